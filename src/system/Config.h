@@ -1,0 +1,94 @@
+#pragma once
+// Configuration values: members of a component bound to a key and a default in a section
+// of the user's settings document. The component loads its section at the end of its
+// constructor; the saver declared after the values writes them back when it goes. Bad or
+// missing text never fails: the value takes its default.
+//
+//   System::Config::Section config{"Cache"};
+//   System::Config::Int audioSize{config, "AudioCacheSize", &audioCacheSize, 64};
+//   System::Config::SectionSaver saver{config, System::Config::userDocument()};
+//   ... constructor body: config.load(System::Config::userDocument());
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system/IniFile.h"
+
+namespace System::Config {
+
+class Section;
+
+class Parameter {
+public:
+    Parameter(Section& section, const char* key);
+    virtual ~Parameter() = default;
+    const char* key;
+    virtual void parse(const IniFile::VALUE& value) = 0;
+    virtual void format(IniFile::VALUE& value) const = 0;
+    virtual void reset() = 0;
+};
+
+template <class T>
+class Value : public Parameter {
+public:
+    Value(Section& section, const char* key, T* member, T defaultValue)
+        : Parameter(section, key), member(member), defaultValue(std::move(defaultValue)) {}
+    void reset() override { *member = defaultValue; }
+protected:
+    T* member;
+    T defaultValue;
+};
+
+class Int : public Value<int32_t> {
+public:
+    using Value::Value;
+    void parse(const IniFile::VALUE& value) override;
+    void format(IniFile::VALUE& value) const override;
+};
+
+class Float : public Value<float> {
+public:
+    using Value::Value;
+    void parse(const IniFile::VALUE& value) override;
+    void format(IniFile::VALUE& value) const override; // "%f"
+};
+
+class String : public Value<std::u16string> {
+public:
+    using Value::Value;
+    void parse(const IniFile::VALUE& value) override;
+    void format(IniFile::VALUE& value) const override;
+};
+
+class Section {
+public:
+    explicit Section(const char* name) : name(name) {}
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
+    void load(IniFile& document);
+    void save(IniFile& document) const;
+    void destroyParameterList() { parameters.clear(); }
+    const char* name; // null: never loaded or saved
+    std::vector<Parameter*> parameters;
+};
+
+class SectionSaver {
+public:
+    SectionSaver(Section& section, IniFile& document) : section(section), document(document) {}
+    ~SectionSaver();
+    SectionSaver(const SectionSaver&) = delete;
+    SectionSaver& operator=(const SectionSaver&) = delete;
+private:
+    Section& section;
+    IniFile& document;
+};
+
+// The user's settings document "%AppData%/tarvok2.ini": one process-wide document with its
+// own reference count, created empty by the first holder and destroyed (and so saved when
+// its save-at-destruction flag is set) when the last holder lets go.
+std::shared_ptr<IniFile> acquireUserDocument();
+// The document while some holder keeps it; throws when there is none.
+IniFile& userDocument();
+
+} // namespace System::Config

@@ -1,0 +1,104 @@
+#pragma once
+// A thin file wrapper with the program's errors, whole-file text reading, folder listing
+// and the byte buffer of the media readers.
+//
+// Files opened for writing with mode 1 are written to a temporary file in the same folder
+// and renamed over the target by commit(); a writer that is closed or destroyed without
+// commit() removes the temporary file, so a failed rewrite keeps the old file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace System {
+
+class File {
+public:
+    enum Mode : int {
+        kRead = 0,          // read, existing file
+        kWrite = 1,         // write, replace atomically at commit()
+        kWriteShared = 2,   // write in place, readable meanwhile (the log file)
+        kWriteOpen = 3,     // write in place, opened or created, not truncated
+        kTemporary = 4,     // read and write, removed when closed
+    };
+
+    struct FileEntry {
+        std::u16string path;
+        uint32_t size = 0;
+        int64_t lastWriteTime = 0; // seconds since the epoch
+    };
+
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Expands the path. Throws "failed to open file." with the path as note.
+    void open(const std::u16string& path, int mode);
+    bool isOpen() const { return fd >= 0; }
+    void close();                 // for kWrite: discards the temporary file unless committed
+    void commit();                // kWrite: flush, fsync and rename over the target
+    void readBlock(void* buffer, size_t bytes);
+    void write(const void* buffer, size_t bytes);
+    void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    void seek(int64_t offset);
+    uint64_t size() const;
+    const std::u16string& path() const { return targetPath; }
+
+    // Whole file as text: UTF-8 when valid, else legacy CP932; stops at the first NUL.
+    static bool read(const std::u16string& path, std::u16string& text);
+    // Whole file as bytes; false on failure.
+    static bool readBytes(const std::u16string& path, std::string& bytes);
+    // Writes bytes atomically (temporary file renamed over the target).
+    static void writeAtomically(const std::u16string& path, std::string_view bytes);
+
+    // pattern: folder/*.ext (expanded by the caller). Files only, extension compared
+    // without case and of the same length, sorted by name.
+    static std::vector<FileEntry> findFiles(const std::u16string& pattern, const std::u16string* folder = nullptr);
+    // Sub-folders whose names do not begin with ".", sorted by name.
+    static std::vector<FileEntry> findDirectories(const std::u16string& pattern);
+    // Creates a folder and its missing parents; an existing folder is fine.
+    static void createDirectory(const std::u16string& path);
+    static bool exists(const std::u16string& path);
+    static bool isDirectory(const std::u16string& path);
+    static bool remove(const std::u16string& path);
+    static void copy(const std::u16string& from, const std::u16string& to); // replaces the target
+
+    // Removes a file when destroyed while armed (a half-written output).
+    class DeleteGuard {
+    public:
+        explicit DeleteGuard(const std::u16string* path) : target(path) {}
+        ~DeleteGuard();
+        void disarm() { target = nullptr; }
+    private:
+        const std::u16string* target;
+    };
+
+private:
+    int fd = -1;
+    int openMode = -1;
+    bool committed = false;
+    std::u16string targetPath;   // expanded
+    std::string temporaryPath;   // kWrite and kTemporary
+};
+
+class DataBuffer {
+public:
+    DataBuffer() = default;
+    ~DataBuffer();
+    DataBuffer(const DataBuffer&) = delete;
+    DataBuffer& operator=(const DataBuffer&) = delete;
+    // At least n bytes, size n; contents are not kept when the block grows.
+    void allocMemory(uint32_t n);
+    uint8_t* data() { return block; }
+    const uint8_t* data() const { return block; }
+    uint32_t size() const { return used; }
+    uint32_t capacity() const { return reserved; }
+private:
+    uint8_t* block = nullptr;
+    uint32_t used = 0;
+    uint32_t reserved = 0;
+};
+
+} // namespace System

@@ -1,0 +1,144 @@
+#pragma once
+// The reader and writer behind every text file of the program: a document of named
+// sections, each a set of keys with UTF-8 text values. Sections and keys keep the order
+// in which they were first read or created, and a whole-document save writes them in
+// that order (CR LF line ends, no byte-order mark).
+#include <array>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "system/File.h"
+
+namespace System {
+
+class IniFile {
+public:
+    class VALUE {
+    public:
+        VALUE() = default;
+        VALUE(std::string text, IniFile* owner, int line, const VALUE* parent = nullptr)
+            : text(std::move(text)), owner(owner), parent(parent), line(line) {}
+
+        std::string text;
+        IniFile* owner = nullptr;
+        const VALUE* parent = nullptr;
+        int line = 0;
+
+        int toInt() const;
+        int toInt(int defaultValue) const;
+        float toFloat() const;
+        float toFloat(float defaultValue) const;
+        double toDouble() const;
+        std::u16string toString() const;
+        std::u16string toString(const std::u16string& defaultValue) const;
+        std::array<float, 4> toRGBA() const;
+        std::vector<VALUE> split(std::string_view separators) const;
+
+        void setText(std::string_view utf8) { text = utf8; }
+        void setWide(std::u16string_view wide);
+
+        // "file=PATH(line N) section=S key=K", or empty for a value without owner.
+        std::u16string getErrorContext(int atLine = 0) const;
+    };
+
+    // Keys of one section in insertion order; VALUE addresses stay stable.
+    class KeyMap {
+    public:
+        using Entry = std::pair<const std::string, VALUE>;
+        VALUE* find(std::string_view key);
+        const VALUE* find(std::string_view key) const;
+        // Inserts when missing; returns the value and whether it was inserted.
+        std::pair<VALUE*, bool> insert(std::string_view key, VALUE value);
+        bool erase(std::string_view key);
+        size_t size() const { return entries.size(); }
+        bool empty() const { return entries.empty(); }
+        std::list<Entry>::iterator begin() { return entries.begin(); }
+        std::list<Entry>::iterator end() { return entries.end(); }
+        std::list<Entry>::const_iterator begin() const { return entries.begin(); }
+        std::list<Entry>::const_iterator end() const { return entries.end(); }
+        void clear() { entries.clear(); index.clear(); }
+    private:
+        std::list<Entry> entries;
+        std::unordered_map<std::string_view, std::list<Entry>::iterator> index;
+    };
+
+    class SectionRef {
+    public:
+        SectionRef(); // the shared empty section
+        SectionRef(const std::string* name, KeyMap* keys) : sectionName(name), keys(keys) {}
+        const std::string& name() const { return *sectionName; }
+        bool exists() const;
+        // The shared empty value when the key is missing.
+        const VALUE& findValue(std::string_view key) const;
+        // Throws "ini file parameter undefined." when the key is missing.
+        const VALUE& getValue(std::string_view key) const;
+        std::u16string getErrorContext(std::string_view key) const;
+        const KeyMap& keyMap() const { return *keys; }
+        KeyMap& keyMap() { return *keys; }
+    private:
+        const std::string* sectionName;
+        KeyMap* keys;
+    };
+
+    // Streams sections and keys in the caller's order to a file, written atomically:
+    // finish() renames the temporary file over the target; without it the target stays
+    // as it was. Refuses CR and LF in section names, keys and values.
+    class Save {
+    public:
+        explicit Save(const std::u16string& path);
+        ~Save();
+        void writeSection(std::string_view name);
+        void writeValue(std::string_view key, std::string_view text);
+        void writeValue(std::string_view key, std::u16string_view text);
+        void finish();
+    private:
+        File file;
+        std::string buffer;
+    };
+
+    IniFile() = default;
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    // A file that cannot be opened is not an error: nothing is read (without append the
+    // document is then empty and bound to the path).
+    void loadFile(const std::u16string& path, bool append = false, bool legacyAnsi = false);
+    void loadMemory(std::string_view text);
+    // Writes the whole document atomically. Throws the File errors, and refuses CR or LF
+    // in any name, key or value.
+    void save(const std::u16string& path) const;
+
+    SectionRef getSection(std::string_view name);
+    SectionRef getIndexedSection(std::string_view name, int index); // "name.index"
+    bool hasSection(std::string_view name) const;
+    // Creates the section and an empty value (line 0) when missing.
+    VALUE& getOrCreateValue(std::string_view section, std::string_view key);
+    bool removeSection(std::string_view name);
+    void clear();
+
+    // Section names in order.
+    std::vector<std::string> sectionNames() const;
+    size_t sectionCount() const { return sections.size(); }
+
+    const std::u16string& path() const { return filePath; }
+    void setSaveAtDestruction(bool on) { saveAtDestruction = on; }
+    bool getSaveAtDestruction() const { return saveAtDestruction; }
+
+    static const VALUE& emptyValue();
+
+private:
+    void parse(std::string_view text, bool append, const std::u16string& displayPath, bool fromFile,
+        bool legacyAnsi);
+
+    std::list<std::pair<const std::string, KeyMap>> sectionList;
+    std::unordered_map<std::string_view, std::pair<const std::string, KeyMap>*> sections;
+    std::u16string filePath;
+    bool saveAtDestruction = false;
+};
+
+} // namespace System
