@@ -1,0 +1,102 @@
+#pragma once
+// The configuration root, acquired first at start-up: the installation's setting files
+// (system.conf, style.conf, effect.conf; the data folder's copy read first, the
+// installation's copy filling the missing keys), the user's document tarvok2.ini, the
+// measured system information, high-DPI scaling of the style sizes, the "Edit" defaults
+// and the loaders registered before start-up.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "system/Config.h"
+#include "system/IniFile.h"
+#include "system/Service.h"
+
+namespace Setting {
+
+class SettingService : public ::System::Service<SettingService> {
+public:
+    // The system information record, filled once at construction.
+    struct System {
+        int32_t keyRepeatDelay = 500;      // ms
+        int32_t keyRepeatInterval = 100;   // ms
+        int32_t caretBlinkTime = 500;      // ms; 0 means no blinking
+        int32_t dragWidth = 6;
+        int32_t dragHeight = 6;
+        int32_t doubleClickTime = 500;     // ms
+        int32_t screenWidth = 1920;
+        int32_t screenHeight = 1080;
+        int32_t physicalMemory = 16384;    // MB
+        int32_t videoMemoryBound = 65536;  // MB
+        float displayScale = 1.0f;
+    };
+
+    // The "Edit" section of tarvok2.ini: defaults for new projects and scenes.
+    struct Edit {
+        int32_t projectWidth = 1920;
+        int32_t projectHeight = 1080;
+        int32_t projectVideoRate = 30;
+        int32_t projectVideoScale = 1;
+        int32_t projectAudioRate = 44100;
+        float tempoBeatPerMinute = 120.0f;
+        int32_t tempoBeatTime = 4;
+        float tempoOffsetTime = 0.0f;
+        int32_t gridWidth = 200;
+        int32_t gridHeight = 200;
+        std::u16string gridX = u"16,-16";
+        std::u16string gridY = u"16,-16";
+        float gridStep = 200.0f;
+        float gridRange = 10000.0f;
+        int32_t enableEnterSubmit = 0;
+    };
+
+    using Loader = std::function<void(SettingService&)>;
+
+    SettingService();
+    ~SettingService();
+
+    const System& system() const { return systemInfo; }
+    Edit& edit() { return editValues; }
+
+    ::System::IniFile& systemConf() { return *systemDocument; }
+    ::System::IniFile& styleConf() { return *styleDocument; }
+    ::System::IniFile& effectConf() { return *effectDocument; }
+    ::System::IniFile& userIni() { return *userDocument; }
+
+    // Section references of the setting files.
+    ::System::IniFile::SectionRef config() { return systemDocument->getSection("Config"); }
+    ::System::IniFile::SectionRef frameRate() { return systemDocument->getSection("FrameRate"); }
+    ::System::IniFile::SectionRef keyCode() { return systemDocument->getSection("KeyCode"); }
+    ::System::IniFile::SectionRef color() { return styleDocument->getSection("Color"); }
+    ::System::IniFile::SectionRef layout() { return styleDocument->getSection("Layout"); }
+    ::System::IniFile::SectionRef font() { return styleDocument->getSection("Font"); }
+    ::System::IniFile::SectionRef format() { return styleDocument->getSection("Format"); }
+
+    // Seconds since the service was built (the performance counter).
+    double elapsedSeconds() const;
+
+    // Loaders run once, in registration order, at the end of construction. Register them
+    // during static initialisation.
+    static void addLoader(Loader loader);
+    // Loader storing an int of a style or system section into a process-wide int;
+    // required: a missing or empty value fails start-up with the INI format error.
+    static void bindInt(int32_t* target, const char* section, const char* key, int32_t defaultValue,
+        bool required = false, int32_t add = 0);
+    static void bindString(std::u16string* target, const char* section, const char* key,
+        std::u16string defaultValue);
+
+private:
+    System systemInfo;
+    Edit editValues;
+    std::unique_ptr<::System::IniFile> systemDocument;
+    std::unique_ptr<::System::IniFile> styleDocument;
+    std::unique_ptr<::System::IniFile> effectDocument;
+    std::shared_ptr<::System::IniFile> userDocument;
+    int64_t startNanoseconds = 0;
+    // Declared last so the values exist before loading and are written back first.
+    struct Bindings;
+    std::unique_ptr<Bindings> bindings;
+};
+
+} // namespace Setting
