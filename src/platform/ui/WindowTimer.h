@@ -1,0 +1,25 @@
+#pragma once
+// Repeating timers of the main thread, delivered by Qt's event loop to one shared
+// procedure with the timer's id. Main thread only.
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+namespace Platform::WindowTimer {
+
+using Procedure = void (*)(uintptr_t id);
+
+// id 0 (or an id that is not running) starts a new timer and returns its new id; the id
+// of a running timer re-arms it with the new interval and procedure and keeps the id.
+// Returns 0 with errno set when there is no application or the caller is not its thread.
+uintptr_t set(uintptr_t id, uint32_t intervalMs, Procedure procedure);
+// Stops and forgets the timer; false with errno set for an id that is not running.
+bool kill(uintptr_t id);
+
+// An exception thrown by a procedure must not cross Qt's event loop: it is caught and
+// handed to this handler. Without a handler it is kept (see takePendingException) and
+// every event loop is asked to end.
+void setExceptionHandler(std::function<void(std::exception_ptr)> handler);
+std::exception_ptr takePendingException();
+
+} // namespace Platform::WindowTimer
