@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -144,11 +145,11 @@ void WorkerThread::threadMain()
     }
 }
 
-WorkerThread::Task WorkerThread::popTask()
+std::optional<WorkerThread::Task> WorkerThread::popTask()
 {
     std::lock_guard lock(mutex);
     if (queue.empty())
-        return {};
+        return std::nullopt;
     Task task = std::move(queue.front());
     queue.pop_front();
     // The bound counts waiting tasks, not the running one.
@@ -158,18 +159,17 @@ WorkerThread::Task WorkerThread::popTask()
 
 bool WorkerThread::processTask()
 {
-    Task task = popTask();
-    if (!task.task)
+    std::optional<Task> task = popTask();
+    if (!task)
         return false;
     try {
-        task.task();
-        task.task = nullptr;
+        if (task->task)
+            task->task();
     } catch (const std::exception& e) {
         reportFailure(e);
     } catch (...) {
         reportFailure(std::runtime_error("unknown exception."));
     }
-    task.task = nullptr;
     return true;
 }
 

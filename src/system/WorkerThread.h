@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -61,7 +62,7 @@ public:
 private:
     void threadMain();
     bool processTask();
-    Task popTask();
+    std::optional<Task> popTask();
     void reportFailure(const std::exception& e);
 
     const std::string threadName;

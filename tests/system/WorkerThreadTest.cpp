@@ -45,7 +45,13 @@ private:
     std::vector<std::string> entries;
 };
 
-// Occupies the worker until the gate opens; started() tells the test it is running.
+// Long enough for a wrong implementation to show itself; a correct one never depends on it.
+void giveOtherThreadsTime()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+// Occupies the worker until the gate opens; `running` tells the test it has started.
 struct BlockingTask {
     Sync::Event gate;
     Sync::Event running;
@@ -56,13 +62,15 @@ struct BlockingTask {
             gate.wait();
         };
     }
+    // Opens the gate from another thread while the test blocks in the call under test.
+    std::thread openSoon()
+    {
+        return std::thread([this] {
+            giveOtherThreadsTime();
+            gate.set();
+        });
+    }
 };
-
-// Long enough for a wrong implementation to show itself; a correct one never depends on it.
-void giveOtherThreadsTime()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-}
 
 class WorkerThreadTest : public ::testing::Test {
 protected:
@@ -132,10 +140,7 @@ TEST_F(WorkerThreadTest, WaitAllReturnsAfterEveryEarlierTask)
     worker.addTask(1, first.task());
     for (int i = 0; i < 3; ++i)
         worker.addTask(2, [&journal, i] { journal.add(std::to_string(i)); });
-    std::thread opener([&] {
-        giveOtherThreadsTime();
-        first.gate.set();
-    });
+    std::thread opener = first.openSoon();
     worker.waitAll();
     EXPECT_EQ(journal.list(), (std::vector<std::string>{"0", "1", "2"}));
     opener.join();
@@ -167,10 +172,7 @@ TEST_F(WorkerThreadTest, WaitAllThatCannotBeServedReturns)
         worker.addTask(1, first.task());
         first.running.wait();
         std::thread waiter([&] { worker.waitAll(); });
-        std::thread opener([&] {
-            giveOtherThreadsTime();
-            first.gate.set();
-        });
+        std::thread opener = first.openSoon();
         worker.stop();
         waiter.join();
         opener.join();
@@ -190,10 +192,7 @@ TEST_F(WorkerThreadTest, StopFinishesTheRunningTaskAndDropsTheQueue)
     first.running.wait();
     for (int i = 0; i < 5; ++i)
         worker.addTask(2, [&journal] { journal.add("queued task ran"); });
-    std::thread opener([&] {
-        giveOtherThreadsTime();
-        first.gate.set();
-    });
+    std::thread opener = first.openSoon();
     worker.stop();
     opener.join();
     worker.addTask(3, [&journal] { journal.add("later task ran"); });
@@ -213,10 +212,7 @@ TEST_F(WorkerThreadTest, StopReleasesAProducerBlockedOnAFullQueue)
     first.running.wait();
     worker.addTask(2, [] {});
     std::thread producer([&] { worker.addTask(3, [&] { droppedTaskRan = true; }); });
-    std::thread opener([&] {
-        giveOtherThreadsTime();
-        first.gate.set();
-    });
+    std::thread opener = first.openSoon();
     worker.stop();
     producer.join();
     opener.join();
