@@ -211,13 +211,15 @@ size_t utf8CutSize(std::string_view text, size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return text.size();
-    // Step back over at most three continuation bytes to the start of the cut character;
-    // longer runs are not UTF-8 anyway and are cut where asked.
-    const auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    // Step back to the start of the character that crosses the cut, if one does; bytes
+    // that are not UTF-8 are cut where asked.
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     size_t cut = maxBytes;
-    for (int i = 0; i < 3 && cut > 0 && continuation(cut); ++i)
+    while (cut > 0 && maxBytes - cut < 3 && (byte(cut) & 0xC0) == 0x80)
         --cut;
-    return continuation(cut) ? maxBytes : cut;
+    unsigned char lead = byte(cut);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return cut < maxBytes && cut + length > maxBytes ? cut : maxBytes;
 }
 
 void cutUtf8(std::string& text, size_t maxBytes)
