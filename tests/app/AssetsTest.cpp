@@ -186,8 +186,6 @@ constexpr Required kRequired[] = {
     {"style.conf", "Font", "Footer"},
     {"style.conf", "Font", "TextEdit"},
     {"style.conf", "Font", "Log"},
-    {"effect.conf", "OldScript.trackmode", "0"},
-    {"effect.conf", "OldScript.trackmode", "SingleSection"},
 };
 
 // Every colour the window system, the panes, the handles and the render engine name.
