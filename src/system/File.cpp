@@ -19,10 +19,11 @@ namespace System {
 
 namespace {
 
-// Win32 codes the file errors are reported with, whatever errno said.
-constexpr int kWriteFault = 29;
-constexpr int kReadFault = 30;
-constexpr int kOutOfMemory = 14;
+// The codes of the faults no system call reports itself: the exception texts take their
+// system message from errno values.
+constexpr int kWriteFault = EIO;  // the device took no more bytes
+constexpr int kReadFault = EIO;   // the file ended before the bytes asked for
+constexpr int kOutOfMemory = ENOMEM;
 
 std::string nativePath(const std::u16string& path) { return WideToUtf8(FileName::expand(path)); }
 
