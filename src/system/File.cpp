@@ -19,10 +19,11 @@ namespace System {
 
 namespace {
 
-// Win32 codes the file errors are reported with, whatever errno said.
-constexpr int kWriteFault = 29;
-constexpr int kReadFault = 30;
-constexpr int kOutOfMemory = 14;
+// The codes of the faults no system call reports itself: the exception texts take their
+// system message from errno values.
+constexpr int kWriteFault = EIO;  // the device took no more bytes
+constexpr int kReadFault = EIO;   // the file ended before the bytes asked for
+constexpr int kOutOfMemory = ENOMEM;
 
 std::string nativePath(const std::u16string& path) { return WideToUtf8(FileName::expand(path)); }
 
@@ -243,38 +244,40 @@ void File::commit()
     close();
 }
 
-void File::readBlock(void* buffer, size_t bytes)
+namespace {
+
+// Moves all bytes through read or write, resuming after signals and partial transfers.
+template <class Transfer>
+void transferAll(Transfer transfer, size_t bytes, const char* call, const char* place, int fault)
 {
-    auto* out = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < bytes) {
-        ssize_t n = ::read(fd, out + done, bytes - done);
+        ssize_t n = transfer(done, bytes - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw Exception::makeLastError("read", "System::File::readBlock");
+            throw Exception::makeLastError(call, place);
         }
         if (n == 0)
-            throw Exception::makeWin32Error("System::File::readBlock", kReadFault);
+            throw Exception::makeWin32Error(place, fault);
         done += size_t(n);
     }
+}
+
+} // namespace
+
+void File::readBlock(void* buffer, size_t bytes)
+{
+    auto* out = static_cast<char*>(buffer);
+    transferAll([&](size_t at, size_t count) { return ::read(fd, out + at, count); }, bytes, "read",
+        "System::File::readBlock", kReadFault);
 }
 
 void File::write(const void* buffer, size_t bytes)
 {
     const auto* in = static_cast<const char*>(buffer);
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = ::write(fd, in + done, bytes - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Exception::makeLastError("write", "System::File::write");
-        }
-        if (n == 0)
-            throw Exception::makeWin32Error("System::File::write", kWriteFault);
-        done += size_t(n);
-    }
+    transferAll([&](size_t at, size_t count) { return ::write(fd, in + at, count); }, bytes, "write",
+        "System::File::write", kWriteFault);
 }
 
 void File::seek(int64_t offset)

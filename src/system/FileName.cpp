@@ -129,7 +129,7 @@ void setVariableList(VariableList list)
 {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    t.list = std::make_shared<const VariableList>(std::move(list));
+    t.list = list.empty() ? nullptr : std::make_shared<const VariableList>(std::move(list));
 }
 
 std::u16string getVariable(std::u16string_view token)

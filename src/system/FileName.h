@@ -20,7 +20,8 @@ VariableList buildVariableList(const std::u16string& installFolder, const std::u
 // Builds the process-wide table once (executable folder, $XDG_DATA_HOME/tarvok2).
 void initializeVariableList();
 // Replaces the process-wide table (tests and tools that run outside an installation).
-// Call it before any thread expands paths.
+// Call it before any thread expands paths. An empty list drops the table, so the next
+// expansion builds it again.
 void setVariableList(VariableList list);
 // The folder of a token such as u"%AppData%", or an empty string.
 std::u16string getVariable(std::u16string_view token);

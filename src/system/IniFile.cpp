@@ -169,15 +169,8 @@ void IniFile::parse(std::string_view text, bool append, const std::u16string& di
             continue;
 
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            std::string_view name = line.substr(1, line.size() - 2);
-            auto found = sections.find(name);
-            if (found != sections.end()) {
-                current = found->second;
-            } else {
-                sectionList.emplace_back(std::string(name), KeyMap());
-                current = &sectionList.back();
-                sections.emplace(std::string_view(current->first), current);
-            }
+            // A repeated header reopens its section.
+            current = &openSection(line.substr(1, line.size() - 2));
             continue;
         }
 
@@ -246,18 +239,18 @@ IniFile::SectionRef IniFile::getIndexedSection(std::string_view name, int index)
 
 bool IniFile::hasSection(std::string_view name) const { return sections.count(name) != 0; }
 
+std::pair<const std::string, IniFile::KeyMap>& IniFile::openSection(std::string_view name)
+{
+    if (auto it = sections.find(name); it != sections.end())
+        return *it->second;
+    auto& entry = sectionList.emplace_back(std::string(name), KeyMap());
+    sections.emplace(std::string_view(entry.first), &entry);
+    return entry;
+}
+
 IniFile::VALUE& IniFile::getOrCreateValue(std::string_view section, std::string_view key)
 {
-    auto it = sections.find(section);
-    std::pair<const std::string, KeyMap>* entry;
-    if (it != sections.end()) {
-        entry = it->second;
-    } else {
-        sectionList.emplace_back(std::string(section), KeyMap());
-        entry = &sectionList.back();
-        sections.emplace(std::string_view(entry->first), entry);
-    }
-    return *entry->second.insert(key, VALUE(std::string(), this, 0)).first;
+    return *openSection(section).second.insert(key, VALUE(std::string(), this, 0)).first;
 }
 
 bool IniFile::removeSection(std::string_view name)

@@ -134,6 +134,8 @@ public:
 private:
     void parse(std::string_view text, bool append, const std::u16string& displayPath, bool fromFile,
         bool legacyAnsi);
+    // The section of that name, created at the end when missing.
+    std::pair<const std::string, KeyMap>& openSection(std::string_view name);
 
     std::list<std::pair<const std::string, KeyMap>> sectionList;
     std::unordered_map<std::string_view, std::pair<const std::string, KeyMap>*> sections;

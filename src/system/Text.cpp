@@ -75,6 +75,15 @@ void appendUtf8(std::string& out, uint32_t code)
     }
 }
 
+// What of the formatted text fits into buffer; nothing when the format fails.
+std::string_view printInto(char* buffer, size_t size, const char* format, va_list args)
+{
+    int n = std::vsnprintf(buffer, size, format, args);
+    if (n < 0)
+        return {};
+    return std::string_view(buffer, std::min<size_t>(n, size - 1));
+}
+
 template <class Container, class Separator>
 std::vector<Container> splitAt(std::basic_string_view<typename Container::value_type> text, Separator separator)
 {
@@ -211,13 +220,15 @@ size_t utf8CutSize(std::string_view text, size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return text.size();
-    // Step back over at most three continuation bytes to the start of the cut character;
-    // longer runs are not UTF-8 anyway and are cut where asked.
-    const auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    // Step back to the start of the character that crosses the cut, if one does; bytes
+    // that are not UTF-8 are cut where asked.
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     size_t cut = maxBytes;
-    for (int i = 0; i < 3 && cut > 0 && continuation(cut); ++i)
+    while (cut > 0 && maxBytes - cut < 3 && (byte(cut) & 0xC0) == 0x80)
         --cut;
-    return continuation(cut) ? maxBytes : cut;
+    unsigned char lead = byte(cut);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return cut < maxBytes && cut + length > maxBytes ? cut : maxBytes;
 }
 
 void cutUtf8(std::string& text, size_t maxBytes)
@@ -229,10 +240,7 @@ std::string formatNarrowV(const char* format, va_list args)
 {
     // A few bytes past the limit show whether the cut falls inside a character.
     char buffer[kTextLimit + 5];
-    int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
-    if (n < 0)
-        return {};
-    std::string text(buffer, std::min<size_t>(n, sizeof(buffer) - 1));
+    std::string text(printInto(buffer, sizeof(buffer), format, args));
     cutUtf8(text, kTextLimit);
     return text;
 }
@@ -250,13 +258,7 @@ std::u16string formatTextV(const char* format, va_list args)
 {
     // The limit counts UTF-16 units, which may take up to three bytes each in UTF-8.
     char buffer[kTextLimit * 3 + 4];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(buffer, sizeof(buffer), format, copy);
-    va_end(copy);
-    if (n < 0)
-        return {};
-    std::u16string text = Utf8ToWide(std::string_view(buffer, std::min<size_t>(n, sizeof(buffer) - 1)));
+    std::u16string text = Utf8ToWide(printInto(buffer, sizeof(buffer), format, args));
     if (text.size() > kTextLimit) {
         size_t cut = kTextLimit;
         if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
@@ -283,8 +285,9 @@ int compareName(std::u16string_view a, std::u16string_view b)
 std::u16string expandBracePlaceholders(const std::u16string& text,
     const std::function<std::u16string(const std::u16string&)>& callback)
 {
-    // Each placeholder is looked up once and every copy of it replaced in the result;
-    // scanning goes on in the original text, so produced text is never expanded again.
+    // Each placeholder found in the original text is looked up and every copy of it in the
+    // result replaced; scanning goes on in the original, so produced text is never
+    // expanded on its own.
     std::u16string result = text;
     size_t pos = 0;
     for (;;) {

@@ -4,7 +4,7 @@
 //
 // Wide text is UTF-16 (std::u16string). Narrow text is UTF-8; UTF-8 is also what this
 // program calls the "ANSI code page" (logs, exception texts). Legacy files written in
-// CP932 are decoded with ansiLegacyToWide. No function here throws on bad input.
+// CP932 are decoded with legacyToWide. No function here throws on bad input.
 #include <cstdarg>
 #include <functional>
 #include <string>

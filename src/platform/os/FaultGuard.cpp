@@ -28,6 +28,7 @@ struct sigaction previousActions[NSIG];
 // thread that uses a guard gets one, unless it already has one.
 struct AlternateStack {
     void* memory = nullptr;
+    bool checked = false;
     ~AlternateStack()
     {
         if (!memory)
@@ -39,8 +40,11 @@ struct AlternateStack {
     }
     void ensure()
     {
+        if (checked)
+            return;
+        checked = true;
         stack_t current{};
-        if (memory || sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
             return;
         size_t size = std::max<size_t>(SIGSTKSZ, 64 * 1024);
         void* block = std::malloc(size);
@@ -116,7 +120,9 @@ void installHandlers()
             action.sa_sigaction = onFault;
             action.sa_flags = SA_SIGINFO | SA_ONSTACK;
             sigemptyset(&action.sa_mask);
-            sigaction(signal, &action, &previousActions[signal]);
+            // The previous action is read first so that it is known before ours can run.
+            sigaction(signal, nullptr, &previousActions[signal]);
+            sigaction(signal, &action, nullptr);
         }
     });
 }

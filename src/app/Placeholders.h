@@ -1,0 +1,111 @@
+#pragma once
+// Services whose subsystems are not built yet stand here in their start-up places, so the
+// order of acquisition and release is already the real one. Each is replaced (and removed
+// from this file) by the work that builds it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "system/Config.h"
+#include "system/Service.h"
+
+namespace Plugin {
+struct ModuleService : System::Service<ModuleService> {
+    void loadTrustList() {}
+    void saveTrustList() {}
+};
+struct InputService : System::Service<InputService> {};
+struct OutputService : System::Service<OutputService> {};
+struct ScriptService : System::Service<ScriptService> {};
+struct FilterPluginService : System::Service<FilterPluginService> {};
+struct ScriptModuleService : System::Service<ScriptModuleService> {};
+struct CommonPluginService : System::Service<CommonPluginService> {};
+// The per-plugin log handles; empty until plugins load.
+struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
+} // namespace Plugin
+
+namespace Media {
+struct ImageService : System::Service<ImageService> {};
+struct Direct2DService : System::Service<Direct2DService> {};
+struct Direct3DService : System::Service<Direct3DService> {};
+struct XAudio2Service : System::Service<XAudio2Service> {};
+} // namespace Media
+
+namespace Resource {
+struct ResourceService : System::Service<ResourceService> {};
+} // namespace Resource
+
+namespace Window {
+struct Shortcut : System::Service<Shortcut> {};
+struct WindowMouseService : System::Service<WindowMouseService> {};
+} // namespace Window
+
+namespace Cache {
+struct CacheService : System::Service<CacheService> {
+    // Marks the waveform cache as closing and stops its loader.
+    void closeWaveformCache() {}
+};
+} // namespace Cache
+
+namespace Effect {
+struct EffectService : System::Service<EffectService> {};
+} // namespace Effect
+
+namespace Undo {
+class UndoService : public System::Service<UndoService> {
+public:
+    UndoService();
+    int32_t undoMax = 100;
+private:
+    System::Config::Section config{"Undo"};
+    System::Config::Int configUndoMax{config, "UndoMax", &undoMax, 100};
+    System::Config::SectionSaver configSaver;
+};
+} // namespace Undo
+
+namespace Edit {
+class EditService : public System::Service<EditService> {
+public:
+    EditService();
+    ~EditService();
+    // The application recovery after an exception escaped the loop.
+    void applicationRecovery() {}
+    void clearBackupTimer() {}
+};
+} // namespace Edit
+
+namespace Render {
+class RenderService : public System::Service<RenderService> {
+public:
+    RenderService();
+    ~RenderService();
+    // Stops the player, then the four render threads in their order.
+    void stop();
+private:
+    struct Workers;
+    std::unique_ptr<Workers> workers;
+};
+} // namespace Render
+
+namespace Component {
+struct EditComponent {};
+struct StatusComponent {};
+struct SettingComponent {};
+struct PreviewEditComponent {};
+struct EffectColorSettingComponent {};
+struct EffectTimeSettingComponent {};
+struct EffectTextSettingComponent {};
+struct LayerSettingComponent {};
+struct SceneListComponent {};
+struct ObjectListComponent {};
+struct ExplorerComponent {
+    explicit ExplorerComponent(int index) : index(index) {}
+    int index;
+};
+struct LogComponent {};
+} // namespace Component
+
+namespace Menu {
+// The five main menus: file, edit, display, setting, other.
+struct MenuSet {};
+} // namespace Menu

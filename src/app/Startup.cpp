@@ -1,0 +1,132 @@
+#include "app/Startup.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "app/Placeholders.h"
+#include "platform/os/Spawn.h"
+#include "system/EventService.h"
+#include "system/ExceptionBox.h"
+#include "system/Log.h"
+#include "system/Logger.h"
+#include "system/Process.h"
+#include "system/ProcessState.h"
+#include "system/Service.h"
+#include "system/SettingService.h"
+#include "system/TranslateService.h"
+#include "window/MainFooter.h"
+#include "window/WindowService.h"
+
+namespace App {
+namespace {
+
+using System::ServiceHolder;
+
+int explorerCount()
+{
+    return Setting::SettingService::get()->layout().findValue("ExplorerWindowNum").toInt(1);
+}
+
+void runServices()
+{
+    ServiceHolder<Setting::SettingService> settingService;
+    System::Process::SetThreadPriority("MainThreadPriority");
+    ServiceHolder<System::Logger> logger;
+    ServiceHolder<Translate::TranslateService> translateService;
+    ServiceHolder<Plugin::ModuleService> moduleService;
+    moduleService->loadTrustList();
+    ServiceHolder<Media::ImageService> imageService;
+    ServiceHolder<Media::Direct2DService> direct2DService;
+    ServiceHolder<Media::Direct3DService> direct3DService;
+    ServiceHolder<Media::XAudio2Service> xaudio2Service;
+    ServiceHolder<Resource::ResourceService> resourceService;
+    ServiceHolder<Event::EventService> eventService;
+    ServiceHolder<Window::Shortcut> shortcut;
+    ServiceHolder<Window::WindowMouseService> mouseService;
+    ServiceHolder<Window::WindowService> windowService;
+    windowService->footer().setProgress(u"Initializing...", u"", 0.0f);
+    ServiceHolder<Plugin::LogHandleRegistry> pluginLogHandles;
+    ServiceHolder<Plugin::InputService> inputService;
+    ServiceHolder<Plugin::OutputService> outputService;
+    ServiceHolder<Plugin::ScriptService> scriptService;
+    ServiceHolder<Plugin::FilterPluginService> filterPluginService;
+    ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
+    ServiceHolder<Plugin::CommonPluginService> commonPluginService;
+    ServiceHolder<Cache::CacheService> cacheService;
+    ServiceHolder<Effect::EffectService> effectService;
+    ServiceHolder<Undo::UndoService> undoService;
+    ServiceHolder<Edit::EditService> editService;
+    ServiceHolder<Render::RenderService> renderService;
+
+    // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
+    auto editComponent = std::make_unique<Component::EditComponent>();
+    auto statusComponent = std::make_unique<Component::StatusComponent>();
+    auto settingComponent = std::make_unique<Component::SettingComponent>();
+    auto previewComponent = std::make_unique<Component::PreviewEditComponent>();
+    auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
+    auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
+    auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
+    auto layerComponent = std::make_unique<Component::LayerSettingComponent>();
+    auto sceneListComponent = std::make_unique<Component::SceneListComponent>();
+    auto objectListComponent = std::make_unique<Component::ObjectListComponent>();
+    struct Explorers {
+        std::vector<std::unique_ptr<Component::ExplorerComponent>> panes;
+        // The panes go from the first index to the last.
+        ~Explorers()
+        {
+            for (auto& pane : panes)
+                pane.reset();
+        }
+    } explorers;
+    for (int i = 0, n = explorerCount(); i < n; ++i)
+        explorers.panes.push_back(std::make_unique<Component::ExplorerComponent>(i));
+    auto logComponent = std::make_unique<Component::LogComponent>();
+    auto menus = std::make_unique<Menu::MenuSet>();
+
+    moduleService->saveTrustList();
+    windowService->updateLayout();
+    windowService->footer().setProgress(u"", u"", 0.0f);
+    eventService->list<Event::kStartupFinished>().fire();
+    System::Log::info("App::runProgram", "startup finished.");
+
+    try {
+        windowService->processMessage();
+    } catch (const std::exception& e) {
+        System::recoveryInProgress = true;
+        editService->clearBackupTimer();
+        System::showExceptionExitBox(e.what());
+        editService->applicationRecovery();
+    }
+
+    System::Log::info("App::runProgram", "shutdown started.");
+    cacheService->closeWaveformCache();
+    eventService->list<Event::kShutdown>().fire();
+    renderService->stop();
+}
+
+void relaunch()
+{
+    const std::string self = Platform::selfExecutable();
+    if (!Platform::spawnDetached(self, {"-restart"}))
+        System::Log::error("App::runProgram", "restart failed. (%s)", self.c_str());
+}
+
+} // namespace
+
+int runProgram()
+{
+    int exitCode = 0;
+    try {
+        runServices();
+    } catch (const std::exception& e) {
+        // Every service acquired so far has been released in reverse order.
+        System::showExceptionBox(e.what());
+        exitCode = 1;
+    }
+    if (System::restartRequested)
+        relaunch();
+    return exitCode;
+}
+
+} // namespace App

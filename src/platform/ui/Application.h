@@ -1,0 +1,45 @@
+#pragma once
+// The Qt application and the main loop's rules: numbers in the "C" locale, Qt's own DPI
+// scaling off, the automation mode, and exceptions that never cross Qt's event loop
+// (every entry point runs guarded; an exception is kept, the loop ends, and the program
+// entry rethrows it).
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace Platform {
+
+class Application {
+public:
+    Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // TARVOK2_AUTOMATION=1: message boxes take their default answer and are logged;
+    // SIGTERM and SIGINT close the main window like the close command.
+    static bool automationMode();
+    // The program's arguments (without the program name), as UTF-16.
+    static std::vector<std::u16string> arguments();
+
+private:
+    std::unique_ptr<QApplication> app;
+};
+
+// Runs the event loop until quitLoop(); then rethrows an exception kept by guardedCall.
+void runLoop();
+void quitLoop();
+bool loopRunning();
+
+// Runs f; an exception is kept (the first one wins), the loop is told to end, and false
+// is returned. Every callback that Qt calls into the program goes through here.
+bool guardedCall(const std::function<void()>& f);
+// Rethrows and clears the kept exception, if any.
+void rethrowLoopException();
+bool hasLoopException();
+
+} // namespace Platform

@@ -1,0 +1,34 @@
+#include "system/ExceptionBox.h"
+
+#include "platform/ui/MessageBox.h"
+#include "system/Log.h"
+#include "system/Text.h"
+
+namespace System {
+
+const char16_t* const kApplicationExceptionCaption = u"Tarvok Plenar2 [2.0beta19] : Application Exception";
+const char16_t* const kProductTitle = u"Tarvok Plenar2";
+
+void showExceptionBox(const std::string& text)
+{
+    Log::error("Dialog::showException", "show exception dialog.\n%s", text.c_str());
+    Platform::showMessageBox(kApplicationExceptionCaption, Utf8ToWide(text), Platform::MessageIcon::Error);
+}
+
+void showExceptionExitBox(const std::string& text)
+{
+    showExceptionBox(text + "\n\nプロジェクトをバックアップしてアプリケーションを終了します");
+}
+
+void showErrorBox(const std::u16string& text)
+{
+    Log::error("Dialog::showError", "show error dialog.\n%s", WideToUtf8(text).c_str());
+    Platform::showMessageBox(kProductTitle, text, Platform::MessageIcon::Error);
+}
+
+void showInformationBox(const std::u16string& text, const std::u16string& caption)
+{
+    Platform::showMessageBox(caption, text, Platform::MessageIcon::Information);
+}
+
+} // namespace System

@@ -1,0 +1,42 @@
+#pragma once
+// Runs the real program from a private installation folder (a copy of the executable with
+// the assets beside it), so each test owns its data folder.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <filesystem>
+#include <string>
+
+namespace TestSupport {
+
+class ProgramRun {
+public:
+    // Copies the executable and the assets into a fresh folder. withDataFolder creates the
+    // empty data folder beside the executable.
+    explicit ProgramRun(bool withDataFolder = true);
+    ~ProgramRun();
+
+    std::filesystem::path root;        // the installation folder
+    std::filesystem::path dataFolder() const { return root / "data"; }
+    QProcessEnvironment environment;   // automation and offscreen set
+
+    void writeFile(const std::filesystem::path& path, const std::string& bytes) const;
+    std::string readFile(const std::filesystem::path& path) const;
+
+    void start();
+    // Waits until some file in the log folder holds the text (or the process ended).
+    bool waitForLog(const std::filesystem::path& logFolder, const std::string& text, int timeoutMs = 20000);
+    // SIGTERM, then waits for the exit.
+    bool terminate(int timeoutMs = 20000);
+    bool waitForExit(int timeoutMs = 20000);
+    int exitCode() const { return process.exitCode(); }
+    bool crashed() const { return process.exitStatus() != QProcess::NormalExit; }
+    std::string standardError();
+
+    std::string allLogText(const std::filesystem::path& logFolder) const;
+
+private:
+    QProcess process;
+    std::string errorText;
+};
+
+} // namespace TestSupport

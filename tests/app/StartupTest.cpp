@@ -1,0 +1,149 @@
+// The real program, run headless in automation mode from its own installation folder.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <filesystem>
+#include <regex>
+#include <sys/stat.h>
+
+#include "app/ProgramRun.h"
+
+namespace fs = std::filesystem;
+using TestSupport::ProgramRun;
+
+namespace {
+
+const char* const kVerboseLog = "[Logger]\r\nFileLogLevel=1\r\n";
+
+// Every line of a written settings file ends in CR LF and the file has no BOM.
+void expectWindowsTextFile(const std::string& text)
+{
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n')
+            ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at byte " << i;
+}
+
+bool hasLine(const std::string& text, const std::string& line)
+{
+    return ("\r\n" + text).find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+} // namespace
+
+TEST(Startup, RunsUntilSigtermThenSavesSettingsAndExitsCleanly)
+{
+    ProgramRun run;
+    run.writeFile(run.dataFolder() / "tarvok2.ini", kVerboseLog);
+    run.start();
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
+
+    for (const char* sub : {"Plugin", "Script", "Default", "Alias", "Figure", "Transition", "Language", "Backup", "Log"})
+        EXPECT_TRUE(fs::is_directory(run.dataFolder() / sub)) << sub;
+
+    ASSERT_TRUE(run.terminate());
+    EXPECT_FALSE(run.crashed());
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+
+    // One log file, named by its creation time, lines in the fixed format.
+    std::vector<fs::path> logs;
+    for (const auto& e : fs::directory_iterator(run.dataFolder() / "Log"))
+        logs.push_back(e.path());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(std::regex_match(logs[0].filename().string(),
+        std::regex(R"(tarvok2_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}\.log)")))
+        << logs[0];
+    const std::string log = run.readFile(logs[0]);
+    EXPECT_TRUE(std::regex_search(log,
+        std::regex(R"((^|\n)\[\d\d/\d\d \d\d:\d\d:\d\d\] \[INFO\] \[App::runProgram\] startup finished\.\n)")))
+        << log;
+    EXPECT_LT(log.find("startup finished."), log.find("shutdown started."));
+
+    const std::string ini = run.readFile(run.dataFolder() / "tarvok2.ini");
+    expectWindowsTextFile(ini);
+    for (const char* line : {"[Logger]", "MaxViewLine=200", "MaxFileNum=5", "ViewLogLevel=2", "FileLogLevel=1",
+             "DebuggerLogLevel=0", "[Translate]", "[Window]", "x=0", "w=1280", "h=720", "zoom=0", "[Edit]",
+             "ProjectWidth=1920", "ProjectAudioRate=44100", "TempoBeatPerMinute=120.000000", "GridX=16,-16",
+             "EnableEnterSubmit=0", "[Undo]", "UndoMax=100"})
+        EXPECT_TRUE(hasLine(ini, line)) << line << "\n" << ini;
+}
+
+TEST(Startup, BadSettingValuesFallBackAndNumbersKeepTheirPointUnderACommaLocale)
+{
+    ProgramRun run;
+    // A locale whose decimal separator is a comma, built privately for this run.
+    const fs::path locales = run.root.parent_path() / "locales";
+    fs::create_directories(locales);
+    QProcess localedef;
+    localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", QString::fromStdString((locales / "de_DE.UTF-8").string())});
+    const bool haveLocale = localedef.waitForFinished(60000) && fs::exists(locales / "de_DE.UTF-8");
+    if (haveLocale) {
+        run.environment.insert("LOCPATH", QString::fromStdString(locales.string()));
+        run.environment.insert("LC_ALL", "de_DE.UTF-8");
+    }
+
+    run.writeFile(run.dataFolder() / "tarvok2.ini",
+        std::string(kVerboseLog) +
+            "[Edit]\r\n"
+            "ProjectWidth=12abc\r\n"
+            "ProjectWidth=640\r\n"
+            "ProjectHeight=abc\r\n"
+            "GridStep=\r\n"
+            "TempoOffsetTime=2.5\r\n"
+            "not a key line\r\n");
+    run.start();
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
+    ASSERT_TRUE(run.terminate());
+    EXPECT_EQ(run.exitCode(), 0);
+
+    const std::string ini = run.readFile(run.dataFolder() / "tarvok2.ini");
+    expectWindowsTextFile(ini);
+    EXPECT_TRUE(hasLine(ini, "ProjectWidth=12")) << ini;      // first duplicate wins, read up to the letters
+    EXPECT_TRUE(hasLine(ini, "ProjectHeight=1080")) << ini;   // unreadable: default
+    EXPECT_TRUE(hasLine(ini, "GridStep=200.000000")) << ini;  // empty: default
+    EXPECT_TRUE(hasLine(ini, "TempoOffsetTime=2.500000")) << ini;
+    EXPECT_TRUE(hasLine(ini, "TempoBeatPerMinute=120.000000")) << ini;
+    if (!haveLocale)
+        GTEST_SKIP() << "no comma-decimal locale could be built here";
+}
+
+TEST(Startup, MissingRequiredStyleKeyStopsStartWithTheExceptionText)
+{
+    ProgramRun run;
+    const fs::path style = run.root / "assets" / "style.conf";
+    std::string text = run.readFile(style);
+    text = std::regex_replace(text, std::regex("(^|\r\n)SettingItemHeight=[^\r\n]*"), "$1");
+    ASSERT_EQ(text.find("SettingItemHeight="), std::string::npos);
+    run.writeFile(style, text);
+
+    run.start();
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_FALSE(run.crashed());
+    EXPECT_NE(run.exitCode(), 0);
+    const std::string err = run.standardError();
+    EXPECT_NE(err.find("Tarvok Plenar2 [2.0beta19] : Application Exception"), std::string::npos) << err;
+    EXPECT_NE(err.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << err;
+    EXPECT_NE(err.find("key=SettingItemHeight"), std::string::npos) << err;
+}
+
+TEST(Startup, WithoutADataFolderBesideTheProgramUsesThePrivateUserFolder)
+{
+    ProgramRun run(false);
+    const fs::path xdg = run.root.parent_path() / "xdg";
+    run.start();
+    // The signal handler exists before the data folder is made, so terminating once the
+    // folder is there still shuts down in full.
+    for (int i = 0; i < 400 && !fs::exists(xdg / "tarvok2" / "Log"); ++i)
+        run.waitForExit(50);
+    ASSERT_TRUE(run.terminate());
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+
+    EXPECT_FALSE(fs::exists(run.dataFolder()));
+    struct stat st {};
+    ASSERT_EQ(::stat((xdg / "tarvok2").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_directory(xdg / "tarvok2" / "Log"));
+    EXPECT_TRUE(fs::exists(xdg / "tarvok2" / "tarvok2.ini"));
+}

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "FilesTestSupport.h"
+#include "system/File.h"
+#include "system/Text.h"
+
+using namespace System;
+using FilesTest::readBytes;
+using FilesTest::wide;
+using FilesTest::writeBytes;
+
+namespace {
+
+class FileTest : public FilesTest::FolderTest {
+protected:
+    std::vector<std::string> folderNames(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(FileTest, ReadsTextAsUtf8OrLegacy)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"ascii", "[a]\r\nb=1\r\n", u"[a]\r\nb=1\r\n"},
+        {"utf8", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", u"日本語"},
+        {"cp932", "\x93\xfa\x96\x7b\x8c\xea", u"日本語"},
+        {"bom", "\xEF\xBB\xBFx", u"\uFEFFx"},
+        {"nul", std::string("ab\0cd", 5), u"ab"},
+        {"empty", "", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = root + "/" + c.name + ".txt";
+        writeBytes(path, c.bytes);
+        std::u16string text = u"old";
+        ASSERT_TRUE(File::read(wide(path), text));
+        EXPECT_EQ(text, c.text);
+    }
+    std::u16string text;
+    EXPECT_FALSE(File::read(wide(root + "/missing.txt"), text));
+    EXPECT_FALSE(File::read(wide(root), text)) << "a folder is not a text file";
+}
+
+TEST_F(FileTest, OpenFailureNamesThePath)
+{
+    FilesTest::LogCatcher log;
+    File file;
+    try {
+        file.open(u"%AppData%\\missing.bin", File::kRead);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("failed to open file."), std::string::npos) << what;
+        EXPECT_NE(what.find(data + "/missing.bin"), std::string::npos) << what;
+        EXPECT_NE(what.find("System::File::open"), std::string::npos) << what;
+    }
+    EXPECT_FALSE(file.isOpen());
+    // The system call's own failure is logged before the exception.
+    EXPECT_EQ(log.of("ERROR").size(), 2u);
+}
+
+TEST_F(FileTest, ReadsBlocksAndReportsShortReads)
+{
+    const std::string path = root + "/data.bin";
+    writeBytes(path, "0123456789");
+    File file;
+    file.open(wide(path), File::kRead);
+    EXPECT_EQ(file.size(), 10u);
+    char block[4] = {};
+    file.seek(6);
+    file.readBlock(block, 4);
+    EXPECT_EQ(std::string(block, 4), "6789");
+    file.seek(8);
+    try {
+        file.readBlock(block, 4);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("System::File::readBlock"), std::string::npos);
+    }
+    EXPECT_THROW(file.write("x"), std::runtime_error) << "a file opened for reading takes no bytes";
+}
+
+TEST_F(FileTest, ARewriteReplacesTheFileOnlyAtCommit)
+{
+    const std::string path = root + "/settings.ini";
+    writeBytes(path, "old");
+    ::chmod(path.c_str(), 0600);
+
+    {
+        File file;
+        file.open(wide(path), File::kWrite);
+        file.write("new text");
+        EXPECT_EQ(readBytes(path), "old") << "the target is untouched while it is written";
+        // Closed without commit: the old file stays, and nothing is left behind.
+    }
+    EXPECT_EQ(readBytes(path), "old");
+    EXPECT_EQ(folderNames(root), (std::vector<std::string>{"install", "settings.ini", "user"}));
+
+    File file;
+    file.open(wide(path), File::kWrite);
+    file.write("new text");
+    file.commit();
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(readBytes(path), "new text");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the replacement keeps the permissions";
+    EXPECT_EQ(folderNames(root), (std::vector<std::string>{"install", "settings.ini", "user"}));
+}
+
+TEST_F(FileTest, ARewriteThroughALinkKeepsTheLink)
+{
+    const std::string real = root + "/real.ini";
+    const std::string link = root + "/link.ini";
+    writeBytes(real, "old");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    File::writeAtomically(wide(link), "new");
+    EXPECT_EQ(readBytes(real), "new");
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(FileTest, WritingIntoAMissingFolderFails)
+{
+    EXPECT_THROW(File::writeAtomically(wide(root + "/no/such/file.txt"), "x"), std::runtime_error);
+}
+
+TEST_F(FileTest, OtherWriteModes)
+{
+    const std::string path = root + "/log.txt";
+    writeBytes(path, "previous");
+    File shared;
+    shared.open(wide(path), File::kWriteShared);
+    shared.write("abc");
+    EXPECT_EQ(readBytes(path), "abc") << "written in place, readable meanwhile";
+    shared.close();
+
+    File opened;
+    opened.open(wide(path), File::kWriteOpen);
+    opened.write("X");
+    opened.close();
+    EXPECT_EQ(readBytes(path), "Xbc") << "opened without truncation";
+
+    const std::string temporary = root + "/alias.tmp";
+    File scratch;
+    scratch.open(wide(temporary), File::kTemporary);
+    scratch.write("data");
+    scratch.seek(0);
+    char back[4];
+    scratch.readBlock(back, 4);
+    EXPECT_EQ(std::string(back, 4), "data");
+    EXPECT_TRUE(File::exists(wide(temporary)));
+    scratch.close();
+    EXPECT_FALSE(File::exists(wide(temporary))) << "a temporary file goes when closed";
+}
+
+TEST_F(FileTest, ListsFilesOfTheSameExtensionSorted)
+{
+    const std::string backup = data + "/Backup";
+    for (const char* name : {"b.tvp2", "A.TVP2", "c.tvp2x", "d.txt", "a.tvp2.bak", "e.tvp"})
+        writeBytes(backup + "/" + name, "12345");
+    std::filesystem::create_directory(backup + "/folder.tvp2");
+
+    auto files = File::findFiles(u"%Backup%\\*.tvp2");
+    std::vector<std::u16string> names;
+    for (const auto& f : files)
+        names.push_back(f.path);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"A.TVP2", u"b.tvp2"}));
+    EXPECT_EQ(files[0].size, 5u);
+    EXPECT_GT(files[0].lastWriteTime, 0);
+
+    const std::u16string folder = u"%Backup%";
+    files = File::findFiles(u"%Backup%/*.tvp2", &folder);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].path, wide(backup + "/b.tvp2"));
+
+    EXPECT_TRUE(File::findFiles(u"%Backup%/*.*").empty()) << "a pattern without a real extension selects nothing";
+    EXPECT_TRUE(File::findFiles(u"%Backup%/*").empty());
+    EXPECT_TRUE(File::findFiles(wide(root + "/missing/*.tvp2")).empty());
+}
+
+TEST_F(FileTest, ListsVisibleFoldersSorted)
+{
+    const std::string plugin = data + "/Plugin";
+    for (const char* name : {"zeta", "Alpha", ".hidden", "beta"})
+        std::filesystem::create_directory(plugin + "/" + name);
+    writeBytes(plugin + "/file", "x");
+    std::vector<std::u16string> names;
+    for (const auto& f : File::findDirectories(u"%Plugin%\\*"))
+        names.push_back(f.path);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Alpha", u"beta", u"zeta"}));
+}
+
+TEST_F(FileTest, FolderAndFileHelpers)
+{
+    const std::u16string nested = wide(root + "/a/b/c");
+    File::createDirectory(nested);
+    EXPECT_TRUE(File::isDirectory(nested));
+    File::createDirectory(nested); // an existing folder is fine
+    writeBytes(root + "/plain", "x");
+    EXPECT_THROW(File::createDirectory(wide(root + "/plain/sub")), std::runtime_error);
+
+    writeBytes(root + "/from", std::string(3 << 20, 'q'));
+    writeBytes(root + "/to", "old");
+    File::copy(wide(root + "/from"), wide(root + "/to"));
+    EXPECT_EQ(readBytes(root + "/to"), std::string(3 << 20, 'q'));
+    EXPECT_THROW(File::copy(wide(root + "/none"), wide(root + "/to")), std::runtime_error);
+    EXPECT_EQ(readBytes(root + "/to").size(), size_t(3 << 20)) << "a failed copy keeps the target";
+
+    EXPECT_TRUE(File::remove(wide(root + "/to")));
+    EXPECT_FALSE(File::exists(wide(root + "/to")));
+    EXPECT_FALSE(File::remove(wide(root + "/to")));
+
+    std::string bytes;
+    EXPECT_TRUE(File::readBytes(wide(root + "/plain"), bytes));
+    EXPECT_EQ(bytes, "x");
+    EXPECT_FALSE(File::readBytes(wide(root + "/none"), bytes));
+}
+
+TEST_F(FileTest, DeleteGuardRemovesAHalfWrittenFile)
+{
+    const std::u16string armed = wide(root + "/armed.png");
+    const std::u16string kept = wide(root + "/kept.png");
+    writeBytes(root + "/armed.png", "half");
+    writeBytes(root + "/kept.png", "whole");
+    {
+        File::DeleteGuard guard(&armed);
+    }
+    {
+        File::DeleteGuard guard(&kept);
+        guard.disarm();
+    }
+    EXPECT_FALSE(File::exists(armed));
+    EXPECT_TRUE(File::exists(kept));
+}
+
+TEST(DataBufferTest, GrowsWithoutKeepingAndNeverShrinks)
+{
+    DataBuffer buffer;
+    EXPECT_EQ(buffer.data(), nullptr);
+    buffer.allocMemory(16);
+    EXPECT_EQ(buffer.size(), 16u);
+    EXPECT_EQ(buffer.capacity(), 16u);
+    uint8_t* first = buffer.data();
+    buffer.allocMemory(8);
+    EXPECT_EQ(buffer.size(), 8u);
+    EXPECT_EQ(buffer.capacity(), 16u);
+    EXPECT_EQ(buffer.data(), first);
+    buffer.allocMemory(64);
+    EXPECT_EQ(buffer.size(), 64u);
+    EXPECT_EQ(buffer.capacity(), 64u);
+}
+
+} // namespace

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include "FilesTestSupport.h"
+#include "system/IniFile.h"
+#include "system/Text.h"
+
+using namespace System;
+using FilesTest::readBytes;
+using FilesTest::wide;
+using FilesTest::writeBytes;
+
+namespace {
+
+// Sections and keys in document order: "[name]key=value|key=value|[name]..."
+std::string dump(const IniFile& ini)
+{
+    std::string out;
+    auto& document = const_cast<IniFile&>(ini);
+    for (const auto& name : ini.sectionNames()) {
+        out += "[" + name + "]";
+        for (const auto& [key, value] : document.getSection(name).keyMap())
+            out += key + "=" + value.text + "|";
+    }
+    return out;
+}
+
+std::string messageOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(IniFileGrammarTest, ReadsLinesAsWritten)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string document;
+        size_t warnings;
+    } cases[] = {
+        {"spaces belong to keys and values", "[s]\nkey = value\n", "[s]key = value|", 0},
+        {"first equals splits", "[s]\na=b=c\n", "[s]a=b=c|", 0},
+        {"empty key", "[s]\n=x\n", "[s]=x|", 0},
+        {"line ends go, tabs stay", "[s]\r\n\tk\t=v\t\r\r\n", "[s]\tk\t=v\t|", 0},
+        {"comment only at the first byte", "[s]\n;a=1\n  ;b=2\n", "[s]  ;b=2|", 0},
+        {"header may hold brackets and equals", "[a=[b]]\nk=v\n", "[a=[b]]k=v|", 0},
+        {"key before any header", "k=v\n[s]\nx=1\n", "[s]x=1|", 1},
+        {"line without equals", "[s]\njunk\nx=1\n", "[s]x=1|", 1},
+        {"empty header name", "[]\nk=v\n[s]\nx=1\n", "[][s]x=1|", 1},
+        {"headers merge", "[a]\nk=1\n[b]\nk=2\n[a]\nl=3\n", "[a]k=1|l=3|[b]k=2|", 0},
+        {"first duplicate wins", "[s]\nwidth=1920\nwidth=1280\n", "[s]width=1920|", 1},
+        {"byte-order mark spoils the first header", "\xEF\xBB\xBF[s]\nk=v\n[t]\nx=1\n", "[t]x=1|", 2},
+        {"last line without line end", "[s]\nk=v", "[s]k=v|", 0},
+        {"lone bracket is no header", "[\n", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilesTest::LogCatcher log;
+        IniFile ini;
+        ini.loadMemory(c.text);
+        EXPECT_EQ(dump(ini), c.document);
+        EXPECT_EQ(log.of("WARN").size(), c.warnings);
+    }
+}
+
+TEST(IniFileGrammarTest, MemoryWarningsNameTheLine)
+{
+    FilesTest::LogCatcher log;
+    IniFile ini;
+    ini.loadMemory("[s]\nk=1\n\nbad\nk=2\n");
+    auto warnings = log.of("WARN");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].source, "System::IniFile::loadMemory");
+    EXPECT_EQ(warnings[0].text, "illegal format. line=4");
+    EXPECT_EQ(warnings[1].text, "parameter duplicate key? line=5");
+    // Memory always adds to what is there.
+    ini.loadMemory("[t]\nx=1\n");
+    EXPECT_EQ(dump(ini), "[s]k=1|[t]x=1|");
+    EXPECT_TRUE(ini.path().empty());
+}
+
+class IniFileTest : public FilesTest::FolderTest {};
+
+TEST_F(IniFileTest, FileWarningsAndTheLoadLine)
+{
+    writeBytes(data + "/style.conf", "[Layout]\r\nwidth=1920\r\nno equals\r\nwidth=1280\r\n");
+    FilesTest::LogCatcher log;
+    IniFile ini;
+    ini.loadFile(u"%AppData%\\style.conf");
+    EXPECT_EQ(ini.path(), wide(data + "/style.conf"));
+    EXPECT_EQ(ini.getSection("Layout").getValue("width").toInt(), 1920);
+    auto warnings = log.of("WARN");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].source, "System::IniFile::loadFile");
+    EXPECT_EQ(warnings[0].text, "ini file line illegal format. file=%AppData%\\style.conf(line 3)");
+    EXPECT_EQ(warnings[1].text,
+        "ini file parameter duplicate key? file=" + data + "/style.conf(line 4) section=Layout key=width");
+    auto verbose = log.of("VERBOSE");
+    ASSERT_EQ(verbose.size(), 1u);
+    EXPECT_EQ(verbose[0].text, "load ini file : " + data + "/style.conf (section=1)");
+}
+
+TEST_F(IniFileTest, AppendFillsOnlyMissingKeysQuietly)
+{
+    writeBytes(data + "/system.conf", "[Config]\nwidth=1920\n");
+    writeBytes(install + "/system.conf", "[Config]\nwidth=1280\nheight=720\n[Other]\nx=1\n");
+    IniFile ini;
+    ini.loadFile(u"%AppData%/system.conf");
+    FilesTest::LogCatcher log;
+    ini.loadFile(u"%AppInstall%/system.conf", true);
+    EXPECT_EQ(dump(ini), "[Config]width=1920|height=720|[Other]x=1|");
+    EXPECT_TRUE(log.of("WARN").empty());
+    EXPECT_EQ(ini.path(), wide(data + "/system.conf")) << "appending keeps the document's path";
+}
+
+TEST_F(IniFileTest, AMissingFileIsAnEmptyDocumentWithoutNoise)
+{
+    IniFile ini;
+    ini.loadMemory("[old]\nk=v\n");
+    FilesTest::LogCatcher log;
+    ini.loadFile(u"%AppData%\\missing.ini", true);
+    EXPECT_EQ(dump(ini), "[old]k=v|") << "appending nothing";
+    ini.loadFile(u"%AppData%\\missing.ini");
+    EXPECT_EQ(ini.sectionCount(), 0u);
+    EXPECT_EQ(ini.path(), wide(data + "/missing.ini"));
+    EXPECT_TRUE(log.of("ERROR").empty());
+    EXPECT_TRUE(log.of("VERBOSE").empty());
+}
+
+TEST_F(IniFileTest, LegacyFilesAreConvertedLineByLine)
+{
+    // "[名前]" and "k=日本" in CP932.
+    writeBytes(root + "/old.plo", "[\x96\xbc\x91\x4f]\r\nk=\x93\xfa\x96\x7b\r\n");
+    IniFile ini;
+    ini.loadFile(wide(root + "/old.plo"), false, true);
+    EXPECT_EQ(ini.getSection("名前").getValue("k").toString(), u"日本");
+}
+
+TEST(IniValueTest, IntConversions)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"128", true, 128},
+        {"12abc", true, 12},
+        {"  -7", true, -7},
+        {"\t+5x", true, 5},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"99999999999999999999", false, 0},
+        {"abc", false, 0},
+        {"+-1", false, 0},
+        {"-", false, 0},
+        {" ", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        IniFile::VALUE value(c.text, nullptr, 0);
+        if (c.ok) {
+            EXPECT_EQ(value.toInt(), c.value);
+            EXPECT_EQ(value.toInt(5), c.value);
+        } else {
+            EXPECT_TRUE(contains(messageOf([&] { value.toInt(5); }), "ini file parameter invalid format(int)."));
+            EXPECT_TRUE(contains(
+                messageOf([&] { value.toInt(); }), "ini file parameter invalid format(int) or undefined."));
+        }
+    }
+    IniFile::VALUE empty;
+    EXPECT_EQ(empty.toInt(5), 5);
+    EXPECT_TRUE(contains(messageOf([&] { empty.toInt(); }), "ini file parameter invalid format(int) or undefined."));
+}
+
+TEST(IniValueTest, RealConversions)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1.5", true, 1.5},
+        {" -2.5e3x", true, -2500.0},
+        {"+.25", true, 0.25},
+        {"10", true, 10.0},
+        {"0x10", true, 16.0},
+        {"0xg", true, 0.0},
+        {"1,5", true, 1.0},
+        {"abc", false, 0},
+        {"1e999", false, 0},
+        {"+-1", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        IniFile::VALUE value(c.text, nullptr, 0);
+        if (c.ok) {
+            EXPECT_FLOAT_EQ(value.toFloat(), float(c.value));
+            EXPECT_FLOAT_EQ(value.toFloat(9.0f), float(c.value));
+            EXPECT_DOUBLE_EQ(value.toDouble(), c.value);
+        } else {
+            EXPECT_TRUE(contains(messageOf([&] { value.toFloat(9.0f); }), "ini file parameter invalid format(float)."));
+            EXPECT_TRUE(contains(
+                messageOf([&] { value.toDouble(); }), "ini file parameter invalid format(double) or undefined."));
+        }
+    }
+    IniFile::VALUE empty;
+    EXPECT_EQ(empty.toFloat(9.0f), 9.0f);
+    EXPECT_TRUE(
+        contains(messageOf([&] { empty.toFloat(); }), "ini file parameter invalid format(float) or undefined."));
+}
+
+TEST(IniValueTest, NumbersIgnoreACommaDecimalLocale)
+{
+    FilesTest::CommaDecimalLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no comma-decimal locale here";
+    IniFile::VALUE value("1.5", nullptr, 0);
+    EXPECT_FLOAT_EQ(value.toFloat(), 1.5f);
+    EXPECT_DOUBLE_EQ(value.toDouble(), 1.5);
+}
+
+TEST(IniValueTest, TextConversions)
+{
+    IniFile::VALUE japanese("日本語", nullptr, 0);
+    EXPECT_EQ(japanese.toString(), u"日本語");
+    IniFile::VALUE empty;
+    EXPECT_EQ(empty.toString(u"default"), u"default");
+    EXPECT_TRUE(contains(messageOf([&] { empty.toString(); }), "ini file parameter invalid format(UTF8) or undefined."));
+    IniFile::VALUE set;
+    set.setWide(u"ß");
+    EXPECT_EQ(set.text, "\xC3\x9F");
+}
+
+TEST(IniValueTest, ColourConversions)
+{
+    using RGBA = std::array<float, 4>;
+    struct Case {
+        const char* text;
+        bool ok;
+        RGBA rgba;
+    } cases[] = {
+        {"ff8000", true, {1.0f, 128 / 255.0f, 0.0f, 1.0f}},
+        {"  ff8000  ", true, {1.0f, 128 / 255.0f, 0.0f, 1.0f}},
+        {"FF800080", true, {1.0f, 128 / 255.0f, 0.0f, 128 / 255.0f}},
+        {"8g0000", true, {8 / 255.0f, 0.0f, 0.0f, 1.0f}},
+        {"ff80", false, {}},
+        {"ff80000", false, {}},
+        {"gg0000", false, {}},
+        {"-10000", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        IniFile::VALUE value(c.text, nullptr, 0);
+        if (c.ok) {
+            EXPECT_EQ(value.toRGBA(), c.rgba);
+        } else {
+            EXPECT_TRUE(
+                contains(messageOf([&] { value.toRGBA(); }), "ini file parameter invalid format(RGB) or undefined."));
+        }
+    }
+}
+
+TEST(IniValueTest, SplitPiecesReportTheirKey)
+{
+    IniFile ini;
+    ini.loadMemory("[Color]\n\nlist=1,,2,\n");
+    const auto& value = ini.getSection("Color").getValue("list");
+    auto pieces = value.split(",");
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0].text, "1");
+    EXPECT_EQ(pieces[1].text, "");
+    EXPECT_EQ(pieces[2].text, "2");
+    EXPECT_EQ(pieces[3].text, "");
+    EXPECT_EQ(pieces[1].line, 3);
+    EXPECT_EQ(pieces[1].getErrorContext(), u" section=Color key=list");
+    EXPECT_EQ(IniFile::VALUE("", nullptr, 0).split(",").size(), 1u);
+    EXPECT_EQ(IniFile::VALUE("a;b,c", nullptr, 0).split(",;").size(), 3u);
+}
+
+TEST_F(IniFileTest, ErrorsNameFileLineSectionAndKey)
+{
+    writeBytes(data + "/style.conf", "; sizes\n[Layout]\nFooterHeight=big\n");
+    IniFile ini;
+    ini.loadFile(u"%AppData%/style.conf");
+    auto layout = ini.getSection("Layout");
+    const std::string bad = messageOf([&] { layout.getValue("FooterHeight").toInt(1); });
+    EXPECT_TRUE(contains(bad, "ini file parameter invalid format(int)."));
+    EXPECT_TRUE(contains(bad, "file=" + data + "/style.conf(line 3) section=Layout key=FooterHeight")) << bad;
+    EXPECT_TRUE(contains(bad, "System::IniFile::VALUE::toInt")) << bad;
+
+    const std::string missing = messageOf([&] { layout.getValue("ListItemHeight"); });
+    EXPECT_TRUE(contains(missing, "ini file parameter undefined.")) << missing;
+    EXPECT_TRUE(contains(missing, "section=Layout key=ListItemHeight")) << missing;
+    EXPECT_TRUE(contains(missing, "System::IniFile::SectionRef::getValue")) << missing;
+
+    // Absent sections and keys look up as the shared empty value.
+    auto absent = ini.getSection("Nothing");
+    EXPECT_FALSE(absent.exists());
+    EXPECT_TRUE(absent.keyMap().empty());
+    EXPECT_EQ(&absent.findValue("x"), &IniFile::emptyValue());
+    EXPECT_EQ(&layout.findValue("x"), &IniFile::emptyValue());
+    EXPECT_EQ(IniFile::emptyValue().getErrorContext(), u"");
+}
+
+TEST(IniFileDocumentTest, SectionsAndValues)
+{
+    IniFile ini;
+    ini.loadMemory("[shortcut.3]\nk=v\n");
+    EXPECT_EQ(ini.getIndexedSection("shortcut", 3).getValue("k").text, "v");
+    EXPECT_FALSE(ini.getIndexedSection("shortcut", 4).exists());
+
+    IniFile::VALUE& created = ini.getOrCreateValue("New", "Key");
+    EXPECT_EQ(created.text, "");
+    EXPECT_EQ(created.line, 0);
+    EXPECT_EQ(created.owner, &ini);
+    created.text = "1";
+    EXPECT_EQ(&ini.getOrCreateValue("New", "Key"), &created);
+    EXPECT_EQ(dump(ini), "[shortcut.3]k=v|[New]Key=1|");
+    EXPECT_TRUE(ini.removeSection("shortcut.3"));
+    EXPECT_FALSE(ini.hasSection("shortcut.3"));
+    EXPECT_EQ(&ini.getSection("New").getValue("Key"), &created) << "values stay where they are";
+    EXPECT_TRUE(ini.getSection("New").keyMap().erase("Key"));
+    EXPECT_EQ(dump(ini), "[New]");
+}
+
+TEST_F(IniFileTest, SavesTheDocumentInOrder)
+{
+    IniFile ini;
+    ini.loadMemory("[b]\nz=1\na= 2 \n[a]\n[c]\n=empty key\n");
+    ini.getOrCreateValue("b", "m").text = "3";
+    const std::u16string path = u"%AppData%\\out.ini";
+    FilesTest::LogCatcher log;
+    ini.save(path);
+    EXPECT_EQ(readBytes(data + "/out.ini"), "[b]\r\nz=1\r\na= 2 \r\nm=3\r\n[a]\r\n[c]\r\n=empty key\r\n");
+    auto verbose = log.of("VERBOSE");
+    ASSERT_EQ(verbose.size(), 1u);
+    EXPECT_EQ(verbose[0].source, "System::IniFile::Save::Save");
+    EXPECT_EQ(verbose[0].text, "saveFile : " + data + "/out.ini");
+
+    IniFile back;
+    back.loadFile(path);
+    EXPECT_EQ(dump(back), dump(ini));
+}
+
+TEST_F(IniFileTest, LineBreaksAreRefusedAndTheOldFileKept)
+{
+    const std::string path = data + "/keep.ini";
+    writeBytes(path, "[old]\r\nk=v\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"s", "k", "line\r\nbreak"},
+        {"s", "k", "line\nbreak"},
+        {"s", "k\r", "v"},
+        {"s\n[injected]", "k", "v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        IniFile ini;
+        ini.getOrCreateValue("first", "fine").text = "1";
+        ini.getOrCreateValue(c.section, c.key).text = c.value;
+        const std::string message = messageOf([&] { ini.save(wide(path)); });
+        EXPECT_TRUE(contains(message, "ini file text has a line break.")) << message;
+        EXPECT_EQ(readBytes(path), "[old]\r\nk=v\r\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), std::filesystem::directory_iterator()),
+        10) << "no temporary file is left beside it";
+}
+
+TEST_F(IniFileTest, TheStreamingWriterIsAtomic)
+{
+    const std::string path = data + "/stream.ini";
+    writeBytes(path, "old");
+    {
+        IniFile::Save writer(wide(path));
+        writer.writeSection("Scene");
+        writer.writeValue("name", std::u16string_view(u"日本"));
+        writer.writeValue("count", std::string_view("2"));
+        EXPECT_TRUE(contains(messageOf([&] { writer.writeValue("bad", std::string_view("a\nb")); }),
+            "ini file text has a line break."));
+        EXPECT_TRUE(contains(messageOf([&] { writer.writeSection("a\rb"); }), "ini file text has a line break."));
+        // Given up without finish(): the old file stays.
+    }
+    EXPECT_EQ(readBytes(path), "old");
+
+    IniFile::Save writer(wide(path));
+    writer.writeSection("Scene");
+    writer.writeValue("name", std::u16string_view(u"日本"));
+    writer.finish();
+    EXPECT_EQ(readBytes(path), "[Scene]\r\nname=\xE6\x97\xA5\xE6\x9C\xAC\r\n");
+}
+
+TEST_F(IniFileTest, SavesAtDestructionOnlyWhenAsked)
+{
+    const std::string path = data + "/tarvok2.ini";
+    writeBytes(path, "[Edit]\r\nGridX=16\r\n");
+    {
+        IniFile ini;
+        ini.loadFile(u"%AppData%/tarvok2.ini");
+        ini.getOrCreateValue("Edit", "GridY").text = "8";
+    }
+    EXPECT_EQ(readBytes(path), "[Edit]\r\nGridX=16\r\n") << "a clear flag never writes";
+    {
+        IniFile ini;
+        ini.loadFile(u"%AppData%/tarvok2.ini");
+        ini.setSaveAtDestruction(true);
+        ini.getOrCreateValue("Edit", "GridY").text = "8";
+    }
+    EXPECT_EQ(readBytes(path), "[Edit]\r\nGridX=16\r\nGridY=8\r\n");
+    {
+        FilesTest::LogCatcher log;
+        {
+            IniFile ini;
+            ini.loadFile(wide(root + "/missing-folder/x.ini"));
+            ini.setSaveAtDestruction(true);
+            ini.getOrCreateValue("a", "b").text = "line\nbreak";
+        } // must not throw
+        EXPECT_FALSE(log.of("ERROR").empty());
+    }
+}
+
+} // namespace
