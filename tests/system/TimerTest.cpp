@@ -7,7 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/ui/WindowTimer.h"
+#include "platform/ui/Application.h"
 #include "system/SyncTimer.h"
 #include "system/Timer.h"
 
@@ -73,16 +73,14 @@ TEST(SystemTimerTest, ACallbackMayClearOrReplaceItsOwnTimer)
 
 TEST(SystemTimerTest, ACallbackExceptionDoesNotCrossTheEventLoop)
 {
-    std::exception_ptr caught;
-    Platform::WindowTimer::setExceptionHandler([&](std::exception_ptr e) { caught = e; });
     System::Timer timer;
     timer.set(10, [] { throw std::runtime_error("timer failed"); });
-    bool done = runEventsUntil([&] { return caught != nullptr; });
+    bool kept = runEventsUntil([] { return Platform::hasLoopException(); });
     timer.clear();
-    Platform::WindowTimer::setExceptionHandler({});
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(kept);
     try {
-        std::rethrow_exception(caught);
+        Platform::rethrowLoopException();
+        ADD_FAILURE() << "the kept exception was not rethrown";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "timer failed");
     }

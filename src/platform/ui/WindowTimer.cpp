@@ -1,7 +1,8 @@
 #include "platform/ui/WindowTimer.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include "platform/ui/Application.h"
+#include "platform/ui/MainThread.h"
+
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -19,8 +20,6 @@ constexpr uint32_t kMinimumIntervalMs = 10;
 struct State {
     std::unordered_map<uintptr_t, QTimer*> timers;
     uintptr_t lastId = 0;
-    std::function<void(std::exception_ptr)> exceptionHandler;
-    std::exception_ptr pending;
 };
 
 State& state()
@@ -29,33 +28,11 @@ State& state()
     return s;
 }
 
-bool onMainThread()
-{
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-void deliver(uintptr_t id, Procedure procedure)
-{
-    try {
-        procedure(id);
-    } catch (...) {
-        State& s = state();
-        if (s.exceptionHandler) {
-            s.exceptionHandler(std::current_exception());
-        } else {
-            if (!s.pending)
-                s.pending = std::current_exception();
-            QCoreApplication::exit(1);
-        }
-    }
-}
-
 } // namespace
 
 uintptr_t set(uintptr_t id, uint32_t intervalMs, Procedure procedure)
 {
-    if (!onMainThread() || !procedure) {
+    if (!isMainThread() || !procedure) {
         errno = EINVAL;
         return 0;
     }
@@ -69,7 +46,7 @@ uintptr_t set(uintptr_t id, uint32_t intervalMs, Procedure procedure)
         timer = new QTimer;
         s.timers.emplace(id, timer);
     }
-    QObject::connect(timer, &QTimer::timeout, [id, procedure] { deliver(id, procedure); });
+    QObject::connect(timer, &QTimer::timeout, [id, procedure] { guardedCall([&] { procedure(id); }); });
     timer->start(static_cast<int>(std::clamp<uint32_t>(intervalMs, kMinimumIntervalMs, INT_MAX)));
     return id;
 }
@@ -89,16 +66,6 @@ bool kill(uintptr_t id)
     // The timer may be the one whose timeout is being delivered right now.
     timer->deleteLater();
     return true;
-}
-
-void setExceptionHandler(std::function<void(std::exception_ptr)> handler)
-{
-    state().exceptionHandler = std::move(handler);
-}
-
-std::exception_ptr takePendingException()
-{
-    return std::exchange(state().pending, nullptr);
 }
 
 } // namespace Platform::WindowTimer

@@ -1,9 +1,8 @@
 #pragma once
 // Repeating timers of the main thread, delivered by Qt's event loop to one shared
-// procedure with the timer's id. Main thread only.
+// procedure with the timer's id. The procedure runs guarded (see Application.h): an
+// exception is kept for the program entry and ends the loop. Main thread only.
 #include <cstdint>
-#include <exception>
-#include <functional>
 
 namespace Platform::WindowTimer {
 
@@ -15,11 +14,5 @@ using Procedure = void (*)(uintptr_t id);
 uintptr_t set(uintptr_t id, uint32_t intervalMs, Procedure procedure);
 // Stops and forgets the timer; false with errno set for an id that is not running.
 bool kill(uintptr_t id);
-
-// An exception thrown by a procedure must not cross Qt's event loop: it is caught and
-// handed to this handler. Without a handler it is kept (see takePendingException) and
-// every event loop is asked to end.
-void setExceptionHandler(std::function<void(std::exception_ptr)> handler);
-std::exception_ptr takePendingException();
 
 } // namespace Platform::WindowTimer
