@@ -5,9 +5,12 @@
 //
 // On this platform the "last error" is errno. Like a Win32 code it is turned into an
 // HRESULT-style number (0x8007xxxx) so the texts keep their one shape everywhere.
+#include "platform/os/FaultGuard.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace System::Exception {
 
@@ -34,5 +37,30 @@ std::runtime_error makeStructuredPlugin(const char* call, const char* place, con
 int32_t toHResult(int error);
 // The system's text for an HRESULT made by toHResult (or for a plain code).
 std::string systemMessage(int32_t hresult);
+
+inline FaultRecord toFaultRecord(const Platform::Fault& fault)
+{
+    return {fault.address, static_cast<uint32_t>(fault.signal), fault.module};
+}
+
+// Runs function under the fault guard; a fault inside it is thrown as makeStructured
+// (the abandoned code's state stays as it was, so call only code that owns no state of
+// ours across the call).
+template <class F>
+void guardCall(const char* call, const char* place, F&& function)
+{
+    Platform::Fault fault;
+    if (!Platform::runGuarded(std::forward<F>(function), fault))
+        throw makeStructured(call, place, toFaultRecord(fault));
+}
+
+// The same for a call into a plugin, naming the plugin's file.
+template <class F>
+void guardPluginCall(const char* call, const char* place, const std::u16string& pluginFile, F&& function)
+{
+    Platform::Fault fault;
+    if (!Platform::runGuarded(std::forward<F>(function), fault))
+        throw makeStructuredPlugin(call, place, toFaultRecord(fault), pluginFile);
+}
 
 } // namespace System::Exception

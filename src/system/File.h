@@ -48,7 +48,8 @@ public:
 
     // Whole file as text: UTF-8 when valid, else legacy CP932; stops at the first NUL.
     static bool read(const std::u16string& path, std::u16string& text);
-    // Whole file as bytes; false on failure.
+    // Whole file as bytes; false on failure, without logging (a missing file is a normal
+    // case for its callers).
     static bool readBytes(const std::u16string& path, std::string& bytes);
     // Writes bytes atomically (temporary file renamed over the target).
     static void writeAtomically(const std::u16string& path, std::string_view bytes);
@@ -81,6 +82,7 @@ private:
     bool committed = false;
     std::u16string targetPath;   // expanded
     std::string temporaryPath;   // kWrite and kTemporary
+    std::string renameTarget;    // kWrite: the file commit() replaces
 };
 
 class DataBuffer {

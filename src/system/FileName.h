@@ -19,6 +19,9 @@ using VariableList = std::unordered_map<std::u16string, std::u16string>;
 VariableList buildVariableList(const std::u16string& installFolder, const std::u16string& fallbackDataFolder);
 // Builds the process-wide table once (executable folder, $XDG_DATA_HOME/tarvok2).
 void initializeVariableList();
+// Replaces the process-wide table (tests and tools that run outside an installation).
+// Call it before any thread expands paths.
+void setVariableList(VariableList list);
 // The folder of a token such as u"%AppData%", or an empty string.
 std::u16string getVariable(std::u16string_view token);
 

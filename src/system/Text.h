@@ -59,6 +59,9 @@ std::string formatNarrow(const char* format, ...) __attribute__((format(printf, 
 std::string formatNarrowV(const char* format, va_list args);
 // Cuts a UTF-8 text to at most maxBytes without splitting a character.
 void cutUtf8(std::string& text, size_t maxBytes);
+// The length cutUtf8 would keep (text may hold a few bytes past maxBytes to show where
+// the character at the cut ends).
+size_t utf8CutSize(std::string_view text, size_t maxBytes);
 
 // -1, 0, 1 as a user expects names to sort: case, width and kana type ignored,
 // digit runs compared as numbers.

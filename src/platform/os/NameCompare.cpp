@@ -1,0 +1,47 @@
+#include "platform/os/NameCompare.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
+namespace Platform {
+namespace {
+
+QCollator makeCollator()
+{
+    // The "C" locale collates by code unit only, without numbers; names then sort as in
+    // English.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(true);
+    return collator;
+}
+
+// Width folded by compatibility normalisation, katakana folded to hiragana.
+QString foldName(std::u16string_view name)
+{
+    QString text = QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()))
+                       .normalized(QString::NormalizationForm_KC);
+    for (QChar& c : text) {
+        char16_t u = c.unicode();
+        if (u >= 0x30A1 && u <= 0x30F6)
+            c = QChar(static_cast<char16_t>(u - 0x60));
+    }
+    return text;
+}
+
+} // namespace
+
+int compareName(std::u16string_view a, std::u16string_view b)
+{
+    // A collator is not safe to share between threads while it sets itself up.
+    thread_local const QCollator collator = makeCollator();
+    int result = collator.compare(foldName(a), foldName(b));
+    return (result > 0) - (result < 0);
+}
+
+} // namespace Platform

@@ -1,0 +1,110 @@
+#include "system/Config.h"
+
+#include <mutex>
+
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/NumberText.h"
+#include "system/Text.h"
+
+namespace System::Config {
+
+Parameter::Parameter(Section& section, const char* key) : key(key) { section.parameters.push_back(this); }
+
+void Int::parse(const IniFile::VALUE& value)
+{
+    if (!NumberText::parseInt(value.text, *member))
+        reset();
+}
+
+void Int::format(IniFile::VALUE& value) const { value.text = std::to_string(*member); }
+
+void Float::parse(const IniFile::VALUE& value)
+{
+    if (!NumberText::parseFloat(value.text, *member))
+        reset();
+}
+
+void Float::format(IniFile::VALUE& value) const { value.text = NumberText::formatFixed(*member); }
+
+void String::parse(const IniFile::VALUE& value) { *member = Utf8ToWide(value.text); }
+
+void String::format(IniFile::VALUE& value) const { value.text = WideToUtf8(*member); }
+
+void Section::load(IniFile& document)
+{
+    if (!name)
+        return;
+    IniFile::SectionRef section = document.getSection(name);
+    for (Parameter* parameter : parameters) {
+        const IniFile::VALUE* value = section.exists() ? section.keyMap().find(parameter->key) : nullptr;
+        if (!value) {
+            parameter->reset();
+            continue;
+        }
+        try {
+            parameter->parse(*value);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            parameter->reset();
+        }
+    }
+}
+
+void Section::save(IniFile& document) const
+{
+    if (!name)
+        return;
+    for (const Parameter* parameter : parameters)
+        parameter->format(document.getOrCreateValue(name, parameter->key));
+}
+
+SectionSaver::~SectionSaver()
+{
+    try {
+        section.save(document);
+    } catch (const std::exception& e) {
+        Log::error("System::Config::SectionSaver::~SectionSaver", "settings not written back: %s", e.what());
+    }
+}
+
+namespace {
+
+struct UserDocument {
+    std::mutex mutex;
+    std::weak_ptr<IniFile> document;
+};
+
+UserDocument& userDocumentHolder()
+{
+    static UserDocument holder;
+    return holder;
+}
+
+} // namespace
+
+std::shared_ptr<IniFile> acquireUserDocument()
+{
+    UserDocument& holder = userDocumentHolder();
+    std::lock_guard lock(holder.mutex);
+    std::shared_ptr<IniFile> document = holder.document.lock();
+    if (!document) {
+        document = std::make_shared<IniFile>();
+        holder.document = document;
+    }
+    return document;
+}
+
+IniFile& userDocument()
+{
+    UserDocument& holder = userDocumentHolder();
+    std::lock_guard lock(holder.mutex);
+    std::shared_ptr<IniFile> document = holder.document.lock();
+    if (!document)
+        throw Exception::make("System::Config::userDocument", "user settings document is not open.");
+    // A holder keeps it alive beyond this reference.
+    return *document;
+}
+
+} // namespace System::Config

@@ -1,0 +1,456 @@
+#include "system/File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os/Folders.h"
+#include "system/Exception.h"
+#include "system/FileName.h"
+#include "system/Text.h"
+
+namespace System {
+
+namespace {
+
+// Win32 codes the file errors are reported with, whatever errno said.
+constexpr int kWriteFault = 29;
+constexpr int kReadFault = 30;
+constexpr int kOutOfMemory = 14;
+
+std::string nativePath(const std::u16string& path) { return WideToUtf8(FileName::expand(path)); }
+
+std::string folderOf(const std::string& path)
+{
+    size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos)
+        return ".";
+    return cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+// Creates a new, empty file beside the target whose name cannot collide with another
+// writer's; returns its descriptor and fills name.
+int createTemporaryBeside(const std::string& target, std::string& name)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::string folder = folderOf(target);
+    const size_t cut = target.find_last_of('/');
+    const std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+        name = folder + "/." + base + suffix;
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Case-insensitive wildcard match ("*" any run, "?" one byte) of a file name.
+bool matchWildcard(std::string_view pattern, std::string_view name)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+// The last extension of a name: the text after its last dot, or npos when it has none.
+size_t extensionLength(std::string_view name)
+{
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view::npos : name.size() - dot - 1;
+}
+
+int64_t writeTime(const std::filesystem::directory_entry& entry)
+{
+    struct stat st;
+    if (::stat(entry.path().c_str(), &st) != 0)
+        return 0;
+    return static_cast<int64_t>(st.st_mtime);
+}
+
+struct Listing {
+    std::string folder;
+    std::string pattern;
+};
+
+Listing splitPattern(const std::u16string& pattern)
+{
+    std::string path = nativePath(pattern);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos)
+        return {".", path};
+    return {cut == 0 ? std::string("/") : path.substr(0, cut), path.substr(cut + 1)};
+}
+
+// Entries of a folder whose names match the pattern, sorted by name; names that are not
+// valid UTF-8 cannot be named again by the program and are left out.
+template <class Keep>
+std::vector<std::pair<std::string, std::filesystem::directory_entry>> listFolder(const Listing& listing, Keep keep)
+{
+    std::vector<std::pair<std::string, std::filesystem::directory_entry>> found;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(listing.folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!isValidUtf8(name) || !matchWildcard(listing.pattern, name) || !keep(name, *it))
+            continue;
+        found.emplace_back(std::move(name), *it);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return found;
+}
+
+} // namespace
+
+// ---- File ----
+
+File::~File() { close(); }
+
+void File::open(const std::u16string& path, int mode)
+{
+    close();
+    targetPath = FileName::expand(path);
+    std::string native = WideToUtf8(targetPath);
+    int fd = -1;
+    switch (mode) {
+    case kRead:
+        fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        break;
+    case kWrite: {
+        // Follow a link to the file it names, so the link itself stays.
+        if (char* real = ::realpath(native.c_str(), nullptr)) {
+            struct stat st;
+            if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                native = real;
+            std::free(real);
+        }
+        fd = createTemporaryBeside(native, temporaryPath);
+        if (fd >= 0) {
+            // A replacement keeps the permissions of the file it replaces.
+            struct stat st;
+            if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                ::fchmod(fd, st.st_mode & 07777);
+            renameTarget = native;
+        }
+        break;
+    }
+    case kWriteShared:
+        fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        break;
+    case kWriteOpen:
+        fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        break;
+    case kTemporary:
+        fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            temporaryPath = native;
+        break;
+    default:
+        errno = EINVAL;
+        break;
+    }
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            errno = EISDIR;
+        }
+    }
+    if (fd < 0) {
+        int error = errno;
+        temporaryPath.clear();
+        renameTarget.clear();
+        (void)Exception::makeLastError("open", "System::File::open", error);
+        throw Exception::makeFormat("System::File::open", "failed to open file.", "%s", native.c_str());
+    }
+    this->fd = fd;
+    openMode = mode;
+    committed = false;
+}
+
+void File::close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    if (!temporaryPath.empty() && !committed)
+        ::unlink(temporaryPath.c_str());
+    temporaryPath.clear();
+    renameTarget.clear();
+    openMode = -1;
+    committed = false;
+}
+
+void File::commit()
+{
+    if (fd < 0 || openMode != kWrite)
+        return;
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        close();
+        throw Exception::makeLastError("fsync", "System::File::commit", error);
+    }
+    if (::close(fd) != 0) {
+        int error = errno;
+        fd = -1;
+        close();
+        throw Exception::makeLastError("close", "System::File::commit", error);
+    }
+    fd = -1;
+    if (::rename(temporaryPath.c_str(), renameTarget.c_str()) != 0) {
+        int error = errno;
+        close();
+        throw Exception::makeLastError("rename", "System::File::commit", error);
+    }
+    committed = true;
+    syncFolder(folderOf(renameTarget));
+    close();
+}
+
+void File::readBlock(void* buffer, size_t bytes)
+{
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = ::read(fd, out + done, bytes - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Exception::makeLastError("read", "System::File::readBlock");
+        }
+        if (n == 0)
+            throw Exception::makeWin32Error("System::File::readBlock", kReadFault);
+        done += size_t(n);
+    }
+}
+
+void File::write(const void* buffer, size_t bytes)
+{
+    const auto* in = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = ::write(fd, in + done, bytes - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Exception::makeLastError("write", "System::File::write");
+        }
+        if (n == 0)
+            throw Exception::makeWin32Error("System::File::write", kWriteFault);
+        done += size_t(n);
+    }
+}
+
+void File::seek(int64_t offset)
+{
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw Exception::makeLastError("lseek", "System::File::seek");
+}
+
+uint64_t File::size() const
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool File::read(const std::u16string& path, std::u16string& text)
+{
+    std::string bytes;
+    try {
+        File file;
+        file.open(path, kRead);
+        bytes.resize(static_cast<size_t>(file.size()));
+        file.readBlock(bytes.data(), bytes.size());
+    } catch (const std::exception&) {
+        return false; // already logged by the exception builders
+    }
+    // Text ends at the first NUL; a UTF-8 byte-order mark is kept as U+FEFF.
+    if (size_t nul = bytes.find('\0'); nul != std::string::npos)
+        bytes.resize(nul);
+    text = isValidUtf8(bytes) ? Utf8ToWide(bytes) : legacyToWide(bytes);
+    return true;
+}
+
+bool File::readBytes(const std::u16string& path, std::string& bytes)
+{
+    const std::string native = nativePath(path);
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string out;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    if (ok && st.st_size > 0)
+        out.reserve(static_cast<size_t>(st.st_size));
+    char chunk[65536];
+    while (ok) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        else if (n == 0)
+            break;
+        else
+            out.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    if (ok)
+        bytes = std::move(out);
+    return ok;
+}
+
+void File::writeAtomically(const std::u16string& path, std::string_view bytes)
+{
+    File file;
+    file.open(path, kWrite);
+    file.write(bytes);
+    file.commit();
+}
+
+std::vector<File::FileEntry> File::findFiles(const std::u16string& pattern, const std::u16string* folder)
+{
+    std::vector<FileEntry> out;
+    const Listing listing = splitPattern(pattern);
+    // Only "name.ext" patterns select files, and only names whose own extension is as
+    // long as the pattern's ("*.obj" never lists "x.obj2").
+    const size_t wanted = extensionLength(listing.pattern);
+    if (wanted == std::string_view::npos || wanted == 0 || listing.pattern[listing.pattern.size() - wanted] == '*')
+        return out;
+    auto keep = [wanted](const std::string& name, const std::filesystem::directory_entry& entry) {
+        std::error_code ec;
+        return extensionLength(name) == wanted && !entry.is_directory(ec) && entry.is_regular_file(ec);
+    };
+    std::u16string prefix;
+    if (folder) {
+        prefix = FileName::expand(*folder);
+        if (!prefix.empty() && prefix.back() != u'/' && prefix.back() != u'\\')
+            prefix += u'/';
+    }
+    for (const auto& [name, entry] : listFolder(listing, keep)) {
+        std::error_code ec;
+        FileEntry e;
+        e.path = FileName::expand(prefix + Utf8ToWide(name));
+        e.size = static_cast<uint32_t>(entry.file_size(ec));
+        e.lastWriteTime = writeTime(entry);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<File::FileEntry> File::findDirectories(const std::u16string& pattern)
+{
+    std::vector<FileEntry> out;
+    auto keep = [](const std::string& name, const std::filesystem::directory_entry& entry) {
+        std::error_code ec;
+        return name[0] != '.' && entry.is_directory(ec);
+    };
+    for (const auto& [name, entry] : listFolder(splitPattern(pattern), keep)) {
+        FileEntry e;
+        e.path = FileName::expand(Utf8ToWide(name));
+        e.lastWriteTime = writeTime(entry);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void File::createDirectory(const std::u16string& path)
+{
+    if (int rc = Platform::makeFolders(nativePath(path), 0777); rc != 0)
+        throw Exception::makeHResult("mkdir", "System::File::createDirectory", Exception::toHResult(rc));
+}
+
+bool File::exists(const std::u16string& path)
+{
+    struct stat st;
+    return ::stat(nativePath(path).c_str(), &st) == 0;
+}
+
+bool File::isDirectory(const std::u16string& path)
+{
+    struct stat st;
+    return ::stat(nativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool File::remove(const std::u16string& path) { return ::unlink(nativePath(path).c_str()) == 0; }
+
+void File::copy(const std::u16string& from, const std::u16string& to)
+{
+    File source;
+    source.open(from, kRead);
+    File target;
+    target.open(to, kWrite);
+    std::vector<char> chunk(1 << 20);
+    for (uint64_t left = source.size(); left > 0;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
+        source.readBlock(chunk.data(), n);
+        target.write(chunk.data(), n);
+        left -= n;
+    }
+    target.commit();
+}
+
+File::DeleteGuard::~DeleteGuard()
+{
+    if (target)
+        ::unlink(nativePath(*target).c_str());
+}
+
+// ---- DataBuffer ----
+
+DataBuffer::~DataBuffer() { std::free(block); }
+
+void DataBuffer::allocMemory(uint32_t n)
+{
+    if (reserved < n) {
+        // The contents are not needed, so no copy: free first, then take exactly n.
+        std::free(block);
+        block = nullptr;
+        used = reserved = 0;
+        block = static_cast<uint8_t*>(std::malloc(n));
+        if (!block)
+            throw Exception::makeWin32Error("System::DataBuffer::allocMemory", kOutOfMemory);
+        reserved = n;
+    }
+    used = n;
+}
+
+} // namespace System

@@ -1,0 +1,155 @@
+// The typed conversions of one INI value and the error context they report.
+#include "system/IniFile.h"
+
+#include "system/Exception.h"
+#include "system/NumberText.h"
+#include "system/Text.h"
+
+namespace System {
+
+namespace {
+
+[[noreturn]] void fail(const IniFile::VALUE& value, const char* place, const char* message)
+{
+    throw Exception::makeFormat(place, message, "%s", WideToUtf8(value.getErrorContext()).c_str());
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One colour channel of two characters, read as a base-16 number that must begin with a
+// digit and stops at the first character that is not one ("8g" reads 8).
+bool readChannel(char first, char second, float& channel)
+{
+    int high = hexDigit(first);
+    if (high < 0)
+        return false;
+    int low = hexDigit(second);
+    int number = low < 0 ? high : high * 16 + low;
+    channel = float(number) / 255.0f;
+    return true;
+}
+
+} // namespace
+
+int IniFile::VALUE::toInt() const
+{
+    int32_t result = 0;
+    if (text.empty() || !NumberText::parseInt(text, result))
+        fail(*this, "System::IniFile::VALUE::toInt", "ini file parameter invalid format(int) or undefined.");
+    return result;
+}
+
+int IniFile::VALUE::toInt(int defaultValue) const
+{
+    if (text.empty())
+        return defaultValue;
+    int32_t result = 0;
+    if (!NumberText::parseInt(text, result))
+        fail(*this, "System::IniFile::VALUE::toInt", "ini file parameter invalid format(int).");
+    return result;
+}
+
+float IniFile::VALUE::toFloat() const
+{
+    float result = 0;
+    if (text.empty() || !NumberText::parseFloat(text, result))
+        fail(*this, "System::IniFile::VALUE::toFloat", "ini file parameter invalid format(float) or undefined.");
+    return result;
+}
+
+float IniFile::VALUE::toFloat(float defaultValue) const
+{
+    if (text.empty())
+        return defaultValue;
+    float result = 0;
+    if (!NumberText::parseFloat(text, result))
+        fail(*this, "System::IniFile::VALUE::toFloat", "ini file parameter invalid format(float).");
+    return result;
+}
+
+double IniFile::VALUE::toDouble() const
+{
+    double result = 0;
+    if (text.empty() || !NumberText::parseDouble(text, result))
+        fail(*this, "System::IniFile::VALUE::toDouble", "ini file parameter invalid format(double) or undefined.");
+    return result;
+}
+
+std::u16string IniFile::VALUE::toString() const
+{
+    if (text.empty())
+        fail(*this, "System::IniFile::VALUE::toString", "ini file parameter invalid format(UTF8) or undefined.");
+    return Utf8ToWide(text);
+}
+
+std::u16string IniFile::VALUE::toString(const std::u16string& defaultValue) const
+{
+    if (text.empty())
+        return defaultValue;
+    return Utf8ToWide(text);
+}
+
+std::array<float, 4> IniFile::VALUE::toRGBA() const
+{
+    std::string_view digits = text;
+    while (!digits.empty() && digits.front() == ' ')
+        digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == ' ')
+        digits.remove_suffix(1);
+    std::array<float, 4> rgba{0.0f, 0.0f, 0.0f, 1.0f};
+    bool ok = digits.size() == 6 || digits.size() == 8;
+    for (size_t i = 0; ok && i < digits.size() / 2; ++i)
+        ok = readChannel(digits[i * 2], digits[i * 2 + 1], rgba[i]);
+    if (!ok)
+        fail(*this, "System::IniFile::VALUE::toRGBA", "ini file parameter invalid format(RGB) or undefined.");
+    return rgba;
+}
+
+std::vector<IniFile::VALUE> IniFile::VALUE::split(std::string_view separators) const
+{
+    std::vector<VALUE> pieces;
+    size_t from = 0;
+    for (;;) {
+        size_t at = text.find_first_of(separators, from);
+        if (separators.empty() || at == std::string::npos) {
+            pieces.emplace_back(text.substr(from), owner, line, this);
+            return pieces;
+        }
+        pieces.emplace_back(text.substr(from, at - from), owner, line, this);
+        from = at + 1;
+    }
+}
+
+void IniFile::VALUE::setWide(std::u16string_view wide) { text = WideToUtf8(wide); }
+
+std::u16string IniFile::VALUE::getErrorContext(int atLine) const
+{
+    if (!owner)
+        return {};
+    std::u16string context;
+    if (!owner->filePath.empty()) {
+        context = u"file=" + owner->filePath;
+        if (int shown = atLine != 0 ? atLine : line; shown != 0)
+            context += formatText("(line %d)", shown);
+    }
+    // A split piece names the key of the value it came from.
+    const VALUE* root = this;
+    while (root->parent)
+        root = root->parent;
+    for (const auto& [name, keys] : owner->sectionList)
+        for (const auto& [key, value] : keys)
+            if (&value == root)
+                return context + u" section=" + Utf8ToWide(name) + u" key=" + Utf8ToWide(key);
+    return context;
+}
+
+} // namespace System

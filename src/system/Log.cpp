@@ -1,0 +1,123 @@
+#include "system/Log.h"
+
+#include "system/Text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace System::Log {
+
+const Type VERBOSE{"VERBOSE", 1, 0xCCCCCC};
+const Type INFO{"INFO", 2, 0xFFFFFF};
+const Type WARN{"WARN", 3, 0xFFFF7F};
+const Type ERROR{"ERROR", 4, 0xFF7F7F};
+const Type SCRIPT{"SCRIPT", 2, 0x7FFF7F};
+const Type PLUGIN{"PLUGIN", 2, 0x7FFF7F};
+
+namespace {
+
+constexpr size_t kTextLimit = 1023;
+
+// The installed sink; null while lines are discarded, so that nothing is formatted then.
+// The sink is swapped only while no other thread logs; the atomic keeps each read whole.
+std::atomic<Sink*> installed{nullptr};
+
+// Owns the installed sink for the life of the process.
+std::unique_ptr<Sink>& sinkStorage()
+{
+    static std::unique_ptr<Sink> storage;
+    return storage;
+}
+
+void deliver(Sink& sink, const Type& type, const char* source, std::string_view text)
+{
+    char line[kTextLimit + 1];
+    size_t size = utf8CutSize(text, kTextLimit);
+    std::memcpy(line, text.data(), size);
+    line[size] = '\0';
+    sink(type, source ? source : "", line);
+}
+
+void writeV(const Type& type, const char* source, const char* format, va_list args)
+{
+    Sink* sink = installed.load(std::memory_order_acquire);
+    if (!sink)
+        return;
+    // A few bytes past the limit show whether the cut falls inside a character.
+    char buffer[kTextLimit + 5];
+    int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    if (n < 0)
+        return;
+    deliver(*sink, type, source, std::string_view(buffer, std::min<size_t>(n, sizeof(buffer) - 1)));
+}
+
+void writeWide(const Type& type, const char* source, std::u16string_view text)
+{
+    Sink* sink = installed.load(std::memory_order_acquire);
+    if (!sink)
+        return;
+    deliver(*sink, type, source, WideToAnsi(text));
+}
+
+} // namespace
+
+void setSink(Sink sink)
+{
+    std::unique_ptr<Sink> next = sink ? std::make_unique<Sink>(std::move(sink)) : nullptr;
+    installed.store(next.get(), std::memory_order_release);
+    sinkStorage() = std::move(next);
+}
+
+#define TARVOK2_LOG_FUNCTION(name, type)                       \
+    void name(const char* source, const char* format, ...)     \
+    {                                                          \
+        va_list args;                                          \
+        va_start(args, format);                                \
+        writeV(type, source, format, args);                    \
+        va_end(args);                                          \
+    }                                                          \
+    void name##Wide(const char* source, std::u16string_view text) \
+    {                                                          \
+        writeWide(type, source, text);                         \
+    }
+
+TARVOK2_LOG_FUNCTION(verbose, VERBOSE)
+TARVOK2_LOG_FUNCTION(info, INFO)
+TARVOK2_LOG_FUNCTION(warn, WARN)
+TARVOK2_LOG_FUNCTION(error, ERROR)
+#undef TARVOK2_LOG_FUNCTION
+
+void script(std::u16string_view source, const char* format, ...)
+{
+    if (!installed.load(std::memory_order_acquire))
+        return;
+    std::string narrowSource = WideToAnsi(source);
+    va_list args;
+    va_start(args, format);
+    writeV(SCRIPT, narrowSource.c_str(), format, args);
+    va_end(args);
+}
+
+void scriptWide(std::u16string_view source, std::u16string_view text)
+{
+    writeText(SCRIPT, source, text);
+}
+
+void writeText(const Type& type, std::u16string_view source, std::u16string_view text)
+{
+    if (!installed.load(std::memory_order_acquire))
+        return;
+    writeWide(type, WideToAnsi(source).c_str(), text);
+}
+
+void write(const Type& type, const char* source, std::string_view text)
+{
+    if (Sink* sink = installed.load(std::memory_order_acquire))
+        deliver(*sink, type, source, text);
+}
+
+} // namespace System::Log
