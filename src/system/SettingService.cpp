@@ -1,7 +1,6 @@
 #include "system/SettingService.h"
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -10,6 +9,7 @@
 
 #include "platform/ui/SystemMetrics.h"
 #include "system/Exception.h"
+#include "system/NumberText.h"
 #include "system/StyleMetrics.h"
 
 namespace Setting {
@@ -24,28 +24,13 @@ int64_t steadyNanoseconds()
         std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The leading integer of a style size ("24", "-3", "9,Family" -> 9); text after the digits
-// is ignored. False when the text does not start with a number.
-bool parseLeadingInt(std::string_view text, long long& value)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    const auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end != first;
-}
-
 // Scaled, rounded with halves away from zero and never below 1.
-std::string scaleSize(long long value, float scale)
+std::string scaleSize(int32_t value, float scale)
 {
     const double scaled = std::round(static_cast<double>(static_cast<float>(value) * scale));
-    const long long result = scaled < 1.0 ? 1
+    const int64_t result = scaled < 1.0 ? 1
         : scaled > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-        : static_cast<long long>(scaled);
+        : static_cast<int64_t>(scaled);
     return std::to_string(result);
 }
 
@@ -203,15 +188,16 @@ std::optional<float> SettingService::readHighDpiScale(IniFile& user, int32_t sys
 void SettingService::scaleStyle(IniFile& style, float scale)
 {
     for (auto& [key, value] : style.getSection("Layout").keyMap()) {
-        long long number = 0;
-        if (!isCountKey(key) && parseLeadingInt(value.text, number))
+        // The leading integer; text after it is ignored, a value without one stays.
+        int32_t number = 0;
+        if (!isCountKey(key) && ::System::NumberText::parseInt(value.text, number))
             value.setText(scaleSize(number, scale));
     }
     for (auto& [key, value] : style.getSection("Font").keyMap()) {
         const std::string_view text = value.text;
         const size_t comma = text.find(',');
-        long long number = 0;
-        if (!parseLeadingInt(text.substr(0, comma), number))
+        int32_t number = 0;
+        if (!::System::NumberText::parseInt(text.substr(0, comma), number))
             continue;
         std::string scaled = scaleSize(number, scale);
         if (comma != std::string_view::npos) {
