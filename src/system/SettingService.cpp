@@ -1,5 +1,6 @@
 #include "system/SettingService.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
