@@ -17,10 +17,7 @@ void SetThreadPriority(const char* key)
             return;
         // Worker threads start concurrently and call this at once: only look values up,
         // never create the missing section or key in the shared document.
-        IniFile& document = service->systemConf();
-        if (!document.hasSection("Config"))
-            return;
-        const int priority = document.getSection("Config").findValue(key).toInt(0);
+        const int priority = service->config().findValue(key).toInt(0);
         if (priority == 0)
             return;
         if (!Platform::setCurrentThreadPriority(priority)) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "system/Config.h"
 #include "system/IniFile.h"
@@ -53,8 +55,19 @@ public:
 
     using Loader = std::function<void(SettingService&)>;
 
+    // Where the setting files are read from. The program uses the defaults; tests point
+    // the service at folders of their own.
+    struct Sources {
+        std::u16string dataFolder = u"%AppData%";              // user copies and tarvok2.ini
+        std::u16string installFolder = u"%AppInstall%/assets"; // the installation's copies
+        int32_t systemDpi = 0;                                 // 0: ask the desktop
+    };
+
     SettingService();
+    explicit SettingService(const Sources& sources);
     ~SettingService();
+    SettingService(const SettingService&) = delete;
+    SettingService& operator=(const SettingService&) = delete;
 
     const System& system() const { return systemInfo; }
     Edit& edit() { return editValues; }
@@ -79,14 +92,29 @@ public:
     // Loaders run once, in registration order, at the end of construction. Register them
     // during static initialisation.
     static void addLoader(Loader loader);
-    // Loader storing an int of a style or system section into a process-wide int;
-    // required: a missing or empty value fails start-up with the INI format error.
+    // Loader storing an int of a style section into a process-wide int; add is added to
+    // the value read. required: a missing or empty value fails start-up with the INI
+    // format error instead of taking the default.
     static void bindInt(int32_t* target, const char* section, const char* key, int32_t defaultValue,
         bool required = false, int32_t add = 0);
     static void bindString(std::u16string* target, const char* section, const char* key,
         std::u16string defaultValue);
 
+    // Reads the user's copy of a shared setting file, then lets the installation's copy
+    // add the sections and keys still missing.
+    static void loadSettingFile(::System::IniFile& document, const std::u16string& dataPath,
+        const std::u16string& installPath);
+    // The display scale the user's "HighDpiMode" asks for at the given density, or none
+    // when the style is used as stored. Reading creates the empty key when missing.
+    static std::optional<float> readHighDpiScale(::System::IniFile& user, int32_t systemDpi);
+    // Scales the "Layout" sizes and the "Font" sizes of a style document.
+    static void scaleStyle(::System::IniFile& style, float scale);
+
 private:
+    static std::vector<Loader>& loaderList();
+    // Fills the system information record; returns the display density.
+    int32_t measureSystem(const Sources& sources);
+
     System systemInfo;
     Edit editValues;
     std::unique_ptr<::System::IniFile> systemDocument;
