@@ -104,8 +104,9 @@ SettingService::SettingService(const Sources& sources)
       styleDocument(std::make_unique<IniFile>()),
       effectDocument(std::make_unique<IniFile>())
 {
-    // Referring to the style loaders keeps them linked in with the service.
-    (void)styleMetricsRegistered;
+    // Reading the flag keeps the style loaders linked in with the service: they register
+    // themselves from a static initialiser that nothing else refers to.
+    [[maybe_unused]] volatile bool styleLoadersLinked = styleMetricsRegistered;
 
     loadSettingFile(*systemDocument, sources.dataFolder + u"/system.conf", sources.installFolder + u"/system.conf");
     userDocument = ::System::Config::acquireUserDocument();
