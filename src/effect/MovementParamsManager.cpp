@@ -41,8 +41,8 @@ void MovementParamsManager::loadMovementParams()
 {
     presets.clear();
     registerMovementParams(joinFolder(installFolder, u"preset.params"), true);
-    const std::u16string pattern = System::FileName::expand(joinFolder(userFolder, u"*.params"));
-    for (const auto& file : System::File::findFiles(pattern))
+    const std::u16string folder = System::FileName::expand(userFolder);
+    for (const auto& file : System::File::findFiles(joinFolder(folder, u"*.params"), &folder))
         registerMovementParams(file.path, false);
 }
 

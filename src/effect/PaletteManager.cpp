@@ -47,11 +47,12 @@ std::u16string PaletteManager::paletteFilePath(std::u16string_view name) const
 void PaletteManager::loadPalettes()
 {
     palettes.clear();
-    std::u16string pattern = System::FileName::expand(folder);
+    const std::u16string expanded = System::FileName::expand(folder);
+    std::u16string pattern = expanded;
     if (!pattern.empty() && pattern.back() != u'/')
         pattern += u'/';
     pattern += u"*.palette";
-    for (const auto& file : System::File::findFiles(pattern))
+    for (const auto& file : System::File::findFiles(pattern, &expanded))
         registerPalette(file.path);
     if (palettes.empty())
         createDefaultPalette();
