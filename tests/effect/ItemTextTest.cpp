@@ -371,3 +371,55 @@ TEST(ItemTextTest, EveryKindRoundTrips)
     }
     EXPECT_EQ(a.table.get<EffectItemMaskSelect>(22).lengthCheck, &a.table.check(23));
 }
+
+TEST(ItemTextTest, UnavailableDefaultsFallBack)
+{
+    FilesTest::LogCatcher log;
+    EffectItemFontSelect::setFontList(std::make_shared<EffectItemSelect::SharedList>(
+                                          EffectItemSelect::SharedList{{0, u"Noto Sans"}, {1, u"Noto Serif"}}),
+        1);
+    EffectItemFontSelect known(nullptr, u"フォント", u"Noto Sans");
+    EXPECT_EQ(known.value, 0);
+    EffectItemFontSelect missing(nullptr, u"フォント", u"Not Installed");
+    EXPECT_EQ(missing.value, 1); // the configured default font
+    EXPECT_EQ(missing.toString(), "Noto Serif");
+    EffectItemFontSelect::setFontList(nullptr, 0);
+    EffectItemFigureSelect::setFigureList(std::make_shared<EffectItemSelect::SharedList>(
+        EffectItemSelect::SharedList{{0, u"背景"}, {1, u"円"}}));
+    EffectItemFigureSelect file(nullptr, u"図形", u"/tmp/star.svg");
+    EXPECT_EQ(file.selected, -1);
+    EXPECT_EQ(file.path, u"/tmp/star.svg");
+    EffectItemFigureSelect unknown(nullptr, u"図形", u"星");
+    EXPECT_EQ(unknown.selected, 1);
+    EffectItemFigureSelect::setFigureList(nullptr);
+    EXPECT_EQ(log.of("WARN").size(), 3u);
+}
+
+TEST(ItemTextTest, StoredValuesAtTheFrame)
+{
+    const std::vector<int32_t> middles{30, 60};
+    ObjectFrame frame;
+    frame.end = 90;
+    frame.middles = middles;
+    EffectItemNumber item(nullptr, u"n", 0, -100, 100, 1);
+    item.setMovement(MovementBase::find(u"直線移動"));
+    item.values = {1, 2, 3, 4};
+    const struct {
+        int32_t frame;
+        bool editable;
+    } rows[] = {{0, true}, {15, false}, {30, true}, {60, true}, {90, true}};
+    for (const auto& row : rows) {
+        frame.frame = row.frame;
+        EXPECT_EQ(item.isAnchorEditable(frame), row.editable) << row.frame;
+    }
+    // Two values over three sections: only the ends hold stored values.
+    item.values = {1, 4};
+    frame.frame = 30;
+    EXPECT_FALSE(item.isAnchorEditable(frame));
+    frame.frame = 90;
+    EXPECT_TRUE(item.isAnchorEditable(frame));
+    // The position counted in sections, and the whole object with flag 4.
+    EXPECT_EQ(item.getSectionPosition(frame, 45), 1.5);
+    item.flags = EffectItemNumber::kWholeObject;
+    EXPECT_EQ(item.getSectionPosition(frame, 45), 0.5);
+}
