@@ -6,10 +6,13 @@
 
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
+#include "effect/TimeCurve.h"
 
 namespace Effect {
 
 namespace {
+
+using TimeCurve::bezier;
 
 constexpr double kFiveThirds = 1.6666666666666667;
 constexpr double kOneThird = 0.3333333333333333;
@@ -36,12 +39,6 @@ Point extrapolate(const Point& a, const Point& b, const Point& c)
 {
     return {kFiveThirds * a.x - b.x + kOneThird * c.x, kFiveThirds * a.y - b.y + kOneThird * c.y,
         kFiveThirds * a.z - b.z + kOneThird * c.z};
-}
-
-double bezier(double p0, double c1, double c2, double p1, double s)
-{
-    const double r = 1 - s;
-    return r * r * r * p0 + 3 * s * r * r * c1 + 3 * s * s * r * c2 + s * s * s * p1;
 }
 
 // A(i): the item's value(i) with those of its two group partners, each index clamped to
