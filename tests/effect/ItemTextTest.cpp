@@ -12,6 +12,7 @@
 #include "effect/EffectItemData.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/EffectItemLayerObject.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
@@ -422,4 +423,25 @@ TEST(ItemTextTest, StoredValuesAtTheFrame)
     EXPECT_EQ(item.getSectionPosition(frame, 45), 1.5);
     item.flags = EffectItemNumber::kWholeObject;
     EXPECT_EQ(item.getSectionPosition(frame, 45), 0.5);
+}
+
+TEST(ItemTextTest, TargetLayerFollowsKeyPositionsWithItsMovement)
+{
+    EffectItemLayerObject layer(nullptr, u"目標レイヤー", 0, 0, 1000, 1);
+    layer.fromString("2,5,直線移動,0");
+    EXPECT_EQ(layer.toString(), "2,5,直線移動,0");
+    EXPECT_EQ(layer.layerOfKey(1), 5);
+    layer.prepareTargets();
+    layer.setTargetKey(0, 10, 0, -4);
+    layer.setTargetKey(1, 30, 100, 4);
+    ObjectFrame frame;
+    frame.end = 100;
+    frame.frame = 25;
+    const auto at = layer.targetAt(frame);
+    EXPECT_FLOAT_EQ(at[0], 15);
+    EXPECT_FLOAT_EQ(at[1], 25);
+    EXPECT_FLOAT_EQ(at[2], -2);
+    const auto copy = layer.clone();
+    EXPECT_NE(dynamic_cast<EffectItemLayerObject*>(copy.get()), nullptr);
+    EXPECT_TRUE(copy->equals(layer));
 }
