@@ -8,6 +8,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
+#include "effect/SharedResourceEffect.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
@@ -169,4 +170,27 @@ TEST(SectionTest, EffectBasics)
         EXPECT_NE(std::string(e.what()).find("not implement."), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("Effect::EffectBase::getLayerRange"), std::string::npos);
     }
+}
+
+namespace {
+struct Counter {
+    static inline int made = 0;
+    Counter() { ++made; }
+};
+class WithResource : public SharedResourceEffect<WithResource, Counter> {
+public:
+    WithResource() : SharedResourceEffect(u"資源", kFilter, kVideo) {}
+    const Counter* get() const { return resource.get(); }
+};
+} // namespace
+
+TEST(SectionTest, OneResourcePerClass)
+{
+    WithResource registered;
+    registered.createCommonResource();
+    const auto clone = registered.clone();
+    clone->shareResource(registered);
+    EXPECT_EQ(Counter::made, 1);
+    EXPECT_EQ(static_cast<WithResource&>(*clone).get(), registered.get());
+    EXPECT_NE(clone->serial, registered.serial);
 }
