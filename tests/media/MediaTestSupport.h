@@ -11,12 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace MediaTest {
 
@@ -46,7 +45,8 @@ inline void writeFile(const std::string& path, std::string_view bytes)
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-// Runs ffmpeg quietly with the arguments; true when it exits with 0.
+// Runs ffmpeg quietly with the arguments; true when it exits with 0. No file it writes
+// may grow past 256 MB, whatever the arguments say.
 inline bool runFfmpeg(std::vector<std::string> args)
 {
     args.insert(args.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
@@ -54,15 +54,19 @@ inline bool runFfmpeg(std::vector<std::string> args)
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    // Its own output goes nowhere: the test reports what matters.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int failed = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
+    pid_t pid = fork();
+    if (pid < 0)
         return false;
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        struct rlimit limit = {256u << 20, 256u << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, 1);
+        execvp("ffmpeg", argv.data());
+        _exit(127);
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)
         return false;
