@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "media/FilePackets.h"
 #include "media/VideoDecompressor.h"
-#include "media/VideoPacketSource.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -24,49 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrames = 150; // five seconds at 30 fps
-
-// The packets of the first video stream, read into memory before timing.
-class MemoryPackets final : public Media::VideoPacketSource {
-public:
-    explicit MemoryPackets(const std::string& path)
-    {
-        AVFormatContext* context = nullptr;
-        if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
-            return;
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(context, packet) >= 0) {
-            if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-                packets.push_back({std::string(reinterpret_cast<const char*>(packet->data), size_t(packet->size)),
-                    (packet->flags & AV_PKT_FLAG_KEY) != 0});
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-        avformat_close_input(&context);
-    }
-    int32_t getFrameCount() const override { return int32_t(packets.size()); }
-    int32_t getKeyFrame(int32_t frame) const override
-    {
-        for (int32_t i = frame; i > 0; --i)
-            if (packets[i].key)
-                return i;
-        return 0;
-    }
-    bool readPacket(int32_t frame, System::DataBuffer& bytes, bool& keyFrame) override
-    {
-        const Packet& p = packets.at(size_t(frame));
-        bytes.allocMemory(uint32_t(p.bytes.size()));
-        std::memcpy(bytes.data(), p.bytes.data(), p.bytes.size());
-        keyFrame = p.key;
-        return true;
-    }
-
-private:
-    struct Packet {
-        std::string bytes;
-        bool key;
-    };
-    std::vector<Packet> packets;
-};
 
 // Runs ffmpeg with an argument vector; its standard error when it succeeds.
 bool runFfmpeg(const QStringList& args, QString* errorOutput = nullptr)
@@ -92,7 +49,7 @@ double ffmpegSeconds(const std::string& file, const char* threads)
 
 double programSeconds(const std::string& file, uint32_t compression, uint16_t bits, int& decoded)
 {
-    MemoryPackets packets(file);
+    MediaTest::FilePackets packets(file);
     std::string strf;
     {
         // The stream's format record, as the AVI reader hands it over.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "media/CodecFaults.h"
+#include "media/LittleEndian.h"
 #include "platform/codec/AudioCodec.h"
 #include "platform/codec/CodecLibrary.h"
 #include "system/Exception.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr uint32_t kFormatRecordBytes = 18; // WAVEFORMATEX with its extra size
 constexpr uint32_t kPlainRecordBytes = 16;  // PCMWAVEFORMAT, no extra size
 
-uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+using LittleEndian::read16;
+using LittleEndian::read32;
 
 } // namespace
 
@@ -26,7 +27,16 @@ AudioDecompressor::AudioDecompressor(const void* format, uint32_t bytes)
     sourceFormat.allocMemory(bytes);
     std::memcpy(sourceFormat.data(), format, bytes);
     const uint8_t* p = sourceFormat.data();
-    source = {read16(p), read16(p + 2), read32(p + 4), read32(p + 8), read16(p + 12), read16(p + 14)};
+    source.formatTag = read16(p);
+    source.channels = read16(p + 2);
+    source.sampleRate = read32(p + 4);
+    source.averageBytesPerSecond = read32(p + 8);
+    source.blockAlign = read16(p + 12);
+    source.bitsPerSample = read16(p + 14);
+    if (bytes >= kFormatRecordBytes) {
+        uint32_t extra = std::min<uint32_t>(read16(p + 16), bytes - kFormatRecordBytes);
+        source.extra.assign(p + kFormatRecordBytes, p + kFormatRecordBytes + extra);
+    }
 }
 
 AudioDecompressor::~AudioDecompressor()
@@ -40,37 +50,28 @@ bool AudioDecompressor::findDriver()
         return false;
     destination.formatTag = 1;
     destination.channels = source.channels;
-    destination.samplesPerSec = source.samplesPerSec;
+    destination.sampleRate = source.sampleRate;
     destination.blockAlign = uint16_t(source.channels * 2);
-    destination.avgBytesPerSec = uint32_t(destination.blockAlign) * source.samplesPerSec;
+    destination.averageBytesPerSecond = uint32_t(destination.blockAlign) * source.sampleRate;
     destination.bitsPerSample = 16;
     codec.reset();
-    if (CodecFaults::faulted(CodecFaults::Kind::Audio, source.formatTag))
-        return false;
-
-    Platform::AudioStreamFormat format;
-    format.formatTag = source.formatTag;
-    format.channels = source.channels;
-    format.sampleRate = source.samplesPerSec;
-    format.averageBytesPerSecond = source.avgBytesPerSec;
-    format.blockAlign = source.blockAlign;
-    format.bitsPerSample = source.bitsPerSample;
-    const uint8_t* p = sourceFormat.data();
-    if (sourceFormat.size() >= kFormatRecordBytes) {
-        uint32_t extra = std::min<uint32_t>(read16(p + 16), sourceFormat.size() - kFormatRecordBytes);
-        format.extra.assign(p + kFormatRecordBytes, p + kFormatRecordBytes + extra);
-    }
-    if (destination.avgBytesPerSec == 0)
+    if (destination.averageBytesPerSecond == 0 || CodecFaults::faulted(CodecFaults::Kind::Audio, source.formatTag))
         return false;
 
     auto candidate = std::make_unique<Platform::AudioCodec>();
     bool opened = false;
-    System::Exception::guardCall("avcodec_open2", "Media::AudioDecompressor::findDriver", [&] {
-        opened = candidate->open(format);
-    });
+    try {
+        System::Exception::guardCall("avcodec_open2", "Media::AudioDecompressor::findDriver", [&] {
+            opened = candidate->open(source);
+        });
+    } catch (...) {
+        CodecFaults::record(CodecFaults::Kind::Audio, source.formatTag);
+        (void)candidate.release();
+        throw;
+    }
     if (!opened)
         return false;
-    const uint32_t size = destination.avgBytesPerSec * 2;
+    const uint32_t size = destination.averageBytesPerSecond * 2;
     sourceBuffer.allocMemory(size);
     destinationBuffer.allocMemory(size);
     sourceWaiting = destinationUsed = decodedRemaining = 0;

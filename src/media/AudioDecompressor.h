@@ -7,23 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/codec/AudioCodec.h"
 #include "system/File.h"
-
-namespace Platform {
-class AudioCodec;
-}
 
 namespace Media {
 
-// The fields of a WAVEFORMATEX record (little-endian, 18 bytes with the extra size).
-struct WaveFormat {
-    uint16_t formatTag = 0;
-    uint16_t channels = 0;
-    uint32_t samplesPerSec = 0;
-    uint32_t avgBytesPerSec = 0;
-    uint16_t blockAlign = 0;
-    uint16_t bitsPerSample = 0;
-};
+// The fields of a WAVEFORMATEX record, with its extra bytes.
+using WaveFormat = Platform::AudioStreamFormat;
 
 class AudioDecompressor {
 public:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "media/CodecFaults.h"
+#include "media/LittleEndian.h"
 #include "media/VideoPacketSource.h"
 #include "platform/codec/VideoCodec.h"
 #include "system/Exception.h"
@@ -13,8 +14,8 @@ namespace {
 
 constexpr uint32_t kHeaderBytes = 40;
 
-uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+using LittleEndian::read16;
+using LittleEndian::read32;
 
 } // namespace
 

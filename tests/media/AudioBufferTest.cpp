@@ -27,6 +27,16 @@ std::shared_ptr<AudioBuffer> makeBuffer(int32_t samples, int32_t channels, float
     return buffer;
 }
 
+RawAudioBuffer rawFormat(uint32_t tag, uint32_t bits, uint32_t channels, uint32_t blockAlign)
+{
+    RawAudioBuffer raw;
+    raw.formatTag = tag;
+    raw.bitsPerSample = bits;
+    raw.channels = channels;
+    raw.blockAlign = blockAlign;
+    return raw;
+}
+
 TEST(AudioBlockBufferTest, IntegerAndFloatBlocksBecomePlanarFloat)
 {
     struct Case {
@@ -81,11 +91,7 @@ TEST(AudioBufferTest, ConvertToPcmSaturatesAndRoundsToEven)
         const float v[] = {1.0f, 0.5f, -1.0f, -1.5f, 0.5f / 32768.0f, 1.5f / 32768.0f, 0.0f, 7.0f, -0.25f};
         return c == 0 ? v[i] : -v[i];
     });
-    RawAudioBuffer raw;
-    raw.formatTag = 1;
-    raw.bitsPerSample = 16;
-    raw.channels = 2;
-    raw.blockAlign = 4;
+    RawAudioBuffer raw = rawFormat(1, 16, 2, 4);
     buffer->convertTo(raw);
     ASSERT_EQ(raw.samples, 9u);
     EXPECT_EQ(raw.data.size(), 36u);
@@ -102,18 +108,10 @@ TEST(AudioBufferTest, ConvertToPcmSaturatesAndRoundsToEven)
 TEST(AudioBufferTest, ConvertToFloatKeepsStereoAndSumsMono)
 {
     auto buffer = makeBuffer(3, 2, [](int32_t i, int32_t c) { return c == 0 ? 0.75f : 0.75f - float(i); });
-    RawAudioBuffer stereo;
-    stereo.formatTag = 3;
-    stereo.bitsPerSample = 32;
-    stereo.channels = 2;
-    stereo.blockAlign = 8;
+    RawAudioBuffer stereo = rawFormat(3, 32, 2, 8);
     buffer->convertTo(stereo);
     EXPECT_EQ(stereo.data.as<float>()[3], -0.25f);
-    RawAudioBuffer mono;
-    mono.formatTag = 3;
-    mono.bitsPerSample = 32;
-    mono.channels = 1;
-    mono.blockAlign = 4;
+    RawAudioBuffer mono = rawFormat(3, 32, 1, 4);
     buffer->convertTo(mono);
     EXPECT_EQ(mono.data.as<float>()[0], 1.5f); // a plain sum
     EXPECT_EQ(mono.data.as<float>()[2], -0.5f);
@@ -125,11 +123,7 @@ TEST(AudioBufferTest, ConvertToRefusesOtherFormatsAndShortFrames)
     auto buffer = makeBuffer(4, 2, [](int32_t, int32_t) { return 0.0f; });
     const uint32_t formats[][4] = {{1, 16, 1, 2}, {1, 24, 2, 6}, {3, 64, 2, 16}, {1, 16, 2, 2}};
     for (const auto& f : formats) {
-        RawAudioBuffer raw;
-        raw.formatTag = f[0];
-        raw.bitsPerSample = f[1];
-        raw.channels = f[2];
-        raw.blockAlign = f[3];
+        RawAudioBuffer raw = rawFormat(f[0], f[1], f[2], f[3]);
         try {
             buffer->convertTo(raw);
             ADD_FAILURE() << "converted to " << f[0] << "/" << f[1] << "/" << f[2];

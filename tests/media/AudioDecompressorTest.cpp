@@ -38,35 +38,23 @@ struct WaveFile {
 };
 
 // Every WAV file and its reference decode are made once, in two runs of ffmpeg.
-class AudioDecodeTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class AudioDecodeTest : public MediaTest::FfmpegFixtureTest<AudioDecodeTest> {
+public:
+    static bool makeFixtures(const TempFolder& folder)
     {
-        if (!MediaTest::ffmpegAvailable())
-            return;
-        folder = new TempFolder;
         std::vector<std::string> encode = {"-f", "lavfi", "-i", kStereoTone};
         std::vector<std::string> decode;
         for (const Fixture& f : kFixtures) {
-            encode.insert(encode.end(), {"-c:a", f.codec, "-f", "wav", *folder / (std::string(f.codec) + ".wav")});
-            decode.insert(decode.end(), {"-i", *folder / (std::string(f.codec) + ".wav")});
+            encode.insert(encode.end(), {"-c:a", f.codec, "-f", "wav", folder / (std::string(f.codec) + ".wav")});
+            decode.insert(decode.end(), {"-i", folder / (std::string(f.codec) + ".wav")});
         }
         for (size_t i = 0; i < std::size(kFixtures); ++i)
             decode.insert(decode.end(), {"-map", std::to_string(i) + ":a", "-f", kFixtures[i].referenceFormat, "-acodec",
-                                            kFixtures[i].referenceCodec, *folder / (std::string(kFixtures[i].codec) + ".ref")});
-        made = MediaTest::runFfmpeg(encode) && MediaTest::runFfmpeg(decode);
-    }
-    static void TearDownTestSuite()
-    {
-        delete folder;
-        folder = nullptr;
-    }
-    void SetUp() override
-    {
-        REQUIRE_FFMPEG();
-        ASSERT_TRUE(made) << "ffmpeg could not make the fixtures";
+                                            kFixtures[i].referenceCodec, folder / (std::string(kFixtures[i].codec) + ".ref")});
+        return MediaTest::runFfmpeg(encode) && MediaTest::runFfmpeg(decode);
     }
 
+protected:
     static WaveFile wave(const std::string& codec)
     {
         WaveFile w;
@@ -76,9 +64,6 @@ protected:
         w.reference = MediaTest::readFile(*folder / (codec + ".ref"));
         return w;
     }
-
-    static inline TempFolder* folder = nullptr;
-    static inline bool made = false;
 };
 
 TEST_F(AudioDecodeTest, PlainPcmAndFloatMatchFfmpegBitForBit)
@@ -115,7 +100,7 @@ std::vector<int16_t> decodeAll(Media::AudioDecompressor& decoder, std::string_vi
     };
     size_t position = 0;
     for (int guard = 0; guard < 100000; ++guard) {
-        size_t room = decoder.getDestinationFormat().avgBytesPerSec * 2u - decoder.getSourceWaiting();
+        size_t room = decoder.getDestinationFormat().averageBytesPerSecond * 2u - decoder.getSourceWaiting();
         size_t n = std::min({piece, data.size() - position, room});
         decoder.insertSourceData(data.data() + position, uint32_t(n));
         position += n;
@@ -143,7 +128,7 @@ TEST_F(AudioDecodeTest, CompressedAudioMatchesFfmpeg)
         ASSERT_EQ(decoder.getSourceFormat().formatTag, c.tag);
         ASSERT_TRUE(decoder.findDriver()) << c.codec;
         EXPECT_EQ(decoder.getDestinationFormat().blockAlign, 4);
-        EXPECT_EQ(decoder.getDestinationFormat().avgBytesPerSec, 44100u * 4);
+        EXPECT_EQ(decoder.getDestinationFormat().averageBytesPerSecond, 44100u * 4);
         std::vector<int16_t> pcm = decodeAll(decoder, file.data, 1000);
         const std::string& reference = file.reference;
         ASSERT_EQ(pcm.size() * 2, reference.size()) << c.codec;
@@ -177,7 +162,7 @@ TEST_F(AudioDecodeTest, PartialBlocksWaitAtTheStartOfTheSourceBuffer)
 
     // The source buffer holds two seconds of decoded PCM; more is refused.
     LogCapture log;
-    std::vector<uint8_t> tooMuch(decoder.getDestinationFormat().avgBytesPerSec * 2);
+    std::vector<uint8_t> tooMuch(decoder.getDestinationFormat().averageBytesPerSecond * 2);
     EXPECT_THROW(decoder.insertSourceData(tooMuch.data(), uint32_t(tooMuch.size())), std::runtime_error);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines.back().text.find("not enough source buffer."), std::string::npos);

@@ -17,15 +17,12 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "../system/FilesTestSupport.h"
+
 namespace MediaTest {
 
-inline std::string makeTempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-media-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+using FilesTest::makeTempFolder;
+using FilesTest::wide;
 
 struct TempFolder {
     std::string path = makeTempFolder();
@@ -33,17 +30,8 @@ struct TempFolder {
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const std::string& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+inline std::string readFile(const std::string& path) { return FilesTest::readBytes(path); }
+inline void writeFile(const std::string& path, std::string_view bytes) { FilesTest::writeBytes(path, bytes); }
 
 // Runs ffmpeg quietly with the arguments; true when it exits with 0. No file it writes
 // may grow past 256 MB, whatever the arguments say.
@@ -84,6 +72,32 @@ inline bool ffmpegAvailable()
         if (!MediaTest::ffmpegAvailable())                                                 \
             GTEST_SKIP() << "the ffmpeg command line is not installed (tools/setup adds it)"; \
     } while (0)
+
+// A test suite whose media files are made once, by Derived::makeFixtures(folder), before
+// its first test; its tests skip without the ffmpeg command line.
+template <class Derived>
+class FfmpegFixtureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!ffmpegAvailable())
+            return;
+        folder = new TempFolder;
+        made = Derived::makeFixtures(*folder);
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override
+    {
+        REQUIRE_FFMPEG();
+        ASSERT_TRUE(made) << "ffmpeg could not make the fixtures";
+    }
+    static inline TempFolder* folder = nullptr;
+    static inline bool made = false;
+};
 
 // The body of the first chunk with the id, looking inside RIFF and LIST chunks.
 inline std::string_view findChunk(std::string_view riff, std::string_view id)

@@ -12,8 +12,7 @@ namespace {
 using Media::ModelBuffer;
 using Media::ModelLoaderObj;
 using MediaTest::TempFolder;
-
-std::u16string wide(const std::string& path) { return System::Utf8ToWide(path); }
+using MediaTest::wide;
 
 std::shared_ptr<ModelBuffer> loadText(const TempFolder& folder, const std::string& obj, const std::string& mtl = {},
     bool mirror = false)

@@ -5,13 +5,10 @@
 
 #include <cstring>
 
+#include "FilePackets.h"
 #include "MediaTestSupport.h"
 #include "media/VideoDecompressor.h"
 #include "media/VideoPacketSource.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -27,55 +24,7 @@ constexpr uint32_t fourcc(const char (&code)[5])
            uint32_t(uint8_t(code[3])) << 24;
 }
 
-// The packets of the first video stream in stored order, with their key-frame marks.
-class FilePackets final : public Media::VideoPacketSource {
-public:
-    explicit FilePackets(const std::string& path)
-    {
-        AVFormatContext* context = nullptr;
-        if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
-            return;
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(context, packet) >= 0) {
-            if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-                packets.push_back({std::string(reinterpret_cast<const char*>(packet->data), size_t(packet->size)),
-                    (packet->flags & AV_PKT_FLAG_KEY) != 0});
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-        avformat_close_input(&context);
-    }
-    int32_t getFrameCount() const override { return int32_t(packets.size()); }
-    int32_t getKeyFrame(int32_t frame) const override
-    {
-        for (int32_t i = frame; i > 0; --i)
-            if (packets[i].key)
-                return i;
-        return 0;
-    }
-    bool readPacket(int32_t frame, System::DataBuffer& bytes, bool& keyFrame) override
-    {
-        ++reads;
-        const Packet& p = packets.at(size_t(frame));
-        bytes.allocMemory(uint32_t(p.bytes.size()));
-        if (!p.bytes.empty())
-            std::memcpy(bytes.data(), p.bytes.data(), p.bytes.size());
-        keyFrame = p.key;
-        return true;
-    }
-    int keyFrames() const
-    {
-        return int(std::count_if(packets.begin(), packets.end(), [](const Packet& p) { return p.key; }));
-    }
-    int reads = 0;
-
-private:
-    struct Packet {
-        std::string bytes;
-        bool key;
-    };
-    std::vector<Packet> packets;
-};
+using MediaTest::FilePackets;
 
 struct Fixture {
     const char* name;
@@ -93,13 +42,10 @@ const Fixture kFixtures[] = {
 };
 
 // Every AVI file and ffmpeg's decode of it (top-down BGR) are made once.
-class VideoDecodeTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class VideoDecodeTest : public MediaTest::FfmpegFixtureTest<VideoDecodeTest> {
+public:
+    static bool makeFixtures(const TempFolder& folder)
     {
-        if (!MediaTest::ffmpegAvailable())
-            return;
-        folder = new TempFolder;
         // The source ends by itself, and each output is limited too: an output option
         // applies only to the file it precedes.
         std::vector<std::string> encode = {"-f", "lavfi", "-i",
@@ -109,25 +55,16 @@ protected:
         for (const Fixture& f : kFixtures) {
             encode.insert(encode.end(), {"-frames:v", std::to_string(kFrames)});
             encode.insert(encode.end(), f.codec.begin(), f.codec.end());
-            encode.insert(encode.end(), {"-f", "avi", *folder / (std::string(f.name) + ".avi")});
-            decode.insert(decode.end(), {"-i", *folder / (std::string(f.name) + ".avi")});
+            encode.insert(encode.end(), {"-f", "avi", folder / (std::string(f.name) + ".avi")});
+            decode.insert(decode.end(), {"-i", folder / (std::string(f.name) + ".avi")});
         }
         for (size_t i = 0; i < std::size(kFixtures); ++i)
             decode.insert(decode.end(), {"-map", std::to_string(i) + ":v", "-f", "rawvideo", "-pix_fmt", "bgr24",
-                                            *folder / (std::string(kFixtures[i].name) + ".bgr")});
-        made = MediaTest::runFfmpeg(encode) && MediaTest::runFfmpeg(decode);
-    }
-    static void TearDownTestSuite()
-    {
-        delete folder;
-        folder = nullptr;
-    }
-    void SetUp() override
-    {
-        REQUIRE_FFMPEG();
-        ASSERT_TRUE(made) << "ffmpeg could not make the fixtures";
+                                            folder / (std::string(kFixtures[i].name) + ".bgr")});
+        return MediaTest::runFfmpeg(encode) && MediaTest::runFfmpeg(decode);
     }
 
+protected:
     static std::string path(const Fixture& f, const char* extension) { return *folder / (std::string(f.name) + extension); }
 
     // The stream's format record as the file stores it.
@@ -136,9 +73,6 @@ protected:
         std::string file = MediaTest::readFile(path(f, ".avi"));
         return std::string(MediaTest::findChunk(file, "strf"));
     }
-
-    static inline TempFolder* folder = nullptr;
-    static inline bool made = false;
 };
 
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 3;

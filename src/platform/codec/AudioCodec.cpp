@@ -52,13 +52,7 @@ struct AudioCodec::State {
         c->bits_per_coded_sample = format.bitsPerSample;
         c->bit_rate = int64_t(format.averageBytesPerSecond) * 8;
         c->thread_count = 1; // decoding stays on the guarded calling thread
-        if (!format.extra.empty()) {
-            c->extradata = static_cast<uint8_t*>(av_mallocz(format.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-            if (c->extradata) {
-                std::memcpy(c->extradata, format.extra.data(), format.extra.size());
-                c->extradata_size = int(format.extra.size());
-            }
-        }
+        Codec::setExtradata(c, format.extra);
         if (avcodec_open2(c, codec, nullptr) < 0) {
             avcodec_free_context(&c);
             return false;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 
 #include "platform/os/LogHook.h"
@@ -71,6 +72,17 @@ std::vector<const AVCodec*> findVideoDecoders(uint32_t fourcc)
     if (id == AV_CODEC_ID_NONE)
         id = av_codec_get_id(tables, upperFourcc(fourcc));
     return decodersFor(id);
+}
+
+void setExtradata(AVCodecContext* context, const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return;
+    context->extradata = static_cast<uint8_t*>(av_mallocz(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!context->extradata)
+        return;
+    std::memcpy(context->extradata, bytes.data(), bytes.size());
+    context->extradata_size = int(bytes.size());
 }
 
 std::string errorText(int error)

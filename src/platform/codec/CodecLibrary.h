@@ -7,6 +7,7 @@
 #include <vector>
 
 struct AVCodec;
+struct AVCodecContext;
 
 namespace Platform::Codec {
 
@@ -16,6 +17,8 @@ void routeLibraryLog();
 // exact code is unknown), the preferred one first. Empty when none is known.
 std::vector<const AVCodec*> findAudioDecoders(uint32_t formatTag);
 std::vector<const AVCodec*> findVideoDecoders(uint32_t fourcc);
+// Gives the decoder a padded copy of its setup bytes (before it is opened).
+void setExtradata(AVCodecContext* context, const std::vector<uint8_t>& bytes);
 // FFmpeg's text for an error code.
 std::string errorText(int error);
 

@@ -87,13 +87,7 @@ struct VideoCodec::State {
             static const char kBottomUp[] = "BottomUp";
             extra.insert(extra.end(), kBottomUp, kBottomUp + sizeof(kBottomUp));
         }
-        if (!extra.empty()) {
-            c->extradata = static_cast<uint8_t*>(av_mallocz(extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-            if (c->extradata) {
-                std::memcpy(c->extradata, extra.data(), extra.size());
-                c->extradata_size = int(extra.size());
-            }
-        }
+        Codec::setExtradata(c, extra);
         if (avcodec_open2(c, codec, nullptr) < 0) {
             avcodec_free_context(&c);
             return false;
