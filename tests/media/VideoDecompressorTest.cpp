@@ -160,6 +160,35 @@ TEST_F(VideoDecodeTest, OtherOutputFormats)
     EXPECT_EQ(top[3], 255); // opaque
 }
 
+TEST_F(VideoDecodeTest, OnePacketAtATimeGivesPicturesOnceTheDecoderReleasesThem)
+{
+    for (const Fixture* f : {&kFixtures[0], &kFixtures[1]}) {
+        SCOPED_TRACE(f->name);
+        FilePackets packets(path(*f, ".avi"));
+        const std::string format = streamFormat(*f);
+        const std::string reference = MediaTest::readFile(path(*f, ".bgr"));
+        Media::VideoDecompressor decoder(format.data(), uint32_t(format.size()));
+        ASSERT_TRUE(decoder.open());
+        ASSERT_TRUE(decoder.begin(0, 24));
+        // The n-th picture out is frame n; a decoder with B-frames releases later.
+        int out = 0;
+        System::DataBuffer bytes;
+        for (int i = 0; i < kFrames; ++i) {
+            bool key = false;
+            ASSERT_TRUE(packets.readPacket(i, bytes, key));
+            if (decoder.decode(bytes.data(), bytes.size(), !key)) {
+                EXPECT_GT(comparePicture(decoder, reference, out), 50.0) << out;
+                ++out;
+            }
+        }
+        if (f->fourcc == fourcc("MJPG"))
+            EXPECT_EQ(out, kFrames);
+        else
+            EXPECT_LT(out, kFrames);
+        EXPECT_GT(out, kFrames / 2);
+    }
+}
+
 TEST(VideoDecompressorTest, OutputRowsAreRoundedToFourBytes)
 {
     // An uncompressed 641-pixel stream: 24-bit rows of 1923 bytes are stored as 1924.
