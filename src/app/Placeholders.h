@@ -28,7 +28,6 @@ namespace Media {
 struct ImageService : System::Service<ImageService> {};
 struct Direct2DService : System::Service<Direct2DService> {};
 struct Direct3DService : System::Service<Direct3DService> {};
-struct XAudio2Service : System::Service<XAudio2Service> {};
 } // namespace Media
 
 namespace Resource {

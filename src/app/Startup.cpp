@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "media/XAudio2Service.h"
 #include "platform/os/Spawn.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"

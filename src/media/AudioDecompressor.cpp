@@ -1,0 +1,127 @@
+#include "media/AudioDecompressor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "media/CodecFaults.h"
+#include "media/LittleEndian.h"
+#include "platform/codec/AudioCodec.h"
+#include "platform/codec/CodecLibrary.h"
+#include "system/Exception.h"
+
+namespace Media {
+namespace {
+
+constexpr uint32_t kFormatRecordBytes = 18; // WAVEFORMATEX with its extra size
+constexpr uint32_t kPlainRecordBytes = 16;  // PCMWAVEFORMAT, no extra size
+
+using LittleEndian::read16;
+using LittleEndian::read32;
+
+} // namespace
+
+AudioDecompressor::AudioDecompressor(const void* format, uint32_t bytes)
+{
+    if (!format || bytes < kPlainRecordBytes)
+        return;
+    sourceFormat.allocMemory(bytes);
+    std::memcpy(sourceFormat.data(), format, bytes);
+    const uint8_t* p = sourceFormat.data();
+    source.formatTag = read16(p);
+    source.channels = read16(p + 2);
+    source.sampleRate = read32(p + 4);
+    source.averageBytesPerSecond = read32(p + 8);
+    source.blockAlign = read16(p + 12);
+    source.bitsPerSample = read16(p + 14);
+    if (bytes >= kFormatRecordBytes) {
+        uint32_t extra = std::min<uint32_t>(read16(p + 16), bytes - kFormatRecordBytes);
+        source.extra.assign(p + kFormatRecordBytes, p + kFormatRecordBytes + extra);
+    }
+}
+
+AudioDecompressor::~AudioDecompressor()
+{
+    // A codec abandoned by a fault was released without being freed (see decode).
+}
+
+bool AudioDecompressor::findDriver()
+{
+    if (sourceFormat.size() == 0)
+        return false;
+    destination.formatTag = 1;
+    destination.channels = source.channels;
+    destination.sampleRate = source.sampleRate;
+    destination.blockAlign = uint16_t(source.channels * 2);
+    destination.averageBytesPerSecond = uint32_t(destination.blockAlign) * source.sampleRate;
+    destination.bitsPerSample = 16;
+    codec.reset();
+    if (destination.averageBytesPerSecond == 0 || CodecFaults::faulted(CodecFaults::Kind::Audio, source.formatTag))
+        return false;
+
+    auto candidate = std::make_unique<Platform::AudioCodec>();
+    bool opened = false;
+    try {
+        System::Exception::guardCall("avcodec_open2", "Media::AudioDecompressor::findDriver", [&] {
+            opened = candidate->open(source);
+        });
+    } catch (...) {
+        CodecFaults::record(CodecFaults::Kind::Audio, source.formatTag);
+        (void)candidate.release();
+        throw;
+    }
+    if (!opened)
+        return false;
+    const uint32_t size = destination.averageBytesPerSecond * 2;
+    sourceBuffer.allocMemory(size);
+    destinationBuffer.allocMemory(size);
+    sourceWaiting = destinationUsed = decodedRemaining = 0;
+    codec = std::move(candidate);
+    return true;
+}
+
+void AudioDecompressor::insertSourceData(const void* data, uint32_t bytes)
+{
+    if (bytes > sourceBuffer.size() - std::min(sourceWaiting, sourceBuffer.size()))
+        throw System::Exception::make("Media::AudioDecompressor::insertSourceData", "not enough source buffer.");
+    std::memcpy(sourceBuffer.data() + sourceWaiting, data, bytes);
+    sourceWaiting += bytes;
+}
+
+void AudioDecompressor::decode(bool endOfStream)
+{
+    if (!codec)
+        return;
+    destinationUsed = decodedRemaining = 0;
+    Platform::AudioCodec::Result result;
+    try {
+        System::Exception::guardCall("avcodec_send_packet", "Media::AudioDecompressor::decode", [&] {
+            result = codec->decode(sourceBuffer.data(), sourceWaiting, endOfStream, destinationBuffer.data(),
+                destinationBuffer.size());
+        });
+    } catch (...) {
+        // After a fault the codec's state is unknown: never touch (or free) it again.
+        CodecFaults::record(CodecFaults::Kind::Audio, source.formatTag);
+        (void)codec.release();
+        sourceWaiting = 0;
+        throw;
+    }
+    if (result.consumed > 0) {
+        std::memmove(sourceBuffer.data(), sourceBuffer.data() + result.consumed, sourceWaiting - result.consumed);
+        sourceWaiting -= uint32_t(result.consumed);
+    }
+    destinationUsed = decodedRemaining = uint32_t(result.produced);
+    if (result.error < 0)
+        throw System::Exception::makeFormat("Media::AudioDecompressor::decode", "avcodec_send_packet failed.",
+            "AVERROR = %d (%s)", result.error, Platform::Codec::errorText(result.error).c_str());
+}
+
+uint32_t AudioDecompressor::takeDecoded(void* out, uint32_t bytes)
+{
+    uint32_t take = std::min(bytes, decodedRemaining);
+    if (take > 0)
+        std::memcpy(out, destinationBuffer.data() + (destinationUsed - decodedRemaining), take);
+    decodedRemaining -= take;
+    return take;
+}
+
+} // namespace Media

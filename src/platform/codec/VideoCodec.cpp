@@ -1,0 +1,251 @@
+#include "platform/codec/VideoCodec.h"
+
+#include <cstring>
+#include <deque>
+
+#include "platform/codec/CodecLibrary.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace Platform {
+namespace {
+
+constexpr uint32_t fourcc(char a, char b, char c, char d)
+{
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+}
+
+struct OutputFormat {
+    uint32_t compression;
+    uint16_t bitCount;
+    AVPixelFormat pixelFormat;
+    bool bottomUp;
+};
+
+constexpr OutputFormat kOutputFormats[] = {
+    {0, 24, AV_PIX_FMT_BGR24, true},
+    {0, 32, AV_PIX_FMT_BGRA, true},
+    {fourcc('Y', 'U', 'Y', '2'), 16, AV_PIX_FMT_YUYV422, false},
+    {fourcc('U', 'Y', 'V', 'Y'), 16, AV_PIX_FMT_UYVY422, false},
+};
+
+const OutputFormat* findOutput(uint32_t compression, uint16_t bitCount)
+{
+    for (const OutputFormat& row : kOutputFormats)
+        if (row.compression == compression && row.bitCount == bitCount)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+struct VideoCodec::State {
+    AVCodecContext* context = nullptr;
+    AVPacket* packet = nullptr;
+    std::deque<AVFrame*> waiting;
+    AVFrame* current = nullptr;
+    SwsContext* scaler = nullptr;
+    const OutputFormat* output = nullptr;
+    bool drained = false;
+
+    ~State()
+    {
+        clearPictures();
+        av_frame_free(&current);
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+    }
+
+    void clearPictures()
+    {
+        for (AVFrame* frame : waiting)
+            av_frame_free(&frame);
+        waiting.clear();
+    }
+
+    bool openWith(const AVCodec* codec, const VideoStreamFormat& format)
+    {
+        AVCodecContext* c = avcodec_alloc_context3(codec);
+        if (!c)
+            return false;
+        c->codec_tag = format.compression;
+        c->width = format.width;
+        c->height = format.height < 0 ? -format.height : format.height;
+        c->bits_per_coded_sample = format.bitCount;
+        // One thread: every call into the decoder runs on the caller's guarded thread,
+        // and pictures come out with no extra delay.
+        c->thread_count = 1;
+        std::vector<uint8_t> extra = format.extra;
+        // Uncompressed RGB with a positive height is stored bottom-up; the raw decoder
+        // learns that from this marker.
+        if (format.compression == 0 && format.height > 0) {
+            static const char kBottomUp[] = "BottomUp";
+            extra.insert(extra.end(), kBottomUp, kBottomUp + sizeof(kBottomUp));
+        }
+        Codec::setExtradata(c, extra);
+        if (avcodec_open2(c, codec, nullptr) < 0) {
+            avcodec_free_context(&c);
+            return false;
+        }
+        context = c;
+        return true;
+    }
+
+    int receiveAll()
+    {
+        for (;;) {
+            AVFrame* frame = av_frame_alloc();
+            if (!frame)
+                return AVERROR(ENOMEM);
+            int error = avcodec_receive_frame(context, frame);
+            if (error < 0) {
+                av_frame_free(&frame);
+                if (error == AVERROR_EOF) {
+                    drained = true;
+                    return 0;
+                }
+                return error == AVERROR(EAGAIN) ? 0 : error;
+            }
+            waiting.push_back(frame);
+        }
+    }
+};
+
+VideoCodec::VideoCodec() = default;
+VideoCodec::~VideoCodec() = default;
+
+bool VideoCodec::isOpen() const { return state && state->context; }
+
+std::string VideoCodec::decoderName() const { return isOpen() ? state->context->codec->name : ""; }
+
+bool VideoCodec::open(const VideoStreamFormat& format)
+{
+    Codec::routeLibraryLog();
+    state.reset();
+    if (format.width <= 0 || format.height == 0)
+        return false;
+    auto candidate = std::make_unique<State>();
+    candidate->packet = av_packet_alloc();
+    if (!candidate->packet)
+        return false;
+    for (const AVCodec* codec : Codec::findVideoDecoders(format.compression))
+        if (candidate->openWith(codec, format))
+            break;
+    if (!candidate->context)
+        return false;
+    state = std::move(candidate);
+    return true;
+}
+
+bool VideoCodec::isOutputSupported(uint32_t compression, uint16_t bitCount)
+{
+    return findOutput(compression, bitCount) != nullptr;
+}
+
+bool VideoCodec::setOutput(uint32_t compression, uint16_t bitCount)
+{
+    const OutputFormat* output = findOutput(compression, bitCount);
+    if (!isOpen() || !output)
+        return false;
+    state->output = output;
+    return true;
+}
+
+int VideoCodec::send(const uint8_t* data, size_t size, bool keyFrame, bool endOfStream)
+{
+    if (!isOpen())
+        return AVERROR(EINVAL);
+    State& s = *state;
+    AVPacket* packet = nullptr;
+    if (!endOfStream || (data && size > 0)) {
+        packet = s.packet;
+        // The decoder may keep a reference, so the bytes are copied into a padded packet.
+        av_packet_unref(packet);
+        int error = av_new_packet(packet, int(size));
+        if (error < 0)
+            return error;
+        if (size > 0)
+            std::memcpy(packet->data, data, size);
+        if (keyFrame)
+            packet->flags |= AV_PKT_FLAG_KEY;
+    }
+    for (;;) {
+        int error = avcodec_send_packet(s.context, packet);
+        if (error == AVERROR(EAGAIN)) {
+            // The decoder wants its pictures taken first.
+            size_t before = s.waiting.size();
+            if ((error = s.receiveAll()) < 0)
+                return error;
+            if (s.waiting.size() == before)
+                return AVERROR_BUG;
+            continue;
+        }
+        if (error < 0 && error != AVERROR_EOF)
+            return error;
+        break;
+    }
+    if (packet)
+        av_packet_unref(packet);
+    int error = s.receiveAll();
+    if (endOfStream && error == 0 && packet) {
+        // A last packet with data, then the drain itself.
+        return send(nullptr, 0, false, true);
+    }
+    return error;
+}
+
+size_t VideoCodec::picturesWaiting() const { return isOpen() ? state->waiting.size() : 0; }
+
+bool VideoCodec::isDrained() const { return isOpen() && state->drained; }
+
+bool VideoCodec::takePicture()
+{
+    if (!isOpen() || state->waiting.empty())
+        return false;
+    av_frame_free(&state->current);
+    state->current = state->waiting.front();
+    state->waiting.pop_front();
+    return true;
+}
+
+void VideoCodec::reset()
+{
+    if (!isOpen())
+        return;
+    state->clearPictures();
+    av_frame_free(&state->current);
+    avcodec_flush_buffers(state->context);
+    state->drained = false;
+}
+
+bool VideoCodec::writePicture(uint8_t* out, size_t rowBytes, size_t bytes)
+{
+    if (!isOpen() || !state->current || !state->output)
+        return false;
+    State& s = *state;
+    const AVFrame* frame = s.current;
+    const int width = s.context->width > 0 ? s.context->width : frame->width;
+    const int height = s.context->height > 0 ? s.context->height : frame->height;
+    if (size_t(height) * rowBytes > bytes || width <= 0 || height <= 0)
+        return false;
+    s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+        s.output->pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!s.scaler)
+        return false;
+    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+    int strides[4] = {int(rowBytes), 0, 0, 0};
+    if (s.output->bottomUp) {
+        // Bottom-up rows: start at the last row and walk upwards.
+        planes[0] = out + size_t(height - 1) * rowBytes;
+        strides[0] = -int(rowBytes);
+    }
+    int rows = sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    return rows == height;
+}
+
+} // namespace Platform

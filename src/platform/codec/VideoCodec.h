@@ -1,0 +1,57 @@
+#pragma once
+// A compressed (or raw) video stream decoded by libavcodec, the decoder chosen from the
+// stream's FourCC. Pictures come out in display order; the caller counts them. The
+// current picture is converted on request into a DIB-style output format.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct VideoStreamFormat {
+    uint32_t compression = 0; // FourCC, 0 for uncompressed RGB
+    int32_t width = 0;
+    int32_t height = 0;       // positive: bottom-up rows for uncompressed RGB
+    uint16_t bitCount = 0;
+    std::vector<uint8_t> extra; // bytes after the 40-byte header (codec setup data)
+};
+
+class VideoCodec {
+public:
+    VideoCodec();
+    ~VideoCodec();
+    VideoCodec(const VideoCodec&) = delete;
+    VideoCodec& operator=(const VideoCodec&) = delete;
+
+    // False when no decoder knows the FourCC or none opens.
+    bool open(const VideoStreamFormat& format);
+    bool isOpen() const;
+    std::string decoderName() const;
+
+    // Whether pictures can be written as (compression, bits): BI_RGB 24 and 32 bits
+    // (bottom-up rows), YUY2 and UYVY 16 bits (top-down).
+    static bool isOutputSupported(uint32_t compression, uint16_t bitCount);
+    bool setOutput(uint32_t compression, uint16_t bitCount);
+
+    // Sends one packet; null data or size 0 with endOfStream drains the decoder. Returns
+    // 0 or FFmpeg's negative error code. Decoded pictures wait in display order.
+    int send(const uint8_t* data, size_t size, bool keyFrame, bool endOfStream = false);
+    size_t picturesWaiting() const;
+    // Makes the oldest waiting picture the current one; false when none waits.
+    bool takePicture();
+    // True after a drain has released every picture.
+    bool isDrained() const;
+    // Forgets the pictures and the decoder's references (before a seek).
+    void reset();
+    // Writes the current picture in the output format, rows of rowBytes; false when there
+    // is no current picture or the conversion fails.
+    bool writePicture(uint8_t* out, size_t rowBytes, size_t bytes);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+} // namespace Platform

@@ -1,0 +1,217 @@
+// Video frames of AVI files made by the ffmpeg command line decode, in order and by random
+// access, to the pictures ffmpeg itself produces. The packets come out of the files
+// through libavformat here; the program's own AVI reader is not involved.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "FilePackets.h"
+#include "MediaTestSupport.h"
+#include "media/VideoDecompressor.h"
+#include "media/VideoPacketSource.h"
+
+namespace {
+
+using MediaTest::TempFolder;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kFrames = 30;
+
+constexpr uint32_t fourcc(const char (&code)[5])
+{
+    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
+           uint32_t(uint8_t(code[3])) << 24;
+}
+
+using MediaTest::FilePackets;
+
+struct Fixture {
+    const char* name;
+    std::vector<std::string> codec;
+    uint32_t fourcc;
+    double minimumPsnr; // infinity: bit-exact
+};
+
+const Fixture kFixtures[] = {
+    {"mjpeg", {"-c:v", "mjpeg", "-q:v", "3"}, fourcc("MJPG"), 50.0},
+    // B-frames: the decoder holds pictures back and releases them reordered.
+    {"h264", {"-c:v", "libx264", "-bf", "2", "-g", "10", "-pix_fmt", "yuv420p", "-preset", "fast"}, fourcc("H264"), 50.0},
+    {"raw", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}, 0, INFINITY},
+    {"yuy2", {"-c:v", "rawvideo", "-pix_fmt", "yuyv422"}, fourcc("YUY2"), INFINITY},
+};
+
+// Every AVI file and ffmpeg's decode of it (top-down BGR) are made once.
+class VideoDecodeTest : public MediaTest::FfmpegFixtureTest<VideoDecodeTest> {
+public:
+    static bool makeFixtures(const TempFolder& folder)
+    {
+        // The source ends by itself, and each output is limited too: an output option
+        // applies only to the file it precedes.
+        std::vector<std::string> encode = {"-f", "lavfi", "-i",
+            "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=30:duration=" +
+                std::to_string(kFrames / 30.0)};
+        std::vector<std::string> decode;
+        for (const Fixture& f : kFixtures) {
+            encode.insert(encode.end(), {"-frames:v", std::to_string(kFrames)});
+            encode.insert(encode.end(), f.codec.begin(), f.codec.end());
+            encode.insert(encode.end(), {"-f", "avi", folder / (std::string(f.name) + ".avi")});
+            decode.insert(decode.end(), {"-i", folder / (std::string(f.name) + ".avi")});
+        }
+        for (size_t i = 0; i < std::size(kFixtures); ++i)
+            decode.insert(decode.end(), {"-map", std::to_string(i) + ":v", "-f", "rawvideo", "-pix_fmt", "bgr24",
+                                            folder / (std::string(kFixtures[i].name) + ".bgr")});
+        return MediaTest::runFfmpeg(encode) && MediaTest::runFfmpeg(decode);
+    }
+
+protected:
+    static std::string path(const Fixture& f, const char* extension) { return *folder / (std::string(f.name) + extension); }
+
+    // The stream's format record as the file stores it.
+    static std::string streamFormat(const Fixture& f)
+    {
+        std::string file = MediaTest::readFile(path(f, ".avi"));
+        return std::string(MediaTest::findChunk(file, "strf"));
+    }
+};
+
+constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 3;
+
+// PSNR of our bottom-up output against ffmpeg's top-down frame.
+double comparePicture(const Media::VideoDecompressor& decoder, const std::string& reference, int frame)
+{
+    std::vector<uint8_t> topDown(kFrameBytes);
+    const uint32_t row = decoder.getRowBytes();
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(&topDown[size_t(y) * kWidth * 3], decoder.getFrame() + size_t(kHeight - 1 - y) * row, kWidth * 3);
+    return MediaTest::psnr(topDown.data(), reinterpret_cast<const uint8_t*>(reference.data()) + size_t(frame) * kFrameBytes,
+        kFrameBytes);
+}
+
+TEST_F(VideoDecodeTest, FramesInOrderAndByRandomAccessMatchFfmpeg)
+{
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.name);
+        const std::string reference = MediaTest::readFile(path(f, ".bgr"));
+        ASSERT_EQ(reference.size(), kFrameBytes * kFrames);
+        // Neighbouring frames differ enough that a picture off by one fails the check.
+        ASSERT_LT(MediaTest::psnr(reinterpret_cast<const uint8_t*>(reference.data()),
+                      reinterpret_cast<const uint8_t*>(reference.data()) + kFrameBytes, kFrameBytes),
+            35.0);
+
+        FilePackets packets(path(f, ".avi"));
+        ASSERT_EQ(packets.getFrameCount(), kFrames);
+        if (f.fourcc == fourcc("H264")) {
+            // Several groups, so random access seeks to key frames other than the first.
+            EXPECT_GT(packets.keyFrames(), 1);
+            EXPECT_LT(packets.keyFrames(), kFrames);
+        }
+        const std::string format = streamFormat(f);
+        Media::VideoDecompressor decoder(format.data(), uint32_t(format.size()));
+        EXPECT_EQ(decoder.getSourceFormat().compression, f.fourcc);
+        ASSERT_TRUE(decoder.open());
+        ASSERT_TRUE(decoder.begin(0, 24));
+        EXPECT_EQ(decoder.getOutputFormat().sizeImage, kFrameBytes);
+
+        auto expectFrame = [&](int frame) {
+            ASSERT_TRUE(decoder.decodeFrame(frame, packets)) << frame;
+            double value = comparePicture(decoder, reference, frame);
+            if (std::isinf(f.minimumPsnr))
+                EXPECT_TRUE(std::isinf(value)) << "frame " << frame << ": " << value << " dB";
+            else
+                EXPECT_GT(value, f.minimumPsnr) << "frame " << frame;
+        };
+        for (int frame = 0; frame < kFrames; ++frame)
+            expectFrame(frame);
+        // In order, every packet was read once.
+        EXPECT_EQ(packets.reads, kFrames);
+        for (int frame : {17, 3, 25, 24, 29, 0, 29, 12})
+            expectFrame(frame);
+        EXPECT_FALSE(decoder.decodeFrame(kFrames, packets));
+        EXPECT_FALSE(decoder.decodeFrame(-1, packets));
+    }
+}
+
+TEST_F(VideoDecodeTest, OtherOutputFormats)
+{
+    const Fixture& f = kFixtures[1];
+    FilePackets packets(path(f, ".avi"));
+    const std::string format = streamFormat(f);
+    Media::VideoDecompressor decoder(format.data(), uint32_t(format.size()));
+    ASSERT_TRUE(decoder.open());
+    // Formats the output cannot be written in are refused, so the reader offers another.
+    EXPECT_FALSE(decoder.begin(fourcc("MJPG"), 24));
+    EXPECT_FALSE(decoder.begin(0, 15));
+    ASSERT_TRUE(decoder.begin(fourcc("YUY2"), 16));
+    EXPECT_EQ(decoder.getRowBytes(), uint32_t(kWidth * 2));
+    ASSERT_TRUE(decoder.decodeFrame(5, packets));
+    ASSERT_TRUE(decoder.begin(0, 32));
+    EXPECT_EQ(decoder.getRowBytes(), uint32_t(kWidth * 4));
+    ASSERT_TRUE(decoder.decodeFrame(6, packets));
+    const std::string reference = MediaTest::readFile(path(f, ".bgr"));
+    // The last row of the bottom-up picture is the top row of ffmpeg's.
+    const uint8_t* top = decoder.getFrame() + size_t(kHeight - 1) * decoder.getRowBytes();
+    const uint8_t* expected = reinterpret_cast<const uint8_t*>(reference.data()) + 6 * kFrameBytes;
+    int worst = 0;
+    for (int x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int(top[x * 4 + c]) - int(expected[x * 3 + c])));
+    EXPECT_LE(worst, 3);
+    EXPECT_EQ(top[3], 255); // opaque
+}
+
+TEST_F(VideoDecodeTest, OnePacketAtATimeGivesPicturesOnceTheDecoderReleasesThem)
+{
+    for (const Fixture* f : {&kFixtures[0], &kFixtures[1]}) {
+        SCOPED_TRACE(f->name);
+        FilePackets packets(path(*f, ".avi"));
+        const std::string format = streamFormat(*f);
+        const std::string reference = MediaTest::readFile(path(*f, ".bgr"));
+        Media::VideoDecompressor decoder(format.data(), uint32_t(format.size()));
+        ASSERT_TRUE(decoder.open());
+        ASSERT_TRUE(decoder.begin(0, 24));
+        // The n-th picture out is frame n; a decoder with B-frames releases later.
+        int out = 0;
+        System::DataBuffer bytes;
+        for (int i = 0; i < kFrames; ++i) {
+            bool key = false;
+            ASSERT_TRUE(packets.readPacket(i, bytes, key));
+            if (decoder.decode(bytes.data(), bytes.size(), !key)) {
+                EXPECT_GT(comparePicture(decoder, reference, out), 50.0) << out;
+                ++out;
+            }
+        }
+        if (f->fourcc == fourcc("MJPG"))
+            EXPECT_EQ(out, kFrames);
+        else
+            EXPECT_LT(out, kFrames);
+        EXPECT_GT(out, kFrames / 2);
+    }
+}
+
+TEST(VideoDecompressorTest, OutputRowsAreRoundedToFourBytes)
+{
+    // An uncompressed 641-pixel stream: 24-bit rows of 1923 bytes are stored as 1924.
+    uint8_t header[40] = {};
+    const int32_t values[] = {40, 641, 10};
+    std::memcpy(header, values, sizeof(values));
+    header[12] = 1;
+    header[14] = 24;
+    Media::VideoDecompressor decoder(header, sizeof(header));
+    ASSERT_TRUE(decoder.open());
+    ASSERT_TRUE(decoder.begin(0, 0)); // 0 keeps the source's bit count
+    EXPECT_EQ(decoder.getOutputFormat().bitCount, 24);
+    EXPECT_EQ(decoder.getRowBytes(), 1924u);
+    EXPECT_EQ(decoder.getOutputFormat().sizeImage, 19240u);
+
+    // An unknown FourCC and a missing format open nothing.
+    const uint32_t unknown = fourcc("ZZZ9");
+    std::memcpy(header + 16, &unknown, 4);
+    Media::VideoDecompressor other(header, sizeof(header));
+    EXPECT_FALSE(other.open());
+    EXPECT_FALSE(other.begin(0, 24));
+    Media::VideoDecompressor none(nullptr, 0);
+    EXPECT_FALSE(none.open());
+}
+
+} // namespace
