@@ -173,7 +173,7 @@ Texel sampleLinear(const FloatImage& image, float u, float v, bool clampEdges)
     return out;
 }
 
-Texel imageShader(int32_t index, const FloatImage& image0, const FloatImage& image1, const uint8_t* k, int32_t x,
+std::optional<Texel> imageShader(int32_t index, const FloatImage& image0, const FloatImage& image1, const uint8_t* k, int32_t x,
     int32_t y, float u, float v)
 {
     const Texel t = image0.at(x, y);
@@ -186,7 +186,7 @@ Texel imageShader(int32_t index, const FloatImage& image0, const FloatImage& ima
     }
     case 2: return t;
     case 3: return field<Texel>(k, 0);
-    case 4: return {1, 1, 1, 1};
+    case 4: return Texel{1, 1, 1, 1};
     case 5: return image0.at(x + field<int32_t>(k, 0), y + field<int32_t>(k, 4));
     case 6:
         return image0.at(std::clamp(x + field<int32_t>(k, 0), 0, image0.width - 1),
@@ -194,20 +194,20 @@ Texel imageShader(int32_t index, const FloatImage& image0, const FloatImage& ima
     case 7: return t; // the second output is image1's texel
     case 8: {
         const Texel c = field<Texel>(k, 0);
-        return {t[0] * c[0], t[1] * c[1], t[2] * c[2], t[3] * c[3]};
+        return Texel{t[0] * c[0], t[1] * c[1], t[2] * c[2], t[3] * c[3]};
     }
     case 9: return scale(t, field<float>(k, 0));
     case 10: return scale(image0.at(x + field<int32_t>(k, 4), y + field<int32_t>(k, 8)), field<float>(k, 0));
     case 11: return sampleLinear(image0, u, v, false);
-    case 12: return {t[0] * t[3], t[1] * t[3], t[2] * t[3], t[3]};
+    case 12: return Texel{t[0] * t[3], t[1] * t[3], t[2] * t[3], t[3]};
     case 13: return t[3] > 0 ? Texel{t[0] / t[3], t[1] / t[3], t[2] / t[3], t[3]} : Texel{0, 0, 0, 0};
-    case 14: return {t[0], t[1], t[2], 1.0f};
+    case 14: return Texel{t[0], t[1], t[2], 1.0f};
     case 15: {
         const float a = std::max(t[3], 0.0f);
-        return {std::min(std::max(t[0], 0.0f), a), std::min(std::max(t[1], 0.0f), a),
+        return Texel{std::min(std::max(t[0], 0.0f), a), std::min(std::max(t[1], 0.0f), a),
             std::min(std::max(t[2], 0.0f), a), a};
     }
-    case 16: return {std::clamp(t[0], 0.0f, 1.0f), std::clamp(t[1], 0.0f, 1.0f), std::clamp(t[2], 0.0f, 1.0f),
+    case 16: return Texel{std::clamp(t[0], 0.0f, 1.0f), std::clamp(t[1], 0.0f, 1.0f), std::clamp(t[2], 0.0f, 1.0f),
             std::clamp(t[3], 0.0f, 1.0f)};
     case 17:
     case 18: {
@@ -239,7 +239,7 @@ Texel imageShader(int32_t index, const FloatImage& image0, const FloatImage& ima
     case 20: {
         const float w = std::max(luma(t) - field<float>(k, 0), 0.0f) * field<float>(k, 4);
         const float limit = field<float>(k, 8);
-        return {std::min(w * t[0], limit), std::min(w * t[1], limit), std::min(w * t[2], limit), std::min(w, 1.0f)};
+        return Texel{std::min(w * t[0], limit), std::min(w * t[1], limit), std::min(w * t[2], limit), std::min(w, 1.0f)};
     }
     case 21: {
         const float base = field<float>(k, 0);
@@ -260,16 +260,16 @@ Texel imageShader(int32_t index, const FloatImage& image0, const FloatImage& ima
         const float su = (u - 0.5f) * field<float>(k, 8) + 0.5f, sv = (v - 0.5f) * field<float>(k, 12) + 0.5f;
         const float m = 1.0f - luma(sampleLinear(image0, su, sv, false));
         const float a = hi != lo ? std::clamp((m - lo) / (hi - lo), 0.0f, 1.0f) : (m >= lo ? 1.0f : 0.0f);
-        return {0, 0, 0, a * a * (3 - 2 * a)};
+        return Texel{0, 0, 0, a * a * (3 - 2 * a)};
     }
     case 24:
     case 25: {
         const Texel s = index == 24 ? t : image0.at(x + field<int32_t>(k, 8), y + field<int32_t>(k, 12));
         if (s[3] < 0.001f)
-            return image1.at(x, y); // discarded: the target keeps its pixel
+            return std::nullopt;
         return composeBlendMode(field<int32_t>(k, 0), s, image1.at(x, y), field<float>(k, 4));
     }
-    default: return {0, 0, 0, 0};
+    default: return Texel{0, 0, 0, 0};
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/ImageBuffer.h"
@@ -49,8 +50,9 @@ Texel sourceOver(const Texel& out, const Texel& target);
 Texel sampleLinear(const FloatImage& image, float u, float v, bool clampEdges);
 
 // The image-set shader of that index at pixel (x, y) of the target, reading image0 and
-// image1 with the constant bytes given (the 16-byte block; 80 bytes for shaders 0 and 1).
-Texel imageShader(int32_t index, const FloatImage& image0, const FloatImage& image1, const uint8_t* constants,
+// image1 with the constant bytes given (the 16-byte block; 80 bytes for shaders 0 and 1);
+// none when the shader discards the pixel. (u, v) are the quad's texture coordinates.
+std::optional<Texel> imageShader(int32_t index, const FloatImage& image0, const FloatImage& image1, const uint8_t* constants,
     int32_t x, int32_t y, float u, float v);
 
 // Largest difference allowed between the GPU and the reference: two half-float steps at
