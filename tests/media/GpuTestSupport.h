@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ShaderPixelReference.h"
 #include "media/ConstantBufferCommon.h"
@@ -19,6 +20,7 @@
 #include "shader/ShaderSetNames.h"
 #include "system/Config.h"
 #include "system/IniFile.h"
+#include "system/Log.h"
 #include "system/Service.h"
 
 class GpuPixelTest : public ::testing::Test {
@@ -28,6 +30,8 @@ protected:
 
     static void SetUpTestSuite()
     {
+        // Validation messages (where the layer is installed) fail the test that caused them.
+        setenv("TARVOK2_GPU_VALIDATION", "1", 0);
         userDocument() = System::Config::acquireUserDocument();
         System::Service<Media::Direct3DService>::acquire();
     }
@@ -42,6 +46,27 @@ protected:
         static std::shared_ptr<System::IniFile> document;
         return document;
     }
+
+    void SetUp() override
+    {
+        System::Log::setSink([this](const System::Log::Type& type, const char*, const char* text) {
+            // Compute shaders built for Vulkan 1.3 declare their group size by id, which wants
+            // the device's maintenance4 feature turned on; until the device does, that one
+            // message is not the shaders' fault.
+            if (&type == &System::Log::ERROR && std::strstr(text, "vulkan validation")
+                && !std::strstr(text, "VUID-RuntimeSpirv-LocalSizeId-06434"))
+                validationMessages.push_back(text);
+        });
+    }
+    void TearDown() override
+    {
+        service().context().flush();
+        System::Log::setSink({});
+        for (const std::string& message : validationMessages)
+            ADD_FAILURE() << message;
+    }
+
+    std::vector<std::string> validationMessages;
 
     Media::Direct3DService& service() { return Media::Direct3DService::Get(); }
 
