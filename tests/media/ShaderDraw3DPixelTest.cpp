@@ -5,47 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "media/RenderBuffer.h"
-#include "media/VertexShader.h"
-#include "shader/RasterizerStateList.h"
-
-namespace {
+#include "Draw3DTestSupport.h"
 
 using ShaderPixelReference::Texel;
 
-// The 160-byte constants: projection, alpha, blend, normalWorld, shine.
-struct DrawConstants {
-    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float alpha = 1.0f;
-    int32_t blend = 0;
-    float pad0[2] = {};
-    float normalWorld[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float shine = 0.5f;
-    float pad1[3] = {};
-};
-static_assert(sizeof(DrawConstants) == 160);
-
-struct LightingConstants {
-    float projection[8][16] = {};
-    Media::LightSource source[8];
-    int32_t lightNum = 0;
-    float ambient[3] = {};
-};
-static_assert(sizeof(LightingConstants) == 912);
-
-// A 40-byte vertex of a coloured polygon with a normal.
-struct Vertex {
-    float x, y, z, nx, ny, nz, r, g, b, a;
-};
-
-// A rectangle in clip space at depth z as a strip drawn clockwise on screen (front-facing).
-std::array<Vertex, 4> rectangle(float left, float bottom, float right, float top, float z, Texel colour)
-{
-    auto v = [&](float x, float y) { return Vertex{x, y, z, 0, 0, 1, colour[0], colour[1], colour[2], colour[3]}; };
-    return {v(left, bottom), v(left, top), v(right, bottom), v(right, top)};
-}
-
-} // namespace
+using namespace Draw3D;
 
 class ShaderDraw3DPixelTest : public GpuPixelTest {};
 

@@ -1,0 +1,155 @@
+// The 3D drawing set beyond opaque colour: translucent surfaces gathered into the
+// transparent layer and brought in by the transparency pass, textured polygons averaging
+// their footprint, and coloured polygons composed by blend mode.
+#include "Draw3DTestSupport.h"
+
+#include <vector>
+
+#include "media/ScreenQuad.h"
+
+using namespace Draw3D;
+using ShaderPixelReference::FloatImage;
+
+namespace {
+
+constexpr uint32_t kSide = 8;
+
+FloatImage readFrame(Media::RenderBuffer& target)
+{
+    auto frame = Media::ImageBuffer::makeShared(Media::PixelFormat::kRGBA16F, int32_t(target.getWidth()),
+        int32_t(target.getHeight()));
+    target.readBackInto(frame->data(), uint32_t(frame->pitch()));
+    return FloatImage::fromWorking(*frame);
+}
+
+std::unique_ptr<Media::RenderBuffer> makeTarget(Media::Direct3DService& service, const Texel& clear)
+{
+    auto target = std::make_unique<Media::RenderBuffer>(Media::PixelFormat::kRGBA16F, Media::Direct3DService::SampleDesc{1, 0});
+    target->createTexture2D(kSide, kSide);
+    const float rgba[4] = {clear[0], clear[1], clear[2], clear[3]};
+    service.context().clear(*target->getTexture(), rgba);
+    return target;
+}
+
+} // namespace
+
+class ShaderDraw3DLayerPixelTest : public GpuPixelTest {};
+
+TEST_F(ShaderDraw3DLayerPixelTest, TranslucentSurfacesWaitInTheTransparentLayer)
+{
+    auto target = makeTarget(service(), {0, 0, 0, 0});
+    Media::ResourceBuffer frame(kSide, kSide);
+    DrawConstants values;
+    Media::ConstantBufferCommon constants(sizeof values);
+    constants.update(&values);
+
+    const Texel red{1, 0, 0, 1}, blue{0, 0, 1, 0.5f};
+    const auto opaque = colourRectangle(-1, -1, 0, 1, 0.3f, red);  // left half, behind
+    const auto glass = colourRectangle(-1, -1, 1, 1, 0.6f, blue);  // everywhere, in front
+    const auto hidden = colourRectangle(-1, -1, 0, 1, 0.2f, blue); // behind the opaque half
+    for (const auto* quad : {&opaque, &glass, &hidden})
+        drawPair(service(), *target, 4, 6, constants, quad->data(), 4, sizeof(ColVertex), {{1, frame.getTexture()}});
+
+    // Translucent surfaces write no colour.
+    const FloatImage before = readFrame(*target);
+    expectNear(before, ShaderPixelReference::generate(kSide, kSide, [](int32_t x, int32_t) {
+        return x < int32_t(kSide / 2) ? Texel{1, 0, 0, 1} : Texel{0, 0, 0, 0};
+    }), "opaque colour only");
+    std::vector<float> depth(kSide * kSide);
+    target->getWorkBufferR32B().readBack(depth.data(), kSide * 4);
+    EXPECT_FLOAT_EQ(depth[3 * kSide + 6], 0.6f);
+
+    // The transparency pass lays the gathered layer over the frame where it is in front.
+    Media::PixelShader pass;
+    pass.loadEmbedded(Shader::ShaderSetNames::kDraw3DPixel[4]);
+    {
+        auto& context = service().context();
+        auto lock = context.lock();
+        Media::ResourceBuffer* views[3] = {&target->getWorkBufferR32A(), &target->getWorkBuffer(),
+            &target->getWorkBufferR32B()};
+        service().setRenderBufferTargetWithUAVs(*target, 3, views);
+        pass.draw(blendState(0), nullptr);
+        service().unbindRenderTarget();
+    }
+    const Texel layer{0, 0, 0.5f, 0.5f};
+    expectNear(readFrame(*target), ShaderPixelReference::generate(kSide, kSide, [&](int32_t x, int32_t) {
+        return ShaderPixelReference::sourceOver(layer, x < int32_t(kSide / 2) ? red : Texel{0, 0, 0, 0});
+    }), "after the transparency pass");
+}
+
+TEST_F(ShaderDraw3DLayerPixelTest, TexturedPolygonsAverageTheirFootprint)
+{
+    // A 32 x 32 checkerboard of single texels: shrunk four times it averages to grey; shown
+    // at about one texel per pixel it keeps its pattern.
+    const FloatImage board = ShaderPixelReference::generate(32, 32, [](int32_t x, int32_t y) {
+        const float v = float((x + y) % 2);
+        return Texel{v, v, v, 1};
+    });
+    auto texture = upload(board);
+    bindSampler(1);
+    DrawConstants values;
+    values.alpha = 0.5f;
+    Media::ConstantBufferCommon constants(sizeof values);
+    constants.update(&values);
+    struct Case {
+        float uvSpan; // texture coordinates across the target
+    };
+    for (const Case& c : {Case{1.0f}, Case{0.25f}}) {
+        auto target = makeTarget(service(), {0, 0, 0, 0});
+        const UvVertex quad[4] = {{-1, -1, 0.5f, 0, c.uvSpan, 1, 0}, {-1, 1, 0.5f, 0, 0, 1, 0},
+            {1, -1, 0.5f, c.uvSpan, c.uvSpan, 1, 0}, {1, 1, 0.5f, c.uvSpan, 0, 1, 0}};
+        drawPair(service(), *target, 0, 0, constants, quad, 4, sizeof(UvVertex), {{0, texture->getTexture()}});
+
+        const float step = c.uvSpan / float(kSide);
+        const float footprint = 32.0f * step;
+        const FloatImage expected = ShaderPixelReference::generate(kSide, kSide, [&](int32_t x, int32_t y) {
+            const float u = (float(x) + 0.5f) * step, v = (float(y) + 0.5f) * step;
+            Texel sample;
+            if (footprint < 1.05f) {
+                sample = ShaderPixelReference::sampleLinear(board, u, v, true);
+            } else {
+                const int32_t n = std::clamp(int32_t(footprint * 0.5f + 1.5f), 1, 16);
+                sample = {};
+                for (int32_t j = 0; j < n; ++j)
+                    for (int32_t i = 0; i < n; ++i) {
+                        const Texel s = ShaderPixelReference::sampleLinear(board,
+                            u - 0.5f * step + step / float(n) * (float(i) + 0.5f),
+                            v - 0.5f * step + step / float(n) * (float(j) + 0.5f), true);
+                        for (int k = 0; k < 4; ++k)
+                            sample[k] += s[k] / float(n * n);
+                    }
+            }
+            for (float& channel : sample)
+                channel *= values.alpha;
+            return sample;
+        });
+        expectNear(readFrame(*target), expected, "uv span " + std::to_string(c.uvSpan), 0.01f);
+    }
+}
+
+TEST_F(ShaderDraw3DLayerPixelTest, ColouredPolygonsComposeByBlendMode)
+{
+    const Texel below{0.2f, 0.4f, 0.6f, 0.8f};
+    const Texel colour{1.0f, 0.5f, 0.25f, 0.5f}; // straight colour of the vertices
+    for (int32_t mode : {0, 3, 5, 12}) {
+        auto target = makeTarget(service(), below);
+        // The frame-buffer input is a copy of the target taken before the draw.
+        auto frame = upload(ShaderPixelReference::generate(kSide, kSide, [&](int32_t, int32_t) { return below; }));
+        DrawConstants values;
+        values.alpha = 0.75f;
+        values.blend = mode;
+        Media::ConstantBufferCommon constants(sizeof values);
+        constants.update(&values);
+        const auto quad = colourRectangle(-1, -1, 1, 1, 0.5f, colour);
+        drawPair(service(), *target, 3, 5, constants, quad.data(), 4, sizeof(ColVertex), {{1, frame->getTexture()}});
+
+        // The vertex colour arrives premultiplied and times alpha.
+        const Texel source{colour[0] * colour[3] * 0.75f, colour[1] * colour[3] * 0.75f,
+            colour[2] * colour[3] * 0.75f, colour[3] * 0.75f};
+        const Texel out = ShaderPixelReference::sourceOver(
+            ShaderPixelReference::composeBlendMode(mode, source, below, 1.0f), below);
+        expectNear(readFrame(*target), ShaderPixelReference::generate(kSide, kSide, [&](int32_t, int32_t) {
+            return out;
+        }), "colour blend mode " + std::to_string(mode));
+    }
+}
