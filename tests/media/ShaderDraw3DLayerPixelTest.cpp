@@ -153,3 +153,45 @@ TEST_F(ShaderDraw3DLayerPixelTest, ColouredPolygonsComposeByBlendMode)
         }), "colour blend mode " + std::to_string(mode));
     }
 }
+
+TEST_F(ShaderDraw3DLayerPixelTest, TexturedSurfacesUseTheLayersToo)
+{
+    const FloatImage white = ShaderPixelReference::generate(4, 4, [](int32_t, int32_t) { return Texel{1, 1, 1, 1}; });
+    auto texture = upload(white);
+    bindSampler(1);
+    auto target = makeTarget(service(), {0, 0, 0, 0});
+    Media::ResourceBuffer frame(kSide, kSide);
+
+    // UV set 2, opaque, with normals, over the left half.
+    DrawConstants opaqueValues;
+    opaqueValues.shine = 0.25f;
+    Media::ConstantBufferCommon opaqueConstants(sizeof opaqueValues);
+    opaqueConstants.update(&opaqueValues);
+    struct UvNormVertex {
+        float x, y, z, nx, ny, nz, u, v, alpha, reserved;
+    };
+    const UvNormVertex left[4] = {{-1, -1, 0.4f, 0, 0, 1, 0, 1, 1, 0}, {-1, 1, 0.4f, 0, 0, 1, 0, 0, 1, 0},
+        {0, -1, 0.4f, 0, 0, 1, 1, 1, 1, 0}, {0, 1, 0.4f, 0, 0, 1, 1, 0, 1, 0}};
+    drawPair(service(), *target, 2, 2, opaqueConstants, left, 4, sizeof(UvNormVertex),
+        {{0, texture->getTexture()}, {1, frame.getTexture()}});
+
+    // UV set 1, half opaque, in front everywhere: gathered into the transparent layer.
+    DrawConstants glassValues;
+    glassValues.alpha = 0.5f;
+    Media::ConstantBufferCommon glassConstants(sizeof glassValues);
+    glassConstants.update(&glassValues);
+    const UvVertex glass[4] = {{-1, -1, 0.7f, 0, 1, 1, 0}, {-1, 1, 0.7f, 0, 0, 1, 0}, {1, -1, 0.7f, 1, 1, 1, 0},
+        {1, 1, 0.7f, 1, 0, 1, 0}};
+    drawPair(service(), *target, 1, 1, glassConstants, glass, 4, sizeof(UvVertex),
+        {{0, texture->getTexture()}, {1, frame.getTexture()}});
+
+    auto half = [](int32_t x) { return x < int32_t(kSide / 2); };
+    expectNear(readFrame(*target), ShaderPixelReference::generate(kSide, kSide, [&](int32_t x, int32_t) {
+        return half(x) ? Texel{1, 1, 1, 1} : Texel{0, 0, 0, 0};
+    }), "opaque textured colour");
+    expectNear(readBack(target->getWorkBuffer()), ShaderPixelReference::generate(kSide, kSide, [](int32_t, int32_t) {
+        return Texel{0.5f, 0.5f, 0.5f, 0.5f};
+    }), "transparent layer");
+    expectNear(readBack(target->getWorkBufferFloatA()), ShaderPixelReference::generate(kSide, kSide,
+        [&](int32_t x, int32_t) { return half(x) ? Texel{0, 0, 1, 0.25f} : Texel{0, 0, 0, -1}; }), "normals");
+}
