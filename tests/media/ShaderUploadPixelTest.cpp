@@ -144,3 +144,18 @@ TEST_F(ShaderUploadPixelTest, YuvRoundTripKeepsThePicture)
                     EXPECT_NEAR(result.at(x, y)[c], picture.at(x, y)[c], 0.03f) << x << "," << y << " range " << range;
     }
 }
+
+TEST_F(ShaderUploadPixelTest, UnsupportedPairsAreRefused)
+{
+    Media::ResourceConvert convert;
+    Media::ResourceBuffer depth(4, 4, Platform::GpuFormat::kR32F);
+    try {
+        convert.readBack(depth, PixelFormat::kBGRA8, false);
+        ADD_FAILURE() << "read-back of a depth buffer";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("unsupported convert format."), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("DXGI format 41 -> 87"), std::string::npos) << error.what();
+    }
+    auto buffer = upload(ShaderPixelReference::makePattern(4, 4, 1));
+    EXPECT_THROW(convert.readBack(*buffer, Platform::GpuFormat::kR32F, false), std::runtime_error);
+}
