@@ -16,6 +16,8 @@
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "system/Config.h"
+#include "system/Log.h"
+#include <cstdio>
 
 namespace GpuTest {
 
@@ -36,6 +38,11 @@ public:
         if (!std::getenv("VK_ICD_FILENAMES") && std::filesystem::exists(lavapipe))
             setenv("VK_ICD_FILENAMES", lavapipe, 1);
         setenv("TARVOK2_GPU_VALIDATION", "1", 1);
+        // Errors (validation messages among them) are shown with the failing test.
+        System::Log::setSink([](const System::Log::Type& type, const char* source, const char* text) {
+            if (type.level >= System::Log::ERROR.level)
+                std::fprintf(stderr, "%s: %s\n", source, text);
+        });
         user = System::Config::acquireUserDocument();
         Media::Direct3DService::acquire();
     }
@@ -43,6 +50,7 @@ public:
     {
         Media::Direct3DService::release();
         user.reset();
+        System::Log::setSink({});
     }
     std::shared_ptr<System::IniFile> user;
 };

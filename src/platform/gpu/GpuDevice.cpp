@@ -192,8 +192,16 @@ GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Im
         // Direct3D 11_1 asks for UAV writes from pixel shaders and dual-source blending.
         d.info.featureLevel = available.fragmentStoresAndAtomics && available.dualSrcBlend ? 0xb100 : 0xb000;
 
+        VkPhysicalDeviceVulkan13Features offered13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
+        VkPhysicalDeviceFeatures2 query13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+        query13.pNext = &offered13;
+        vkGetPhysicalDeviceFeatures2(d.physical, &query13);
+        if (!offered13.dynamicRendering)
+            throw std::runtime_error("vkCreateDevice failed (no dynamic rendering)");
         VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
         v13.dynamicRendering = VK_TRUE;
+        // Compute shaders built for Vulkan 1.3 give their group size as constants.
+        v13.maintenance4 = offered13.maintenance4;
         if (d.info.fragmentShaderInterlock) {
             interlock = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FRAGMENT_SHADER_INTERLOCK_FEATURES_EXT};
             interlock.fragmentShaderPixelInterlock = VK_TRUE;
