@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "media/Direct3DService.h"
+#include "media/PixelShader.h"
+#include "media/ResourceBuffer.h"
 #include "platform/os/LogHook.h"
 #include "system/IniFile.h"
 #include "system/LogCapture.h"
@@ -24,6 +26,7 @@ protected:
         const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
         if (!std::getenv("VK_ICD_FILENAMES") && std::filesystem::exists(lavapipe))
             setenv("VK_ICD_FILENAMES", lavapipe, 1);
+        setenv("TARVOK2_GPU_VALIDATION", "1", 1);
         folder.write("install/style.conf", kStyle);
         folder.write("data/tarvok2.ini", "");
     }
@@ -44,6 +47,11 @@ TEST_F(Direct3DServiceTest, LogsTheDeviceTheFormatsAndWarnsOnceWithoutOrderedVie
     {
         System::ServiceHolder<Setting::SettingService> settings(sources());
         System::ServiceHolder<Media::Direct3DService> service;
+        // Some work, so that shutdown has pooled images, pipelines and states to release.
+        Media::ResourceBuffer a(8, 8), b(8, 8);
+        Media::PixelShader copy;
+        copy.loadEmbedded("test_copy.frag");
+        copy.drawFromResource(b, a, nullptr);
         EXPECT_EQ(service->PixelFormat, 10);
         EXPECT_EQ(service->MaskFormat, 65);
         EXPECT_EQ(service->ShadowBufferSize, 512);
@@ -57,6 +65,9 @@ TEST_F(Direct3DServiceTest, LogsTheDeviceTheFormatsAndWarnsOnceWithoutOrderedVie
     Platform::setLogHook({});
     std::vector<std::string> device;
     int boxes = 0;
+    // Validation also reports objects still alive when the device goes.
+    for (const auto& line : log.lines)
+        EXPECT_EQ(line.text.find("vulkan validation"), std::string::npos) << line.text;
     bool interlock = true;
     for (const auto& line : log.lines) {
         if (line.source == "Media::Direct3DService::Direct3DService")

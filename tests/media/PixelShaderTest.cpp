@@ -9,6 +9,7 @@
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "shader/BlendStateList.h"
+#include "shader/EmbeddedShader.h"
 #include "shader/RasterizerStateList.h"
 #include "shader/SamplerStateList.h"
 
@@ -285,6 +286,41 @@ TEST_F(PixelShaderTest, PassesFromTwoThreadsDoNotMix)
     b.join();
     EXPECT_TRUE(first);
     EXPECT_TRUE(second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PixelShaderTest, ReflectionFindsInputsAndBindingsByRegister)
+{
+    using K = Platform::GpuBindingKind;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint32_t, K>> bindings;
+        std::vector<std::string> inputs;
+    };
+    const Case cases[] = {
+        {"test_sample.frag", {{0, K::SampledImage}, {16, K::Sampler}}, {"SV_Position", "TEXCOORD"}},
+        {"test_fill.frag", {{32, K::UniformBuffer}}, {"SV_Position"}},
+        {"test_three_inputs.frag", {}, {"SV_Position", "TEXCOORD", "TEXCOORD"}},
+        {"test_pixel.comp", {{32, K::UniformBuffer}, {48, K::StorageImage}}, {}},
+        {"test_mesh.vert", {}, {"POSITION", "COLOR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& blob = Shader::getEmbeddedShader(c.name);
+        auto shader = service().device().createShader(blob.code());
+        ASSERT_EQ(shader->bindings().size(), c.bindings.size());
+        for (size_t i = 0; i < c.bindings.size(); ++i) {
+            EXPECT_EQ(shader->bindings()[i].binding, c.bindings[i].first);
+            EXPECT_EQ(shader->bindings()[i].kind, c.bindings[i].second);
+        }
+        ASSERT_EQ(shader->inputs().size(), c.inputs.size());
+        for (size_t i = 0; i < c.inputs.size(); ++i)
+            EXPECT_EQ(shader->inputs()[i].semantic, c.inputs[i]);
+    }
+    EXPECT_THROW(Shader::getEmbeddedShader("missing.frag"), std::runtime_error);
 }
 
 } // namespace

@@ -282,6 +282,7 @@ GpuDevice::Impl::~Impl()
 const GpuDeviceInfo& GpuDevice::info() const { return data->info; }
 GpuContext& GpuDevice::context() { return data->context->api; }
 uint32_t GpuDevice::validationMessageCount() const { return data->validationMessages; }
+uint64_t GpuDevice::allocationCount() const { return data->allocations.load(); }
 
 bool GpuDevice::formatSupported(int format) const
 {
@@ -316,6 +317,7 @@ uint32_t GpuDevice::Impl::memoryType(uint32_t bits, VkMemoryPropertyFlags want, 
 std::unique_ptr<ImageResource> GpuDevice::Impl::makeImage(uint32_t width, uint32_t height, const FormatInfo& format,
     bool renderable, uint32_t samples)
 {
+    ++allocations;
     auto r = std::make_unique<ImageResource>();
     r->width = width;
     r->height = height;
@@ -709,6 +711,7 @@ VkPipeline GpuDevice::Impl::computePipeline(const GpuShader& shader, const Pipel
 
 HostBuffer GpuDevice::Impl::makeHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, bool cached)
 {
+    ++allocations;
     HostBuffer b;
     b.size = size;
     VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
