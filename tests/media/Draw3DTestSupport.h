@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "GpuTestSupport.h"
+#include "PixelTestSupport.h"
 #include "media/RenderBuffer.h"
 #include "media/VertexShader.h"
 #include "shader/RasterizerStateList.h"

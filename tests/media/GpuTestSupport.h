@@ -1,138 +1,117 @@
 #pragma once
-// The GPU service for pixel tests (lavapipe where there is no GPU), with helpers that move
-// float pictures in and out of working-format buffers and compare them with a reference.
+// A Direct3D service on the software Vulkan device for a test suite (validation layer on
+// when installed; each test ends with no validation message), and pixels in and out of GPU
+// buffers as floats for comparison with a CPU reference.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "ShaderPixelReference.h"
-#include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
-#include "media/PixelFormat.h"
-#include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
-#include "shader/BlendStateList.h"
-#include "shader/SamplerStateList.h"
-#include "shader/ShaderSetNames.h"
 #include "system/Config.h"
-#include "system/IniFile.h"
 #include "system/Log.h"
-#include "system/Service.h"
+#include <cstdio>
 
-class GpuPixelTest : public ::testing::Test {
-protected:
-    using FloatImage = ShaderPixelReference::FloatImage;
-    using Texel = ShaderPixelReference::Texel;
+namespace GpuTest {
 
-    static void SetUpTestSuite()
+using Pixel = std::array<float, 4>;
+
+// Half floats keep 11 significant bits: a tolerance of a few steps at 1.0.
+constexpr float kHalfTolerance = 2.0f / 1024.0f;
+
+inline float halfToFloat(uint16_t h) { return static_cast<float>(std::bit_cast<_Float16>(h)); }
+inline uint16_t floatToHalf(float f) { return std::bit_cast<uint16_t>(static_cast<_Float16>(f)); }
+
+class Environment {
+public:
+    Environment()
     {
-        // Validation messages (where the layer is installed) fail the test that caused them.
-        setenv("TARVOK2_GPU_VALIDATION", "1", 0);
-        userDocument() = System::Config::acquireUserDocument();
-        System::Service<Media::Direct3DService>::acquire();
+        // Only the software device on the build machines; a test run never picks a GPU.
+        const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+        if (!std::getenv("VK_ICD_FILENAMES") && std::filesystem::exists(lavapipe))
+            setenv("VK_ICD_FILENAMES", lavapipe, 1);
+        setenv("TARVOK2_GPU_VALIDATION", "1", 1);
+        // Errors (validation messages among them) are shown with the failing test.
+        System::Log::setSink([](const System::Log::Type& type, const char* source, const char* text) {
+            if (type.level >= System::Log::ERROR.level)
+                std::fprintf(stderr, "%s: %s\n", source, text);
+        });
+        user = System::Config::acquireUserDocument();
+        Media::Direct3DService::acquire();
     }
+    ~Environment()
+    {
+        Media::Direct3DService::release();
+        user.reset();
+        System::Log::setSink({});
+    }
+    std::shared_ptr<System::IniFile> user;
+};
+
+class Fixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { environment = new Environment(); }
     static void TearDownTestSuite()
     {
-        System::Service<Media::Direct3DService>::release();
-        userDocument().reset();
+        delete environment;
+        environment = nullptr;
     }
-    // The service binds its "Direct3D" settings to the user's document while it lives.
-    static std::shared_ptr<System::IniFile>& userDocument()
-    {
-        static std::shared_ptr<System::IniFile> document;
-        return document;
-    }
-
-    void SetUp() override
-    {
-        System::Log::setSink([this](const System::Log::Type& type, const char*, const char* text) {
-            // Compute shaders built for Vulkan 1.3 declare their group size by id, which wants
-            // the device's maintenance4 feature turned on; until the device does, that one
-            // message is not the shaders' fault.
-            if (&type == &System::Log::ERROR && std::strstr(text, "vulkan validation")
-                && !std::strstr(text, "VUID-RuntimeSpirv-LocalSizeId-06434"))
-                validationMessages.push_back(text);
-        });
-    }
+    void SetUp() override { messagesBefore = service().device().validationMessageCount(); }
     void TearDown() override
     {
         service().context().flush();
-        System::Log::setSink({});
-        for (const std::string& message : validationMessages)
-            ADD_FAILURE() << message;
+        EXPECT_EQ(service().device().validationMessageCount(), messagesBefore) << "Vulkan validation messages";
     }
 
-    std::vector<std::string> validationMessages;
+    static Media::Direct3DService& service() { return Media::Direct3DService::Get(); }
 
-    Media::Direct3DService& service() { return Media::Direct3DService::Get(); }
-
-    static std::unique_ptr<Media::ResourceBuffer> upload(const FloatImage& image)
+    // A working-format buffer filled by f(x, y).
+    static std::unique_ptr<Media::ResourceBuffer> makeBuffer(uint32_t w, uint32_t h,
+        const std::function<Pixel(uint32_t, uint32_t)>& f)
     {
-        auto working = image.toWorking();
+        std::vector<uint16_t> halves(size_t(w) * h * 4);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const Pixel p = f(x, y);
+                for (int c = 0; c < 4; ++c)
+                    halves[(size_t(y) * w + x) * 4 + c] = floatToHalf(p[c]);
+            }
         auto buffer = std::make_unique<Media::ResourceBuffer>(0, 0);
-        buffer->assignPixels(Media::PixelFormat::kRGBA16F, uint32_t(image.width), uint32_t(image.height),
-            working->data(), uint32_t(working->pitch()));
+        buffer->assignPixels(10, w, h, halves.data(), w * 8);
         return buffer;
     }
 
-    static FloatImage readBack(Media::ResourceBuffer& buffer)
+    static std::vector<Pixel> readPixels(const Media::ResourceBuffer& buffer)
     {
-        auto image = Media::ImageBuffer::makeShared(Media::PixelFormat::kRGBA16F, int32_t(buffer.getWidth()),
-            int32_t(buffer.getHeight()));
-        buffer.readBack(image->data(), uint32_t(image->pitch()));
-        return FloatImage::fromWorking(*image);
+        const uint32_t w = buffer.getWidth(), h = buffer.getHeight();
+        std::vector<uint16_t> halves(size_t(w) * h * 4);
+        buffer.readBack(halves.data(), w * 8);
+        std::vector<Pixel> pixels(size_t(w) * h);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            for (int c = 0; c < 4; ++c)
+                pixels[i][c] = halfToFloat(halves[i * 4 + c]);
+        return pixels;
     }
 
-    static std::unique_ptr<Media::PixelShader> imageShader(size_t index)
+    static ::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, float tolerance = kHalfTolerance)
     {
-        auto shader = std::make_unique<Media::PixelShader>();
-        shader->loadEmbedded(Shader::ShaderSetNames::kImage.at(index));
-        return shader;
+        for (int c = 0; c < 4; ++c)
+            if (!(std::fabs(actual[c] - expected[c]) <= tolerance * std::max(1.0f, std::fabs(expected[c]))))
+                return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2]
+                                                     << ", " << actual[3] << ") is not (" << expected[0] << ", "
+                                                     << expected[1] << ", " << expected[2] << ", " << expected[3] << ")";
+        return ::testing::AssertionSuccess();
     }
 
-    static Platform::GpuBlendState* blendState(int index)
-    {
-        return Shader::BlendStateList::shared()[index].createResource();
-    }
-
-    void bindSampler(int index)
-    {
-        service().bindPixelSampler0(Shader::SamplerStateList::shared()[index].createResource());
-    }
-
-    // Every texel within the half-float tolerance of the reference (the reference rounded
-    // to half floats first, as the buffer stores it).
-    static void expectNear(const FloatImage& actual, const FloatImage& expected, const std::string& what,
-        float extra = 0.0f)
-    {
-        ASSERT_EQ(actual.width, expected.width) << what;
-        ASSERT_EQ(actual.height, expected.height) << what;
-        int failures = 0;
-        const FloatImage rounded = expected.rounded();
-        for (int32_t y = 0; y < actual.height; ++y)
-            for (int32_t x = 0; x < actual.width; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const float want = rounded.at(x, y)[c], got = actual.at(x, y)[c];
-                    if (std::abs(got - want) <= ShaderPixelReference::tolerance(want) + extra
-                        || (std::isinf(want) && got == want))
-                        continue;
-                    if (++failures <= 5)
-                        ADD_FAILURE() << what << " at (" << x << ", " << y << ") channel " << c << ": got " << got
-                                      << ", expected " << want;
-                }
-    }
+    static inline Environment* environment = nullptr;
+    uint32_t messagesBefore = 0;
 };
 
-// Bytes of a constant block from a list of fields.
-template <class... Fields>
-std::array<uint8_t, 16> constantBytes(Fields... fields)
-{
-    std::array<uint8_t, 16> bytes{};
-    size_t offset = 0;
-    ((std::memcpy(bytes.data() + offset, &fields, sizeof fields), offset += sizeof fields), ...);
-    return bytes;
-}
+} // namespace GpuTest

@@ -1,7 +1,7 @@
 // The blend-mode composition of the output shaders (image-set 24 and 25) for every mode,
 // drawn as the program draws them: modes 0 to 12 through source-over blending, the alpha
 // modes 20 to 23 replacing the target. Also the pixel composition of the compute shaders.
-#include "GpuTestSupport.h"
+#include "PixelTestSupport.h"
 
 #include "media/ComputeShader.h"
 

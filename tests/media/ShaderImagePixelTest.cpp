@@ -1,5 +1,5 @@
 // Each image-set shader drawn on the GPU against its CPU reference.
-#include "GpuTestSupport.h"
+#include "PixelTestSupport.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Upload of every pixel format into the working format and read-back out of it, on the
 // GPU, against the CPU conversions; YUV in both ranges through the shipped colour tables.
-#include "GpuTestSupport.h"
+#include "PixelTestSupport.h"
 
 #include <cstdlib>
 

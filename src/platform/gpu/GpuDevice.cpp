@@ -192,8 +192,16 @@ GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Im
         // Direct3D 11_1 asks for UAV writes from pixel shaders and dual-source blending.
         d.info.featureLevel = available.fragmentStoresAndAtomics && available.dualSrcBlend ? 0xb100 : 0xb000;
 
+        VkPhysicalDeviceVulkan13Features offered13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
+        VkPhysicalDeviceFeatures2 query13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+        query13.pNext = &offered13;
+        vkGetPhysicalDeviceFeatures2(d.physical, &query13);
+        if (!offered13.dynamicRendering)
+            throw std::runtime_error("vkCreateDevice failed (no dynamic rendering)");
         VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
         v13.dynamicRendering = VK_TRUE;
+        // Compute shaders built for Vulkan 1.3 give their group size as constants.
+        v13.maintenance4 = offered13.maintenance4;
         if (d.info.fragmentShaderInterlock) {
             interlock = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FRAGMENT_SHADER_INTERLOCK_FEATURES_EXT};
             interlock.fragmentShaderPixelInterlock = VK_TRUE;
@@ -274,6 +282,7 @@ GpuDevice::Impl::~Impl()
 const GpuDeviceInfo& GpuDevice::info() const { return data->info; }
 GpuContext& GpuDevice::context() { return data->context->api; }
 uint32_t GpuDevice::validationMessageCount() const { return data->validationMessages; }
+uint64_t GpuDevice::allocationCount() const { return data->allocations.load(); }
 
 bool GpuDevice::formatSupported(int format) const
 {
@@ -308,6 +317,7 @@ uint32_t GpuDevice::Impl::memoryType(uint32_t bits, VkMemoryPropertyFlags want, 
 std::unique_ptr<ImageResource> GpuDevice::Impl::makeImage(uint32_t width, uint32_t height, const FormatInfo& format,
     bool renderable, uint32_t samples)
 {
+    ++allocations;
     auto r = std::make_unique<ImageResource>();
     r->width = width;
     r->height = height;
@@ -701,6 +711,7 @@ VkPipeline GpuDevice::Impl::computePipeline(const GpuShader& shader, const Pipel
 
 HostBuffer GpuDevice::Impl::makeHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, bool cached)
 {
+    ++allocations;
     HostBuffer b;
     b.size = size;
     VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};

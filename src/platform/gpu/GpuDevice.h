@@ -57,6 +57,10 @@ public:
     std::shared_ptr<GpuBlendState> createBlendState(const GpuBlendDesc& desc);
     std::shared_ptr<GpuRasterizerState> createRasterizerState(const GpuRasterizerDesc& desc);
 
+    // Images and host buffers made on the device so far (pooled images are not counted
+    // again when reused): what a steady frame loop should not raise.
+    uint64_t allocationCount() const;
+
     // Messages from the validation layer so far (0 without it).
     uint32_t validationMessageCount() const;
 

@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -155,6 +156,7 @@ struct GpuDevice::Impl {
     GpuDeviceOptions options;
     uint32_t validationMessages = 0;
     uint64_t nextId = 1;
+    std::atomic<uint64_t> allocations{0};
 
     std::unique_ptr<GpuContext::Impl> context;
 

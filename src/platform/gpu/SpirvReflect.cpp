@@ -220,6 +220,20 @@ SpirvReflection reflectSpirv(std::span<const uint32_t> words)
             result.bindings.push_back(binding);
         }
     }
+    // GLSL leaves the pixel position out unless the shader reads it; it is always there.
+    if (result.stage == GpuStage::Fragment) {
+        bool havePosition = false;
+        for (const auto& input : result.inputs)
+            havePosition |= input.builtIn && input.semantic == "SV_Position";
+        if (!havePosition) {
+            GpuShaderInput position;
+            position.semantic = "SV_Position";
+            position.builtIn = true;
+            position.components = 4;
+            position.type = GpuComponentType::Float;
+            result.inputs.insert(result.inputs.begin(), position);
+        }
+    }
     std::stable_sort(result.inputs.begin(), result.inputs.end(), [](const auto& a, const auto& b) {
         if (a.builtIn != b.builtIn)
             return a.builtIn;

@@ -3,7 +3,8 @@
 // of the first entry point. GLSL has no semantics: a built-in FragCoord reads as
 // "SV_Position", FrontFacing as "SV_IsFrontFace", other fragment inputs as "TEXCOORD" (their
 // location the index); vertex inputs take the variable's name in capitals. A UserSemantic
-// decoration (HLSL sources) wins over all of these.
+// decoration (HLSL sources) wins over all of these. A fragment shader always has the pixel
+// position among its inputs, whether it reads it or not.
 #include <span>
 #include <stdexcept>
 #include <vector>
