@@ -70,10 +70,30 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::convert(const ImageBuffer& imag
 std::shared_ptr<ImageBuffer> ResourceConvert::readBack(ResourceBuffer& source, int32_t format, bool straightAlpha,
     const std::u16string& colorSpace, int32_t fullRange)
 {
-    if (source.getFormat() != PixelFormat::kRGBA16F || !PixelFormat::find(format))
+    source.createShaderResourceView();
+    return readBackFrom({source.getFormat(), source.getWidth(), source.getHeight(), source.getTexture(),
+                            [&source](void* pixels, uint32_t pitch) { source.readBack(pixels, pitch); }},
+        format, straightAlpha, colorSpace, fullRange);
+}
+
+std::shared_ptr<ImageBuffer> ResourceConvert::readBack(RenderBuffer& source, int32_t format, bool straightAlpha,
+    const std::u16string& colorSpace, int32_t fullRange)
+{
+    Platform::GpuImage* view = source.createShaderResourceView();
+    if (!view)
         unsupported(source.getFormat(), format);
-    const int32_t width = static_cast<int32_t>(source.getWidth());
-    const int32_t height = static_cast<int32_t>(source.getHeight());
+    return readBackFrom({source.getFormat(), source.getWidth(), source.getHeight(), view,
+                            [&source](void* pixels, uint32_t pitch) { source.readBackInto(pixels, pitch); }},
+        format, straightAlpha, colorSpace, fullRange);
+}
+
+std::shared_ptr<ImageBuffer> ResourceConvert::readBackFrom(const Source& source, int32_t format, bool straightAlpha,
+    const std::u16string& colorSpace, int32_t fullRange)
+{
+    if (source.format != PixelFormat::kRGBA16F || !PixelFormat::find(format))
+        unsupported(source.format, format);
+    const int32_t width = static_cast<int32_t>(source.width);
+    const int32_t height = static_cast<int32_t>(source.height);
     auto image = ImageBuffer::makeShared(format, width, height);
     if (format == PixelFormat::kRGBA16F) {
         source.readBack(image->data(), static_cast<uint32_t>(image->pitch()));
@@ -93,8 +113,7 @@ std::shared_ptr<ImageBuffer> ResourceConvert::readBack(ResourceBuffer& source, i
     default: break;
     }
     RenderBuffer target(renderFormat, {1, 0});
-    target.createTexture2D(source.getWidth(), source.getHeight());
-    source.createShaderResourceView();
+    target.createTexture2D(source.width, source.height);
 
     std::lock_guard guard(mutex);
     {
@@ -104,7 +123,7 @@ std::shared_ptr<ImageBuffer> ResourceConvert::readBack(ResourceBuffer& source, i
             yuvConstants.update(&YUVformat::readBackBlock(format, colorSpace, fullRange, height));
             context.setConstantBuffer(0, &yuvConstants.get());
         }
-        shader->drawFromView(target, source.getTexture(), nullptr);
+        shader->drawFromView(target, source.view, nullptr);
     }
     if (format == PixelFormat::kYUY2) {
         std::vector<uint8_t> rows(size_t(width) * 4 * size_t(height));

@@ -4,6 +4,7 @@
 // into an image of any format, YUV through the colour tables. The arithmetic runs in the
 // image-set shaders; ImageConvert computes the same on the CPU.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
+#include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/YUVformat.h"
 
@@ -33,8 +35,21 @@ public:
     // range flag. Throws "unsupported convert format." for other pairs.
     std::shared_ptr<ImageBuffer> readBack(ResourceBuffer& source, int32_t format, bool straightAlpha,
         const std::u16string& colorSpace = u"", int32_t fullRange = 0);
+    // The same for a single-sampled render buffer in the working format.
+    std::shared_ptr<ImageBuffer> readBack(RenderBuffer& source, int32_t format, bool straightAlpha,
+        const std::u16string& colorSpace = u"", int32_t fullRange = 0);
 
 private:
+    // source: a working-format image that can be sampled (and read back directly).
+    struct Source {
+        int32_t format;
+        uint32_t width, height;
+        Platform::GpuImage* view;
+        std::function<void(void*, uint32_t)> readBack;
+    };
+    std::shared_ptr<ImageBuffer> readBackFrom(const Source& source, int32_t format, bool straightAlpha,
+        const std::u16string& colorSpace, int32_t fullRange);
+
     PixelShader yuvToRgb;
     PixelShader yuy2ToRgb;
     PixelShader rgbToYuv;

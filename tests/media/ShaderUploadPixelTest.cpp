@@ -6,6 +6,7 @@
 
 #include "media/HalfFloat.h"
 #include "media/ImageConvert.h"
+#include "media/RenderBuffer.h"
 #include "media/ResourceConvert.h"
 #include "media/YUVformat.h"
 
@@ -158,4 +159,20 @@ TEST_F(ShaderUploadPixelTest, UnsupportedPairsAreRefused)
     }
     auto buffer = upload(ShaderPixelReference::makePattern(4, 4, 1));
     EXPECT_THROW(convert.readBack(*buffer, Platform::GpuFormat::kR32F, false), std::runtime_error);
+}
+
+TEST_F(ShaderUploadPixelTest, RenderBufferReadsBackLikeAResourceBuffer)
+{
+    Media::ResourceConvert convert;
+    auto buffer = upload(ShaderPixelReference::makePattern(6, 3, 9));
+    Media::RenderBuffer frame(PixelFormat::kRGBA16F, {1, 0});
+    frame.createTexture2D(6, 3);
+    imageShader(2)->drawToRenderBuffer(frame, *buffer);
+    for (int32_t format : {PixelFormat::kBGRA8, PixelFormat::kYUY2}) {
+        auto fromFrame = convert.readBack(frame, format, true);
+        auto fromBuffer = convert.readBack(*buffer, format, true);
+        for (int32_t y = 0; y < 3; ++y)
+            EXPECT_EQ(std::memcmp(fromFrame->row(y), fromBuffer->row(y), size_t(PixelFormat::find(format)->minimumPitch(6))),
+                0) << format << " row " << y;
+    }
 }
