@@ -195,3 +195,70 @@ TEST_F(ShaderDraw3DLayerPixelTest, TexturedSurfacesUseTheLayersToo)
     expectNear(readBack(target->getWorkBufferFloatA()), ShaderPixelReference::generate(kSide, kSide,
         [&](int32_t x, int32_t) { return half(x) ? Texel{0, 0, 1, 0.25f} : Texel{0, 0, 0, -1}; }), "normals");
 }
+
+TEST_F(ShaderDraw3DLayerPixelTest, ShadowMapsKeepTheNearestHalfOpaqueDepth)
+{
+    // Depth from the light with its square, into a two-channel float map cleared to 1.
+    Media::ResourceBuffer shadow(kSide, kSide, Platform::GpuFormat::kRG32F);
+    const float one[4] = {1, 1, 1, 1};
+    shadow.clear(one);
+    Media::ResourceBuffer colourTarget(kSide, kSide);
+    const FloatImage opaque = ShaderPixelReference::generate(4, 4, [](int32_t, int32_t) { return Texel{1, 1, 1, 1}; });
+    auto texture = upload(opaque);
+    bindSampler(1);
+
+    DrawConstants values;
+    Media::ConstantBufferCommon constants(sizeof values);
+    constants.update(&values);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Media::ConstantBufferCommon lightConstants(sizeof identity);
+    lightConstants.update(identity);
+
+    auto draw = [&](size_t vertexIndex, size_t pixelIndex, const void* vertices, uint32_t stride) {
+        Media::VertexShader vertexShader;
+        vertexShader.loadEmbedded(Shader::ShaderSetNames::kDraw3DVertex.at(vertexIndex));
+        Media::PixelShader pixelShader;
+        pixelShader.loadEmbedded(Shader::ShaderSetNames::kDraw3DPixel.at(pixelIndex));
+        auto& context = service().context();
+        auto lock = context.lock();
+        context.setConstantBuffer(0, &constants.get());
+        context.setConstantBuffer(1, &lightConstants.get());
+        context.setTexture(0, texture->getTexture());
+        service().setRenderTarget(colourTarget);
+        shadow.createUnorderedAccessView();
+        context.setStorageImage(0, shadow.getTexture());
+        service().bindRasterizerState(Shader::RasterizerStateList::shared()[0].createResource());
+        service().bindBlendState(blendState(4), nullptr);
+        service().bindVertexShader(&vertexShader);
+        service().bindPixelShader(&pixelShader);
+        context.setVertices(vertices, 4, stride, Platform::GpuTopology::TriangleStrip);
+        context.draw(4);
+        context.setStorageImage(0, nullptr);
+        context.setTexture(0, nullptr);
+        service().unbindRenderTarget();
+    };
+    // Coloured: the left half at 0.4, then everything at 0.7 (kept only where nothing is
+    // nearer), then a faint polygon at 0.2 that casts no shadow.
+    const auto left = colourRectangle(-1, -1, 0, 1, 0.4f, {1, 1, 1, 1});
+    const auto all = colourRectangle(-1, -1, 1, 1, 0.7f, {1, 1, 1, 1});
+    const auto faint = colourRectangle(-1, -1, 1, 1, 0.2f, {1, 1, 1, 0.3f});
+    for (const auto* quad : {&left, &all, &faint})
+        draw(8, 9, quad->data(), sizeof(ColVertex));
+    // Textured: the top half at 0.1 with full opacity, the whole at 0.05 with 0.4.
+    const UvVertex top[4] = {{-1, 0, 0.1f, 0, 1, 1, 0}, {-1, 1, 0.1f, 0, 0, 1, 0}, {1, 0, 0.1f, 1, 1, 1, 0},
+        {1, 1, 0.1f, 1, 0, 1, 0}};
+    const UvVertex weak[4] = {{-1, -1, 0.05f, 0, 1, 0.4f, 0}, {-1, 1, 0.05f, 0, 0, 0.4f, 0},
+        {1, -1, 0.05f, 1, 1, 0.4f, 0}, {1, 1, 0.05f, 1, 0, 0.4f, 0}};
+    for (const auto* quad : {top, weak})
+        draw(7, 8, quad, sizeof(UvVertex));
+
+    std::vector<float> moments(kSide * kSide * 2);
+    shadow.readBack(moments.data(), kSide * 8);
+    for (int32_t y = 0; y < int32_t(kSide); ++y)
+        for (int32_t x = 0; x < int32_t(kSide); ++x) {
+            const float z = y < int32_t(kSide / 2) ? 0.1f : x < int32_t(kSide / 2) ? 0.4f : 0.7f;
+            const size_t at = (size_t(y) * kSide + size_t(x)) * 2;
+            EXPECT_FLOAT_EQ(moments[at], z) << x << "," << y;
+            EXPECT_NEAR(moments[at + 1], z * z, 1e-6f) << x << "," << y;
+        }
+}
