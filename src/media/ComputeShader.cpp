@@ -1,6 +1,5 @@
 #include "media/ComputeShader.h"
 
-#include "shader/EmbeddedShader.h"
 
 namespace Media {
 
@@ -8,12 +7,6 @@ void ComputeShader::loadFromMemory(const void* bytes, size_t size)
 {
     shader.reset();
     shader = createModule(bytes, size, "Direct3D.device->CreateComputeShader", "Media::ComputeShader::loadFromMemory");
-}
-
-void ComputeShader::loadEmbedded(std::string_view name)
-{
-    const auto& blob = Shader::getEmbeddedShader(name);
-    loadFromMemory(blob.words, blob.wordCount * 4);
 }
 
 void ComputeShader::dispatch(uint32_t x, uint32_t y, uint32_t z)

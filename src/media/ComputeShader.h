@@ -7,8 +7,10 @@ namespace Media {
 class ComputeShader : public ShaderBase {
 public:
     void loadFromMemory(const void* bytes, size_t size);
-    void loadEmbedded(std::string_view name);
     void dispatch(uint32_t x, uint32_t y, uint32_t z);
+
+private:
+    void load(const void* bytes, size_t size) override { loadFromMemory(bytes, size); }
 };
 
 } // namespace Media

@@ -6,7 +6,6 @@
 #include "media/ResourceBuffer.h"
 #include "media/ScreenQuad.h"
 #include "shader/BlendStateList.h"
-#include "shader/EmbeddedShader.h"
 #include "shader/RasterizerStateList.h"
 
 namespace Media {
@@ -31,12 +30,6 @@ void PixelShader::loadFromMemory(const void* bytes, size_t size)
     shader.reset();
     shader = createModule(bytes, size, "Direct3D.device->CreatePixelShader", "Media::PixelShader::loadFromMemory");
     setupDrawFunction();
-}
-
-void PixelShader::loadEmbedded(std::string_view name)
-{
-    const auto& blob = Shader::getEmbeddedShader(name);
-    loadFromMemory(blob.words, blob.wordCount * 4);
 }
 
 void PixelShader::setupDrawFunction()

@@ -20,7 +20,6 @@ public:
     enum class DrawKind { None, Position, Textured };
 
     void loadFromMemory(const void* bytes, size_t size);
-    void loadEmbedded(std::string_view name);
     // Chooses the draw from the inputs; an unusual signature keeps the draw that does nothing.
     void setupDrawFunction();
     DrawKind getDrawKind() const { return drawKind; }
@@ -46,6 +45,7 @@ public:
     void draw(const Platform::GpuBlendState* blend, const float* blendFactor);
 
 private:
+    void load(const void* bytes, size_t size) override { loadFromMemory(bytes, size); }
     struct Target;
     void runPass(const Target& target, Platform::GpuImage* input0, Platform::GpuImage* input1,
         const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend, const float* factor);
