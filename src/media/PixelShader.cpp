@@ -1,5 +1,7 @@
 #include "media/PixelShader.h"
 
+#include "media/ShaderCompile.h"
+
 #include <cstring>
 
 #include "media/RenderBuffer.h"
@@ -24,6 +26,13 @@ struct PixelShader::Target {
     ResourceBuffer* resource = nullptr;
     RenderBuffer* render = nullptr;
 };
+
+void PixelShader::compile(std::string_view sourceName, std::string_view text, std::string_view entryPoint,
+    const std::string& includeFolder)
+{
+    const auto words = ShaderCompile::compileFromMemory(sourceName, text, entryPoint, "ps_5_0", includeFolder);
+    loadFromMemory(words.data(), words.size() * 4);
+}
 
 void PixelShader::loadFromMemory(const void* bytes, size_t size)
 {

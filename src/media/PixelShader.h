@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "media/ConstantBufferCommon.h"
+#include <string>
+
 #include "media/ShaderBase.h"
 
 namespace Media {
@@ -20,6 +22,9 @@ public:
     enum class DrawKind { None, Position, Textured };
 
     void loadFromMemory(const void* bytes, size_t size);
+    // Compiles HLSL text (target ps_5_0) and loads the result.
+    void compile(std::string_view sourceName, std::string_view text, std::string_view entryPoint,
+        const std::string& includeFolder = {});
     // Chooses the draw from the inputs; an unusual signature keeps the draw that does nothing.
     void setupDrawFunction();
     DrawKind getDrawKind() const { return drawKind; }
