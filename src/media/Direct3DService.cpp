@@ -184,58 +184,54 @@ void Direct3DService::drawVertices(const void* vertices)
     c.draw(3, 0);
 }
 
+template <class T>
+bool Direct3DService::changed(const T*& bound, const T* wanted)
+{
+    if (wanted == bound)
+        return false;
+    bound = wanted;
+    ++binds;
+    return true;
+}
+
 void Direct3DService::bindVertexShader(const VertexShader* shader)
 {
-    if (shader == boundVertexShader)
-        return;
-    boundVertexShader = shader;
-    ++binds;
-    context().setVertexShader(shader ? shader->getShader() : nullptr, shader ? &shader->getInputLayout() : nullptr);
+    if (changed(boundVertexShader, shader))
+        context().setVertexShader(shader ? shader->getShader() : nullptr, shader ? &shader->getInputLayout() : nullptr);
 }
 
 void Direct3DService::bindPixelShader(const PixelShader* shader)
 {
-    if (shader == boundPixelShader)
-        return;
-    boundPixelShader = shader;
-    ++binds;
-    context().setPixelShader(shader ? shader->getShader() : nullptr);
+    if (changed(boundPixelShader, shader))
+        context().setPixelShader(shader ? shader->getShader() : nullptr);
 }
 
 void Direct3DService::bindComputeShader(const ComputeShader* shader)
 {
-    if (shader == boundComputeShader)
-        return;
-    boundComputeShader = shader;
-    ++binds;
-    context().setComputeShader(shader ? shader->getShader() : nullptr);
+    if (changed(boundComputeShader, shader))
+        context().setComputeShader(shader ? shader->getShader() : nullptr);
 }
 
 void Direct3DService::bindBlendState(const Platform::GpuBlendState* state, const float* factor)
 {
-    if (state == boundBlendState && !factor)
-        return;
-    boundBlendState = state;
-    ++binds;
-    context().setBlendState(state, factor);
+    // A factor always reaches the pipeline, so the state is bound again with it.
+    const bool differs = changed(boundBlendState, state);
+    if (!differs && factor)
+        ++binds;
+    if (differs || factor)
+        context().setBlendState(state, factor);
 }
 
 void Direct3DService::bindRasterizerState(const Platform::GpuRasterizerState* state)
 {
-    if (state == boundRasterizerState)
-        return;
-    boundRasterizerState = state;
-    ++binds;
-    context().setRasterizerState(state);
+    if (changed(boundRasterizerState, state))
+        context().setRasterizerState(state);
 }
 
 void Direct3DService::bindPixelSampler0(Platform::GpuSampler* sampler)
 {
-    if (sampler == boundSampler0)
-        return;
-    boundSampler0 = sampler;
-    ++binds;
-    context().setSampler(0, sampler);
+    if (changed(boundSampler0, static_cast<const Platform::GpuSampler*>(sampler)))
+        context().setSampler(0, sampler);
 }
 
 void Direct3DService::forgetShader(const void* shader)

@@ -72,7 +72,9 @@ public:
 
 private:
     void logDevice();
-    void bindShaders();
+    // Records wanted as bound; false when it was bound already.
+    template <class T>
+    bool changed(const T*& bound, const T* wanted);
 
     System::Config::Section config{"Direct3D"};
     System::Config::Int configMultiSampleCount{config, "MultiSampleCount", &MultiSampleCount, 8};
@@ -89,7 +91,7 @@ private:
     const ComputeShader* boundComputeShader = nullptr;
     const Platform::GpuBlendState* boundBlendState = nullptr;
     const Platform::GpuRasterizerState* boundRasterizerState = nullptr;
-    Platform::GpuSampler* boundSampler0 = nullptr;
+    const Platform::GpuSampler* boundSampler0 = nullptr;
     uint32_t binds = 0;
 };
 

@@ -1,12 +1,13 @@
 #include "media/PixelShader.h"
 
+#include "media/ShaderCompile.h"
+
 #include <cstring>
 
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/ScreenQuad.h"
 #include "shader/BlendStateList.h"
-#include "shader/EmbeddedShader.h"
 #include "shader/RasterizerStateList.h"
 
 namespace Media {
@@ -26,17 +27,18 @@ struct PixelShader::Target {
     RenderBuffer* render = nullptr;
 };
 
+void PixelShader::compile(std::string_view sourceName, std::string_view text, std::string_view entryPoint,
+    const std::string& includeFolder)
+{
+    const auto words = ShaderCompile::compileFromMemory(sourceName, text, entryPoint, "ps_5_0", includeFolder);
+    loadFromMemory(words.data(), words.size() * 4);
+}
+
 void PixelShader::loadFromMemory(const void* bytes, size_t size)
 {
     shader.reset();
     shader = createModule(bytes, size, "Direct3D.device->CreatePixelShader", "Media::PixelShader::loadFromMemory");
     setupDrawFunction();
-}
-
-void PixelShader::loadEmbedded(std::string_view name)
-{
-    const auto& blob = Shader::getEmbeddedShader(name);
-    loadFromMemory(blob.words, blob.wordCount * 4);
 }
 
 void PixelShader::setupDrawFunction()

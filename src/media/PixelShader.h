@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "media/ConstantBufferCommon.h"
+#include <string>
+
 #include "media/ShaderBase.h"
 
 namespace Media {
@@ -20,7 +22,9 @@ public:
     enum class DrawKind { None, Position, Textured };
 
     void loadFromMemory(const void* bytes, size_t size);
-    void loadEmbedded(std::string_view name);
+    // Compiles HLSL text (target ps_5_0) and loads the result.
+    void compile(std::string_view sourceName, std::string_view text, std::string_view entryPoint,
+        const std::string& includeFolder = {});
     // Chooses the draw from the inputs; an unusual signature keeps the draw that does nothing.
     void setupDrawFunction();
     DrawKind getDrawKind() const { return drawKind; }
@@ -46,6 +50,7 @@ public:
     void draw(const Platform::GpuBlendState* blend, const float* blendFactor);
 
 private:
+    void load(const void* bytes, size_t size) override { loadFromMemory(bytes, size); }
     struct Target;
     void runPass(const Target& target, Platform::GpuImage* input0, Platform::GpuImage* input1,
         const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend, const float* factor);

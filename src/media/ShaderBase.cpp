@@ -2,10 +2,17 @@
 
 #include <stdexcept>
 
+#include "shader/EmbeddedShader.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 
 namespace Media {
+
+void ShaderBase::loadEmbedded(std::string_view name)
+{
+    const auto& blob = Shader::getEmbeddedShader(name);
+    load(blob.words, blob.wordCount * 4);
+}
 
 Platform::GpuShaderPtr ShaderBase::createModule(const void* bytes, size_t size, const char* call, const char* place)
 {

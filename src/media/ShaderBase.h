@@ -14,7 +14,11 @@ public:
     Platform::GpuShader* getShader() const { return shader.get(); }
     bool isLoaded() const { return shader != nullptr; }
 
+    // Loads the blob of that name from the embedded shaders (through loadFromMemory).
+    void loadEmbedded(std::string_view name);
+
 protected:
+    virtual void load(const void* bytes, size_t size) = 0;
     // Makes the module from SPIR-V bytes (a whole number of 32-bit words); place and call
     // name the failure.
     Platform::GpuShaderPtr createModule(const void* bytes, size_t size, const char* call, const char* place);

@@ -1,6 +1,5 @@
 #include "media/VertexShader.h"
 
-#include "shader/EmbeddedShader.h"
 
 namespace Media {
 namespace {
@@ -23,12 +22,6 @@ void VertexShader::loadFromMemory(const void* bytes, size_t size)
     shader.reset();
     shader = createModule(bytes, size, "Direct3D.device->CreateVertexShader", "Media::VertexShader::loadFromMemory");
     createInputLayout();
-}
-
-void VertexShader::loadEmbedded(std::string_view name)
-{
-    const auto& blob = Shader::getEmbeddedShader(name);
-    loadFromMemory(blob.words, blob.wordCount * 4);
 }
 
 int VertexShader::elementFormat(const Platform::GpuShaderInput& input)

@@ -66,35 +66,28 @@ const struct {
     int index;
 } kScriptSamplers[] = {{"clip", 0}, {"clamp", 1}, {"loop", 2}, {"mirror", 3}, {"dot", 5}};
 
-Platform::GpuDevice& device(const char* call, const char* place)
-{
-    auto* d = Platform::GpuDevice::current();
-    if (!d)
-        throw System::Exception::makeHResult(call, place, static_cast<int32_t>(0x887A0005));
-    return *d;
-}
+} // namespace
 
-// Runs a device call; a failure becomes the program's exception naming the call.
-template <class F>
-auto make(const char* call, const char* place, F&& f)
+std::shared_ptr<void> makeDeviceState(const char* call, const char* place,
+    const std::function<std::shared_ptr<void>(Platform::GpuDevice&)>& make)
 {
+    constexpr int32_t kNotReady = static_cast<int32_t>(0x887A0005); // the device is gone
+    constexpr int32_t kFail = static_cast<int32_t>(0x80004005);
+    auto* device = Platform::GpuDevice::current();
+    if (!device)
+        throw System::Exception::makeHResult(call, place, kNotReady);
     try {
-        return f(device(call, place));
+        return make(*device);
     } catch (const std::runtime_error& e) {
         System::Log::error(place, "%s", e.what());
-        throw System::Exception::makeHResult(call, place, static_cast<int32_t>(0x80004005));
+        throw System::Exception::makeHResult(call, place, kFail);
     }
 }
 
-} // namespace
-
 BlendStateList::BlendStateList()
 {
-    for (int i = 0; i < kCount; ++i)
-        entries[i].setGenerator([i] {
-            return make("Direct3DService::Get().device->CreateBlendState", "Shader::BlendStateList::BlendStateList",
-                [i](Platform::GpuDevice& d) { return d.createBlendState(kBlend[i]); });
-        });
+    setGenerators(kBlend, "Direct3DService::Get().device->CreateBlendState", "Shader::BlendStateList::BlendStateList",
+        [](Platform::GpuDevice& d, const Platform::GpuBlendDesc& desc) { return d.createBlendState(desc); });
 }
 
 const Platform::GpuBlendDesc& BlendStateList::description(int index) { return kBlend[index]; }
@@ -105,20 +98,11 @@ BlendStateList& BlendStateList::shared()
     return list;
 }
 
-void BlendStateList::releaseAll()
-{
-    for (auto& e : entries)
-        e.release();
-}
-
 RasterizerStateList::RasterizerStateList()
 {
-    for (int i = 0; i < kCount; ++i)
-        entries[i].setGenerator([i] {
-            return make("Direct3DService::Get().device->CreateRasterizerState",
-                "Shader::RasterizerStateList::RasterizerStateList",
-                [i](Platform::GpuDevice& d) { return d.createRasterizerState(kRasterizer[i]); });
-        });
+    setGenerators(kRasterizer, "Direct3DService::Get().device->CreateRasterizerState",
+        "Shader::RasterizerStateList::RasterizerStateList",
+        [](Platform::GpuDevice& d, const Platform::GpuRasterizerDesc& desc) { return d.createRasterizerState(desc); });
 }
 
 const Platform::GpuRasterizerDesc& RasterizerStateList::description(int index) { return kRasterizer[index]; }
@@ -129,19 +113,11 @@ RasterizerStateList& RasterizerStateList::shared()
     return list;
 }
 
-void RasterizerStateList::releaseAll()
-{
-    for (auto& e : entries)
-        e.release();
-}
-
 SamplerStateList::SamplerStateList()
 {
-    for (int i = 0; i < kCount; ++i)
-        entries[i].setGenerator([i] {
-            return make("Direct3DService::Get().device->CreateSamplerState", "Shader::SamplerStateList::SamplerStateList",
-                [i](Platform::GpuDevice& d) { return d.createSampler(kSampler[i]); });
-        });
+    setGenerators(kSampler, "Direct3DService::Get().device->CreateSamplerState",
+        "Shader::SamplerStateList::SamplerStateList",
+        [](Platform::GpuDevice& d, const Platform::GpuSamplerDesc& desc) { return d.createSampler(desc); });
 }
 
 const Platform::GpuSamplerDesc& SamplerStateList::description(int index) { return kSampler[index]; }
@@ -158,12 +134,6 @@ SamplerStateList& SamplerStateList::shared()
 {
     static SamplerStateList list;
     return list;
-}
-
-void SamplerStateList::releaseAll()
-{
-    for (auto& e : entries)
-        e.release();
 }
 
 } // namespace Shader

@@ -16,6 +16,14 @@ ImageResource* resourceOf(GpuImage* image)
     return image ? image->impl().resource.get() : nullptr;
 }
 
+// One binding slot set under the context's lock.
+template <class Slot, class Value>
+void assign(std::recursive_mutex& mutex, Slot& slot, Value value)
+{
+    std::lock_guard lock(mutex);
+    slot = value;
+}
+
 } // namespace
 
 GpuContext::Impl::Impl(GpuDevice::Impl& device) : device(device)
@@ -299,20 +307,17 @@ void GpuContext::setRenderTarget(GpuImage* image)
 
 void GpuContext::setTexture(uint32_t slot, GpuImage* image)
 {
-    std::lock_guard lock(data.mutex);
-    data.graphics.textures.at(slot) = resourceOf(image);
+    assign(data.mutex, data.graphics.textures.at(slot), resourceOf(image));
 }
 
 void GpuContext::setSampler(uint32_t slot, GpuSampler* sampler)
 {
-    std::lock_guard lock(data.mutex);
-    data.samplers.at(slot) = sampler;
+    assign(data.mutex, data.samplers.at(slot), sampler);
 }
 
 void GpuContext::setConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer)
 {
-    std::lock_guard lock(data.mutex);
-    data.graphics.constants.at(slot) = buffer;
+    assign(data.mutex, data.graphics.constants.at(slot), buffer);
 }
 
 void GpuContext::setStorageImage(uint32_t slot, GpuImage* image)
@@ -332,8 +337,7 @@ void GpuContext::setVertexShader(GpuShader* shader, const GpuInputLayout* layout
 
 void GpuContext::setPixelShader(GpuShader* shader)
 {
-    std::lock_guard lock(data.mutex);
-    data.pixelShader = shader;
+    assign(data.mutex, data.pixelShader, shader);
 }
 
 void GpuContext::setBlendState(const GpuBlendState* state, const float* factor)
@@ -348,8 +352,7 @@ void GpuContext::setBlendState(const GpuBlendState* state, const float* factor)
 
 void GpuContext::setRasterizerState(const GpuRasterizerState* state)
 {
-    std::lock_guard lock(data.mutex);
-    data.rasterizer = state;
+    assign(data.mutex, data.rasterizer, state);
 }
 
 void GpuContext::setVertices(const void* vertices, uint32_t vertexCount, uint32_t stride, GpuTopology topology)
@@ -406,26 +409,22 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
 
 void GpuContext::setComputeShader(GpuShader* shader)
 {
-    std::lock_guard lock(data.mutex);
-    data.computeShader = shader;
+    assign(data.mutex, data.computeShader, shader);
 }
 
 void GpuContext::setComputeTexture(uint32_t slot, GpuImage* image)
 {
-    std::lock_guard lock(data.mutex);
-    data.compute.textures.at(slot) = resourceOf(image);
+    assign(data.mutex, data.compute.textures.at(slot), resourceOf(image));
 }
 
 void GpuContext::setComputeConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer)
 {
-    std::lock_guard lock(data.mutex);
-    data.compute.constants.at(slot) = buffer;
+    assign(data.mutex, data.compute.constants.at(slot), buffer);
 }
 
 void GpuContext::setComputeStorageImage(uint32_t slot, GpuImage* image)
 {
-    std::lock_guard lock(data.mutex);
-    data.compute.storage.at(slot) = resourceOf(image);
+    assign(data.mutex, data.compute.storage.at(slot), resourceOf(image));
 }
 
 void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)

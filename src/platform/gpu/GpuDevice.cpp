@@ -461,9 +461,10 @@ GpuShaderPtr GpuDevice::createShader(std::span<const uint32_t> spirv)
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("vkCreateShaderModule failed (") + e.what() + ")");
     }
+    const std::vector<uint32_t> code = stripSemanticDecorations(spirv);
     VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
-    info.codeSize = spirv.size() * 4;
-    info.pCode = spirv.data();
+    info.codeSize = code.size() * 4;
+    info.pCode = code.data();
     checkVk(vkCreateShaderModule(data->device, &info, nullptr, &impl->module), "vkCreateShaderModule");
     {
         std::lock_guard lock(data->cacheMutex);

@@ -14,9 +14,10 @@ namespace {
 enum : uint32_t {
     OpName = 5, OpEntryPoint = 15, OpTypeInt = 21, OpTypeFloat = 22, OpTypeVector = 23, OpTypeImage = 25,
     OpTypeSampler = 26, OpTypeSampledImage = 27, OpTypeArray = 28, OpTypeStruct = 30, OpTypePointer = 32,
-    OpConstant = 43, OpVariable = 59, OpDecorate = 71, OpDecorateString = 5632,
+    OpConstant = 43, OpVariable = 59, OpDecorate = 71, OpDecorateString = 5632, OpMemberDecorateString = 5633,
+    OpExtension = 10,
 };
-enum : uint32_t { DecBuiltIn = 11, DecLocation = 30, DecBinding = 33, DecUserSemantic = 5635 };
+enum : uint32_t { DecBuiltIn = 11, DecLocation = 30, DecBinding = 33, DecUserSemantic = 5635, DecUserType = 5636 };
 enum : uint32_t { BuiltInFragCoord = 15, BuiltInFrontFacing = 17 };
 enum : uint32_t { StorageUniformConstant = 0, StorageInput = 1, StorageUniform = 2 };
 enum : uint32_t { ModelVertex = 0, ModelFragment = 4, ModelCompute = 5 };
@@ -182,10 +183,11 @@ SpirvReflection reflectSpirv(std::span<const uint32_t> words)
                 input.type = scalar->b ? GpuComponentType::Int : GpuComponentType::Uint;
             input.builtIn = dec.builtIn >= 0;
             input.location = dec.location >= 0 ? static_cast<uint32_t>(dec.location) : 0;
-            if (!dec.semantic.empty())
-                splitSemantic(dec.semantic, input);
-            else if (dec.builtIn == static_cast<int>(BuiltInFragCoord))
+            // The HLSL compiler writes system values in capitals; the pixel position keeps one name.
+            if (dec.builtIn == static_cast<int>(BuiltInFragCoord))
                 input.semantic = "SV_Position";
+            else if (!dec.semantic.empty())
+                splitSemantic(dec.semantic, input);
             else if (dec.builtIn == static_cast<int>(BuiltInFrontFacing))
                 input.semantic = "SV_IsFrontFace";
             else if (input.builtIn)
@@ -242,6 +244,34 @@ SpirvReflection reflectSpirv(std::span<const uint32_t> words)
     std::sort(result.bindings.begin(), result.bindings.end(),
         [](const auto& a, const auto& b) { return a.binding < b.binding; });
     return result;
+}
+
+std::vector<uint32_t> stripSemanticDecorations(std::span<const uint32_t> words)
+{
+    if (words.size() < 5)
+        return {words.begin(), words.end()};
+    std::vector<uint32_t> out(words.begin(), words.begin() + 5);
+    out.reserve(words.size());
+    for (size_t at = 5; at < words.size();) {
+        const uint32_t count = words[at] >> 16;
+        const uint32_t op = words[at] & 0xffff;
+        if (count == 0 || at + count > words.size())
+            return {words.begin(), words.end()};
+        bool keep = true;
+        if (op == OpDecorateString && count >= 3)
+            keep = words[at + 2] != DecUserSemantic && words[at + 2] != DecUserType;
+        else if (op == OpMemberDecorateString && count >= 4)
+            keep = words[at + 3] != DecUserSemantic && words[at + 3] != DecUserType;
+        else if (op == OpExtension) {
+            const std::string name = readString(&words[at + 1], count - 1);
+            keep = name != "SPV_GOOGLE_hlsl_functionality1" && name != "SPV_GOOGLE_user_type"
+                && name != "SPV_GOOGLE_decorate_string";
+        }
+        if (keep)
+            out.insert(out.end(), words.begin() + at, words.begin() + at + count);
+        at += count;
+    }
+    return out;
 }
 
 } // namespace Platform

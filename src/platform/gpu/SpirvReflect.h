@@ -22,4 +22,8 @@ struct SpirvReflection {
 // Throws std::runtime_error for a module it cannot read.
 SpirvReflection reflectSpirv(std::span<const uint32_t> words);
 
+// The module without the semantic-name decorations of HLSL sources and their extensions,
+// which only reflection reads and devices need not know.
+std::vector<uint32_t> stripSemanticDecorations(std::span<const uint32_t> words);
+
 } // namespace Platform
