@@ -27,7 +27,6 @@ struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 namespace Media {
 struct ImageService : System::Service<ImageService> {};
 struct Direct2DService : System::Service<Direct2DService> {};
-struct Direct3DService : System::Service<Direct3DService> {};
 } // namespace Media
 
 namespace Resource {

@@ -1,0 +1,216 @@
+#include "media/ImageConvert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "media/HalfFloat.h"
+#include "media/PixelFormat.h"
+#include "system/Exception.h"
+
+namespace Media {
+
+namespace {
+
+uint16_t read16(const uint8_t* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+void write16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// Float to normalised integers as render targets store them: NaN becomes 0.
+uint32_t toUnorm(float value, float maximum)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * maximum));
+}
+
+int16_t toSnorm(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+}
+
+float fromSnorm(uint16_t bits) { return std::max(float(int16_t(bits)) / 32767.0f, -1.0f); }
+
+const YUVformat::Block& requireBlock(const YUVformat::Block* block, int32_t source, int32_t target,
+    const char* place)
+{
+    if (!block)
+        throw System::Exception::makeFormat(place, "unsupported convert format.", "DXGI format %d -> %d", source,
+            target);
+    return *block;
+}
+
+} // namespace
+
+ImageConvert::Texel ImageConvert::readTexel(const uint8_t* row, int32_t format, int32_t x)
+{
+    switch (format) {
+    case PixelFormat::kRGBA16F: {
+        const uint8_t* p = row + size_t(x) * 8;
+        return {HalfFloat::toFloat(read16(p)), HalfFloat::toFloat(read16(p + 2)), HalfFloat::toFloat(read16(p + 4)),
+            HalfFloat::toFloat(read16(p + 6))};
+    }
+    case PixelFormat::kRGBA16: {
+        const uint8_t* p = row + size_t(x) * 8;
+        return {read16(p) / 65535.0f, read16(p + 2) / 65535.0f, read16(p + 4) / 65535.0f, read16(p + 6) / 65535.0f};
+    }
+    case PixelFormat::kYC48: {
+        const uint8_t* p = row + size_t(x) * 8;
+        return {fromSnorm(read16(p)), fromSnorm(read16(p + 2)), fromSnorm(read16(p + 4)), fromSnorm(read16(p + 6))};
+    }
+    case PixelFormat::kRGBA8: {
+        const uint8_t* p = row + size_t(x) * 4;
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    }
+    case PixelFormat::kBGRA8:
+    case PixelFormat::kBGRX8: {
+        const uint8_t* p = row + size_t(x) * 4;
+        return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
+    }
+    case PixelFormat::kYUY2: {
+        const uint8_t* pair = row + size_t(x / 2) * 4;
+        return {pair[1] / 255.0f, pair[(x & 1) ? 2 : 0] / 255.0f, pair[3] / 255.0f, 0.0f};
+    }
+    default:
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}
+
+void ImageConvert::writeTexel(uint8_t* row, int32_t format, int32_t x, const Texel& v)
+{
+    switch (format) {
+    case PixelFormat::kRGBA16F:
+        for (int c = 0; c < 4; ++c)
+            write16(row + size_t(x) * 8 + c * 2, HalfFloat::fromFloat(v[c]));
+        break;
+    case PixelFormat::kRGBA16:
+        for (int c = 0; c < 4; ++c)
+            write16(row + size_t(x) * 8 + c * 2, static_cast<uint16_t>(toUnorm(v[c], 65535.0f)));
+        break;
+    case PixelFormat::kYC48:
+        for (int c = 0; c < 4; ++c)
+            write16(row + size_t(x) * 8 + c * 2, static_cast<uint16_t>(toSnorm(v[c])));
+        break;
+    case PixelFormat::kRGBA8:
+    case PixelFormat::kYUY2:
+        for (int c = 0; c < 4; ++c)
+            row[size_t(x) * 4 + c] = static_cast<uint8_t>(toUnorm(v[c], 255.0f));
+        break;
+    case PixelFormat::kBGRA8:
+    case PixelFormat::kBGRX8: {
+        uint8_t* p = row + size_t(x) * 4;
+        p[0] = static_cast<uint8_t>(toUnorm(v[2], 255.0f));
+        p[1] = static_cast<uint8_t>(toUnorm(v[1], 255.0f));
+        p[2] = static_cast<uint8_t>(toUnorm(v[0], 255.0f));
+        p[3] = format == PixelFormat::kBGRX8 ? 0 : static_cast<uint8_t>(toUnorm(v[3], 255.0f));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+ImageConvert::Texel ImageConvert::yuvToRgb(const YUVformat::Block& block, const Texel& texel)
+{
+    const Texel input{texel[0] + block.offset[0], texel[1] + block.offset[1], texel[2] + block.offset[2],
+        1.0f + block.offset[3]};
+    Texel out{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[i] += block.transform[i * 4 + j] * input[j];
+    return out;
+}
+
+ImageConvert::Texel ImageConvert::rgbToYuv(const YUVformat::Block& block, const Texel& texel)
+{
+    Texel out = block.offset;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[i] += block.transform[i * 4 + j] * std::clamp(texel[j], 0.0f, 1.0f);
+    return out;
+}
+
+std::shared_ptr<ImageBuffer> ImageConvert::toWorking(const ImageBuffer& image, const YUVformat::Block* block)
+{
+    static const char* const kPlace = "Media::ImageConvert::toWorking";
+    const int32_t format = image.format();
+    const bool yuv = format == PixelFormat::kYC48 || format == PixelFormat::kYUY2;
+    if (!PixelFormat::find(format))
+        throw System::Exception::makeFormat(kPlace, "unsupported convert format.", "DXGI format %d -> %d", format,
+            PixelFormat::kRGBA16F);
+    const YUVformat::Block* yuvBlock = yuv ? &requireBlock(block, format, PixelFormat::kRGBA16F, kPlace) : nullptr;
+
+    auto working = ImageBuffer::makeShared(PixelFormat::kRGBA16F, image.width(), image.height());
+    for (int32_t y = 0; y < image.height(); ++y) {
+        const uint8_t* source = image.row(y);
+        uint8_t* target = working->row(y);
+        for (int32_t x = 0; x < image.width(); ++x) {
+            Texel t = readTexel(source, format, x);
+            if (yuvBlock)
+                t = yuvToRgb(*yuvBlock, t);
+            else if (format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8)
+                t = {t[0] * t[3], t[1] * t[3], t[2] * t[3], t[3]};
+            else if (format == PixelFormat::kBGRX8)
+                t[3] = 1.0f;
+            writeTexel(target, PixelFormat::kRGBA16F, x, t);
+        }
+    }
+    return working;
+}
+
+std::shared_ptr<ImageBuffer> ImageConvert::toWorking(const ImageBuffer& image, const YUVformat::Choice& choice)
+{
+    const int32_t format = image.format();
+    if (format == PixelFormat::kYC48 || format == PixelFormat::kYUY2)
+        return toWorking(image, &YUVformat::uploadBlock(format, choice, image.height()));
+    return toWorking(image, nullptr);
+}
+
+std::shared_ptr<ImageBuffer> ImageConvert::fromWorking(const ImageBuffer& working, int32_t format,
+    bool straightAlpha, const YUVformat::Block* block)
+{
+    static const char* const kPlace = "Media::ImageConvert::fromWorking";
+    if (working.format() != PixelFormat::kRGBA16F || !PixelFormat::find(format))
+        throw System::Exception::makeFormat(kPlace, "unsupported convert format.", "DXGI format %d -> %d",
+            working.format(), format);
+    const bool yuv = format == PixelFormat::kYC48 || format == PixelFormat::kYUY2;
+    const YUVformat::Block* yuvBlock = yuv ? &requireBlock(block, working.format(), format, kPlace) : nullptr;
+    const bool rgba8 = format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8;
+
+    // YUY2 is drawn into an 8-bit RGBA target first and packed by pairs afterwards.
+    const int32_t targetFormat = format == PixelFormat::kYUY2 ? PixelFormat::kRGBA8 : format;
+    auto target = ImageBuffer::makeShared(targetFormat, working.width(), working.height());
+    for (int32_t y = 0; y < working.height(); ++y) {
+        const uint8_t* source = working.row(y);
+        uint8_t* row = target->row(y);
+        for (int32_t x = 0; x < working.width(); ++x) {
+            Texel t = readTexel(source, PixelFormat::kRGBA16F, x);
+            if (yuvBlock) {
+                t = rgbToYuv(*yuvBlock, t);
+            } else if (rgba8 && straightAlpha) {
+                const float a = t[3];
+                t = a > 0.0f ? Texel{t[0] / a, t[1] / a, t[2] / a, a} : Texel{0.0f, 0.0f, 0.0f, 0.0f};
+            } else if (rgba8) {
+                const float a = t[3];
+                // max before min, so a negative alpha gives that alpha rather than nonsense.
+                t = {std::min(std::max(t[0], 0.0f), a), std::min(std::max(t[1], 0.0f), a),
+                    std::min(std::max(t[2], 0.0f), a), a};
+            } else if (format == PixelFormat::kBGRX8) {
+                t[3] = 1.0f;
+            }
+            writeTexel(row, targetFormat, x, t);
+        }
+    }
+    if (format == PixelFormat::kYUY2)
+        return ImageBuffer::packYUY2(target->data(), target->pitch(), target->width(), target->height());
+    return target;
+}
+
+} // namespace Media

@@ -1,0 +1,44 @@
+#pragma once
+// Pixel conversions between the CPU formats and the working format (RGBA 16-bit float,
+// premultiplied alpha), computed on the CPU exactly as the upload and read-back passes
+// compute them on the GPU. They serve where no device is at hand and as the reference the
+// GPU passes are checked against.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "media/ImageBuffer.h"
+#include "media/YUVformat.h"
+
+namespace Media {
+
+class ImageConvert {
+public:
+    using Texel = std::array<float, 4>;
+
+    // The working-format image an upload makes: 10 and 11 copied, 13 and 107 through the
+    // YUV-to-RGB block (required for them), 28 and 87 premultiplied, 88 made opaque.
+    static std::shared_ptr<ImageBuffer> toWorking(const ImageBuffer& image, const YUVformat::Block* block);
+    // The same with the block chosen from the YUV2RGB table.
+    static std::shared_ptr<ImageBuffer> toWorking(const ImageBuffer& image, const YUVformat::Choice& choice);
+
+    // The image a read-back of a working-format image gives in a format: 13 and 107
+    // through the RGB-to-YUV block (required for them), 28 and 87 with straight alpha
+    // when asked (else every channel kept within alpha), 88 opaque, others copied.
+    static std::shared_ptr<ImageBuffer> fromWorking(const ImageBuffer& working, int32_t format, bool straightAlpha,
+        const YUVformat::Block* block);
+
+    // The texel a shader samples from pixel x of a row of an image of that format (YUY2:
+    // Cb, Y, Cr of the pixel and 0).
+    static Texel readTexel(const uint8_t* row, int32_t format, int32_t x);
+    // Stores a shader's output into pixel x of a row of a render target of that format
+    // (107 means the RGBA8 target the YUY2 read-back draws into).
+    static void writeTexel(uint8_t* row, int32_t format, int32_t x, const Texel& value);
+
+    // The YUV shaders' arithmetic: transform x (texel + offset) with the fourth input 1,
+    // and transform x clamp(texel, 0, 1) + offset.
+    static Texel yuvToRgb(const YUVformat::Block& block, const Texel& texel);
+    static Texel rgbToYuv(const YUVformat::Block& block, const Texel& texel);
+};
+
+} // namespace Media

@@ -1,0 +1,15 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// 3D pixel shader 1 (UV set 1): textured polygons with depth and a transparent layer.
+#include "draw3d_layer.glsl"
+#include "minify.glsl"
+
+layout(binding = 16) uniform sampler sampler0;
+layout(binding = 0) uniform texture2D texture0;
+layout(location = 0) in vec2 TEXCOORD;
+layout(location = 1) in float COLOR;
+
+void main()
+{
+    drawLayered(sampleMinified(texture0, sampler0, TEXCOORD), COLOR, vec4(0.0));
+}

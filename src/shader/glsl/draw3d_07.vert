@@ -1,0 +1,21 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// 3D vertex shader 7 (UV shadow map): position by the light's projection, texture
+// coordinates passed on, the vertex opacity times alpha.
+#include "draw3d_constant.glsl"
+
+layout(std140, binding = 33) uniform LightConstant {
+    layout(row_major) mat4 lightProjection;
+};
+layout(location = 0) in vec3 POSITION;
+layout(location = 1) in vec2 TEXUV;
+layout(location = 2) in float COLOR;
+layout(location = 0) out vec2 outTexcoord;
+layout(location = 1) out float outColor;
+
+void main()
+{
+    gl_Position = lightProjection * vec4(POSITION, 1.0);
+    outTexcoord = TEXUV;
+    outColor = COLOR * alpha;
+}

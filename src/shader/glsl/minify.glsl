@@ -1,0 +1,24 @@
+// Texture sampling for 3D polygons. When a pixel covers more than about one texel the
+// pixel's footprint (spanned by the coordinate derivatives) is cut into up to 16 x 16
+// cells and one sample per cell is averaged, since only the top level of a texture is
+// ever sampled. Call from uniform control flow (it takes derivatives).
+
+vec4 sampleMinified(texture2D source, sampler samplerState, vec2 uv)
+{
+    const vec2 dx = dFdxCoarse(uv);
+    const vec2 dy = dFdyCoarse(uv);
+    const vec2 size = vec2(textureSize(source, 0));
+    const vec2 footprint = size * vec2(abs(dx.x) + abs(dy.x), abs(dx.y) + abs(dy.y));
+    if (all(lessThan(footprint, vec2(1.05))))
+        return textureLod(sampler2D(source, samplerState), uv, 0.0);
+    const ivec2 cells = clamp(ivec2(footprint * 0.5 + 1.5), ivec2(1), ivec2(16));
+    const vec2 stepX = dx / float(cells.x);
+    const vec2 stepY = dy / float(cells.y);
+    const vec2 origin = uv - 0.5 * (dx + dy);
+    vec4 sum = vec4(0.0);
+    for (int j = 0; j < cells.y; ++j)
+        for (int i = 0; i < cells.x; ++i)
+            sum += textureGrad(sampler2D(source, samplerState), origin + stepX * (float(i) + 0.5) + stepY * (float(j) + 0.5),
+                stepX, stepY);
+    return sum / float(cells.x * cells.y);
+}

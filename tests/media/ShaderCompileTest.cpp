@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "GpuTestSupport.h"
+#include "media/ComputeShader.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+#include "system/SettingsTempFolder.h"
+
+namespace {
+
+using GpuTest::Pixel;
+
+class ShaderCompileTest : public GpuTest::Fixture {};
+
+TEST_F(ShaderCompileTest, ScriptPixelShadersCompileWithTheirRegistersAndChooseTheirDraw)
+{
+    const char* position = R"(
+cbuffer constant0 : register(b0) { float4 color; };
+float4 main(float4 pos : SV_Position) : SV_Target { return color * (pos.x < 2.0 ? 1.0 : 0.5); }
+)";
+    const char* textured = R"(
+Texture2D texture0 : register(t0);
+SamplerState sampler0 : register(s0);
+float4 main(float4 pos : SV_POSITION, float2 uv : TEXCOORD) : SV_Target { return texture0.Sample(sampler0, uv); }
+)";
+    const char* threeInputs = R"(
+float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD, float a : COLOR) : SV_Target { return a; }
+)";
+    Media::PixelShader a, b, c;
+    a.compile("position.hlsl", position, "main");
+    b.compile("textured.hlsl", textured, "main");
+    c.compile("three.hlsl", threeInputs, "main");
+    EXPECT_EQ(a.getDrawKind(), Media::PixelShader::DrawKind::Position);
+    EXPECT_EQ(b.getDrawKind(), Media::PixelShader::DrawKind::Textured);
+    EXPECT_EQ(c.getDrawKind(), Media::PixelShader::DrawKind::None);
+
+    std::unique_ptr<Media::ConstantBufferCommon> constants;
+    const Pixel colour{0.5f, 0.25f, 1.0f, 1.0f};
+    Media::ConstantBufferCommon::create(constants, colour.data(), 16);
+    auto target = makeBuffer(4, 1, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    a.drawNoInput(*target, constants.get(), nullptr);
+    const auto pixels = readPixels(*target);
+    EXPECT_TRUE(near(pixels[1], colour));
+    EXPECT_TRUE(near(pixels[3], {0.25f, 0.125f, 0.5f, 0.5f}));
+}
+
+TEST_F(ShaderCompileTest, ErrorsCarryTheCompilerTextAndIncludesStayInTheirFolder)
+{
+    Media::PixelShader shader;
+    try {
+        shader.compile("broken.hlsl", "float4 main() : SV_Target { return undefinedName; }", "main");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("D3DCompile() failed"), std::string::npos) << text;
+        EXPECT_NE(text.find("undefinedName"), std::string::npos) << text;
+        EXPECT_NE(text.find("broken.hlsl"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(shader.isLoaded());
+
+    SettingsTempFolder folder;
+    folder.write("scripts/common.hlsli", "float4 fill4(float v) { return float4(v, v, v, v); }\n");
+    folder.write("secret.hlsli", "float4 fill4(float v) { return v; }\n");
+    Media::ComputeShader compute;
+    compute.compile("ok.hlsl",
+        "#include \"common.hlsli\"\nRWTexture2D<float4> dst : register(u0);\n"
+        "[numthreads(1, 1, 1)] void main() { dst[int2(0, 0)] = fill4(0.5); }\n",
+        "main", folder.path("scripts"));
+    EXPECT_TRUE(compute.isLoaded());
+    for (const char* include : {"../secret.hlsli", "/etc/passwd"}) {
+        const std::string text = std::string("#include \"") + include + "\"\nfloat4 main() : SV_Target { return 0; }\n";
+        EXPECT_THROW(shader.compile("escape.hlsl", text, "main", folder.path("scripts")), std::runtime_error)
+            << include;
+    }
+}
+
+} // namespace
