@@ -125,17 +125,10 @@ std::string EffectItemNumber::formatUnits(int32_t units) const
             text.insert(0, 1, '-');
         return text;
     }
-    // Not a decimal step: the fewest decimals that read back to the same units.
+    // Not a decimal step: the exact value as the shortest text that reads back to the same
+    // double, so it reads back to the same units too.
     const double real = static_cast<double>(units) / denominator;
     char buffer[64];
-    for (int precision = 0; precision <= 17; ++precision) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed, precision);
-        const std::string_view text(buffer, size_t(result.ptr - buffer));
-        double back = 0;
-        std::from_chars(text.data(), text.data() + text.size(), back);
-        if (toUnits(back) == units)
-            return std::string(text);
-    }
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, real);
     return std::string(buffer, result.ptr);
 }

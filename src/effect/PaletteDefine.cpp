@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/HexText.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -13,16 +14,6 @@ namespace Effect {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string_view trimSpaces(std::string_view text)
 {
@@ -65,7 +56,7 @@ bool PaletteDefine::parseLine(std::string_view line, size_t& index, PaletteEntry
         return false;
     int digits[6];
     for (int i = 0; i < 6; ++i)
-        if ((digits[i] = hexValue(colour[i])) < 0)
+        if ((digits[i] = HexText::digit(colour[i])) < 0)
             return false;
     for (int c = 0; c < 3; ++c)
         entry.colour[c] = float(digits[c * 2] * 16 + digits[c * 2 + 1]) / 255.0f;
@@ -76,13 +67,10 @@ bool PaletteDefine::parseLine(std::string_view line, size_t& index, PaletteEntry
 
 std::string PaletteDefine::formatLine(size_t index, const PaletteEntry& entry)
 {
-    static const char digits[] = "0123456789abcdef";
     std::string line = std::to_string(index) + "=";
-    for (int c = 0; c < 3; ++c) {
-        const int byte = static_cast<int>(std::clamp(std::round(double(entry.colour[c]) * 255), 0.0, 255.0));
-        line += digits[byte >> 4];
-        line += digits[byte & 15];
-    }
+    for (int c = 0; c < 3; ++c)
+        HexText::appendByte(line,
+            static_cast<uint8_t>(std::clamp(std::round(double(entry.colour[c]) * 255), 0.0, 255.0)));
     if (!entry.name.empty()) {
         std::u16string name = entry.name;
         std::replace_if(name.begin(), name.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n'; }, u' ');
