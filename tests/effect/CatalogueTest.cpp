@@ -117,8 +117,9 @@ TEST_F(Catalogue, EveryKindReadsBackWhatItWrote)
         const auto fresh = define->createInstance();
         for (size_t i = 0; i < written->items.size(); ++i) {
             const uint8_t kind = written->items[i]->kind;
-            if (kind != Effect::kItemButton && kind != Effect::kItemFont && kind != Effect::kItemSelect)
+            if (kind != Effect::kItemButton && kind != Effect::kItemFont && kind != Effect::kItemSelect) {
                 EXPECT_FALSE(written->items[i]->equals(*fresh->items[i])) << System::WideToUtf8(written->items[i]->name);
+            }
         }
         const std::string text = sectionText(*written, dataPath("w.ini"));
 

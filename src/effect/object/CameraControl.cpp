@@ -16,7 +16,7 @@ std::span<const ItemDecl> itemTable()
         Items::number(u"目標Y", 0, -100000, 100000, 0.01),
         Items::number(u"目標Z", 0, -100000, 100000, 0.01),
         Items::group(4, 3),
-        Items::number(u"目標レイヤー", 0, 0, 1000, 1, u"---"),
+        Items::layerObject(u"目標レイヤー", 0, 0, 1000, 1, u"---"),
         Items::number(u"傾き", 0, -3600, 3600, 0.01),
         Items::number(u"視野角", 0, 0, 120, 0.01, u"既定値"),
         Items::layerRange(u"対象レイヤー数"),

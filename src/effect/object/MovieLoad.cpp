@@ -10,7 +10,7 @@ namespace {
 std::span<const ItemDecl> itemTable()
 {
     static const ItemDecl table[] = {
-        Items::number(u"再生位置", 0, 0, 100000, 0.001),
+        Items::playPosition(u"再生位置", 0, 0, 100000, 0.001),
         Items::notifying(Items::number(u"再生速度", 100, -2000, 2000, 0.01)),
         Items::notifying(Items::file(u"ファイル", &FileFilters::video())),
         Items::notifying(Items::integer(u"トラック", 0, 0, 0)),
@@ -26,8 +26,6 @@ std::span<const ItemDecl> itemTable()
 MovieLoad::MovieLoad()
     : BuiltinEffect(u"動画ファイル", kInput, kVideoAudio, 3, u"", itemTable())
 {
-    // Only the video input's position is the play-position kind.
-    table.number(0).kind = kItemPlayPosition;
     usePlayRange(0);
 }
 
