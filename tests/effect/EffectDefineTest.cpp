@@ -28,7 +28,7 @@ TEST_F(Definitions, MenuSettingsOfEveryEntryPersistAcrossTwoRegistries)
     first.findEffect(u"グロー").setMenuLabel(u"光\\強い");
     first.findEffect(u"ノイズ").setHidden(true);
     first.findMovement(u"ランダム移動").setOrder(-1);
-    service.reset();
+    stop();
     restartDocument();
 
     // Every entry holds its section with label, order and hide; the untouched orders are

@@ -157,7 +157,7 @@ TEST_F(Registry, LegacyNamesGoThroughTheOldScriptTable)
     EXPECT_EQ(&registry.findEffectByLegacyName(u"ぼかし(旧)"), &registry.findEffect(u"ぼかし"));
     EXPECT_EQ(&registry.findEffectByLegacyName(u"グロー"), &registry.findEffect(u"グロー"));
     EXPECT_THROW(registry.findEffectByLegacyName(u"どこにも無い"), std::exception);
-    service.reset();
+    stop();
 }
 
 TEST_F(Registry, OutputEffectFollowsTheInputMedia)
@@ -203,6 +203,9 @@ TEST_F(Registry, MenusFilterWithTheChainRule)
         [](auto* a, auto* b) { return a->getOrder() < b->getOrder(); }));
     EXPECT_EQ(objects.front()->getName(), u"動画ファイル");
     EXPECT_TRUE(names(objects).count(u"シーンチェンジ"));
+    // The particle output brings its own input, so it starts objects too.
+    EXPECT_TRUE(names(objects).count(u"パーティクル出力"));
+    EXPECT_FALSE(names(objects).count(u"標準描画"));
     EXPECT_FALSE(names(objects).count(u"ぼかし"));
 
     // "再生範囲" is offered only when asked for.
@@ -216,12 +219,17 @@ TEST_F(Registry, AliasesAreEntriesWhoseMediaIsReadLazily)
     FilesTest::writeBytes(dataPath("Alias/文字.object"), "[Effect.0]\r\neffect.name=テキスト\r\n");
     FilesTest::writeBytes(dataPath("Alias/音.effect"), "[Effect.0]\r\neffect.name=音量調整\r\n");
     FilesTest::writeBytes(dataPath("Alias/大文字.OBJECT"), "[Effect.0]\r\neffect.name=テキスト\r\n");
+    // A name that cannot stand in a section name is refused, and the rest goes on.
+    FilesTest::writeBytes(dataPath("Alias/a=b.object"), "[Effect.0]\r\neffect.name=テキスト\r\n");
+    FilesTest::LogCatcher log;
     Effect::EffectService& registry = start();
+    ASSERT_EQ(log.of("ERROR").size(), 1u);
+    EXPECT_EQ(log.of("ERROR")[0].text.rfind("show error dialog.\nFailed to register alias. [a=b]\n\n", 0), 0u);
     ASSERT_EQ(registry.getAliases().size(), 2u);
     Effect::AliasDefine& object = *registry.getAliases()[0];
     Effect::AliasDefine& effect = *registry.getAliases()[1];
     EXPECT_EQ(object.getName(), u"文字");
-    EXPECT_EQ(object.getOrder(), 90);
+    EXPECT_EQ(object.getOrder(), 91); // the refused "a=b" used up 90
     EXPECT_EQ(object.getSection(), "Effect.object.文字");
     EXPECT_EQ(effect.getMedia(), 2);
 

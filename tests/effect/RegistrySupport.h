@@ -32,19 +32,27 @@ protected:
     }
     void TearDown() override
     {
-        service.reset();
+        stop();
         document.reset();
         FolderTest::TearDown();
     }
+    // The registry as the program holds it, reachable through EffectService::get().
     Effect::EffectService& start(bool withBuiltins = true)
     {
-        service = std::make_unique<Effect::EffectService>(withBuiltins ? allBuiltins() : Effect::EffectCatalogue{});
-        return *service;
+        stop();
+        running = true;
+        return *Effect::EffectService::acquire(withBuiltins ? allBuiltins() : Effect::EffectCatalogue{});
+    }
+    void stop()
+    {
+        if (running)
+            Effect::EffectService::release();
+        running = false;
     }
     std::string dataPath(const std::string& relative) const { return data + "/" + relative; }
 
     std::shared_ptr<System::IniFile> document;
-    std::unique_ptr<Effect::EffectService> service;
+    bool running = false;
 };
 
 } // namespace RegistryTest

@@ -43,6 +43,12 @@ ParticleOutput::ParticleOutput()
 {
 }
 
+const EffectDefine* ParticleOutput::getObjectInputEffect() const
+{
+    const EffectService* registry = EffectService::get();
+    return registry ? registry->tryFindEffect(u"図形") : nullptr;
+}
+
 const EffectKind ParticleOutput::kind{15, u"パーティクル出力", &registerBuiltin<ParticleOutput>};
 
 } // namespace Effect
