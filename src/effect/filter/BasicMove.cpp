@@ -1,20 +1,13 @@
 #include "effect/filter/BasicMove.h"
 
+#include "effect/MovePosition.h"
+
 namespace Effect {
 
 namespace {
 
-// One row per parameter, in the order they are saved and shown.
-std::span<const ItemDecl> itemTable()
-{
-    static const ItemDecl table[] = {
-        Items::number(u"X", 0, -100000, 100000, 0.01),
-        Items::number(u"Y", 0, -100000, 100000, 0.01),
-        Items::number(u"Z", 0, -100000, 100000, 0.01),
-        Items::group(0, 3),
-    };
-    return table;
-}
+// Nothing but the position it adds to the object's.
+std::span<const ItemDecl> itemTable() { return MovePosition::kRows; }
 
 } // namespace
 
