@@ -9,11 +9,8 @@ namespace {
 // The mask region, then whether the mask keeps its own size.
 std::span<const ItemDecl> itemTable()
 {
-    static const std::vector<ItemDecl> table = [] {
-        std::vector<ItemDecl> rows = MaskRegion::itemRows(0.1);
-        rows.push_back(Items::check(u"元のサイズに合わせる", false));
-        return rows;
-    }();
+    static const std::vector<ItemDecl> table
+        = joinRows(MaskRegion::itemRows(0.1), {Items::check(u"元のサイズに合わせる", false)});
     return table;
 }
 

@@ -9,11 +9,8 @@ namespace {
 // The drawing parameters of every output, then the volume of its sound.
 std::span<const ItemDecl> itemTable()
 {
-    static const std::vector<ItemDecl> table = [] {
-        std::vector<ItemDecl> rows = BasicOutput::itemRows();
-        rows.push_back(Items::number(u"音量", 100, 0, 1000, 0.01));
-        return rows;
-    }();
+    static const std::vector<ItemDecl> table
+        = joinRows(BasicOutput::itemRows(), {Items::number(u"音量", 100, 0, 1000, 0.01)});
     return table;
 }
 
