@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"マスク";
+
 // The mask region, then whether the mask keeps its own size.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 MaskFilter::MaskFilter()
-    : BuiltinEffect(u"マスク", kFilter, kVideo, 1, u"クリッピング", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
 }
 
-const EffectKind MaskFilter::kind{30, u"マスク", &registerBuiltin<MaskFilter>};
+const EffectKind MaskFilter::kind{30, kName, &registerBuiltin<MaskFilter>};
 
 } // namespace Effect

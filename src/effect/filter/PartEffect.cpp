@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"部分フィルタ";
+
 // The mask region.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,10 +19,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 PartEffect::PartEffect()
-    : BuiltinEffect(u"部分フィルタ", kControl, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kControl, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind PartEffect::kind{16, u"部分フィルタ", &registerBuiltin<PartEffect>};
+const EffectKind PartEffect::kind{16, kName, &registerBuiltin<PartEffect>};
 
 } // namespace Effect

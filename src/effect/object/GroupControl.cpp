@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"グループ制御";
+
 // The position, then the rest, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -22,10 +25,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 GroupControl::GroupControl()
-    : BuiltinEffect(u"グループ制御", kControl, kVideo, 1, u"オブジェクト制御", itemTable())
+    : BuiltinEffect(kName, kControl, kVideo, 1, u"オブジェクト制御", itemTable())
 {
 }
 
-const EffectKind GroupControl::kind{17, u"グループ制御", &registerBuiltin<GroupControl>};
+const EffectKind GroupControl::kind{17, kName, &registerBuiltin<GroupControl>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"動画ファイル";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -24,11 +27,11 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 MovieLoad::MovieLoad()
-    : BuiltinEffect(u"動画ファイル", kInput, kVideoAudio, 3, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideoAudio, 3, u"", itemTable())
 {
     usePlayRange(0);
 }
 
-const EffectKind MovieLoad::kind{1, u"動画ファイル", &registerBuiltin<MovieLoad>};
+const EffectKind MovieLoad::kind{1, kName, &registerBuiltin<MovieLoad>};
 
 } // namespace Effect

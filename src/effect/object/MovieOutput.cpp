@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"映像再生";
+
 // The drawing parameters of every output, then the volume of its sound.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 MovieOutput::MovieOutput()
-    : BuiltinEffect(u"映像再生", kOutput, kVideoAudio, 3, u"", itemTable())
+    : BuiltinEffect(kName, kOutput, kVideoAudio, 3, u"", itemTable())
 {
 }
 
-const EffectKind MovieOutput::kind{13, u"映像再生", &registerBuiltin<MovieOutput>};
+const EffectKind MovieOutput::kind{13, kName, &registerBuiltin<MovieOutput>};
 
 } // namespace Effect

@@ -8,6 +8,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"パーティクル出力";
+
 // The position, then the rest, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -37,7 +40,7 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ParticleOutput::ParticleOutput()
-    : BuiltinEffect(u"パーティクル出力", kOutput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kOutput, kVideo, 1, u"", itemTable())
 {
 }
 
@@ -47,6 +50,6 @@ const EffectDefine* ParticleOutput::getObjectInputEffect() const
     return registry ? registry->tryFindEffect(u"図形") : nullptr;
 }
 
-const EffectKind ParticleOutput::kind{15, u"パーティクル出力", &registerBuiltin<ParticleOutput>};
+const EffectKind ParticleOutput::kind{15, kName, &registerBuiltin<ParticleOutput>};
 
 } // namespace Effect

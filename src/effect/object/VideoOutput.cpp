@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"標準描画";
+
 // The drawing parameters of every output.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,10 +19,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 VideoOutput::VideoOutput()
-    : BuiltinEffect(u"標準描画", kOutput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kOutput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind VideoOutput::kind{11, u"標準描画", &registerBuiltin<VideoOutput>};
+const EffectKind VideoOutput::kind{11, kName, &registerBuiltin<VideoOutput>};
 
 } // namespace Effect
