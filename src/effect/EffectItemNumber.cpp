@@ -80,6 +80,13 @@ uint64_t fnv1a64(std::u16string_view text)
     return h;
 }
 
+// Movements are one per name; a name compare also pairs the built-in instances with the
+// registry's own.
+bool sameMovement(const MovementBase* a, const MovementBase* b)
+{
+    return a == b || std::u16string_view(a->name) == b->name;
+}
+
 } // namespace
 
 EffectItemNumber::EffectItemNumber(ItemList* owner, std::u16string name, double defaultReal, double minimumReal,
@@ -151,7 +158,8 @@ bool EffectItemNumber::equals(const EffectItem& other) const
 {
     const auto& o = same<EffectItemNumber>(other);
     return values == o.values && defaultValue == o.defaultValue && minimum == o.minimum && maximum == o.maximum
-        && denominator == o.denominator && movement == o.movement && easing == o.easing && settings == o.settings
+        && denominator == o.denominator && sameMovement(movement, o.movement) && easing == o.easing
+        && settings == o.settings
         && flags == o.flags;
 }
 
@@ -316,7 +324,7 @@ const EffectItemNumber& EffectItemNumber::partner(int offset) const
         return *this;
     const size_t position = size_t(it - members.begin());
     const EffectItemNumber* other = members[(position + size_t(offset)) % members.size()];
-    if (other->movement != movement || other->flags != flags)
+    if (!sameMovement(other->movement, movement) || other->flags != flags)
         return *this;
     return *other;
 }

@@ -50,16 +50,18 @@ bool PaletteDefine::parseLine(std::string_view line, size_t& index, PaletteEntry
     if (parts.size() != 2 || !parseIndex(parts[0], index))
         return false;
     const std::vector<std::string> fields = System::splitText(parts[1], '|');
-    // A colour that is not exactly six hex digits leaves the line out: nothing is guessed.
+    // Six characters, three pairs; a pair is read as hex from its first character on ("8g"
+    // reads 8) and must begin with a digit. Another length leaves the line out.
     const std::string_view colour = trimSpaces(fields[0]);
     if (colour.size() != 6)
         return false;
-    int digits[6];
-    for (int i = 0; i < 6; ++i)
-        if ((digits[i] = HexText::digit(colour[i])) < 0)
+    for (int c = 0; c < 3; ++c) {
+        const int high = HexText::digit(colour[c * 2]);
+        if (high < 0)
             return false;
-    for (int c = 0; c < 3; ++c)
-        entry.colour[c] = float(digits[c * 2] * 16 + digits[c * 2 + 1]) / 255.0f;
+        const int low = HexText::digit(colour[c * 2 + 1]);
+        entry.colour[c] = float(low < 0 ? high : high * 16 + low) / 255.0f;
+    }
     entry.colour[3] = 1;
     entry.name = fields.size() >= 2 ? System::Utf8ToWide(fields[1]) : std::u16string{};
     return true;

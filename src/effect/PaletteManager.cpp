@@ -104,7 +104,8 @@ void PaletteManager::createDefaultPalette()
 void PaletteManager::reloadPresetColor()
 {
     presetColors.clear();
-    for (const auto& [key, define] : palettes)
+    // Palettes in name order, so the default orders do not depend on the table's layout.
+    for (const PaletteDefine* define : getPaletteList())
         for (const PaletteEntry& entry : define->get().entries) {
             if (entry.name.empty())
                 continue;

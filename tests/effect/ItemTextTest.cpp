@@ -445,3 +445,16 @@ TEST(ItemTextTest, TargetLayerFollowsKeyPositionsWithItsMovement)
     EXPECT_NE(dynamic_cast<EffectItemLayerObject*>(copy.get()), nullptr);
     EXPECT_TRUE(copy->equals(layer));
 }
+
+// Whatever the step, a stored value survives being written and read back.
+TEST(ItemTextTest, NoValueChangesAcrossSaveAndLoad)
+{
+    for (double step : {1.0, 0.1, 0.01, 0.001, 0.0001, 0.25, 0.3, 0.7, 0.017, 3.0}) {
+        EffectItemNumber item(nullptr, u"n", 0, -1e12, 1e12, step);
+        item.setMovement(MovementBase::find(u"直線移動"));
+        item.values = {std::numeric_limits<int32_t>::min(), -123457, -1, 0, 1, 99999, std::numeric_limits<int32_t>::max()};
+        EffectItemNumber back(nullptr, u"n", 0, -1e12, 1e12, step);
+        back.fromString(item.toString());
+        EXPECT_EQ(back.values, item.values) << "step " << step << ": " << item.toString();
+    }
+}

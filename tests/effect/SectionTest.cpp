@@ -8,6 +8,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
+#include "effect/SharedResourceEffect.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
@@ -110,7 +111,7 @@ TEST_F(LegacySectionTest, LegacySectionsUseTheLegacyNameTable)
     const std::string assets = install + "/assets";
     std::filesystem::create_directories(assets);
     for (const char* name : {"system.conf", "style.conf"})
-        std::filesystem::copy_file(std::string(TARVOK2_ASSET_DIR) + "/" + name, assets + "/" + name);
+        std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "../../assets" / name, assets + "/" + name);
     FilesTest::writeBytes(assets + "/effect.conf",
         "[OldScript.ぼかし]\nsize=範囲\n[OldScript.trackmode]\n1=直線移動\n7=ランダム移動\nSingleSection=7\n");
     {
@@ -169,4 +170,27 @@ TEST(SectionTest, EffectBasics)
         EXPECT_NE(std::string(e.what()).find("not implement."), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("Effect::EffectBase::getLayerRange"), std::string::npos);
     }
+}
+
+namespace {
+struct Counter {
+    static inline int made = 0;
+    Counter() { ++made; }
+};
+class WithResource : public SharedResourceEffect<WithResource, Counter> {
+public:
+    WithResource() : SharedResourceEffect(u"資源", kFilter, kVideo) {}
+    const Counter* get() const { return resource.get(); }
+};
+} // namespace
+
+TEST(SectionTest, OneResourcePerClass)
+{
+    WithResource registered;
+    registered.createCommonResource();
+    const auto clone = registered.clone();
+    clone->shareResource(registered);
+    EXPECT_EQ(Counter::made, 1);
+    EXPECT_EQ(static_cast<WithResource&>(*clone).get(), registered.get());
+    EXPECT_NE(clone->serial, registered.serial);
 }
