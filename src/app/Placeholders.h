@@ -45,10 +45,6 @@ struct CacheService : System::Service<CacheService> {
 };
 } // namespace Cache
 
-namespace Effect {
-struct EffectService : System::Service<EffectService> {};
-} // namespace Effect
-
 namespace Undo {
 class UndoService : public System::Service<UndoService> {
 public:

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "effect/EffectService.h"
+#include "effect/filter/FilterCatalogue.h"
+#include "effect/object/ObjectCatalogue.h"
 #include "media/XAudio2Service.h"
 #include "media/Direct3DService.h"
 #include "platform/os/Spawn.h"
@@ -28,6 +31,15 @@ using System::ServiceHolder;
 int explorerCount()
 {
     return Setting::SettingService::get()->layout().findValue("ExplorerWindowNum").toInt(1);
+}
+
+// Every built-in effect kind of both effect libraries; the registry orders them.
+Effect::EffectCatalogue builtinEffects()
+{
+    Effect::EffectCatalogue catalogue = Effect::ObjectCatalogue::kinds();
+    const Effect::EffectCatalogue filters = Effect::FilterCatalogue::kinds();
+    catalogue.insert(catalogue.end(), filters.begin(), filters.end());
+    return catalogue;
 }
 
 void runServices()
@@ -56,7 +68,7 @@ void runServices()
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;
     ServiceHolder<Cache::CacheService> cacheService;
-    ServiceHolder<Effect::EffectService> effectService;
+    ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     ServiceHolder<Render::RenderService> renderService;

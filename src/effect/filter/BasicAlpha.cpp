@@ -1,0 +1,28 @@
+#include "effect/filter/BasicAlpha.h"
+
+namespace Effect {
+
+namespace {
+
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"透明度";
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"透明度", 0, 0, 100, 0.01),
+    };
+    return table;
+}
+
+} // namespace
+
+BasicAlpha::BasicAlpha()
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
+{
+}
+
+const EffectKind BasicAlpha::kind{75, kName, &registerBuiltin<BasicAlpha>};
+
+} // namespace Effect

@@ -1,0 +1,29 @@
+#include "effect/object/MovieOutput.h"
+
+#include "effect/object/BasicOutput.h"
+
+namespace Effect {
+
+namespace {
+
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"映像再生";
+
+// The drawing parameters of every output, then the volume of its sound.
+std::span<const ItemDecl> itemTable()
+{
+    static const std::vector<ItemDecl> table
+        = joinRows(BasicOutput::itemRows(), {Items::number(u"音量", 100, 0, 1000, 0.01)});
+    return table;
+}
+
+} // namespace
+
+MovieOutput::MovieOutput()
+    : BuiltinEffect(kName, kOutput, kVideoAudio, 3, u"", itemTable())
+{
+}
+
+const EffectKind MovieOutput::kind{13, kName, &registerBuiltin<MovieOutput>};
+
+} // namespace Effect
