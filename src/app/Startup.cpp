@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "media/Direct2DService.h"
 #include "platform/os/Spawn.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"
