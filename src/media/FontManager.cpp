@@ -1,6 +1,7 @@
 #include "media/FontManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/os/NameCompare.h"
@@ -52,8 +53,13 @@ void FontManager::registerFont(const std::u16string& ownFontFolder, const std::s
     fonts.reserve(faces.size());
     for (auto& face : faces) {
         int32_t number = counter++;
-        if (fonts.count(face.displayName))
+        // fontconfig lists faces in no particular weight order; the entry stands for the
+        // face nearest the regular weight, as the family's first face does elsewhere.
+        if (auto found = fonts.find(face.displayName); found != fonts.end()) {
+            if (std::abs(face.file.weight - 400) < std::abs(found->second->font.weight - 400))
+                found->second->font = face.file;
             continue;
+        }
         std::string name = System::WideToUtf8(face.displayName);
         fonts.emplace(face.displayName,
             std::make_unique<FontDefine>(face.displayName, face.family, face.file, number, face.localized));
