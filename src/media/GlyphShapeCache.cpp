@@ -1,5 +1,6 @@
 #include "media/GlyphShapeCache.h"
 
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -27,6 +28,27 @@ std::map<Key, Entry>& entries()
 }
 
 } // namespace
+
+const GlyphMasks& GlyphShape::masks(float x, float y, int& pixelX, int& pixelY) const
+{
+    auto step = [](float v, int& pixel) {
+        float whole = std::floor(v);
+        int part = static_cast<int>(std::lround((v - whole) * kSteps));
+        pixel = static_cast<int>(whole) + part / kSteps;
+        return part % kSteps;
+    };
+    int sx = step(x, pixelX), sy = step(y, pixelY);
+    std::lock_guard lock(mutex);
+    auto& slot = placed[static_cast<size_t>(sy * kSteps + sx)];
+    if (!slot) {
+        slot = std::make_unique<GlyphMasks>();
+        float ox = static_cast<float>(sx) / kSteps, oy = static_cast<float>(sy) / kSteps;
+        slot->fill = Platform::CoverageMask::fromPath(fill, ox, oy);
+        if (!stroke.isEmpty())
+            slot->stroke = Platform::CoverageMask::fromPath(stroke, ox, oy);
+    }
+    return *slot;
+}
 
 std::shared_ptr<const GlyphShape> GlyphShapeCache::get(const std::shared_ptr<Platform::FontFace>& face,
     uint32_t glyph, float scale, float edgeWidth, bool roundEdge)

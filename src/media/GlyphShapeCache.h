@@ -1,22 +1,41 @@
 #pragma once
-// Glyph outlines at a size, with the outline of their edge stroke, made once and kept for
-// every later text: stroking an outline costs far more than filling it.
+// Glyph shapes at a size, made once and kept for every later text: the outline, the
+// outline of its edge stroke, and both rasterised as coverage masks at quarter-pixel
+// positions. Stroking and rasterising cost far more than blending a mask.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
+#include "platform/draw/CoverageMask.h"
 #include "platform/draw/DrawPath.h"
 #include "platform/draw/FontFace.h"
 
 namespace Media {
 
-struct GlyphShape {
+struct GlyphMasks {
+    Platform::CoverageMask fill;
+    Platform::CoverageMask stroke;   // empty without an edge
+};
+
+class GlyphShape {
+public:
+    static constexpr int kSteps = 4;   // positions per pixel on each axis
+
     Platform::DrawPath fill;     // the glyph at its origin, in pixels
     Platform::DrawPath stroke;   // the area of its edge stroke; empty without an edge
+
+    // The masks for an origin at (x, y); pixelX and pixelY receive where their origin goes.
+    const GlyphMasks& masks(float x, float y, int& pixelX, int& pixelY) const;
+
+private:
+    mutable std::mutex mutex;
+    mutable std::array<std::unique_ptr<GlyphMasks>, kSteps * kSteps> placed;
 };
 
 class GlyphShapeCache {
 public:
-    // Entries kept before the cache starts over.
+    // Shapes kept before the cache starts over.
     static constexpr size_t kMaxEntries = 8192;
 
     static std::shared_ptr<const GlyphShape> get(const std::shared_ptr<Platform::FontFace>& face, uint32_t glyph,

@@ -459,15 +459,16 @@ void TextDraw::drawGlyph(float x, float y)
     auto shape = GlyphShapeCache::get(glyph.face, glyph.glyph, glyph.scale, edge, p.roundEdges);
     if (shape->fill.isEmpty())
         return;
-    bool stroked = edge > 0.0f && !shape->stroke.isEmpty();
+    // Decorations first (stroke under fill), each from the glyph's cached masks.
+    int px = 0, py = 0;
     if (shadowOffset > 0.0f) {
-        if (stroked)
-            target->fillPath(shape->stroke, edgeBrush, gx + shadowOffset, gy + shadowOffset);
-        target->fillPath(shape->fill, edgeBrush, gx + shadowOffset, gy + shadowOffset);
+        const GlyphMasks& shadow = shape->masks(gx + shadowOffset, gy + shadowOffset, px, py);
+        target->fillMask(shadow.stroke, px, py, edgeBrush.color);
+        target->fillMask(shadow.fill, px, py, edgeBrush.color);
     }
-    if (stroked)
-        target->fillPath(shape->stroke, shadowOffset > 0.0f ? fillBrush : edgeBrush, gx, gy);
-    target->fillPath(shape->fill, fillBrush, gx, gy);
+    const GlyphMasks& masks = shape->masks(gx, gy, px, py);
+    target->fillMask(masks.stroke, px, py, shadowOffset > 0.0f ? fillBrush.color : edgeBrush.color);
+    target->fillMask(masks.fill, px, py, fillBrush.color);
 
     if (face.strikeThickness > 0.0f && !perCharacter) {
         if (p.vertical)

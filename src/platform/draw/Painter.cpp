@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <vector>
 
+#include "platform/draw/MaskBlend.h"
 #include "platform/draw/QtDraw.h"
 
 namespace Platform {
@@ -152,6 +153,15 @@ void Painter::drawPath(const DrawPath& path, const Brush& brush, float width, co
     p.translate(offsetX, offsetY);
     p.strokePath(path.impl().path, toQPen(brush, width, style ? *style : StrokeStyle::plain()));
     p.restore();
+}
+
+void Painter::fillMask(const CoverageMask& mask, int x, int y, const DrawColor& color)
+{
+    QPainter& p = state->current();
+    QImage& image = state->layers.empty() ? target.impl().image : state->layers.back().image;
+    QRect clip = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : image.rect();
+    // The raster engine writes pixels as it goes, so blending beside it stays in order.
+    blendMask(image, mask, x, y, color, clip);
 }
 
 void Painter::drawCanvas(const Canvas& source, const DrawRect& r, float opacity, bool smooth)

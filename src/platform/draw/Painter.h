@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/draw/Canvas.h"
+#include "platform/draw/CoverageMask.h"
 #include "platform/draw/DrawPath.h"
 #include "platform/draw/DrawTypes.h"
 
@@ -33,6 +34,9 @@ public:
     void fillPath(const DrawPath& path, const Brush& brush, float offsetX = 0.0f, float offsetY = 0.0f);
     void drawPath(const DrawPath& path, const Brush& brush, float width, const StrokeStyle* style = nullptr,
         float offsetX = 0.0f, float offsetY = 0.0f);
+    // A solid colour through a coverage mask whose origin goes to (x, y), in device
+    // pixels (the transform is not applied; the clip is).
+    void fillMask(const CoverageMask& mask, int x, int y, const DrawColor& color);
     // The whole source scaled into the destination rectangle.
     void drawCanvas(const Canvas& source, const DrawRect& destination, float opacity, bool smooth);
 
