@@ -112,7 +112,7 @@ void TextLayout::setTrimming(int maxWidth, const std::u16string& sign)
             continue;
         Line ellipsis;
         layoutLine(sign, ellipsis);
-        while (!line.glyphs.empty() && line.glyphs.back().x + ellipsis.width > limit)
+        while (!line.glyphs.empty() && line.glyphs.back().x + line.glyphs.back().advance + ellipsis.width > limit)
             line.glyphs.pop_back();
         float x = line.glyphs.empty() ? 0.0f : line.glyphs.back().x + line.glyphs.back().advance;
         for (Glyph g : ellipsis.glyphs) {
