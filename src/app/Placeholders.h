@@ -26,7 +26,6 @@ struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 
 namespace Media {
 struct ImageService : System::Service<ImageService> {};
-struct Direct3DService : System::Service<Direct3DService> {};
 struct XAudio2Service : System::Service<XAudio2Service> {};
 } // namespace Media
 

@@ -6,6 +6,7 @@
 
 #include "app/Placeholders.h"
 #include "media/Direct2DService.h"
+#include "media/Direct3DService.h"
 #include "platform/os/Spawn.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"

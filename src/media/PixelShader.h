@@ -1,0 +1,57 @@
+#pragma once
+// A pixel shader and the one way it is run over a whole image. Its input signature, read
+// when it is loaded, picks the draw: a full-target quad without texture coordinates (the
+// pixel position alone) or with them (the position and TEXCOORD). The pass family binds a
+// target, inputs and constants, draws and unbinds again, so the output can be the next
+// pass's input.
+#include <functional>
+
+#include "media/ConstantBufferCommon.h"
+#include "media/ShaderBase.h"
+
+namespace Media {
+
+class ResourceBuffer;
+class RenderBuffer;
+
+class PixelShader : public ShaderBase {
+public:
+    using DrawFunction = std::function<void(PixelShader&, const Platform::GpuBlendState*, const float*)>;
+    enum class DrawKind { None, Position, Textured };
+
+    void loadFromMemory(const void* bytes, size_t size);
+    void loadEmbedded(std::string_view name);
+    // Chooses the draw from the inputs; an unusual signature keeps the draw that does nothing.
+    void setupDrawFunction();
+    DrawKind getDrawKind() const { return drawKind; }
+
+    // The pass family: target, inputs (slots t0, t1), constants (b0), blend state and factor.
+    void drawNoInput(ResourceBuffer& target, const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend);
+    void drawFromResource(ResourceBuffer& target, ResourceBuffer& input, const Platform::GpuBlendState* blend);
+    void drawFromResourceWithConstants(ResourceBuffer& target, ResourceBuffer& input,
+        const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend);
+    void drawTwoInputs(ResourceBuffer& target, ResourceBuffer& input0, ResourceBuffer& input1,
+        const Platform::GpuBlendState* blend);
+    void drawFromRenderBuffer(ResourceBuffer& target, RenderBuffer& input);
+    void drawToRenderBuffer(RenderBuffer& target, ResourceBuffer& input);
+    void drawResourceToRenderBuffer(RenderBuffer& target, ResourceBuffer& input, const Platform::GpuBlendState* blend,
+        const float* blendFactor);
+    void drawToRenderBufferWithConstants(RenderBuffer& target, ResourceBuffer& input,
+        const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend);
+    void drawTwoInputsToRenderBuffer(RenderBuffer& target, ResourceBuffer& input0, ResourceBuffer& input1,
+        const Platform::GpuBlendState* blend);
+    void drawFromView(RenderBuffer& target, Platform::GpuImage* view, const Platform::GpuBlendState* blend);
+
+    // The draw itself (binds quad, states and this shader, then draws).
+    void draw(const Platform::GpuBlendState* blend, const float* blendFactor);
+
+private:
+    struct Target;
+    void runPass(const Target& target, Platform::GpuImage* input0, Platform::GpuImage* input1,
+        const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend, const float* factor);
+
+    DrawFunction drawFunction = [](PixelShader&, const Platform::GpuBlendState*, const float*) {};
+    DrawKind drawKind = DrawKind::None;
+};
+
+} // namespace Media

@@ -1,0 +1,162 @@
+#include "media/RenderBuffer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "media/PixelShader.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+
+namespace Media {
+
+RenderBuffer::RenderBuffer(int format, Direct3DService::SampleDesc sampleDesc) : format(format), sampleDesc(sampleDesc)
+{
+    this->sampleDesc.Count = direct3D->device().clampSampleCount(std::max<uint32_t>(1, sampleDesc.Count));
+}
+
+RenderBuffer::~RenderBuffer() { release(); }
+
+void RenderBuffer::release()
+{
+    texture.reset();
+    workR32A.reset();
+    work.reset();
+    workR32B.reset();
+    workFloatA.reset();
+    workFloatB.reset();
+    lights.clear();
+    shadowBuffers.clear();
+}
+
+void RenderBuffer::createTexture2D(uint32_t newWidth, uint32_t newHeight)
+{
+    constexpr const char* place = "Media::RenderBuffer::createTexture2D";
+    newWidth = std::min(newWidth, ResourceBuffer::kMaxSide);
+    newHeight = std::min(newHeight, ResourceBuffer::kMaxSide);
+    if (texture && newWidth == width && newHeight == height)
+        return;
+    width = newWidth;
+    height = newHeight;
+    texture.reset();
+    if (width == 0 || height == 0)
+        return;
+    try {
+        texture = direct3D->device().createImage(width, height, format, true, sampleDesc.Count);
+    } catch (const std::runtime_error& e) {
+        System::Log::error(place, "%s", e.what());
+        throw System::Exception::makeHResult("Direct3D.device->CreateTexture2D", place,
+            static_cast<int32_t>(0x80004005));
+    }
+}
+
+void RenderBuffer::createRenderTargetView() {}
+
+Platform::GpuImage* RenderBuffer::createShaderResourceView()
+{
+    return texture && texture->samples() == 1 ? texture.get() : nullptr;
+}
+
+Platform::GpuImage* RenderBuffer::createUnorderedAccessView()
+{
+    return texture && texture->samples() == 1 ? texture.get() : nullptr;
+}
+
+std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResourceBuffer(bool copy, PixelShader* copyShader)
+{
+    auto result = std::make_unique<ResourceBuffer>(width, height, direct3D->PixelFormat);
+    if (!texture || !result->getTexture())
+        return result;
+    auto& context = direct3D->context();
+    if (texture->samples() > 1)
+        context.resolve(*result->getTexture(), *texture);
+    else if (copy || !copyShader)
+        context.copyRegion(*result->getTexture(), 0, 0, *texture, 0, 0, width, height);
+    else
+        copyShader->drawFromRenderBuffer(*result, *this);
+    return result;
+}
+
+ResourceBuffer& RenderBuffer::workBuffer(std::unique_ptr<ResourceBuffer>& slot, int bufferFormat,
+    const float clearColor[4])
+{
+    if (!slot) {
+        auto made = std::make_unique<ResourceBuffer>(width, height, bufferFormat);
+        made->clear(clearColor);
+        slot = std::move(made);
+    }
+    return *slot;
+}
+
+ResourceBuffer& RenderBuffer::getWorkBufferR32A()
+{
+    static constexpr float zero[4] = {0, 0, 0, 0};
+    return workBuffer(workR32A, Platform::GpuFormat::kR32F, zero);
+}
+
+ResourceBuffer& RenderBuffer::getWorkBufferR32B()
+{
+    static constexpr float zero[4] = {0, 0, 0, 0};
+    return workBuffer(workR32B, Platform::GpuFormat::kR32F, zero);
+}
+
+ResourceBuffer& RenderBuffer::getWorkBuffer()
+{
+    static constexpr float zero[4] = {0, 0, 0, 0};
+    return workBuffer(work, format, zero);
+}
+
+ResourceBuffer& RenderBuffer::getWorkBufferFloatA()
+{
+    static constexpr float empty[4] = {0, 0, 0, -1};
+    return workBuffer(workFloatA, Platform::GpuFormat::kRGBA16F, empty);
+}
+
+ResourceBuffer& RenderBuffer::getWorkBufferFloatB()
+{
+    static constexpr float empty[4] = {0, 0, 0, -1};
+    return workBuffer(workFloatB, Platform::GpuFormat::kRGBA16F, empty);
+}
+
+ResourceBuffer& RenderBuffer::getShadowBuffer(size_t n)
+{
+    auto& slot = shadowBuffers.at(n);
+    if (!slot) {
+        const auto side = static_cast<uint32_t>(std::max(direct3D->ShadowBufferSize, 1));
+        auto made = std::make_unique<ResourceBuffer>(side, side, Platform::GpuFormat::kRG32F);
+        static constexpr float far[4] = {1, 1, 1, 1};
+        made->clear(far);
+        slot = std::move(made);
+    }
+    return *slot;
+}
+
+void RenderBuffer::readBackInto(void* pixels, uint32_t pitch)
+{
+    if (!texture)
+        return;
+    if (texture->samples() > 1) {
+        // A multisampled frame is resolved first; only single-sample images read back.
+        auto resolved = direct3D->device().createImage(width, height, format, true, 1);
+        direct3D->context().resolve(*resolved, *texture);
+        direct3D->context().readBack(*resolved, pixels, pitch);
+        return;
+    }
+    direct3D->context().readBack(*texture, pixels, pitch);
+}
+
+void RenderBuffer::readBackConverted(int targetFormat, PixelShader& shader, void* pixels, uint32_t pitch)
+{
+    RenderBuffer temporary(targetFormat, {1, 0});
+    temporary.createTexture2D(width, height);
+    shader.drawFromView(temporary, createShaderResourceView(), nullptr);
+    temporary.readBackInto(pixels, pitch);
+}
+
+void RenderBuffer::copyToRGBA(void* destination)
+{
+    if (format != 28 && format != 87)
+        throw System::Exception::make("Media::RenderBuffer::copyToRGBA", "invalid pixel format.");
+    readBackInto(destination, width * 4);
+}
+
+} // namespace Media

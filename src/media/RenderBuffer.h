@@ -1,0 +1,83 @@
+#pragma once
+// The render target of one frame or scene: a texture that may be multisampled, five work
+// buffers made on first use, the light list of the current camera scope and its shadow
+// buffers, and the read-back paths.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/ResourceBuffer.h"
+
+namespace Media {
+
+class PixelShader;
+
+// One light of the lighting constants: 48 bytes.
+struct LightSource {
+    int32_t type = 0;
+    float pos[3] = {0, 0, 0};
+    float col[4] = {0, 0, 0, 0};
+    float range = 0;
+    float depth = 0;
+    float dummy[2] = {0, 0};
+};
+static_assert(sizeof(LightSource) == 48);
+
+class RenderBuffer : public Direct3DInstance {
+public:
+    static constexpr size_t kMaxLights = 8;
+
+    RenderBuffer(int format, Direct3DService::SampleDesc sampleDesc);
+    ~RenderBuffer();
+    RenderBuffer(const RenderBuffer&) = delete;
+    RenderBuffer& operator=(const RenderBuffer&) = delete;
+
+    // Nothing when the size is unchanged; else a new texture (sides clamped to 16384).
+    void createTexture2D(uint32_t width, uint32_t height);
+    void createRenderTargetView();
+    Platform::GpuImage* createShaderResourceView(); // single-sampled buffers only; else null
+    Platform::GpuImage* createUnorderedAccessView();
+
+    // A working-format copy of the frame: resolved when multisampled, else copied (copy flag)
+    // or drawn through the copy shader given (image-set shader 14).
+    std::unique_ptr<ResourceBuffer> copyToResourceBuffer(bool copy, PixelShader* copyShader = nullptr);
+
+    ResourceBuffer& getWorkBufferR32A();
+    ResourceBuffer& getWorkBufferR32B();
+    ResourceBuffer& getWorkBuffer();
+    ResourceBuffer& getWorkBufferFloatA();
+    ResourceBuffer& getWorkBufferFloatB();
+    // Slot n of the shadow-buffer list (sized by the render engine); std::out_of_range past it.
+    ResourceBuffer& getShadowBuffer(size_t n);
+
+    // The frame in the buffer's own format, rows pitch apart (single-sampled buffers).
+    void readBackInto(void* pixels, uint32_t pitch);
+    // The frame drawn through shader into a temporary buffer of the format, then read back.
+    void readBackConverted(int format, PixelShader& shader, void* pixels, uint32_t pitch);
+    // Format 28 or 87 only ("invalid pixel format."): tightly packed rows of width x 4 bytes.
+    void copyToRGBA(void* destination);
+
+    void release();
+
+    uint32_t getWidth() const { return width; }
+    uint32_t getHeight() const { return height; }
+    int getFormat() const { return format; }
+    Direct3DService::SampleDesc getSampleDesc() const { return sampleDesc; }
+    Platform::GpuImage* getTexture() const { return texture.get(); }
+
+    std::vector<LightSource> lights;
+    std::vector<std::unique_ptr<ResourceBuffer>> shadowBuffers;
+
+private:
+    ResourceBuffer& workBuffer(std::unique_ptr<ResourceBuffer>& slot, int format, const float clearColor[4]);
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int format;
+    Direct3DService::SampleDesc sampleDesc;
+    Platform::GpuImagePtr texture;
+    std::unique_ptr<ResourceBuffer> workR32A, work, workR32B, workFloatA, workFloatB;
+};
+
+} // namespace Media

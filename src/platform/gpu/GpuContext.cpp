@@ -1,0 +1,555 @@
+#include "platform/gpu/GpuContext.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/gpu/GpuInternal.h"
+
+namespace Platform {
+namespace {
+
+constexpr VkDeviceSize kRingSize = 64ull << 20;
+constexpr VkDeviceSize kZeroBytes = 4096; // constants of an unbound slot read as zero
+
+ImageResource* resourceOf(GpuImage* image)
+{
+    return image ? image->impl().resource.get() : nullptr;
+}
+
+} // namespace
+
+GpuContext::Impl::Impl(GpuDevice::Impl& device) : device(device)
+{
+    VkCommandPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    poolInfo.queueFamilyIndex = device.queueFamily;
+    checkVk(vkCreateCommandPool(device.device, &poolInfo, nullptr, &pool), "vkCreateCommandPool");
+    VkCommandBufferAllocateInfo allocate{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    allocate.commandPool = pool;
+    allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    allocate.commandBufferCount = 1;
+    checkVk(vkAllocateCommandBuffers(device.device, &allocate, &commands), "vkAllocateCommandBuffers");
+    VkFenceCreateInfo fenceInfo{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    checkVk(vkCreateFence(device.device, &fenceInfo, nullptr, &fence), "vkCreateFence");
+    ring = device.makeHostBuffer(kRingSize,
+        VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, false);
+    std::memset(ring.mapped, 0, kZeroBytes);
+    ringOffset = kZeroBytes;
+}
+
+GpuContext::Impl::~Impl()
+{
+    flush();
+    for (auto& r : retiring)
+        device.destroyImage(*r);
+    device.destroyHostBuffer(ring);
+    device.destroyHostBuffer(readback);
+    vkDestroyFence(device.device, fence, nullptr);
+    vkDestroyCommandPool(device.device, pool, nullptr);
+}
+
+VkCommandBuffer GpuContext::Impl::begin()
+{
+    if (!recording) {
+        VkCommandBufferBeginInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+        info.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+        checkVk(vkBeginCommandBuffer(commands, &info), "vkBeginCommandBuffer");
+        recording = true;
+    }
+    return commands;
+}
+
+// Every image stays in the general layout, so one memory barrier orders a command after
+// whatever wrote before it.
+void GpuContext::Impl::barrier()
+{
+    if (!pendingWrites)
+        return;
+    VkMemoryBarrier memory{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+    memory.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+    memory.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    vkCmdPipelineBarrier(begin(), VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
+        &memory, 0, nullptr, 0, nullptr);
+    pendingWrites = false;
+}
+
+void GpuContext::Impl::makeGeneral(VkImage image)
+{
+    std::lock_guard lock(mutex);
+    endRendering();
+    VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    b.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    b.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+    b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = image;
+    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    b.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    vkCmdPipelineBarrier(begin(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr,
+        0, nullptr, 1, &b);
+}
+
+void GpuContext::Impl::endRendering()
+{
+    if (renderingOpen) {
+        vkCmdEndRendering(commands);
+        renderingOpen = false;
+    }
+}
+
+void GpuContext::Impl::beginRendering()
+{
+    barrier();
+    VkRenderingAttachmentInfo attachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    attachment.imageView = target->plainView;
+    attachment.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    info.renderArea = {{0, 0}, {target->texelWidth, target->height}};
+    info.layerCount = 1;
+    info.colorAttachmentCount = 1;
+    info.pColorAttachments = &attachment;
+    vkCmdBeginRendering(begin(), &info);
+    renderingOpen = true;
+    renderingUsedStorage = false;
+}
+
+VkDeviceSize GpuContext::Impl::allocate(VkDeviceSize size, VkDeviceSize alignment)
+{
+    VkDeviceSize at = (ringOffset + alignment - 1) / alignment * alignment;
+    if (at + size > ring.size) {
+        // The ring is full: run what uses it, then start again at its head.
+        submitAndWait();
+        at = kZeroBytes;
+        if (at + size > ring.size) {
+            device.destroyHostBuffer(ring);
+            ring = device.makeHostBuffer(size + kZeroBytes + kRingSize / 4,
+                VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT
+                    | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                false);
+            std::memset(ring.mapped, 0, kZeroBytes);
+            // A vertex copy made before the ring moved is gone with it.
+            haveVertices = false;
+        }
+    }
+    ringOffset = at + size;
+    return at;
+}
+
+void GpuContext::Impl::submitAndWait()
+{
+    endRendering();
+    if (recording) {
+        checkVk(vkEndCommandBuffer(commands), "vkEndCommandBuffer");
+        recording = false;
+        VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &commands;
+        checkVk(vkQueueSubmit(device.queue, 1, &submit, fence), "vkQueueSubmit");
+        checkVk(vkWaitForFences(device.device, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences");
+        vkResetFences(device.device, 1, &fence);
+        vkResetCommandBuffer(commands, 0);
+    }
+    pendingWrites = false;
+    ringOffset = kZeroBytes;
+    haveVertices = false;
+    auto done = std::move(retiring);
+    retiring.clear();
+    for (auto& r : done)
+        device.pool(std::move(r));
+}
+
+void GpuContext::Impl::flush()
+{
+    std::lock_guard lock(mutex);
+    submitAndWait();
+}
+
+void GpuContext::Impl::forget(ImageResource* r)
+{
+    if (target == r) {
+        endRendering();
+        target = nullptr;
+    }
+    for (Stage* stage : {&graphics, &compute}) {
+        for (auto& t : stage->textures)
+            if (t == r)
+                t = nullptr;
+        for (auto& u : stage->storage)
+            if (u == r)
+                u = nullptr;
+    }
+}
+
+void GpuContext::Impl::forgetShader(const GpuShader* shader)
+{
+    std::lock_guard lock(mutex);
+    for (GpuShader** bound : {&vertexShader, &pixelShader, &computeShader})
+        if (*bound == shader)
+            *bound = nullptr;
+}
+
+void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
+{
+    std::lock_guard lock(mutex);
+    forget(resource.get());
+    if (recording)
+        retiring.push_back(std::move(resource));
+    else
+        device.pool(std::move(resource));
+}
+
+void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
+{
+    std::lock_guard lock(mutex);
+    endRendering();
+    barrier();
+    VkClearColorValue color;
+    std::memcpy(color.float32, rgba, sizeof(color.float32));
+    VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
+    pendingWrites = true;
+}
+
+void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
+    bool withSamplers)
+{
+    if (layout.bindings.empty())
+        return;
+    std::vector<VkWriteDescriptorSet> writes;
+    std::vector<VkDescriptorImageInfo> images;
+    std::vector<VkDescriptorBufferInfo> buffers;
+    size_t imageCount = 0, bufferCount = 0;
+    for (const auto& b : layout.bindings)
+        (b.kind == GpuBindingKind::UniformBuffer ? bufferCount : imageCount) += b.count;
+    images.reserve(imageCount);
+    buffers.reserve(bufferCount);
+
+    auto samplerAt = [&](uint32_t slot) {
+        GpuSampler* s = withSamplers && slot < samplers.size() ? samplers[slot] : nullptr;
+        return s ? s->impl().sampler : device.dummySampler;
+    };
+    for (const auto& b : layout.bindings) {
+        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        w.dstBinding = b.binding;
+        w.descriptorCount = b.count;
+        const size_t first = b.kind == GpuBindingKind::UniformBuffer ? buffers.size() : images.size();
+        for (uint32_t i = 0; i < b.count; ++i) {
+            const uint32_t n = b.binding + i;
+            switch (b.kind) {
+            case GpuBindingKind::SampledImage:
+            case GpuBindingKind::CombinedImageSampler: {
+                const uint32_t slot = n % kGpuSamplerBinding;
+                ImageResource* r = slot < stage.textures.size() ? stage.textures[slot] : nullptr;
+                VkImageView view = r && r->sampledView ? r->sampledView : device.dummyImage->sampledView;
+                images.push_back({samplerAt(slot), view, VK_IMAGE_LAYOUT_GENERAL});
+                w.descriptorType = b.kind == GpuBindingKind::SampledImage ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
+                                                                         : VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+                break;
+            }
+            case GpuBindingKind::Sampler:
+                images.push_back({samplerAt(n - kGpuSamplerBinding), VK_NULL_HANDLE, VK_IMAGE_LAYOUT_GENERAL});
+                w.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER;
+                break;
+            case GpuBindingKind::UniformBuffer: {
+                const uint32_t slot = n - kGpuConstantBinding;
+                const GpuConstantBuffer* c = slot < stage.constants.size() ? stage.constants[slot] : nullptr;
+                if (c && c->size() > 0) {
+                    const VkDeviceSize at = allocate(c->size(), device.limits.minUniformBufferOffsetAlignment);
+                    std::memcpy(ring.mapped + at, c->data(), c->size());
+                    buffers.push_back({ring.buffer, at, c->size()});
+                } else
+                    buffers.push_back({ring.buffer, 0, kZeroBytes});
+                w.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+                break;
+            }
+            case GpuBindingKind::StorageImage: {
+                const uint32_t slot = n - kGpuStorageBinding;
+                ImageResource* r = slot < stage.storage.size() ? stage.storage[slot] : nullptr;
+                VkImageView view = r && r->storage ? r->plainView : device.dummyImage->plainView;
+                images.push_back({VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_GENERAL});
+                w.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
+                break;
+            }
+            }
+        }
+        if (b.kind == GpuBindingKind::UniformBuffer)
+            w.pBufferInfo = buffers.data() + first;
+        else
+            w.pImageInfo = images.data() + first;
+        writes.push_back(w);
+    }
+    device.pushDescriptorSet(begin(), point, layout.layout, 0, static_cast<uint32_t>(writes.size()), writes.data());
+}
+
+// ---- the public face ----------------------------------------------------------------------
+
+std::unique_lock<std::recursive_mutex> GpuContext::lock() { return std::unique_lock(data.mutex); }
+
+void GpuContext::setRenderTarget(GpuImage* image)
+{
+    std::lock_guard lock(data.mutex);
+    ImageResource* r = resourceOf(image);
+    if (r && !r->renderable)
+        throw std::runtime_error("render target of a read-only format");
+    if (r != data.target)
+        data.endRendering();
+    data.target = r;
+}
+
+void GpuContext::setTexture(uint32_t slot, GpuImage* image)
+{
+    std::lock_guard lock(data.mutex);
+    data.graphics.textures.at(slot) = resourceOf(image);
+}
+
+void GpuContext::setSampler(uint32_t slot, GpuSampler* sampler)
+{
+    std::lock_guard lock(data.mutex);
+    data.samplers.at(slot) = sampler;
+}
+
+void GpuContext::setConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer)
+{
+    std::lock_guard lock(data.mutex);
+    data.graphics.constants.at(slot) = buffer;
+}
+
+void GpuContext::setStorageImage(uint32_t slot, GpuImage* image)
+{
+    std::lock_guard lock(data.mutex);
+    data.graphics.storage.at(slot) = resourceOf(image);
+    // A storage image written by one draw is read by the next only across a barrier.
+    data.endRendering();
+}
+
+void GpuContext::setVertexShader(GpuShader* shader, const GpuInputLayout* layout)
+{
+    std::lock_guard lock(data.mutex);
+    data.vertexShader = shader;
+    data.inputLayout = layout ? *layout : GpuInputLayout{};
+}
+
+void GpuContext::setPixelShader(GpuShader* shader)
+{
+    std::lock_guard lock(data.mutex);
+    data.pixelShader = shader;
+}
+
+void GpuContext::setBlendState(const GpuBlendState* state, const float* factor)
+{
+    std::lock_guard lock(data.mutex);
+    data.blend = state;
+    if (factor)
+        std::memcpy(data.blendFactor.data(), factor, sizeof(float) * 4);
+    else
+        data.blendFactor = {1, 1, 1, 1};
+}
+
+void GpuContext::setRasterizerState(const GpuRasterizerState* state)
+{
+    std::lock_guard lock(data.mutex);
+    data.rasterizer = state;
+}
+
+void GpuContext::setVertices(const void* vertices, uint32_t vertexCount, uint32_t stride, GpuTopology topology)
+{
+    std::lock_guard lock(data.mutex);
+    const VkDeviceSize size = VkDeviceSize(vertexCount) * stride;
+    data.vertexOffset = data.allocate(size ? size : 4, 16);
+    if (size)
+        std::memcpy(data.ring.mapped + data.vertexOffset, vertices, size);
+    data.vertexStride = stride;
+    data.topology = topology;
+    data.haveVertices = true;
+}
+
+void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
+{
+    std::lock_guard lock(data.mutex);
+    auto& d = data;
+    if (!d.target || !d.vertexShader || vertexCount == 0)
+        return;
+    if (!d.haveVertices && !d.inputLayout.attributes.empty())
+        return;
+    const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
+    VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
+    bool storage = false;
+    for (auto* u : d.graphics.storage)
+        storage |= u != nullptr;
+    // Reading the target, or storage written by the draw before, needs a barrier between.
+    bool feedback = false;
+    for (auto* t : d.graphics.textures)
+        feedback |= t == d.target;
+    if (d.renderingOpen && (d.renderingUsedStorage || storage || feedback))
+        d.endRendering();
+    // Constants go into the ring before the render pass starts (a full ring flushes).
+    if (!d.renderingOpen)
+        d.barrier();
+    d.pushDescriptors(VK_PIPELINE_BIND_POINT_GRAPHICS, layout, d.graphics, true);
+    if (!d.renderingOpen)
+        d.beginRendering();
+    VkCommandBuffer cb = d.commands;
+    vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    // A negative height keeps Direct3D's clip space: +y up, the first row at the top.
+    const VkViewport viewport{0, float(d.target->height), float(d.target->texelWidth), -float(d.target->height), 0, 1};
+    vkCmdSetViewport(cb, 0, 1, &viewport);
+    const VkRect2D scissor{{0, 0}, {d.target->texelWidth, d.target->height}};
+    vkCmdSetScissor(cb, 0, 1, &scissor);
+    vkCmdSetBlendConstants(cb, d.blendFactor.data());
+    if (!d.inputLayout.attributes.empty())
+        vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &d.vertexOffset);
+    vkCmdDraw(cb, vertexCount, 1, firstVertex, 0);
+    d.renderingUsedStorage |= storage;
+    d.pendingWrites = true;
+}
+
+void GpuContext::setComputeShader(GpuShader* shader)
+{
+    std::lock_guard lock(data.mutex);
+    data.computeShader = shader;
+}
+
+void GpuContext::setComputeTexture(uint32_t slot, GpuImage* image)
+{
+    std::lock_guard lock(data.mutex);
+    data.compute.textures.at(slot) = resourceOf(image);
+}
+
+void GpuContext::setComputeConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer)
+{
+    std::lock_guard lock(data.mutex);
+    data.compute.constants.at(slot) = buffer;
+}
+
+void GpuContext::setComputeStorageImage(uint32_t slot, GpuImage* image)
+{
+    std::lock_guard lock(data.mutex);
+    data.compute.storage.at(slot) = resourceOf(image);
+}
+
+void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
+{
+    std::lock_guard lock(data.mutex);
+    auto& d = data;
+    if (!d.computeShader || x == 0 || y == 0 || z == 0)
+        return;
+    const auto& layout = d.device.pipelineLayout(d.computeShader, nullptr);
+    VkPipeline pipeline = d.device.computePipeline(*d.computeShader, layout);
+    d.endRendering();
+    d.barrier();
+    d.pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, layout, d.compute, true);
+    vkCmdBindPipeline(d.commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
+    vkCmdDispatch(d.commands, x, y, z);
+    d.pendingWrites = true;
+}
+
+void GpuContext::clear(GpuImage& image, const float rgba[4])
+{
+    data.clearResource(*image.impl().resource, rgba);
+}
+
+bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, GpuImage& source, uint32_t sx,
+    uint32_t sy, uint32_t w, uint32_t h)
+{
+    std::lock_guard lock(data.mutex);
+    auto& dst = *destination.impl().resource;
+    auto& src = *source.impl().resource;
+    auto inside = [](uint64_t at, uint64_t size, uint64_t limit) { return at + size <= limit; };
+    if (w == 0 || h == 0 || dst.samples != 1 || src.samples != 1 || dst.format->vkFormat != src.format->vkFormat
+        || !inside(sx, w, src.texelWidth) || !inside(sy, h, src.height) || !inside(dx, w, dst.texelWidth)
+        || !inside(dy, h, dst.height))
+        return false;
+    data.endRendering();
+    data.barrier();
+    VkImageCopy region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstSubresource = region.srcSubresource;
+    region.srcOffset = {int32_t(sx), int32_t(sy), 0};
+    region.dstOffset = {int32_t(dx), int32_t(dy), 0};
+    region.extent = {w, h, 1};
+    vkCmdCopyImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    data.pendingWrites = true;
+    return true;
+}
+
+void GpuContext::resolve(GpuImage& destination, GpuImage& source)
+{
+    std::lock_guard lock(data.mutex);
+    auto& dst = *destination.impl().resource;
+    auto& src = *source.impl().resource;
+    if (dst.width != src.width || dst.height != src.height || dst.samples != 1)
+        throw std::runtime_error("vkCmdResolveImage refused (sizes or samples differ)");
+    data.endRendering();
+    data.barrier();
+    if (src.samples == 1 || dst.format->vkFormat != src.format->vkFormat) {
+        if (!copyRegion(destination, 0, 0, source, 0, 0, src.texelWidth, src.height))
+            throw std::runtime_error("vkCmdCopyImage refused (formats differ)");
+        return;
+    }
+    VkImageResolve region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstSubresource = region.srcSubresource;
+    region.extent = {src.texelWidth, src.height, 1};
+    vkCmdResolveImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    data.pendingWrites = true;
+}
+
+void GpuContext::upload(GpuImage& image, const void* pixels, uint32_t pitch)
+{
+    std::lock_guard lock(data.mutex);
+    auto& r = *image.impl().resource;
+    const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
+    if (pitch < row)
+        throw std::runtime_error("upload refused (pitch shorter than a row)");
+    const VkDeviceSize at = data.allocate(row * r.height, 16);
+    const auto* in = static_cast<const uint8_t*>(pixels);
+    if (pitch == row)
+        std::memcpy(data.ring.mapped + at, in, row * r.height);
+    else
+        for (uint32_t y = 0; y < r.height; ++y)
+            std::memcpy(data.ring.mapped + at + row * y, in + size_t(pitch) * y, row);
+    data.endRendering();
+    data.barrier();
+    VkBufferImageCopy region{};
+    region.bufferOffset = at;
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {r.texelWidth, r.height, 1};
+    vkCmdCopyBufferToImage(data.begin(), data.ring.buffer, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    data.pendingWrites = true;
+}
+
+void GpuContext::readBack(GpuImage& image, void* pixels, uint32_t pitch)
+{
+    std::lock_guard lock(data.mutex);
+    auto& r = *image.impl().resource;
+    if (r.samples != 1)
+        throw std::runtime_error("read-back refused (multisampled image)");
+    const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
+    if (pitch < row)
+        throw std::runtime_error("read-back refused (pitch shorter than a row)");
+    const VkDeviceSize size = row * r.height;
+    if (data.readback.size < size) {
+        data.submitAndWait();
+        data.device.destroyHostBuffer(data.readback);
+        data.readback = data.device.makeHostBuffer(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
+    }
+    data.endRendering();
+    data.barrier();
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {r.texelWidth, r.height, 1};
+    vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
+    data.pendingWrites = true;
+    data.submitAndWait();
+    auto* out = static_cast<uint8_t*>(pixels);
+    if (pitch == row)
+        std::memcpy(out, data.readback.mapped, size);
+    else
+        for (uint32_t y = 0; y < r.height; ++y)
+            std::memcpy(out + size_t(pitch) * y, data.readback.mapped + row * y, row);
+}
+
+void GpuContext::flush() { data.flush(); }
+
+} // namespace Platform

@@ -1,0 +1,66 @@
+#pragma once
+// The immediate context: one thread at a time records GPU work through it. Calls take its
+// lock themselves; a sequence that must not interleave with another thread (a whole pass)
+// holds lock() around it. Commands are batched and submitted at flush() and at read-back;
+// the layer puts the barriers between them. Binding slots follow the HLSL registers
+// (t, s, b, u), separately for drawing and for compute, as in Direct3D 11.
+#include <mutex>
+
+#include "platform/gpu/GpuObjects.h"
+
+namespace Platform {
+
+class GpuContext {
+public:
+    struct Impl;
+    explicit GpuContext(Impl& impl) : data(impl) {}
+    GpuContext(const GpuContext&) = delete;
+    GpuContext& operator=(const GpuContext&) = delete;
+
+    std::unique_lock<std::recursive_mutex> lock();
+
+    // Drawing state.
+    // The only render target (or none) with its viewport (0, 0, width, height); storage images
+    // may be bound beside it from slot 1 on with setStorageImage.
+    void setRenderTarget(GpuImage* target);
+    void setTexture(uint32_t slot, GpuImage* image);
+    void setSampler(uint32_t slot, GpuSampler* sampler);
+    void setConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer);
+    void setStorageImage(uint32_t slot, GpuImage* image);
+    void setVertexShader(GpuShader* shader, const GpuInputLayout* layout);
+    void setPixelShader(GpuShader* shader);
+    // factor null: (1, 1, 1, 1).
+    void setBlendState(const GpuBlendState* state, const float* factor);
+    void setRasterizerState(const GpuRasterizerState* state);
+    // Copies the vertices into the ring now; the draw reads that copy.
+    void setVertices(const void* data, uint32_t vertexCount, uint32_t stride, GpuTopology topology);
+    void draw(uint32_t vertexCount, uint32_t firstVertex = 0);
+
+    // Compute state.
+    void setComputeShader(GpuShader* shader);
+    void setComputeTexture(uint32_t slot, GpuImage* image);
+    void setComputeConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer);
+    void setComputeStorageImage(uint32_t slot, GpuImage* image);
+    void dispatch(uint32_t x, uint32_t y, uint32_t z);
+
+    // Transfers.
+    void clear(GpuImage& image, const float rgba[4]);
+    // Copies the rectangle (sx, sy, w, h) of source to (dx, dy) of destination. Refused (false,
+    // nothing recorded) unless the rectangle lies inside both images and both have one sample.
+    bool copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, GpuImage& source, uint32_t sx, uint32_t sy,
+        uint32_t w, uint32_t h);
+    // Resolves a multisampled image into a single-sample one of the same size and format.
+    void resolve(GpuImage& destination, GpuImage& source);
+    // Rows of gpuFormatRowTexels x texel bytes, pitch apart.
+    void upload(GpuImage& image, const void* pixels, uint32_t pitch);
+    // Runs everything recorded so far and copies the image out; single-sample images only.
+    void readBack(GpuImage& image, void* pixels, uint32_t pitch);
+
+    // Submits what is recorded and waits for it.
+    void flush();
+
+private:
+    Impl& data;
+};
+
+} // namespace Platform

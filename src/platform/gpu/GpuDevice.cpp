@@ -1,0 +1,745 @@
+#include "platform/gpu/GpuDevice.h"
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/gpu/GpuInternal.h"
+
+namespace Platform {
+namespace {
+
+std::atomic<GpuDevice*> currentDevice{nullptr};
+
+constexpr VkDeviceSize kPoolLimit = 512ull << 20; // pooled image memory kept for reuse
+constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
+
+VKAPI_ATTR VkBool32 VKAPI_CALL onValidation(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+    VkDebugUtilsMessageTypeFlagsEXT, const VkDebugUtilsMessengerCallbackDataEXT* data, void* user)
+{
+    if (severity < VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT)
+        return VK_FALSE;
+    auto* device = static_cast<GpuDevice::Impl*>(user);
+    ++device->validationMessages;
+    if (device->options.validationMessage)
+        device->options.validationMessage(data->pMessage);
+    return VK_FALSE;
+}
+
+bool hasLayer(const char* name)
+{
+    uint32_t count = 0;
+    vkEnumerateInstanceLayerProperties(&count, nullptr);
+    std::vector<VkLayerProperties> layers(count);
+    vkEnumerateInstanceLayerProperties(&count, layers.data());
+    for (const auto& layer : layers)
+        if (std::strcmp(layer.layerName, name) == 0)
+            return true;
+    return false;
+}
+
+bool hasExtension(VkPhysicalDevice physical, const char* name)
+{
+    uint32_t count = 0;
+    vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> extensions(count);
+    vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data());
+    for (const auto& e : extensions)
+        if (std::strcmp(e.extensionName, name) == 0)
+            return true;
+    return false;
+}
+
+VkBlendFactor toBlendFactor(uint8_t value)
+{
+    static const VkBlendFactor table[] = {VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE,
+        VK_BLEND_FACTOR_SRC_COLOR, VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR, VK_BLEND_FACTOR_SRC_ALPHA,
+        VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_FACTOR_DST_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA,
+        VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR, VK_BLEND_FACTOR_SRC_ALPHA_SATURATE,
+        VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_CONSTANT_COLOR,
+        VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR, VK_BLEND_FACTOR_SRC1_COLOR,
+        VK_BLEND_FACTOR_ONE_MINUS_SRC1_COLOR, VK_BLEND_FACTOR_SRC1_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC1_ALPHA};
+    return value < std::size(table) ? table[value] : VK_BLEND_FACTOR_ZERO;
+}
+
+VkBlendOp toBlendOp(uint8_t value)
+{
+    static const VkBlendOp table[] = {VK_BLEND_OP_ADD, VK_BLEND_OP_ADD, VK_BLEND_OP_SUBTRACT,
+        VK_BLEND_OP_REVERSE_SUBTRACT, VK_BLEND_OP_MIN, VK_BLEND_OP_MAX};
+    return value < std::size(table) ? table[value] : VK_BLEND_OP_ADD;
+}
+
+VkSamplerAddressMode toAddress(int value)
+{
+    switch (value) {
+    case 1: return VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    case 2: return VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT;
+    case 4: return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_BORDER;
+    default: return VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    }
+}
+
+void appendBytes(std::string& key, const void* data, size_t size)
+{
+    key.append(static_cast<const char*>(data), size);
+}
+
+} // namespace
+
+// ---- device -------------------------------------------------------------------------------
+
+GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Impl>())
+{
+    auto& d = *data;
+    d.options = options;
+    const bool validation = options.validation && hasLayer(kValidationLayer);
+
+    VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+    app.pApplicationName = "Tarvok Plenar2";
+    app.apiVersion = VK_API_VERSION_1_3;
+    std::vector<const char*> layers, extensions;
+    if (validation) {
+        layers.push_back(kValidationLayer);
+        extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+    }
+    VkInstanceCreateInfo instanceInfo{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+    instanceInfo.pApplicationInfo = &app;
+    instanceInfo.enabledLayerCount = static_cast<uint32_t>(layers.size());
+    instanceInfo.ppEnabledLayerNames = layers.data();
+    instanceInfo.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
+    instanceInfo.ppEnabledExtensionNames = extensions.data();
+    checkVk(vkCreateInstance(&instanceInfo, nullptr, &d.instance), "vkCreateInstance");
+
+    try {
+        if (validation) {
+            VkDebugUtilsMessengerCreateInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
+            info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT
+                | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+            info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT
+                | VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT;
+            info.pfnUserCallback = onValidation;
+            info.pUserData = &d;
+            auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
+                vkGetInstanceProcAddr(d.instance, "vkCreateDebugUtilsMessengerEXT"));
+            if (create)
+                checkVk(create(d.instance, &info, nullptr, &d.messenger), "vkCreateDebugUtilsMessengerEXT");
+        }
+
+        uint32_t count = 0;
+        vkEnumeratePhysicalDevices(d.instance, &count, nullptr);
+        std::vector<VkPhysicalDevice> physicals(count);
+        vkEnumeratePhysicalDevices(d.instance, &count, physicals.data());
+        for (auto physical : physicals) {
+            VkPhysicalDeviceProperties properties;
+            vkGetPhysicalDeviceProperties(physical, &properties);
+            if (properties.apiVersion < VK_API_VERSION_1_3 || !hasExtension(physical, VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME))
+                continue;
+            // A real GPU before a software one.
+            if (!d.physical || properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU
+                || properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU)
+                d.physical = physical;
+            if (d.physical == physical && properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU)
+                break;
+        }
+        if (!d.physical)
+            throw std::runtime_error("vkEnumeratePhysicalDevices failed (no Vulkan 1.3 device with push descriptors)");
+
+        VkPhysicalDeviceProperties properties;
+        vkGetPhysicalDeviceProperties(d.physical, &properties);
+        vkGetPhysicalDeviceMemoryProperties(d.physical, &d.memory);
+        d.limits = properties.limits;
+        d.info.name = properties.deviceName;
+        d.info.apiVersion = properties.apiVersion;
+        d.info.sampleCounts = properties.limits.framebufferColorSampleCounts;
+
+        uint32_t familyCount = 0;
+        vkGetPhysicalDeviceQueueFamilyProperties(d.physical, &familyCount, nullptr);
+        std::vector<VkQueueFamilyProperties> families(familyCount);
+        vkGetPhysicalDeviceQueueFamilyProperties(d.physical, &familyCount, families.data());
+        bool found = false;
+        for (uint32_t i = 0; i < familyCount && !found; ++i)
+            if ((families[i].queueFlags & (VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT))
+                == (VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_COMPUTE_BIT)) {
+                d.queueFamily = i;
+                found = true;
+            }
+        if (!found)
+            throw std::runtime_error("vkGetPhysicalDeviceQueueFamilyProperties failed (no graphics queue)");
+
+        VkPhysicalDeviceFeatures available{};
+        vkGetPhysicalDeviceFeatures(d.physical, &available);
+        VkPhysicalDeviceFeatures features{};
+        features.dualSrcBlend = available.dualSrcBlend;
+        features.fillModeNonSolid = available.fillModeNonSolid;
+        features.fragmentStoresAndAtomics = available.fragmentStoresAndAtomics;
+        features.shaderStorageImageReadWithoutFormat = available.shaderStorageImageReadWithoutFormat;
+        features.shaderStorageImageWriteWithoutFormat = available.shaderStorageImageWriteWithoutFormat;
+        features.independentBlend = available.independentBlend;
+        d.info.dualSourceBlend = available.dualSrcBlend;
+        d.info.fillModeWireframe = available.fillModeNonSolid;
+
+        std::vector<const char*> deviceExtensions{VK_KHR_PUSH_DESCRIPTOR_EXTENSION_NAME};
+        VkPhysicalDeviceFragmentShaderInterlockFeaturesEXT interlock{
+            VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FRAGMENT_SHADER_INTERLOCK_FEATURES_EXT};
+        if (hasExtension(d.physical, VK_EXT_FRAGMENT_SHADER_INTERLOCK_EXTENSION_NAME)) {
+            VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+            query.pNext = &interlock;
+            vkGetPhysicalDeviceFeatures2(d.physical, &query);
+            d.info.fragmentShaderInterlock = interlock.fragmentShaderPixelInterlock;
+            if (d.info.fragmentShaderInterlock)
+                deviceExtensions.push_back(VK_EXT_FRAGMENT_SHADER_INTERLOCK_EXTENSION_NAME);
+        }
+        // Direct3D 11_1 asks for UAV writes from pixel shaders and dual-source blending.
+        d.info.featureLevel = available.fragmentStoresAndAtomics && available.dualSrcBlend ? 0xb100 : 0xb000;
+
+        VkPhysicalDeviceVulkan13Features offered13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
+        VkPhysicalDeviceFeatures2 query13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+        query13.pNext = &offered13;
+        vkGetPhysicalDeviceFeatures2(d.physical, &query13);
+        if (!offered13.dynamicRendering)
+            throw std::runtime_error("vkCreateDevice failed (no dynamic rendering)");
+        VkPhysicalDeviceVulkan13Features v13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
+        v13.dynamicRendering = VK_TRUE;
+        // Compute shaders built for Vulkan 1.3 give their group size as constants.
+        v13.maintenance4 = offered13.maintenance4;
+        if (d.info.fragmentShaderInterlock) {
+            interlock = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FRAGMENT_SHADER_INTERLOCK_FEATURES_EXT};
+            interlock.fragmentShaderPixelInterlock = VK_TRUE;
+            v13.pNext = &interlock;
+        }
+        const float priority = 1.0f;
+        VkDeviceQueueCreateInfo queueInfo{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
+        queueInfo.queueFamilyIndex = d.queueFamily;
+        queueInfo.queueCount = 1;
+        queueInfo.pQueuePriorities = &priority;
+        VkDeviceCreateInfo deviceInfo{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
+        deviceInfo.pNext = &v13;
+        deviceInfo.queueCreateInfoCount = 1;
+        deviceInfo.pQueueCreateInfos = &queueInfo;
+        deviceInfo.enabledExtensionCount = static_cast<uint32_t>(deviceExtensions.size());
+        deviceInfo.ppEnabledExtensionNames = deviceExtensions.data();
+        deviceInfo.pEnabledFeatures = &features;
+        checkVk(vkCreateDevice(d.physical, &deviceInfo, nullptr, &d.device), "vkCreateDevice");
+        vkGetDeviceQueue(d.device, d.queueFamily, 0, &d.queue);
+        d.pushDescriptorSet = reinterpret_cast<PFN_vkCmdPushDescriptorSetKHR>(
+            vkGetDeviceProcAddr(d.device, "vkCmdPushDescriptorSetKHR"));
+
+        d.context = std::make_unique<GpuContext::Impl>(d);
+        d.dummyImage = d.makeImage(1, 1, *findFormat(GpuFormat::kRGBA16F), true, 1);
+        const float transparent[4] = {0, 0, 0, 0};
+        d.context->clearResource(*d.dummyImage, transparent);
+        VkSamplerCreateInfo samplerInfo{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+        samplerInfo.addressModeU = samplerInfo.addressModeV = samplerInfo.addressModeW
+            = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+        checkVk(vkCreateSampler(d.device, &samplerInfo, nullptr, &d.dummySampler), "vkCreateSampler");
+    } catch (...) {
+        // data's destructor releases what was made.
+        throw;
+    }
+    currentDevice.store(this);
+}
+
+GpuDevice* GpuDevice::current() { return currentDevice.load(); }
+
+GpuDevice::~GpuDevice()
+{
+    GpuDevice* self = this;
+    currentDevice.compare_exchange_strong(self, nullptr);
+}
+
+GpuDevice::Impl::~Impl()
+{
+    if (device) {
+        if (context)
+            context->flush();
+        vkDeviceWaitIdle(device);
+        context.reset();
+        if (dummyImage)
+            destroyImage(*dummyImage);
+        for (auto& [key, resource] : imagePool)
+            destroyImage(*resource);
+        imagePool.clear();
+        for (auto& [key, pipeline] : pipelines)
+            vkDestroyPipeline(device, pipeline, nullptr);
+        for (auto& [key, layout] : layouts) {
+            vkDestroyPipelineLayout(device, layout.layout, nullptr);
+            vkDestroyDescriptorSetLayout(device, layout.setLayout, nullptr);
+        }
+        if (dummySampler)
+            vkDestroySampler(device, dummySampler, nullptr);
+        vkDestroyDevice(device, nullptr);
+    }
+    if (messenger) {
+        auto destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
+            vkGetInstanceProcAddr(instance, "vkDestroyDebugUtilsMessengerEXT"));
+        if (destroy)
+            destroy(instance, messenger, nullptr);
+    }
+    if (instance)
+        vkDestroyInstance(instance, nullptr);
+}
+
+const GpuDeviceInfo& GpuDevice::info() const { return data->info; }
+GpuContext& GpuDevice::context() { return data->context->api; }
+uint32_t GpuDevice::validationMessageCount() const { return data->validationMessages; }
+
+bool GpuDevice::formatSupported(int format) const
+{
+    const auto* info = findFormat(format);
+    if (!info)
+        return false;
+    VkFormatProperties properties;
+    vkGetPhysicalDeviceFormatProperties(data->physical, info->vkFormat, &properties);
+    return (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT) != 0;
+}
+
+uint32_t GpuDevice::clampSampleCount(uint32_t count) const
+{
+    uint32_t best = 1;
+    for (uint32_t c = 1; c <= 64 && c <= count; c <<= 1)
+        if (data->info.sampleCounts & c)
+            best = c;
+    return best;
+}
+
+// ---- images -------------------------------------------------------------------------------
+
+uint32_t GpuDevice::Impl::memoryType(uint32_t bits, VkMemoryPropertyFlags want, VkMemoryPropertyFlags fallback) const
+{
+    for (VkMemoryPropertyFlags flags : {want, fallback})
+        for (uint32_t i = 0; i < memory.memoryTypeCount; ++i)
+            if ((bits & (1u << i)) && (memory.memoryTypes[i].propertyFlags & flags) == flags)
+                return i;
+    throw std::runtime_error("vkAllocateMemory failed (no suitable memory type)");
+}
+
+std::unique_ptr<ImageResource> GpuDevice::Impl::makeImage(uint32_t width, uint32_t height, const FormatInfo& format,
+    bool renderable, uint32_t samples)
+{
+    auto r = std::make_unique<ImageResource>();
+    r->width = width;
+    r->height = height;
+    r->texelWidth = format.halfWidth ? (width + 1) / 2 : width;
+    r->format = &format;
+    r->samples = samples;
+    r->renderable = renderable;
+
+    VkFormatProperties properties;
+    vkGetPhysicalDeviceFormatProperties(physical, format.vkFormat, &properties);
+    const auto features = properties.optimalTilingFeatures;
+    VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (samples == 1)
+        usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
+    if (renderable) {
+        if (!(features & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT))
+            throw std::runtime_error("vkCreateImage failed (format cannot be a render target)");
+        usage |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+        if (samples == 1 && (features & VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT)) {
+            usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+            r->storage = true;
+        }
+    }
+
+    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = format.vkFormat;
+    info.extent = {r->texelWidth, height, 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = static_cast<VkSampleCountFlagBits>(samples);
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = usage;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    try {
+        checkVk(vkCreateImage(device, &info, nullptr, &r->image), "vkCreateImage");
+        VkMemoryRequirements requirements;
+        vkGetImageMemoryRequirements(device, r->image, &requirements);
+        VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+        allocate.allocationSize = requirements.size;
+        allocate.memoryTypeIndex = memoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, 0);
+        checkVk(vkAllocateMemory(device, &allocate, nullptr, &r->memory), "vkAllocateMemory");
+        checkVk(vkBindImageMemory(device, r->image, r->memory, 0), "vkBindImageMemory");
+        r->bytes = requirements.size;
+
+        VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+        view.image = r->image;
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.format = format.vkFormat;
+        view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        checkVk(vkCreateImageView(device, &view, nullptr, &r->plainView), "vkCreateImageView");
+        if (samples == 1) {
+            view.components = format.swizzle;
+            checkVk(vkCreateImageView(device, &view, nullptr, &r->sampledView), "vkCreateImageView");
+        }
+    } catch (...) {
+        destroyImage(*r);
+        throw;
+    }
+    // New images start in the one layout every image keeps.
+    context->makeGeneral(r->image);
+    return r;
+}
+
+void GpuDevice::Impl::destroyImage(ImageResource& r)
+{
+    if (r.sampledView)
+        vkDestroyImageView(device, r.sampledView, nullptr);
+    if (r.plainView)
+        vkDestroyImageView(device, r.plainView, nullptr);
+    if (r.image)
+        vkDestroyImage(device, r.image, nullptr);
+    if (r.memory)
+        vkFreeMemory(device, r.memory, nullptr);
+    r = ImageResource{};
+}
+
+void GpuDevice::Impl::pool(std::unique_ptr<ImageResource> resource)
+{
+    std::lock_guard lock(cacheMutex);
+    pooledBytes += resource->bytes;
+    auto key = imagePoolKey(resource->width, resource->height, resource->format->format, resource->renderable,
+        resource->samples);
+    imagePool.emplace(std::move(key), std::move(resource));
+    // Beyond the limit the pool lets go of images, largest keys first (any order serves).
+    while (pooledBytes > kPoolLimit && !imagePool.empty()) {
+        auto it = imagePool.begin();
+        pooledBytes -= it->second->bytes;
+        destroyImage(*it->second);
+        imagePool.erase(it);
+    }
+}
+
+GpuImagePtr GpuDevice::createImage(uint32_t width, uint32_t height, int format, bool renderable, uint32_t samples)
+{
+    const auto* info = findFormat(format);
+    if (!info)
+        throw std::runtime_error("vkCreateImage failed (unknown format " + std::to_string(format) + ")");
+    if (width == 0 || height == 0 || width > 16384 || height > 16384)
+        throw std::runtime_error("vkCreateImage failed (size " + std::to_string(width) + " x "
+            + std::to_string(height) + " outside 1 to 16384)");
+    samples = clampSampleCount(samples);
+    auto impl = std::make_unique<GpuImage::Impl>();
+    impl->device = data.get();
+    {
+        std::lock_guard lock(data->cacheMutex);
+        auto it = data->imagePool.find(imagePoolKey(width, height, format, renderable, samples));
+        if (it != data->imagePool.end()) {
+            data->pooledBytes -= it->second->bytes;
+            impl->resource = std::move(it->second);
+            data->imagePool.erase(it);
+        }
+    }
+    if (!impl->resource)
+        impl->resource = data->makeImage(width, height, *info, renderable, samples);
+    return std::make_shared<GpuImage>(std::move(impl));
+}
+
+GpuImage::GpuImage(std::unique_ptr<Impl> impl) : data(std::move(impl)) {}
+
+GpuImage::~GpuImage()
+{
+    if (data->resource)
+        data->device->context->retire(std::move(data->resource));
+}
+
+uint32_t GpuImage::width() const { return data->resource->width; }
+uint32_t GpuImage::height() const { return data->resource->height; }
+int GpuImage::format() const { return data->resource->format->format; }
+uint32_t GpuImage::samples() const { return data->resource->samples; }
+bool GpuImage::renderable() const { return data->resource->renderable; }
+
+// ---- shaders and states -------------------------------------------------------------------
+
+GpuShaderPtr GpuDevice::createShader(std::span<const uint32_t> spirv)
+{
+    auto impl = std::make_unique<GpuShader::Impl>();
+    impl->device = data.get();
+    try {
+        impl->reflection = reflectSpirv(spirv);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("vkCreateShaderModule failed (") + e.what() + ")");
+    }
+    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    info.codeSize = spirv.size() * 4;
+    info.pCode = spirv.data();
+    checkVk(vkCreateShaderModule(data->device, &info, nullptr, &impl->module), "vkCreateShaderModule");
+    {
+        std::lock_guard lock(data->cacheMutex);
+        impl->id = data->nextId++;
+    }
+    return std::make_shared<GpuShader>(std::move(impl));
+}
+
+GpuShader::GpuShader(std::unique_ptr<Impl> impl) : data(std::move(impl)) {}
+
+GpuShader::~GpuShader()
+{
+    auto* device = data->device;
+    device->context->forgetShader(this);
+    // Pipelines made with the module stay valid without it.
+    vkDestroyShaderModule(device->device, data->module, nullptr);
+}
+
+GpuStage GpuShader::stage() const { return data->reflection.stage; }
+std::span<const GpuShaderInput> GpuShader::inputs() const { return data->reflection.inputs; }
+std::span<const GpuShaderBinding> GpuShader::bindings() const { return data->reflection.bindings; }
+uint64_t GpuShader::id() const { return data->id; }
+
+std::shared_ptr<GpuSampler> GpuDevice::createSampler(const GpuSamplerDesc& desc)
+{
+    auto impl = std::make_unique<GpuSampler::Impl>();
+    impl->device = data.get();
+    VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    const VkFilter filter = desc.filter == 0 ? VK_FILTER_NEAREST : VK_FILTER_LINEAR;
+    info.magFilter = info.minFilter = filter;
+    info.mipmapMode = desc.filter == 0 ? VK_SAMPLER_MIPMAP_MODE_NEAREST : VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    info.addressModeU = toAddress(desc.addressU);
+    info.addressModeV = toAddress(desc.addressV);
+    info.addressModeW = toAddress(desc.addressW);
+    info.minLod = info.maxLod = 0.0f;
+    const bool white = desc.border[0] >= 0.5f && desc.border[3] >= 0.5f;
+    info.borderColor = white ? VK_BORDER_COLOR_FLOAT_OPAQUE_WHITE : VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+    checkVk(vkCreateSampler(data->device, &info, nullptr, &impl->sampler), "vkCreateSampler");
+    return std::make_shared<GpuSampler>(std::move(impl));
+}
+
+GpuSampler::GpuSampler(std::unique_ptr<Impl> impl) : data(std::move(impl)) {}
+
+GpuSampler::~GpuSampler()
+{
+    data->device->context->flush();
+    vkDestroySampler(data->device->device, data->sampler, nullptr);
+}
+
+std::shared_ptr<GpuBlendState> GpuDevice::createBlendState(const GpuBlendDesc& desc)
+{
+    std::lock_guard lock(data->cacheMutex);
+    return std::make_shared<GpuBlendState>(desc, data->nextId++);
+}
+
+std::shared_ptr<GpuRasterizerState> GpuDevice::createRasterizerState(const GpuRasterizerDesc& desc)
+{
+    std::lock_guard lock(data->cacheMutex);
+    return std::make_shared<GpuRasterizerState>(desc, data->nextId++);
+}
+
+// ---- pipelines ----------------------------------------------------------------------------
+
+const PipelineLayout& GpuDevice::Impl::pipelineLayout(const GpuShader* a, const GpuShader* b)
+{
+    std::lock_guard lock(cacheMutex);
+    const auto key = std::make_pair(a ? a->id() : 0, b ? b->id() : 0);
+    auto it = layouts.find(key);
+    if (it != layouts.end())
+        return it->second;
+
+    PipelineLayout result;
+    for (const GpuShader* shader : {a, b}) {
+        if (!shader)
+            continue;
+        for (const auto& binding : shader->bindings()) {
+            bool known = false;
+            for (const auto& have : result.bindings)
+                known |= have.binding == binding.binding;
+            if (!known)
+                result.bindings.push_back(binding);
+        }
+    }
+    static const VkDescriptorType kinds[] = {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, VK_DESCRIPTOR_TYPE_SAMPLER,
+        VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER,
+        VK_DESCRIPTOR_TYPE_STORAGE_IMAGE};
+    const VkShaderStageFlags stages = (a && a->stage() == GpuStage::Compute)
+        ? VK_SHADER_STAGE_COMPUTE_BIT
+        : VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+    std::vector<VkDescriptorSetLayoutBinding> bindings;
+    for (const auto& binding : result.bindings)
+        bindings.push_back({binding.binding, kinds[static_cast<int>(binding.kind)], binding.count, stages, nullptr});
+    VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+    setInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
+    setInfo.bindingCount = static_cast<uint32_t>(bindings.size());
+    setInfo.pBindings = bindings.data();
+    checkVk(vkCreateDescriptorSetLayout(device, &setInfo, nullptr, &result.setLayout), "vkCreateDescriptorSetLayout");
+    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layoutInfo.setLayoutCount = 1;
+    layoutInfo.pSetLayouts = &result.setLayout;
+    if (vkCreatePipelineLayout(device, &layoutInfo, nullptr, &result.layout) != VK_SUCCESS) {
+        vkDestroyDescriptorSetLayout(device, result.setLayout, nullptr);
+        throw std::runtime_error("vkCreatePipelineLayout failed");
+    }
+    return layouts.emplace(key, std::move(result)).first->second;
+}
+
+VkPipeline GpuDevice::Impl::graphicsPipeline(const GpuContext::Impl& s, const PipelineLayout& layout)
+{
+    const GpuBlendDesc blend = s.blend ? s.blend->desc : GpuBlendDesc{};
+    const GpuRasterizerDesc raster = s.rasterizer ? s.rasterizer->desc : GpuRasterizerDesc{};
+    const VkFormat targetFormat = s.target->format->vkFormat;
+    const uint32_t samples = s.target->samples;
+
+    std::string key;
+    const uint64_t ids[] = {s.vertexShader->id(), s.pixelShader ? s.pixelShader->id() : 0};
+    appendBytes(key, ids, sizeof(ids));
+    appendBytes(key, &blend, sizeof(blend));
+    appendBytes(key, &raster, sizeof(raster));
+    appendBytes(key, &targetFormat, sizeof(targetFormat));
+    appendBytes(key, &samples, sizeof(samples));
+    appendBytes(key, &s.topology, sizeof(s.topology));
+    appendBytes(key, &s.vertexStride, sizeof(s.vertexStride));
+    for (const auto& a : s.inputLayout.attributes)
+        appendBytes(key, &a, sizeof(a));
+
+    std::lock_guard lock(cacheMutex);
+    if (auto it = pipelines.find(key); it != pipelines.end())
+        return it->second;
+
+    VkPipelineShaderStageCreateInfo stages[2]{};
+    uint32_t stageCount = 0;
+    for (const GpuShader* shader : {s.vertexShader, s.pixelShader}) {
+        if (!shader)
+            continue;
+        auto& st = stages[stageCount++];
+        st.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        st.stage = shader->stage() == GpuStage::Vertex ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
+        st.module = shader->impl().module;
+        st.pName = "main";
+    }
+
+    static const std::pair<int, VkFormat> vertexFormats[] = {{GpuFormat::kR32F, VK_FORMAT_R32_SFLOAT},
+        {GpuFormat::kR32U, VK_FORMAT_R32_UINT}, {GpuFormat::kR32S, VK_FORMAT_R32_SINT},
+        {GpuFormat::kRG32F, VK_FORMAT_R32G32_SFLOAT}, {GpuFormat::kRG32U, VK_FORMAT_R32G32_UINT},
+        {GpuFormat::kRG32S, VK_FORMAT_R32G32_SINT}, {GpuFormat::kRGB32F, VK_FORMAT_R32G32B32_SFLOAT},
+        {GpuFormat::kRGB32U, VK_FORMAT_R32G32B32_UINT}, {GpuFormat::kRGB32S, VK_FORMAT_R32G32B32_SINT},
+        {GpuFormat::kRGBA32F, VK_FORMAT_R32G32B32A32_SFLOAT}, {GpuFormat::kRGBA32U, VK_FORMAT_R32G32B32A32_UINT},
+        {GpuFormat::kRGBA32S, VK_FORMAT_R32G32B32A32_SINT}};
+    std::vector<VkVertexInputAttributeDescription> attributes;
+    for (const auto& a : s.inputLayout.attributes) {
+        VkFormat format = VK_FORMAT_UNDEFINED;
+        for (const auto& [dxgi, vk] : vertexFormats)
+            if (dxgi == a.format)
+                format = vk;
+        if (format != VK_FORMAT_UNDEFINED)
+            attributes.push_back({a.location, 0, format, a.offset});
+    }
+    VkVertexInputBindingDescription binding{0, s.vertexStride, VK_VERTEX_INPUT_RATE_VERTEX};
+    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    if (!attributes.empty()) {
+        vertexInput.vertexBindingDescriptionCount = 1;
+        vertexInput.pVertexBindingDescriptions = &binding;
+        vertexInput.vertexAttributeDescriptionCount = static_cast<uint32_t>(attributes.size());
+        vertexInput.pVertexAttributeDescriptions = attributes.data();
+    }
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = s.topology == GpuTopology::TriangleStrip ? VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP
+                                                                 : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    VkPipelineRasterizationStateCreateInfo rasterInfo{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    rasterInfo.polygonMode = raster.fill == 2 && info.fillModeWireframe ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
+    rasterInfo.cullMode = raster.cull == 3 ? VK_CULL_MODE_BACK_BIT
+        : raster.cull == 2                 ? VK_CULL_MODE_FRONT_BIT
+                                           : VK_CULL_MODE_NONE;
+    // The viewport's negative height keeps Direct3D's y-down screen, so its winding rule holds.
+    rasterInfo.frontFace = raster.frontCounterClockwise ? VK_FRONT_FACE_COUNTER_CLOCKWISE : VK_FRONT_FACE_CLOCKWISE;
+    rasterInfo.depthClampEnable = VK_FALSE;
+    rasterInfo.lineWidth = 1.0f;
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(samples);
+    VkPipelineColorBlendAttachmentState attachment{};
+    attachment.blendEnable = blend.enable;
+    attachment.srcColorBlendFactor = toBlendFactor(blend.src);
+    attachment.dstColorBlendFactor = toBlendFactor(blend.dst);
+    attachment.colorBlendOp = toBlendOp(blend.op);
+    attachment.srcAlphaBlendFactor = toBlendFactor(blend.srcAlpha);
+    attachment.dstAlphaBlendFactor = toBlendFactor(blend.dstAlpha);
+    attachment.alphaBlendOp = toBlendOp(blend.opAlpha);
+    attachment.colorWriteMask = blend.writeMask;
+    VkPipelineColorBlendStateCreateInfo blendInfo{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    blendInfo.attachmentCount = 1;
+    blendInfo.pAttachments = &attachment;
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
+        VK_DYNAMIC_STATE_BLEND_CONSTANTS};
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = 3;
+    dynamic.pDynamicStates = dynamicStates;
+    VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
+    rendering.colorAttachmentCount = 1;
+    rendering.pColorAttachmentFormats = &targetFormat;
+
+    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    info.pNext = &rendering;
+    info.stageCount = stageCount;
+    info.pStages = stages;
+    info.pVertexInputState = &vertexInput;
+    info.pInputAssemblyState = &assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &rasterInfo;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &depth;
+    info.pColorBlendState = &blendInfo;
+    info.pDynamicState = &dynamic;
+    info.layout = layout.layout;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    checkVk(vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
+        "vkCreateGraphicsPipelines");
+    pipelines.emplace(std::move(key), pipeline);
+    return pipeline;
+}
+
+VkPipeline GpuDevice::Impl::computePipeline(const GpuShader& shader, const PipelineLayout& layout)
+{
+    std::string key = "compute";
+    const uint64_t id = shader.id();
+    appendBytes(key, &id, sizeof(id));
+    std::lock_guard lock(cacheMutex);
+    if (auto it = pipelines.find(key); it != pipelines.end())
+        return it->second;
+    VkComputePipelineCreateInfo info{VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO};
+    info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+    info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    info.stage.module = shader.impl().module;
+    info.stage.pName = "main";
+    info.layout = layout.layout;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    checkVk(vkCreateComputePipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline), "vkCreateComputePipelines");
+    pipelines.emplace(std::move(key), pipeline);
+    return pipeline;
+}
+
+HostBuffer GpuDevice::Impl::makeHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, bool cached)
+{
+    HostBuffer b;
+    b.size = size;
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = size;
+    info.usage = usage;
+    checkVk(vkCreateBuffer(device, &info, nullptr, &b.buffer), "vkCreateBuffer");
+    VkMemoryRequirements requirements;
+    vkGetBufferMemoryRequirements(device, b.buffer, &requirements);
+    const VkMemoryPropertyFlags coherent = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    allocate.allocationSize = requirements.size;
+    allocate.memoryTypeIndex = memoryType(requirements.memoryTypeBits,
+        cached ? coherent | VK_MEMORY_PROPERTY_HOST_CACHED_BIT : coherent, coherent);
+    if (vkAllocateMemory(device, &allocate, nullptr, &b.memory) != VK_SUCCESS) {
+        vkDestroyBuffer(device, b.buffer, nullptr);
+        throw std::runtime_error("vkAllocateMemory failed");
+    }
+    vkBindBufferMemory(device, b.buffer, b.memory, 0);
+    void* mapped = nullptr;
+    checkVk(vkMapMemory(device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped), "vkMapMemory");
+    b.mapped = static_cast<uint8_t*>(mapped);
+    return b;
+}
+
+void GpuDevice::Impl::destroyHostBuffer(HostBuffer& b)
+{
+    if (b.buffer)
+        vkDestroyBuffer(device, b.buffer, nullptr);
+    if (b.memory)
+        vkFreeMemory(device, b.memory, nullptr);
+    b = HostBuffer{};
+}
+
+} // namespace Platform

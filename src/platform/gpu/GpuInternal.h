@@ -1,0 +1,184 @@
+#pragma once
+// Inside the GPU layer only: the Vulkan objects behind the public classes.
+#include <vulkan/vulkan.h>
+
+// Vulkan structures are written {VK_STRUCTURE_TYPE_...} with the rest zeroed, on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/SpirvReflect.h"
+
+namespace Platform {
+
+// Throws a runtime_error naming the call when result is not VK_SUCCESS.
+void checkVk(VkResult result, const char* call);
+
+struct FormatInfo {
+    int format;
+    VkFormat vkFormat;
+    uint32_t texelBytes;
+    VkComponentMapping swizzle;
+    bool halfWidth;
+};
+const FormatInfo* findFormat(int format);
+
+// The Vulkan objects of one image; kept alive past its GpuImage until the commands that
+// use it have run, then pooled for the next image of the same shape.
+struct ImageResource {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView sampledView = VK_NULL_HANDLE;
+    VkImageView plainView = VK_NULL_HANDLE; // identity swizzle: attachment and storage
+    uint32_t width = 0, height = 0, texelWidth = 0;
+    const FormatInfo* format = nullptr;
+    uint32_t samples = 1;
+    bool renderable = false;
+    bool storage = false;
+    VkDeviceSize bytes = 0;
+};
+
+struct GpuImage::Impl {
+    GpuDevice::Impl* device = nullptr;
+    std::unique_ptr<ImageResource> resource;
+};
+
+struct GpuShader::Impl {
+    GpuDevice::Impl* device = nullptr;
+    VkShaderModule module = VK_NULL_HANDLE;
+    SpirvReflection reflection;
+    uint64_t id = 0;
+};
+
+struct GpuSampler::Impl {
+    GpuDevice::Impl* device = nullptr;
+    VkSampler sampler = VK_NULL_HANDLE;
+};
+
+struct HostBuffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    uint8_t* mapped = nullptr;
+    VkDeviceSize size = 0;
+    bool coherent = true;
+};
+
+struct PipelineLayout {
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    std::vector<GpuShaderBinding> bindings;
+};
+
+struct GpuContext::Impl {
+    explicit Impl(GpuDevice::Impl& device);
+    ~Impl();
+
+    struct Stage {
+        std::array<ImageResource*, kGpuTextureSlots> textures{};
+        std::array<const GpuConstantBuffer*, kGpuConstantSlots> constants{};
+        std::array<ImageResource*, kGpuStorageSlots> storage{};
+    };
+
+    GpuDevice::Impl& device;
+    std::recursive_mutex mutex;
+    GpuContext api{*this};
+
+    VkCommandPool pool = VK_NULL_HANDLE;
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    VkFence fence = VK_NULL_HANDLE;
+    bool recording = false;
+    bool pendingWrites = false;
+    bool renderingOpen = false;
+    bool renderingUsedStorage = false;
+
+    HostBuffer ring;
+    VkDeviceSize ringOffset = 0;
+    HostBuffer readback;
+    VkDeviceSize zeroOffset = 0; // start of the zero block kept at the ring's head
+
+    // Drawing state.
+    ImageResource* target = nullptr;
+    Stage graphics;
+    std::array<GpuSampler*, kGpuSamplerSlots> samplers{};
+    GpuShader* vertexShader = nullptr;
+    GpuShader* pixelShader = nullptr;
+    GpuInputLayout inputLayout;
+    const GpuBlendState* blend = nullptr;
+    std::array<float, 4> blendFactor{1, 1, 1, 1};
+    const GpuRasterizerState* rasterizer = nullptr;
+    VkDeviceSize vertexOffset = 0;
+    uint32_t vertexStride = 0;
+    GpuTopology topology = GpuTopology::TriangleStrip;
+    bool haveVertices = false;
+    // Compute state.
+    GpuShader* computeShader = nullptr;
+    Stage compute;
+
+    std::vector<std::unique_ptr<ImageResource>> retiring; // waiting for the running commands
+
+    VkCommandBuffer begin();
+    void barrier();
+    void endRendering();
+    void beginRendering();
+    VkDeviceSize allocate(VkDeviceSize size, VkDeviceSize alignment);
+    void submitAndWait();
+    void forget(ImageResource* resource);
+    void forgetShader(const GpuShader* shader);
+    void pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
+        bool withSamplers);
+    void clearResource(ImageResource& image, const float rgba[4]);
+    void makeGeneral(VkImage image);
+    void retire(std::unique_ptr<ImageResource> resource);
+    void flush();
+};
+
+struct GpuDevice::Impl {
+    ~Impl();
+    VkInstance instance = VK_NULL_HANDLE;
+    VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+    VkPhysicalDevice physical = VK_NULL_HANDLE;
+    VkDevice device = VK_NULL_HANDLE;
+    VkQueue queue = VK_NULL_HANDLE;
+    uint32_t queueFamily = 0;
+    VkPhysicalDeviceMemoryProperties memory{};
+    VkPhysicalDeviceLimits limits{};
+    PFN_vkCmdPushDescriptorSetKHR pushDescriptorSet = nullptr;
+    GpuDeviceInfo info;
+    GpuDeviceOptions options;
+    uint32_t validationMessages = 0;
+    uint64_t nextId = 1;
+
+    std::unique_ptr<GpuContext::Impl> context;
+
+    std::mutex cacheMutex; // pipelines, layouts and the image pool
+    std::map<std::pair<uint64_t, uint64_t>, PipelineLayout> layouts;
+    std::unordered_map<std::string, VkPipeline> pipelines;
+    std::multimap<std::string, std::unique_ptr<ImageResource>> imagePool;
+    VkDeviceSize pooledBytes = 0;
+
+    std::unique_ptr<ImageResource> dummyImage;   // 1 x 1 transparent, for unbound texture and storage slots
+    VkSampler dummySampler = VK_NULL_HANDLE;
+
+    uint32_t memoryType(uint32_t bits, VkMemoryPropertyFlags want, VkMemoryPropertyFlags fallback) const;
+    std::unique_ptr<ImageResource> makeImage(uint32_t width, uint32_t height, const FormatInfo& format,
+        bool renderable, uint32_t samples);
+    void destroyImage(ImageResource& resource);
+    void pool(std::unique_ptr<ImageResource> resource);
+    HostBuffer makeHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, bool cached);
+    void destroyHostBuffer(HostBuffer& buffer);
+    const PipelineLayout& pipelineLayout(const GpuShader* a, const GpuShader* b);
+    VkPipeline graphicsPipeline(const GpuContext::Impl& state, const PipelineLayout& layout);
+    VkPipeline computePipeline(const GpuShader& shader, const PipelineLayout& layout);
+};
+
+std::string imagePoolKey(uint32_t width, uint32_t height, int format, bool renderable, uint32_t samples);
+
+} // namespace Platform

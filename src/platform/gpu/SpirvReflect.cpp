@@ -1,0 +1,247 @@
+#include "platform/gpu/SpirvReflect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace Platform {
+namespace {
+
+// Opcodes and enumerants of the SPIR-V specification that the reader needs.
+enum : uint32_t {
+    OpName = 5, OpEntryPoint = 15, OpTypeInt = 21, OpTypeFloat = 22, OpTypeVector = 23, OpTypeImage = 25,
+    OpTypeSampler = 26, OpTypeSampledImage = 27, OpTypeArray = 28, OpTypeStruct = 30, OpTypePointer = 32,
+    OpConstant = 43, OpVariable = 59, OpDecorate = 71, OpDecorateString = 5632,
+};
+enum : uint32_t { DecBuiltIn = 11, DecLocation = 30, DecBinding = 33, DecUserSemantic = 5635 };
+enum : uint32_t { BuiltInFragCoord = 15, BuiltInFrontFacing = 17 };
+enum : uint32_t { StorageUniformConstant = 0, StorageInput = 1, StorageUniform = 2 };
+enum : uint32_t { ModelVertex = 0, ModelFragment = 4, ModelCompute = 5 };
+
+struct Type {
+    uint32_t op = 0;
+    uint32_t a = 0, b = 0, c = 0; // operands as the opcode defines them
+};
+
+struct Decorations {
+    int location = -1;
+    int binding = -1;
+    int builtIn = -1;
+    std::string semantic;
+};
+
+std::string readString(const uint32_t* words, size_t count)
+{
+    const char* text = reinterpret_cast<const char*>(words);
+    return std::string(text, strnlen(text, count * 4));
+}
+
+std::string upper(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "TEXCOORD1" -> ("TEXCOORD", 1), as Direct3D splits a semantic.
+void splitSemantic(const std::string& text, GpuShaderInput& input)
+{
+    size_t end = text.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    input.semantic = text.substr(0, end);
+    input.semanticIndex = end < text.size() ? static_cast<uint32_t>(std::stoul(text.substr(end))) : 0;
+}
+
+} // namespace
+
+SpirvReflection reflectSpirv(std::span<const uint32_t> words)
+{
+    if (words.size() < 5 || words[0] != 0x07230203)
+        throw std::runtime_error("not a SPIR-V module");
+
+    SpirvReflection result;
+    std::unordered_map<uint32_t, Type> types;
+    std::unordered_map<uint32_t, uint32_t> constants;
+    std::unordered_map<uint32_t, std::string> names;
+    std::unordered_map<uint32_t, Decorations> decorations;
+    struct Variable {
+        uint32_t id, type, storage;
+    };
+    std::vector<Variable> variables;
+    std::vector<uint32_t> interfaceIds;
+    bool haveEntry = false;
+
+    for (size_t at = 5; at < words.size();) {
+        const uint32_t count = words[at] >> 16;
+        const uint32_t op = words[at] & 0xffff;
+        if (count == 0 || at + count > words.size())
+            throw std::runtime_error("truncated SPIR-V module");
+        const uint32_t* w = &words[at];
+        switch (op) {
+        case OpEntryPoint:
+            if (!haveEntry) {
+                haveEntry = true;
+                const uint32_t model = w[1];
+                result.stage = model == ModelFragment ? GpuStage::Fragment
+                    : model == ModelCompute           ? GpuStage::Compute
+                                                      : GpuStage::Vertex;
+                // The name is a string of whole words; the interface ids follow it.
+                size_t nameWords = 0;
+                while (3 + nameWords < count) {
+                    const uint32_t word = w[3 + nameWords++];
+                    if ((word >> 24) == 0 || (word & 0xff) == 0 || ((word >> 8) & 0xff) == 0
+                        || ((word >> 16) & 0xff) == 0)
+                        break;
+                }
+                for (size_t i = 3 + nameWords; i < count; ++i)
+                    interfaceIds.push_back(w[i]);
+            }
+            break;
+        case OpName:
+            names[w[1]] = readString(w + 2, count - 2);
+            break;
+        case OpDecorate:
+            if (count >= 4) {
+                auto& d = decorations[w[1]];
+                if (w[2] == DecLocation)
+                    d.location = static_cast<int>(w[3]);
+                else if (w[2] == DecBinding)
+                    d.binding = static_cast<int>(w[3]);
+                else if (w[2] == DecBuiltIn)
+                    d.builtIn = static_cast<int>(w[3]);
+            }
+            break;
+        case OpDecorateString:
+            if (count >= 4 && w[2] == DecUserSemantic)
+                decorations[w[1]].semantic = readString(w + 3, count - 3);
+            break;
+        case OpTypeInt:
+        case OpTypeFloat:
+        case OpTypeVector:
+        case OpTypeArray:
+        case OpTypePointer:
+        case OpTypeSampledImage:
+        case OpTypeSampler:
+        case OpTypeStruct:
+            types[w[1]] = {op, count > 2 ? w[2] : 0, count > 3 ? w[3] : 0, 0};
+            break;
+        case OpTypeImage:
+            // Sampled (operand 7): 1 with a sampler, 2 as storage.
+            types[w[1]] = {op, w[2], count > 7 ? w[7] : 0, 0};
+            break;
+        case OpConstant:
+            if (count >= 4)
+                constants[w[2]] = w[3];
+            break;
+        case OpVariable:
+            variables.push_back({w[2], w[1], w[3]});
+            break;
+        default:
+            break;
+        }
+        at += count;
+    }
+    if (!haveEntry)
+        throw std::runtime_error("SPIR-V module without entry point");
+
+    auto pointee = [&](uint32_t pointerType) -> const Type* {
+        auto p = types.find(pointerType);
+        if (p == types.end() || p->second.op != OpTypePointer)
+            return nullptr;
+        auto t = types.find(p->second.b);
+        return t == types.end() ? nullptr : &t->second;
+    };
+    auto typeOf = [&](uint32_t id) -> const Type* {
+        auto t = types.find(id);
+        return t == types.end() ? nullptr : &t->second;
+    };
+
+    for (const auto& v : variables) {
+        const Type* type = pointee(v.type);
+        if (!type)
+            continue;
+        const auto& dec = decorations[v.id];
+        if (v.storage == StorageInput) {
+            if (std::find(interfaceIds.begin(), interfaceIds.end(), v.id) == interfaceIds.end())
+                continue;
+            GpuShaderInput input;
+            uint32_t components = 1;
+            const Type* scalar = type;
+            if (type->op == OpTypeVector) {
+                components = type->b;
+                scalar = typeOf(type->a);
+            }
+            input.components = components;
+            if (scalar && scalar->op == OpTypeFloat && scalar->a == 32)
+                input.type = GpuComponentType::Float;
+            else if (scalar && scalar->op == OpTypeInt && scalar->a == 32)
+                input.type = scalar->b ? GpuComponentType::Int : GpuComponentType::Uint;
+            input.builtIn = dec.builtIn >= 0;
+            input.location = dec.location >= 0 ? static_cast<uint32_t>(dec.location) : 0;
+            if (!dec.semantic.empty())
+                splitSemantic(dec.semantic, input);
+            else if (dec.builtIn == static_cast<int>(BuiltInFragCoord))
+                input.semantic = "SV_Position";
+            else if (dec.builtIn == static_cast<int>(BuiltInFrontFacing))
+                input.semantic = "SV_IsFrontFace";
+            else if (input.builtIn)
+                input.semantic = "SV_" + std::to_string(dec.builtIn);
+            else if (result.stage == GpuStage::Fragment) {
+                input.semantic = "TEXCOORD";
+                input.semanticIndex = input.location;
+            } else
+                splitSemantic(upper(names[v.id]), input);
+            result.inputs.push_back(std::move(input));
+        } else if ((v.storage == StorageUniformConstant || v.storage == StorageUniform) && dec.binding >= 0) {
+            GpuShaderBinding binding;
+            binding.binding = static_cast<uint32_t>(dec.binding);
+            const Type* element = type;
+            if (type->op == OpTypeArray) {
+                auto c = constants.find(type->b);
+                binding.count = c == constants.end() ? 1 : c->second;
+                element = typeOf(type->a);
+            }
+            if (!element)
+                continue;
+            if (v.storage == StorageUniform)
+                binding.kind = GpuBindingKind::UniformBuffer;
+            else if (element->op == OpTypeSampler)
+                binding.kind = GpuBindingKind::Sampler;
+            else if (element->op == OpTypeSampledImage)
+                binding.kind = GpuBindingKind::CombinedImageSampler;
+            else if (element->op == OpTypeImage)
+                binding.kind = element->b == 2 ? GpuBindingKind::StorageImage : GpuBindingKind::SampledImage;
+            else
+                continue;
+            result.bindings.push_back(binding);
+        }
+    }
+    // GLSL leaves the pixel position out unless the shader reads it; it is always there.
+    if (result.stage == GpuStage::Fragment) {
+        bool havePosition = false;
+        for (const auto& input : result.inputs)
+            havePosition |= input.builtIn && input.semantic == "SV_Position";
+        if (!havePosition) {
+            GpuShaderInput position;
+            position.semantic = "SV_Position";
+            position.builtIn = true;
+            position.components = 4;
+            position.type = GpuComponentType::Float;
+            result.inputs.insert(result.inputs.begin(), position);
+        }
+    }
+    std::stable_sort(result.inputs.begin(), result.inputs.end(), [](const auto& a, const auto& b) {
+        if (a.builtIn != b.builtIn)
+            return a.builtIn;
+        return a.location < b.location;
+    });
+    std::sort(result.bindings.begin(), result.bindings.end(),
+        [](const auto& a, const auto& b) { return a.binding < b.binding; });
+    return result;
+}
+
+} // namespace Platform

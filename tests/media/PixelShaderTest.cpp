@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "GpuTestSupport.h"
+#include "media/ComputeShader.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+#include "media/RenderBuffer.h"
+#include "shader/BlendStateList.h"
+#include "shader/RasterizerStateList.h"
+#include "shader/SamplerStateList.h"
+
+namespace {
+
+using GpuTest::Pixel;
+
+Pixel pattern(uint32_t x, uint32_t y) { return {x / 8.0f, y / 8.0f, 0.5f, 1.0f}; }
+
+class PixelShaderTest : public GpuTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        copy.loadEmbedded("test_copy.frag");
+        fill.loadEmbedded("test_fill.frag");
+        ConstantBufferCommon::create(constants, nullptr, 16);
+    }
+    void setColour(const Pixel& colour) { constants->update(colour.data()); }
+    static Platform::GpuBlendState* blend(int index) { return Shader::BlendStateList::shared()[index].createResource(); }
+
+    using ConstantBufferCommon = Media::ConstantBufferCommon;
+    Media::PixelShader copy;
+    Media::PixelShader fill;
+    std::unique_ptr<ConstantBufferCommon> constants;
+};
+
+TEST_F(PixelShaderTest, TheInputSignatureChoosesTheDraw)
+{
+    Media::PixelShader sample, odd;
+    sample.loadEmbedded("test_sample.frag");
+    odd.loadEmbedded("test_three_inputs.frag");
+    EXPECT_EQ(copy.getDrawKind(), Media::PixelShader::DrawKind::Position);
+    EXPECT_EQ(sample.getDrawKind(), Media::PixelShader::DrawKind::Textured);
+    EXPECT_EQ(odd.getDrawKind(), Media::PixelShader::DrawKind::None);
+
+    // A shader of another signature binds and unbinds but draws nothing.
+    auto target = makeBuffer(4, 4, pattern);
+    auto input = makeBuffer(4, 4, [](uint32_t, uint32_t) { return Pixel{1, 0, 0, 1}; });
+    odd.drawFromResource(*target, *input, nullptr);
+    const auto pixels = readPixels(*target);
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_TRUE(near(pixels[i], pattern(i % 4, i / 4)));
+}
+
+TEST_F(PixelShaderTest, PassesChainBecauseEachUnbindsItsTargetAndInputs)
+{
+    auto a = makeBuffer(7, 5, pattern);
+    auto b = std::make_unique<Media::ResourceBuffer>(7, 5);
+    auto c = std::make_unique<Media::ResourceBuffer>(7, 5);
+    copy.drawFromResource(*b, *a, nullptr);
+    copy.drawFromResource(*c, *b, nullptr);
+    Media::PixelShader add;
+    add.loadEmbedded("test_add.frag");
+    add.drawTwoInputs(*a, *b, *c, nullptr); // a was an input before, now the target
+    const auto pixels = readPixels(*a);
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 7; ++x) {
+            const Pixel p = pattern(x, y);
+            EXPECT_TRUE(near(pixels[y * 7 + x], {2 * p[0], 2 * p[1], 2 * p[2], 2 * p[3]})) << x << "," << y;
+        }
+}
+
+TEST_F(PixelShaderTest, TheTexturedDrawSamplesTheWholeImageTheRightWayUp)
+{
+    Media::PixelShader sample;
+    sample.loadEmbedded("test_sample.frag");
+    auto input = makeBuffer(4, 4, pattern);
+    auto target = std::make_unique<Media::ResourceBuffer>(4, 4);
+    auto& service = Media::Direct3DService::Get();
+    service.bindPixelSampler0(Shader::SamplerStateList::shared()[5].createResource()); // point
+    sample.drawFromResource(*target, *input, nullptr);
+    const auto pixels = readPixels(*target);
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_TRUE(near(pixels[i], pattern(i % 4, i / 4))) << i;
+}
+
+// Source S drawn over destination D (both premultiplied) with each blend state.
+TEST_F(PixelShaderTest, BlendStatesMatchTheirFormulas)
+{
+    const Pixel s{0.3f, 0.2f, 0.1f, 0.5f};
+    const Pixel d{0.4f, 0.6f, 0.2f, 0.8f};
+    const float factor[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+    using F = std::function<float(float s, float d, float sa, float da)>;
+    struct Case {
+        int state;
+        F colour, alpha;
+        bool withFactor = false;
+    };
+    const Case cases[] = {
+        {0, [](float s, float d, float sa, float) { return s + d * (1 - sa); },
+            [](float s, float d, float sa, float) { return s + d * (1 - sa); }},
+        {2, [](float s, float d, float sa, float) { return s * sa + d * (1 - sa); },
+            [](float s, float d, float sa, float) { return s + d * (1 - sa); }},
+        {3, [](float s, float d, float sa, float da) { return s * da + d * (1 - sa); },
+            [](float, float d, float, float) { return d; }},
+        {4, [](float s, float, float, float) { return s; }, [](float s, float, float, float) { return s; }},
+        {8, [](float, float d, float sa, float) { return d * sa; }, [](float, float d, float sa, float) { return d * sa; }},
+        {12, [](float s, float d, float, float) { return s + d; }, [](float s, float d, float sa, float) { return s + d * (1 - sa); }},
+        {16, [](float s, float d, float, float) { return std::max(s, d); }, [](float s, float d, float, float) { return std::max(s, d); }},
+        {18, [](float s, float d, float, float) { return s + d; }, [](float s, float d, float, float) { return s + d; }},
+        {14, [](float s, float d, float, float) { return s * 0.25f + d; },
+            [](float s, float d, float sa, float) { return s * 0.25f + d * (1 - sa); }, true},
+        {20, [](float s, float d, float, float) { return s * 0.25f + d * 0.75f; },
+            [](float s, float d, float, float) { return s * 0.25f + d * 0.75f; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const Pixel expected{c.colour(s[0], d[0], s[3], d[3]), c.colour(s[1], d[1], s[3], d[3]),
+            c.colour(s[2], d[2], s[3], d[3]), c.alpha(s[3], d[3], s[3], d[3])};
+        auto target = makeBuffer(2, 2, [&](uint32_t, uint32_t) { return d; });
+        if (c.withFactor) {
+            // The render-buffer pass is the one that passes a factor with the draw.
+            Media::RenderBuffer render(10, {1, 0});
+            render.createTexture2D(2, 2);
+            auto source = makeBuffer(2, 2, [&](uint32_t, uint32_t) { return s; });
+            copy.drawToRenderBuffer(render, *target);
+            copy.drawResourceToRenderBuffer(render, *source, blend(c.state), factor);
+            auto result = render.copyToResourceBuffer(true);
+            for (const auto& p : readPixels(*result))
+                EXPECT_TRUE(near(p, expected));
+        } else {
+            setColour(s);
+            fill.drawNoInput(*target, constants.get(), blend(c.state));
+            for (const auto& p : readPixels(*target))
+                EXPECT_TRUE(near(p, expected));
+        }
+    }
+}
+
+TEST_F(PixelShaderTest, DualSourceBlendTakesTheSecondOutputAsTheFactor)
+{
+    Media::PixelShader dual;
+    dual.loadEmbedded("test_dual.frag");
+    const Pixel first{0.8f, 0.4f, 0.2f, 1.0f}, second{0, 0, 0, 0.25f}, d{0.2f, 0.2f, 0.2f, 1.0f};
+    auto in0 = makeBuffer(2, 2, [&](uint32_t, uint32_t) { return first; });
+    auto in1 = makeBuffer(2, 2, [&](uint32_t, uint32_t) { return second; });
+    auto target = makeBuffer(2, 2, [&](uint32_t, uint32_t) { return d; });
+    dual.drawTwoInputs(*target, *in0, *in1, blend(6)); // SRC1_ALPHA, INV_SRC1_ALPHA
+    for (const auto& p : readPixels(*target))
+        EXPECT_TRUE(near(p, {0.8f * 0.25f + 0.2f * 0.75f, 0.4f * 0.25f + 0.2f * 0.75f, 0.2f * 0.25f + 0.2f * 0.75f,
+                                0.25f + 0.75f}));
+}
+
+TEST_F(PixelShaderTest, TheBindingCacheBindsOnlyWhatChangesButAlwaysANewBlendFactor)
+{
+    auto target = makeBuffer(2, 2, pattern);
+    auto& s = service();
+    setColour({0, 0, 0, 0});
+    fill.drawNoInput(*target, constants.get(), blend(0));
+    const uint32_t after = s.bindCount();
+    fill.drawNoInput(*target, constants.get(), blend(0));
+    EXPECT_EQ(s.bindCount(), after);
+    const float factor[4] = {1, 1, 1, 1};
+    s.bindBlendState(blend(0), factor);
+    EXPECT_EQ(s.bindCount(), after + 1);
+}
+
+TEST_F(PixelShaderTest, StatesAreMadeOnceOnFirstUse)
+{
+    Shader::BlendStateList list; // a fresh list makes nothing until asked
+    EXPECT_EQ(list.createdCount(), 0);
+    auto* first = list[7].createResource();
+    EXPECT_EQ(list.createdCount(), 1);
+    EXPECT_EQ(list[7].createResource(), first);
+    Shader::SamplerStateList samplers;
+    std::vector<std::thread> threads;
+    std::vector<Platform::GpuSampler*> got(4);
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] { got[i] = samplers[3].createResource(); });
+    for (auto& t : threads)
+        t.join();
+    for (auto* g : got)
+        EXPECT_EQ(g, got[0]);
+    EXPECT_EQ(Shader::SamplerStateList::findScriptName("dot"), 5);
+    EXPECT_EQ(Shader::SamplerStateList::findScriptName("nearest"), -1);
+    list.releaseAll();
+    samplers.releaseAll();
+}
+
+TEST_F(PixelShaderTest, MultisampledRenderBuffersAreResolvedAndReadBack)
+{
+    Media::RenderBuffer render(10, {4, 0});
+    EXPECT_EQ(render.getSampleDesc().Count, service().device().clampSampleCount(4));
+    render.createTexture2D(5, 3);
+    auto input = makeBuffer(5, 3, pattern);
+    copy.drawToRenderBuffer(render, *input);
+    for (bool flag : {false, true}) {
+        auto resolved = render.copyToResourceBuffer(flag, &copy);
+        const auto pixels = readPixels(*resolved);
+        for (uint32_t i = 0; i < 15; ++i)
+            EXPECT_TRUE(near(pixels[i], pattern(i % 5, i / 5)));
+    }
+}
+
+TEST_F(PixelShaderTest, RenderBuffersReadBackAs8BitRows)
+{
+    Media::RenderBuffer render(28, {1, 0});
+    render.createTexture2D(3, 2);
+    auto input = makeBuffer(3, 2, [](uint32_t x, uint32_t) { return Pixel{x * 0.5f, 1.0f, 0.0f, 1.0f}; });
+    copy.drawToRenderBuffer(render, *input);
+    uint8_t rgba[3 * 2 * 4];
+    render.copyToRGBA(rgba);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[4], 128);
+    EXPECT_EQ(rgba[8], 255);
+    EXPECT_EQ(rgba[13], 255);
+
+    Media::RenderBuffer floats(10, {1, 0});
+    floats.createTexture2D(3, 2);
+    EXPECT_THROW(floats.copyToRGBA(rgba), std::runtime_error);
+}
+
+TEST_F(PixelShaderTest, WorkAndShadowBuffersAreMadeOnFirstRequest)
+{
+    Media::RenderBuffer render(10, {1, 0});
+    render.createTexture2D(4, 4);
+    auto& floatA = render.getWorkBufferFloatA();
+    EXPECT_EQ(&floatA, &render.getWorkBufferFloatA());
+    EXPECT_TRUE(near(readPixels(floatA)[0], {0, 0, 0, -1}));
+    EXPECT_EQ(render.getWorkBufferR32A().getFormat(), 41);
+    render.shadowBuffers.resize(2);
+    auto& shadow = render.getShadowBuffer(1);
+    EXPECT_EQ(&shadow, &render.getShadowBuffer(1));
+    EXPECT_EQ(shadow.getFormat(), 16);
+    EXPECT_THROW(render.getShadowBuffer(2), std::out_of_range);
+}
+
+TEST_F(PixelShaderTest, AComputeDispatchComposesOnePixel)
+{
+    Media::ComputeShader pixel;
+    pixel.loadEmbedded("test_pixel.comp");
+    auto target = makeBuffer(3, 3, [](uint32_t, uint32_t) { return Pixel{0.5f, 0.5f, 0.5f, 1.0f}; });
+    struct {
+        float color[4];
+        int32_t pos[2];
+        int32_t pad[2];
+    } values{{0.2f, 0.0f, 0.0f, 0.5f}, {1, 2}, {0, 0}};
+    Platform::GpuConstantBuffer buffer(sizeof(values));
+    buffer.update(&values);
+    auto& s = service();
+    s.setComputeUnorderedAccessView(0, *target);
+    s.context().setComputeConstantBuffer(0, &buffer);
+    pixel.dispatch(1, 1, 1);
+    s.context().setComputeStorageImage(0, nullptr);
+    s.context().setComputeConstantBuffer(0, nullptr);
+    const auto pixels = readPixels(*target);
+    for (uint32_t i = 0; i < 9; ++i) {
+        const Pixel expected = i == 2 * 3 + 1 ? Pixel{0.45f, 0.25f, 0.25f, 1.0f} : Pixel{0.5f, 0.5f, 0.5f, 1.0f};
+        EXPECT_TRUE(near(pixels[i], expected)) << i;
+    }
+}
+
+TEST_F(PixelShaderTest, PassesFromTwoThreadsDoNotMix)
+{
+    auto work = [this](float value, bool& ok) {
+        Media::PixelShader own;
+        own.loadEmbedded("test_fill.frag");
+        std::unique_ptr<Media::ConstantBufferCommon> values;
+        Media::ConstantBufferCommon::create(values, nullptr, 16);
+        auto target = std::make_unique<Media::ResourceBuffer>(16, 16);
+        ok = true;
+        for (int i = 0; i < 40; ++i) {
+            const Pixel colour{value, float(i) / 64, 0, 1};
+            values->update(colour.data());
+            own.drawNoInput(*target, values.get(), nullptr);
+            ok &= bool(near(readPixels(*target)[17], colour));
+        }
+    };
+    bool first = false, second = false;
+    std::thread a(work, 0.25f, std::ref(first));
+    std::thread b(work, 0.75f, std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+#version 450
+layout(location = 0) in vec4 inColor;
+layout(location = 0) out vec4 result;
+
+void main()
+{
+    result = inColor;
+}
