@@ -1,5 +1,7 @@
 #include "media/SvgDocument.h"
 
+#include "media/CanvasUpload.h"
+
 #include <exception>
 
 #include "system/Exception.h"
@@ -53,7 +55,7 @@ void SvgDocument::render(Platform::Canvas& canvas, int width, int height) const
     }
 }
 
-std::unique_ptr<Platform::Canvas> SvgDocument::createImage(const std::u16string& path, int width, int height,
+std::unique_ptr<Platform::Canvas> SvgDocument::createCanvas(const std::u16string& path, int width, int height,
     const Platform::DrawColor& color, Platform::CanvasFormat format)
 {
     try {
@@ -63,6 +65,26 @@ std::unique_ptr<Platform::Canvas> SvgDocument::createImage(const std::u16string&
             document.setColor(color);
         document.render(*canvas, width, height);
         return canvas;
+    } catch (const std::exception& e) {
+        System::Log::warn("Media::SvgDocument::createImage", "svg image not created. %s", e.what());
+        return nullptr;
+    }
+}
+
+} // namespace Media
+
+namespace Media {
+
+ResourceBufferPtr SvgDocument::createImage(const std::u16string& path, int width, int height,
+    const Platform::DrawColor& color, int format)
+{
+    try {
+        if (format == 0)
+            format = Direct3DService::Get().PixelFormat;
+        auto canvas = createCanvas(path, width, height, color, CanvasUpload::canvasFormatFor(format));
+        if (!canvas)
+            return nullptr;
+        return CanvasUpload::createBuffer(*canvas, format);
     } catch (const std::exception& e) {
         System::Log::warn("Media::SvgDocument::createImage", "svg image not created. %s", e.what());
         return nullptr;

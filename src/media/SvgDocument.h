@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "media/ResourceBuffer.h"
 #include "platform/draw/Canvas.h"
 #include "platform/draw/DrawTypes.h"
 #include "platform/draw/SvgImage.h"
@@ -18,8 +19,11 @@ public:
     static bool canLoadFile(const std::u16string& path);
     // The rendered document in a new image, or none when anything fails (the failure is
     // logged with its reason).
-    static std::unique_ptr<Platform::Canvas> createImage(const std::u16string& path, int width, int height,
+    static std::unique_ptr<Platform::Canvas> createCanvas(const std::u16string& path, int width, int height,
         const Platform::DrawColor& color, Platform::CanvasFormat format = Platform::CanvasFormat::Rgba16F);
+    // The same as a new GPU image; format 0 is the service's pixel format.
+    static ResourceBufferPtr createImage(const std::u16string& path, int width, int height,
+        const Platform::DrawColor& color, int format = 0);
 
     // Reads the file; throws the program's exception with the reason when it is refused.
     explicit SvgDocument(const std::u16string& path);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "media/CanvasUpload.h"
+#include "media/Direct2DService.h"
 #include "media/GlyphShapeCache.h"
 #include "media/TextTagScanner.h"
 
@@ -154,6 +156,29 @@ void TextDraw::draw(Platform::Canvas& image)
     Platform::Painter painter(image);
     drawLines(&painter);
     painter.end();
+}
+
+void TextDraw::draw(ResourceBuffer& image)
+{
+    if (measuredCharacters <= 0 || !image.hasTexture())
+        return;
+    Platform::Canvas canvas = CanvasUpload::makeCanvas(image);
+    draw(canvas);
+    CanvasUpload::upload(canvas, image);
+}
+
+void TextDraw::splitCharacters(const ResourceBuffer& atlas, const BufferSplitCallback& callback) const
+{
+    const int w = static_cast<int>(atlas.getWidth()), h = static_cast<int>(atlas.getHeight());
+    for (const CharacterRecord& r : records) {
+        if (r.cellWidth <= 0 || r.cellHeight <= 0 || r.cellX < 0 || r.cellY < 0 || r.cellX + r.cellWidth > w
+            || r.cellY + r.cellHeight > h)
+            continue;
+        auto cell = ResourceBuffer::create(static_cast<uint32_t>(r.cellWidth), static_cast<uint32_t>(r.cellHeight),
+            atlas.getFormat());
+        cell->copyRegion(atlas, r.cellX, r.cellY, r.cellWidth, r.cellHeight);
+        callback(std::move(cell), r.index, r.time, marginLeft + r.centerX, marginTop + r.centerY, r.z);
+    }
 }
 
 void TextDraw::splitCharacters(const Platform::Canvas& atlas, const SplitCallback& callback) const

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/FontFace.h"
+#include "media/ResourceBuffer.h"
 #include "platform/draw/Canvas.h"
 #include "platform/draw/DrawTypes.h"
 #include "platform/draw/Painter.h"
@@ -60,9 +61,13 @@ public:
     void drawLines(Platform::Painter* target);
     // Draws into the image when the measuring pass saw at least one character.
     void draw(Platform::Canvas& image);
+    // The same into a GPU image (drawn on the CPU, then uploaded over its pixels).
+    void draw(ResourceBuffer& image);
     // Per character: a new image of its cell, and its index, display time and centre.
     using SplitCallback = std::function<void(Platform::Canvas&& image, int index, float time, float x, float y, float z)>;
     void splitCharacters(const Platform::Canvas& atlas, const SplitCallback& callback) const;
+    using BufferSplitCallback = std::function<void(ResourceBufferPtr image, int index, float time, float x, float y, float z)>;
+    void splitCharacters(const ResourceBuffer& atlas, const BufferSplitCallback& callback) const;
 
     void setPerCharacter(bool on) { perCharacter = on; }
 

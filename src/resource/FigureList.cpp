@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "media/CanvasUpload.h"
 #include "media/SvgDocument.h"
 #include "platform/draw/Painter.h"
 #include "resource/FigureOutlines.h"
@@ -75,7 +76,7 @@ int FigureList::findIndex(const std::u16string& name) const
     return -1;
 }
 
-std::unique_ptr<Platform::Canvas> FigureList::createImage(int index, int sceneWidth, int sceneHeight, int width,
+std::unique_ptr<Platform::Canvas> FigureList::createCanvas(int index, int sceneWidth, int sceneHeight, int width,
     int height, const Platform::DrawColor& color, float lineWidth, bool roundCorners,
     Platform::CanvasFormat format) const
 {
@@ -89,7 +90,7 @@ std::unique_ptr<Platform::Canvas> FigureList::createImage(int index, int sceneWi
     if (width <= 0 || height <= 0)
         return nullptr;
     if (!entry.outline)
-        return Media::SvgDocument::createImage(entry.file, width, height, color, format);
+        return Media::SvgDocument::createCanvas(entry.file, width, height, color, format);
 
     auto canvas = std::make_unique<Platform::Canvas>(width, height, format);
     float fw = static_cast<float>(width), fh = static_cast<float>(height);
@@ -123,11 +124,28 @@ std::unique_ptr<Platform::Canvas> FigureList::createImage(int index, int sceneWi
     return canvas;
 }
 
-std::unique_ptr<Platform::Canvas> FigureList::createMaskImage(int index, int sceneWidth, int sceneHeight, int width,
+std::unique_ptr<Platform::Canvas> FigureList::createMaskCanvas(int index, int sceneWidth, int sceneHeight, int width,
     int height) const
 {
-    return createImage(index, sceneWidth, sceneHeight, width, height, {0, 0, 0, 1}, 65536.0f, false,
+    return createCanvas(index, sceneWidth, sceneHeight, width, height, {0, 0, 0, 1}, 65536.0f, false,
         Platform::CanvasFormat::Bgra8);
+}
+
+Media::ResourceBufferPtr FigureList::createImage(int index, int sceneWidth, int sceneHeight, int width, int height,
+    const Platform::DrawColor& color, float lineWidth, bool roundCorners, int format) const
+{
+    if (format == 0)
+        format = Media::Direct3DService::Get().PixelFormat;
+    auto canvas = createCanvas(index, sceneWidth, sceneHeight, width, height, color, lineWidth, roundCorners,
+        Media::CanvasUpload::canvasFormatFor(format));
+    return canvas ? Media::CanvasUpload::createBuffer(*canvas, format) : nullptr;
+}
+
+Media::ResourceBufferPtr FigureList::createMaskImage(int index, int sceneWidth, int sceneHeight, int width,
+    int height) const
+{
+    auto canvas = createMaskCanvas(index, sceneWidth, sceneHeight, width, height);
+    return canvas ? Media::CanvasUpload::createBuffer(*canvas, Media::Direct3DService::Get().MaskFormat) : nullptr;
 }
 
 } // namespace Resource

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "media/ResourceBuffer.h"
 #include "platform/draw/Canvas.h"
 #include "platform/draw/DrawTypes.h"
 #include "resource/PathData.h"
@@ -33,12 +34,18 @@ public:
 
     // A new image, or none for an index out of range or an empty size. The background
     // figure takes the scene's size instead of the one given.
-    std::unique_ptr<Platform::Canvas> createImage(int index, int sceneWidth, int sceneHeight, int width, int height,
+    std::unique_ptr<Platform::Canvas> createCanvas(int index, int sceneWidth, int sceneHeight, int width, int height,
         const Platform::DrawColor& color, float lineWidth, bool roundCorners,
         Platform::CanvasFormat format = Platform::CanvasFormat::Rgba16F) const;
     // The figure filled opaque, as a mask (its alpha is the coverage).
-    std::unique_ptr<Platform::Canvas> createMaskImage(int index, int sceneWidth, int sceneHeight, int width,
+    std::unique_ptr<Platform::Canvas> createMaskCanvas(int index, int sceneWidth, int sceneHeight, int width,
         int height) const;
+
+    // The same as new GPU images: format 0 is the service's pixel format; the mask is in
+    // its mask format.
+    Media::ResourceBufferPtr createImage(int index, int sceneWidth, int sceneHeight, int width, int height,
+        const Platform::DrawColor& color, float lineWidth, bool roundCorners, int format = 0) const;
+    Media::ResourceBufferPtr createMaskImage(int index, int sceneWidth, int sceneHeight, int width, int height) const;
 
 private:
     std::vector<Entry> list;

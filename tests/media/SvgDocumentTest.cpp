@@ -34,7 +34,7 @@ TEST(SvgDocument, MonochromeDocumentsTakeTheAskedColour)
 {
     auto path = writeSvg("mono.svg", svg(R"x(<rect width="50" height="100" fill="#000000"/>)x"
                                          R"x(<rect x="50" width="50" height="100" fill="#000" fill-opacity="0.5"/>)x"));
-    auto image = SvgDocument::createImage(path, 40, 40, kGreen);
+    auto image = SvgDocument::createCanvas(path, 40, 40, kGreen);
     ASSERT_TRUE(image);
     auto left = image->pixel(10, 20), right = image->pixel(30, 20);
     EXPECT_NEAR(left.g, 1.0f, 0.01f);
@@ -43,7 +43,7 @@ TEST(SvgDocument, MonochromeDocumentsTakeTheAskedColour)
     EXPECT_NEAR(right.g, 0.5f, 0.02f);
 
     auto bare = writeSvg("bare.svg", svg(R"x(<circle cx="50" cy="50" r="50"/>)x"));
-    auto white = SvgDocument::createImage(bare, 40, 40, kGreen);
+    auto white = SvgDocument::createCanvas(bare, 40, 40, kGreen);
     ASSERT_TRUE(white);
     EXPECT_NEAR(white->pixel(20, 20).g, 1.0f, 0.01f);
     EXPECT_NEAR(white->pixel(20, 20).r, 0.0f, 0.01f);
@@ -55,7 +55,7 @@ TEST(SvgDocument, ColouredDocumentsKeepTheirColours)
     auto path = writeSvg("two.svg", svg(R"x(<rect width="50" height="100" style="fill:#ff0000"/>)x"
                                         R"x(<rect x="50" width="50" height="100" fill="rgb(0,0,255)"/>)x"));
     EXPECT_FALSE(SvgDocument(path).isMonochrome());
-    auto image = SvgDocument::createImage(path, 40, 40, kGreen);
+    auto image = SvgDocument::createCanvas(path, 40, 40, kGreen);
     ASSERT_TRUE(image);
     EXPECT_NEAR(image->pixel(10, 20).r, 1.0f, 0.01f);
     EXPECT_NEAR(image->pixel(30, 20).b, 1.0f, 0.01f);
@@ -69,7 +69,7 @@ TEST(SvgDocument, ViewBoxTransformsAndGradientsRenderAtTheAskedSize)
             R"x(<stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/></linearGradient></defs>)x"
             R"x(<g transform="translate(5,0)"><rect width="5" height="5" fill="url(#g)"/></g>)x",
             R"x(viewBox="0 0 10 10" width="10" height="10")x"));
-    auto image = SvgDocument::createImage(path, 200, 200, kGreen);
+    auto image = SvgDocument::createCanvas(path, 200, 200, kGreen);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 200);
     EXPECT_LT(image->pixel(50, 50).a, 0.01f);      // left half empty
@@ -80,7 +80,7 @@ TEST(SvgDocument, ViewBoxTransformsAndGradientsRenderAtTheAskedSize)
 
     // Without a view box the document's units are pixels.
     auto unitPath = writeSvg("units.svg", R"x(<svg xmlns="http://www.w3.org/2000/svg"><rect width="10" height="10"/></svg>)x");
-    auto units = SvgDocument::createImage(unitPath, 100, 100, kGreen);
+    auto units = SvgDocument::createCanvas(unitPath, 100, 100, kGreen);
     ASSERT_TRUE(units);
     EXPECT_GT(units->pixel(5, 5).a, 0.99f);
     EXPECT_LT(units->pixel(20, 20).a, 0.01f);
@@ -109,7 +109,7 @@ TEST(SvgDocument, RefusesDocumentsThatReachOutsideOrExplode)
     for (const Case& c : cases) {
         auto path = writeSvg(c.name, c.body);
         EXPECT_FALSE(SvgDocument::canLoadFile(path)) << c.name;
-        EXPECT_FALSE(SvgDocument::createImage(path, 10, 10, kGreen)) << c.name;
+        EXPECT_FALSE(SvgDocument::createCanvas(path, 10, 10, kGreen)) << c.name;
     }
     EXPECT_FALSE(SvgDocument::canLoadFile(u"/nonexistent/x.svg"));
     // Inline data and references inside the document stay allowed.

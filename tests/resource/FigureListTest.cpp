@@ -18,7 +18,7 @@ constexpr float kFilled = 100000.0f;
 std::unique_ptr<Platform::Canvas> figure(const FigureList& list, const char16_t* name, int w, int h, float line = kFilled,
     bool round = false)
 {
-    return list.createImage(list.findIndex(name), 640, 360, w, h, kWhite, line, round);
+    return list.createCanvas(list.findIndex(name), 640, 360, w, h, kWhite, line, round);
 }
 
 TEST(FigureList, BuiltInFiguresFillTheAskedSize)
@@ -76,15 +76,15 @@ TEST(FigureList, LineWidthsOutlineOrFill)
 TEST(FigureList, BackgroundTakesTheSceneSizeAndBadAsksGiveNothing)
 {
     FigureList list(u"");
-    auto background = list.createImage(0, 64, 32, 10, 10, kWhite, kFilled, false);
+    auto background = list.createCanvas(0, 64, 32, 10, 10, kWhite, kFilled, false);
     ASSERT_TRUE(background);
     EXPECT_EQ(background->width(), 64);
     EXPECT_EQ(background->height(), 32);
-    EXPECT_FALSE(list.createImage(0, 0, 0, 10, 10, kWhite, 0.0f, false));
-    EXPECT_FALSE(list.createImage(-1, 64, 32, 10, 10, kWhite, 0.0f, false));
-    EXPECT_FALSE(list.createImage(8, 64, 32, 10, 10, kWhite, 0.0f, false));
-    EXPECT_FALSE(list.createImage(1, 64, 32, 0, 10, kWhite, 0.0f, false));
-    auto mask = list.createMaskImage(1, 64, 32, 20, 20);
+    EXPECT_FALSE(list.createCanvas(0, 0, 0, 10, 10, kWhite, 0.0f, false));
+    EXPECT_FALSE(list.createCanvas(-1, 64, 32, 10, 10, kWhite, 0.0f, false));
+    EXPECT_FALSE(list.createCanvas(8, 64, 32, 10, 10, kWhite, 0.0f, false));
+    EXPECT_FALSE(list.createCanvas(1, 64, 32, 0, 10, kWhite, 0.0f, false));
+    auto mask = list.createMaskCanvas(1, 64, 32, 20, 20);
     ASSERT_TRUE(mask);
     EXPECT_GT(mask->pixel(10, 10).a, 0.99f);
 }
@@ -102,12 +102,40 @@ TEST(FigureList, SvgFilesOfTheFolderFollowTheBuiltIns)
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(names[8], u"a");
     EXPECT_EQ(names[9], u"b.two");
-    auto image = list.createImage(9, 0, 0, 40, 20, {1, 0, 0, 1}, 0.0f, false);
+    auto image = list.createCanvas(9, 0, 0, 40, 20, {1, 0, 0, 1}, 0.0f, false);
     ASSERT_TRUE(image);
     // The square view box is fitted into the middle of the image.
     EXPECT_GT(image->pixel(15, 10).r, 0.99f);
     EXPECT_LT(image->pixel(25, 10).a, 0.01f);
     EXPECT_LT(image->pixel(5, 10).a, 0.01f);
+}
+
+} // namespace
+
+#include "media/GpuTestSupport.h"
+
+namespace {
+
+class FigureGpuTest : public GpuTest::Fixture {};
+
+TEST_F(FigureGpuTest, FiguresAndMasksRenderIntoGpuImages)
+{
+    FigureList list(u"");
+    auto image = list.createImage(list.findIndex(u"四角形"), 0, 0, 16, 8, {1, 0, 0, 1}, kFilled, false);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), 16u);
+    EXPECT_EQ(image->getFormat(), service().PixelFormat);
+    auto pixels = readPixels(*image);
+    EXPECT_TRUE(near(pixels[3 * 16 + 7], {1, 0, 0, 1}));
+
+    auto mask = list.createMaskImage(list.findIndex(u"円"), 0, 0, 9, 9);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->getFormat(), service().MaskFormat);
+    std::vector<uint8_t> alpha(81);
+    mask->readBack(alpha.data(), 9);
+    EXPECT_EQ(alpha[4 * 9 + 4], 255);
+    EXPECT_EQ(alpha[0], 0);
+    EXPECT_FALSE(list.createImage(-1, 0, 0, 16, 8, {1, 0, 0, 1}, kFilled, false));
 }
 
 } // namespace
