@@ -76,7 +76,10 @@ DrawColor Canvas::pixel(int x, int y) const
 Canvas Canvas::copy(int x, int y, int w, int h) const
 {
     Canvas out;
-    out.d->image = d->image.copy(x, y, std::max(1, w), std::max(1, h));
+    QRect part = QRect(x, y, std::max(1, w), std::max(1, h)).intersected(d->image.rect());
+    if (part.isEmpty())
+        part = QRect(0, 0, 1, 1);
+    out.d->image = d->image.copy(part);
     return out;
 }
 

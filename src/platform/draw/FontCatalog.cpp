@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstdlib>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
 
@@ -82,15 +83,6 @@ FontFile fileOf(FcPattern* pattern)
     return file;
 }
 
-bool hasFamily(FcPattern* pattern, const std::string& family)
-{
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 std::vector<FontListEntry> FontCatalog::listUprightFaces(const std::string& language)
@@ -140,23 +132,34 @@ std::optional<FontFile> FontCatalog::findFace(const std::u16string& family, int 
         return std::nullopt;
     std::string name = toUtf8(family);
     std::lock_guard lock(catalogMutex());
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(std::clamp(weight, 1, 1000)));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(config(), pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config(), pattern, &result);
-    FcPatternDestroy(pattern);
-    std::optional<FontFile> out;
-    // fontconfig always answers with something; only a face of the asked family counts.
-    if (match && hasFamily(match, name))
-        out = fileOf(match);
-    if (match)
-        FcPatternDestroy(match);
-    return out;
+    // The family's real faces; matching would answer with synthesised styles instead.
+    FcPattern* query = FcPatternCreate();
+    FcPatternAddString(query, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddBool(query, FC_OUTLINE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr);
+    FcFontSet* set = FcFontList(config(), query, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(query);
+    if (!set)
+        return std::nullopt;
+    std::optional<FontFile> best;
+    long bestScore = 0;
+    for (int i = 0; i < set->nfont; ++i) {
+        FontFile file = fileOf(set->fonts[i]);
+        if (file.path.empty())
+            continue;
+        // The style first, then the nearest weight; between two equally near, the heavier
+        // for weights above regular and the lighter below.
+        long distance = std::abs(file.weight - weight);
+        bool heavier = file.weight > weight;
+        long score = (file.italic != italic ? 100000L : 0L) + distance * 2 + (heavier == (weight <= 400) ? 1 : 0);
+        if (!best || score < bestScore || (score == bestScore && file.path < best->path)) {
+            best = file;
+            bestScore = score;
+        }
+    }
+    FcFontSetDestroy(set);
+    return best;
 }
 
 std::optional<FontFile> FontCatalog::findFaceOrFallback(const std::u16string& family, int weight, bool italic)
