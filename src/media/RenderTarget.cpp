@@ -78,27 +78,27 @@ RenderTarget::DrawScope::DrawScope(RenderTarget& t, int32_t left, int32_t top, i
         t.target()->pushClip({f(t.x), f(t.y), f(t.x + t.width), f(t.y + t.height)});
         clipped = true;
     } catch (...) {
-        t.x = savedX;
-        t.y = savedY;
-        t.width = savedWidth;
-        t.height = savedHeight;
-        t.originX = savedOriginX;
-        t.originY = savedOriginY;
+        restore();
         t.endDraw();
         throw;
     }
 }
 
-RenderTarget::DrawScope::~DrawScope()
+void RenderTarget::DrawScope::restore()
 {
-    if (clipped && target.target())
-        target.target()->popClip();
     target.x = savedX;
     target.y = savedY;
     target.width = savedWidth;
     target.height = savedHeight;
     target.originX = savedOriginX;
     target.originY = savedOriginY;
+}
+
+RenderTarget::DrawScope::~DrawScope()
+{
+    if (clipped && target.target())
+        target.target()->popClip();
+    restore();
     try {
         target.endDraw();
     } catch (const std::exception&) {

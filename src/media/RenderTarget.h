@@ -37,6 +37,7 @@ public:
         bool hasClip() const { return clipped; }
 
     private:
+        void restore();
         RenderTarget& target;
         int32_t savedX, savedY, savedWidth, savedHeight, savedOriginX, savedOriginY;
         bool clipped = false;

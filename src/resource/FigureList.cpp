@@ -1,11 +1,11 @@
 #include "resource/FigureList.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "media/CanvasUpload.h"
 #include "media/SvgDocument.h"
 #include "platform/draw/Painter.h"
+#include "resource/EntryFiles.h"
 #include "resource/FigureOutlines.h"
 #include "system/FileName.h"
 #include "system/Text.h"
@@ -30,22 +30,6 @@ const BuiltIn kBuiltIns[] = {
     {u"ハート", FigureOutlines::Heart, FigureList::kOutline},
 };
 
-std::vector<std::u16string> listSvgFiles(const std::u16string& folder)
-{
-    std::vector<std::u16string> files;
-    std::u16string expanded = System::FileName::expand(folder);
-    std::error_code error;
-    std::filesystem::path path(System::WideToUtf8(expanded));
-    if (expanded.empty() || !std::filesystem::is_directory(path, error))
-        return files;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-        std::u16string file = System::Utf8ToWide(entry.path().string());
-        if (entry.is_regular_file(error) && Media::SvgDocument::isSvgFile(file))
-            files.push_back(std::move(file));
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 } // namespace
 
@@ -54,27 +38,15 @@ FigureList::FigureList(const std::u16string& figureFolder)
     const FigureOutlines& outlines = FigureOutlines::get();
     for (const BuiltIn& b : kBuiltIns)
         list.push_back({b.name, &outlines.outline(b.outline), {}, b.kind});
-    for (auto& file : listSvgFiles(figureFolder)) {
+    for (auto& file : listEntryFiles(figureFolder, u"svg")) {
         std::u16string name = System::FileName::getBaseName(file);
         list.push_back({std::move(name), nullptr, std::move(file), kOutline});
     }
 }
 
-std::vector<std::u16string> FigureList::names() const
-{
-    std::vector<std::u16string> out;
-    for (const Entry& e : list)
-        out.push_back(e.name);
-    return out;
-}
+std::vector<std::u16string> FigureList::names() const { return entryNames(list); }
 
-int FigureList::findIndex(const std::u16string& name) const
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].name == name)
-            return static_cast<int>(i);
-    return -1;
-}
+int FigureList::findIndex(const std::u16string& name) const { return findEntry(list, name); }
 
 std::unique_ptr<Platform::Canvas> FigureList::createCanvas(int index, int sceneWidth, int sceneHeight, int width,
     int height, const Platform::DrawColor& color, float lineWidth, bool roundCorners,

@@ -1,6 +1,8 @@
 #include "resource/FigureOutlines.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 #include <numbers>
 
 namespace Resource {
@@ -33,6 +35,22 @@ std::unique_ptr<PathData> star()
     return path;
 }
 
+// A closed figure of straight lines through the points, in a unit box.
+std::unique_ptr<PathData> unitPolygon(std::initializer_list<std::pair<float, float>> points)
+{
+    auto path = std::make_unique<PathData>(0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    bool first = true;
+    for (auto [x, y] : points) {
+        if (first)
+            path->moveTo(x, y);
+        else
+            path->lineTo(x, y);
+        first = false;
+    }
+    path->closePath();
+    return path;
+}
+
 } // namespace
 
 const FigureOutlines& FigureOutlines::get()
@@ -50,13 +68,7 @@ FigureOutlines::FigureOutlines()
     circle->closePath();
     outlines[Circle] = std::move(circle);
 
-    auto square = std::make_unique<PathData>(0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
-    square->moveTo(0.0f, 0.0f);
-    square->lineTo(1.0f, 0.0f);
-    square->lineTo(1.0f, 1.0f);
-    square->lineTo(0.0f, 1.0f);
-    square->closePath();
-    outlines[Square] = std::move(square);
+    outlines[Square] = unitPolygon({{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}});
 
     outlines[Triangle] = polygon(120.0, std::sin(radians(30.0)));
     outlines[Pentagon] = polygon(72.0, std::sin(radians(54.0)));
@@ -72,13 +84,7 @@ FigureOutlines::FigureOutlines()
     heart->closePath();
     outlines[Heart] = std::move(heart);
 
-    auto diamond = std::make_unique<PathData>(0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
-    diamond->moveTo(0.5f, 0.0f);
-    diamond->lineTo(1.0f, 0.5f);
-    diamond->lineTo(0.5f, 1.0f);
-    diamond->lineTo(0.0f, 0.5f);
-    diamond->closePath();
-    outlines[Diamond] = std::move(diamond);
+    outlines[Diamond] = unitPolygon({{0.5f, 0.0f}, {1.0f, 0.5f}, {0.5f, 1.0f}, {0.0f, 0.5f}});
 }
 
 } // namespace Resource

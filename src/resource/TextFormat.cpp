@@ -20,7 +20,7 @@ std::shared_ptr<TextFormatData> TextFormat::create(const std::u16string& family,
     return data;
 }
 
-Media::ComResource<TextFormatData>::Generator TextFormat::fromStyle(const char* key)
+TextFormat::Generator TextFormat::fromStyle(const char* key)
 {
     return [key] {
         const System::IniFile::VALUE& value = Setting::SettingService::get()->font().findValue(key);

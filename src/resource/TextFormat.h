@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "media/ComResource.h"
+#include "shader/ComResource.h"
 #include "platform/draw/FontFace.h"
 
 namespace Resource {
@@ -17,16 +17,18 @@ struct TextFormatData {
 
 class TextFormat {
 public:
+    using Generator = Media::ComResource<TextFormatData>::Generator;
+
     TextFormat() = default;
-    explicit TextFormat(Media::ComResource<TextFormatData>::Generator generator) : format(std::move(generator)) {}
+    explicit TextFormat(Generator generator) { format.setGenerator(std::move(generator)); }
 
     // Regular weight, upright, the installed fonts; throws when no font is installed at all.
     static std::shared_ptr<TextFormatData> create(const std::u16string& family, float size);
     // A generator for the style font under a key of the "Font" section ("Control", ...):
     // "size[,family]", the default family when no family is given.
-    static Media::ComResource<TextFormatData>::Generator fromStyle(const char* key);
+    static Generator fromStyle(const char* key);
 
-    const TextFormatData& get() const { return *format.get(); }
+    const TextFormatData& get() const { return *format.createResource(); }
     float getSize() const { return get().size; }
     // Ascent, descent and line gap at the size; computed once.
     float getHeight() const;
@@ -35,7 +37,7 @@ public:
     static const std::u16string& getTrimmingSign();
 
 private:
-    Media::ComResource<TextFormatData> format;
+    mutable Media::ComResource<TextFormatData> format;
     mutable float lineHeight = 0.0f;
 };
 

@@ -1,11 +1,11 @@
 #include "resource/TransitionList.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 
 #include "media/CanvasUpload.h"
 #include "platform/draw/Painter.h"
+#include "resource/EntryFiles.h"
 #include "resource/FigureOutlines.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -48,22 +48,6 @@ TransitionEffects& registered()
     throw System::Exception::make("Effect::EffectService::getDefaultEffect", "default effect not found", className);
 }
 
-std::vector<std::u16string> listPngFiles(const std::u16string& folder)
-{
-    std::vector<std::u16string> files;
-    std::u16string expanded = System::FileName::expand(folder);
-    std::error_code error;
-    std::filesystem::path path(System::WideToUtf8(expanded));
-    if (expanded.empty() || !std::filesystem::is_directory(path, error))
-        return files;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-        std::u16string file = System::Utf8ToWide(entry.path().string());
-        if (entry.is_regular_file(error) && System::FileName::getExtension(file) == u"png")
-            files.push_back(std::move(file));
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 Media::ResourceBufferPtr opaqueBlack(uint32_t width, uint32_t height)
 {
@@ -92,25 +76,13 @@ TransitionList::TransitionList(const std::u16string& transitionFolder)
     const FigureOutlines& outlines = FigureOutlines::get();
     for (const BuiltIn& b : kBuiltIns)
         list.push_back({b.name, &outlines.outline(b.outline), b.scale, {}, b.kind});
-    for (auto& file : listPngFiles(transitionFolder))
+    for (auto& file : listEntryFiles(transitionFolder, u"png"))
         list.push_back({System::FileName::getBaseName(file), nullptr, 1.0f, std::move(file), TransitionEntry::kShape});
 }
 
-std::vector<std::u16string> TransitionList::names() const
-{
-    std::vector<std::u16string> out;
-    for (const auto& e : list)
-        out.push_back(e.name);
-    return out;
-}
+std::vector<std::u16string> TransitionList::names() const { return entryNames(list); }
 
-int TransitionList::findIndex(const std::u16string& name) const
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].name == name)
-            return static_cast<int>(i);
-    return -1;
-}
+int TransitionList::findIndex(const std::u16string& name) const { return findEntry(list, name); }
 
 Media::ResourceBufferPtr TransitionEntry::createImage(uint32_t width, uint32_t height, float progress, int blur,
     bool keepAspect) const
