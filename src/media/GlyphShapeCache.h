@@ -22,13 +22,24 @@ class GlyphShape {
 public:
     static constexpr int kSteps = 4;   // positions per pixel on each axis
 
-    Platform::DrawPath fill;     // the glyph at its origin, in pixels
-    Platform::DrawPath stroke;   // the area of its edge stroke; empty without an edge
+    GlyphShape(std::shared_ptr<Platform::FontFace> face, uint32_t glyph, float scale, float edgeWidth, bool roundEdge);
+
+    // Made on first use, once, whichever thread asks first.
+    const Platform::DrawPath& fill() const;     // the glyph at its origin, in pixels
+    const Platform::DrawPath& stroke() const;   // the area of its edge stroke; empty without an edge
 
     // The masks for an origin at (x, y); pixelX and pixelY receive where their origin goes.
     const GlyphMasks& masks(float x, float y, int& pixelX, int& pixelY) const;
 
 private:
+    void build() const;
+
+    std::shared_ptr<Platform::FontFace> face;   // keeps the face (a key of the cache) alive
+    uint32_t glyph;
+    float scale, edgeWidth;
+    bool roundEdge;
+    mutable std::once_flag built;
+    mutable Platform::DrawPath fillPath, strokePath;
     mutable std::mutex mutex;
     mutable std::array<std::unique_ptr<GlyphMasks>, kSteps * kSteps> placed;
 };

@@ -482,7 +482,7 @@ void TextDraw::drawGlyph(float x, float y)
     float gx = x + glyph.originOffsetX;
     float gy = y + glyph.originOffsetY;
     auto shape = GlyphShapeCache::get(glyph.face, glyph.glyph, glyph.scale, edge, p.roundEdges);
-    if (shape->fill.isEmpty())
+    if (shape->fill().isEmpty())
         return;
     // Decorations first (stroke under fill), each from the glyph's cached masks.
     int px = 0, py = 0;

@@ -134,7 +134,7 @@ void TextLayout::draw(Platform::Painter& painter, float x, float y, const Platfo
                 const Media::GlyphMasks& masks = shape->masks(x + g.x, top + baseline, px, py);
                 painter.fillMask(masks.fill, px, py, brush.color);
             } else {
-                painter.fillPath(shape->fill, brush, x + g.x, top + baseline);
+                painter.fillPath(shape->fill(), brush, x + g.x, top + baseline);
             }
         }
         top += lineHeight;
