@@ -281,3 +281,33 @@ TEST(TextDraw, LongTextOfTagStartsIsScannedSafely)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextDraw, VerticalLinesRunRightToLeft)
+{
+    auto p = params(u"あい\nう");
+    p.vertical = true;
+    p.lineSpacing = 10.0f;
+    auto d = drawText(p, true);
+    auto& r = d.text->characterRecords();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_NEAR(r[1].centerY - r[0].centerY, 40.0f, 0.5f);            // down by the advance
+    EXPECT_NEAR(r[0].centerX - r[2].centerX, 40.0f + 10.0f, 0.5f);    // next line one line (and gap) left
+    EXPECT_NEAR(d.text->width, 90.0f, 0.5f);
+}
+
+TEST(TextDraw, SpeedTagChangesTheCharacterTimes)
+{
+    auto p = params(u"a<r2>bc<r>d");
+    p.displaySpeed = 10.0;
+    p.currentTime = 100.0;
+    auto d = drawText(p, true);
+    auto& r = d.text->characterRecords();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_NEAR(r[1].time, 0.1f, 1e-4f);
+    EXPECT_NEAR(r[2].time, 0.6f, 1e-4f);
+    EXPECT_NEAR(r[3].time, 1.1f, 1e-4f);   // back to the default speed after "c"
+}
+
+} // namespace
