@@ -26,7 +26,6 @@ struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 
 namespace Media {
 struct ImageService : System::Service<ImageService> {};
-struct Direct2DService : System::Service<Direct2DService> {};
 } // namespace Media
 
 namespace Resource {

@@ -9,6 +9,7 @@
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/ObjectCatalogue.h"
 #include "media/XAudio2Service.h"
+#include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "platform/os/Spawn.h"
 #include "system/EventService.h"

@@ -1,0 +1,267 @@
+#include "platform/draw/FontFace.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "platform/draw/QtDraw.h"
+
+namespace Platform {
+
+struct FontFace::Handles {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    hb_font_t* font = nullptr;
+
+    ~Handles()
+    {
+        if (font)
+            hb_font_destroy(font);
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+namespace {
+
+// The slant of a simulated italic (a shear of the upright outline).
+constexpr double kObliqueShear = 0.2;
+
+struct OutlineSink {
+    DrawPath* path;
+    bool open = false;
+};
+
+int moveTo(const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    if (sink->open)
+        sink->path->closeFigure();
+    sink->path->moveTo(to->x, -to->y);
+    sink->open = true;
+    return 0;
+}
+
+int lineTo(const FT_Vector* to, void* user)
+{
+    static_cast<OutlineSink*>(user)->path->lineTo(to->x, -to->y);
+    return 0;
+}
+
+int conicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    static_cast<OutlineSink*>(user)->path->quadTo(control->x, -control->y, to->x, -to->y);
+    return 0;
+}
+
+int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+{
+    static_cast<OutlineSink*>(user)->path->cubicTo(c1->x, -c1->y, c2->x, -c2->y, to->x, -to->y);
+    return 0;
+}
+
+using FaceKey = std::tuple<std::string, int, bool, bool>;
+
+std::mutex& registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<FaceKey, std::weak_ptr<FontFace>>& registry()
+{
+    static std::map<FaceKey, std::weak_ptr<FontFace>> faces;
+    return faces;
+}
+
+int metric(hb_font_t* font, hb_ot_metrics_tag_t tag)
+{
+    hb_position_t value = 0;
+    hb_ot_metrics_get_position(font, tag, &value);
+    return value;
+}
+
+} // namespace
+
+std::shared_ptr<FontFace> FontFace::open(const FontFile& file, bool simulateBold, bool simulateItalic)
+{
+    std::lock_guard lock(registryMutex());
+    FaceKey key{file.path, file.index, simulateBold, simulateItalic};
+    auto& slot = registry()[key];
+    if (auto face = slot.lock())
+        return face;
+    std::shared_ptr<FontFace> face(new FontFace(file, simulateBold, simulateItalic));
+    slot = face;
+    return face;
+}
+
+FontFace::FontFace(const FontFile& file, bool simulateBold, bool simulateItalic)
+    : fontFile(file), bold(simulateBold), italic(simulateItalic), handles(std::make_unique<Handles>())
+{
+    if (FT_Init_FreeType(&handles->library) != 0)
+        throw std::runtime_error("FreeType could not start.");
+    if (FT_New_Face(handles->library, file.path.c_str(), file.index, &handles->face) != 0
+        || !FT_IS_SCALABLE(handles->face))
+        throw std::runtime_error("font file cannot be read: " + file.path);
+
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.path.c_str());
+    if (!blob)
+        throw std::runtime_error("font file cannot be read: " + file.path);
+    hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(file.index));
+    hb_blob_destroy(blob);
+    handles->font = hb_font_create(hbFace);
+    hb_face_destroy(hbFace);
+    int upem = handles->face->units_per_EM > 0 ? handles->face->units_per_EM : 1000;
+    hb_font_set_scale(handles->font, upem, upem);
+    hb_font_make_immutable(handles->font);
+
+    faceMetrics.unitsPerEm = upem;
+    faceMetrics.ascent = metric(handles->font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER);
+    faceMetrics.descent = -metric(handles->font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER);
+    faceMetrics.lineGap = metric(handles->font, HB_OT_METRICS_TAG_HORIZONTAL_LINE_GAP);
+    if (faceMetrics.ascent <= 0 && faceMetrics.descent <= 0) {
+        faceMetrics.ascent = handles->face->ascender;
+        faceMetrics.descent = -handles->face->descender;
+    }
+    faceMetrics.strikeoutPosition = metric(handles->font, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET);
+    faceMetrics.strikeoutThickness = metric(handles->font, HB_OT_METRICS_TAG_STRIKEOUT_SIZE);
+    if (faceMetrics.strikeoutThickness <= 0) {
+        faceMetrics.strikeoutThickness = std::max(1, upem / 20);
+        faceMetrics.strikeoutPosition = faceMetrics.ascent * 3 / 10;
+    }
+    faceMetrics.underlinePosition = metric(handles->font, HB_OT_METRICS_TAG_UNDERLINE_OFFSET);
+    faceMetrics.underlineThickness = metric(handles->font, HB_OT_METRICS_TAG_UNDERLINE_SIZE);
+}
+
+FontFace::~FontFace() = default;
+
+uint32_t FontFace::glyphIndex(char32_t codePoint) const
+{
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(handles->font, codePoint, &glyph))
+        return 0;
+    return glyph;
+}
+
+uint32_t FontFace::verticalGlyphIndex(char32_t codePoint) const
+{
+    {
+        std::lock_guard lock(mutex);
+        auto found = verticalGlyphs.find(codePoint);
+        if (found != verticalGlyphs.end())
+            return found->second;
+    }
+    // Shaping top to bottom applies the font's vertical forms.
+    hb_buffer_t* buffer = hb_buffer_create();
+    uint32_t text = static_cast<uint32_t>(codePoint);
+    hb_buffer_add_utf32(buffer, &text, 1, 0, 1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+    hb_shape(handles->font, buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    uint32_t glyph = count == 1 ? info[0].codepoint : glyphIndex(codePoint);
+    hb_buffer_destroy(buffer);
+    std::lock_guard lock(mutex);
+    verticalGlyphs.emplace(codePoint, glyph);
+    return glyph;
+}
+
+GlyphMetrics FontFace::glyphMetrics(uint32_t glyph) const
+{
+    GlyphMetrics m;
+    hb_font_t* font = handles->font;
+    m.advanceWidth = hb_font_get_glyph_h_advance(font, glyph);
+    m.advanceHeight = -hb_font_get_glyph_v_advance(font, glyph);
+    hb_position_t originX = 0, originY = 0;
+    hb_font_get_glyph_v_origin(font, glyph, &originX, &originY);
+    m.verticalOriginY = originY;
+    hb_glyph_extents_t extents{};
+    int xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    if (hb_font_get_glyph_extents(font, glyph, &extents) && extents.width != 0) {
+        xMin = extents.x_bearing;
+        xMax = extents.x_bearing + extents.width;
+        yMax = extents.y_bearing;
+        yMin = extents.y_bearing + extents.height;
+    } else {
+        // No ink (a space): an empty box on the baseline at the origin.
+        xMin = xMax = 0;
+        yMin = yMax = 0;
+    }
+    if (bold || italic) {
+        DrawRect box = outline(glyph).bounds();
+        if (!outline(glyph).isEmpty()) {
+            xMin = static_cast<int>(std::floor(box.left));
+            xMax = static_cast<int>(std::ceil(box.right));
+            yMax = static_cast<int>(std::ceil(-box.top));
+            yMin = static_cast<int>(std::floor(-box.bottom));
+        }
+    }
+    m.leftSideBearing = xMin;
+    m.rightSideBearing = m.advanceWidth - xMax;
+    m.topSideBearing = m.verticalOriginY - yMax;
+    m.bottomSideBearing = m.advanceHeight - (m.verticalOriginY - yMin);
+    return m;
+}
+
+const DrawPath& FontFace::outline(uint32_t glyph) const
+{
+    std::lock_guard lock(mutex);
+    auto found = outlines.find(glyph);
+    if (found != outlines.end())
+        return found->second;
+    DrawPath& path = outlines[glyph];
+    path.setWinding(true);
+    FT_Face face = handles->face;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0
+        && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline* source = &face->glyph->outline;
+        if (bold) {
+            FT_Pos strength = faceMetrics.unitsPerEm / 24;
+            FT_Outline_EmboldenXY(source, strength, strength);
+            FT_Outline_Translate(source, -strength / 2, -strength / 2);
+        }
+        if (italic) {
+            FT_Matrix shear{0x10000, static_cast<FT_Fixed>(kObliqueShear * 0x10000), 0, 0x10000};
+            FT_Outline_Transform(source, &shear);
+        }
+        FT_Outline_Funcs funcs{moveTo, lineTo, conicTo, cubicTo, 0, 0};
+        OutlineSink sink{&path};
+        FT_Outline_Decompose(source, &funcs, &sink);
+        if (sink.open)
+            path.closeFigure();
+    }
+    return path;
+}
+
+std::vector<ShapedGlyph> FontFace::shape(std::u16string_view text, bool vertical) const
+{
+    std::vector<ShapedGlyph> out;
+    if (text.empty())
+        return out;
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size()), 0,
+        static_cast<int>(text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+    hb_shape(handles->font, buffer, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+    out.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        out.push_back({info[i].codepoint, info[i].cluster, position[i].x_advance, -position[i].y_advance,
+            position[i].x_offset, -position[i].y_offset});
+    hb_buffer_destroy(buffer);
+    return out;
+}
+
+} // namespace Platform

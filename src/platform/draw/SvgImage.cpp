@@ -1,0 +1,368 @@
+#include "platform/draw/SvgImage.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/draw/QtDraw.h"
+
+namespace Platform {
+
+struct SvgImage::Document {
+    struct Node {
+        enum class Kind { Element, Text, CData };
+        Kind kind = Kind::Element;
+        QString name;                                   // element name or text
+        std::vector<std::pair<QString, QString>> attributes;
+        std::vector<Node> children;
+
+        QString* attribute(const QString& key)
+        {
+            for (auto& [k, v] : attributes)
+                if (k == key)
+                    return &v;
+            return nullptr;
+        }
+        const QString* attribute(const QString& key) const { return const_cast<Node*>(this)->attribute(key); }
+        void setAttribute(const QString& key, const QString& value)
+        {
+            if (QString* v = attribute(key))
+                *v = value;
+            else
+                attributes.emplace_back(key, value);
+        }
+    };
+    Node root;
+};
+
+namespace {
+
+using Node = SvgImage::Document::Node;
+
+[[noreturn]] void refuse(const char* why) { throw SvgRefused(why); }
+
+// A reference is kept inside the document when it points to an element of it or carries
+// its data inline.
+bool isInternalReference(QString value)
+{
+    value = value.trimmed();
+    if (value.startsWith('\'') || value.startsWith('"'))
+        value = value.mid(1);
+    return value.isEmpty() || value.startsWith('#') || value.startsWith("data:", Qt::CaseInsensitive);
+}
+
+void checkText(const QString& text)
+{
+    if (text.contains("@import", Qt::CaseInsensitive))
+        refuse("SVG document imports an external style sheet.");
+    for (qsizetype at = text.indexOf("url(", 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf("url(", at + 4, Qt::CaseInsensitive)) {
+        if (!isInternalReference(text.mid(at + 4)))
+            refuse("SVG document refers to an external file.");
+    }
+}
+
+void checkAttribute(const QString& name, const QString& value)
+{
+    if ((name == "href" || name.endsWith(":href")) && !isInternalReference(value))
+        refuse("SVG document refers to an external file.");
+    checkText(value);
+}
+
+// Every declared entity's full expansion must stay small, and none may come from outside.
+void checkEntities(const QXmlStreamEntityDeclarations& declarations)
+{
+    std::map<QString, QString> values;
+    for (const auto& entity : declarations) {
+        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+            refuse("SVG document declares an external entity.");
+        values[entity.name().toString()] = entity.value().toString();
+    }
+    std::map<QString, size_t> sizes;
+    std::set<QString> open;
+    size_t total = 0;
+    std::function<size_t(const QString&)> expand = [&](const QString& name) -> size_t {
+        if (auto found = sizes.find(name); found != sizes.end())
+            return found->second;
+        if (!open.insert(name).second)
+            refuse("SVG document declares a recursive entity.");
+        const QString& value = values[name];
+        size_t size = 0;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] == '&') {
+                qsizetype end = value.indexOf(';', i);
+                if (end > i + 1) {
+                    QString inner = value.mid(i + 1, end - i - 1);
+                    if (values.count(inner)) {
+                        size += expand(inner);
+                        if (size > SvgImage::kMaxEntityExpansion)
+                            refuse("SVG document declares an entity expansion that is too large.");
+                        i = end;
+                        continue;
+                    }
+                }
+            }
+            ++size;
+        }
+        open.erase(name);
+        sizes[name] = size;
+        return size;
+    };
+    for (const auto& [name, value] : values) {
+        total += expand(name);
+        if (total > SvgImage::kMaxEntityExpansion)
+            refuse("SVG document declares an entity expansion that is too large.");
+    }
+}
+
+Node parse(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityExpansionLimit(static_cast<int>(SvgImage::kMaxEntityExpansion));
+    Node root;
+    std::vector<Node*> stack;
+    bool hasRoot = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            checkEntities(reader.entityDeclarations());
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (reader.processingInstructionTarget().compare(QLatin1String("xml-stylesheet"), Qt::CaseInsensitive) == 0)
+                refuse("SVG document imports an external style sheet.");
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (static_cast<int>(stack.size()) >= SvgImage::kMaxDepth)
+                refuse("SVG document is nested too deeply.");
+            Node* node;
+            if (stack.empty()) {
+                if (hasRoot)
+                    refuse("SVG document is malformed.");
+                hasRoot = true;
+                node = &root;
+            } else {
+                stack.back()->children.emplace_back();
+                node = &stack.back()->children.back();
+            }
+            node->name = reader.qualifiedName().toString();
+            for (const QXmlStreamAttribute& a : reader.attributes()) {
+                checkAttribute(a.qualifiedName().toString(), a.value().toString());
+                node->attributes.emplace_back(a.qualifiedName().toString(), a.value().toString());
+            }
+            stack.push_back(node);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!stack.empty())
+                stack.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!stack.empty()) {
+                Node text;
+                text.kind = reader.isCDATA() ? Node::Kind::CData : Node::Kind::Text;
+                text.name = reader.text().toString();
+                if (stack.back()->name.endsWith("style"))
+                    checkText(text.name);
+                stack.back()->children.push_back(std::move(text));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        if (reader.error() == QXmlStreamReader::NotWellFormedError
+            && reader.errorString().contains("entit", Qt::CaseInsensitive))
+            refuse("SVG document declares an entity expansion that is too large.");
+        refuse("SVG document is malformed.");
+    }
+    if (!hasRoot || root.name.section(':', -1) != "svg")
+        refuse("SVG document has no svg root element.");
+    return root;
+}
+
+// The fill an element gives itself: its fill attribute, or a fill inside its style.
+struct FillRef {
+    QString* attribute = nullptr;   // the fill attribute's value
+    QString* style = nullptr;       // the style attribute holding "fill:"
+    qsizetype start = 0, length = 0;
+    QString value;
+};
+
+std::optional<FillRef> findFill(Node& node)
+{
+    if (QString* style = node.attribute("style")) {
+        static const QRegularExpression fillProperty(R"((?:^|;)\s*fill\s*:\s*([^;]*))");
+        QRegularExpressionMatch m = fillProperty.match(*style);
+        if (m.hasMatch()) {
+            return FillRef{nullptr, style, m.capturedStart(1), m.capturedLength(1), m.captured(1).trimmed()};
+        }
+    }
+    if (QString* fill = node.attribute("fill"))
+        return FillRef{fill, nullptr, 0, 0, fill->trimmed()};
+    return std::nullopt;
+}
+
+std::optional<QColor> parseColor(const QString& value)
+{
+    QString v = value.trimmed();
+    if (v.isEmpty() || v == "none" || v.startsWith("url(") || v == "currentColor" || v == "inherit")
+        return std::nullopt;
+    static const QRegularExpression rgb(R"(^rgba?\(\s*([0-9.]+)(%?)\s*,\s*([0-9.]+)(%?)\s*,\s*([0-9.]+)(%?)\s*(?:,\s*([0-9.]+)\s*)?\)$)");
+    QRegularExpressionMatch m = rgb.match(v);
+    if (m.hasMatch()) {
+        auto channel = [&](int i) {
+            double x = m.captured(i).toDouble();
+            return std::clamp(m.captured(i + 1).isEmpty() ? x / 255.0 : x / 100.0, 0.0, 1.0);
+        };
+        double alpha = m.captured(7).isEmpty() ? 1.0 : std::clamp(m.captured(7).toDouble(), 0.0, 1.0);
+        return QColor::fromRgbF(channel(1), channel(3), channel(5), alpha);
+    }
+    QColor color = QColor::fromString(v);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+void setFill(FillRef& ref, const QString& value)
+{
+    if (ref.attribute)
+        *ref.attribute = value;
+    else
+        ref.style->replace(ref.start, ref.length, value);
+}
+
+bool checkMonochrome(Node& node, QColor& found, bool& foundAny)
+{
+    if (node.kind != Node::Kind::Element)
+        return true;
+    if (auto fill = findFill(node)) {
+        if (auto color = parseColor(fill->value)) {
+            bool same = color->red() == found.red() && color->green() == found.green() && color->blue() == found.blue();
+            if (!same && found.alphaF() > 0.0f)
+                return false;
+            if (!same || found.alphaF() <= 0.0f)
+                found = *color;
+            foundAny = true;
+        }
+    }
+    for (Node& child : node.children)
+        if (!checkMonochrome(child, found, foundAny))
+            return false;
+    return true;
+}
+
+void recolorNode(Node& node, const QColor& rgb)
+{
+    if (node.kind != Node::Kind::Element)
+        return;
+    if (auto fill = findFill(node)) {
+        if (auto color = parseColor(fill->value)) {
+            QColor c = rgb;
+            c.setAlphaF(color->alphaF());
+            setFill(*fill, c.alpha() == 255 ? c.name(QColor::HexRgb)
+                                            : QStringLiteral("rgba(%1,%2,%3,%4)")
+                                                  .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()));
+        }
+    }
+    for (Node& child : node.children)
+        recolorNode(child, rgb);
+}
+
+void write(QXmlStreamWriter& out, const Node& node)
+{
+    switch (node.kind) {
+    case Node::Kind::Text:
+        out.writeCharacters(node.name);
+        return;
+    case Node::Kind::CData:
+        out.writeCDATA(node.name);
+        return;
+    case Node::Kind::Element:
+        break;
+    }
+    out.writeStartElement(node.name);
+    for (const auto& [key, value] : node.attributes)
+        out.writeAttribute(key, value);
+    for (const Node& child : node.children)
+        write(out, child);
+    out.writeEndElement();
+}
+
+} // namespace
+
+SvgImage::SvgImage(std::unique_ptr<Document> doc) : document(std::move(doc))
+{
+    QColor found(0, 0, 0, 0);
+    monochrome = checkMonochrome(document->root, found, colorFillFound);
+    sized = document->root.attribute("width") || document->root.attribute("height");
+}
+
+SvgImage::~SvgImage() = default;
+SvgImage::SvgImage(SvgImage&&) noexcept = default;
+SvgImage& SvgImage::operator=(SvgImage&&) noexcept = default;
+
+SvgImage SvgImage::load(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw SvgRefused("SVG file cannot be opened.");
+    if (file.size() > static_cast<qint64>(kMaxFileBytes))
+        throw SvgRefused("SVG file is too large.");
+    QByteArray bytes = file.read(static_cast<qint64>(kMaxFileBytes) + 1);
+    return fromBytes(bytes.toStdString());
+}
+
+SvgImage SvgImage::fromBytes(const std::string& bytes)
+{
+    if (bytes.size() > kMaxFileBytes)
+        throw SvgRefused("SVG file is too large.");
+    auto document = std::make_unique<Document>();
+    document->root = parse(QByteArray::fromStdString(bytes));
+    return SvgImage(std::move(document));
+}
+
+void SvgImage::setRootFill(const DrawColor& color)
+{
+    document->root.setAttribute("fill", toQColor(color).name(QColor::HexRgb));
+}
+
+void SvgImage::recolor(const DrawColor& color)
+{
+    recolorNode(document->root, toQColor(color));
+}
+
+void SvgImage::render(Canvas& canvas, int width, int height) const
+{
+    Node root = document->root;
+    // The viewport is the target: a viewBox is fitted into it, else the document's own
+    // units are pixels.
+    root.setAttribute("width", QString::number(width));
+    root.setAttribute("height", QString::number(height));
+    if (!root.attribute("viewBox"))
+        root.setAttribute("viewBox", QStringLiteral("0 0 %1 %2").arg(width).arg(height));
+    QByteArray bytes;
+    QXmlStreamWriter out(&bytes);
+    out.writeStartDocument();
+    write(out, root);
+    out.writeEndDocument();
+
+    QSvgRenderer renderer;
+    if (!renderer.load(bytes) || !renderer.isValid())
+        throw SvgRefused("SVG document cannot be drawn.");
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    QPainter painter(&canvas.impl().image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    renderer.render(&painter, QRectF(0, 0, width, height));
+}
+
+} // namespace Platform

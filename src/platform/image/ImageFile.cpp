@@ -1,0 +1,102 @@
+#include "platform/image/ImageFile.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <cstring>
+
+namespace Platform {
+namespace {
+
+QString toQString(const std::string& path) { return QString::fromStdString(path); }
+
+// Qt refuses images above its own allocation limit; ours is the largest image the
+// program handles (16384 x 16384 at 16 bits a channel), checked from the header first.
+void raiseAllocationLimit()
+{
+    static const bool raised = [] {
+        QImageReader::setAllocationLimit(int((int64_t(ImageFile::kMaxSide) * ImageFile::kMaxSide * 8) >> 20));
+        return true;
+    }();
+    (void)raised;
+}
+
+QSize headerSize(QImageReader& reader, const std::string& path)
+{
+    if (!reader.canRead())
+        throw ImageFileError("image file cannot be read: " + path + " (" + reader.errorString().toStdString() + ")");
+    QSize size = reader.size();
+    if (size.isValid() && (size.width() > ImageFile::kMaxSide || size.height() > ImageFile::kMaxSide))
+        throw ImageFileError("image size too large: " + std::to_string(size.width()) + " x "
+            + std::to_string(size.height()) + " (" + path + ")");
+    return size;
+}
+
+const char* containerName(ImageContainer container)
+{
+    static const char* const names[] = {"png", "jpeg", "bmp"};
+    return names[static_cast<int>(container)];
+}
+
+} // namespace
+
+void ImageFile::probe(const std::string& path, int& width, int& height)
+{
+    raiseAllocationLimit();
+    QImageReader reader(toQString(path));
+    QSize size = headerSize(reader, path);
+    if (!size.isValid())
+        throw ImageFileError("image size unknown: " + path);
+    width = size.width();
+    height = size.height();
+}
+
+DecodedImage ImageFile::read(const std::string& path)
+{
+    raiseAllocationLimit();
+    QImageReader reader(toQString(path));
+    headerSize(reader, path);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw ImageFileError("image file is corrupt: " + path + " (" + reader.errorString().toStdString() + ")");
+    if (image.width() > kMaxSide || image.height() > kMaxSide)
+        throw ImageFileError("image size too large: " + path);
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    DecodedImage out;
+    out.width = image.width();
+    out.height = image.height();
+    const size_t row = size_t(out.width) * 4;
+    out.rgba.resize(row * out.height);
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.rgba.data() + row * y, image.constScanLine(y), row);
+    return out;
+}
+
+void ImageFile::write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+    PixelLayout layout, ImageContainer container, int quality)
+{
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        throw ImageFileError("image size out of range.");
+    if (!pixels || stride < width * 4)
+        throw ImageFileError("invalid image pitch.");
+    static const QImage::Format formats[] = {QImage::Format_RGBA8888, QImage::Format_ARGB32, QImage::Format_RGB32};
+    // QImage's 32-bit formats are B, G, R, A in memory on little-endian machines.
+    QImage image(pixels, width, height, stride, formats[static_cast<int>(layout)]);
+    if (container != ImageContainer::Png)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    QSaveFile file(toQString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        throw ImageFileError("image file cannot be created: " + path + " (" + file.errorString().toStdString() + ")");
+    QImageWriter writer(&file, containerName(container));
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        throw ImageFileError("image file cannot be written: " + path + " (" + writer.errorString().toStdString() + ")");
+    }
+    if (!file.commit())
+        throw ImageFileError("image file cannot be written: " + path + " (" + file.errorString().toStdString() + ")");
+}
+
+} // namespace Platform

@@ -1,0 +1,50 @@
+#pragma once
+// Image files in and out through Qt's image readers and writers (PNG, JPEG, BMP, GIF,
+// WebP, TIFF and the other installed formats). Sizes are checked from the file's header
+// before any pixel memory is allocated.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// A file that cannot be read or written; what() says why.
+class ImageFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Frame 0 of a file as 8-bit straight-alpha RGBA, rows of width x 4 bytes.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+enum class ImageContainer { Png, Jpeg, Bmp };
+
+// How the pixels handed to the writer lie in memory (8 bits a channel).
+enum class PixelLayout {
+    Rgba,   // R, G, B, A, straight alpha
+    Bgra,   // B, G, R, A, straight alpha
+    Bgrx,   // B, G, R, unused
+};
+
+class ImageFile {
+public:
+    // The largest side read or written.
+    static constexpr int kMaxSide = 16384;
+
+    // Throws ImageFileError for a file that cannot be opened, is not an image, is larger
+    // than kMaxSide on a side, or is corrupt.
+    static DecodedImage read(const std::string& path);
+    // The size of frame 0 from the header; throws as read does.
+    static void probe(const std::string& path, int& width, int& height);
+    // Writes one frame; the file appears whole or not at all. quality: JPEG quality in
+    // percent, -1 for the writer's default.
+    static void write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+        PixelLayout layout, ImageContainer container, int quality = -1);
+};
+
+} // namespace Platform

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QImageWriter>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/image/ImageFile.h"
+
+namespace {
+
+using Platform::ImageFile;
+
+class ImageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("tarvok2-image-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string file(const std::string& name) const { return (folder / name).string(); }
+    void writeBytes(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+    }
+    std::filesystem::path folder;
+};
+
+// A 2 x 2 picture with four distinct colours, one of them half transparent.
+std::vector<uint8_t> sample()
+{
+    return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+}
+
+TEST_F(ImageFileTest, FormatsLoadAsStraightRgba)
+{
+    struct Case {
+        const char* name;
+        const char* format;
+        bool alpha;
+        int tolerance;
+    } cases[] = {
+        {"a.png", "png", true, 0},
+        {"a.bmp", "bmp", false, 0},
+        {"a.webp", "webp", true, 0},
+        {"a.tif", "tiff", true, 0},
+    };
+    auto pixels = sample();
+    QImage source(pixels.data(), 2, 2, 8, QImage::Format_RGBA8888);
+    for (const Case& c : cases) {
+        QImageWriter writer(QString::fromStdString(file(c.name)), c.format);
+        if (std::string(c.format) == "webp")
+            writer.setQuality(100);
+        ASSERT_TRUE(writer.write(source)) << c.name;
+        auto image = ImageFile::read(file(c.name));
+        ASSERT_EQ(image.width, 2);
+        ASSERT_EQ(image.rgba.size(), 16u);
+        for (int i = 0; i < 16; ++i) {
+            if (i % 4 == 3 && !c.alpha)
+                continue;
+            if (!c.alpha && i >= 12)
+                continue;   // the half-transparent pixel has no straight colour without alpha
+            EXPECT_NEAR(image.rgba[i], pixels[i], c.tolerance) << c.name << " byte " << i;
+        }
+    }
+}
+
+TEST_F(ImageFileTest, JpegLoadsOpaque)
+{
+    QImage flat(16, 16, QImage::Format_RGB32);
+    flat.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(flat.save(QString::fromStdString(file("flat.jpg")), "jpeg", 95));
+    auto image = ImageFile::read(file("flat.jpg"));
+    ASSERT_EQ(image.width, 16);
+    EXPECT_NEAR(image.rgba[0], 200, 6);
+    EXPECT_NEAR(image.rgba[1], 40, 6);
+    EXPECT_EQ(image.rgba[3], 255);
+}
+
+TEST_F(ImageFileTest, SixteenBitPngBecomesEightBit)
+{
+    QImage deep(3, 1, QImage::Format_RGBA64);
+    deep.setPixelColor(0, 0, QColor::fromRgba64(65535, 32896, 0, 65535));
+    deep.setPixelColor(1, 0, QColor::fromRgba64(0, 0, 65535, 65535));
+    deep.setPixelColor(2, 0, QColor::fromRgba64(257 * 10, 0, 0, 65535));
+    ASSERT_TRUE(deep.save(QString::fromStdString(file("deep.png")), "png"));
+    auto image = ImageFile::read(file("deep.png"));
+    EXPECT_EQ(image.rgba[0], 255);
+    EXPECT_EQ(image.rgba[1], 128);
+    EXPECT_EQ(image.rgba[6], 255);
+    EXPECT_EQ(image.rgba[8], 10);
+}
+
+TEST_F(ImageFileTest, MultiFrameGifGivesItsFirstFrame)
+{
+    // 1 x 1, two colours (red, blue), frame 1 red, frame 2 blue.
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,
+        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+    writeBytes("two.gif", std::string(reinterpret_cast<const char*>(gif), sizeof(gif)));
+    auto image = ImageFile::read(file("two.gif"));
+    ASSERT_EQ(image.width, 1);
+    EXPECT_EQ(image.rgba[0], 255);
+    EXPECT_EQ(image.rgba[2], 0);
+}
+
+TEST_F(ImageFileTest, OversizedAndCorruptFilesAreRefusedClearly)
+{
+    // A BMP header claiming 20000 x 1 pixels and nothing after it.
+    std::string bmp = "BM";
+    auto le32 = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    bmp += le32(54 + 60000) + le32(0) + le32(54) + le32(40) + le32(20000) + le32(1);
+    bmp += std::string{1, 0, 24, 0} + le32(0) + le32(60000) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    writeBytes("wide.bmp", bmp);
+    try {
+        ImageFile::read(file("wide.bmp"));
+        FAIL() << "oversized image read";
+    } catch (const Platform::ImageFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("image size too large: 20000 x 1"), std::string::npos) << e.what();
+    }
+    int w = 0, h = 0;
+    EXPECT_THROW(ImageFile::probe(file("wide.bmp"), w, h), Platform::ImageFileError);
+    // The largest side itself is fine.
+    std::vector<uint8_t> row(size_t(ImageFile::kMaxSide) * 4 * 2, 255);
+    ImageFile::write(file("edge.png"), row.data(), ImageFile::kMaxSide, 2, ImageFile::kMaxSide * 4,
+        Platform::PixelLayout::Rgba, Platform::ImageContainer::Png);
+    EXPECT_EQ(ImageFile::read(file("edge.png")).width, ImageFile::kMaxSide);
+
+    auto pixels = sample();
+    ImageFile::write(file("cut.png"), pixels.data(), 2, 2, 8, Platform::PixelLayout::Rgba, Platform::ImageContainer::Png);
+    std::string whole;
+    {
+        std::ifstream in(file("cut.png"), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    writeBytes("cut.png", whole.substr(0, whole.size() / 2));
+    EXPECT_THROW(ImageFile::read(file("cut.png")), Platform::ImageFileError);
+    writeBytes("noise.png", "not an image at all");
+    EXPECT_THROW(ImageFile::read(file("noise.png")), Platform::ImageFileError);
+    EXPECT_THROW(ImageFile::read(file("missing.png")), Platform::ImageFileError);
+}
+
+TEST_F(ImageFileTest, WritesPngAndJpegWholeOrNotAtAll)
+{
+    // B, G, R, A in memory.
+    std::vector<uint8_t> bgra = {0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 255, 255, 255, 255};
+    ImageFile::write(file("out.png"), bgra.data(), 2, 2, 8, Platform::PixelLayout::Bgra, Platform::ImageContainer::Png);
+    auto png = ImageFile::read(file("out.png"));
+    EXPECT_EQ(png.rgba[0], 255);   // red
+    EXPECT_EQ(png.rgba[6], 255);   // blue
+    ImageFile::write(file("out.jpg"), bgra.data(), 2, 2, 8, Platform::PixelLayout::Bgrx, Platform::ImageContainer::Jpeg, 90);
+    int w = 0, h = 0;
+    ImageFile::probe(file("out.jpg"), w, h);
+    EXPECT_EQ(w, 2);
+    EXPECT_THROW(ImageFile::write(file("no/such/folder/x.png"), bgra.data(), 2, 2, 8, Platform::PixelLayout::Bgra,
+                     Platform::ImageContainer::Png),
+        Platform::ImageFileError);
+    EXPECT_THROW(ImageFile::write(file("short.png"), bgra.data(), 2, 2, 4, Platform::PixelLayout::Bgra,
+                     Platform::ImageContainer::Png),
+        Platform::ImageFileError);
+    EXPECT_FALSE(std::filesystem::exists(file("short.png")));
+}
+
+} // namespace
