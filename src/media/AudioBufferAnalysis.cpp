@@ -36,8 +36,9 @@ public:
 
 private:
     Platform::FourierTransform fft;
-    std::array<Complex, kSize> input;
-    std::array<Complex, kSize> output;
+    // The transform's SIMD code reads and writes whole vectors: keep both aligned.
+    alignas(64) std::array<Complex, kSize> input;
+    alignas(64) std::array<Complex, kSize> output;
 };
 
 FrameTransform& frameTransform()

@@ -1,5 +1,6 @@
 #include "platform/audio/FourierTransform.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 extern "C" {
@@ -25,6 +26,8 @@ FourierTransform::~FourierTransform() = default;
 
 void FourierTransform::transform(const std::complex<float>* input, std::complex<float>* output)
 {
+    if (reinterpret_cast<uintptr_t>(input) % kAlignment || reinterpret_cast<uintptr_t>(output) % kAlignment)
+        throw std::invalid_argument("FourierTransform: buffers not aligned");
     // AVComplexFloat and std::complex<float> share their layout (re, im).
     plan->function(plan->context, output, const_cast<std::complex<float>*>(input), sizeof(AVComplexFloat));
 }

@@ -17,7 +17,9 @@ public:
 
     int size() const { return length; }
     // output[k] = sum over n of input[n] e^(-2 pi i n k / size). Both hold size() values
-    // and must not overlap.
+    // and must not overlap; both must be aligned to kAlignment bytes (the library's vector
+    // code loads whole registers).
+    static constexpr size_t kAlignment = 64;
     void transform(const std::complex<float>* input, std::complex<float>* output);
 
 private:
