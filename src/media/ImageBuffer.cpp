@@ -117,8 +117,6 @@ const DibRule* matchHeader(const BitmapInfoHeader& header, const ImageBuffer& im
 
 } // namespace
 
-void ImageBuffer::Free::operator()(uint8_t* block) const { std::free(block); }
-
 std::shared_ptr<ImageBuffer> ImageBuffer::makeShared(int32_t format, int32_t width, int32_t height)
 {
     auto image = std::make_shared<ImageBuffer>(format);
@@ -138,18 +136,7 @@ void ImageBuffer::getDefaultPitchSize(int32_t width, int32_t height, int32_t pit
     if (rowBytes < entry.minimumPitch(width) || rowBytes > kMaxPitch)
         throw System::Exception::makeFormat(kPlace, "image size invalid.", "width = %d, pitch = %d", width, pitch);
 
-    const size_t used = size_t(rowBytes) * size_t(height);
-    const size_t allocation = (used + 31) & ~size_t(31);
-    if (allocation > allocatedBytes) {
-        storage.reset();
-        allocatedBytes = 0;
-        auto* block = static_cast<uint8_t*>(std::aligned_alloc(32, allocation));
-        if (!block)
-            throw System::Exception::makeWin32Error(kPlace, ENOMEM);
-        storage.reset(block);
-        allocatedBytes = allocation;
-    }
-    usedBytes = used;
+    storage.allocMemory(size_t(rowBytes) * size_t(height));
     imageWidth = width;
     imageHeight = height;
     rowPitch = static_cast<int32_t>(rowBytes);
@@ -176,8 +163,8 @@ void ImageBuffer::convertFrom(const BitmapInfoHeader& header, const void* bits, 
     if (!rule) {
         System::Log::warn("Media::ImageBuffer::convertFrom", "can not convert DIB image data. bit=%d fcc=%04x",
             header.biBitCount, header.biCompression);
-        if (storage)
-            std::memset(storage.get(), 0, usedBytes);
+        if (storage.data())
+            std::memset(storage.data(), 0, storage.size());
         return;
     }
     const auto* dib = static_cast<const uint8_t*>(bits);
@@ -224,7 +211,7 @@ System::Clipboard::Image ImageBuffer::clipboardImage() const
     if (pixelFormat != PixelFormat::kBGRA8 && pixelFormat != PixelFormat::kBGRX8)
         throw System::Exception::makeFormat("Media::ImageBuffer::clipboardImage", "image format not supported.",
             "dxgi format = %d", pixelFormat);
-    return {imageWidth, imageHeight, pixelFormat, storage.get(), rowPitch};
+    return {imageWidth, imageHeight, pixelFormat, storage.data(), rowPitch};
 }
 
 std::shared_ptr<ImageBuffer> ImageBuffer::packYUY2(const uint8_t* rows, ptrdiff_t rowPitch, int32_t width,

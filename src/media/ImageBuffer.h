@@ -10,6 +10,7 @@
 
 #include "media/BitmapInfoHeader.h"
 #include "system/Clipboard.h"
+#include "system/AlignedBuffer.h"
 
 namespace Media {
 
@@ -57,19 +58,14 @@ public:
     int32_t pitch() const { return rowPitch; }
     int32_t format() const { return pixelFormat; }
     // height x pitch
-    size_t byteSize() const { return usedBytes; }
-    uint8_t* data() { return storage.get(); }
-    const uint8_t* data() const { return storage.get(); }
-    uint8_t* row(int32_t y) { return storage.get() + size_t(rowPitch) * size_t(y); }
-    const uint8_t* row(int32_t y) const { return storage.get() + size_t(rowPitch) * size_t(y); }
+    size_t byteSize() const { return storage.size(); }
+    uint8_t* data() { return storage.data(); }
+    const uint8_t* data() const { return storage.data(); }
+    uint8_t* row(int32_t y) { return storage.data() + size_t(rowPitch) * size_t(y); }
+    const uint8_t* row(int32_t y) const { return storage.data() + size_t(rowPitch) * size_t(y); }
 
 private:
-    struct Free {
-        void operator()(uint8_t* block) const;
-    };
-    std::unique_ptr<uint8_t[], Free> storage;
-    size_t usedBytes = 0;
-    size_t allocatedBytes = 0;
+    System::AlignedBuffer storage;
     int32_t imageWidth = 0;
     int32_t imageHeight = 0;
     int32_t rowPitch = 0;
