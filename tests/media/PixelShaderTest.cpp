@@ -324,3 +324,29 @@ TEST_F(PixelShaderTest, ReflectionFindsInputsAndBindingsByRegister)
 }
 
 } // namespace
+
+namespace {
+
+// More constants than the ring holds: the draws before the flush and after it keep theirs.
+TEST_F(PixelShaderTest, ConstantsSurviveARingThatFillsUp)
+{
+    constexpr uint32_t kDraws = 2100, kSide = 46; // 2100 x 32 KB of constants > the 64 MB ring
+    std::unique_ptr<Media::ConstantBufferCommon> big;
+    Media::ConstantBufferCommon::create(big, nullptr, 32768);
+    Media::ResourceBuffer pixel(1, 1);
+    auto target = makeBuffer(kSide, kSide, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    std::vector<float> values(32768 / 4, 0.0f);
+    for (uint32_t i = 0; i < kDraws; ++i) {
+        values[0] = float(i % kSide) / 64;
+        values[1] = float(i / kSide) / 64;
+        values[3] = 1;
+        big->update(values.data());
+        fill.drawNoInput(pixel, big.get(), nullptr);
+        service().context().copyRegion(*target->getTexture(), i % kSide, i / kSide, *pixel.getTexture(), 0, 0, 1, 1);
+    }
+    const auto pixels = readPixels(*target);
+    for (uint32_t i = 0; i < kDraws; ++i)
+        ASSERT_TRUE(near(pixels[i], {float(i % kSide) / 64, float(i / kSide) / 64, 0, 1})) << i;
+}
+
+} // namespace

@@ -122,26 +122,43 @@ void GpuContext::Impl::beginRendering()
     renderingUsedStorage = false;
 }
 
+void GpuContext::Impl::reserve(VkDeviceSize bytes)
+{
+    const VkDeviceSize slack = 256;
+    if (ringOffset + bytes + slack <= ring.size)
+        return;
+    submitAndWait();
+    if (kZeroBytes + bytes + slack > ring.size) {
+        device.destroyHostBuffer(ring);
+        ring = device.makeHostBuffer(bytes + slack + kZeroBytes + kRingSize / 4,
+            VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+            false);
+        std::memset(ring.mapped, 0, kZeroBytes);
+    }
+}
+
 VkDeviceSize GpuContext::Impl::allocate(VkDeviceSize size, VkDeviceSize alignment)
 {
     VkDeviceSize at = (ringOffset + alignment - 1) / alignment * alignment;
     if (at + size > ring.size) {
-        // The ring is full: run what uses it, then start again at its head.
-        submitAndWait();
-        at = kZeroBytes;
-        if (at + size > ring.size) {
-            device.destroyHostBuffer(ring);
-            ring = device.makeHostBuffer(size + kZeroBytes + kRingSize / 4,
-                VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT
-                    | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                false);
-            std::memset(ring.mapped, 0, kZeroBytes);
-            // A vertex copy made before the ring moved is gone with it.
-            haveVertices = false;
-        }
+        reserve(size + alignment);
+        at = (ringOffset + alignment - 1) / alignment * alignment;
     }
     ringOffset = at + size;
     return at;
+}
+
+VkDeviceSize GpuContext::Impl::constantBytes(const PipelineLayout& layout, const Stage& stage) const
+{
+    VkDeviceSize total = 0;
+    for (const auto& b : layout.bindings)
+        if (b.kind == GpuBindingKind::UniformBuffer)
+            for (uint32_t i = 0; i < b.count; ++i) {
+                const uint32_t slot = b.binding + i - kGpuConstantBinding;
+                const GpuConstantBuffer* c = slot < stage.constants.size() ? stage.constants[slot] : nullptr;
+                total += (c ? c->size() : 0) + device.limits.minUniformBufferOffsetAlignment;
+            }
+    return total;
 }
 
 void GpuContext::Impl::submitAndWait()
@@ -160,7 +177,6 @@ void GpuContext::Impl::submitAndWait()
     }
     pendingWrites = false;
     ringOffset = kZeroBytes;
-    haveVertices = false;
     auto done = std::move(retiring);
     retiring.clear();
     for (auto& r : done)
@@ -358,13 +374,10 @@ void GpuContext::setRasterizerState(const GpuRasterizerState* state)
 void GpuContext::setVertices(const void* vertices, uint32_t vertexCount, uint32_t stride, GpuTopology topology)
 {
     std::lock_guard lock(data.mutex);
-    const VkDeviceSize size = VkDeviceSize(vertexCount) * stride;
-    data.vertexOffset = data.allocate(size ? size : 4, 16);
-    if (size)
-        std::memcpy(data.ring.mapped + data.vertexOffset, vertices, size);
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    data.vertices.assign(bytes, bytes + size_t(vertexCount) * stride);
     data.vertexStride = stride;
     data.topology = topology;
-    data.haveVertices = true;
 }
 
 void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
@@ -373,7 +386,8 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     auto& d = data;
     if (!d.target || !d.vertexShader || vertexCount == 0)
         return;
-    if (!d.haveVertices && !d.inputLayout.attributes.empty())
+    const bool fed = !d.inputLayout.attributes.empty();
+    if (fed && d.vertices.size() < (size_t(firstVertex) + vertexCount) * d.vertexStride)
         return;
     const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
     VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
@@ -386,7 +400,13 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
         feedback |= t == d.target;
     if (d.renderingOpen && (d.renderingUsedStorage || storage || feedback))
         d.endRendering();
-    // Constants go into the ring before the render pass starts (a full ring flushes).
+    // Constants and vertices go into the ring together; a full ring flushes before either.
+    d.reserve(d.constantBytes(layout, d.graphics) + (fed ? d.vertices.size() + 16 : 0));
+    VkDeviceSize vertexOffset = 0;
+    if (fed) {
+        vertexOffset = d.allocate(d.vertices.size(), 16);
+        std::memcpy(d.ring.mapped + vertexOffset, d.vertices.data(), d.vertices.size());
+    }
     if (!d.renderingOpen)
         d.barrier();
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_GRAPHICS, layout, d.graphics, true);
@@ -400,8 +420,8 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     const VkRect2D scissor{{0, 0}, {d.target->texelWidth, d.target->height}};
     vkCmdSetScissor(cb, 0, 1, &scissor);
     vkCmdSetBlendConstants(cb, d.blendFactor.data());
-    if (!d.inputLayout.attributes.empty())
-        vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &d.vertexOffset);
+    if (fed)
+        vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &vertexOffset);
     vkCmdDraw(cb, vertexCount, 1, firstVertex, 0);
     d.renderingUsedStorage |= storage;
     d.pendingWrites = true;
@@ -436,6 +456,7 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     const auto& layout = d.device.pipelineLayout(d.computeShader, nullptr);
     VkPipeline pipeline = d.device.computePipeline(*d.computeShader, layout);
     d.endRendering();
+    d.reserve(d.constantBytes(layout, d.compute));
     d.barrier();
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, layout, d.compute, true);
     vkCmdBindPipeline(d.commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);

@@ -115,10 +115,9 @@ struct GpuContext::Impl {
     const GpuBlendState* blend = nullptr;
     std::array<float, 4> blendFactor{1, 1, 1, 1};
     const GpuRasterizerState* rasterizer = nullptr;
-    VkDeviceSize vertexOffset = 0;
+    std::vector<uint8_t> vertices; // copied into the ring by the draw that uses them
     uint32_t vertexStride = 0;
     GpuTopology topology = GpuTopology::TriangleStrip;
-    bool haveVertices = false;
     // Compute state.
     GpuShader* computeShader = nullptr;
     Stage compute;
@@ -129,7 +128,11 @@ struct GpuContext::Impl {
     void barrier();
     void endRendering();
     void beginRendering();
+    // Makes room for bytes (with alignment slack) in the ring, running what is recorded when
+    // the ring is full, so that the allocations of one command never straddle a flush.
+    void reserve(VkDeviceSize bytes);
     VkDeviceSize allocate(VkDeviceSize size, VkDeviceSize alignment);
+    VkDeviceSize constantBytes(const PipelineLayout& layout, const Stage& stage) const;
     void submitAndWait();
     void forget(ImageResource* resource);
     void forgetShader(const GpuShader* shader);
