@@ -359,7 +359,7 @@ void GpuContext::setPixelShader(GpuShader* shader)
 void GpuContext::setBlendState(const GpuBlendState* state, const float* factor)
 {
     std::lock_guard lock(data.mutex);
-    data.blend = state;
+    data.blend = state ? state->desc : GpuBlendDesc{};
     if (factor)
         std::memcpy(data.blendFactor.data(), factor, sizeof(float) * 4);
     else
@@ -368,7 +368,7 @@ void GpuContext::setBlendState(const GpuBlendState* state, const float* factor)
 
 void GpuContext::setRasterizerState(const GpuRasterizerState* state)
 {
-    assign(data.mutex, data.rasterizer, state);
+    assign(data.mutex, data.rasterizer, state ? state->desc : GpuRasterizerDesc{});
 }
 
 void GpuContext::setVertices(const void* vertices, uint32_t vertexCount, uint32_t stride, GpuTopology topology)

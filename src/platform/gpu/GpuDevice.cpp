@@ -574,8 +574,8 @@ const PipelineLayout& GpuDevice::Impl::pipelineLayout(const GpuShader* a, const 
 
 VkPipeline GpuDevice::Impl::graphicsPipeline(const GpuContext::Impl& s, const PipelineLayout& layout)
 {
-    const GpuBlendDesc blend = s.blend ? s.blend->desc : GpuBlendDesc{};
-    const GpuRasterizerDesc raster = s.rasterizer ? s.rasterizer->desc : GpuRasterizerDesc{};
+    const GpuBlendDesc& blend = s.blend;
+    const GpuRasterizerDesc& raster = s.rasterizer;
     const VkFormat targetFormat = s.target->format->vkFormat;
     const uint32_t samples = s.target->samples;
 

@@ -112,9 +112,9 @@ struct GpuContext::Impl {
     GpuShader* vertexShader = nullptr;
     GpuShader* pixelShader = nullptr;
     GpuInputLayout inputLayout;
-    const GpuBlendState* blend = nullptr;
+    GpuBlendDesc blend;           // kept by value: the state object may go first
     std::array<float, 4> blendFactor{1, 1, 1, 1};
-    const GpuRasterizerState* rasterizer = nullptr;
+    GpuRasterizerDesc rasterizer;
     std::vector<uint8_t> vertices; // copied into the ring by the draw that uses them
     uint32_t vertexStride = 0;
     GpuTopology topology = GpuTopology::TriangleStrip;
