@@ -10,7 +10,11 @@ namespace Media {
 
 class ShaderBase : public Direct3DInstance {
 public:
-    virtual ~ShaderBase() { direct3D->forgetShader(this); }
+    virtual ~ShaderBase()
+    {
+        if (Direct3DService::get() == direct3D)
+            direct3D->forgetShader(this);
+    }
     Platform::GpuShader* getShader() const { return shader.get(); }
     bool isLoaded() const { return shader != nullptr; }
 

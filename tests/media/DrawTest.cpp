@@ -2,6 +2,7 @@
 
 #include "GpuTestSupport.h"
 #include "media/ConstantBufferCommon.h"
+#include "media/FrameImage.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ScreenQuad.h"
@@ -71,6 +72,32 @@ TEST_F(DrawTest, StorageViewsBesideTheRenderTargetSeeEachDrawsWrites)
         EXPECT_TRUE(near(p, {0.75f, 0.375f, 1.5f, 0.75f}));
     for (const auto& p : readPixels(*render.copyToResourceBuffer(true)))
         EXPECT_TRUE(near(p, colour));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawTest, TheFrameImageHoldsTheLastFrameAs8BitRows)
+{
+    Media::PixelShader copy;
+    copy.loadEmbedded("test_copy.frag");
+    Media::FrameImage image(copy);
+    for (uint32_t samples : {1u, 4u}) {
+        SCOPED_TRACE(samples);
+        Media::RenderBuffer frame(10, {samples, 0});
+        frame.createTexture2D(3, 2);
+        auto input = makeBuffer(3, 2, [](uint32_t x, uint32_t) { return Pixel{x * 0.5f, 0.0f, 1.0f, 1.0f}; });
+        copy.drawToRenderBuffer(frame, *input);
+        image.update(frame);
+        image.read([](const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch) {
+            ASSERT_EQ(width, 3u);
+            ASSERT_EQ(height, 2u);
+            EXPECT_EQ(pixels[pitch + 4], 128);
+            EXPECT_EQ(pixels[pitch + 8 + 2], 255);
+            EXPECT_EQ(pixels[3], 255);
+        });
+    }
 }
 
 } // namespace
