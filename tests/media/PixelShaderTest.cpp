@@ -350,3 +350,39 @@ TEST_F(PixelShaderTest, ConstantsSurviveARingThatFillsUp)
 }
 
 } // namespace
+
+namespace {
+
+// A 2 x 2 texture drawn over 6 x 6 pixels at three times its size around it: the middle 2 x 2
+// pixels are the texture itself, the others show what each sampler returns outside.
+TEST_F(PixelShaderTest, SamplersAnswerOutsideTheTextureAsTheirTableSays)
+{
+    Media::PixelShader wide;
+    wide.loadEmbedded("test_sample_wide.frag");
+    const Pixel texel[2][2] = {{{1, 0, 0, 1}, {0, 1, 0, 1}}, {{0, 0, 1, 1}, {1, 1, 1, 1}}};
+    auto input = makeBuffer(2, 2, [&](uint32_t x, uint32_t y) { return texel[y][x]; });
+    const Pixel none{0, 0, 0, 0}, white{1, 1, 1, 1};
+    struct Case {
+        int sampler;
+        Pixel left, above; // pixel (0, 2) left of the texture, pixel (2, 0) above it
+    };
+    const Case cases[] = {
+        {0, none, none},
+        {5, none, none},
+        {7, white, white},
+        {4, texel[0][1], none}, // mirrors along x, transparent border along y
+        {6, texel[0][0], texel[0][0]},
+    };
+    auto& s = service();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampler);
+        auto target = std::make_unique<Media::ResourceBuffer>(6, 6);
+        s.bindPixelSampler0(Shader::SamplerStateList::shared()[c.sampler].createResource());
+        wide.drawFromResource(*target, *input, nullptr);
+        const auto pixels = readPixels(*target);
+        EXPECT_TRUE(near(pixels[2 * 6 + 0], c.left, 0.01f));
+        EXPECT_TRUE(near(pixels[0 * 6 + 2], c.above, 0.01f));
+    }
+}
+
+} // namespace
