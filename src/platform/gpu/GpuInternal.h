@@ -154,6 +154,7 @@ struct GpuDevice::Impl {
     uint32_t queueFamily = 0;
     VkPhysicalDeviceMemoryProperties memory{};
     VkPhysicalDeviceLimits limits{};
+    uint32_t maxPushDescriptors = 32;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptorSet = nullptr;
     GpuDeviceInfo info;
     GpuDeviceOptions options;
