@@ -41,9 +41,9 @@ void RenderBuffer::createTexture2D(uint32_t newWidth, uint32_t newHeight)
     if (width == 0 || height == 0)
         return;
     try {
+        // No clear: every user draws the whole target or clears it first (the render engine
+        // clears each frame), and the read-back temporaries are drawn over completely.
         texture = direct3D->device().createImage(width, height, format, true, sampleDesc.Count);
-        static constexpr float transparent[4] = {0, 0, 0, 0};
-        direct3D->context().clear(*texture, transparent);
     } catch (const std::runtime_error& e) {
         System::Log::error(place, "%s", e.what());
         throw System::Exception::makeHResult("Direct3D.device->CreateTexture2D", place,
