@@ -419,9 +419,19 @@ GpuImagePtr GpuDevice::createImage(uint32_t width, uint32_t height, int format, 
 
 GpuImage::GpuImage(std::unique_ptr<Impl> impl) : data(std::move(impl)) {}
 
+namespace {
+// Whether the device an object was made on still exists; after it is gone there is nothing
+// left to release (objects outliving the service only happen on a failed shutdown).
+bool alive(const GpuDevice::Impl* device)
+{
+    GpuDevice* current = GpuDevice::current();
+    return current && &current->impl() == device;
+}
+} // namespace
+
 GpuImage::~GpuImage()
 {
-    if (data->resource)
+    if (data->resource && alive(data->device))
         data->device->context->retire(std::move(data->resource));
 }
 
@@ -459,6 +469,8 @@ GpuShader::GpuShader(std::unique_ptr<Impl> impl) : data(std::move(impl)) {}
 GpuShader::~GpuShader()
 {
     auto* device = data->device;
+    if (!alive(device))
+        return;
     device->context->forgetShader(this);
     // Pipelines made with the module stay valid without it.
     vkDestroyShaderModule(device->device, data->module, nullptr);
@@ -491,6 +503,8 @@ GpuSampler::GpuSampler(std::unique_ptr<Impl> impl) : data(std::move(impl)) {}
 
 GpuSampler::~GpuSampler()
 {
+    if (!alive(data->device))
+        return;
     data->device->context->flush();
     vkDestroySampler(data->device->device, data->sampler, nullptr);
 }
