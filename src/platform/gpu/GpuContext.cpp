@@ -50,6 +50,8 @@ GpuContext::Impl::~Impl()
     flush();
     for (auto& r : retiring)
         device.destroyImage(*r);
+    for (auto& b : stagingBuffers)
+        device.destroyHostBuffer(b);
     device.destroyHostBuffer(ring);
     device.destroyHostBuffer(readback);
     vkDestroyFence(device.device, fence, nullptr);
@@ -177,6 +179,9 @@ void GpuContext::Impl::submitAndWait()
     }
     pendingWrites = false;
     ringOffset = kZeroBytes;
+    for (auto& b : stagingBuffers)
+        device.destroyHostBuffer(b);
+    stagingBuffers.clear();
     auto done = std::move(retiring);
     retiring.clear();
     for (auto& r : done)
@@ -522,20 +527,34 @@ void GpuContext::upload(GpuImage& image, const void* pixels, uint32_t pitch)
     const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
     if (pitch < row)
         throw std::runtime_error("upload refused (pitch shorter than a row)");
-    const VkDeviceSize at = data.allocate(row * r.height, 16);
+    // Pictures up to a 4K frame of the working format go through the ring (which grows to hold
+    // one); a larger one gets a staging buffer of its own, freed after the next submission, so
+    // one huge upload does not keep a huge ring.
+    const VkDeviceSize size = row * r.height;
+    VkBuffer source = data.ring.buffer;
+    uint8_t* staging = nullptr;
+    VkDeviceSize at = 0;
+    if (size > kRingSize * 2) {
+        data.stagingBuffers.push_back(data.device.makeHostBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, false));
+        source = data.stagingBuffers.back().buffer;
+        staging = data.stagingBuffers.back().mapped;
+    } else {
+        at = data.allocate(size, 16);
+        staging = data.ring.mapped + at;
+    }
     const auto* in = static_cast<const uint8_t*>(pixels);
     if (pitch == row)
-        std::memcpy(data.ring.mapped + at, in, row * r.height);
+        std::memcpy(staging, in, size);
     else
         for (uint32_t y = 0; y < r.height; ++y)
-            std::memcpy(data.ring.mapped + at + row * y, in + size_t(pitch) * y, row);
+            std::memcpy(staging + row * y, in + size_t(pitch) * y, row);
     data.endRendering();
     data.barrier();
     VkBufferImageCopy region{};
     region.bufferOffset = at;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {r.texelWidth, r.height, 1};
-    vkCmdCopyBufferToImage(data.begin(), data.ring.buffer, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    vkCmdCopyBufferToImage(data.begin(), source, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
     data.pendingWrites = true;
 }
 
@@ -568,6 +587,9 @@ void GpuContext::readBack(GpuImage& image, void* pixels, uint32_t pitch)
     else
         for (uint32_t y = 0; y < r.height; ++y)
             std::memcpy(out + size_t(pitch) * y, data.readback.mapped + row * y, row);
+    // The buffer stays for the next frame unless it was made for an outsized picture.
+    if (data.readback.size > kRingSize * 4)
+        data.device.destroyHostBuffer(data.readback);
 }
 
 void GpuContext::flush() { data.flush(); }

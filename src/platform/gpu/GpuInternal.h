@@ -123,6 +123,7 @@ struct GpuContext::Impl {
     Stage compute;
 
     std::vector<std::unique_ptr<ImageResource>> retiring; // waiting for the running commands
+    std::vector<HostBuffer> stagingBuffers;               // outsized uploads, freed after submission
 
     VkCommandBuffer begin();
     void barrier();
