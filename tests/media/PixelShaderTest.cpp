@@ -386,3 +386,24 @@ TEST_F(PixelShaderTest, SamplersAnswerOutsideTheTextureAsTheirTableSays)
 }
 
 } // namespace
+
+namespace {
+
+// Passes leave their constants bound; the bytes outlive a buffer its owner let go.
+TEST_F(PixelShaderTest, BoundConstantsOutliveTheirBuffer)
+{
+    auto target = makeBuffer(2, 2, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    {
+        std::unique_ptr<Media::ConstantBufferCommon> temporary;
+        const Pixel colour{0.5f, 0.25f, 0.125f, 1.0f};
+        Media::ConstantBufferCommon::create(temporary, colour.data(), 16);
+        fill.drawNoInput(*target, temporary.get(), nullptr);
+    }
+    const float black[4] = {0, 0, 0, 1};
+    target->clear(black);
+    fill.drawNoInput(*target, nullptr, nullptr);
+    EXPECT_TRUE(near(readPixels(*target)[3], {0.5f, 0.25f, 0.125f, 1.0f}));
+    service().context().setConstantBuffer(0, nullptr);
+}
+
+} // namespace

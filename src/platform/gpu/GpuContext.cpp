@@ -157,7 +157,7 @@ VkDeviceSize GpuContext::Impl::constantBytes(const PipelineLayout& layout, const
         if (b.kind == GpuBindingKind::UniformBuffer)
             for (uint32_t i = 0; i < b.count; ++i) {
                 const uint32_t slot = b.binding + i - kGpuConstantBinding;
-                const GpuConstantBuffer* c = slot < stage.constants.size() ? stage.constants[slot] : nullptr;
+                const auto* c = slot < stage.constants.size() ? stage.constants[slot].get() : nullptr;
                 total += (c ? c->size() : 0) + device.limits.minUniformBufferOffsetAlignment;
             }
     return total;
@@ -282,8 +282,8 @@ void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const Pipeline
                 break;
             case GpuBindingKind::UniformBuffer: {
                 const uint32_t slot = n - kGpuConstantBinding;
-                const GpuConstantBuffer* c = slot < stage.constants.size() ? stage.constants[slot] : nullptr;
-                if (c && c->size() > 0) {
+                const auto* c = slot < stage.constants.size() ? stage.constants[slot].get() : nullptr;
+                if (c && !c->empty()) {
                     const VkDeviceSize at = allocate(c->size(), device.limits.minUniformBufferOffsetAlignment);
                     std::memcpy(ring.mapped + at, c->data(), c->size());
                     buffers.push_back({ring.buffer, at, c->size()});
@@ -338,7 +338,7 @@ void GpuContext::setSampler(uint32_t slot, GpuSampler* sampler)
 
 void GpuContext::setConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer)
 {
-    assign(data.mutex, data.graphics.constants.at(slot), buffer);
+    assign(data.mutex, data.graphics.constants.at(slot), buffer ? buffer->shared() : nullptr);
 }
 
 void GpuContext::setStorageImage(uint32_t slot, GpuImage* image)
@@ -444,7 +444,7 @@ void GpuContext::setComputeTexture(uint32_t slot, GpuImage* image)
 
 void GpuContext::setComputeConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer)
 {
-    assign(data.mutex, data.compute.constants.at(slot), buffer);
+    assign(data.mutex, data.compute.constants.at(slot), buffer ? buffer->shared() : nullptr);
 }
 
 void GpuContext::setComputeStorageImage(uint32_t slot, GpuImage* image)

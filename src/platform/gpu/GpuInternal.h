@@ -84,7 +84,7 @@ struct GpuContext::Impl {
 
     struct Stage {
         std::array<ImageResource*, kGpuTextureSlots> textures{};
-        std::array<const GpuConstantBuffer*, kGpuConstantSlots> constants{};
+        std::array<GpuConstantBuffer::Bytes, kGpuConstantSlots> constants{};
         std::array<ImageResource*, kGpuStorageSlots> storage{};
     };
 
