@@ -218,6 +218,14 @@ void GpuContext::Impl::forgetShader(const GpuShader* shader)
             *bound = nullptr;
 }
 
+void GpuContext::Impl::forgetSampler(const GpuSampler* sampler)
+{
+    std::lock_guard lock(mutex);
+    for (auto& bound : samplers)
+        if (bound == sampler)
+            bound = nullptr;
+}
+
 void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
 {
     std::lock_guard lock(mutex);

@@ -505,6 +505,8 @@ GpuSampler::~GpuSampler()
 {
     if (!alive(data->device))
         return;
+    data->device->context->forgetSampler(this);
+    // Commands recorded with the sampler run before it goes.
     data->device->context->flush();
     vkDestroySampler(data->device->device, data->sampler, nullptr);
 }

@@ -137,6 +137,7 @@ struct GpuContext::Impl {
     void submitAndWait();
     void forget(ImageResource* resource);
     void forgetShader(const GpuShader* shader);
+    void forgetSampler(const GpuSampler* sampler);
     void pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
         bool withSamplers);
     void clearResource(ImageResource& image, const float rgba[4]);
