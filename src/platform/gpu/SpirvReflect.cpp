@@ -10,7 +10,7 @@
 namespace Platform {
 namespace {
 
-// Opcodes and enumerants of the SPIR-V specification that the reader needs.
+// The SPIR-V opcodes and enumerants the reader needs.
 enum : uint32_t {
     OpName = 5, OpEntryPoint = 15, OpTypeInt = 21, OpTypeFloat = 22, OpTypeVector = 23, OpTypeImage = 25,
     OpTypeSampler = 26, OpTypeSampledImage = 27, OpTypeArray = 28, OpTypeStruct = 30, OpTypePointer = 32,
