@@ -182,6 +182,12 @@ void GpuContext::Impl::submitAndWait()
     for (auto& b : stagingBuffers)
         device.destroyHostBuffer(b);
     stagingBuffers.clear();
+    for (VkPipeline p : retiredPipelines)
+        vkDestroyPipeline(device.device, p, nullptr);
+    retiredPipelines.clear();
+    for (auto& l : retiredLayouts)
+        device.destroyLayout(l);
+    retiredLayouts.clear();
     auto done = std::move(retiring);
     retiring.clear();
     for (auto& r : done)

@@ -242,10 +242,8 @@ GpuDevice::Impl::~Impl()
         imagePool.clear();
         for (auto& [key, pipeline] : pipelines)
             vkDestroyPipeline(device, pipeline, nullptr);
-        for (auto& [key, layout] : layouts) {
-            vkDestroyPipelineLayout(device, layout.layout, nullptr);
-            vkDestroyDescriptorSetLayout(device, layout.setLayout, nullptr);
-        }
+        for (auto& [key, layout] : layouts)
+            destroyLayout(layout);
         if (dummySampler)
             vkDestroySampler(device, dummySampler, nullptr);
         vkDestroyDevice(device, nullptr);
@@ -472,7 +470,7 @@ GpuShader::~GpuShader()
     if (!alive(device))
         return;
     device->context->forgetShader(this);
-    // Pipelines made with the module stay valid without it.
+    device->dropPipelines(data->id);
     vkDestroyShaderModule(device->device, data->module, nullptr);
 }
 
@@ -548,6 +546,13 @@ HostBuffer GpuDevice::Impl::makeHostBuffer(VkDeviceSize size, VkBufferUsageFlags
     checkVk(vkMapMemory(device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped), "vkMapMemory");
     b.mapped = static_cast<uint8_t*>(mapped);
     return b;
+}
+
+void GpuDevice::Impl::destroyLayout(PipelineLayout& l)
+{
+    vkDestroyPipelineLayout(device, l.layout, nullptr);
+    vkDestroyDescriptorSetLayout(device, l.setLayout, nullptr);
+    l = PipelineLayout{};
 }
 
 void GpuDevice::Impl::destroyHostBuffer(HostBuffer& b)

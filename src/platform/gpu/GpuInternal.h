@@ -124,6 +124,8 @@ struct GpuContext::Impl {
 
     std::vector<std::unique_ptr<ImageResource>> retiring; // waiting for the running commands
     std::vector<HostBuffer> stagingBuffers;               // outsized uploads, freed after submission
+    std::vector<VkPipeline> retiredPipelines;             // of shaders gone, freed after submission
+    std::vector<PipelineLayout> retiredLayouts;
 
     VkCommandBuffer begin();
     void barrier();
@@ -185,6 +187,9 @@ struct GpuDevice::Impl {
     const PipelineLayout& pipelineLayout(const GpuShader* a, const GpuShader* b);
     VkPipeline graphicsPipeline(const GpuContext::Impl& state, const PipelineLayout& layout);
     VkPipeline computePipeline(const GpuShader& shader, const PipelineLayout& layout);
+    // Lets go of the pipelines and layouts made with a shader that is going away.
+    void dropPipelines(uint64_t shaderId);
+    void destroyLayout(PipelineLayout& layout);
 };
 
 std::string imagePoolKey(uint32_t width, uint32_t height, int format, bool renderable, uint32_t samples);

@@ -1,4 +1,5 @@
 // Pipelines and their layouts, made once per combination and kept for the device's life.
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -31,7 +32,32 @@ void appendBytes(std::string& key, const void* data, size_t size)
     key.append(static_cast<const char*>(data), size);
 }
 
+// Every pipeline key starts with two shader ids; a compute pipeline's second one is this mark.
+constexpr uint64_t kComputeMark = ~0ull;
+
 } // namespace
+
+void GpuDevice::Impl::dropPipelines(uint64_t shaderId)
+{
+    std::lock_guard contextLock(context->mutex);
+    std::lock_guard lock(cacheMutex);
+    for (auto it = pipelines.begin(); it != pipelines.end();) {
+        uint64_t ids[2];
+        std::memcpy(ids, it->first.data(), sizeof(ids));
+        if (ids[0] == shaderId || ids[1] == shaderId) {
+            context->retiredPipelines.push_back(it->second);
+            it = pipelines.erase(it);
+        } else
+            ++it;
+    }
+    for (auto it = layouts.begin(); it != layouts.end();) {
+        if (it->first.first == shaderId || it->first.second == shaderId) {
+            context->retiredLayouts.push_back(it->second);
+            it = layouts.erase(it);
+        } else
+            ++it;
+    }
+}
 
 const PipelineLayout& GpuDevice::Impl::pipelineLayout(const GpuShader* a, const GpuShader* b)
 {
@@ -203,9 +229,9 @@ VkPipeline GpuDevice::Impl::graphicsPipeline(const GpuContext::Impl& s, const Pi
 
 VkPipeline GpuDevice::Impl::computePipeline(const GpuShader& shader, const PipelineLayout& layout)
 {
-    std::string key = "compute";
-    const uint64_t id = shader.id();
-    appendBytes(key, &id, sizeof(id));
+    std::string key;
+    const uint64_t ids[] = {shader.id(), kComputeMark};
+    appendBytes(key, ids, sizeof(ids));
     std::lock_guard lock(cacheMutex);
     if (auto it = pipelines.find(key); it != pipelines.end())
         return it->second;
