@@ -1,5 +1,7 @@
 #include "media/Direct3DService.h"
 
+#include "media/YUVformat.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -110,6 +112,7 @@ void Direct3DService::logDevice()
     }
     for (const auto& f : kReportedFormats)
         System::Log::info(kPlace, "D3D %s Texture2D Supported : %d", f.name, gpu->formatSupported(f.format) ? 1 : 0);
+    YUVformat::InitializeColorTable();
 }
 
 Direct3DService::~Direct3DService()

@@ -30,7 +30,13 @@ protected:
         folder.write("install/style.conf", kStyle);
         folder.write("data/tarvok2.ini", "");
     }
-    void writeConfig(const std::string& config) { folder.write("install/system.conf", "[Config]\r\n" + config); }
+    // The service builds the YUV tables last, so every system.conf here carries one entry each way.
+    void writeConfig(const std::string& config)
+    {
+        folder.write("install/system.conf", "[Config]\r\n" + config +
+                "[YUV2RGB]\r\n0=BT.601,0,1.0,0.0,1.402,1.0,-0.3441362862,-0.7141362862,1.0,1.772,0.0\r\n"
+                "[RGB2YUV]\r\n0=BT.601,0,0.299,0.587,0.114,-0.1687358916,-0.3312641084,0.5,0.5,-0.4186875892,-0.0813124108\r\n");
+    }
     Setting::SettingService::Sources sources() const { return {folder.widePath("data"), folder.widePath("install"), 96}; }
 
     SettingsTempFolder folder;
@@ -85,6 +91,12 @@ TEST_F(Direct3DServiceTest, LogsTheDeviceTheFormatsAndWarnsOnceWithoutOrderedVie
         "DXGI_FORMAT_R16G16B16A16_SNORM"};
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(device[device.size() - 7 + i], std::string("D3D ") + formats[i] + " Texture2D Supported : 1");
+    // Then the YUV tables, one line per entry and direction.
+    std::vector<std::string> yuv;
+    for (const auto& line : log.lines)
+        if (line.source == "Media::YUVformat::InitializeColorTable")
+            yuv.push_back(line.text);
+    EXPECT_EQ(yuv, (std::vector<std::string>{"[YUV2RGB] 0: BT.601", "[RGB2YUV] 0: BT.601"}));
 
     // The "Direct3D" section was written back with its defaults.
     System::IniFile saved;
