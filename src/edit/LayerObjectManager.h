@@ -1,0 +1,23 @@
+#pragma once
+// Readers that turn the object and effect sections of a document into objects: project
+// objects, alias objects and legacy objects. A reader creates the object on its layer
+// first and removes it again when anything later in its sections fails.
+#include <cstdint>
+#include <string_view>
+
+#include "edit/Scene.h"
+
+namespace Edit {
+
+class GroupIndexMap;
+
+namespace LayerObjectManager {
+
+ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups);
+
+// Splits a frame list "0,30,60,99"; throws "not enough frame number list." for fewer than
+// two numbers and "invalid frame number list." when the last is before the first.
+std::vector<int32_t> readFrameList(const System::IniFile::SectionRef& section, const char* place);
+
+} // namespace LayerObjectManager
+} // namespace Edit
