@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "edit/EditService.h"
 #include "platform/os/Spawn.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"
@@ -15,6 +16,7 @@
 #include "system/Service.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
+#include "undo/UndoService.h"
 #include "window/MainFooter.h"
 #include "window/WindowService.h"
 
@@ -22,6 +24,17 @@ namespace App {
 namespace {
 
 using System::ServiceHolder;
+
+// The edit service shows its progress in the footer and is asked before a close discards
+// unsaved edits.
+void connectEditService(Edit::EditService& edit, Window::WindowService& window)
+{
+    edit.hooks.footer = [&window](const std::u16string& text) { window.footer().setText(text); };
+    window.setCloseGuard([] {
+        auto* service = Edit::EditService::get();
+        return !service || service->confirmDiscard();
+    });
+}
 
 int explorerCount()
 {
@@ -57,6 +70,7 @@ void runServices()
     ServiceHolder<Effect::EffectService> effectService;
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
+    connectEditService(*editService, *windowService);
     ServiceHolder<Render::RenderService> renderService;
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
