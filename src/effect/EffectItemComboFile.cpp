@@ -1,0 +1,133 @@
+#include "effect/EffectItemComboFile.h"
+
+#include "effect/EffectItemFile.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/Text.h"
+
+namespace Effect {
+
+EffectItemComboFile::EffectItemComboFile(ItemList* owner, std::u16string name, const SharedList* list,
+    const std::u16string* filter, int32_t selected, uint8_t kind)
+    : EffectItem(owner, kind, std::move(name)), list(list), filter(filter), selected(selected)
+{
+}
+
+void EffectItemComboFile::copyFrom(const EffectItem& other)
+{
+    const auto& o = same<EffectItemComboFile>(other);
+    selected = o.selected;
+    path = o.path;
+}
+
+bool EffectItemComboFile::equals(const EffectItem& other) const
+{
+    const auto& o = same<EffectItemComboFile>(other);
+    return selected == o.selected && path == o.path;
+}
+
+std::unique_ptr<EffectItem> EffectItemComboFile::clone() const
+{
+    auto copy = std::make_unique<EffectItemComboFile>(nullptr, name, list, filter, selected, kind);
+    copy->path = path;
+    copy->notify = notify;
+    return copy;
+}
+
+std::string EffectItemComboFile::toString() const
+{
+    if (selected >= 0 && list && list->containsValue(selected))
+        return System::WideToUtf8(list->nameOf(selected));
+    if (selected >= 0 && list && !list->empty()) {
+        System::Log::warn("Effect::EffectItemComboFile::toString", "entry %d of [%s] is not in its list.", selected,
+            nameUtf8().c_str());
+        return System::WideToUtf8(list->nameOf(list->firstValue()));
+    }
+    return System::WideToUtf8(singleLine(path));
+}
+
+void EffectItemComboFile::fromString(std::string_view text)
+{
+    const std::u16string wide = System::Utf8ToWide(text);
+    if (list && list->contains(wide)) {
+        path.clear();
+        selected = list->valueOf(wide);
+        if (!list->containsValue(selected))
+            selected = list->firstValue();
+        return;
+    }
+    if (!wide.empty() && wide.find(u'.') != std::u16string::npos) {
+        path = storedPath(wide);
+        selected = -1;
+    }
+}
+
+void EffectItemComboFile::fromPloString(std::string_view text, std::u16string_view, std::u16string_view, bool)
+{
+    int32_t number = 0;
+    if (text.size() <= 2 && parseLegacyChoice(text, number)) {
+        selected = list && list->containsValue(number) ? number : (list ? list->firstValue() : 0);
+        path.clear();
+        return;
+    }
+    fromString(text);
+}
+
+const std::u16string* EffectItemComboFile::getFilePath() const
+{
+    return &path;
+}
+
+void EffectItemComboFile::setFilePath(const std::u16string& newPath)
+{
+    if (newPath.empty())
+        return;
+    path = storedPath(newPath);
+    selected = -1;
+}
+
+namespace {
+std::shared_ptr<const EffectItemSelect::SharedList>& figureList()
+{
+    static std::shared_ptr<const EffectItemSelect::SharedList> list = std::make_shared<EffectItemSelect::SharedList>();
+    return list;
+}
+} // namespace
+
+void EffectItemFigureSelect::setFigureList(std::shared_ptr<const SharedList> list)
+{
+    figureList() = list ? std::move(list) : std::make_shared<SharedList>();
+}
+
+const EffectItemSelect::SharedList& EffectItemFigureSelect::getFigureList()
+{
+    return *figureList();
+}
+
+const std::u16string& EffectItemFigureSelect::figureFilter()
+{
+    static const std::u16string filter = System::FileName::makeFilterString(
+        u"ImageFile (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.svg)\0*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.svg\0AllFile (*.*)\0*.*\0");
+    return filter;
+}
+
+EffectItemFigureSelect::EffectItemFigureSelect(ItemList* owner, std::u16string name, const char16_t* figureName,
+    uint8_t kind)
+    : EffectItemComboFile(owner, std::move(name), figureList().get(), &figureFilter(), 1, kind)
+{
+    if (!figureName)
+        return;
+    if (list->contains(figureName)) {
+        selected = list->valueOf(figureName);
+        return;
+    }
+    const std::u16string wide = figureName;
+    if (wide.find(u'.') != std::u16string::npos) {
+        path = storedPath(wide);
+        selected = -1;
+    }
+    System::Log::warn("Effect::EffectItemFigureSelect::EffectItemFigureSelect", "figure [%s] is not available.",
+        System::WideToUtf8(wide).c_str());
+}
+
+} // namespace Effect

@@ -1,0 +1,135 @@
+// The movements that read their values directly: fixed, straight, stepped, per-frame and
+// random.
+#include "effect/Movements.h"
+
+#include <cmath>
+
+#include "effect/EffectItemNumber.h"
+
+namespace Effect {
+
+namespace {
+
+double bezier(double p0, double c1, double c2, double p1, double s)
+{
+    const double r = 1 - s;
+    return r * r * r * p0 + 3 * s * r * r * c1 + 3 * s * s * r * c2 + s * s * s * p1;
+}
+
+// The handle of b between a and c that smooths the random path.
+double smoothHandle(double a, double b, double c)
+{
+    const double d = (a - b) * (a - b) + (b - c) * (b - c);
+    const double e = (c - a) * (c - a);
+    if (d + e < 1)
+        return b;
+    return b + 0.5 * (c - a) * d / (d + e);
+}
+
+} // namespace
+
+NoMove::NoMove() : MovementBase(u"移動無し", {.valueCount = 1}) {}
+
+double NoMove::getValue(const EffectItemNumber& item, const SectionTime&, const ObjectFrame&) const
+{
+    return item.value(0);
+}
+
+MovieRange::MovieRange() : MovementBase(u"再生範囲", {.valueCount = 2, .listed = false}) {}
+
+double MovieRange::getValue(const EffectItemNumber& item, const SectionTime&, const ObjectFrame&) const
+{
+    return item.value(0);
+}
+
+LinearMove::LinearMove() : MovementBase(u"直線移動", {.valueCount = -1, .accelerateMode = 0, .decelerateMode = 0}) {}
+
+double LinearMove::getValue(const EffectItemNumber& item, const SectionTime& time, const ObjectFrame&) const
+{
+    const int32_t i = time.index;
+    const double a = item.value(i);
+    const double b = item.value(i + 1);
+    const bool easeStart = (item.flags & EffectItemNumber::kAccelerate) && i == 0;
+    const bool easeEnd = (item.flags & EffectItemNumber::kDecelerate) && i == time.count - 1;
+    if (!easeStart && !easeEnd)
+        return a + (b - a) * time.elapsed / time.length;
+    const double s = time.elapsed / time.length;
+    const double m = (a + b) / 2;
+    return bezier(a, easeStart ? a : m, easeEnd ? b : m, b, s);
+}
+
+RandomMove::RandomMove()
+    : MovementBase(u"ランダム移動", {.valueCount = -1, .ignoreMidpointsMode = 2, .defaultSettings = {15.0}})
+{
+}
+
+bool RandomMove::hasAnchorPath() const
+{
+    return false;
+}
+
+double RandomMove::unit(uint32_t seed, int32_t cell)
+{
+    constexpr uint64_t K1 = 0x137bd137bd137bd1ull;
+    constexpr uint64_t K2 = 0x37bd137bd137bd13ull;
+    constexpr uint64_t K3 = 0x7bd137bd137bd137ull;
+    constexpr uint64_t K4 = 0xbd137bd137bd137bull;
+    const uint64_t s = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(seed)));
+    const uint64_t n = static_cast<uint64_t>(static_cast<int64_t>(cell));
+    uint64_t w = s * 135829u + n * 97553u;
+    w = ((w << 17) ^ w ^ K1) + s;
+    w = ((w >> 19) ^ w ^ K2) + n;
+    w = ((w << 41) ^ w ^ K3) + s;
+    w = ((w >> 47) ^ w ^ K4) + n;
+    uint64_t v = w * 97555u - (w / 135829u) * 135829u;
+    v = (v << 17) ^ v ^ K1;
+    v = (v >> 19) ^ v ^ K2;
+    v = (v << 41) ^ v ^ K3;
+    v = (v >> 47) ^ v ^ K4;
+    const float product = static_cast<float>(v % 4294967297ull) * 0x1p-32f;
+    return static_cast<double>(product);
+}
+
+double RandomMove::getValue(const EffectItemNumber& item, const SectionTime& time, const ObjectFrame& frame) const
+{
+    const double lo = item.value(0);
+    const double hi = item.value(1);
+    const std::vector<double>& settings = item.getMovementSettings();
+    const int32_t period = settings.empty() ? 15 : static_cast<int32_t>(settings[0]);
+    const double q = time.elapsed / std::max(period, 1);
+    const double whole = std::trunc(q);
+    const int32_t e = static_cast<int32_t>(whole);
+    const double c = q - whole;
+    const uint32_t seed = item.getRandomSeed()
+        ^ (((static_cast<uint32_t>(frame.part) << 8) ^ static_cast<uint32_t>(frame.start)) << 8)
+        ^ static_cast<uint32_t>(frame.layer);
+    const auto target = [&](int32_t n) { return unit(seed, n) * (hi - lo) + lo; };
+    const double t0 = target(e - 1), t1 = target(e), t2 = target(e + 1), t3 = target(e + 2);
+    return bezier(t1, smoothHandle(t0, t1, t2), smoothHandle(t3, t2, t1), t2, c);
+}
+
+TeleportationMove::TeleportationMove() : MovementBase(u"瞬間移動", {.valueCount = -1, .ignoreMidpointsMode = -1}) {}
+
+double TeleportationMove::getValue(const EffectItemNumber& item, const SectionTime& time, const ObjectFrame&) const
+{
+    return item.value(time.index);
+}
+
+bool TeleportationMove::isAnchorValue(const EffectItemNumber& item, int32_t index) const
+{
+    return index < static_cast<int32_t>(item.values.size()) - 1;
+}
+
+SpeedMove::SpeedMove() : MovementBase(u"移動量指定", {.valueCount = -1, .ignoreMidpointsMode = 2}) {}
+
+double SpeedMove::getValue(const EffectItemNumber& item, const SectionTime& time, const ObjectFrame&) const
+{
+    return item.value(0) + item.value(1) * time.elapsed;
+}
+
+bool SpeedMove::isAnchorValue(const EffectItemNumber&, int32_t index) const
+{
+    return index == 0;
+}
+
+} // namespace Effect

@@ -1,0 +1,47 @@
+#pragma once
+// The palettes of the default folder and the preset colours made of their named entries.
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "effect/PaletteDefine.h"
+#include "effect/PresetColorDefine.h"
+
+namespace Effect {
+
+class PaletteManager {
+public:
+    explicit PaletteManager(std::u16string folder = u"%Default%");
+
+    // Clears the table, registers every "*.palette" file, makes "default" when none was
+    // registered, then rebuilds the preset colours.
+    void loadPalettes();
+    void registerPalette(const std::u16string& path);
+    void reloadPresetColor();
+    std::vector<PaletteDefine*> getPaletteList() const;
+    std::vector<PresetColorDefine*> getPresetColorList() const;
+    std::vector<const std::u16string*> getPresetColorLabels() const;
+    // Names (or, with null, unnames) one entry; the name leaves every other entry first.
+    void setEntryName(Palette& palette, size_t index, const std::u16string* name);
+    // Saves to "<folder>/<name>.palette"; a failure shows the error box and is not passed on.
+    // Returns whether it was saved.
+    bool savePalette(const Palette& palette);
+    PaletteDefine* find(const std::u16string& name) const;
+    std::u16string paletteFilePath(std::u16string_view name) const;
+
+    // Called after an entry was named, so that what shows preset colours is redrawn (the
+    // edit service installs it).
+    std::function<void()> onPresetColorsChanged;
+
+    static const std::vector<std::pair<const char16_t*, std::array<float, 3>>>& builtinColours();
+
+private:
+    void createDefaultPalette();
+
+    std::unordered_map<std::u16string, std::unique_ptr<PaletteDefine>> palettes;
+    std::unordered_map<std::u16string, std::unique_ptr<PresetColorDefine>> presetColors;
+    int32_t presetCounter = 0;
+    std::u16string folder;
+};
+
+} // namespace Effect

@@ -1,0 +1,19 @@
+#pragma once
+// Names that become file names or section names of the settings files must stay what they
+// are: no folder separators or "..", no control characters, nothing that ends a section
+// name or splits a key.
+#include <string>
+#include <string_view>
+
+namespace Effect::SafeName {
+
+// A file name of a user preset (palette, easing preset, effect defaults): not empty, no
+// "/", "\", "..", control characters, "]" or "=".
+bool isFileName(std::u16string_view name);
+// A key inside a section name of the settings files: no "]", "=" or control characters.
+bool isSectionKey(std::u16string_view key);
+// folder + "/" + name + "." + extension, after checking the name; the result lies inside
+// the folder. Throws std::invalid_argument for an unsafe name.
+std::u16string filePath(std::u16string_view folder, std::u16string_view name, std::u16string_view extension);
+
+} // namespace Effect::SafeName

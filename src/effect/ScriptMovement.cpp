@@ -1,0 +1,157 @@
+#include "effect/ScriptMovement.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "system/Log.h"
+#include "system/NumberText.h"
+#include "system/Text.h"
+
+namespace Effect {
+
+namespace {
+
+ScriptMovement::Engine& engine()
+{
+    static ScriptMovement::Engine e;
+    return e;
+}
+
+std::shared_ptr<Plugin::ScriptPlugin> findEngine(const std::optional<std::string>& key)
+{
+    if (!engine().find)
+        return {};
+    return engine().find(key);
+}
+
+// The argument of a directive: the text after its first ':' (empty when a control
+// character comes first).
+std::string_view argumentOf(std::string_view line)
+{
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (static_cast<unsigned char>(line[i]) < 0x20)
+            return {};
+        if (line[i] == ':')
+            return line.substr(i + 1);
+    }
+    return {};
+}
+
+// Number fields run to the next ',' or control character; spaces around them dropped.
+std::vector<std::string> numberFields(std::string_view argument)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    for (size_t i = 0;; ++i) {
+        const bool end = i >= argument.size() || static_cast<unsigned char>(argument[i]) < 0x20;
+        if (end || argument[i] == ',') {
+            const size_t first = field.find_first_not_of(' ');
+            const size_t last = field.find_last_not_of(' ');
+            fields.push_back(first == std::string::npos ? std::string() : field.substr(first, last - first + 1));
+            field.clear();
+            if (end)
+                break;
+        } else {
+            field += argument[i];
+        }
+    }
+    return fields;
+}
+
+int32_t integerField(const std::string& field)
+{
+    if (field.empty())
+        return 0;
+    int32_t value = 0;
+    if (!System::NumberText::parseInt(field, value))
+        throw std::invalid_argument("invalid integer: " + field);
+    return value;
+}
+
+} // namespace
+
+void ScriptMovement::setEngine(Engine e)
+{
+    engine() = std::move(e);
+}
+
+ScriptMovement::ScriptMovement(std::u16string name)
+    : MovementBase(nullptr, {.valueCount = -1}), nameText(std::move(name))
+{
+    this->name = nameText.c_str();
+}
+
+void ScriptMovement::makeScriptParams(std::u16string* label, std::optional<std::string> engineKey)
+{
+    bool engineChosen = false;
+    try {
+        std::vector<std::string_view> lines;
+        std::string_view text = scriptText;
+        while (!text.empty()) {
+            const size_t end = text.find_first_of("\r\n");
+            lines.push_back(text.substr(0, end));
+            if (end == std::string_view::npos)
+                break;
+            text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view line = lines[i];
+            if (!line.starts_with("--"))
+                continue;
+            if (line.starts_with("--twopoint")) {
+                ignoreMidpointsMode = 2;
+            } else if (line.starts_with("--speed")) {
+                const auto fields = numberFields(argumentOf(line));
+                accelerateMode = integerField(fields[0]) > 0 ? 1 : 0;
+                decelerateMode = integerField(fields.size() > 1 ? fields[1] : std::string()) > 0 ? 1 : 0;
+            } else if (line.starts_with("--param")) {
+                double value = 0;
+                const auto fields = numberFields(argumentOf(line));
+                if (!System::NumberText::parseDouble(fields[0], value))
+                    throw std::invalid_argument("invalid number: " + fields[0]);
+                defaultSettings.push_back(value);
+            } else if (line.starts_with("--timecontrol")) {
+                timeControl = true;
+                anchorAtSections = false;
+            } else if (line.starts_with("--script")) {
+                scriptPlugin = findEngine(std::string(argumentOf(line)));
+                engineChosen = true;
+            } else if (line.starts_with("--label")) {
+                if (label)
+                    *label = System::Utf8ToWide(argumentOf(line));
+            } else if (line.starts_with("--information")) {
+                information = System::Utf8ToWide(argumentOf(line));
+            } else if (line.starts_with("--[[")) {
+                // A block comment: go on after the line holding the closing brackets.
+                size_t j = i;
+                while (j < lines.size() && lines[j].find("]]", j == i ? 4 : 0) == std::string_view::npos)
+                    ++j;
+                i = j;
+            }
+        }
+    } catch (const std::exception& e) {
+        System::Log::warnWide("Effect::ScriptMovement::makeScriptParams",
+            System::formatText("script params load faild [%s]\n%s", System::WideToUtf8(nameText).c_str(), e.what()));
+    }
+    if (!engineChosen || !scriptPlugin) {
+        try {
+            scriptPlugin = findEngine(engineKey);
+        } catch (const std::exception& e) {
+            System::Log::warn("Effect::ScriptMovement::makeScriptParams", "%s", e.what());
+        }
+    }
+}
+
+double ScriptMovement::getValue(const EffectItemNumber& item, const SectionTime& time, const ObjectFrame& frame) const
+{
+    try {
+        if (!engine().run)
+            throw std::runtime_error("no script engine");
+        return engine().run(*this, item, time, frame);
+    } catch (const std::exception& e) {
+        System::Log::warn("Effect::ScriptMovement::getValue", "script exception: %s", e.what());
+        return 0;
+    }
+}
+
+} // namespace Effect
