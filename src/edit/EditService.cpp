@@ -3,6 +3,7 @@
 #include <cmath>
 #include <regex>
 
+#include "edit/EffectBinding.h"
 #include "edit/RecoverySnapshot.h"
 #include "platform/ui/MessageBox.h"
 #include "system/EventPost.h"
@@ -53,6 +54,7 @@ bool hasFileName(const std::u16string& path)
 
 EditService::EditService() : undoService(Undo::UndoService::get())
 {
+    bindEffectFramework();
     struct IntKey {
         const char* key;
         int32_t EditService::*member;
