@@ -13,6 +13,7 @@
 #include "edit/EffectBinding.h"
 #include "edit/Project.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
@@ -36,7 +37,7 @@ inline constexpr const char16_t* kGroup = u"グループ制御";
 
 struct ImageInput : EffectBase {
     ImageInput() : EffectBase(kImage, kInput, kVideo) {}
-    Effect::EffectItemText file{&items, u"ファイル"};
+    Effect::EffectItemFile file{&items, u"ファイル", nullptr};
     std::shared_ptr<EffectBase> clone() const override { return std::make_shared<ImageInput>(); }
 };
 struct DrawOutput : EffectBase {
