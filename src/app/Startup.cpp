@@ -6,6 +6,9 @@
 
 #include "app/Placeholders.h"
 #include "edit/EditService.h"
+#include "effect/EffectService.h"
+#include "effect/filter/FilterCatalogue.h"
+#include "effect/object/ObjectCatalogue.h"
 #include "platform/os/Spawn.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"
@@ -41,6 +44,15 @@ int explorerCount()
     return Setting::SettingService::get()->layout().findValue("ExplorerWindowNum").toInt(1);
 }
 
+// Every built-in effect kind of both effect libraries; the registry orders them.
+Effect::EffectCatalogue builtinEffects()
+{
+    Effect::EffectCatalogue catalogue = Effect::ObjectCatalogue::kinds();
+    const Effect::EffectCatalogue filters = Effect::FilterCatalogue::kinds();
+    catalogue.insert(catalogue.end(), filters.begin(), filters.end());
+    return catalogue;
+}
+
 void runServices()
 {
     ServiceHolder<Setting::SettingService> settingService;
@@ -67,7 +79,7 @@ void runServices()
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;
     ServiceHolder<Cache::CacheService> cacheService;
-    ServiceHolder<Effect::EffectService> effectService;
+    ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);

@@ -1,0 +1,25 @@
+#include "effect/filter/BasicAlpha.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"透明度", 0, 0, 100, 0.01),
+    };
+    return table;
+}
+
+} // namespace
+
+BasicAlpha::BasicAlpha()
+    : BuiltinEffect(u"透明度", kFilter, kVideo, 1, u"基本効果", itemTable())
+{
+}
+
+const EffectKind BasicAlpha::kind{75, u"透明度", &registerBuiltin<BasicAlpha>};
+
+} // namespace Effect

@@ -1,0 +1,27 @@
+#include "effect/filter/BasicAngle.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"X", 0, -3600, 3600, 0.01),
+        Items::number(u"Y", 0, -3600, 3600, 0.01),
+        Items::number(u"Z", 0, -3600, 3600, 0.01),
+    };
+    return table;
+}
+
+} // namespace
+
+BasicAngle::BasicAngle()
+    : BuiltinEffect(u"回転", kFilter, kVideo, 1, u"基本効果", itemTable())
+{
+}
+
+const EffectKind BasicAngle::kind{76, u"回転", &registerBuiltin<BasicAngle>};
+
+} // namespace Effect

@@ -1,0 +1,29 @@
+#include "effect/filter/BasicInvert.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::check(u"上下反転", false),
+        Items::check(u"左右反転", false),
+        Items::check(u"輝度反転", false),
+        Items::check(u"色相反転", false),
+        Items::check(u"透明度反転", false),
+    };
+    return table;
+}
+
+} // namespace
+
+BasicInvert::BasicInvert()
+    : BuiltinEffect(u"反転", kFilter, kVideo, 1, u"基本効果", itemTable())
+{
+}
+
+const EffectKind BasicInvert::kind{78, u"反転", &registerBuiltin<BasicInvert>};
+
+} // namespace Effect

@@ -1,0 +1,28 @@
+#include "effect/filter/BasicScale.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"拡大率", 100, 0, 10000, 0.001),
+        Items::number(u"X", 100, 0, 10000, 0.001),
+        Items::number(u"Y", 100, 0, 10000, 0.001),
+        Items::number(u"Z", 100, 0, 10000, 0.001),
+    };
+    return table;
+}
+
+} // namespace
+
+BasicScale::BasicScale()
+    : BuiltinEffect(u"拡大率", kFilter, kVideo, 1, u"基本効果", itemTable())
+{
+}
+
+const EffectKind BasicScale::kind{74, u"拡大率", &registerBuiltin<BasicScale>};
+
+} // namespace Effect

@@ -1,0 +1,28 @@
+#include "effect/filter/CameraOption.h"
+
+#include "effect/ChoiceLists.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::select(u"オブジェクトの向き", &ChoiceLists::cameraOption(), 0),
+        Items::check(u"裏面を表示しない", false),
+    };
+    return table;
+}
+
+} // namespace
+
+CameraOption::CameraOption()
+    : BuiltinEffect(u"カメラ制御オプション", kFilter, kVideo, 1, u"カメラ制御", itemTable())
+{
+}
+
+const EffectKind CameraOption::kind{72, u"カメラ制御オプション", &registerBuiltin<CameraOption>};
+
+} // namespace Effect

@@ -1,0 +1,29 @@
+#include "effect/filter/EdgeFilter.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"強さ", 100, 0, 1000, 0.1),
+        Items::number(u"しきい値", 0, -100, 100, 0.01),
+        Items::color(u"色", 0xffffff),
+        Items::check(u"輝度エッジを抽出", true),
+        Items::check(u"透明度エッジを抽出", false),
+    };
+    return table;
+}
+
+} // namespace
+
+EdgeFilter::EdgeFilter()
+    : BuiltinEffect(u"エッジ抽出", kFilter, kVideo, 1, u"抽出", itemTable())
+{
+}
+
+const EffectKind EdgeFilter::kind{49, u"エッジ抽出", &registerBuiltin<EdgeFilter>};
+
+} // namespace Effect

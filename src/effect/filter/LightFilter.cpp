@@ -1,0 +1,29 @@
+#include "effect/filter/LightFilter.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"強さ", 100, 0, 300, 0.1),
+        Items::number(u"拡散", 25, 0, 500, 1),
+        Items::number(u"比率", 0, -100, 100, 0.1),
+        Items::check(u"逆光", false),
+        Items::color(u"色", 0xffffff),
+    };
+    return table;
+}
+
+} // namespace
+
+LightFilter::LightFilter()
+    : BuiltinEffect(u"ライト", kFilter, kVideo, 1, u"光効果", itemTable())
+{
+}
+
+const EffectKind LightFilter::kind{40, u"ライト", &registerBuiltin<LightFilter>};
+
+} // namespace Effect

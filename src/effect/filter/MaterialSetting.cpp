@@ -1,0 +1,25 @@
+#include "effect/filter/MaterialSetting.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"光沢度", 70, 0, 100, 1),
+    };
+    return table;
+}
+
+} // namespace
+
+MaterialSetting::MaterialSetting()
+    : BuiltinEffect(u"材質設定(カメラ制御)", kFilter, kVideo, 1, u"カメラ制御", itemTable())
+{
+}
+
+const EffectKind MaterialSetting::kind{71, u"材質設定(カメラ制御)", &registerBuiltin<MaterialSetting>};
+
+} // namespace Effect

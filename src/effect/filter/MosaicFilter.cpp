@@ -1,0 +1,25 @@
+#include "effect/filter/MosaicFilter.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"サイズ", 12, 1, 2000, 1),
+    };
+    return table;
+}
+
+} // namespace
+
+MosaicFilter::MosaicFilter()
+    : BuiltinEffect(u"モザイク", kFilter, kVideo, 1, u"加工", itemTable())
+{
+}
+
+const EffectKind MosaicFilter::kind{59, u"モザイク", &registerBuiltin<MosaicFilter>};
+
+} // namespace Effect

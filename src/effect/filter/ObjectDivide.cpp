@@ -1,0 +1,26 @@
+#include "effect/filter/ObjectDivide.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"横分割数", 10, 1, 100, 1),
+        Items::number(u"縦分割数", 10, 1, 100, 1),
+    };
+    return table;
+}
+
+} // namespace
+
+ObjectDivide::ObjectDivide()
+    : BuiltinEffect(u"オブジェクト分割", kFilter, kVideo, 1, u"配置", itemTable())
+{
+}
+
+const EffectKind ObjectDivide::kind{62, u"オブジェクト分割", &registerBuiltin<ObjectDivide>};
+
+} // namespace Effect

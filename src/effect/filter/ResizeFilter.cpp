@@ -1,0 +1,29 @@
+#include "effect/filter/ResizeFilter.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"拡大率", 100, 0, 10000, 0.001),
+        Items::number(u"X", 100, 0, 10000, 0.001),
+        Items::number(u"Y", 100, 0, 10000, 0.001),
+        Items::check(u"補間なし", false),
+        Items::check(u"ピクセル数でサイズ指定", false),
+    };
+    return table;
+}
+
+} // namespace
+
+ResizeFilter::ResizeFilter()
+    : BuiltinEffect(u"リサイズ", kFilter, kVideo, 1, u"変形", itemTable())
+{
+}
+
+const EffectKind ResizeFilter::kind{54, u"リサイズ", &registerBuiltin<ResizeFilter>};
+
+} // namespace Effect

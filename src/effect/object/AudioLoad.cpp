@@ -1,0 +1,32 @@
+#include "effect/object/AudioLoad.h"
+
+#include "effect/FileFilters.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"再生位置", 0, 0, 100000, 0.001),
+        Items::notifying(Items::number(u"再生速度", 100, -2000, 2000, 0.01)),
+        Items::notifying(Items::file(u"ファイル", &FileFilters::audio())),
+        Items::notifying(Items::integer(u"トラック", 0, 0, 0)),
+        Items::check(u"ループ再生", false),
+    };
+    return table;
+}
+
+} // namespace
+
+AudioLoad::AudioLoad()
+    : BuiltinEffect(u"音声ファイル", kInput, kAudio, 2, u"", itemTable())
+{
+    usePlayRange(0);
+}
+
+const EffectKind AudioLoad::kind{3, u"音声ファイル", &registerBuiltin<AudioLoad>};
+
+} // namespace Effect

@@ -1,0 +1,29 @@
+#include "effect/object/ImageLoad.h"
+
+#include "effect/FileFilters.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::notifying(Items::file(u"ファイル", &FileFilters::image())),
+        Items::number(u"表示番号", 0, 0, 10000, 1),
+        Items::notifying(Items::check(u"連番ファイル", false)),
+    };
+    return table;
+}
+
+} // namespace
+
+ImageLoad::ImageLoad()
+    : BuiltinEffect(u"画像ファイル", kInput, kVideo, 1, u"", itemTable())
+{
+}
+
+const EffectKind ImageLoad::kind{2, u"画像ファイル", &registerBuiltin<ImageLoad>};
+
+} // namespace Effect

@@ -1,0 +1,48 @@
+#include "effect/object/ParticleOutput.h"
+
+#include "effect/ChoiceLists.h"
+
+namespace Effect {
+
+namespace {
+
+// One row per parameter, in the order they are saved and shown.
+std::span<const ItemDecl> itemTable()
+{
+    static const ItemDecl table[] = {
+        Items::number(u"X", 0, -100000, 100000, 0.01),
+        Items::number(u"Y", 0, -100000, 100000, 0.01),
+        Items::number(u"Z", 0, -100000, 100000, 0.01),
+        Items::group(0, 3),
+        Items::number(u"出力頻度", 20, 0, 500, 0.1),
+        Items::number(u"出力速度", 400, 0, 20000, 0.1),
+        Items::number(u"加速度", 0, -20000, 20000, 0.1),
+        Items::number(u"出力方向", 0, -3600, 3600, 0.01),
+        Items::number(u"拡散角度", 30, 0, 360, 0.01),
+        Items::number(u"透過率", 0, 0, 100, 0.01),
+        Items::number(u"透過速度", 0, -200, 200, 0.01),
+        Items::number(u"拡大率", 100, 0, 10000, 0.001),
+        Items::number(u"拡大速度", 0, -1000, 1000, 0.001),
+        Items::number(u"回転角", 0, -3600, 3600, 0.01),
+        Items::number(u"回転速度", 0, -10, 10, 0.01),
+        Items::number(u"重力", 0, -2000, 2000, 0.01),
+        Items::number(u"生存時間", 0, 0, 600, 0.1),
+        Items::check(u"移動範囲の座標からランダムに出力", false),
+        Items::check(u"出力方向の基準を移動方向にする", false),
+        Items::check(u"回転角の基準を移動方向にする", false),
+        Items::check(u"3Dランダム回転", false),
+        Items::select(u"合成モード", &ChoiceLists::blendMode(), 0),
+    };
+    return table;
+}
+
+} // namespace
+
+ParticleOutput::ParticleOutput()
+    : BuiltinEffect(u"パーティクル出力", kOutput, kVideo, 1, u"", itemTable())
+{
+}
+
+const EffectKind ParticleOutput::kind{15, u"パーティクル出力", &registerBuiltin<ParticleOutput>};
+
+} // namespace Effect
