@@ -4,6 +4,8 @@
 
 #include "edit/Object.h"
 #include "effect/EffectBase.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
@@ -58,11 +60,48 @@ Effect::ObjectFrame frameOf(const Object& object, int32_t frame)
     return f;
 }
 
+Effect::EffectService& registry()
+{
+    auto* service = Effect::EffectService::get();
+    if (!service)
+        throw std::runtime_error("not found effect.");
+    return *service;
+}
+
+Effect::EffectDefine& define(Undo::EffectAccess::Define d) { return const_cast<Effect::EffectDefine&>(*d); }
+
+void bindRegistry(Undo::EffectAccess& a)
+{
+    a.findEffect = [](std::u16string_view name) -> Undo::EffectAccess::Define { return &registry().findEffect(name); };
+    a.findEffectByLegacyName = [](std::u16string_view name) -> Undo::EffectAccess::Define {
+        return &registry().findEffectByLegacyName(name);
+    };
+    a.defineType = [](Undo::EffectAccess::Define d) { return int(d->getType()); };
+    a.defineMedia = [](Undo::EffectAccess::Define d) { return int(define(d).getMedia()); };
+    a.defineName = [](Undo::EffectAccess::Define d) { return define(d).getDefaultInstance()->name; };
+    a.isDefineOf = [](Undo::EffectAccess::Define d, const EffectBase& e) { return d->isDefineOf(e); };
+    a.newInstance = [](Undo::EffectAccess::Define d) {
+        const auto& prototype = define(d).getDefaultInstance();
+        auto instance = prototype->clone();
+        instance->shareResource(*prototype);
+        return instance;
+    };
+    a.defaultInstance = [](Undo::EffectAccess::Define d) { return define(d).getDefaultInstance(); };
+    a.getOutputEffect = [](Undo::EffectAccess::Define d) -> Undo::EffectAccess::Define {
+        return &registry().getOutputEffect(define(d));
+    };
+    a.getInputEffectName = [](std::u16string_view path) -> std::u16string {
+        const char16_t* name = registry().getInputEffectName(std::u16string(path));
+        return name ? name : u"";
+    };
+}
+
 } // namespace
 
 void bindEffectFramework()
 {
     auto& a = Undo::effectAccess();
+    bindRegistry(a);
     a.type = [](const EffectBase& e) { return int(e.type); };
     a.media = [](const EffectBase& e) { return int(e.media); };
     a.objectKind = [](const EffectBase& e) { return int(e.objectKind); };
