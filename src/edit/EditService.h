@@ -12,6 +12,7 @@
 
 #include "edit/EditLock.h"
 #include "edit/FileHistory.h"
+#include "edit/ObjectList.h"
 #include "edit/Project.h"
 #include "edit/UpdateSection.h"
 #include "system/Config.h"
@@ -152,7 +153,7 @@ public:
     int32_t altLeftClickToRightClick = 0;
     int32_t adjustSceneByDropFile = 0;
 
-    std::vector<ObjectRef> objectClipboard;
+    ObjectList objectClipboard{*this};
 
 private:
     void setFooter(const std::u16string& text);

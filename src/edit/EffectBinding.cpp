@@ -210,6 +210,15 @@ void bindEffectFramework()
                 out.emplace_back(int32_t(i), *path);
         return out;
     };
+    a.sendRequest = [](EffectBase& e, int32_t code, Object* object, intptr_t argument) {
+        Effect::EffectRequest request;
+        request.code = code;
+        request.object = object;
+        request.effect = e.shared_from_this();
+        request.argument = argument;
+        return e.onRequest(request);
+    };
+    a.getSeparateAudioInfo = [](const EffectBase& e, int32_t which) { return e.getSeparateAudioInfo(which); };
     a.setFilePath = [](EffectBase& e, int32_t i, const std::u16string& path) { e.items[size_t(i)]->setFilePath(path); };
 }
 

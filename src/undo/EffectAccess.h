@@ -106,6 +106,11 @@ struct EffectAccess {
     std::function<std::vector<std::pair<int32_t, std::u16string>>(const Effect::EffectBase&)> getFilePaths;
     std::function<void(Effect::EffectBase&, int32_t item, const std::u16string& path)> setFilePath;
 
+    // Effect::EffectRequest to an object's effect: 2 set file (argument a wide path), 3 made
+    // from an object (argument the source), 6 set track (argument the track).
+    std::function<bool(Effect::EffectBase&, int32_t code, Edit::Object* object, intptr_t argument)> sendRequest;
+    std::function<int32_t(const Effect::EffectBase&, int32_t which)> getSeparateAudioInfo;
+
     std::function<std::u16string(std::u16string_view path)> getInputEffectName;
     std::function<std::u16string(const Effect::EffectBase&)> displayName;
 };

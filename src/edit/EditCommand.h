@@ -1,0 +1,52 @@
+#pragma once
+// The editing commands on the current scene: each takes its objects first and returns at
+// once when there are none; otherwise it logs one line, runs one edit transaction and
+// records each target's undo item before it changes it, so each command is one undo step.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "edit/Object.h"
+#include "edit/UpdateSection.h"
+
+namespace Edit {
+
+class EditService;
+class Scene;
+
+class EditCommand {
+public:
+    using CreateCallback = std::function<void(const ObjectRef& object, UpdateSection& section)>;
+
+    // Objects.
+    static ObjectRef createObject(const std::u16string& effectName, int32_t layer, int32_t frame,
+        CreateCallback callback = {});
+    static void deleteObject();
+    static void splitObject(int32_t frame);
+    static void cutObject(bool close);
+    static void cutObjectRange(bool close);
+    static void trimObject();
+    static void copyObject();
+    static void pasteObject(int32_t layer, int32_t frame);
+    static void pasteObject();
+    static void duplicateObject();
+    static bool canSeparateAudioObject();
+    static void separateAudioObject();
+    static void setEffect(const ObjectRef& object, Undo::EffectAccess::Define define,
+        const Undo::EffectRef& effect, bool replace);
+    static void removeEffect(const ObjectRef& object, const Undo::EffectRef& effect);
+    // Puts a new instance of the named effect into the chain with the definition's
+    // defaults and the object's section count; filters follow `follow` when given.
+    static Undo::EffectRef addEffect(Object& object, std::u16string_view name, const Effect::EffectBase* follow);
+
+    // Pieces the cut commands share.
+    static void closeObjectGaps(UpdateSection& section, const std::vector<ObjectRef>& removed);
+    static void shiftObjectsOverGaps(UpdateSection& section, std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>>& spans);
+    // Takes an object off the scene, recording it first.
+    static void removeFromScene(UpdateSection& section, const ObjectRef& object);
+    // Splits at a frame into two new placed parts; both empty when the split is refused.
+    static std::pair<ObjectRef, ObjectRef> splitParts(UpdateSection& section, const ObjectRef& object, int32_t frame);
+};
+
+} // namespace Edit
