@@ -40,6 +40,23 @@ public:
     // defaults and the object's section count; filters follow `follow` when given.
     static Undo::EffectRef addEffect(Object& object, std::u16string_view name, const Effect::EffectBase* follow);
 
+    // Key points and lengths.
+    static void createSection(const ObjectRef& object, int32_t frame);
+    static void createSection(int32_t frame);
+    static void deleteSection(const ObjectRef& object, int32_t number);
+    static void deleteSection(int32_t frame);
+    static void changeSectionSpaceEvenly(const ObjectRef& object);
+    static void changeSectionLength(const ObjectRef& object, int32_t section);
+    static void changeObjectLength();
+    static void removeObjectLeftGap();
+    static void insertNullFrame(int32_t frame);
+    static void moveToNextSectionPoint();
+    static void moveToPrevSectionPoint();
+    static void jumpToTime();
+    // The preview menu's tests at the current frame.
+    static bool canCreateSection();
+    static bool canDeleteSection();
+
     // Pieces the cut commands share.
     static void closeObjectGaps(UpdateSection& section, const std::vector<ObjectRef>& removed);
     static void shiftObjectsOverGaps(UpdateSection& section, std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>>& spans);

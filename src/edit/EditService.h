@@ -56,6 +56,8 @@ public:
         // Required-text dialog: true on OK with the text edited.
         std::function<bool(const std::u16string& title, std::u16string& text)> inputString;
         std::function<std::optional<std::u16string>(const std::u16string& initial)> saveFileDialog;
+        // Frame-length dialog: true on OK with the frames edited.
+        std::function<bool(const std::u16string& title, int32_t& frames)> frameLengthDialog;
     };
 
     // The shared counterpart of the edit transaction, for render workers.
