@@ -10,6 +10,11 @@
 #include "edit/Object.h"
 #include "edit/UpdateSection.h"
 
+namespace Effect {
+class EffectItemNumber;
+class EffectItemNumberGroup;
+} // namespace Effect
+
 namespace Edit {
 
 class EditService;
@@ -56,6 +61,36 @@ public:
     // The preview menu's tests at the current frame.
     static bool canCreateSection();
     static bool canDeleteSection();
+
+    // Groups, flags, movement settings, layers and view switches.
+    static void setGroup();
+    static void clearGroup();
+    static void setEnableObject(const std::vector<ObjectRef>& range, bool enable);
+    static void setEnableObject(const ObjectRef& object, bool enable);
+    static void setLockObject(const std::vector<ObjectRef>& range, bool lock);
+    static void setLockObject(const ObjectRef& object, bool lock);
+    static void setEnableEffect(const ObjectRef& object, const Undo::EffectRef& effect, bool enable);
+    static void setLockEffect(const ObjectRef& object, const Undo::EffectRef& effect, bool lock);
+    static void setEnableCameraObject(const ObjectRef& object, bool enable);
+    static void setEnableClippingObject(const ObjectRef& object, bool enable);
+    static void setMovementSettings(const ObjectRef& object, Effect::EffectItemNumber& item,
+        const std::vector<double>& settings);
+    static void editMovementSettings(const ObjectRef& object, Effect::EffectItemNumber& item);
+    static void toggleMovementGroup(const ObjectRef& object, Effect::EffectItemNumberGroup& group,
+        Effect::EffectItemNumber& member);
+    static void toggleLayerLock();
+    static void toggleLayerHide();
+    static void setGridXY(bool enable);
+    static void setCameraGrid(bool enable);
+    static void setCameraFreeView(bool enable);
+    static void setVisibleClippingObjectView(bool enable);
+    static void setVisibleLevelMeter(bool current);
+    static void adjustLayerRange();
+    // The Edit and group menu entries' enabled states.
+    static bool canEditRange();
+    static bool canPaste();
+    static bool canSetGroup();
+    static bool canClearGroup();
 
     // Pieces the cut commands share.
     static void closeObjectGaps(UpdateSection& section, const std::vector<ObjectRef>& removed);

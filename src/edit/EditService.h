@@ -56,6 +56,12 @@ public:
         // Required-text dialog: true on OK with the text edited.
         std::function<bool(const std::u16string& title, std::u16string& text)> inputString;
         std::function<std::optional<std::u16string>(const std::u16string& initial)> saveFileDialog;
+        // One-number dialog: true on OK with the value edited.
+        std::function<bool(const std::u16string& title, const std::u16string& label, double& value)> inputNumber;
+        // Whether Ctrl is held (the input state of the window layer).
+        std::function<bool()> isCtrlHeld;
+        // Redraws the preview after its level meter was switched.
+        std::function<void()> relayoutPreview;
         // Frame-length dialog: true on OK with the frames edited.
         std::function<bool(const std::u16string& title, int32_t& frames)> frameLengthDialog;
     };
