@@ -92,6 +92,16 @@ public:
     static bool canSetGroup();
     static bool canClearGroup();
 
+    // Aliases.
+    static void loadObjectAlias(const std::u16string& path, int32_t layer, int32_t frame);
+    static void loadEffectAlias(const ObjectRef& object, const std::u16string& path, const Undo::EffectRef& effect,
+        bool replace);
+    static void saveObjectAlias();
+    static void saveSingleObjectAlias(const ObjectRef& object);
+    static void saveEffectAlias(const Undo::EffectRef& effect);
+    // Whether a typed alias name can be a file name in the alias folder.
+    static bool isValidAliasName(std::u16string_view name);
+
     // Pieces the cut commands share.
     static void closeObjectGaps(UpdateSection& section, const std::vector<ObjectRef>& removed);
     static void shiftObjectsOverGaps(UpdateSection& section, std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>>& spans);

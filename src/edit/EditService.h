@@ -62,6 +62,8 @@ public:
         std::function<bool()> isCtrlHeld;
         // Redraws the preview after its level meter was switched.
         std::function<void()> relayoutPreview;
+        // Alias dialog: true on OK with name and label edited.
+        std::function<bool(const std::u16string& title, std::u16string& name, std::u16string& label)> aliasDialog;
         // Frame-length dialog: true on OK with the frames edited.
         std::function<bool(const std::u16string& title, int32_t& frames)> frameLengthDialog;
     };

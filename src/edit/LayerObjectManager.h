@@ -10,10 +10,21 @@
 namespace Edit {
 
 class GroupIndexMap;
+class ObjectList;
 
 namespace LayerObjectManager {
 
 ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups);
+
+// One-object alias ("Object" section) onto layer `layer` at `start`; `fit` moves it past
+// objects in its way (and shortens it when it has no key points).
+ObjectRef loadObjectAliasFile(Scene& scene, System::IniFile& document, int32_t layer, int32_t start,
+    int32_t defaultEnd, bool fit);
+// One object of a several-object alias, appended to the list as a detached copy.
+void pushObjectAliasFileToObjectList(System::IniFile& document, std::string_view section, GroupIndexMap& groups,
+    ObjectList& list);
+// A new object made of an effect alias's effects, fitted into the free frames.
+ObjectRef loadObjectAliasFileEffect(Scene& scene, System::IniFile& document, int32_t layer, int32_t start, int32_t end);
 
 // Splits a frame list "0,30,60,99"; throws "not enough frame number list." for fewer than
 // two numbers and "invalid frame number list." when the last is before the first.
