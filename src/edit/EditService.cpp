@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "edit/EffectBinding.h"
+#include "edit/ProjectConvert.h"
 #include "edit/RecoverySnapshot.h"
 #include "platform/ui/MessageBox.h"
 #include "system/EventPost.h"
@@ -559,6 +560,26 @@ bool EditService::save()
     if (hasFileName(project.path))
         return saveProject(project.path, false);
     return saveProjectAs();
+}
+
+bool EditService::loadPloScene(const std::u16string& path)
+{
+    UpdateSection section;
+    beginEdit(section);
+    const int32_t id = project.getFreeSceneId();
+    auto scene = project.getOrCreateScene(id);
+    try {
+        ProjectConvert::loadSceneFromPlo(*scene, path);
+    } catch (const std::exception&) {
+        project.deleteScene(id);
+        Event::postError(translateMessage(u"シーンの読み込みに失敗しました"));
+        return false;
+    }
+    section.sceneChanged = true;
+    section.sceneId = uint32_t(id);
+    selectScene(id);
+    logCurrentScene("Edit::EditService::updateScene", "set current scnene [%s](%d)");
+    return true;
 }
 
 // --- selection, focus and frame ---

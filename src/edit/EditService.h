@@ -115,6 +115,9 @@ public:
     bool saveProjectAs();
     bool save();
 
+    // Imports a legacy object file as a new scene and makes it current.
+    bool loadPloScene(const std::u16string& path);
+
     // Selection, focus and frame.
     void setFocusObject(const ObjectRef& object);
     bool addToSelection(const ObjectRef& object, bool notify);

@@ -26,6 +26,9 @@ void pushObjectAliasFileToObjectList(System::IniFile& document, std::string_view
 // A new object made of an effect alias's effects, fitted into the free frames.
 ObjectRef loadObjectAliasFileEffect(Scene& scene, System::IniFile& document, int32_t layer, int32_t start, int32_t end);
 
+// One object of a legacy object file (layers and frames counted from 1).
+ObjectRef loadObjectPloFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups);
+
 // Splits a frame list "0,30,60,99"; throws "not enough frame number list." for fewer than
 // two numbers and "invalid frame number list." when the last is before the first.
 std::vector<int32_t> readFrameList(const System::IniFile::SectionRef& section, const char* place);

@@ -63,6 +63,8 @@ public:
     void loadEffectIniFile(System::IniFile& document, std::string_view section);
     // Adds the effects of an effect alias ("Effect.0", ...), filters after `follow` when given.
     void loadEffectAliasFile(System::IniFile& document, const Effect::EffectBase* follow);
+    // Reads the effect sections "<section>.0", ... of a legacy object file.
+    void loadEffectPloFile(System::IniFile& document, std::string_view section);
     // Adds the middle frames of a frame list as key points; throws for a frame that is not
     // strictly inside a section.
     void addKeyPointsFromList(const std::vector<int32_t>& frames, int32_t base, const char* place);

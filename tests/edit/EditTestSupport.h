@@ -108,6 +108,7 @@ inline void bindTestRegistry()
             throw std::runtime_error("not found effect.");
         return toDefine(it->second);
     };
+    a.findEffectByLegacyName = a.findEffect;
     a.defineType = [](auto d) { return int(fromDefine(d).prototype->type); };
     a.defineMedia = [](auto d) { return int(fromDefine(d).prototype->media); };
     a.defineName = [](auto d) { return fromDefine(d).prototype->name; };
