@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace Platform {
@@ -69,9 +71,29 @@ void removeCrashHandler()
 
 int currentProcessId() { return int(::getpid()); }
 
+namespace {
+std::string readSmallFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+} // namespace
+
 bool isProcessRunning(int pid)
 {
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
+        return false;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    // A dead process waiting to be reaped still answers kill(); its state says otherwise.
+    const std::string stat = readSmallFile(proc + "/stat");
+    const auto close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'Z' || stat[close + 2] == 'X'))
+        return false;
+    // A reused id belongs to some other program.
+    const std::string comm = readSmallFile(proc + "/comm");
+    return comm.empty() || comm == readSmallFile("/proc/self/comm");
 }
 
 } // namespace Platform
