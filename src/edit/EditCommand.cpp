@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "edit/EditService.h"
+#include "edit/CommandSupport.h"
 #include "edit/EffectManager.h"
 #include "edit/Group.h"
 #include "edit/ObjectList.h"
@@ -13,41 +13,9 @@
 
 namespace Edit {
 
+using namespace CommandSupport;
+
 namespace {
-
-EditService& service() { return *EditService::get(); }
-Undo::UndoService* undo() { return service().getUndoService(); }
-
-// A transaction with the flags every object command raises.
-void beginObjectEdit(UpdateSection& section, bool resetSections = false)
-{
-    service().beginEdit(section);
-    section.rebuildScene = true;
-    section.objectChanged = true;
-    section.refreshTimeSetting = true;
-    section.resetSectionDisplay = resetSections;
-    section.openUndoStep();
-}
-
-void recordCreate(const ObjectRef& object)
-{
-    if (auto* u = undo())
-        u->addObjectCreate(object);
-}
-
-void recordUpdate(const ObjectRef& object)
-{
-    if (auto* u = undo())
-        u->addObjectUpdate(object);
-}
-
-// Joins a part to a group, recording its old group first.
-void joinRecorded(const ObjectRef& part, const std::shared_ptr<Group>& group)
-{
-    if (auto* u = undo())
-        u->addObjectGroup(part);
-    Group::joinGroup(*part, group);
-}
 
 void moveFocus(UpdateSection& section, const ObjectRef& from, const ObjectRef& to)
 {
@@ -64,7 +32,60 @@ void clearSelection(Scene& scene)
         scene.selection.clear();
 }
 
-std::string utf8(std::u16string_view text) { return System::WideToUtf8(text); }
+// What a cut or trim keeps of an object: a recorded new part in the object's group, which
+// takes the focus from it.
+void keepPart(UpdateSection& section, const ObjectRef& object, const ObjectRef& part)
+{
+    recordCreate(part);
+    if (object->group)
+        joinRecorded(part, object->group);
+    moveFocus(section, object, part);
+}
+
+// A part made only to be cut again: it never reached the undo record.
+void dropPart(UpdateSection& section, const ObjectRef& part)
+{
+    section.scene->getLayerEntry(part->layer).removeObject(part.get());
+    part->layer = -1;
+}
+
+// The frame range [a, z1 - 1] and the command range of cut range and trim; the range is
+// empty without a selected frame range.
+std::vector<ObjectRef> frameRangeTargets(Scene& scene, int32_t& a, int32_t& z1)
+{
+    a = scene.rangeStart;
+    z1 = scene.rangeEnd + 1;
+    if (scene.rangeStart < 0 || scene.rangeEnd < 0)
+        return {};
+    return ObjectRange::get(scene);
+}
+
+void clearFrameRange(Scene& scene)
+{
+    scene.rangeStart = scene.rangeEnd = -1;
+    if (auto* events = Event::EventService::get())
+        events->fireListeners(Event::kFrameRangeChanged, -1, -1);
+}
+
+struct ThreeParts {
+    ObjectRef left, middle, right;
+};
+
+// An object cut at a and again at z1; all empty when either cut is refused (the parts made
+// so far are dropped again). The middle of the first cut goes too: it is cut in two.
+ThreeParts splitThree(UpdateSection& section, const ObjectRef& object, int32_t a, int32_t z1)
+{
+    auto [left, rest] = EditCommand::splitParts(section, object, a);
+    if (!left)
+        return {};
+    auto [middle, right] = EditCommand::splitParts(section, rest, z1);
+    dropPart(section, rest);
+    if (!middle) {
+        dropPart(section, left);
+        return {};
+    }
+    return {left, middle, right};
+}
 
 } // namespace
 
@@ -274,55 +295,34 @@ void EditCommand::shiftObjectsOverGaps(UpdateSection& section,
 void EditCommand::cutObjectRange(bool close)
 {
     auto& scene = *service().getCurrentScene();
-    const int32_t a = scene.rangeStart;
-    const int32_t z = scene.rangeEnd;
-    if (a < 0 || z < 0)
-        return;
-    const auto range = ObjectRange::get(scene);
+    int32_t a = 0, z1 = 0;
+    const auto range = frameRangeTargets(scene, a, z1);
     if (range.empty())
         return;
     auto& clipboard = service().objectClipboard;
     clipboard.clear();
     UpdateSection section;
     beginObjectEdit(section, true);
-    const int32_t z1 = z + 1;
-    auto keep = [&](const ObjectRef& object, const ObjectRef& part) {
-        recordCreate(part);
-        if (object->group)
-            joinRecorded(part, object->group);
-        moveFocus(section, object, part);
-    };
-    auto drop = [&](const ObjectRef& part) {
-        section.scene->getLayerEntry(part->layer).removeObject(part.get());
-        part->layer = -1;
-    };
     for (const auto& o : range) {
         const bool overA = o->start < a && a <= o->end;
         const bool overZ = o->start < z1 && z1 <= o->end;
         if (overA && overZ) {
-            auto [p1, p2] = splitParts(section, o, a);
-            if (!p1)
+            auto parts = splitThree(section, o, a, z1);
+            if (!parts.left)
                 continue;
-            auto [p3, p4] = splitParts(section, p2, z1);
-            if (!p3) {
-                drop(p1);
-                drop(p2);
-                continue;
-            }
-            keep(o, p1);
-            keep(o, p4);
-            clipboard.pushCopy(*p3);
+            keepPart(section, o, parts.left);
+            keepPart(section, o, parts.right);
+            clipboard.pushCopy(*parts.middle);
             removeFromScene(section, o);
-            drop(p2);
-            drop(p3);
+            dropPart(section, parts.middle);
         } else if (overA || overZ) {
             auto [left, right] = splitParts(section, o, overA ? a : z1);
             if (!left)
                 continue;
-            keep(o, overA ? left : right);
+            keepPart(section, o, overA ? left : right);
             clipboard.pushCopy(overA ? *right : *left);
             removeFromScene(section, o);
-            drop(overA ? right : left);
+            dropPart(section, overA ? right : left);
         } else if (a <= o->start && o->end < z1) {
             clipboard.pushCopy(*o);
             removeFromScene(section, o);
@@ -337,20 +337,15 @@ void EditCommand::cutObjectRange(bool close)
             scene.cursorFrame = std::clamp(z1 < t ? t - (z1 - a) : a, 0, std::max(0, scene.lastFrame));
             section.frameChanged = true;
         }
-        scene.rangeStart = scene.rangeEnd = -1;
-        if (auto* events = Event::EventService::get())
-            events->fireListeners(Event::kFrameRangeChanged, -1, -1);
+        clearFrameRange(scene);
     }
 }
 
 void EditCommand::trimObject()
 {
     auto& scene = *service().getCurrentScene();
-    const int32_t a = scene.rangeStart;
-    const int32_t z = scene.rangeEnd;
-    if (a < 0 || z < 0)
-        return;
-    const auto range = ObjectRange::get(scene);
+    int32_t a = 0, z1 = 0;
+    const auto range = frameRangeTargets(scene, a, z1);
     if (range.empty())
         return;
     System::Log::info("Edit::EditCommand::trimObject", "clip object num=%d", int(range.size()));
@@ -358,54 +353,33 @@ void EditCommand::trimObject()
     clipboard.clear();
     UpdateSection section;
     beginObjectEdit(section, true);
-    const int32_t z1 = z + 1;
+    // Where the trimmed objects started: the kept parts move there.
     std::vector<std::tuple<int32_t, int32_t, int32_t>> noted;
-    auto keep = [&](const ObjectRef& object, const ObjectRef& part) {
-        recordCreate(part);
-        if (object->group)
-            joinRecorded(part, object->group);
-        moveFocus(section, object, part);
-    };
-    auto drop = [&](const ObjectRef& part) {
-        section.scene->getLayerEntry(part->layer).removeObject(part.get());
-        part->layer = -1;
-    };
     for (const auto& o : range) {
         const bool overA = o->start < a && a <= o->end;
         const bool overZ = o->start < z1 && z1 <= o->end;
-        if (overA)
-            noted.emplace_back(o->layer, o->start, o->end);
+        const std::tuple<int32_t, int32_t, int32_t> place{o->layer, o->start, o->end};
         if (overA && overZ) {
-            auto [p1, p2] = splitParts(section, o, a);
-            if (!p1) {
-                noted.pop_back();
+            auto parts = splitThree(section, o, a, z1);
+            if (!parts.left)
                 continue;
-            }
-            auto [p3, p4] = splitParts(section, p2, z1);
-            if (!p3) {
-                drop(p1);
-                drop(p2);
-                noted.pop_back();
-                continue;
-            }
-            keep(o, p3);
-            clipboard.pushCopy(*p1);
-            clipboard.pushCopy(*p4);
+            keepPart(section, o, parts.middle);
+            clipboard.pushCopy(*parts.left);
+            clipboard.pushCopy(*parts.right);
             removeFromScene(section, o);
-            drop(p1);
-            drop(p2);
-            drop(p4);
+            dropPart(section, parts.left);
+            dropPart(section, parts.right);
+            noted.push_back(place);
         } else if (overA || overZ) {
             auto [left, right] = splitParts(section, o, overA ? a : z1);
-            if (!left) {
-                if (overA)
-                    noted.pop_back();
+            if (!left)
                 continue;
-            }
-            keep(o, overA ? right : left);
+            keepPart(section, o, overA ? right : left);
             clipboard.pushCopy(overA ? *left : *right);
             removeFromScene(section, o);
-            drop(overA ? left : right);
+            dropPart(section, overA ? left : right);
+            if (overA)
+                noted.push_back(place);
         }
     }
     clearSelection(scene);
@@ -419,9 +393,7 @@ void EditCommand::trimObject()
             scene.getLayerEntry(layer).markMoved(*kept);
         }
     }
-    scene.rangeStart = scene.rangeEnd = -1;
-    if (auto* events = Event::EventService::get())
-        events->fireListeners(Event::kFrameRangeChanged, -1, -1);
+    clearFrameRange(scene);
 }
 
 void EditCommand::pasteObject(int32_t layer, int32_t frame)
@@ -508,13 +480,11 @@ void EditCommand::separateAudioObject()
         if (tracks > 1 && access.sendRequest)
             access.sendRequest(*copy->effects[0], 6, copy.get(), k);
         recordCreate(copy);
-        if (auto* u = undo())
-            u->addObjectEffect(copy);
+        recordEffectList(copy);
         addEffect(*copy, u"音声再生", nullptr);
         EffectManager::refreshOutputEffect(*copy);
     }
-    if (auto* u = undo())
-        u->addObjectEffect(object);
+    recordEffectList(object);
     addEffect(*object, u"標準描画", nullptr);
     EffectManager::refreshOutputEffect(*object);
 }
@@ -527,13 +497,8 @@ void EditCommand::setEffect(const ObjectRef& object, Undo::EffectAccess::Define 
     System::Log::info("Edit::EditCommand::setEffect", "set effect [%s] layer=%d frame=%d", utf8(name).c_str(),
         object->layer, object->start);
     UpdateSection section;
-    service().beginEdit(section);
-    section.refreshAllSettings();
-    section.objectChanged = true;
-    section.changedObject = object;
-    section.openUndoStep();
-    if (auto* u = undo())
-        u->addObjectEffect(object);
+    beginObjectSettingEdit(section, object);
+    recordEffectList(object);
     addEffect(*object, name, effect.get());
     if (replace && effect)
         EffectManager::removeEffect(*object, effect.get());
@@ -546,13 +511,8 @@ void EditCommand::removeEffect(const ObjectRef& object, const Undo::EffectRef& e
     System::Log::info("Edit::EditCommand::removeEffect", "remove effect [%s] layer=%d frame=%d",
         utf8(access.name(*effect)).c_str(), object->layer, object->start);
     UpdateSection section;
-    service().beginEdit(section);
-    section.refreshAllSettings();
-    section.objectChanged = true;
-    section.changedObject = object;
-    section.openUndoStep();
-    if (auto* u = undo())
-        u->addObjectEffect(object);
+    beginObjectSettingEdit(section, object);
+    recordEffectList(object);
     EffectManager::removeEffect(*object, effect.get());
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "edit/EditCommand.h"
+#include "edit/CommandSupport.h"
 #include "edit/EditService.h"
 #include "edit/EffectManager.h"
 #include "edit/Group.h"
@@ -20,10 +21,9 @@
 
 namespace Edit {
 
-namespace {
+using namespace CommandSupport;
 
-EditService& service() { return *EditService::get(); }
-std::string utf8(std::u16string_view text) { return System::WideToUtf8(text); }
+namespace {
 
 const char16_t* translate(int table, const char16_t* text)
 {
@@ -127,18 +127,13 @@ void EditCommand::loadObjectAlias(const std::u16string& path, int32_t layer, int
             return;
         }
         UpdateSection section;
-        service().beginEdit(section);
-        section.rebuildScene = true;
-        section.objectChanged = true;
-        section.refreshTimeSetting = true;
-        section.openUndoStep();
+        beginObjectEdit(section);
         auto& scene = *section.scene;
         const int32_t end = frame + 800000 / std::max(1, int32_t(scene.displayZoom));
         ObjectRef object = effectAlias
             ? LayerObjectManager::loadObjectAliasFileEffect(scene, document, layer, frame, end)
             : LayerObjectManager::loadObjectAliasFile(scene, document, layer, frame, end, true);
-        if (auto* undo = service().getUndoService())
-            undo->addObjectCreate(object);
+        recordCreate(object);
         if (scene.focusObject != object) {
             scene.focusObject = object;
             section.focusChanged = true;
@@ -157,13 +152,8 @@ void EditCommand::loadEffectAlias(const ObjectRef& object, const std::u16string&
         System::IniFile document;
         document.loadFile(System::FileName::expand(path));
         UpdateSection section;
-        service().beginEdit(section);
-        section.refreshAllSettings();
-        section.objectChanged = true;
-        section.changedObject = object;
-        section.openUndoStep();
-        if (auto* undo = service().getUndoService())
-            undo->addObjectEffect(object);
+        beginObjectSettingEdit(section, object);
+        recordEffectList(object);
         object->loadEffectAliasFile(document, effect.get());
         if (replace && effect)
             EffectManager::removeEffect(*object, effect.get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edit/EditCommand.h"
+#include "edit/CommandSupport.h"
 #include "edit/EditService.h"
 #include "edit/Group.h"
 #include "effect/EffectBase.h"
@@ -17,11 +18,9 @@
 
 namespace Edit {
 
-namespace {
+using namespace CommandSupport;
 
-EditService& service() { return *EditService::get(); }
-Undo::UndoService* undo() { return service().getUndoService(); }
-std::string utf8(std::u16string_view text) { return System::WideToUtf8(text); }
+namespace {
 
 void recordEffect(const Undo::EffectRef& effect)
 {
@@ -185,42 +184,34 @@ void EditCommand::setLockEffect(const ObjectRef& object, const Undo::EffectRef& 
     }
 }
 
-void EditCommand::setEnableCameraObject(const ObjectRef& object, bool enable)
+namespace {
+// Camera control and clipping never both apply: switching one on switches the other off.
+void setObjectFlag(const ObjectRef& object, bool enable, bool Object::*flag, bool Object::*other, const char* place,
+    const char* format)
 {
     if (!object)
         return;
-    System::Log::info("Edit::EditCommand::setEnableCameraObject", "set enable camera layer=%d frame=%d enable=%d",
-        object->layer, object->start, int(enable));
+    System::Log::info(place, format, object->layer, object->start, int(enable));
     UpdateSection section;
-    service().beginEdit(section);
-    section.refreshAllSettings();
-    section.objectChanged = true;
-    section.changedObject = object;
-    section.openUndoStep();
+    beginObjectSettingEdit(section, object);
     if (auto* u = undo())
         u->addObjectFlag(object);
-    object->camera = enable;
+    (*object).*flag = enable;
     if (enable)
-        object->clipping = false;
+        (*object).*other = false;
+}
+} // namespace
+
+void EditCommand::setEnableCameraObject(const ObjectRef& object, bool enable)
+{
+    setObjectFlag(object, enable, &Object::camera, &Object::clipping, "Edit::EditCommand::setEnableCameraObject",
+        "set enable camera layer=%d frame=%d enable=%d");
 }
 
 void EditCommand::setEnableClippingObject(const ObjectRef& object, bool enable)
 {
-    if (!object)
-        return;
-    System::Log::info("Edit::EditCommand::setEnableClippingObject", "set enable clipping layer=%d frame=%d enable=%d",
-        object->layer, object->start, int(enable));
-    UpdateSection section;
-    service().beginEdit(section);
-    section.refreshAllSettings();
-    section.objectChanged = true;
-    section.changedObject = object;
-    section.openUndoStep();
-    if (auto* u = undo())
-        u->addObjectFlag(object);
-    object->clipping = enable;
-    if (enable)
-        object->camera = false;
+    setObjectFlag(object, enable, &Object::clipping, &Object::camera, "Edit::EditCommand::setEnableClippingObject",
+        "set enable clipping layer=%d frame=%d enable=%d");
 }
 
 void EditCommand::setMovementSettings(const ObjectRef& object, Effect::EffectItemNumber& item,
@@ -267,11 +258,7 @@ void EditCommand::toggleMovementGroup(const ObjectRef& object, Effect::EffectIte
     System::Log::info("Edit::EditCommand::toggleMovementGroup", "toggle move group layer=%d frame=%d", object->layer,
         object->start);
     UpdateSection section;
-    service().beginEdit(section);
-    section.refreshAllSettings();
-    section.objectChanged = true;
-    section.changedObject = object;
-    section.openUndoStep();
+    beginObjectSettingEdit(section, object);
     if (auto* u = undo())
         u->addObjectSection(object);
     const bool wasOn = group.grouped;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "edit/CommandSupport.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "system/Log.h"
@@ -9,19 +10,9 @@
 
 namespace Edit {
 
+using namespace CommandSupport;
+
 namespace {
-
-EditService& service() { return *EditService::get(); }
-Undo::UndoService* undo() { return service().getUndoService(); }
-
-void beginSectionEdit(UpdateSection& section, const ObjectRef& changed)
-{
-    service().beginEdit(section);
-    section.refreshAllSettings();
-    section.objectChanged = true;
-    section.changedObject = changed;
-    section.openUndoStep();
-}
 
 void beginLengthEdit(UpdateSection& section)
 {
@@ -37,12 +28,6 @@ void recordSection(const ObjectRef& object)
 {
     if (auto* u = undo())
         u->addObjectSection(object);
-}
-
-void recordUpdate(const ObjectRef& object)
-{
-    if (auto* u = undo())
-        u->addObjectUpdate(object);
 }
 
 Undo::ValueCaptureRef captureAt(const Object& object, int32_t frame)
@@ -64,7 +49,7 @@ void EditCommand::createSection(const ObjectRef& object, int32_t frame)
 {
     System::Log::info("Edit::EditCommand::createSection", "create section layer=%d frame=%d", object->layer, frame);
     UpdateSection section;
-    beginSectionEdit(section, object);
+    beginObjectSettingEdit(section, object);
     recordSection(object);
     auto capture = captureAt(*object, frame);
     object->addSection(frame, capture.get());
@@ -77,7 +62,7 @@ void EditCommand::createSection(int32_t frame)
         return;
     System::Log::info("Edit::EditCommand::createSection", "create section frame=%d num=%d", frame, int(range.size()));
     UpdateSection section;
-    beginSectionEdit(section, nullptr);
+    beginObjectSettingEdit(section, nullptr);
     for (const auto& object : range) {
         if (!object->canAddSectionAt(frame))
             continue;
@@ -92,7 +77,7 @@ void EditCommand::deleteSection(const ObjectRef& object, int32_t number)
     System::Log::info("Edit::EditCommand::deleteSection", "delete section layer=%d frame=%d section=%d", object->layer,
         object->start, number);
     UpdateSection section;
-    beginSectionEdit(section, object);
+    beginObjectSettingEdit(section, object);
     recordSection(object);
     object->removeSection(number);
 }
@@ -104,7 +89,7 @@ void EditCommand::deleteSection(int32_t frame)
         return;
     System::Log::info("Edit::EditCommand::deleteSection", "delete section frame=%d num=%d", frame, int(range.size()));
     UpdateSection section;
-    beginSectionEdit(section, nullptr);
+    beginObjectSettingEdit(section, nullptr);
     for (const auto& object : range) {
         const int32_t k = object->getSectionIndex(frame);
         if (k > 0 && object->keyPoint(size_t(k)) == frame) {
