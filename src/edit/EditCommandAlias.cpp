@@ -5,6 +5,7 @@
 #include "edit/CommandSupport.h"
 #include "edit/EditService.h"
 #include "edit/EffectManager.h"
+#include "edit/FileCheck.h"
 #include "edit/Group.h"
 #include "edit/LayerObjectManager.h"
 #include "effect/EffectBase.h"
@@ -112,7 +113,7 @@ void EditCommand::loadObjectAlias(const std::u16string& path, int32_t layer, int
         layer, frame);
     try {
         const std::u16string expanded = System::FileName::expand(path);
-        if (System::File::isDirectory(expanded))
+        if (!isRegularFile(expanded))
             throw std::runtime_error("not a file");
         System::IniFile document;
         document.loadFile(expanded);
@@ -149,8 +150,11 @@ void EditCommand::loadEffectAlias(const ObjectRef& object, const std::u16string&
     System::Log::info("Edit::EditCommand::loadEffectAlias", "load effect [%s] layer=%d frame=%d", utf8(path).c_str(),
         object->layer, object->start);
     try {
+        const std::u16string expanded = System::FileName::expand(path);
+        if (!isRegularFile(expanded))
+            throw std::runtime_error("not a file");
         System::IniFile document;
-        document.loadFile(System::FileName::expand(path));
+        document.loadFile(expanded);
         UpdateSection section;
         beginObjectSettingEdit(section, object);
         recordEffectList(object);

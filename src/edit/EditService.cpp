@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "edit/EffectBinding.h"
+#include "edit/FileCheck.h"
 #include "edit/ProjectConvert.h"
 #include "edit/RecoverySnapshot.h"
 #include "platform/ui/MessageBox.h"
@@ -473,7 +474,7 @@ bool EditService::createProject()
 bool EditService::loadProject(const std::u16string& path, bool confirm, bool adoptPath)
 {
     const std::u16string expanded = System::FileName::expand(path);
-    if (!System::File::exists(expanded) || System::File::isDirectory(expanded)) {
+    if (!isRegularFile(expanded)) {
         System::showErrorBox(translateMessage(u"指定のファイルが存在しません"));
         return false;
     }

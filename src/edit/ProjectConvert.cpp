@@ -3,6 +3,7 @@
 #include <array>
 
 #include "edit/EffectManager.h"
+#include "edit/FileCheck.h"
 #include "edit/Group.h"
 #include "edit/LayerObjectManager.h"
 #include "edit/Scene.h"
@@ -88,7 +89,7 @@ ObjectRef LayerObjectManager::loadObjectPloFile(Scene& scene, System::IniFile& d
 bool ProjectConvert::loadSceneFromPlo(Scene& scene, const std::u16string& path)
 {
     const std::u16string expanded = System::FileName::expand(path);
-    if (System::File::isDirectory(expanded))
+    if (!isRegularFile(expanded))
         throw System::Exception::make("Edit::ProjectConvert::loadSceneFromPlo", "plenar section not found");
     System::IniFile document;
     document.loadFile(expanded, false, true);

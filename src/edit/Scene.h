@@ -142,6 +142,9 @@ public:
     static std::u16string formatDisplayCamera(const Camera& camera);
     static void parseDisplayCamera(Camera& camera, std::u16string_view text);
 
+    // The scene information the scene list shows in its tooltip.
+    std::u16string infoText() const;
+
     // The frame rate as a number.
     double frameRate() const { return videoScale ? double(videoRate) / double(videoScale) : 0.0; }
 

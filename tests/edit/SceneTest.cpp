@@ -321,3 +321,20 @@ TEST_F(SceneTest, SectionCountSizesNumberItems)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneTest, InformationText)
+{
+    Scene scene(0, 0);
+    scene.createObjectWithEffect(kImage, 0, 0, 299);
+    scene.rebuild();
+    scene.width = 640;
+    scene.height = 480;
+    scene.videoRate = 30;
+    scene.videoScale = 1;
+    scene.audioRate = 44100;
+    EXPECT_EQ(scene.infoText(), u"Root\nTotalTime: 00:00:10\nVideo: 640 x 480 / 30fps\nAudio: 44.1khz\n");
+}
+
+} // namespace
