@@ -39,6 +39,17 @@ public:
         int32_t audioRate = 0;
     };
 
+    // A media file as the input service opens it.
+    struct MediaInfo {
+        bool video = false;
+        bool audio = false;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t rate = 0;
+        int32_t scale = 0;
+        int32_t audioRate = 0;
+    };
+
     // What the service asks of the panes, the player, the caches and the dialogs that are
     // built above it. An empty hook is skipped (a dialog hook then takes its default answer).
     struct Hooks {
@@ -64,6 +75,8 @@ public:
         std::function<void()> relayoutPreview;
         // Alias dialog: true on OK with name and label edited.
         std::function<bool(const std::u16string& title, std::u16string& name, std::u16string& label)> aliasDialog;
+        // What the input service reads of a media file; empty when no reader opens it.
+        std::function<std::optional<MediaInfo>(const std::u16string& path)> probeMedia;
         // Frame-length dialog: true on OK with the frames edited.
         std::function<bool(const std::u16string& title, int32_t& frames)> frameLengthDialog;
     };
@@ -115,6 +128,10 @@ public:
     bool saveProjectAs();
     bool save();
 
+    // A new scene sized after a dropped media file, holding one object that loads it.
+    bool createSceneFromFile(const std::u16string& path);
+    // The current scene takes a dropped movie's size, rate and audio rate.
+    void updateSceneSetting(const std::u16string& path);
     // Imports a legacy object file as a new scene and makes it current.
     bool loadPloScene(const std::u16string& path);
 

@@ -117,3 +117,34 @@ TEST_F(FlagCommandTest, LayerTogglesAndControlReach)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FlagCommandTest, ScenesFromDroppedFiles)
+{
+    Undo::effectAccess().getInputEffectName = [](std::u16string_view path) -> std::u16string {
+        return path.ends_with(u".wav") || path.ends_with(u".svg") ? kSound : u"";
+    };
+    service->hooks.probeMedia = [](const std::u16string& path) -> std::optional<Edit::EditService::MediaInfo> {
+        if (path.ends_with(u"broken.wav"))
+            return std::nullopt;
+        Edit::EditService::MediaInfo info;
+        info.audio = true;
+        info.audioRate = 22050;
+        return info;
+    };
+    EXPECT_FALSE(service->createSceneFromFile(u"/x/notes.txt"));
+    EXPECT_FALSE(service->createSceneFromFile(u"/x/broken.wav"));
+    EXPECT_EQ(service->getProject().scenes.size(), 1u);
+    ASSERT_TRUE(service->createSceneFromFile(u"/x/voice.wav"));
+    auto& scene = *service->getCurrentScene();
+    EXPECT_EQ(scene.name, u"voice");
+    EXPECT_EQ(scene.width, 32);
+    EXPECT_EQ(scene.videoRate, 1);
+    EXPECT_EQ(scene.audioRate, 22050);
+    ASSERT_EQ(scene.getLayerEntry(0).objects.size(), 1u);
+    ASSERT_TRUE(service->createSceneFromFile(u"/x/shape.svg"));
+    EXPECT_EQ(service->getCurrentScene()->width, 256);
+}
+
+} // namespace
