@@ -138,6 +138,10 @@ void EffectBase::setItemData(const EffectBase& other)
 {
     if (items.size() != other.items.size())
         throw System::Exception::make("Effect::EffectBase::setItemData", "different number of items.");
+    // Items of another kind at the same place would fail half-way: refuse before copying.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->kind != other.items[i]->kind)
+            throw System::Exception::make("Effect::EffectBase::setItemData", "different kind of items.");
     for (size_t i = 0; i < items.size(); ++i)
         items[i]->copyFrom(*other.items[i]);
 }

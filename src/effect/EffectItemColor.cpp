@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "effect/HexText.h"
 #include "system/Exception.h"
 #include "system/NumberText.h"
 
@@ -11,16 +12,6 @@ namespace Effect {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A whole decimal number (no trailing text), or false.
 bool parseWholeInteger(std::string_view text, int64_t& value)
@@ -47,7 +38,7 @@ bool parseWholeInteger(std::string_view text, int64_t& value)
 
 int16_t readLowFirst16(std::string_view four)
 {
-    const int d0 = hexValue(four[0]), d1 = hexValue(four[1]), d2 = hexValue(four[2]), d3 = hexValue(four[3]);
+    const int d0 = HexText::digit(four[0]), d1 = HexText::digit(four[1]), d2 = HexText::digit(four[2]), d3 = HexText::digit(four[3]);
     if (d0 < 0 || d1 < 0 || d2 < 0 || d3 < 0)
         throw std::invalid_argument("invalid YCbCr colour");
     return static_cast<int16_t>((d0 << 4 | d1) | (d2 << 4 | d3) << 8);
@@ -101,13 +92,9 @@ std::string EffectItemColor::toString() const
 {
     if (unspecified)
         return {};
-    static const char digits[] = "0123456789abcdef";
-    std::string out(6, '0');
-    const uint8_t bytes[3] = {red, green, blue};
-    for (int i = 0; i < 3; ++i) {
-        out[i * 2] = digits[bytes[i] >> 4];
-        out[i * 2 + 1] = digits[bytes[i] & 15];
-    }
+    std::string out;
+    for (uint8_t byte : {red, green, blue})
+        HexText::appendByte(out, byte);
     return out;
 }
 
@@ -127,7 +114,7 @@ void EffectItemColor::fromString(std::string_view text)
         throw std::invalid_argument("RGB argument is not six hexadecimal digits: " + std::string(text));
     int v[6];
     for (int i = 0; i < 6; ++i) {
-        v[i] = hexValue(digits[i]);
+        v[i] = HexText::digit(digits[i]);
         if (v[i] < 0)
             throw std::invalid_argument("RGB argument is not six hexadecimal digits: " + std::string(text));
     }

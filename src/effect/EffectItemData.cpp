@@ -2,23 +2,11 @@
 
 #include <algorithm>
 
+#include "effect/HexText.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 
 namespace Effect {
-
-namespace {
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-} // namespace
 
 EffectItemData::EffectItemData(ItemList* owner, std::u16string name, size_t size, std::span<const uint8_t> initial)
     : EffectItem(owner, kItemData, std::move(name))
@@ -50,13 +38,10 @@ std::unique_ptr<EffectItem> EffectItemData::clone() const
 
 std::string EffectItemData::toString() const
 {
-    static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
+    for (uint8_t b : bytes)
+        HexText::appendByte(out, b);
     return out;
 }
 
@@ -65,12 +50,12 @@ void EffectItemData::fromString(std::string_view text)
     if (text.size() != bytes.size() * 2)
         return;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const int high = hexValue(text[i * 2]);
+        const int high = HexText::digit(text[i * 2]);
         if (high < 0) {
             System::Log::warn("Effect::EffectItemData::fromString", "invalid hex format");
             return;
         }
-        const int low = hexValue(text[i * 2 + 1]);
+        const int low = HexText::digit(text[i * 2 + 1]);
         bytes[i] = static_cast<uint8_t>(low < 0 ? high : high << 4 | low);
     }
 }

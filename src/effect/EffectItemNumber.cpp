@@ -80,6 +80,13 @@ uint64_t fnv1a64(std::u16string_view text)
     return h;
 }
 
+// Movements are one per name; a name compare also pairs the built-in instances with the
+// registry's own.
+bool sameMovement(const MovementBase* a, const MovementBase* b)
+{
+    return a == b || std::u16string_view(a->name) == b->name;
+}
+
 } // namespace
 
 EffectItemNumber::EffectItemNumber(ItemList* owner, std::u16string name, double defaultReal, double minimumReal,
@@ -125,17 +132,10 @@ std::string EffectItemNumber::formatUnits(int32_t units) const
             text.insert(0, 1, '-');
         return text;
     }
-    // Not a decimal step: the fewest decimals that read back to the same units.
+    // Not a decimal step: the exact value as the shortest text that reads back to the same
+    // double, so it reads back to the same units too.
     const double real = static_cast<double>(units) / denominator;
     char buffer[64];
-    for (int precision = 0; precision <= 17; ++precision) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed, precision);
-        const std::string_view text(buffer, size_t(result.ptr - buffer));
-        double back = 0;
-        std::from_chars(text.data(), text.data() + text.size(), back);
-        if (toUnits(back) == units)
-            return std::string(text);
-    }
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, real);
     return std::string(buffer, result.ptr);
 }
@@ -158,7 +158,8 @@ bool EffectItemNumber::equals(const EffectItem& other) const
 {
     const auto& o = same<EffectItemNumber>(other);
     return values == o.values && defaultValue == o.defaultValue && minimum == o.minimum && maximum == o.maximum
-        && denominator == o.denominator && movement == o.movement && easing == o.easing && settings == o.settings
+        && denominator == o.denominator && sameMovement(movement, o.movement) && easing == o.easing
+        && settings == o.settings
         && flags == o.flags;
 }
 
@@ -323,7 +324,7 @@ const EffectItemNumber& EffectItemNumber::partner(int offset) const
         return *this;
     const size_t position = size_t(it - members.begin());
     const EffectItemNumber* other = members[(position + size_t(offset)) % members.size()];
-    if (other->movement != movement || other->flags != flags)
+    if (!sameMovement(other->movement, movement) || other->flags != flags)
         return *this;
     return *other;
 }

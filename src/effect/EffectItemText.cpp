@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effect/HexText.h"
 #include "system/Text.h"
 
 namespace Effect {
@@ -90,19 +91,6 @@ void EffectItemText::fromString(std::string_view utf8)
     prefixLength = suffixLength = 0;
 }
 
-namespace {
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-} // namespace
-
 void EffectItemText::fromPloString(std::string_view value, std::u16string_view key, std::u16string_view effectName,
     bool converted)
 {
@@ -114,7 +102,7 @@ void EffectItemText::fromPloString(std::string_view value, std::u16string_view k
     for (size_t i = 0; i + 4 <= value.size(); i += 4) {
         int d[4];
         for (int k = 0; k < 4; ++k)
-            d[k] = hexDigit(value[i + k]);
+            d[k] = HexText::digit(value[i + k]);
         if (d[0] < 0 || d[1] < 0 || d[2] < 0 || d[3] < 0)
             break;
         const char16_t unit = static_cast<char16_t>((d[0] << 4 | d[1]) | (d[2] << 4 | d[3]) << 8);

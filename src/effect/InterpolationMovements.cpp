@@ -6,10 +6,13 @@
 
 #include "effect/EffectItemNumber.h"
 #include "effect/Movements.h"
+#include "effect/TimeCurve.h"
 
 namespace Effect {
 
 namespace {
+
+using TimeCurve::bezier;
 
 constexpr double kFiveThirds = 1.6666666666666667;
 constexpr double kOneThird = 0.3333333333333333;
@@ -20,7 +23,17 @@ struct Point {
 };
 
 Point operator-(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double length(const Point& p) { return std::hypot(p.x, p.y, p.z); }
+// The three-argument hypot. Item values are 32-bit integers over the denominator, far from
+// where squares overflow or underflow, so the plain root of the sum of squares serves; the
+// scaled form is kept for anything outside that range.
+double length(const Point& p)
+{
+    const double ax = std::fabs(p.x), ay = std::fabs(p.y), az = std::fabs(p.z);
+    const double largest = std::max(ax, std::max(ay, az));
+    if (largest > 1e-150 && largest < 1e150)
+        return std::sqrt(ax * ax + ay * ay + az * az);
+    return std::hypot(p.x, p.y, p.z);
+}
 // 5/3 a - b + 1/3 c: the extrapolated point beyond an end.
 Point extrapolate(const Point& a, const Point& b, const Point& c)
 {
@@ -28,20 +41,32 @@ Point extrapolate(const Point& a, const Point& b, const Point& c)
         kFiveThirds * a.z - b.z + kOneThird * c.z};
 }
 
-double bezier(double p0, double c1, double c2, double p1, double s)
-{
-    const double r = 1 - s;
-    return r * r * r * p0 + 3 * s * r * r * c1 + 3 * s * s * r * c2 + s * s * s * p1;
-}
-
-// A(i): the item's value(i) with those of its two group partners.
+// A(i): the item's value(i) with those of its two group partners, each index clamped to
+// its own list.
 struct Anchors {
-    explicit Anchors(const EffectItemNumber& item) : x(item), y(item.partner(1)), z(item.partner(2)) {}
-    Point operator()(int32_t i) const { return {x.value(i), y.value(i), z.value(i)}; }
-    int32_t count() const { return static_cast<int32_t>(x.values.size()); }
-    const EffectItemNumber& x;
-    const EffectItemNumber& y;
-    const EffectItemNumber& z;
+    struct Coordinate {
+        explicit Coordinate(const EffectItemNumber& item)
+            : data(item.values.data()), last(static_cast<int32_t>(item.values.size()) - 1),
+              denominator(item.denominator)
+        {
+            item.clampValueIndex(0); // an empty list throws here, as value() would
+        }
+        double operator()(int32_t i) const
+        {
+            return static_cast<double>(data[i <= 0 ? 0 : (i < last ? i : last)]) / denominator;
+        }
+        const int32_t* data;
+        int32_t last;
+        int32_t denominator;
+    };
+    explicit Anchors(const EffectItemNumber& item)
+        : x(item), y(item.partner(1)), z(item.partner(2)), n(static_cast<int32_t>(item.values.size()))
+    {
+    }
+    Point operator()(int32_t i) const { return {x(i), y(i), z(i)}; }
+    int32_t count() const { return n; }
+    Coordinate x, y, z;
+    int32_t n;
 };
 
 struct Walk {
@@ -74,8 +99,12 @@ void linearLengths(const EffectItemNumber& item, std::vector<double>& lengths)
     const Anchors a(item);
     const int32_t n = a.count();
     lengths.clear();
-    for (int32_t k = 0; k + 1 < n; ++k)
-        lengths.push_back(length(a(k + 1) - a(k)));
+    Point previous = a(0);
+    for (int32_t k = 0; k + 1 < n; ++k) {
+        const Point next = a(k + 1);
+        lengths.push_back(length(next - previous));
+        previous = next;
+    }
     if (lengths.empty())
         return;
     if (item.flags & EffectItemNumber::kAccelerate)

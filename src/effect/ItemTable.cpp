@@ -9,6 +9,7 @@
 #include "effect/EffectItemData.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/EffectItemLayerObject.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
@@ -33,6 +34,8 @@ std::unique_ptr<EffectItem> makeItem(ItemList& owner, const ItemDecl& d,
         item->zeroText = d.text;
         return item;
     }
+    case Type::PlayPosition:
+        return std::make_unique<EffectItemNumber>(&owner, name, d.value, d.minimum, d.maximum, d.step, kItemPlayPosition);
     case Type::Check:
         return std::make_unique<EffectItemCheck>(&owner, name, d.value != 0);
     case Type::CheckButton:
@@ -83,6 +86,11 @@ std::unique_ptr<EffectItem> makeItem(ItemList& owner, const ItemDecl& d,
             members.push_back(number);
         }
         return std::make_unique<EffectItemNumberGroup>(&owner, std::move(members), d.value != 0);
+    }
+    case Type::LayerObject: {
+        auto item = std::make_unique<EffectItemLayerObject>(&owner, name, d.value, d.minimum, d.maximum, d.step);
+        item->zeroText = d.text;
+        return item;
     }
     case Type::Mask:
         return std::make_unique<EffectItemMaskSelect>(&owner, name);

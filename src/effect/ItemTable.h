@@ -51,6 +51,8 @@ struct ItemDecl {
         Data,
         Group,
         Mask,
+        LayerObject,
+        PlayPosition,
     };
     Type type = Type::Number;
     const char16_t* name = u"";
@@ -169,6 +171,21 @@ constexpr ItemDecl group(int32_t first, int32_t count = 3, bool grouped = true)
 constexpr ItemDecl mask(const char16_t* name, int32_t lengthCheck = -1)
 {
     return {.type = ItemDecl::Type::Mask, .name = name, .first = lengthCheck};
+}
+// The playback position of a media input (kind 10); the input sets its movement itself.
+constexpr ItemDecl playPosition(const char16_t* name, double value, double minimum, double maximum, double step = 1)
+{
+    ItemDecl d = number(name, value, minimum, maximum, step);
+    d.type = ItemDecl::Type::PlayPosition;
+    return d;
+}
+// The camera's target layer: a number whose key values are layer numbers.
+constexpr ItemDecl layerObject(const char16_t* name, double value, double minimum, double maximum, double step = 1,
+    const char16_t* zeroText = nullptr)
+{
+    ItemDecl d = number(name, value, minimum, maximum, step, zeroText);
+    d.type = ItemDecl::Type::LayerObject;
+    return d;
 }
 // The same declaration with the notify flag set.
 constexpr ItemDecl notifying(ItemDecl d)

@@ -5,7 +5,9 @@
 // ...): read when it is made, written back when it goes.
 #include <cstdint>
 #include <memory>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "system/Config.h"
 
@@ -49,5 +51,26 @@ private:
     System::Config::Int hideValue;
     bool loadedSection = false;
 };
+
+// Entries sorted by their menu order, ascending (equal orders in no particular order).
+template <class T>
+void sortByOrder(std::vector<T*>& list)
+{
+    std::sort(list.begin(), list.end(), [](const T* a, const T* b) { return a->getOrder() < b->getOrder(); });
+}
+
+// The distinct non-empty labels of entries in menu order, each where it first appears.
+template <class T>
+std::vector<const std::u16string*> distinctLabels(const std::vector<T*>& sorted)
+{
+    std::vector<const std::u16string*> labels;
+    for (const T* entry : sorted) {
+        const std::u16string& label = entry->getMenuLabel();
+        if (!label.empty()
+            && std::none_of(labels.begin(), labels.end(), [&](const std::u16string* l) { return *l == label; }))
+            labels.push_back(&label);
+    }
+    return labels;
+}
 
 } // namespace Menu

@@ -12,25 +12,6 @@
 
 namespace Effect {
 
-namespace {
-
-std::u16string stemOf(const std::u16string& path)
-{
-    std::u16string name = System::FileName::getFileName(path);
-    const size_t dot = name.rfind(u'.');
-    return dot == std::u16string::npos ? name : name.substr(0, dot);
-}
-
-std::u16string joinFolder(const std::u16string& folder, std::u16string_view name)
-{
-    std::u16string path = folder;
-    if (!path.empty() && path.back() != u'/' && path.back() != u'\\')
-        path += u'/';
-    path += name;
-    return path;
-}
-
-} // namespace
 
 MovementParamsManager::MovementParamsManager(std::u16string installFolder, std::u16string userFolder)
     : installFolder(std::move(installFolder)), userFolder(std::move(userFolder))
@@ -40,16 +21,16 @@ MovementParamsManager::MovementParamsManager(std::u16string installFolder, std::
 void MovementParamsManager::loadMovementParams()
 {
     presets.clear();
-    registerMovementParams(joinFolder(installFolder, u"preset.params"), true);
-    const std::u16string pattern = System::FileName::expand(joinFolder(userFolder, u"*.params"));
-    for (const auto& file : System::File::findFiles(pattern))
+    registerMovementParams(SafeName::inFolder(installFolder, u"preset.params"), true);
+    const std::u16string folder = System::FileName::expand(userFolder);
+    for (const auto& file : System::File::findFiles(SafeName::inFolder(folder, u"*.params"), &folder))
         registerMovementParams(file.path, false);
 }
 
 void MovementParamsManager::registerMovementParams(const std::u16string& rawPath, bool installation)
 {
     const std::u16string path = System::FileName::expand(rawPath);
-    const std::u16string stem = stemOf(path);
+    const std::u16string stem = System::FileName::getBaseName(path);
     try {
         const auto entries = MovementParamsDefine::readEntries(path);
         for (const auto& [key, value] : entries) {
@@ -81,22 +62,13 @@ std::vector<MovementParamsDefine*> MovementParamsManager::getParamsList() const
     std::vector<MovementParamsDefine*> list;
     for (const auto& [name, preset] : presets)
         list.push_back(preset.get());
-    std::sort(list.begin(), list.end(),
-        [](const MovementParamsDefine* a, const MovementParamsDefine* b) { return a->getOrder() < b->getOrder(); });
+    Menu::sortByOrder(list);
     return list;
 }
 
 std::vector<const std::u16string*> MovementParamsManager::getParamsLabels() const
 {
-    std::vector<const std::u16string*> labels;
-    for (const MovementParamsDefine* preset : getParamsList()) {
-        const std::u16string& label = preset->getMenuLabel();
-        if (label.empty())
-            continue;
-        if (std::none_of(labels.begin(), labels.end(), [&](const std::u16string* l) { return *l == label; }))
-            labels.push_back(&label);
-    }
-    return labels;
+    return Menu::distinctLabels(getParamsList());
 }
 
 const MovementParamsDefine* MovementParamsManager::find(const std::u16string& name) const

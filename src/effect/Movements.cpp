@@ -5,16 +5,13 @@
 #include <cmath>
 
 #include "effect/EffectItemNumber.h"
+#include "effect/TimeCurve.h"
 
 namespace Effect {
 
 namespace {
 
-double bezier(double p0, double c1, double c2, double p1, double s)
-{
-    const double r = 1 - s;
-    return r * r * r * p0 + 3 * s * r * r * c1 + 3 * s * s * r * c2 + s * s * s * p1;
-}
+using TimeCurve::bezier;
 
 // The handle of b between a and c that smooths the random path.
 double smoothHandle(double a, double b, double c)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/HexText.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -13,16 +14,6 @@ namespace Effect {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string_view trimSpaces(std::string_view text)
 {
@@ -59,16 +50,18 @@ bool PaletteDefine::parseLine(std::string_view line, size_t& index, PaletteEntry
     if (parts.size() != 2 || !parseIndex(parts[0], index))
         return false;
     const std::vector<std::string> fields = System::splitText(parts[1], '|');
-    // A colour that is not exactly six hex digits leaves the line out: nothing is guessed.
+    // Six characters, three pairs; a pair is read as hex from its first character on ("8g"
+    // reads 8) and must begin with a digit. Another length leaves the line out.
     const std::string_view colour = trimSpaces(fields[0]);
     if (colour.size() != 6)
         return false;
-    int digits[6];
-    for (int i = 0; i < 6; ++i)
-        if ((digits[i] = hexValue(colour[i])) < 0)
+    for (int c = 0; c < 3; ++c) {
+        const int high = HexText::digit(colour[c * 2]);
+        if (high < 0)
             return false;
-    for (int c = 0; c < 3; ++c)
-        entry.colour[c] = float(digits[c * 2] * 16 + digits[c * 2 + 1]) / 255.0f;
+        const int low = HexText::digit(colour[c * 2 + 1]);
+        entry.colour[c] = float(low < 0 ? high : high * 16 + low) / 255.0f;
+    }
     entry.colour[3] = 1;
     entry.name = fields.size() >= 2 ? System::Utf8ToWide(fields[1]) : std::u16string{};
     return true;
@@ -76,13 +69,10 @@ bool PaletteDefine::parseLine(std::string_view line, size_t& index, PaletteEntry
 
 std::string PaletteDefine::formatLine(size_t index, const PaletteEntry& entry)
 {
-    static const char digits[] = "0123456789abcdef";
     std::string line = std::to_string(index) + "=";
-    for (int c = 0; c < 3; ++c) {
-        const int byte = static_cast<int>(std::clamp(std::round(double(entry.colour[c]) * 255), 0.0, 255.0));
-        line += digits[byte >> 4];
-        line += digits[byte & 15];
-    }
+    for (int c = 0; c < 3; ++c)
+        HexText::appendByte(line,
+            static_cast<uint8_t>(std::clamp(std::round(double(entry.colour[c]) * 255), 0.0, 255.0)));
     if (!entry.name.empty()) {
         std::u16string name = entry.name;
         std::replace_if(name.begin(), name.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n'; }, u' ');

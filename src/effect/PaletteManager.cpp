@@ -13,15 +13,6 @@
 
 namespace Effect {
 
-namespace {
-std::u16string stemOf(const std::u16string& path)
-{
-    std::u16string name = System::FileName::getFileName(path);
-    const size_t dot = name.rfind(u'.');
-    return dot == std::u16string::npos ? name : name.substr(0, dot);
-}
-} // namespace
-
 PaletteManager::PaletteManager(std::u16string folder) : folder(std::move(folder)) {}
 
 const std::vector<std::pair<const char16_t*, std::array<float, 3>>>& PaletteManager::builtinColours()
@@ -47,11 +38,8 @@ std::u16string PaletteManager::paletteFilePath(std::u16string_view name) const
 void PaletteManager::loadPalettes()
 {
     palettes.clear();
-    std::u16string pattern = System::FileName::expand(folder);
-    if (!pattern.empty() && pattern.back() != u'/')
-        pattern += u'/';
-    pattern += u"*.palette";
-    for (const auto& file : System::File::findFiles(pattern))
+    const std::u16string expanded = System::FileName::expand(folder);
+    for (const auto& file : System::File::findFiles(SafeName::inFolder(expanded, u"*.palette"), &expanded))
         registerPalette(file.path);
     if (palettes.empty())
         createDefaultPalette();
@@ -61,7 +49,7 @@ void PaletteManager::loadPalettes()
 void PaletteManager::registerPalette(const std::u16string& rawPath)
 {
     const std::u16string path = System::FileName::expand(rawPath);
-    const std::u16string key = stemOf(path);
+    const std::u16string key = System::FileName::getBaseName(path);
     try {
         std::vector<PaletteEntry> entries;
         if (!PaletteDefine::readPaletteFile(path, entries))
@@ -116,7 +104,8 @@ void PaletteManager::createDefaultPalette()
 void PaletteManager::reloadPresetColor()
 {
     presetColors.clear();
-    for (const auto& [key, define] : palettes)
+    // Palettes in name order, so the default orders do not depend on the table's layout.
+    for (const PaletteDefine* define : getPaletteList())
         for (const PaletteEntry& entry : define->get().entries) {
             if (entry.name.empty())
                 continue;
@@ -150,22 +139,13 @@ std::vector<PresetColorDefine*> PaletteManager::getPresetColorList() const
     std::vector<PresetColorDefine*> list;
     for (const auto& [key, define] : presetColors)
         list.push_back(define.get());
-    std::sort(list.begin(), list.end(),
-        [](const PresetColorDefine* a, const PresetColorDefine* b) { return a->getOrder() < b->getOrder(); });
+    Menu::sortByOrder(list);
     return list;
 }
 
 std::vector<const std::u16string*> PaletteManager::getPresetColorLabels() const
 {
-    std::vector<const std::u16string*> labels;
-    for (const PresetColorDefine* preset : getPresetColorList()) {
-        const std::u16string& label = preset->getMenuLabel();
-        if (label.empty())
-            continue;
-        if (std::none_of(labels.begin(), labels.end(), [&](const std::u16string* l) { return *l == label; }))
-            labels.push_back(&label);
-    }
-    return labels;
+    return Menu::distinctLabels(getPresetColorList());
 }
 
 PaletteDefine* PaletteManager::find(const std::u16string& name) const

@@ -24,17 +24,23 @@ bool isFileName(std::u16string_view name)
     return name.find_first_of(u"/\\") == std::u16string_view::npos;
 }
 
-std::u16string filePath(std::u16string_view folder, std::u16string_view name, std::u16string_view extension)
+std::u16string inFolder(std::u16string_view folder, std::u16string_view name)
 {
-    if (!isFileName(name))
-        throw std::invalid_argument("unsafe file name: " + System::WideToUtf8(name));
     std::u16string path = System::FileName::expand(folder);
     if (!path.empty() && path.back() != u'/' && path.back() != u'\\')
         path += u'/';
     path += name;
-    path += u'.';
-    path += extension;
     return path;
+}
+
+std::u16string filePath(std::u16string_view folder, std::u16string_view name, std::u16string_view extension)
+{
+    if (!isFileName(name))
+        throw std::invalid_argument("unsafe file name: " + System::WideToUtf8(name));
+    std::u16string file(name);
+    file += u'.';
+    file += extension;
+    return inFolder(folder, file);
 }
 
 } // namespace Effect::SafeName

@@ -12,6 +12,8 @@ namespace Effect::SafeName {
 bool isFileName(std::u16string_view name);
 // A key inside a section name of the settings files: no "]", "=" or control characters.
 bool isSectionKey(std::u16string_view key);
+// The folder (file-name variable expanded) with name appended after one separator.
+std::u16string inFolder(std::u16string_view folder, std::u16string_view name);
 // folder + "/" + name + "." + extension, after checking the name; the result lies inside
 // the folder. Throws std::invalid_argument for an unsafe name.
 std::u16string filePath(std::u16string_view folder, std::u16string_view name, std::u16string_view extension);

@@ -7,11 +7,6 @@ namespace Effect::TimeCurve {
 namespace {
 constexpr double kTolerance = 0.000001;
 
-double bezier(double p0, double c1, double c2, double p1, double s)
-{
-    const double r = 1 - s;
-    return r * r * r * p0 + 3 * s * r * r * c1 + 3 * s * s * r * c2 + s * s * s * p1;
-}
 } // namespace
 
 bool isCurve(std::span<const double> curve)

@@ -9,6 +9,13 @@
 
 namespace Effect::TimeCurve {
 
+// (1 - s)^3 p0 + 3 s (1 - s)^2 c1 + 3 s^2 (1 - s) c2 + s^3 p1.
+inline double bezier(double p0, double c1, double c2, double p1, double s)
+{
+    const double r = 1 - s;
+    return r * r * r * p0 + 3 * s * r * r * c1 + 3 * s * s * r * c2 + s * s * s * p1;
+}
+
 bool isCurve(std::span<const double> curve);
 // t remapped through the curve (unchanged when it is not one). Not clamped; constant after
 // the last key point.
