@@ -2,8 +2,10 @@
 // The common base of the built-in effect kinds: the effect header and the items of the
 // kind's parameter table, and the clone that every kind makes the same way (a fresh
 // instance through the constructor; the framework copies item values where it needs them).
+#include <initializer_list>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "effect/EffectBase.h"
 #include "effect/EffectKind.h"
@@ -34,6 +36,14 @@ protected:
 
     ItemTable table;
 };
+
+// A table made of shared leading rows and an effect's own rows behind them.
+inline std::vector<ItemDecl> joinRows(std::span<const ItemDecl> leading, std::initializer_list<ItemDecl> own)
+{
+    std::vector<ItemDecl> rows(leading.begin(), leading.end());
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
 
 // The registration function of a kind's definition record.
 template <class T>

@@ -19,7 +19,7 @@ EffectService::EffectService(const EffectCatalogue& builtins)
     for (const MovementBase* movement : builtinMovements())
         registerMovement(*movement);
     MovementBase::setFinder([this](std::u16string_view name) -> const MovementBase* {
-        auto it = movements.find(std::u16string(name));
+        auto it = movements.find(name);
         return it == movements.end() ? nullptr : &it->second->getMovement();
     });
     MovementBase::publishNoMove(&findMovement(u"移動無し").getMovement());
@@ -144,7 +144,7 @@ void EffectService::registerAlias(const std::u16string& extension, uint8_t kind)
 
 EffectDefine* EffectService::tryFindEffect(std::u16string_view name) const
 {
-    auto it = effects.find(std::u16string(name));
+    auto it = effects.find(name);
     return it == effects.end() ? nullptr : it->second.get();
 }
 
@@ -158,7 +158,7 @@ EffectDefine& EffectService::findEffect(std::u16string_view name) const
 
 MovementDefine& EffectService::findMovement(std::u16string_view name) const
 {
-    auto it = movements.find(std::u16string(name));
+    auto it = movements.find(name);
     if (it == movements.end())
         throw System::Exception::make("Effect::EffectService::findMovement", "not found movement.");
     return *it->second;

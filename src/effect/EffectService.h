@@ -116,12 +116,21 @@ private:
     static std::string className(const std::type_info& type);
     static std::runtime_error defaultEffectNotFound(const std::string& className);
 
+    // Lookups by a name view find entries without making a string (scripts create effects
+    // by name while rendering).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+    };
+    template <class T>
+    using NameTable = std::unordered_map<std::u16string, std::unique_ptr<T>, NameHash, std::equal_to<>>;
+
     MovementParamsManager params;
     PaletteManager paletteManager;
     bool initialised = false;
     int32_t counter = 0;
-    std::unordered_map<std::u16string, std::unique_ptr<EffectDefine>> effects;
-    std::unordered_map<std::u16string, std::unique_ptr<MovementDefine>> movements;
+    NameTable<EffectDefine> effects;
+    NameTable<MovementDefine> movements;
     std::vector<std::unique_ptr<AliasDefine>> aliases;
     MediaReaders mediaReaders;
 };

@@ -1,6 +1,5 @@
 // The registry's menu lists and the choice of an input effect for a dropped file.
 #include <algorithm>
-#include <unordered_set>
 
 #include "effect/EffectService.h"
 #include "system/File.h"
@@ -40,12 +39,6 @@ bool inGroup(EffectMenuDefine& entry, uint8_t group)
     }
 }
 
-template <class T>
-void sortByOrder(std::vector<T*>& list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const T* a, const T* b) { return a->getOrder() < b->getOrder(); });
-}
-
 } // namespace
 
 std::vector<EffectMenuDefine*> EffectService::getEffectList(uint8_t group, uint8_t media, uint8_t objectKind) const
@@ -59,7 +52,7 @@ std::vector<EffectMenuDefine*> EffectService::getEffectList(uint8_t group, uint8
     for (EffectMenuDefine* entry : all)
         if (inGroup(*entry, group) && passes(entry->getMedia(), media) && passes(entry->getObjectKind(), objectKind))
             kept.push_back(entry);
-    sortByOrder(kept);
+    Menu::sortByOrder(kept);
     return kept;
 }
 
@@ -70,15 +63,8 @@ std::vector<const std::u16string*> EffectService::getEffectLabels() const
         all.push_back(define.get());
     for (const auto& alias : aliases)
         all.push_back(alias.get());
-    sortByOrder(all);
-    std::vector<const std::u16string*> labels;
-    std::unordered_set<std::u16string> seen;
-    for (EffectMenuDefine* entry : all) {
-        const std::u16string& label = entry->getMenuLabel();
-        if (!label.empty() && seen.insert(label).second)
-            labels.push_back(&label);
-    }
-    return labels;
+    Menu::sortByOrder(all);
+    return Menu::distinctLabels(all);
 }
 
 std::vector<MovementDefine*> EffectService::getMovementList(
@@ -90,7 +76,7 @@ std::vector<MovementDefine*> EffectService::getMovementList(
             list.push_back(define.get());
     if (callback)
         callback(list);
-    sortByOrder(list);
+    Menu::sortByOrder(list);
     return list;
 }
 

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"扇クリッピング";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -22,10 +25,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 AngleClipFilter::AngleClipFilter()
-    : BuiltinEffect(u"扇クリッピング", kFilter, kVideo, 1, u"クリッピング", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
 }
 
-const EffectKind AngleClipFilter::kind{29, u"扇クリッピング", &registerBuiltin<AngleClipFilter>};
+const EffectKind AngleClipFilter::kind{29, kName, &registerBuiltin<AngleClipFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"音量フェード";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 AudioFadeFilter::AudioFadeFilter()
-    : BuiltinEffect(u"音量フェード", kFilter, kAudio, 2, u"音声効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kAudio, 2, u"音声効果", itemTable())
 {
 }
 
-const EffectKind AudioFadeFilter::kind{79, u"音量フェード", &registerBuiltin<AudioFadeFilter>};
+const EffectKind AudioFadeFilter::kind{79, kName, &registerBuiltin<AudioFadeFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"モノラル化";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,10 +19,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 AudioMonoFilter::AudioMonoFilter()
-    : BuiltinEffect(u"モノラル化", kFilter, kAudio, 2, u"音声効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kAudio, 2, u"音声効果", itemTable())
 {
 }
 
-const EffectKind AudioMonoFilter::kind{80, u"モノラル化", &registerBuiltin<AudioMonoFilter>};
+const EffectKind AudioMonoFilter::kind{80, kName, &registerBuiltin<AudioMonoFilter>};
 
 } // namespace Effect

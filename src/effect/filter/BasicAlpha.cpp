@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"透明度";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,10 +19,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BasicAlpha::BasicAlpha()
-    : BuiltinEffect(u"透明度", kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
 }
 
-const EffectKind BasicAlpha::kind{75, u"透明度", &registerBuiltin<BasicAlpha>};
+const EffectKind BasicAlpha::kind{75, kName, &registerBuiltin<BasicAlpha>};
 
 } // namespace Effect

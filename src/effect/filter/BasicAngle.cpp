@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"回転";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BasicAngle::BasicAngle()
-    : BuiltinEffect(u"回転", kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
 }
 
-const EffectKind BasicAngle::kind{76, u"回転", &registerBuiltin<BasicAngle>};
+const EffectKind BasicAngle::kind{76, kName, &registerBuiltin<BasicAngle>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"領域拡張";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BasicExpand::BasicExpand()
-    : BuiltinEffect(u"領域拡張", kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
 }
 
-const EffectKind BasicExpand::kind{77, u"領域拡張", &registerBuiltin<BasicExpand>};
+const EffectKind BasicExpand::kind{77, kName, &registerBuiltin<BasicExpand>};
 
 } // namespace Effect

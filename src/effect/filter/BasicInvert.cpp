@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"反転";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BasicInvert::BasicInvert()
-    : BuiltinEffect(u"反転", kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
 }
 
-const EffectKind BasicInvert::kind{78, u"反転", &registerBuiltin<BasicInvert>};
+const EffectKind BasicInvert::kind{78, kName, &registerBuiltin<BasicInvert>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"拡大率";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,10 +22,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BasicScale::BasicScale()
-    : BuiltinEffect(u"拡大率", kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
 }
 
-const EffectKind BasicScale::kind{74, u"拡大率", &registerBuiltin<BasicScale>};
+const EffectKind BasicScale::kind{74, kName, &registerBuiltin<BasicScale>};
 
 } // namespace Effect

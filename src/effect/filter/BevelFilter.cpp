@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"凸エッジ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BevelFilter::BevelFilter()
-    : BuiltinEffect(u"凸エッジ", kFilter, kVideo, 1, u"装飾", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
 {
 }
 
-const EffectKind BevelFilter::kind{45, u"凸エッジ", &registerBuiltin<BevelFilter>};
+const EffectKind BevelFilter::kind{45, kName, &registerBuiltin<BevelFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"発光";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BloomFilter::BloomFilter()
-    : BuiltinEffect(u"発光", kFilter, kVideo, 1, u"光効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
 {
 }
 
-const EffectKind BloomFilter::kind{37, u"発光", &registerBuiltin<BloomFilter>};
+const EffectKind BloomFilter::kind{37, kName, &registerBuiltin<BloomFilter>};
 
 } // namespace Effect

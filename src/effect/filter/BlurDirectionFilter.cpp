@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"方向ブラー";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BlurDirectionFilter::BlurDirectionFilter()
-    : BuiltinEffect(u"方向ブラー", kFilter, kVideo, 1, u"ぼかし", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
 {
 }
 
-const EffectKind BlurDirectionFilter::kind{34, u"方向ブラー", &registerBuiltin<BlurDirectionFilter>};
+const EffectKind BlurDirectionFilter::kind{34, kName, &registerBuiltin<BlurDirectionFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"放射ブラー";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,10 +22,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BlurFilter::BlurFilter()
-    : BuiltinEffect(u"放射ブラー", kFilter, kVideo, 1, u"ぼかし", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
 {
 }
 
-const EffectKind BlurFilter::kind{33, u"放射ブラー", &registerBuiltin<BlurFilter>};
+const EffectKind BlurFilter::kind{33, kName, &registerBuiltin<BlurFilter>};
 
 } // namespace Effect

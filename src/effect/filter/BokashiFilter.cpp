@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ぼかし";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,10 +22,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BokashiFilter::BokashiFilter()
-    : BuiltinEffect(u"ぼかし", kFilter, kVideo, 1, u"ぼかし", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
 {
 }
 
-const EffectKind BokashiFilter::kind{31, u"ぼかし", &registerBuiltin<BokashiFilter>};
+const EffectKind BokashiFilter::kind{31, kName, &registerBuiltin<BokashiFilter>};
 
 } // namespace Effect

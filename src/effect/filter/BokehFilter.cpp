@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"レンズブラー";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BokehFilter::BokehFilter()
-    : BuiltinEffect(u"レンズブラー", kFilter, kVideo, 1, u"ぼかし", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
 {
 }
 
-const EffectKind BokehFilter::kind{32, u"レンズブラー", &registerBuiltin<BokehFilter>};
+const EffectKind BokehFilter::kind{32, kName, &registerBuiltin<BokehFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"境界ぼかし";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BorderBlurFilter::BorderBlurFilter()
-    : BuiltinEffect(u"境界ぼかし", kFilter, kVideo, 1, u"ぼかし", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
 {
 }
 
-const EffectKind BorderBlurFilter::kind{35, u"境界ぼかし", &registerBuiltin<BorderBlurFilter>};
+const EffectKind BorderBlurFilter::kind{35, kName, &registerBuiltin<BorderBlurFilter>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"縁取り";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BorderFilter::BorderFilter()
-    : BuiltinEffect(u"縁取り", kFilter, kVideo, 1, u"装飾", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
 {
 }
 
-const EffectKind BorderFilter::kind{42, u"縁取り", &registerBuiltin<BorderFilter>};
+const EffectKind BorderFilter::kind{42, kName, &registerBuiltin<BorderFilter>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"カメラ制御オプション";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,10 +22,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 CameraOption::CameraOption()
-    : BuiltinEffect(u"カメラ制御オプション", kFilter, kVideo, 1, u"カメラ制御", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"カメラ制御", itemTable())
 {
 }
 
-const EffectKind CameraOption::kind{72, u"カメラ制御オプション", &registerBuiltin<CameraOption>};
+const EffectKind CameraOption::kind{72, kName, &registerBuiltin<CameraOption>};
 
 } // namespace Effect

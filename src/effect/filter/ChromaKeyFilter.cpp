@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"クロマキー";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ChromaKeyFilter::ChromaKeyFilter()
-    : BuiltinEffect(u"クロマキー", kFilter, kVideo, 1, u"抽出", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
 {
 }
 
-const EffectKind ChromaKeyFilter::kind{46, u"クロマキー", &registerBuiltin<ChromaKeyFilter>};
+const EffectKind ChromaKeyFilter::kind{46, kName, &registerBuiltin<ChromaKeyFilter>};
 
 } // namespace Effect

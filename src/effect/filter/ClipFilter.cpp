@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"クリッピング";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ClipFilter::ClipFilter()
-    : BuiltinEffect(u"クリッピング", kFilter, kVideo, 1, u"クリッピング", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
 }
 
-const EffectKind ClipFilter::kind{27, u"クリッピング", &registerBuiltin<ClipFilter>};
+const EffectKind ClipFilter::kind{27, kName, &registerBuiltin<ClipFilter>};
 
 } // namespace Effect

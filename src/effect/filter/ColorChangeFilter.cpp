@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"特定色域変換";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ColorChangeFilter::ColorChangeFilter()
-    : BuiltinEffect(u"特定色域変換", kFilter, kVideo, 1, u"色調整", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
 {
 }
 
-const EffectKind ColorChangeFilter::kind{25, u"特定色域変換", &registerBuiltin<ColorChangeFilter>};
+const EffectKind ColorChangeFilter::kind{25, kName, &registerBuiltin<ColorChangeFilter>};
 
 } // namespace Effect

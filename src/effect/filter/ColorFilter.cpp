@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"色調補正";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ColorFilter::ColorFilter()
-    : BuiltinEffect(u"色調補正", kFilter, kVideo, 1, u"色調整", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
 {
 }
 
-const EffectKind ColorFilter::kind{22, u"色調補正", &registerBuiltin<ColorFilter>};
+const EffectKind ColorFilter::kind{22, kName, &registerBuiltin<ColorFilter>};
 
 } // namespace Effect

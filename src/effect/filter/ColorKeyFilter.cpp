@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"カラーキー";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,10 +22,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ColorKeyFilter::ColorKeyFilter()
-    : BuiltinEffect(u"カラーキー", kFilter, kVideo, 1, u"抽出", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
 {
 }
 
-const EffectKind ColorKeyFilter::kind{48, u"カラーキー", &registerBuiltin<ColorKeyFilter>};
+const EffectKind ColorKeyFilter::kind{48, kName, &registerBuiltin<ColorKeyFilter>};
 
 } // namespace Effect

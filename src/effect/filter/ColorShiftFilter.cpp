@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"色ずれ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ColorShiftFilter::ColorShiftFilter()
-    : BuiltinEffect(u"色ずれ", kFilter, kVideo, 1, u"光効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
 {
 }
 
-const EffectKind ColorShiftFilter::kind{41, u"色ずれ", &registerBuiltin<ColorShiftFilter>};
+const EffectKind ColorShiftFilter::kind{41, kName, &registerBuiltin<ColorShiftFilter>};
 
 } // namespace Effect

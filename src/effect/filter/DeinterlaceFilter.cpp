@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"インターレース解除";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 DeinterlaceFilter::DeinterlaceFilter()
-    : BuiltinEffect(u"インターレース解除", kFilter, kVideo, 1, u"加工", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
 {
 }
 
-const EffectKind DeinterlaceFilter::kind{57, u"インターレース解除", &registerBuiltin<DeinterlaceFilter>};
+const EffectKind DeinterlaceFilter::kind{57, kName, &registerBuiltin<DeinterlaceFilter>};
 
 } // namespace Effect

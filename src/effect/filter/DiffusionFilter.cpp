@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"拡散光";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 DiffusionFilter::DiffusionFilter()
-    : BuiltinEffect(u"拡散光", kFilter, kVideo, 1, u"光効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
 {
 }
 
-const EffectKind DiffusionFilter::kind{39, u"拡散光", &registerBuiltin<DiffusionFilter>};
+const EffectKind DiffusionFilter::kind{39, kName, &registerBuiltin<DiffusionFilter>};
 
 } // namespace Effect

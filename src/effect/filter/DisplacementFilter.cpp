@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ディスプレイスメントマップ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -33,10 +36,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 DisplacementFilter::DisplacementFilter()
-    : BuiltinEffect(u"ディスプレイスメントマップ", kFilter, kVideo, 1, u"変形", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
 }
 
-const EffectKind DisplacementFilter::kind{53, u"ディスプレイスメントマップ", &registerBuiltin<DisplacementFilter>};
+const EffectKind DisplacementFilter::kind{53, kName, &registerBuiltin<DisplacementFilter>};
 
 } // namespace Effect

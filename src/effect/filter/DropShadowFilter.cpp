@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ドロップシャドウ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 DropShadowFilter::DropShadowFilter()
-    : BuiltinEffect(u"ドロップシャドウ", kFilter, kVideo, 1, u"装飾", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
 {
 }
 
-const EffectKind DropShadowFilter::kind{44, u"ドロップシャドウ", &registerBuiltin<DropShadowFilter>};
+const EffectKind DropShadowFilter::kind{44, kName, &registerBuiltin<DropShadowFilter>};
 
 } // namespace Effect

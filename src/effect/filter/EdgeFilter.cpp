@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"エッジ抽出";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 EdgeFilter::EdgeFilter()
-    : BuiltinEffect(u"エッジ抽出", kFilter, kVideo, 1, u"抽出", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
 {
 }
 
-const EffectKind EdgeFilter::kind{49, u"エッジ抽出", &registerBuiltin<EdgeFilter>};
+const EffectKind EdgeFilter::kind{49, kName, &registerBuiltin<EdgeFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"拡張色設定";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,10 +22,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ExpandedColorFilter::ExpandedColorFilter()
-    : BuiltinEffect(u"拡張色設定", kFilter, kVideo, 1, u"色調整", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
 {
 }
 
-const EffectKind ExpandedColorFilter::kind{26, u"拡張色設定", &registerBuiltin<ExpandedColorFilter>};
+const EffectKind ExpandedColorFilter::kind{26, kName, &registerBuiltin<ExpandedColorFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"フェード";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 FadeFilter::FadeFilter()
-    : BuiltinEffect(u"フェード", kFilter, kVideo, 1, u"切り替え効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"切り替え効果", itemTable())
 {
 }
 
-const EffectKind FadeFilter::kind{63, u"フェード", &registerBuiltin<FadeFilter>};
+const EffectKind FadeFilter::kind{63, kName, &registerBuiltin<FadeFilter>};
 
 } // namespace Effect

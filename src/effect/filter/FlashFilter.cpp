@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"閃光";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -23,10 +26,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 FlashFilter::FlashFilter()
-    : BuiltinEffect(u"閃光", kFilter, kVideo, 1, u"光効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
 {
 }
 
-const EffectKind FlashFilter::kind{38, u"閃光", &registerBuiltin<FlashFilter>};
+const EffectKind FlashFilter::kind{38, kName, &registerBuiltin<FlashFilter>};
 
 } // namespace Effect

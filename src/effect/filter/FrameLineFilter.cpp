@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"枠線";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -23,10 +26,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 FrameLineFilter::FrameLineFilter()
-    : BuiltinEffect(u"枠線", kFilter, kVideo, 1, u"装飾", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
 {
 }
 
-const EffectKind FrameLineFilter::kind{43, u"枠線", &registerBuiltin<FrameLineFilter>};
+const EffectKind FrameLineFilter::kind{43, kName, &registerBuiltin<FrameLineFilter>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"グロー";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -27,10 +30,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 GlowFilter::GlowFilter()
-    : BuiltinEffect(u"グロー", kFilter, kVideo, 1, u"光効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
 {
 }
 
-const EffectKind GlowFilter::kind{36, u"グロー", &registerBuiltin<GlowFilter>};
+const EffectKind GlowFilter::kind{36, kName, &registerBuiltin<GlowFilter>};
 
 } // namespace Effect

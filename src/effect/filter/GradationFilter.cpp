@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"グラデーション";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -27,10 +30,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 GradationFilter::GradationFilter()
-    : BuiltinEffect(u"グラデーション", kFilter, kVideo, 1, u"色調整", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
 {
 }
 
-const EffectKind GradationFilter::kind{23, u"グラデーション", &registerBuiltin<GradationFilter>};
+const EffectKind GradationFilter::kind{23, kName, &registerBuiltin<GradationFilter>};
 
 } // namespace Effect

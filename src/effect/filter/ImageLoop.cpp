@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"画像ループ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ImageLoop::ImageLoop()
-    : BuiltinEffect(u"画像ループ", kFilter, kVideo, 1, u"配置", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"配置", itemTable())
 {
 }
 
-const EffectKind ImageLoop::kind{61, u"画像ループ", &registerBuiltin<ImageLoop>};
+const EffectKind ImageLoop::kind{61, kName, &registerBuiltin<ImageLoop>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ライト";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 LightFilter::LightFilter()
-    : BuiltinEffect(u"ライト", kFilter, kVideo, 1, u"光効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
 {
 }
 
-const EffectKind LightFilter::kind{40, u"ライト", &registerBuiltin<LightFilter>};
+const EffectKind LightFilter::kind{40, kName, &registerBuiltin<LightFilter>};
 
 } // namespace Effect

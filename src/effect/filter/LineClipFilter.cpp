@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"斜めクリッピング";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 LineClipFilter::LineClipFilter()
-    : BuiltinEffect(u"斜めクリッピング", kFilter, kVideo, 1, u"クリッピング", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
 }
 
-const EffectKind LineClipFilter::kind{28, u"斜めクリッピング", &registerBuiltin<LineClipFilter>};
+const EffectKind LineClipFilter::kind{28, kName, &registerBuiltin<LineClipFilter>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ルミナンスキー";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 LuminanceKeyFilter::LuminanceKeyFilter()
-    : BuiltinEffect(u"ルミナンスキー", kFilter, kVideo, 1, u"抽出", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
 {
 }
 
-const EffectKind LuminanceKeyFilter::kind{47, u"ルミナンスキー", &registerBuiltin<LuminanceKeyFilter>};
+const EffectKind LuminanceKeyFilter::kind{47, kName, &registerBuiltin<LuminanceKeyFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"材質設定(カメラ制御)";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,10 +19,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 MaterialSetting::MaterialSetting()
-    : BuiltinEffect(u"材質設定(カメラ制御)", kFilter, kVideo, 1, u"カメラ制御", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"カメラ制御", itemTable())
 {
 }
 
-const EffectKind MaterialSetting::kind{71, u"材質設定(カメラ制御)", &registerBuiltin<MaterialSetting>};
+const EffectKind MaterialSetting::kind{71, kName, &registerBuiltin<MaterialSetting>};
 
 } // namespace Effect

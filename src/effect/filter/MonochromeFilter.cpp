@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"単色化";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 MonochromeFilter::MonochromeFilter()
-    : BuiltinEffect(u"単色化", kFilter, kVideo, 1, u"色調整", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
 {
 }
 
-const EffectKind MonochromeFilter::kind{24, u"単色化", &registerBuiltin<MonochromeFilter>};
+const EffectKind MonochromeFilter::kind{24, kName, &registerBuiltin<MonochromeFilter>};
 
 } // namespace Effect

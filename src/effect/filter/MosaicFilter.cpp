@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"モザイク";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,10 +19,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 MosaicFilter::MosaicFilter()
-    : BuiltinEffect(u"モザイク", kFilter, kVideo, 1, u"加工", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
 {
 }
 
-const EffectKind MosaicFilter::kind{59, u"モザイク", &registerBuiltin<MosaicFilter>};
+const EffectKind MosaicFilter::kind{59, kName, &registerBuiltin<MosaicFilter>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ノイズ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -27,10 +30,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 NoiseFilter::NoiseFilter()
-    : BuiltinEffect(u"ノイズ", kFilter, kVideo, 1, u"加工", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
 {
 }
 
-const EffectKind NoiseFilter::kind{58, u"ノイズ", &registerBuiltin<NoiseFilter>};
+const EffectKind NoiseFilter::kind{58, kName, &registerBuiltin<NoiseFilter>};
 
 } // namespace Effect

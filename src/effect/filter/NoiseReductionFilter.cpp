@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ノイズ除去";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 NoiseReductionFilter::NoiseReductionFilter()
-    : BuiltinEffect(u"ノイズ除去", kFilter, kVideo, 1, u"加工", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
 {
 }
 
-const EffectKind NoiseReductionFilter::kind{56, u"ノイズ除去", &registerBuiltin<NoiseReductionFilter>};
+const EffectKind NoiseReductionFilter::kind{56, kName, &registerBuiltin<NoiseReductionFilter>};
 
 } // namespace Effect

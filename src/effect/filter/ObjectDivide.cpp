@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"オブジェクト分割";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ObjectDivide::ObjectDivide()
-    : BuiltinEffect(u"オブジェクト分割", kFilter, kVideo, 1, u"配置", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"配置", itemTable())
 {
 }
 
-const EffectKind ObjectDivide::kind{62, u"オブジェクト分割", &registerBuiltin<ObjectDivide>};
+const EffectKind ObjectDivide::kind{62, kName, &registerBuiltin<ObjectDivide>};
 
 } // namespace Effect

@@ -1,34 +1,28 @@
 #include "effect/filter/PartEffect.h"
 
+#include "effect/filter/MaskRegion.h"
+
 namespace Effect {
 
 namespace {
 
-// One row per parameter, in the order they are saved and shown.
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"部分フィルタ";
+
+// The mask region.
 std::span<const ItemDecl> itemTable()
 {
-    static const ItemDecl table[] = {
-        Items::number(u"X", 0, -5000, 5000, 1),
-        Items::number(u"Y", 0, -5000, 5000, 1),
-        Items::group(0, 2),
-        Items::number(u"回転", 0, -3600, 3600, 0.01),
-        Items::number(u"サイズ", 100, 0, 4000, 1),
-        Items::number(u"縦横比", 0, -100, 100, 0.01),
-        Items::number(u"ぼかし", 0, 0, 1000, 1),
-        Items::mask(u"マスクの種類", 8),
-        Items::check(u"シーンの長さを合わせる", false),
-        Items::check(u"マスクの反転", false),
-    };
+    static const std::vector<ItemDecl> table = MaskRegion::itemRows(1);
     return table;
 }
 
 } // namespace
 
 PartEffect::PartEffect()
-    : BuiltinEffect(u"部分フィルタ", kControl, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kControl, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind PartEffect::kind{16, u"部分フィルタ", &registerBuiltin<PartEffect>};
+const EffectKind PartEffect::kind{16, kName, &registerBuiltin<PartEffect>};
 
 } // namespace Effect

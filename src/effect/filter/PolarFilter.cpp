@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"極座標変換";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,10 +22,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 PolarFilter::PolarFilter()
-    : BuiltinEffect(u"極座標変換", kFilter, kVideo, 1, u"変形", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
 }
 
-const EffectKind PolarFilter::kind{52, u"極座標変換", &registerBuiltin<PolarFilter>};
+const EffectKind PolarFilter::kind{52, kName, &registerBuiltin<PolarFilter>};
 
 } // namespace Effect

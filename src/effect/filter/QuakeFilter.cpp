@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"振動";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 QuakeFilter::QuakeFilter()
-    : BuiltinEffect(u"振動", kFilter, kVideo, 1, u"アニメーション効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"アニメーション効果", itemTable())
 {
 }
 
-const EffectKind QuakeFilter::kind{66, u"振動", &registerBuiltin<QuakeFilter>};
+const EffectKind QuakeFilter::kind{66, kName, &registerBuiltin<QuakeFilter>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ラスター";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 RasterFilter::RasterFilter()
-    : BuiltinEffect(u"ラスター", kFilter, kVideo, 1, u"変形", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
 }
 
-const EffectKind RasterFilter::kind{51, u"ラスター", &registerBuiltin<RasterFilter>};
+const EffectKind RasterFilter::kind{51, kName, &registerBuiltin<RasterFilter>};
 
 } // namespace Effect

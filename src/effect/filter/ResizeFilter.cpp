@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"リサイズ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ResizeFilter::ResizeFilter()
-    : BuiltinEffect(u"リサイズ", kFilter, kVideo, 1, u"変形", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
 }
 
-const EffectKind ResizeFilter::kind{54, u"リサイズ", &registerBuiltin<ResizeFilter>};
+const EffectKind ResizeFilter::kind{54, kName, &registerBuiltin<ResizeFilter>};
 
 } // namespace Effect

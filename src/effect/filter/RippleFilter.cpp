@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"波紋";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -24,10 +27,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 RippleFilter::RippleFilter()
-    : BuiltinEffect(u"波紋", kFilter, kVideo, 1, u"変形", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
 }
 
-const EffectKind RippleFilter::kind{50, u"波紋", &registerBuiltin<RippleFilter>};
+const EffectKind RippleFilter::kind{50, kName, &registerBuiltin<RippleFilter>};
 
 } // namespace Effect

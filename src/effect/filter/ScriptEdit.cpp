@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"スクリプト制御";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,10 +19,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ScriptEdit::ScriptEdit()
-    : BuiltinEffect(u"スクリプト制御", kFilter, kVideo, 1, u"アニメーション効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"アニメーション効果", itemTable())
 {
 }
 
-const EffectKind ScriptEdit::kind{67, u"スクリプト制御", &registerBuiltin<ScriptEdit>};
+const EffectKind ScriptEdit::kind{67, kName, &registerBuiltin<ScriptEdit>};
 
 } // namespace Effect

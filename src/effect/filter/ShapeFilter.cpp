@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"シャープ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ShapeFilter::ShapeFilter()
-    : BuiltinEffect(u"シャープ", kFilter, kVideo, 1, u"加工", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
 {
 }
 
-const EffectKind ShapeFilter::kind{55, u"シャープ", &registerBuiltin<ShapeFilter>};
+const EffectKind ShapeFilter::kind{55, kName, &registerBuiltin<ShapeFilter>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ワイプ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -24,10 +27,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 WipeFilter::WipeFilter()
-    : BuiltinEffect(u"ワイプ", kFilter, kVideo, 1, u"切り替え効果", itemTable())
+    : BuiltinEffect(kName, kFilter, kVideo, 1, u"切り替え効果", itemTable())
 {
 }
 
-const EffectKind WipeFilter::kind{64, u"ワイプ", &registerBuiltin<WipeFilter>};
+const EffectKind WipeFilter::kind{64, kName, &registerBuiltin<WipeFilter>};
 
 } // namespace Effect

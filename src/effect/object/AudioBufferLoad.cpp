@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"オーディオバッファ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,10 +19,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 AudioBufferLoad::AudioBufferLoad()
-    : BuiltinEffect(u"オーディオバッファ", kInput, kAudio, 2, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kAudio, 2, u"", itemTable())
 {
 }
 
-const EffectKind AudioBufferLoad::kind{9, u"オーディオバッファ", &registerBuiltin<AudioBufferLoad>};
+const EffectKind AudioBufferLoad::kind{9, kName, &registerBuiltin<AudioBufferLoad>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"音声ファイル";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -22,11 +25,11 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 AudioLoad::AudioLoad()
-    : BuiltinEffect(u"音声ファイル", kInput, kAudio, 2, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kAudio, 2, u"", itemTable())
 {
     usePlayRange(0);
 }
 
-const EffectKind AudioLoad::kind{3, u"音声ファイル", &registerBuiltin<AudioLoad>};
+const EffectKind AudioLoad::kind{3, kName, &registerBuiltin<AudioLoad>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"音声再生";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 AudioOutput::AudioOutput()
-    : BuiltinEffect(u"音声再生", kOutput, kAudio, 2, u"", itemTable())
+    : BuiltinEffect(kName, kOutput, kAudio, 2, u"", itemTable())
 {
 }
 
-const EffectKind AudioOutput::kind{12, u"音声再生", &registerBuiltin<AudioOutput>};
+const EffectKind AudioOutput::kind{12, kName, &registerBuiltin<AudioOutput>};
 
 } // namespace Effect

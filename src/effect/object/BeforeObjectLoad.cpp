@@ -4,16 +4,19 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"直前オブジェクト";
+
 // It has no parameters of its own.
 std::span<const ItemDecl> itemTable() { return {}; }
 
 } // namespace
 
 BeforeObjectLoad::BeforeObjectLoad()
-    : BuiltinEffect(u"直前オブジェクト", kInput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind BeforeObjectLoad::kind{10, u"直前オブジェクト", &registerBuiltin<BeforeObjectLoad>};
+const EffectKind BeforeObjectLoad::kind{10, kName, &registerBuiltin<BeforeObjectLoad>};
 
 } // namespace Effect

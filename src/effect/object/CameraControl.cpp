@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"カメラ制御";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -16,7 +19,7 @@ std::span<const ItemDecl> itemTable()
         Items::number(u"目標Y", 0, -100000, 100000, 0.01),
         Items::number(u"目標Z", 0, -100000, 100000, 0.01),
         Items::group(4, 3),
-        Items::number(u"目標レイヤー", 0, 0, 1000, 1, u"---"),
+        Items::layerObject(u"目標レイヤー", 0, 0, 1000, 1, u"---"),
         Items::number(u"傾き", 0, -3600, 3600, 0.01),
         Items::number(u"視野角", 0, 0, 120, 0.01, u"既定値"),
         Items::layerRange(u"対象レイヤー数"),
@@ -27,12 +30,12 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 CameraControl::CameraControl()
-    : BuiltinEffect(u"カメラ制御", kControl, kVideo, 4, u"オブジェクト制御", itemTable())
+    : BuiltinEffect(kName, kControl, kVideo, 4, u"オブジェクト制御", itemTable())
 {
     // The target's group keeps its own key.
     table[7].name = u"Group2";
 }
 
-const EffectKind CameraControl::kind{19, u"カメラ制御", &registerBuiltin<CameraControl>};
+const EffectKind CameraControl::kind{19, kName, &registerBuiltin<CameraControl>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"並行光源(カメラ制御)";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -22,10 +25,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 CameraLight::CameraLight()
-    : BuiltinEffect(u"並行光源(カメラ制御)", kFilter, kCamera, 4, u"カメラ制御", itemTable())
+    : BuiltinEffect(kName, kFilter, kCamera, 4, u"カメラ制御", itemTable())
 {
 }
 
-const EffectKind CameraLight::kind{68, u"並行光源(カメラ制御)", &registerBuiltin<CameraLight>};
+const EffectKind CameraLight::kind{68, kName, &registerBuiltin<CameraLight>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"環境光(カメラ制御)";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 CameraLightAmbient::CameraLightAmbient()
-    : BuiltinEffect(u"環境光(カメラ制御)", kFilter, kCamera, 4, u"カメラ制御", itemTable())
+    : BuiltinEffect(kName, kFilter, kCamera, 4, u"カメラ制御", itemTable())
 {
 }
 
-const EffectKind CameraLightAmbient::kind{69, u"環境光(カメラ制御)", &registerBuiltin<CameraLightAmbient>};
+const EffectKind CameraLightAmbient::kind{69, kName, &registerBuiltin<CameraLightAmbient>};
 
 } // namespace Effect

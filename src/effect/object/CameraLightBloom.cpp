@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"ライトブルーム(カメラ制御)";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 CameraLightBloom::CameraLightBloom()
-    : BuiltinEffect(u"ライトブルーム(カメラ制御)", kFilter, kCamera, 4, u"カメラ制御", itemTable())
+    : BuiltinEffect(kName, kFilter, kCamera, 4, u"カメラ制御", itemTable())
 {
 }
 
-const EffectKind CameraLightBloom::kind{70, u"ライトブルーム(カメラ制御)", &registerBuiltin<CameraLightBloom>};
+const EffectKind CameraLightBloom::kind{70, kName, &registerBuiltin<CameraLightBloom>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"図形";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -21,10 +24,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 FigureLoad::FigureLoad()
-    : BuiltinEffect(u"図形", kInput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind FigureLoad::kind{6, u"図形", &registerBuiltin<FigureLoad>};
+const EffectKind FigureLoad::kind{6, kName, &registerBuiltin<FigureLoad>};
 
 } // namespace Effect

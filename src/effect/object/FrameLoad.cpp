@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"フレームバッファ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -17,10 +20,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 FrameLoad::FrameLoad()
-    : BuiltinEffect(u"フレームバッファ", kInput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind FrameLoad::kind{8, u"フレームバッファ", &registerBuiltin<FrameLoad>};
+const EffectKind FrameLoad::kind{8, kName, &registerBuiltin<FrameLoad>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"グループ制御(音声)";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -18,10 +21,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 GroupAudioControl::GroupAudioControl()
-    : BuiltinEffect(u"グループ制御(音声)", kControl, kAudio, 2, u"オブジェクト制御", itemTable())
+    : BuiltinEffect(kName, kControl, kAudio, 2, u"オブジェクト制御", itemTable())
 {
 }
 
-const EffectKind GroupAudioControl::kind{18, u"グループ制御(音声)", &registerBuiltin<GroupAudioControl>};
+const EffectKind GroupAudioControl::kind{18, kName, &registerBuiltin<GroupAudioControl>};
 
 } // namespace Effect

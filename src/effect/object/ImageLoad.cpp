@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"画像ファイル";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -20,10 +23,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ImageLoad::ImageLoad()
-    : BuiltinEffect(u"画像ファイル", kInput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind ImageLoad::kind{2, u"画像ファイル", &registerBuiltin<ImageLoad>};
+const EffectKind ImageLoad::kind{2, kName, &registerBuiltin<ImageLoad>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"モデルファイル";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,10 +22,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 ModelLoad::ModelLoad()
-    : BuiltinEffect(u"モデルファイル", kInput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind ModelLoad::kind{4, u"モデルファイル", &registerBuiltin<ModelLoad>};
+const EffectKind ModelLoad::kind{4, kName, &registerBuiltin<ModelLoad>};
 
 } // namespace Effect

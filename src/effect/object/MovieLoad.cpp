@@ -6,11 +6,14 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"動画ファイル";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
     static const ItemDecl table[] = {
-        Items::number(u"再生位置", 0, 0, 100000, 0.001),
+        Items::playPosition(u"再生位置", 0, 0, 100000, 0.001),
         Items::notifying(Items::number(u"再生速度", 100, -2000, 2000, 0.01)),
         Items::notifying(Items::file(u"ファイル", &FileFilters::video())),
         Items::notifying(Items::integer(u"トラック", 0, 0, 0)),
@@ -24,13 +27,11 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 MovieLoad::MovieLoad()
-    : BuiltinEffect(u"動画ファイル", kInput, kVideoAudio, 3, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideoAudio, 3, u"", itemTable())
 {
-    // Only the video input's position is the play-position kind.
-    table.number(0).kind = kItemPlayPosition;
     usePlayRange(0);
 }
 
-const EffectKind MovieLoad::kind{1, u"動画ファイル", &registerBuiltin<MovieLoad>};
+const EffectKind MovieLoad::kind{1, kName, &registerBuiltin<MovieLoad>};
 
 } // namespace Effect

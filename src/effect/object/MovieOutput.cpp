@@ -1,41 +1,29 @@
 #include "effect/object/MovieOutput.h"
 
-#include "effect/ChoiceLists.h"
+#include "effect/object/BasicOutput.h"
 
 namespace Effect {
 
 namespace {
 
-// One row per parameter, in the order they are saved and shown.
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"映像再生";
+
+// The drawing parameters of every output, then the volume of its sound.
 std::span<const ItemDecl> itemTable()
 {
-    static const ItemDecl table[] = {
-        Items::number(u"X", 0, -100000, 100000, 0.01),
-        Items::number(u"Y", 0, -100000, 100000, 0.01),
-        Items::number(u"Z", 0, -100000, 100000, 0.01),
-        Items::group(0, 3),
-        Items::number(u"中心X", 0, -5000, 5000, 0.01),
-        Items::number(u"中心Y", 0, -5000, 5000, 0.01),
-        Items::number(u"中心Z", 0, -5000, 5000, 0.01),
-        Items::number(u"X軸回転", 0, -3600, 3600, 0.01),
-        Items::number(u"Y軸回転", 0, -3600, 3600, 0.01),
-        Items::number(u"Z軸回転", 0, -3600, 3600, 0.01),
-        Items::number(u"拡大率", 100, 0, 10000, 0.001),
-        Items::number(u"縦横比", 0, -100, 100, 0.001),
-        Items::number(u"透明度", 0, 0, 100, 0.01),
-        Items::select(u"合成モード", &ChoiceLists::blendMode(), 0),
-        Items::number(u"音量", 100, 0, 1000, 0.01),
-    };
+    static const std::vector<ItemDecl> table
+        = joinRows(BasicOutput::itemRows(), {Items::number(u"音量", 100, 0, 1000, 0.01)});
     return table;
 }
 
 } // namespace
 
 MovieOutput::MovieOutput()
-    : BuiltinEffect(u"映像再生", kOutput, kVideoAudio, 3, u"", itemTable())
+    : BuiltinEffect(kName, kOutput, kVideoAudio, 3, u"", itemTable())
 {
 }
 
-const EffectKind MovieOutput::kind{13, u"映像再生", &registerBuiltin<MovieOutput>};
+const EffectKind MovieOutput::kind{13, kName, &registerBuiltin<MovieOutput>};
 
 } // namespace Effect

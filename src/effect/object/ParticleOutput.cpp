@@ -1,19 +1,20 @@
 #include "effect/object/ParticleOutput.h"
 
+#include "effect/MovePosition.h"
+
 #include "effect/ChoiceLists.h"
 
 namespace Effect {
 
 namespace {
 
-// One row per parameter, in the order they are saved and shown.
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"パーティクル出力";
+
+// The position, then the rest, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
-    static const ItemDecl table[] = {
-        Items::number(u"X", 0, -100000, 100000, 0.01),
-        Items::number(u"Y", 0, -100000, 100000, 0.01),
-        Items::number(u"Z", 0, -100000, 100000, 0.01),
-        Items::group(0, 3),
+    static const std::vector<ItemDecl> table = joinRows(MovePosition::kRows, {
         Items::number(u"出力頻度", 20, 0, 500, 0.1),
         Items::number(u"出力速度", 400, 0, 20000, 0.1),
         Items::number(u"加速度", 0, -20000, 20000, 0.1),
@@ -32,17 +33,23 @@ std::span<const ItemDecl> itemTable()
         Items::check(u"回転角の基準を移動方向にする", false),
         Items::check(u"3Dランダム回転", false),
         Items::select(u"合成モード", &ChoiceLists::blendMode(), 0),
-    };
+    });
     return table;
 }
 
 } // namespace
 
 ParticleOutput::ParticleOutput()
-    : BuiltinEffect(u"パーティクル出力", kOutput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kOutput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind ParticleOutput::kind{15, u"パーティクル出力", &registerBuiltin<ParticleOutput>};
+const EffectDefine* ParticleOutput::getObjectInputEffect() const
+{
+    const EffectService* registry = EffectService::get();
+    return registry ? registry->tryFindEffect(u"図形") : nullptr;
+}
+
+const EffectKind ParticleOutput::kind{15, kName, &registerBuiltin<ParticleOutput>};
 
 } // namespace Effect

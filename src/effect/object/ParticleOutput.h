@@ -7,6 +7,8 @@ namespace Effect {
 class ParticleOutput : public BuiltinEffect<ParticleOutput> {
 public:
     ParticleOutput();
+    // A new particle object starts with a figure to emit.
+    const EffectDefine* getObjectInputEffect() const override;
     static const EffectKind kind;
 };
 

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"シーンチェンジ";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -24,10 +27,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 SceneChange::SceneChange()
-    : BuiltinEffect(u"シーンチェンジ", kControl, kVideo, 5, u"シーンチェンジ", itemTable())
+    : BuiltinEffect(kName, kControl, kVideo, 5, u"シーンチェンジ", itemTable())
 {
 }
 
-const EffectKind SceneChange::kind{65, u"シーンチェンジ", &registerBuiltin<SceneChange>};
+const EffectKind SceneChange::kind{65, kName, &registerBuiltin<SceneChange>};
 
 } // namespace Effect

@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"シーン";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,11 +22,11 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 SceneLoad::SceneLoad()
-    : BuiltinEffect(u"シーン", kInput, kVideoAudio, 3, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideoAudio, 3, u"", itemTable())
 {
     usePlayRange(0);
 }
 
-const EffectKind SceneLoad::kind{7, u"シーン", &registerBuiltin<SceneLoad>};
+const EffectKind SceneLoad::kind{7, kName, &registerBuiltin<SceneLoad>};
 
 } // namespace Effect

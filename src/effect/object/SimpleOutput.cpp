@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"基本出力";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -23,10 +26,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 SimpleOutput::SimpleOutput()
-    : BuiltinEffect(u"基本出力", kOutput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kOutput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind SimpleOutput::kind{14, u"基本出力", &registerBuiltin<SimpleOutput>};
+const EffectKind SimpleOutput::kind{14, kName, &registerBuiltin<SimpleOutput>};
 
 } // namespace Effect

@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"テキスト";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -33,10 +36,10 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 TextInput::TextInput()
-    : BuiltinEffect(u"テキスト", kInput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind TextInput::kind{5, u"テキスト", &registerBuiltin<TextInput>};
+const EffectKind TextInput::kind{5, kName, &registerBuiltin<TextInput>};
 
 } // namespace Effect

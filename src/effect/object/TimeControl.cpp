@@ -4,6 +4,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"時間制御(オブジェクト)";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -19,7 +22,7 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 TimeControl::TimeControl()
-    : BuiltinEffect(u"時間制御(オブジェクト)", kControl, kVideoAudio, 5, u"オブジェクト制御", itemTable())
+    : BuiltinEffect(kName, kControl, kVideoAudio, 5, u"オブジェクト制御", itemTable())
 {
 }
 
@@ -31,6 +34,6 @@ void TimeControl::initDefaults()
     position.setValue(1, 100);
 }
 
-const EffectKind TimeControl::kind{20, u"時間制御(オブジェクト)", &registerBuiltin<TimeControl>};
+const EffectKind TimeControl::kind{20, kName, &registerBuiltin<TimeControl>};
 
 } // namespace Effect

@@ -1,40 +1,28 @@
 #include "effect/object/VideoOutput.h"
 
-#include "effect/ChoiceLists.h"
+#include "effect/object/BasicOutput.h"
 
 namespace Effect {
 
 namespace {
 
-// One row per parameter, in the order they are saved and shown.
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"標準描画";
+
+// The drawing parameters of every output.
 std::span<const ItemDecl> itemTable()
 {
-    static const ItemDecl table[] = {
-        Items::number(u"X", 0, -100000, 100000, 0.01),
-        Items::number(u"Y", 0, -100000, 100000, 0.01),
-        Items::number(u"Z", 0, -100000, 100000, 0.01),
-        Items::group(0, 3),
-        Items::number(u"中心X", 0, -5000, 5000, 0.01),
-        Items::number(u"中心Y", 0, -5000, 5000, 0.01),
-        Items::number(u"中心Z", 0, -5000, 5000, 0.01),
-        Items::number(u"X軸回転", 0, -3600, 3600, 0.01),
-        Items::number(u"Y軸回転", 0, -3600, 3600, 0.01),
-        Items::number(u"Z軸回転", 0, -3600, 3600, 0.01),
-        Items::number(u"拡大率", 100, 0, 10000, 0.001),
-        Items::number(u"縦横比", 0, -100, 100, 0.001),
-        Items::number(u"透明度", 0, 0, 100, 0.01),
-        Items::select(u"合成モード", &ChoiceLists::blendMode(), 0),
-    };
+    static const std::vector<ItemDecl> table = BasicOutput::itemRows();
     return table;
 }
 
 } // namespace
 
 VideoOutput::VideoOutput()
-    : BuiltinEffect(u"標準描画", kOutput, kVideo, 1, u"", itemTable())
+    : BuiltinEffect(kName, kOutput, kVideo, 1, u"", itemTable())
 {
 }
 
-const EffectKind VideoOutput::kind{11, u"標準描画", &registerBuiltin<VideoOutput>};
+const EffectKind VideoOutput::kind{11, kName, &registerBuiltin<VideoOutput>};
 
 } // namespace Effect

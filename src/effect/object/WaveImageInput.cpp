@@ -6,6 +6,9 @@ namespace Effect {
 
 namespace {
 
+// The registry name: the key in every file that stores the effect, and its menu text.
+constexpr char16_t kName[] = u"音声波形表示";
+
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
 {
@@ -31,11 +34,11 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 WaveImageInput::WaveImageInput()
-    : BuiltinEffect(u"音声波形表示", kInput, kVideo, 1, u"カスタムオブジェクト", itemTable())
+    : BuiltinEffect(kName, kInput, kVideo, 1, u"カスタムオブジェクト", itemTable())
 {
     usePlayRange(2);
 }
 
-const EffectKind WaveImageInput::kind{21, u"音声波形表示", &registerBuiltin<WaveImageInput>};
+const EffectKind WaveImageInput::kind{21, kName, &registerBuiltin<WaveImageInput>};
 
 } // namespace Effect
