@@ -72,7 +72,8 @@ void BackupHistory::load()
 {
     paths.clear();
     try {
-        auto files = System::File::findFiles(u"%Backup%/*.tvp2");
+        const std::u16string folder = System::FileName::expand(u"%Backup%");
+        auto files = System::File::findFiles(folder + u"/*.tvp2", &folder);
         // The stamp in the name is the time of the backup; the listing order means nothing.
         std::vector<std::pair<std::u16string, std::u16string>> found;
         for (const auto& entry : files) {
