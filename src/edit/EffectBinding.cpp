@@ -1,5 +1,6 @@
 #include "edit/EffectBinding.h"
 
+#include <algorithm>
 #include <map>
 
 #include "edit/Object.h"
@@ -154,14 +155,25 @@ void bindEffectFramework()
                 n.setAnchorValueFromMap(keyPoint, &map);
         });
     };
-    a.captureAtFrame = [](const Object& object, int32_t frame, bool) -> Undo::ValueCaptureRef {
+    a.captureAtFrame = [](const Object& object, int32_t frame, bool linear) -> Undo::ValueCaptureRef {
         auto capture = std::make_shared<PositionCapture>();
         const auto f = frameOf(object, frame);
         for (size_t k = 0; k < object.effects.size(); ++k) {
             const auto& items = object.effects[k]->items;
-            for (size_t i = 0; i < items.size(); ++i)
-                if (auto* n = dynamic_cast<const EffectItemNumber*>(items[i]); n && !n->values.empty())
-                    capture->values[{int32_t(k), int32_t(i)}] = n->getValueAtFrame(f, frame);
+            for (size_t i = 0; i < items.size(); ++i) {
+                auto* n = dynamic_cast<const EffectItemNumber*>(items[i]);
+                if (!n || n->values.empty())
+                    continue;
+                double value = n->getValueAtFrame(f, frame);
+                // A time-control movement asked for a straight line between the two
+                // stored values of the section.
+                if (n->movement->timeControl && linear) {
+                    const auto t = f.sectionTime(frame);
+                    value = t.elapsed / std::max(1, t.length) * (n->value(t.index + 1) - n->value(t.index))
+                        + n->value(t.index);
+                }
+                capture->values[{int32_t(k), int32_t(i)}] = value;
+            }
         }
         return capture;
     };

@@ -338,3 +338,23 @@ TEST_F(SceneTest, InformationText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneTest, SplitPartsKeepTheValuesAtTheCut)
+{
+    Scene scene(0, 0);
+    auto o = scene.createObjectWithEffect(kImage, 0, 0, 100);
+    auto& x = static_cast<DrawOutput&>(*o->effects[1]).x;
+    x.setMovement(Effect::MovementBase::find(u"直線移動"));
+    x.resizeValues(2);
+    x.values = {0, 1000}; // 0.0 to 100.0 in steps of 0.1
+    Edit::Object left, right;
+    ASSERT_TRUE(o->splitAt(51, left, right, scene));
+    const auto& leftX = static_cast<DrawOutput&>(*left.effects[1]).x;
+    const auto& rightX = static_cast<DrawOutput&>(*right.effects[1]).x;
+    EXPECT_EQ(leftX.values, (std::vector<int32_t>{0, 500}));
+    EXPECT_EQ(rightX.values, (std::vector<int32_t>{510, 1000}));
+}
+
+} // namespace
