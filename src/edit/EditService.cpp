@@ -148,6 +148,7 @@ void EditService::beginEdit(UpdateSection& section)
     section.scene = currentScene;
     lock.lock();
     section.heldLock = &lock;
+    editing = true;
 }
 
 void EditService::beginRead(ReadTransaction& transaction)
@@ -212,6 +213,7 @@ void EditService::endEdit(UpdateSection& s) noexcept
         s.heldLock->unlock();
         s.heldLock = nullptr;
     }
+    editing = false;
     if (s.undoStepOpen || s.rebuildScene || s.sceneChanged || s.objectChanged || s.layerChanged)
         ++editGeneration;
     step("recovery", [&] { recovery->noteEdit(); });
@@ -602,6 +604,47 @@ bool EditService::addToSelection(const ObjectRef& object, bool notify)
     if (notify && eventService)
         eventService->list<Event::kSelectionChanged>().fire();
     return true;
+}
+
+void EditService::selectObject(void* control, const ObjectRef& object, bool withGroup)
+{
+    if (withGroup) {
+        if (!currentScene->selection.addWithGroup(object, *currentScene))
+            return;
+        if (eventService)
+            eventService->list<Event::kSelectionChanged>().fire();
+    } else if (!addToSelection(object, true)) {
+        return;
+    }
+    constexpr int kCtrlMode = 17;
+    if (hooks.inputOwnerMode && hooks.setInputOwner && hooks.inputOwnerMode() < 0)
+        hooks.setInputOwner(control, kCtrlMode);
+}
+
+void EditService::claimInputOwner(void* control)
+{
+    if (currentScene->selection.objects.size() < 2)
+        return;
+    constexpr int kCtrlMode = 17;
+    constexpr int kFocusMode = 0x10000;
+    const int mode = hooks.inputOwnerMode ? hooks.inputOwnerMode() : -1;
+    auto own = [&](int newMode) {
+        if (mode < 0 && hooks.setInputOwner)
+            hooks.setInputOwner(control, newMode);
+    };
+    if (hooks.isCtrlHeld && hooks.isCtrlHeld()) {
+        own(kCtrlMode);
+        return;
+    }
+    if (mode == kCtrlMode)
+        return;
+    if (hooks.hasKeyboardFocus && hooks.hasKeyboardFocus()) {
+        own(kFocusMode);
+        return;
+    }
+    currentScene->selection.clear();
+    if (eventService)
+        eventService->list<Event::kSelectionChanged>().fire();
 }
 
 void EditService::setCurrentFrame(int32_t frame)

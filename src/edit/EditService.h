@@ -71,6 +71,11 @@ public:
         std::function<bool(const std::u16string& title, const std::u16string& label, double& value)> inputNumber;
         // Whether Ctrl is held (the input state of the window layer).
         std::function<bool()> isCtrlHeld;
+        // The window layer's input dispatcher: the owner's mode (-1 without an owner), making
+        // a control the owner, and whether some control holds the keyboard focus.
+        std::function<int()> inputOwnerMode;
+        std::function<void(void* control, int mode)> setInputOwner;
+        std::function<bool()> hasKeyboardFocus;
         // Redraws the preview after its level meter was switched.
         std::function<void()> relayoutPreview;
         // Alias dialog: true on OK with name and label edited.
@@ -101,6 +106,8 @@ public:
     void beginRead(ReadTransaction& transaction);
     void endEdit(UpdateSection& section) noexcept;
     EditLock& editLock() { return lock; }
+    // Whether an edit transaction holds the lock (a timer can fire inside a dialog it shows).
+    bool isEditing() const { return editing; }
     // Counts the transactions that changed edit data (and undo steps taken or replayed).
     uint64_t changeCount() const;
 
@@ -138,6 +145,8 @@ public:
     // Selection, focus and frame.
     void setFocusObject(const ObjectRef& object);
     bool addToSelection(const ObjectRef& object, bool notify);
+    void selectObject(void* control, const ObjectRef& object, bool withGroup);
+    void claimInputOwner(void* control);
     void setCurrentFrame(int32_t frame);
     void parseFrameText(const std::u16string& text, int32_t direction);
 
@@ -201,6 +210,7 @@ private:
     EditLock lock;
     std::unique_ptr<RecoverySnapshot> recovery;
     uint64_t editGeneration = 0;
+    bool editing = false;
 };
 
 } // namespace Edit

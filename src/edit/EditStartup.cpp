@@ -130,11 +130,20 @@ void EditService::applicationRecovery()
     bool written = false;
     try {
         System::File::createDirectory(System::FileName::expand(u"%Backup%"));
-        lock.lock_shared();
+        // This thread may itself hold the lock (a transaction that never ended); then the
+        // project is still its own to read.
+        const bool lockHere = !editing;
+        if (lockHere)
+            lock.lock_shared();
         struct Unlock {
             EditLock& lock;
-            ~Unlock() { lock.unlock_shared(); }
-        } unlock{lock};
+            bool held;
+            ~Unlock()
+            {
+                if (held)
+                    lock.unlock_shared();
+            }
+        } unlock{lock, lockHere};
         project.save(System::FileName::expand(backup));
         System::File::copy(System::FileName::expand(backup), recoveryPath);
         written = true;

@@ -60,6 +60,11 @@ void RecoverySnapshot::flush()
     const uint64_t changes = projectChanges(service);
     if (!active || changes == savedChanges)
         return;
+    if (service.isEditing()) {
+        // A dialog of an open transaction runs the timers: try again when it has ended.
+        noteEdit();
+        return;
+    }
     try {
         // The lock keeps render workers' reads consistent; edits run on this thread.
         service.editLock().lock_shared();
