@@ -61,6 +61,13 @@ void ProjectHistory::save()
     }
 }
 
+std::vector<System::File::FileEntry> listFiles(const std::u16string& pattern)
+{
+    const std::u16string expanded = System::FileName::expand(pattern);
+    const std::u16string folder = System::FileName::getDirectory(expanded);
+    return System::File::findFiles(expanded, &folder);
+}
+
 bool BackupHistory::isBackupName(const std::u16string& fileName)
 {
     static const std::regex pattern(
@@ -72,8 +79,7 @@ void BackupHistory::load()
 {
     paths.clear();
     try {
-        const std::u16string folder = System::FileName::expand(u"%Backup%");
-        auto files = System::File::findFiles(folder + u"/*.tvp2", &folder);
+        auto files = listFiles(u"%Backup%/*.tvp2");
         // The stamp in the name is the time of the backup; the listing order means nothing.
         std::vector<std::pair<std::u16string, std::u16string>> found;
         for (const auto& entry : files) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "system/File.h"
 #include "system/Timer.h"
 
 namespace Edit {
@@ -54,5 +55,8 @@ private:
     Saver saver;
     System::Timer timer;
 };
+
+// Every file matching a pattern such as "%Figure%/*.svg", with full paths, sorted by name.
+std::vector<System::File::FileEntry> listFiles(const std::u16string& pattern);
 
 } // namespace Edit
