@@ -285,3 +285,28 @@ TEST_F(TransactionTest, LoadingReportsFailuresAndKeepsTheProjectUsable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransactionTest, AThrowingListenerNeitherEscapesNorKeepsTheLock)
+{
+    auto* events = Event::EventService::get();
+    int layerCalls = 0;
+    events->addListener<Event::kObjectsChanged>(this, [](const Event::ObjectRef&) { throw std::runtime_error("pane"); });
+    events->addListener<Event::kLayerSettingsChanged>(this, [&] { ++layerCalls; });
+    service->hooks.refreshSetting = [] { throw std::runtime_error("settings"); };
+    EXPECT_NO_THROW({
+        Edit::UpdateSection section;
+        service->beginEdit(section);
+        section.objectChanged = true;
+        section.layerChanged = true;
+        section.refreshSetting = true;
+    });
+    EXPECT_EQ(layerCalls, 1);
+    EXPECT_FALSE(service->isEditing());
+    Edit::UpdateSection again;
+    service->beginEdit(again); // would block if the lock were still held
+    events->removeListeners(this);
+}
+
+} // namespace
