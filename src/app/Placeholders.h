@@ -44,29 +44,6 @@ struct CacheService : System::Service<CacheService> {
 };
 } // namespace Cache
 
-namespace Undo {
-class UndoService : public System::Service<UndoService> {
-public:
-    UndoService();
-    int32_t undoMax = 100;
-private:
-    System::Config::Section config{"Undo"};
-    System::Config::Int configUndoMax{config, "UndoMax", &undoMax, 100};
-    System::Config::SectionSaver configSaver;
-};
-} // namespace Undo
-
-namespace Edit {
-class EditService : public System::Service<EditService> {
-public:
-    EditService();
-    ~EditService();
-    // The application recovery after an exception escaped the loop.
-    void applicationRecovery() {}
-    void clearBackupTimer() {}
-};
-} // namespace Edit
-
 namespace Render {
 class RenderService : public System::Service<RenderService> {
 public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/ObjectCatalogue.h"
@@ -21,6 +22,7 @@
 #include "system/Service.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
+#include "undo/UndoService.h"
 #include "window/MainFooter.h"
 #include "window/WindowService.h"
 
@@ -28,6 +30,17 @@ namespace App {
 namespace {
 
 using System::ServiceHolder;
+
+// The edit service shows its progress in the footer and is asked before a close discards
+// unsaved edits.
+void connectEditService(Edit::EditService& edit, Window::WindowService& window)
+{
+    edit.hooks.footer = [&window](const std::u16string& text) { window.footer().setText(text); };
+    window.setCloseGuard([] {
+        auto* service = Edit::EditService::get();
+        return !service || service->confirmDiscard();
+    });
+}
 
 int explorerCount()
 {
@@ -72,6 +85,7 @@ void runServices()
     ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
+    connectEditService(*editService, *windowService);
     ServiceHolder<Render::RenderService> renderService;
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.

@@ -1,0 +1,214 @@
+// Loading and saving object and effect aliases.
+#include <functional>
+
+#include "edit/EditCommand.h"
+#include "edit/CommandSupport.h"
+#include "edit/EditService.h"
+#include "edit/EffectManager.h"
+#include "edit/FileCheck.h"
+#include "edit/Group.h"
+#include "edit/LayerObjectManager.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectService.h"
+#include "platform/ui/MessageBox.h"
+#include "system/EventPost.h"
+#include "system/ExceptionBox.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/Text.h"
+#include "system/TranslateService.h"
+#include "undo/UndoService.h"
+
+namespace Edit {
+
+using namespace CommandSupport;
+
+namespace {
+
+const char16_t* translate(int table, const char16_t* text)
+{
+    if (auto* t = Translate::TranslateService::get())
+        return t->translate(table, text);
+    return text;
+}
+
+void postLoadFailure()
+{
+    Event::postError(translate(Translate::TranslateService::Message, u"エイリアスの読み込みに失敗しました"));
+}
+
+std::string indexed(std::string_view prefix, size_t k) { return std::string(prefix) + '.' + std::to_string(k); }
+
+// Asks for a name until a file is written or the user gives up; then the alias menus are
+// built again with the new entry under its label.
+void saveAlias(const std::u16string& subject, const char16_t* extension,
+    const std::function<void(System::IniFile::Save&)>& write)
+{
+    auto& hooks = service().hooks;
+    if (!hooks.aliasDialog)
+        return;
+    const std::u16string title
+        = std::u16string(translate(Translate::TranslateService::Dialog, u"エイリアスを作成")) + u" - " + subject;
+    static std::u16string name;
+    static std::u16string label;
+    std::u16string path;
+    for (;;) {
+        if (!hooks.aliasDialog(title, name, label))
+            return;
+        if (!EditCommand::isValidAliasName(name)) {
+            System::showErrorBox(u"エイリアス名に使えない文字が含まれています");
+            continue;
+        }
+        path = System::FileName::expand(u"%Alias%/" + name + u"." + extension);
+        if (!System::File::exists(path))
+            break;
+        if (Platform::showMessageBox(System::kProductTitle,
+                translate(Translate::TranslateService::Message, u"同名のエイリアスが存在しています\n上書きしますか？"),
+                Platform::MessageIcon::Warning, Platform::MessageButtons::OkCancel, Platform::MessageResult::Cancel)
+            == Platform::MessageResult::Ok)
+            break;
+    }
+    try {
+        System::File::createDirectory(System::FileName::expand(u"%Alias%"));
+        System::IniFile::Save writer(path);
+        write(writer);
+        writer.finish();
+    } catch (const std::exception&) {
+        System::showErrorBox(translate(Translate::TranslateService::Message, u"エイリアスの保存に失敗しました"));
+    }
+    if (auto* effects = Effect::EffectService::get()) {
+        effects->clearAliases();
+        effects->registerAlias(u"object", 100);
+        effects->registerAlias(u"effect", 101);
+        effects->setAliasLabel(name, label);
+    }
+}
+
+void writeObject(System::IniFile::Save& writer, const Object& object, std::string_view section, bool withFrames)
+{
+    writer.writeSection(section);
+    if (withFrames)
+        object.writeFrameList(writer);
+    object.writeFlags(writer);
+    object.writeEffectSections(writer, section);
+}
+
+} // namespace
+
+bool EditCommand::isValidAliasName(std::u16string_view name)
+{
+    static constexpr std::u16string_view kRefused = u"\\/:*?\"'<>|%=,.";
+    if (name.empty() || name == u"..")
+        return false;
+    for (char16_t c : name)
+        if (c < 0x20 || c == 0x7f || kRefused.find(c) != std::u16string_view::npos)
+            return false;
+    return true;
+}
+
+void EditCommand::loadObjectAlias(const std::u16string& path, int32_t layer, int32_t frame)
+{
+    System::Log::info("Edit::EditCommand::loadObjectAlias", "load object [%s] layer=%d frame=%d", utf8(path).c_str(),
+        layer, frame);
+    try {
+        const std::u16string expanded = System::FileName::expand(path);
+        if (!isRegularFile(expanded))
+            throw std::runtime_error("not a file");
+        System::IniFile document;
+        document.loadFile(expanded);
+        const bool effectAlias = System::FileName::getExtension(expanded) == u"effect";
+        if (!effectAlias && !document.hasSection("Object")) {
+            ObjectList list(service());
+            GroupIndexMap groups;
+            for (size_t n = 0; document.hasSection(std::to_string(n)); ++n)
+                LayerObjectManager::pushObjectAliasFileToObjectList(document, std::to_string(n), groups, list);
+            if (!list.empty())
+                list.paste(std::max(0, layer), std::max(0, frame), true);
+            return;
+        }
+        UpdateSection section;
+        beginObjectEdit(section);
+        auto& scene = *section.scene;
+        const int32_t end = frame + 800000 / std::max(1, int32_t(scene.displayZoom));
+        ObjectRef object = effectAlias
+            ? LayerObjectManager::loadObjectAliasFileEffect(scene, document, layer, frame, end)
+            : LayerObjectManager::loadObjectAliasFile(scene, document, layer, frame, end, true);
+        recordCreate(object);
+        if (scene.focusObject != object) {
+            scene.focusObject = object;
+            section.focusChanged = true;
+        }
+    } catch (const std::exception&) {
+        postLoadFailure();
+    }
+}
+
+void EditCommand::loadEffectAlias(const ObjectRef& object, const std::u16string& path, const Undo::EffectRef& effect,
+    bool replace)
+{
+    System::Log::info("Edit::EditCommand::loadEffectAlias", "load effect [%s] layer=%d frame=%d", utf8(path).c_str(),
+        object->layer, object->start);
+    try {
+        const std::u16string expanded = System::FileName::expand(path);
+        if (!isRegularFile(expanded))
+            throw std::runtime_error("not a file");
+        System::IniFile document;
+        document.loadFile(expanded);
+        UpdateSection section;
+        beginObjectSettingEdit(section, object);
+        recordEffectList(object);
+        object->loadEffectAliasFile(document, effect.get());
+        if (replace && effect)
+            EffectManager::removeEffect(*object, effect.get());
+        EffectManager::refreshOutputEffect(*object);
+    } catch (const std::exception&) {
+        postLoadFailure();
+    }
+}
+
+void EditCommand::saveObjectAlias()
+{
+    const auto range = ObjectRange::get(*service().getCurrentScene());
+    if (range.empty())
+        return;
+    saveAlias(translate(Translate::TranslateService::Dialog, u"オブジェクト"), u"object",
+        [&](System::IniFile::Save& writer) {
+            if (range.size() == 1) {
+                writeObject(writer, *range.front(), "Object", true);
+                return;
+            }
+            GroupIndexMap groups;
+            for (size_t i = 0; i < range.size(); ++i) {
+                const auto& object = *range[i];
+                const std::string name = std::to_string(i);
+                writer.writeSection(name);
+                writer.writeValue("layer", std::string_view(std::to_string(object.layer)));
+                object.writeFrameList(writer);
+                object.writeFlags(writer);
+                if (object.group)
+                    writer.writeValue("group", std::string_view(std::to_string(groups.indexOf(object.group.get()))));
+                object.writeEffectSections(writer, name);
+            }
+        });
+}
+
+void EditCommand::saveSingleObjectAlias(const ObjectRef& object)
+{
+    if (!object)
+        return;
+    saveAlias(translate(Translate::TranslateService::Dialog, u"全体"), u"object",
+        [&](System::IniFile::Save& writer) { writeObject(writer, *object, "Object", false); });
+}
+
+void EditCommand::saveEffectAlias(const Undo::EffectRef& effect)
+{
+    if (!effect)
+        return;
+    saveAlias(effect->getDisplayName(), u"effect", [&](System::IniFile::Save& writer) {
+        writer.writeSection(indexed("Effect", 0));
+        effect->writeIniSection(writer);
+    });
+}
+
+} // namespace Edit

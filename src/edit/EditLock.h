@@ -1,0 +1,55 @@
+#pragma once
+// The project's reader-writer lock: exclusive for edit transactions, shared for render
+// workers for a whole frame or audio block. A waiting writer stops new readers, so a
+// stream of renders never starves an edit.
+#include <condition_variable>
+#include <mutex>
+
+namespace Edit {
+
+class EditLock {
+public:
+    void lock()
+    {
+        std::unique_lock guard(mutex);
+        ++waitingWriters;
+        writerGate.wait(guard, [this] { return !writing && readers == 0; });
+        --waitingWriters;
+        writing = true;
+    }
+    void unlock()
+    {
+        {
+            std::lock_guard guard(mutex);
+            writing = false;
+        }
+        writerGate.notify_one();
+        readerGate.notify_all();
+    }
+    void lock_shared()
+    {
+        std::unique_lock guard(mutex);
+        readerGate.wait(guard, [this] { return !writing && waitingWriters == 0; });
+        ++readers;
+    }
+    void unlock_shared()
+    {
+        bool last;
+        {
+            std::lock_guard guard(mutex);
+            last = --readers == 0;
+        }
+        if (last)
+            writerGate.notify_one();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable writerGate;
+    std::condition_variable readerGate;
+    int readers = 0;
+    int waitingWriters = 0;
+    bool writing = false;
+};
+
+} // namespace Edit

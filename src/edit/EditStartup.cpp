@@ -1,0 +1,177 @@
+// What the edit service does at the end of start-up, on a crash and at shutdown: the
+// command line, the recovery offer, the restart and resume projects and the backups.
+#include <mutex>
+
+#include "edit/EditService.h"
+#include "edit/RecoverySnapshot.h"
+#include "platform/ui/MessageBox.h"
+#include "system/ExceptionBox.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/ProcessState.h"
+#include "system/Text.h"
+#include "system/TranslateService.h"
+
+namespace Edit {
+
+namespace {
+
+enum Option : int { kProjectPath = 1, kRestart = 2, kRecovered = 3 };
+
+constexpr const char16_t* kRestartPath = u"%AppData%/restart.tvp2";
+constexpr const char16_t* kResumePath = u"%AppData%/resume.tvp2";
+
+std::mutex argumentsMutex;
+std::vector<std::u16string>* givenArguments = nullptr;
+
+// The process's own argument vector, as the kernel keeps it.
+std::vector<std::u16string> processArguments()
+{
+    {
+        std::lock_guard guard(argumentsMutex);
+        if (givenArguments)
+            return *givenArguments;
+    }
+    std::vector<std::u16string> out;
+    std::string bytes;
+    if (!System::File::readBytes(u"/proc/self/cmdline", bytes))
+        return out;
+    size_t begin = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') {
+            out.push_back(System::Utf8ToWide(std::string_view(bytes).substr(begin, i - begin)));
+            begin = i + 1;
+        }
+    }
+    return out;
+}
+
+bool exists(const char16_t* path) { return System::File::exists(System::FileName::expand(path)); }
+void removeFile(const char16_t* path) { System::File::remove(System::FileName::expand(path)); }
+
+} // namespace
+
+void EditService::setArguments(std::vector<std::u16string> arguments)
+{
+    std::lock_guard guard(argumentsMutex);
+    static std::vector<std::u16string> stored;
+    stored = std::move(arguments);
+    givenArguments = &stored;
+}
+
+std::vector<std::pair<int, std::u16string>> EditService::parseCommandLine(const std::vector<std::u16string>& arguments)
+{
+    std::vector<std::pair<int, std::u16string>> options;
+    auto set = [&](int option, const std::u16string& text) {
+        std::erase_if(options, [option](const auto& o) { return o.first == option; });
+        options.emplace_back(option, text);
+    };
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const auto& argument = arguments[i];
+        if (argument == u"-restart") {
+            set(kRestart, u"");
+            System::Log::info("Edit::EditService::parseCommandLine", "option : restart");
+        } else if (!argument.empty() && argument[0] == u'-') {
+            continue;
+        } else if (System::FileName::getExtension(System::FileName::expand(argument)) == u"tvp2") {
+            set(kProjectPath, argument);
+            System::Log::info("Edit::EditService::parseCommandLine", "project : %s", System::WideToUtf8(argument).c_str());
+        }
+    }
+    return options;
+}
+
+void EditService::applicationBegin()
+{
+    const auto options = parseCommandLine(processArguments());
+    auto option = [&](int id) -> const std::u16string* {
+        for (const auto& [key, text] : options)
+            if (key == id)
+                return &text;
+        return nullptr;
+    };
+    bool recovered = false;
+    recovery->begin();
+    if (exists(RecoverySnapshot::kRecoveryPath)) {
+        if (askOkCancel(u"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？")) {
+            recovered = true;
+            loadProject(RecoverySnapshot::kRecoveryPath, false, false);
+        }
+        removeFile(RecoverySnapshot::kRecoveryPath);
+    }
+    if (recovered) {
+        // The recovered project is the one to show.
+    } else if (option(kRestart)) {
+        // A restart copy that fails to load stays for another try.
+        if (exists(kRestartPath) && loadProject(kRestartPath, false, false))
+            removeFile(kRestartPath);
+    } else if (const auto* path = option(kProjectPath)) {
+        loadProject(*path, false, true);
+    } else if (editResume) {
+        if (exists(kResumePath))
+            loadProject(kResumePath, false, false);
+    } else if (eventService) {
+        eventService->list<Event::kSceneChanged>().fire(currentScene->id);
+    }
+    projectFiles->setMaximum(historyFileMax);
+    projectFiles->trim();
+    backupFiles->setMaximum(autoBackupFileMax);
+    backupFiles->trim();
+    backupFiles->updateTimer(autoBackup != 0, autoBackupInterval, autoBackupFileMax);
+}
+
+void EditService::applicationRecovery()
+{
+    System::recoveryInProgress = true;
+    const auto backup = System::FileName::makeTimeStampedName(u"%Backup%/", u"ExceptionBackup", u"tvp2");
+    System::Log::info("Edit::EditService::applicationRecovery", "exception backup : %s", System::WideToUtf8(backup).c_str());
+    const auto recoveryPath = System::FileName::expand(RecoverySnapshot::kRecoveryPath);
+    bool written = false;
+    try {
+        System::File::createDirectory(System::FileName::expand(u"%Backup%"));
+        // This thread may itself hold the lock (a transaction that never ended); then the
+        // project is still its own to read.
+        const bool lockHere = !editing;
+        if (lockHere)
+            lock.lock_shared();
+        struct Unlock {
+            EditLock& lock;
+            bool held;
+            ~Unlock()
+            {
+                if (held)
+                    lock.unlock_shared();
+            }
+        } unlock{lock, lockHere};
+        project.save(System::FileName::expand(backup));
+        System::File::copy(System::FileName::expand(backup), recoveryPath);
+        written = true;
+    } catch (const std::exception& e) {
+        System::Log::error("Edit::EditService::applicationRecovery", "exception backup failed.\n%s", e.what());
+    }
+    if (!written) {
+        // The last snapshot is the next best thing.
+        try {
+            const auto snapshot = System::FileName::expand(RecoverySnapshot::kSnapshotPath);
+            if (System::File::exists(snapshot)) {
+                System::File::copy(snapshot, recoveryPath);
+                written = true;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    if (written)
+        removeFile(kResumePath);
+}
+
+void EditService::clearBackupTimer() { backupFiles->stopTimer(); }
+
+void EditService::saveResume()
+{
+    backupFiles->stopTimer();
+    if (editResume && !System::recoveryInProgress)
+        saveProject(kResumePath, true);
+}
+
+} // namespace Edit

@@ -1,0 +1,37 @@
+#pragma once
+// Readers that turn the object and effect sections of a document into objects: project
+// objects, alias objects and legacy objects. A reader creates the object on its layer
+// first and removes it again when anything later in its sections fails.
+#include <cstdint>
+#include <string_view>
+
+#include "edit/Scene.h"
+
+namespace Edit {
+
+class GroupIndexMap;
+class ObjectList;
+
+namespace LayerObjectManager {
+
+ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups);
+
+// One-object alias ("Object" section) onto layer `layer` at `start`; `fit` moves it past
+// objects in its way (and shortens it when it has no key points).
+ObjectRef loadObjectAliasFile(Scene& scene, System::IniFile& document, int32_t layer, int32_t start,
+    int32_t defaultEnd, bool fit);
+// One object of a several-object alias, appended to the list as a detached copy.
+void pushObjectAliasFileToObjectList(System::IniFile& document, std::string_view section, GroupIndexMap& groups,
+    ObjectList& list);
+// A new object made of an effect alias's effects, fitted into the free frames.
+ObjectRef loadObjectAliasFileEffect(Scene& scene, System::IniFile& document, int32_t layer, int32_t start, int32_t end);
+
+// One object of a legacy object file (layers and frames counted from 1).
+ObjectRef loadObjectPloFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups);
+
+// Splits a frame list "0,30,60,99"; throws "not enough frame number list." for fewer than
+// two numbers and "invalid frame number list." when the last is before the first.
+std::vector<int32_t> readFrameList(const System::IniFile::SectionRef& section, const char* place);
+
+} // namespace LayerObjectManager
+} // namespace Edit

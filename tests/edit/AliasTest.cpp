@@ -1,0 +1,125 @@
+#include "EditTestSupport.h"
+
+#include "edit/EditCommand.h"
+#include "edit/EffectManager.h"
+#include "edit/Group.h"
+
+namespace {
+
+using namespace EditTest;
+using Edit::EditCommand;
+using Edit::ObjectRef;
+
+class AliasTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        Edit::EditService::acquire();
+        service = Edit::EditService::get();
+        bindTestRegistry();
+        service->hooks.aliasDialog = [this](const std::u16string&, std::u16string& n, std::u16string&) {
+            if (names.empty())
+                return false;
+            n = names.front();
+            names.erase(names.begin());
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        Edit::EditService::release();
+        ModelTest::TearDown();
+    }
+    Edit::Scene& scene() { return *service->getCurrentScene(); }
+    ObjectRef place(int layer, int start, int end)
+    {
+        Edit::UpdateSection section;
+        service->beginEdit(section);
+        section.rebuildScene = true;
+        return scene().createObjectWithEffect(kImage, layer, start, end);
+    }
+    void select(std::initializer_list<ObjectRef> objects)
+    {
+        scene().focusObject.reset();
+        scene().selection.clear();
+        for (auto& o : objects)
+            scene().selection.add(o, scene());
+    }
+    std::string alias(const char* file) { return readText(FilesTest::wide(data + "/Alias/" + file)); }
+    Edit::EditService* service = nullptr;
+    std::vector<std::u16string> names;
+};
+
+TEST_F(AliasTest, OneObjectSavesAbsoluteFramesAndLoadsFittedIntoAGap)
+{
+    auto a = place(0, 100, 149);
+    a->addSection(120, nullptr);
+    select({a});
+    names = {u"one"};
+    EditCommand::saveObjectAlias();
+    const std::string text = alias("one.object");
+    ASSERT_EQ(text.rfind("[Object]\r\nframe=100,120,149\r\n[Object.0]\r\n", 0), 0u);
+    EXPECT_EQ(text.find("camera"), std::string::npos);
+
+    place(1, 0, 9);
+    place(1, 30, 200);
+    EditCommand::loadObjectAlias(u"%Alias%/one.object", 1, 5);
+    auto& objects = scene().getLayerEntry(1).objects;
+    ASSERT_EQ(objects.size(), 3u);
+    // Key points keep the length: it moves past the next object instead of shrinking.
+    EXPECT_EQ(objects[2]->start, 201);
+    EXPECT_EQ(objects[2]->end, 250);
+    EXPECT_EQ(objects[2]->sections, std::vector<int32_t>{20});
+    EXPECT_EQ(scene().focusObject, objects[2]);
+}
+
+TEST_F(AliasTest, SeveralObjectsKeepTheirGroupsAndEffectAliasesBecomeObjects)
+{
+    auto a = place(0, 0, 9);
+    auto b = place(2, 5, 19);
+    auto group = std::make_shared<Edit::Group>();
+    Edit::Group::joinGroup(*a, group);
+    Edit::Group::joinGroup(*b, group);
+    select({a, b});
+    names = {u"two"};
+    EditCommand::saveObjectAlias();
+    const std::string text = alias("two.object");
+    EXPECT_NE(text.find("[0]\r\nlayer=0\r\nframe=0,9\r\ngroup=1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[1]\r\nlayer=2\r\nframe=5,19\r\ngroup=1\r\n"), std::string::npos);
+    EditCommand::loadObjectAlias(u"%Alias%/two.object", 4, 100);
+    EditCommand::loadObjectAlias(u"%Alias%/two.object", 4, 100);
+    auto& four = scene().getLayerEntry(4).objects;
+    auto& six = scene().getLayerEntry(6).objects;
+    ASSERT_EQ(four.size(), 2u);
+    EXPECT_EQ(four[0]->start, 100);
+    EXPECT_EQ(six[0]->start, 105);
+    EXPECT_EQ(four[0]->group, six[0]->group);
+    EXPECT_NE(four[0]->group, four[1]->group);
+    EXPECT_NE(four[0]->group, group);
+
+    names = {u"blur"};
+    auto& blur = Edit::EffectManager::setFilterEffect(*a, Undo::effectAccess().findEffect(kBlur));
+    EditCommand::saveEffectAlias(blur);
+    EXPECT_EQ(alias("blur.effect").rfind("[Effect.0]\r\neffect.name=ぼかし\r\n", 0), 0u);
+    EditCommand::loadObjectAlias(u"%Alias%/blur.effect", 8, 10);
+    auto& eight = scene().getLayerEntry(8).objects;
+    ASSERT_EQ(eight.size(), 1u);
+    EXPECT_EQ(eight[0]->end, 90);
+}
+
+TEST_F(AliasTest, NamesThatLeaveTheFolderAreRefusedAndBadFilesChangeNothing)
+{
+    for (const char16_t* bad : {u"../x", u"a/b", u"..", u"a\nb", u"", u"a.b", u"c:d"})
+        EXPECT_FALSE(EditCommand::isValidAliasName(bad)) << System::WideToUtf8(bad);
+    EXPECT_TRUE(EditCommand::isValidAliasName(u"背景 1"));
+
+    FilesTest::writeBytes(data + "/broken.object", "[Object]\nframe=0,10\n[Object.0]\neffect.name=無い\n");
+    const auto steps = service->getUndoService()->history()->steps.size();
+    EditCommand::loadObjectAlias(FilesTest::wide(data + "/broken.object"), 0, 0);
+    scene().rebuild();
+    EXPECT_TRUE(scene().getLayerEntry(0).objects.empty());
+    EXPECT_EQ(service->getUndoService()->history()->steps.size(), steps);
+}
+
+} // namespace

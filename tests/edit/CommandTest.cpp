@@ -1,0 +1,223 @@
+#include "EditTestSupport.h"
+
+#include "edit/EditCommand.h"
+#include "edit/Group.h"
+
+namespace {
+
+using namespace EditTest;
+using Edit::EditCommand;
+using Edit::ObjectRef;
+
+class CommandTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        Edit::EditService::acquire();
+        service = Edit::EditService::get();
+        undo = Undo::UndoService::get();
+        bindTestRegistry();
+    }
+    void TearDown() override
+    {
+        Edit::EditService::release();
+        ModelTest::TearDown();
+    }
+    Edit::Scene& scene() { return *service->getCurrentScene(); }
+    ObjectRef place(int layer, int start, int end)
+    {
+        auto object = EditCommand::createObject(kImage, layer, start);
+        Edit::UpdateSection section;
+        service->beginEdit(section);
+        section.rebuildScene = true;
+        object->end = end;
+        scene().getLayerEntry(layer).markMoved(*object);
+        return object;
+    }
+    // Focus is not part of undo (it is saved in files): these steps act on a selection.
+    void select(const ObjectRef& object)
+    {
+        scene().focusObject.reset();
+        scene().selection.clear();
+        scene().selection.add(object, scene());
+    }
+    void focus(const ObjectRef& object)
+    {
+        scene().selection.clear();
+        scene().focusObject = object;
+    }
+    std::vector<std::pair<int, int>> frames(int layer)
+    {
+        std::vector<std::pair<int, int>> out;
+        for (auto& o : scene().getLayerEntry(layer).objects)
+            out.emplace_back(o->start, o->end);
+        return out;
+    }
+    std::string saved()
+    {
+        const auto file = FilesTest::wide(data + "/s.tvp2");
+        service->getProject().save(file);
+        return readText(file);
+    }
+    using Frames = std::vector<std::pair<int, int>>;
+    Edit::EditService* service = nullptr;
+    Undo::UndoService* undo = nullptr;
+};
+
+TEST_F(CommandTest, CreatePlacesAfterTheObjectUnderTheFrameAndBeforeTheNext)
+{
+    place(0, 0, 19);
+    place(0, 30, 40);
+    auto created = EditCommand::createObject(kImage, 0, 5);
+    EXPECT_EQ(created->start, 20);
+    EXPECT_EQ(created->end, 29);
+    EXPECT_EQ(scene().focusObject, created);
+    auto fresh = EditCommand::createObject(kImage, 3, 0);
+    EXPECT_EQ(fresh->end, 80);
+    EXPECT_THROW(EditCommand::createObject(u"無い", 4, 0), std::exception);
+    EXPECT_TRUE(scene().getLayerEntry(4).objects.empty());
+}
+
+TEST_F(CommandTest, CommandsWithoutARangeDoNothing)
+{
+    place(0, 0, 9);
+    scene().focusObject.reset();
+    const auto steps = undo->history()->steps.size();
+    FilesTest::LogCatcher log;
+    EditCommand::deleteObject();
+    EditCommand::splitObject(5);
+    EditCommand::cutObject(false);
+    EditCommand::copyObject();
+    EditCommand::duplicateObject();
+    EXPECT_TRUE(log.of("INFO").empty());
+    EXPECT_EQ(undo->history()->steps.size(), steps);
+    EXPECT_EQ(frames(0), (Frames{{0, 9}}));
+}
+
+TEST_F(CommandTest, SplitKeepsKeyPointsOnTheirSideAndGroupsParts)
+{
+    auto a = place(0, 0, 99);
+    a->addSection(30, nullptr);
+    a->addSection(60, nullptr);
+    focus(a);
+    EditCommand::splitObject(0);
+    EditCommand::splitObject(100);
+    EXPECT_EQ(frames(0), (Frames{{0, 99}}));
+    EditCommand::splitObject(61);
+    auto& objects = scene().getLayerEntry(0).objects;
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->sections, (std::vector<int32_t>{30}));
+    EXPECT_EQ(objects[0]->end, 60);
+    EXPECT_TRUE(objects[1]->sections.empty());
+    EXPECT_EQ(scene().focusObject, objects[1]);
+
+    auto b = place(1, 0, 99);
+    auto c = place(2, 0, 99);
+    auto group = std::make_shared<Edit::Group>();
+    Edit::Group::joinGroup(*b, group);
+    Edit::Group::joinGroup(*c, group);
+    scene().selection.add(b, scene());
+    scene().selection.add(c, scene());
+    EditCommand::splitObject(31);
+    auto l1 = scene().getLayerEntry(1).objects;
+    auto l2 = scene().getLayerEntry(2).objects;
+    ASSERT_EQ(l1.size(), 2u);
+    EXPECT_EQ(l1[0]->group, l2[0]->group);
+    EXPECT_EQ(l1[1]->group, l2[1]->group);
+    EXPECT_NE(l1[0]->group, l1[1]->group);
+    EXPECT_NE(l1[0]->group, group);
+}
+
+TEST_F(CommandTest, CutWithCloseMovesOnlyThatLayer)
+{
+    place(0, 0, 9);
+    auto middle = place(0, 10, 19);
+    place(0, 20, 29);
+    place(1, 20, 29);
+    focus(middle);
+    EditCommand::cutObject(true);
+    EXPECT_EQ(frames(0), (Frames{{0, 9}, {10, 19}}));
+    EXPECT_EQ(frames(1), (Frames{{20, 29}}));
+    EXPECT_EQ(service->objectClipboard.objects.size(), 1u);
+}
+
+TEST_F(CommandTest, CutRangeAndTrimAroundAFrameRange)
+{
+    auto a = place(0, 0, 29);
+    focus(a);
+    scene().rangeStart = 10;
+    scene().rangeEnd = 19;
+    scene().cursorFrame = 25;
+    EditCommand::cutObject(true);
+    EXPECT_EQ(frames(0), (Frames{{0, 9}, {10, 19}}));
+    EXPECT_EQ(scene().cursorFrame, 15);
+    ASSERT_EQ(service->objectClipboard.objects.size(), 1u);
+    EXPECT_EQ(service->objectClipboard.objects[0]->start, 10);
+    EXPECT_EQ(scene().rangeStart, -1);
+
+    auto b = place(1, 0, 29);
+    focus(b);
+    scene().rangeStart = 10;
+    scene().rangeEnd = 19;
+    EditCommand::trimObject();
+    EXPECT_EQ(frames(1), (Frames{{0, 9}}));
+    ASSERT_EQ(service->objectClipboard.objects.size(), 2u);
+    EXPECT_EQ(service->objectClipboard.objects[0]->start, 0);
+    EXPECT_EQ(service->objectClipboard.objects[1]->start, 20);
+}
+
+TEST_F(CommandTest, PasteMovesPastCollisionsAndDuplicateFindsAFreeLayer)
+{
+    auto a = place(0, 10, 40);
+    place(1, 20, 25);
+    focus(a);
+    EditCommand::copyObject();
+    EditCommand::pasteObject(1, 0);
+    EXPECT_EQ(frames(1), (Frames{{20, 25}, {26, 56}}));
+    focus(a);
+    EditCommand::duplicateObject();
+    EXPECT_EQ(frames(2), (Frames{{10, 40}}));
+}
+
+TEST_F(CommandTest, EveryCommandIsOneStepThatUndoRestores)
+{
+    auto a = place(0, 0, 29);
+    auto b = place(1, 0, 29);
+    place(2, 5, 15);
+    scene().focusObject.reset();
+    const std::string before = saved();
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"delete", [&] { select(a); EditCommand::deleteObject(); }},
+        {"split", [&] { select(b); EditCommand::splitObject(10); }},
+        {"cut close", [&] { select(scene().getLayerEntry(1).objects[0]); EditCommand::cutObject(true); }},
+        {"paste", [&] { EditCommand::pasteObject(2, 0); }},
+        {"set effect", [&] {
+             auto target = scene().getLayerEntry(2).objects[0];
+             EditCommand::setEffect(target, Undo::effectAccess().findEffect(kBlur), nullptr, false);
+         }},
+    };
+    std::vector<std::string> texts{before};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto count = undo->history()->steps.size();
+        step.run();
+        EXPECT_EQ(undo->history()->steps.size(), count + 1);
+        texts.push_back(saved());
+        EXPECT_NE(texts.back(), texts[texts.size() - 2]);
+    }
+    for (size_t i = texts.size() - 1; i > 0; --i) {
+        undo->undo();
+        EXPECT_EQ(saved(), texts[i - 1]) << "undo to " << i - 1;
+    }
+    for (size_t i = 1; i < texts.size(); ++i) {
+        undo->redo();
+        EXPECT_EQ(saved(), texts[i]) << "redo to " << i;
+    }
+}
+
+} // namespace

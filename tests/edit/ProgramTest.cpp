@@ -1,0 +1,183 @@
+// The real program: a project opened from the command line comes back as the resume copy
+// at shutdown, and a killed editor's work is offered and restored at the next start.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "system/IniFile.h"
+#include "system/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Installation {
+public:
+    Installation()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tarvok2-edit-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        fs::create_directories(root / "bin" / "data");
+        fs::copy_file(TARVOK2_BINARY, root / "bin" / "tarvok2");
+        fs::copy(TARVOK2_ASSET_DIR, root / "bin" / "assets", fs::copy_options::recursive);
+    }
+    ~Installation()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path data() const { return root / "bin" / "data"; }
+    void write(const fs::path& path, const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
+    std::string read(const fs::path& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void start(const QStringList& arguments)
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TARVOK2_AUTOMATION", "1");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "xdg").string()));
+        process.setProcessEnvironment(environment);
+        process.setProgram(QString::fromStdString((root / "bin" / "tarvok2").string()));
+        process.setArguments(arguments);
+        process.start();
+        process.waitForStarted(10000);
+    }
+    // Waits until the file exists (or the program ended).
+    bool waitFor(const fs::path& path, int timeoutMs = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            if (fs::exists(path))
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForFinished(50);
+        }
+        return false;
+    }
+    // Waits until this run has marked itself as running.
+    bool waitForStart(int timeoutMs = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const std::string pid = std::to_string(process.processId());
+        while (timer.elapsed() < timeoutMs) {
+            if (read(data() / "running.marker") == pid)
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForFinished(50);
+        }
+        return false;
+    }
+    bool terminate()
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit;
+    }
+    void killHard()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    fs::path root;
+    QProcess process;
+};
+
+const char* const kProject = "[project]\r\nversion=2001900\r\nfile=\r\ndisplay.scene=0\r\n"
+                             "[scene.0]\r\nscene=0\r\nvideo.width=640\r\nvideo.height=480\r\nvideo.rate=30\r\nvideo.scale=1\r\n"
+                             "[scene.1]\r\nscene=3\r\nname=二番\r\nvideo.width=320\r\nvideo.height=240\r\nvideo.rate=60\r\nvideo.scale=1\r\n"
+                             "[layer.0]\r\nlayer=1\r\nname=背景\r\nlock=1\r\n"
+                             "[0]\r\nlayer=0\r\nfocus=1\r\nframe=0,30,99\r\ncamera=0\r\ngroup=1\r\n"
+                             "[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n"
+                             "[0.2]\r\neffect.name=ぼかし\r\neffect.disable=1\r\n"
+                             "[1]\r\nlayer=1\r\nframe=0,10\r\nclipping=1\r\ngroup=1\r\n[1.0]\r\neffect.name=ぼかし\r\n"
+                             "[2]\r\nlayer=0\r\nframe=200,210\r\n[2.0]\r\neffect.name=登録されていない\r\n"
+                             "[3]\r\nlayer=2\r\nscene=3\r\nframe=5,9\r\n[3.0]\r\neffect.name=ぼかし\r\n"
+                             "[5]\r\nlayer=2\r\nframe=5,9\r\n[5.0]\r\neffect.name=ぼかし\r\n"
+                             "[plugin.0]\r\nplugin.name=sample\r\nkey=value\r\n";
+
+// Sections and values in order, the stored project path aside.
+std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> contents(const std::string& text)
+{
+    System::IniFile document;
+    document.loadMemory(text);
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> out;
+    for (const auto& name : document.sectionNames()) {
+        auto& entry = out.emplace_back(name, std::vector<std::pair<std::string, std::string>>{});
+        for (const auto& [key, value] : document.getSection(name).keyMap())
+            if (key != "file")
+                entry.second.emplace_back(key, value.text);
+    }
+    return out;
+}
+
+bool programAvailable() { return fs::exists(TARVOK2_BINARY) && fs::exists(TARVOK2_ASSET_DIR); }
+
+TEST(Program, ResumeCopyEqualsTheOpenedProject)
+{
+    if (!programAvailable())
+        GTEST_SKIP() << "program not built";
+    Installation install;
+    install.write(install.data() / "tarvok2.ini", "[Edit]\r\nEditResume=1\r\n");
+    const fs::path first = install.root / "first.tvp2";
+    install.write(first, kProject);
+    // The first run turns the hand-written file into the program's own form.
+    install.start({QString::fromStdString(first.string())});
+    ASSERT_TRUE(install.waitForStart());
+    ASSERT_TRUE(install.terminate());
+    const std::string canonical = install.read(install.data() / "resume.tvp2");
+    ASSERT_FALSE(canonical.empty());
+    EXPECT_EQ(canonical.find("[2]\r\nlayer=0\r\nframe=200"), std::string::npos); // the failed object
+    EXPECT_EQ(canonical.find("layer=2\r\nframe=5,9"), std::string::npos);        // after the gap
+    EXPECT_NE(canonical.find("[layer.0]\r\nlayer=1\r\nname=背景\r\nlock=1\r\n"), std::string::npos);
+    EXPECT_NE(canonical.find("effect.disable=1"), std::string::npos);
+    EXPECT_NE(canonical.find("plugin.name=sample\r\nkey=value\r\n"), std::string::npos);
+
+    const fs::path a = install.root / "a.tvp2";
+    install.write(a, canonical);
+    fs::remove(install.data() / "resume.tvp2");
+    install.start({QString::fromStdString(a.string())});
+    ASSERT_TRUE(install.waitForStart());
+    ASSERT_TRUE(install.terminate());
+    EXPECT_EQ(contents(install.read(install.data() / "resume.tvp2")), contents(canonical));
+    EXPECT_FALSE(fs::exists(install.data() / "running.marker"));
+}
+
+TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
+{
+    if (!programAvailable())
+        GTEST_SKIP() << "program not built";
+    Installation install;
+    const fs::path a = install.root / "a.tvp2";
+    install.write(a, kProject);
+    install.start({QString::fromStdString(a.string())});
+    ASSERT_TRUE(install.waitFor(install.data() / "snapshot.tvp2"));
+    install.killHard();
+
+    install.write(install.data() / "tarvok2.ini", "[Edit]\r\nEditResume=1\r\n");
+    install.start({});
+    ASSERT_TRUE(install.waitForStart());
+    ASSERT_TRUE(install.terminate());
+    const std::string restored = install.read(install.data() / "resume.tvp2");
+    EXPECT_NE(restored.find("name=二番"), std::string::npos);
+    EXPECT_NE(restored.find("effect.name=図形"), std::string::npos);
+    EXPECT_FALSE(fs::exists(install.data() / "recover.tvp2"));
+}
+
+} // namespace
