@@ -1,6 +1,11 @@
 #pragma once
 // Keeps a fan-shaped sector of the picture.
+#include <cstdint>
+#include <memory>
+
 #include "effect/BuiltinEffect.h"
+#include "effect/filter/MaskPass.h"
+#include "media/ResourceBuffer.h"
 
 namespace Effect {
 
@@ -8,6 +13,20 @@ class AngleClipFilter : public BuiltinEffect<AngleClipFilter> {
 public:
     AngleClipFilter();
     static const EffectKind kind;
+
+    // Makes the fan of range degrees from the base ray (base 0 points left, 90 up; it turns
+    // clockwise) around the buffer's middle plus (centerX, centerY) transparent, in place,
+    // with edges fading over blur + 1 pixels. A negative range turns the other way; a range
+    // of 0 changes nothing, 360 or more clears the buffer. centerOnBase centres the fan on
+    // the base ray.
+    void clip(Media::ResourceBuffer& buffer, float base, float range, float centerX, float centerY, int32_t blur,
+        bool centerOnBase) const;
+
+    void createCommonResource() override;
+    void shareResource(const EffectBase& other) override;
+
+private:
+    std::shared_ptr<MaskPass> resource;
 };
 
 } // namespace Effect

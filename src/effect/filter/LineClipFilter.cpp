@@ -1,11 +1,18 @@
 #include "effect/filter/LineClipFilter.h"
 
+#include <cmath>
+
+#include "effect/filter/TransitionHooks.h"
+#include "system/Exception.h"
+
 namespace Effect {
 
 namespace {
 
 // The registry name: the key in every file that stores the effect, and its menu text.
 constexpr char16_t kName[] = u"斜めクリッピング";
+
+constexpr float kRadian = 0.017453292f;
 
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
@@ -28,6 +35,49 @@ LineClipFilter::LineClipFilter()
 {
 }
 
-const EffectKind LineClipFilter::kind{28, kName, &registerBuiltin<LineClipFilter>};
+void LineClipFilter::createCommonResource()
+{
+    if (!resource)
+        resource = std::make_shared<MaskPass>("line_clip_0.frag", "line_clip_1.frag", 32);
+}
+
+void LineClipFilter::shareResource(const EffectBase& other)
+{
+    resource = dynamic_cast<const LineClipFilter&>(other).resource;
+}
+
+void LineClipFilter::clip(Media::ResourceBuffer& buffer, float angle, int32_t width, float centerX, float centerY,
+    int32_t blur) const
+{
+    if (!resource)
+        throw System::Exception::make("Effect::LineClipFilter::clip", "common resource not created.");
+    const float theta = angle * kRadian;
+    const struct {
+        float offset[2];
+        float direction[2];
+        float length;
+        float range;
+        float pad[2];
+    } constants{{-(static_cast<float>(buffer.getWidth()) / 2.0f + centerX),
+                    -(static_cast<float>(buffer.getHeight()) / 2.0f + centerY)},
+        {std::sin(theta), -std::cos(theta)}, static_cast<float>(blur) + 1.0f, static_cast<float>(width) / 2.0f, {}};
+    resource->apply(buffer, width == 0 ? 0 : 1, &constants);
+}
+
+namespace {
+
+// The registered default instance also serves the wipe masks of scene changes.
+void registerWithTransitions(EffectService& service)
+{
+    registerForTransitions<LineClipFilter>(service, "Effect::LineClipFilter", [](Resource::TransitionEffects& effects, auto get) {
+        effects.lineClip = [get](Media::ResourceBuffer& buffer, float angle, float x, float y, int blur) {
+            get()->clip(buffer, angle, 0, x, y, blur);
+        };
+    });
+}
+
+} // namespace
+
+const EffectKind LineClipFilter::kind{28, kName, &registerWithTransitions};
 
 } // namespace Effect

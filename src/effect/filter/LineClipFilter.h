@@ -1,6 +1,11 @@
 #pragma once
 // Cuts the picture along a straight line.
+#include <cstdint>
+#include <memory>
+
 #include "effect/BuiltinEffect.h"
+#include "effect/filter/MaskPass.h"
+#include "media/ResourceBuffer.h"
 
 namespace Effect {
 
@@ -8,6 +13,19 @@ class LineClipFilter : public BuiltinEffect<LineClipFilter> {
 public:
     LineClipFilter();
     static const EffectKind kind;
+
+    // Masks the buffer in place along a line at angle degrees through the buffer's middle
+    // plus (centerX, centerY): width 0 keeps the side the line's normal points to (angle 0
+    // the upper side), a positive width keeps a band of that width around the line, a
+    // negative one removes it. The edge fades over blur + 1 pixels.
+    void clip(Media::ResourceBuffer& buffer, float angle, int32_t width, float centerX, float centerY,
+        int32_t blur) const;
+
+    void createCommonResource() override;
+    void shareResource(const EffectBase& other) override;
+
+private:
+    std::shared_ptr<MaskPass> resource;
 };
 
 } // namespace Effect
