@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "RegistrySupport.h"
 #include "effect/filter/AngleClipFilter.h"
 #include "effect/filter/BokashiFilter.h"
@@ -30,11 +33,14 @@ protected:
         Effect::EffectService::acquire(Effect::EffectCatalogue{&Effect::AngleClipFilter::kind,
             &Effect::LineClipFilter::kind, &Effect::BokashiFilter::kind});
         running = true;
+        messagesBefore = Media::Direct3DService::Get().device().validationMessageCount();
     }
     void TearDown() override
     {
         RegistryFolder::TearDown();
-        Media::Direct3DService::Get().context().flush();
+        auto& device = Media::Direct3DService::Get();
+        device.context().flush();
+        EXPECT_EQ(device.device().validationMessageCount(), messagesBefore) << "Vulkan validation messages";
     }
 
     const Resource::TransitionEntry& entry(const std::u16string& name) const
@@ -61,6 +67,7 @@ protected:
 
     static inline GpuTest::Environment* gpu = nullptr;
     Resource::TransitionList list{u""};
+    uint32_t messagesBefore = 0;
 };
 
 
@@ -145,6 +152,61 @@ TEST_F(TransitionWipeTest, BlurPassesFollowTheEdgeModes)
         EXPECT_NEAR(a[0], c.corner, 2e-3) << c.size << " " << c.aspect << " " << c.mode;
         EXPECT_NEAR(a[(c.height / 2) * c.width + c.width / 2], 1.0f, 2e-3);
     }
+}
+
+// The four box passes on the CPU: one channel, w x h, row by row.
+struct Plane {
+    int w, h;
+    std::vector<float> v;
+    float at(int x, int y) const { return v[static_cast<size_t>(y * w + x)]; }
+};
+
+Plane boxPass(const Plane& in, int axis, int r, int mode)
+{
+    const int grow = mode == 0 ? 2 * r : 0;
+    Plane out{in.w + (axis == 0 ? grow : 0), in.h + (axis == 1 ? grow : 0), {}};
+    out.v.resize(static_cast<size_t>(out.w * out.h));
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) {
+            const int n = axis == 0 ? x : y, length = axis == 0 ? in.w : in.h;
+            float sum = 0;
+            for (int k = (mode == 0 ? n - 2 * r : n - r); k <= (mode == 0 ? n : n + r); ++k) {
+                int kk = mode == 2 ? std::clamp(k, 0, length - 1) : k;
+                if (kk < 0 || kk >= length || (axis == 0 ? y : x) >= (axis == 0 ? in.h : in.w))
+                    continue;
+                sum += axis == 0 ? in.at(kk, y) : in.at(x, kk);
+            }
+            out.v[static_cast<size_t>(y * out.w + x)] = sum / static_cast<float>(2 * r + 1);
+        }
+    return out;
+}
+
+TEST_F(TransitionWipeTest, LongBlursRunOnLinesWithTheSameResult)
+{
+    auto bokashi = Effect::EffectService::get()->getDefaultEffect<Effect::BokashiFilter>(u"ぼかし");
+    constexpr int W = 12, H = 10;
+    Plane source{W, H, {}};
+    for (int i = 0; i < W * H; ++i)
+        source.v.push_back(static_cast<float>((i * 37) % 11) / 10.0f);
+    for (int mode : {0, 1, 2})
+        for (int size : {99, 100}) {   // radius sums 198 on pixel shaders, 200 on compute shaders
+            std::vector<uint16_t> halves;
+            for (float a : source.v)
+                for (int c = 0; c < 4; ++c)
+                    halves.push_back(GpuTest::floatToHalf(a));
+            auto image = std::make_unique<Media::ResourceBuffer>(0, 0);
+            image->assignPixels(10, W, H, halves.data(), W * 8);
+            auto out = bokashi->blur(std::move(image), size, 0.0f, mode);
+
+            Plane expected = source;
+            for (auto [axis, r] : {std::pair{1, size - size / 2}, {0, size - size / 2}, {1, size / 2}, {0, size / 2}})
+                expected = boxPass(expected, axis, r, mode);
+            ASSERT_EQ(out->getWidth(), static_cast<uint32_t>(expected.w));
+            ASSERT_EQ(out->getHeight(), static_cast<uint32_t>(expected.h));
+            const auto a = alpha(*out);
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_NEAR(a[i], expected.v[i], 2e-3) << "mode " << mode << " size " << size << " at " << i;
+        }
 }
 
 TEST_F(TransitionWipeTest, BlurredShapeWipesKeepTheirCentreAndSoftenTheEdge)

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <mutex>
 
+#include <string>
+
+#include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 #include "effect/filter/TransitionHooks.h"
@@ -36,6 +39,9 @@ BokashiFilter::BokashiFilter()
 {
 }
 
+// From this sum of the two radii on, the passes run on the compute shaders.
+constexpr int32_t kComputeRadius = 200;
+
 // The six box passes: [mode][axis], axis 0 across and 1 down; made on first use.
 class BokashiFilter::CommonResource {
 public:
@@ -44,8 +50,9 @@ public:
         shaders.setGenerator([] { return std::make_shared<Shaders>(); });
     }
 
-    // One box pass of radius r from the input into a new buffer.
-    Media::ResourceBufferPtr pass(Media::ResourceBuffer& input, int mode, int axis, int32_t r)
+    // One box pass of radius r from the input into a new buffer, on the compute shaders
+    // when asked.
+    Media::ResourceBufferPtr pass(Media::ResourceBuffer& input, int mode, int axis, int32_t r, bool compute)
     {
         const bool grow = mode == kGrow;
         const uint32_t growth = grow ? 2u * static_cast<uint32_t>(r) : 0u;
@@ -59,8 +66,24 @@ public:
         Shaders& s = *shaders.createResource();
         std::lock_guard lock(mutex);
         s.constants.update(&constants);
-        s.pass[mode][axis].drawFromResourceWithConstants(*target, input,
-            &s.constants, nullptr);
+        if (!compute) {
+            s.pass[mode][axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
+            return target;
+        }
+        auto& direct3D = Media::Direct3DService::Get();
+        auto& context = direct3D.context();
+        auto contextLock = context.lock();
+        context.setComputeConstantBuffer(0, &s.constants.get());
+        context.setComputeTexture(0, input.getTexture());
+        direct3D.setComputeUnorderedAccessView(0, *target);
+        // One thread per line: a column for passes down, a row for passes across.
+        if (axis == 1)
+            s.line[mode][axis].dispatch(target->getWidth(), 1, 1);
+        else
+            s.line[mode][axis].dispatch(1, target->getHeight(), 1);
+        context.setComputeTexture(0, nullptr);
+        context.setComputeStorageImage(0, nullptr);
+        context.setComputeConstantBuffer(0, nullptr);
         return target;
     }
 
@@ -69,15 +92,18 @@ private:
         Shaders()
         {
             static constexpr const char* kNames[3][2] = {
-                {"bokashi_grow_h.frag", "bokashi_grow_v.frag"},
-                {"bokashi_zero_h.frag", "bokashi_zero_v.frag"},
-                {"bokashi_clamp_h.frag", "bokashi_clamp_v.frag"},
+                {"bokashi_grow_h", "bokashi_grow_v"},
+                {"bokashi_zero_h", "bokashi_zero_v"},
+                {"bokashi_clamp_h", "bokashi_clamp_v"},
             };
             for (int m = 0; m < 3; ++m)
-                for (int a = 0; a < 2; ++a)
-                    pass[m][a].loadEmbedded(kNames[m][a]);
+                for (int a = 0; a < 2; ++a) {
+                    pass[m][a].loadEmbedded(std::string(kNames[m][a]) + ".frag");
+                    line[m][a].loadEmbedded(std::string(kNames[m][a]) + ".comp");
+                }
         }
         std::array<std::array<Media::PixelShader, 2>, 3> pass;
+        std::array<std::array<Media::ComputeShader, 2>, 3> line;
         Media::ConstantBufferCommon constants{16};
     };
     Media::ComResource<Shaders> shaders;
@@ -121,9 +147,11 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
         {1, vertical / 2},
         {0, horizontal / 2},
     };
+    // Long radii walk each line once with a running sum instead of reading 2r + 1 texels per pixel.
+    const bool compute = vertical + horizontal >= kComputeRadius;
     for (const auto& p : passes)
         if (p.radius > 0)
-            input = resource->pass(*input, mode, p.axis, p.radius);
+            input = resource->pass(*input, mode, p.axis, p.radius, compute);
     return input;
 }
 
