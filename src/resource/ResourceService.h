@@ -96,7 +96,10 @@ protected:
 
 class StrokeStyleResource {
 protected:
-    static const Platform::StrokeStyle& strokeStyle(StrokeStyleList::Index index) { return StrokeStyleList::get(index); }
+    static const Platform::StrokeStyle& strokeStyle(StrokeStyleList::Index index)
+    {
+        return StrokeStyleList::get(index);
+    }
 };
 
 class ShaderResource {

@@ -40,19 +40,8 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 AngleClipFilter::AngleClipFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
+    : MaskClipEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
-}
-
-void AngleClipFilter::createCommonResource()
-{
-    if (!resource)
-        resource = std::make_shared<MaskPass>("angle_clip_0.frag", "angle_clip_1.frag", 48);
-}
-
-void AngleClipFilter::shareResource(const EffectBase& other)
-{
-    resource = dynamic_cast<const AngleClipFilter&>(other).resource;
 }
 
 void AngleClipFilter::clip(Media::ResourceBuffer& buffer, float base, float range, float centerX, float centerY,
@@ -102,11 +91,13 @@ namespace {
 // The registered default instance also serves the wipe masks of scene changes.
 void registerWithTransitions(EffectService& service)
 {
-    registerForTransitions<AngleClipFilter>(service, "Effect::AngleClipFilter", [](Resource::TransitionEffects& effects, auto get) {
-        effects.angleClip = [get](Media::ResourceBuffer& buffer, float base, float range, float x, float y, int blur) {
-            get()->clip(buffer, base, range, x, y, blur, false);
-        };
-    });
+    registerForTransitions<AngleClipFilter>(service, "Effect::AngleClipFilter",
+        [](Resource::TransitionEffects& effects, auto get) {
+            effects.angleClip = [get](Media::ResourceBuffer& buffer, float base, float range, float x, float y,
+                                    int blur) {
+                get()->clip(buffer, base, range, x, y, blur, false);
+            };
+        });
 }
 
 } // namespace

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect/BuiltinEffect.h"
 #include "effect/filter/MaskPass.h"
 #include "media/ResourceBuffer.h"
 
 namespace Effect {
 
-class AngleClipFilter : public BuiltinEffect<AngleClipFilter> {
+class AngleClipFilter : public MaskClipEffect<AngleClipFilter> {
 public:
     AngleClipFilter();
     static const EffectKind kind;
@@ -22,11 +21,8 @@ public:
     void clip(Media::ResourceBuffer& buffer, float base, float range, float centerX, float centerY, int32_t blur,
         bool centerOnBase) const;
 
-    void createCommonResource() override;
-    void shareResource(const EffectBase& other) override;
-
-private:
-    std::shared_ptr<MaskPass> resource;
+    static constexpr const char* kMaskShaders[2] = {"angle_clip_0.frag", "angle_clip_1.frag"};
+    static constexpr uint32_t kMaskConstantBytes = 48;
 };
 
 } // namespace Effect

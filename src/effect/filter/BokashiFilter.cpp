@@ -160,11 +160,12 @@ namespace {
 // The registered default instance also serves the wipe masks of scene changes.
 void registerWithTransitions(EffectService& service)
 {
-    registerForTransitions<BokashiFilter>(service, "Effect::BokashiFilter", [](Resource::TransitionEffects& effects, auto get) {
-        effects.blur = [get](Media::ResourceBufferPtr image, int size) {
-            return get()->blur(std::move(image), size, 0.0f, BokashiFilter::kKeepClamp);
-        };
-    });
+    registerForTransitions<BokashiFilter>(service, "Effect::BokashiFilter",
+        [](Resource::TransitionEffects& effects, auto get) {
+            effects.blur = [get](Media::ResourceBufferPtr image, int size) {
+                return get()->blur(std::move(image), size, 0.0f, BokashiFilter::kKeepClamp);
+            };
+        });
 }
 
 } // namespace

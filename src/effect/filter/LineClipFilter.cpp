@@ -31,19 +31,8 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 LineClipFilter::LineClipFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
+    : MaskClipEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
-}
-
-void LineClipFilter::createCommonResource()
-{
-    if (!resource)
-        resource = std::make_shared<MaskPass>("line_clip_0.frag", "line_clip_1.frag", 32);
-}
-
-void LineClipFilter::shareResource(const EffectBase& other)
-{
-    resource = dynamic_cast<const LineClipFilter&>(other).resource;
 }
 
 void LineClipFilter::clip(Media::ResourceBuffer& buffer, float angle, int32_t width, float centerX, float centerY,
@@ -69,11 +58,12 @@ namespace {
 // The registered default instance also serves the wipe masks of scene changes.
 void registerWithTransitions(EffectService& service)
 {
-    registerForTransitions<LineClipFilter>(service, "Effect::LineClipFilter", [](Resource::TransitionEffects& effects, auto get) {
-        effects.lineClip = [get](Media::ResourceBuffer& buffer, float angle, float x, float y, int blur) {
-            get()->clip(buffer, angle, 0, x, y, blur);
-        };
-    });
+    registerForTransitions<LineClipFilter>(service, "Effect::LineClipFilter",
+        [](Resource::TransitionEffects& effects, auto get) {
+            effects.lineClip = [get](Media::ResourceBuffer& buffer, float angle, float x, float y, int blur) {
+                get()->clip(buffer, angle, 0, x, y, blur);
+            };
+        });
 }
 
 } // namespace

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect/BuiltinEffect.h"
 #include "effect/filter/MaskPass.h"
 #include "media/ResourceBuffer.h"
 
 namespace Effect {
 
-class LineClipFilter : public BuiltinEffect<LineClipFilter> {
+class LineClipFilter : public MaskClipEffect<LineClipFilter> {
 public:
     LineClipFilter();
     static const EffectKind kind;
@@ -21,11 +20,8 @@ public:
     void clip(Media::ResourceBuffer& buffer, float angle, int32_t width, float centerX, float centerY,
         int32_t blur) const;
 
-    void createCommonResource() override;
-    void shareResource(const EffectBase& other) override;
-
-private:
-    std::shared_ptr<MaskPass> resource;
+    static constexpr const char* kMaskShaders[2] = {"line_clip_0.frag", "line_clip_1.frag"};
+    static constexpr uint32_t kMaskConstantBytes = 32;
 };
 
 } // namespace Effect

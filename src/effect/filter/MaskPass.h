@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "effect/BuiltinEffect.h"
 #include "media/ResourceBuffer.h"
 #include "shader/ComResource.h"
 
@@ -34,6 +35,27 @@ private:
     uint32_t constantBytes;
     Media::ComResource<Shaders> shaders;
     std::mutex mutex;
+};
+
+// Base of the filters that cut with a mask pass: T names its pair of shaders and the size
+// of their constants (kMaskShaders, kMaskConstantBytes); the pass is shared by every
+// instance of the kind.
+template <class T>
+class MaskClipEffect : public BuiltinEffect<T> {
+public:
+    void createCommonResource() override
+    {
+        if (!resource)
+            resource = std::make_shared<MaskPass>(T::kMaskShaders[0], T::kMaskShaders[1], T::kMaskConstantBytes);
+    }
+    void shareResource(const EffectBase& other) override
+    {
+        resource = dynamic_cast<const MaskClipEffect&>(other).resource;
+    }
+
+protected:
+    using BuiltinEffect<T>::BuiltinEffect;
+    std::shared_ptr<MaskPass> resource;
 };
 
 } // namespace Effect
