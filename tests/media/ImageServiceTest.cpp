@@ -132,6 +132,16 @@ TEST_F(ImageServiceTest, FormatsWithoutAnEncoderFormFailAndLeaveNoFile)
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+TEST_F(ImageServiceTest, TheLargestSideLoads)
+{
+    auto line = ImageBuffer::makeShared(PixelFormat::kBGRX8, 16384, 1);
+    std::memset(line->data(), 0x40, line->byteSize());
+    images().savePng(*line, wide("line.png"));
+    auto loaded = images().loadFromFile(wide("line.png"));
+    EXPECT_EQ(loaded->width(), 16384);
+    EXPECT_EQ(loaded->row(0)[16383 * 4], 0x40);
+}
+
 // A BMP header that claims the size; no pixels follow.
 std::string bmpHeader(int32_t width, int32_t height)
 {
