@@ -60,9 +60,10 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw ImageFileError("image file is corrupt: " + path + " (" + reader.errorString().toStdString() + ")");
-    // A decoder that disagrees with its own header has read a damaged file.
+    // A decoder that disagrees with its own header has read a damaged file (an orientation
+    // tag may swap the sides).
     if (image.width() > kMaxSide || image.height() > kMaxSide
-        || (header.isValid() && header != image.size()))
+        || (header.isValid() && header != image.size() && header.transposed() != image.size()))
         throw ImageFileError("image file is corrupt: " + path + " (size differs from the header)");
     image.convertTo(QImage::Format_RGBA8888);
     const int width = image.width(), height = image.height();
