@@ -24,14 +24,6 @@ struct CommonPluginService : System::Service<CommonPluginService> {};
 struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 } // namespace Plugin
 
-namespace Media {
-struct ImageService : System::Service<ImageService> {};
-} // namespace Media
-
-namespace Resource {
-struct ResourceService : System::Service<ResourceService> {};
-} // namespace Resource
-
 namespace Window {
 struct Shortcut : System::Service<Shortcut> {};
 struct WindowMouseService : System::Service<WindowMouseService> {};

@@ -7,6 +7,7 @@
 #include "platform/draw/Painter.h"
 #include "resource/EntryFiles.h"
 #include "resource/FigureOutlines.h"
+#include "resource/TransitionImageMask.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Text.h"
@@ -65,6 +66,12 @@ void TransitionList::setEffects(TransitionEffects effects)
     registered() = std::move(effects);
 }
 
+void TransitionList::updateEffects(const std::function<void(TransitionEffects&)>& change)
+{
+    std::lock_guard lock(effectsMutex());
+    change(registered());
+}
+
 TransitionEffects TransitionList::effects()
 {
     std::lock_guard lock(effectsMutex());
@@ -113,11 +120,8 @@ Media::ResourceBufferPtr TransitionEntry::createImage(uint32_t width, uint32_t h
     default:
         break;
     }
-    if (!outline) {
-        if (!effects.imageMask)
-            return nullptr;
-        return effects.imageMask(file, width, height, progress, blur, keepAspect);
-    }
+    if (!outline)
+        return TransitionImageMask::create(file, width, height, progress, blur, keepAspect);
     if (blur > 0 && !effects.blur)
         missingEffect("Effect::BokashiFilter");
 

@@ -22,9 +22,6 @@ struct TransitionEffects {
     std::function<void(Media::ResourceBuffer&, float, float, float, int)> lineClip;
     // Blur of the given size; returns the blurred image.
     std::function<Media::ResourceBufferPtr(Media::ResourceBufferPtr, int)> blur;
-    // The mask of an image entry: file, size, progress, blur, keep aspect; null when the
-    // file cannot be loaded.
-    std::function<Media::ResourceBufferPtr(const std::u16string&, uint32_t, uint32_t, float, int, bool)> imageMask;
 };
 
 class TransitionEntry {
@@ -38,7 +35,8 @@ public:
     int32_t kind = kShape;
 
     // The mask in the service's pixel format, or null for an empty size or an image that
-    // cannot be loaded.
+    // cannot be loaded (image entries are loaded through the image service and drawn with
+    // the resource service's shaders).
     Media::ResourceBufferPtr createImage(uint32_t width, uint32_t height, float progress, int blur,
         bool keepAspect) const;
 };
@@ -53,6 +51,8 @@ public:
     int findIndex(const std::u16string& name) const;
 
     static void setEffects(TransitionEffects effects);
+    // Changes some of them (each effect kind installs its own when it registers).
+    static void updateEffects(const std::function<void(TransitionEffects&)>& change);
     static TransitionEffects effects();
 
 private:

@@ -1,5 +1,18 @@
 #include "effect/filter/BokashiFilter.h"
 
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include <string>
+
+#include "media/ComputeShader.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
+#include "effect/filter/TransitionHooks.h"
+#include "shader/ComResource.h"
+#include "system/Exception.h"
+
 namespace Effect {
 
 namespace {
@@ -26,6 +39,137 @@ BokashiFilter::BokashiFilter()
 {
 }
 
-const EffectKind BokashiFilter::kind{31, kName, &registerBuiltin<BokashiFilter>};
+// From this sum of the two radii on, the passes run on the compute shaders.
+constexpr int32_t kComputeRadius = 200;
+
+// The six box passes: [mode][axis], axis 0 across and 1 down; made on first use.
+class BokashiFilter::CommonResource {
+public:
+    CommonResource()
+    {
+        shaders.setGenerator([] { return std::make_shared<Shaders>(); });
+    }
+
+    // One box pass of radius r from the input into a new buffer, on the compute shaders
+    // when asked.
+    Media::ResourceBufferPtr pass(Media::ResourceBuffer& input, int mode, int axis, int32_t r, bool compute)
+    {
+        const bool grow = mode == kGrow;
+        const uint32_t growth = grow ? 2u * static_cast<uint32_t>(r) : 0u;
+        auto target = std::make_unique<Media::ResourceBuffer>(input.getWidth() + (axis == 0 ? growth : 0),
+            input.getHeight() + (axis == 1 ? growth : 0));
+        const struct {
+            int32_t width, height, range;
+            float divide;
+        } constants{static_cast<int32_t>(target->getWidth()), static_cast<int32_t>(target->getHeight()), r,
+            1.0f / static_cast<float>(2 * r + 1)};
+        Shaders& s = *shaders.createResource();
+        std::lock_guard lock(mutex);
+        s.constants.update(&constants);
+        if (!compute) {
+            s.pass[mode][axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
+            return target;
+        }
+        auto& direct3D = Media::Direct3DService::Get();
+        auto& context = direct3D.context();
+        auto contextLock = context.lock();
+        context.setComputeConstantBuffer(0, &s.constants.get());
+        context.setComputeTexture(0, input.getTexture());
+        direct3D.setComputeUnorderedAccessView(0, *target);
+        // One thread per line: a column for passes down, a row for passes across.
+        if (axis == 1)
+            s.line[mode][axis].dispatch(target->getWidth(), 1, 1);
+        else
+            s.line[mode][axis].dispatch(1, target->getHeight(), 1);
+        context.setComputeTexture(0, nullptr);
+        context.setComputeStorageImage(0, nullptr);
+        context.setComputeConstantBuffer(0, nullptr);
+        return target;
+    }
+
+private:
+    struct Shaders {
+        Shaders()
+        {
+            static constexpr const char* kNames[3][2] = {
+                {"bokashi_grow_h", "bokashi_grow_v"},
+                {"bokashi_zero_h", "bokashi_zero_v"},
+                {"bokashi_clamp_h", "bokashi_clamp_v"},
+            };
+            for (int m = 0; m < 3; ++m)
+                for (int a = 0; a < 2; ++a) {
+                    pass[m][a].loadEmbedded(std::string(kNames[m][a]) + ".frag");
+                    line[m][a].loadEmbedded(std::string(kNames[m][a]) + ".comp");
+                }
+        }
+        std::array<std::array<Media::PixelShader, 2>, 3> pass;
+        std::array<std::array<Media::ComputeShader, 2>, 3> line;
+        Media::ConstantBufferCommon constants{16};
+    };
+    Media::ComResource<Shaders> shaders;
+    // The constants are shared: one pass at a time.
+    std::mutex mutex;
+};
+
+void BokashiFilter::createCommonResource()
+{
+    if (!resource)
+        resource = std::make_shared<CommonResource>();
+}
+
+void BokashiFilter::shareResource(const EffectBase& other)
+{
+    resource = dynamic_cast<const BokashiFilter&>(other).resource;
+}
+
+Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int32_t size, float aspect,
+    int32_t mode) const
+{
+    if (size <= 0 || !input)
+        return input;
+    if (!resource)
+        throw System::Exception::make("Effect::BokashiFilter::blur", "common resource not created.");
+    if (mode != kKeepTransparent && mode != kKeepClamp)
+        mode = kGrow;
+    auto shortened = [size](float factor) {
+        const float r = std::trunc(factor * static_cast<float>(size));
+        return r < 1.0f ? 0 : static_cast<int32_t>(r);
+    };
+    const int32_t vertical = aspect > 0.0f ? shortened(1.0f - aspect) : size;
+    const int32_t horizontal = aspect < 0.0f ? shortened(1.0f + aspect) : size;
+    // Two passes per axis: r - r/2, then r/2.
+    const struct {
+        int axis;
+        int32_t radius;
+    } passes[] = {
+        {1, vertical - vertical / 2},
+        {0, horizontal - horizontal / 2},
+        {1, vertical / 2},
+        {0, horizontal / 2},
+    };
+    // Long radii walk each line once with a running sum instead of reading 2r + 1 texels per pixel.
+    const bool compute = vertical + horizontal >= kComputeRadius;
+    for (const auto& p : passes)
+        if (p.radius > 0)
+            input = resource->pass(*input, mode, p.axis, p.radius, compute);
+    return input;
+}
+
+namespace {
+
+// The registered default instance also serves the wipe masks of scene changes.
+void registerWithTransitions(EffectService& service)
+{
+    registerForTransitions<BokashiFilter>(service, "Effect::BokashiFilter",
+        [](Resource::TransitionEffects& effects, auto get) {
+            effects.blur = [get](Media::ResourceBufferPtr image, int size) {
+                return get()->blur(std::move(image), size, 0.0f, BokashiFilter::kKeepClamp);
+            };
+        });
+}
+
+} // namespace
+
+const EffectKind BokashiFilter::kind{31, kName, &registerWithTransitions};
 
 } // namespace Effect

@@ -1,11 +1,18 @@
 #include "effect/filter/LineClipFilter.h"
 
+#include <cmath>
+
+#include "effect/filter/TransitionHooks.h"
+#include "system/Exception.h"
+
 namespace Effect {
 
 namespace {
 
 // The registry name: the key in every file that stores the effect, and its menu text.
 constexpr char16_t kName[] = u"斜めクリッピング";
+
+constexpr float kRadian = 0.017453292f;
 
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
@@ -24,10 +31,43 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 LineClipFilter::LineClipFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
+    : MaskClipEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
 }
 
-const EffectKind LineClipFilter::kind{28, kName, &registerBuiltin<LineClipFilter>};
+void LineClipFilter::clip(Media::ResourceBuffer& buffer, float angle, int32_t width, float centerX, float centerY,
+    int32_t blur) const
+{
+    if (!resource)
+        throw System::Exception::make("Effect::LineClipFilter::clip", "common resource not created.");
+    const float theta = angle * kRadian;
+    const struct {
+        float offset[2];
+        float direction[2];
+        float length;
+        float range;
+        float pad[2];
+    } constants{{-(static_cast<float>(buffer.getWidth()) / 2.0f + centerX),
+                    -(static_cast<float>(buffer.getHeight()) / 2.0f + centerY)},
+        {std::sin(theta), -std::cos(theta)}, static_cast<float>(blur) + 1.0f, static_cast<float>(width) / 2.0f, {}};
+    resource->apply(buffer, width == 0 ? 0 : 1, &constants);
+}
+
+namespace {
+
+// The registered default instance also serves the wipe masks of scene changes.
+void registerWithTransitions(EffectService& service)
+{
+    registerForTransitions<LineClipFilter>(service, "Effect::LineClipFilter",
+        [](Resource::TransitionEffects& effects, auto get) {
+            effects.lineClip = [get](Media::ResourceBuffer& buffer, float angle, float x, float y, int blur) {
+                get()->clip(buffer, angle, 0, x, y, blur);
+            };
+        });
+}
+
+} // namespace
+
+const EffectKind LineClipFilter::kind{28, kName, &registerWithTransitions};
 
 } // namespace Effect

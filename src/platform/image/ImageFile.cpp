@@ -52,24 +52,40 @@ void ImageFile::probe(const std::string& path, int& width, int& height)
     height = size.height();
 }
 
-DecodedImage ImageFile::read(const std::string& path)
+void ImageFile::read(const std::string& path, const RowTarget& target)
 {
     raiseAllocationLimit();
     QImageReader reader(toQString(path));
-    headerSize(reader, path);
+    const QSize header = headerSize(reader, path);
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw ImageFileError("image file is corrupt: " + path + " (" + reader.errorString().toStdString() + ")");
-    if (image.width() > kMaxSide || image.height() > kMaxSide)
-        throw ImageFileError("image size too large: " + path);
-    image = image.convertToFormat(QImage::Format_RGBA8888);
+    // A decoder that disagrees with its own header has read a damaged file (an orientation
+    // tag may swap the sides).
+    if (image.width() > kMaxSide || image.height() > kMaxSide
+        || (header.isValid() && header != image.size() && header.transposed() != image.size()))
+        throw ImageFileError("image file is corrupt: " + path + " (size differs from the header)");
+    image.convertTo(QImage::Format_RGBA8888);
+    const int width = image.width(), height = image.height();
+    const size_t row = size_t(width) * 4;
+    size_t pitch = 0;
+    uint8_t* rows = target(width, height, pitch);
+    if (!rows || pitch < row)
+        throw ImageFileError("invalid image pitch.");
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows + pitch * y, image.constScanLine(y), row);
+}
+
+DecodedImage ImageFile::read(const std::string& path)
+{
     DecodedImage out;
-    out.width = image.width();
-    out.height = image.height();
-    const size_t row = size_t(out.width) * 4;
-    out.rgba.resize(row * out.height);
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(out.rgba.data() + row * y, image.constScanLine(y), row);
+    read(path, [&out](int width, int height, size_t& pitch) {
+        out.width = width;
+        out.height = height;
+        pitch = size_t(width) * 4;
+        out.rgba.resize(pitch * height);
+        return out.rgba.data();
+    });
     return out;
 }
 

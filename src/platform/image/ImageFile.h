@@ -2,7 +2,9 @@
 // Image files in and out through Qt's image readers and writers (PNG, JPEG, BMP, GIF,
 // WebP, TIFF and the other installed formats). Sizes are checked from the file's header
 // before any pixel memory is allocated.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +41,11 @@ public:
     // Throws ImageFileError for a file that cannot be opened, is not an image, is larger
     // than kMaxSide on a side, or is corrupt.
     static DecodedImage read(const std::string& path);
+    // The same, with the rows copied straight into memory the caller provides once the
+    // decoded size is known: target(width, height, pitch) returns the first row and sets
+    // the distance between rows (at least width x 4 bytes).
+    using RowTarget = std::function<uint8_t*(int width, int height, size_t& pitch)>;
+    static void read(const std::string& path, const RowTarget& target);
     // The size of frame 0 from the header; throws as read does.
     static void probe(const std::string& path, int& width, int& height);
     // Writes one frame; the file appears whole or not at all. quality: JPEG quality in

@@ -98,4 +98,22 @@ bool setClipboardDib(std::string_view block)
     return true;
 }
 
+bool getClipboardImage(int& width, int& height, std::string& bgra)
+{
+    QClipboard* board = clipboard();
+    if (!board || !board->mimeData() || !board->mimeData()->hasImage())
+        return false;
+    // ARGB32 lies in memory as B, G, R, A on little-endian hosts.
+    const QImage image = board->image().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return false;
+    width = image.width();
+    height = image.height();
+    const size_t row = static_cast<size_t>(width) * 4;
+    bgra.assign(row * static_cast<size_t>(height), '\0');
+    for (int y = 0; y < height; ++y)
+        std::memcpy(bgra.data() + row * static_cast<size_t>(y), image.constScanLine(y), row);
+    return true;
+}
+
 } // namespace Platform

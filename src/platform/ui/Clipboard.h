@@ -17,5 +17,8 @@ bool setClipboardText(std::u16string_view text);
 // by bottom-up rows of 24 or 32 bits per pixel, each padded to 4 bytes). False when the
 // block is malformed or the clipboard cannot be used.
 bool setClipboardDib(std::string_view block);
+// The clipboard's image as top-down rows of B, G, R, A bytes (width x 4 each); false when it
+// holds no image or cannot be used.
+bool getClipboardImage(int& width, int& height, std::string& bgra);
 
 } // namespace Platform

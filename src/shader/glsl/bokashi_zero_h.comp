@@ -1,0 +1,6 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Blur box pass on a running sum: zero mode, across.
+#define AXIS 0
+#define MODE 1
+#include "box_line.glsl"
