@@ -100,18 +100,9 @@ TEST_F(GpuImageTransferTest, FramesReadBackAsTheCpuConversionSingleOrMultisample
     const FloatImage picture = ShaderPixelReference::makePattern(9, 5, 3, true);
     auto working = picture.toWorking();
     auto buffer = upload(picture);
-    struct Case {
-        int32_t format;
-        bool straight;
-        const char16_t* space;
-        int32_t fullRange;
-    };
-    const Case cases[] = {{10, false, u"", 0}, {11, false, u"", 0}, {13, false, u"BT.709", 0}, {28, true, u"", 0},
-        {28, false, u"", 0}, {87, true, u"", 0}, {87, false, u"", 0}, {88, false, u"", 0}, {107, false, u"", 0},
-        {107, false, u"BT.601", 1}};
     for (uint32_t samples : {1u, 4u}) {
         auto frame = frameOf(*buffer, samples);
-        for (const Case& c : cases) {
+        for (const ReadBackCase& c : kReadBackCases) {
             const std::string what = std::to_string(samples) + " samples, format " + std::to_string(c.format)
                 + (c.straight ? " straight" : "") + (c.fullRange ? " full range" : "");
             service().OutputYUVColorSpace = c.space;

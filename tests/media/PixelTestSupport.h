@@ -156,6 +156,18 @@ inline std::shared_ptr<Media::ImageBuffer> patternImage(int32_t format, int32_t 
     return image;
 }
 
+// Read-backs of a working-format picture worth checking: every format, both alpha forms,
+// YUV by colour-space name and by height, in both ranges.
+struct ReadBackCase {
+    int32_t format;
+    bool straight;
+    const char16_t* space;
+    int32_t fullRange;
+};
+inline constexpr ReadBackCase kReadBackCases[] = {{10, false, u"", 0}, {11, false, u"", 0}, {13, false, u"BT.709", 0},
+    {28, true, u"", 0}, {28, false, u"", 0}, {87, true, u"", 0}, {87, false, u"", 0}, {88, false, u"", 0},
+    {107, false, u"", 0}, {107, false, u"BT.601", 1}};
+
 // Bytes of a constant block from a list of fields.
 template <class... Fields>
 std::array<uint8_t, 16> constantBytes(Fields... fields)
