@@ -9,6 +9,7 @@
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/ResourceConvert.h"
 #include "media/ScreenQuad.h"
 #include "media/VertexBufferCommon.h"
 #include "media/VertexShader.h"
@@ -112,7 +113,10 @@ void Direct3DService::logDevice()
     }
     for (const auto& f : kReportedFormats)
         System::Log::info(kPlace, "D3D %s Texture2D Supported : %d", f.name, gpu->formatSupported(f.format) ? 1 : 0);
-    YUVformat::InitializeColorTable();
+    // Like the other settings, the tables come from the setting service when there is one;
+    // a service started without it (tools, tests) loads them itself.
+    if (Setting::SettingService::get())
+        YUVformat::InitializeColorTable();
 }
 
 Direct3DService::~Direct3DService()
@@ -121,6 +125,7 @@ Direct3DService::~Direct3DService()
         configSaver.reset();
         config.destroyParameterList();
         // Shared GPU objects made on first use go before the device.
+        ResourceConvert::releaseShared();
         ScreenQuad::releaseShared();
         Shader::BlendStateList::shared().releaseAll();
         Shader::RasterizerStateList::shared().releaseAll();

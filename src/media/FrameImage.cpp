@@ -1,35 +1,45 @@
 #include "media/FrameImage.h"
 
+#include "media/ImageBuffer.h"
+#include "media/PixelFormat.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 
 namespace Media {
+
+FrameImage::FrameImage(PixelShader& copyShader) : copyShader(copyShader) {}
+
+FrameImage::~FrameImage() = default;
 
 void FrameImage::update(RenderBuffer& frame)
 {
     const uint32_t w = frame.getWidth(), h = frame.getHeight();
     if (w == 0 || h == 0)
         return;
-    RenderBuffer rgba(28, {1, 0});
+    RenderBuffer rgba(PixelFormat::kRGBA8, {1, 0});
     rgba.createTexture2D(w, h);
     if (frame.getSampleDesc().Count > 1) {
         auto resolved = frame.copyToResourceBuffer(true);
         copyShader.drawToRenderBuffer(rgba, *resolved);
     } else
         copyShader.drawFromView(rgba, frame.createShaderResourceView(), nullptr);
-    staging.resize(size_t(w) * h * 4);
-    rgba.readBackInto(staging.data(), w * 4);
+    // The staging image keeps its storage from frame to frame while the size stays.
+    if (!staging || staging->width() != int32_t(w) || staging->height() != int32_t(h))
+        staging = ImageBuffer::makeShared(PixelFormat::kRGBA8, int32_t(w), int32_t(h));
+    rgba.readBackInto(staging->data(), uint32_t(staging->pitch()));
     std::lock_guard lock(mutex);
-    width = w;
-    height = h;
-    pixels.swap(staging);
+    image.swap(staging);
 }
 
 void FrameImage::read(
     const std::function<void(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch)>& reader) const
 {
     std::lock_guard lock(mutex);
-    reader(pixels.data(), width, height, width * 4);
+    if (!image) {
+        reader(nullptr, 0, 0, 0);
+        return;
+    }
+    reader(image->data(), uint32_t(image->width()), uint32_t(image->height()), uint32_t(image->pitch()));
 }
 
 } // namespace Media

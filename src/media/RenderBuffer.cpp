@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "media/ImageBuffer.h"
+#include "media/PixelFormat.h"
 #include "media/PixelShader.h"
+#include "media/ResourceConvert.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 
@@ -152,6 +155,37 @@ void RenderBuffer::readBackConverted(int targetFormat, PixelShader& shader, void
     temporary.createTexture2D(width, height);
     shader.drawFromView(temporary, createShaderResourceView(), nullptr);
     temporary.readBackInto(pixels, pitch);
+}
+
+std::shared_ptr<ImageBuffer> RenderBuffer::readBackImage()
+{
+    auto image = ImageBuffer::makeShared(format, static_cast<int32_t>(width), static_cast<int32_t>(height));
+    readBackInto(image->data(), static_cast<uint32_t>(image->pitch()));
+    return image;
+}
+
+std::shared_ptr<ImageBuffer> RenderBuffer::readBackImageYUY2()
+{
+    if (format != PixelFormat::kRGBA8)
+        throw System::Exception::makeFormat("Media::RenderBuffer::readBackImageYUY2", "invalid pixel format.",
+            "dxgi format = %d", format);
+    const uint32_t rowBytes = width * 4;
+    std::vector<uint8_t> rows(size_t(rowBytes) * height);
+    readBackInto(rows.data(), rowBytes);
+    return ImageBuffer::packYUY2(rows.data(), rowBytes, static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
+std::shared_ptr<ImageBuffer> RenderBuffer::getImageBuffer(int32_t imageFormat, bool straightAlpha)
+{
+    auto& convert = ResourceConvert::shared();
+    // Only a single-sampled image can be sampled by the conversion pass.
+    if (texture && texture->samples() > 1) {
+        auto resolved = copyToResourceBuffer(true);
+        return convert.readBack(*resolved, imageFormat, straightAlpha, direct3D->OutputYUVColorSpace,
+            direct3D->OutputYUVColorRange);
+    }
+    return convert.readBack(*this, imageFormat, straightAlpha, direct3D->OutputYUVColorSpace,
+        direct3D->OutputYUVColorRange);
 }
 
 void RenderBuffer::copyToRGBA(void* destination)

@@ -11,6 +11,7 @@
 
 namespace Media {
 
+class ImageBuffer;
 class PixelShader;
 
 // One light of the lighting constants: 48 bytes.
@@ -55,6 +56,16 @@ public:
     void readBackInto(void* pixels, uint32_t pitch);
     // The frame drawn through shader into a temporary buffer of the format, then read back.
     void readBackConverted(int format, PixelShader& shader, void* pixels, uint32_t pitch);
+    // The frame as an image of the buffer's own format and size.
+    std::shared_ptr<ImageBuffer> readBackImage();
+    // The frame of an RGBA8 buffer holding Y, U, V per pixel, packed by pairs into a YUY2
+    // image (format 107); other formats fail with "invalid pixel format.".
+    std::shared_ptr<ImageBuffer> readBackImageYUY2();
+    // The frame (working format) as an image of the format: 13 and 107 through the output
+    // YUV colour space and range of the service; 28 and 87 with straight alpha when
+    // straightAlpha is set, else premultiplied with each channel within alpha; 88 opaque.
+    // A multisampled frame is resolved first.
+    std::shared_ptr<ImageBuffer> getImageBuffer(int32_t format, bool straightAlpha);
     // Format 28 or 87 only ("invalid pixel format."): tightly packed rows of width x 4 bytes.
     void copyToRGBA(void* destination);
 

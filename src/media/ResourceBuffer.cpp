@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
+#include "media/ImageBuffer.h"
+#include "media/ResourceConvert.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 
@@ -37,7 +40,31 @@ ResourceBuffer::ResourceBuffer(uint32_t width, uint32_t height, int format)
         createTexture2D();
 }
 
+ResourceBuffer::ResourceBuffer(const ImageBuffer& image, const YUVformat::Choice& choice)
+    : format(direct3D->PixelFormat)
+{
+    // A never-sized image has nothing to upload: the buffer stays empty.
+    if (image.width() <= 0 || image.height() <= 0)
+        return;
+    if (image.format() == format)
+        assignImage(image);
+    else
+        *this = std::move(*ResourceConvert::shared().convert(image, choice));
+}
+
 ResourceBuffer::~ResourceBuffer() { release(); }
+
+ResourceBuffer& ResourceBuffer::operator=(ResourceBuffer&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        width = std::exchange(other.width, 0);
+        height = std::exchange(other.height, 0);
+        format = other.format;
+        texture = std::move(other.texture);
+    }
+    return *this;
+}
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t width, uint32_t height, int format)
 {
@@ -85,6 +112,12 @@ void ResourceBuffer::assignPixels(int newFormat, uint32_t newWidth, uint32_t new
     height = newHeight;
     format = newFormat;
     createTexture2D(pixels, pitch);
+}
+
+void ResourceBuffer::assignImage(const ImageBuffer& image)
+{
+    assignPixels(image.format(), static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()),
+        image.data(), static_cast<uint32_t>(image.pitch()));
 }
 
 void ResourceBuffer::copyFromRGBA(int newFormat, const void* pixels, uint32_t newWidth, uint32_t newHeight)

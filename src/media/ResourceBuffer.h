@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "media/Direct3DService.h"
+#include "media/YUVformat.h"
 #include "platform/gpu/GpuObjects.h"
 
 namespace Media {
+
+class ImageBuffer;
 
 class ResourceBuffer : public Direct3DInstance {
 public:
@@ -17,9 +20,14 @@ public:
     // The service's working format; each side is clamped to 16384; 0 x 0 has no texture.
     ResourceBuffer(uint32_t width, uint32_t height);
     ResourceBuffer(uint32_t width, uint32_t height, int format);
+    // An image in the working format is uploaded as it is; any other is converted into the
+    // working format on the GPU, YUV through the colour-table entry of the choice.
+    ResourceBuffer(const ImageBuffer& image, const YUVformat::Choice& choice);
     ~ResourceBuffer();
     ResourceBuffer(const ResourceBuffer&) = delete;
     ResourceBuffer& operator=(const ResourceBuffer&) = delete;
+    // Takes the other's texture, size and format; the other is left empty (0 x 0).
+    ResourceBuffer& operator=(ResourceBuffer&& other) noexcept;
 
     static std::unique_ptr<ResourceBuffer> create(uint32_t width, uint32_t height, int format);
 
@@ -27,6 +35,8 @@ public:
     // above 16384, a pitch shorter than a row or an unknown format are refused before any
     // allocation.
     void assignPixels(int format, uint32_t width, uint32_t height, const void* pixels, uint32_t pitch);
+    // The image's size, format and pixels, as assignPixels.
+    void assignImage(const ImageBuffer& image);
     // For an empty buffer only: format 28 or 87, rows of width x 4 bytes.
     void copyFromRGBA(int format, const void* pixels, uint32_t width, uint32_t height);
     // Releases the old texture and makes a new one, with initial pixels when given.

@@ -19,7 +19,24 @@ constexpr const char* kPlace = "Media::ResourceConvert::convert";
     throw System::Exception::makeFormat(kPlace, "unsupported convert format.", "DXGI format %d -> %d", from, to);
 }
 
+std::mutex sharedMutex;
+std::unique_ptr<ResourceConvert> sharedConvert;
+
 } // namespace
+
+ResourceConvert& ResourceConvert::shared()
+{
+    std::lock_guard lock(sharedMutex);
+    if (!sharedConvert)
+        sharedConvert = std::make_unique<ResourceConvert>();
+    return *sharedConvert;
+}
+
+void ResourceConvert::releaseShared()
+{
+    std::lock_guard lock(sharedMutex);
+    sharedConvert.reset();
+}
 
 ResourceConvert::ResourceConvert()
 {
@@ -125,11 +142,8 @@ std::shared_ptr<ImageBuffer> ResourceConvert::readBackFrom(const Source& source,
         }
         shader->drawFromView(target, source.view, nullptr);
     }
-    if (format == PixelFormat::kYUY2) {
-        std::vector<uint8_t> rows(size_t(width) * 4 * size_t(height));
-        target.readBackInto(rows.data(), static_cast<uint32_t>(width) * 4);
-        return ImageBuffer::packYUY2(rows.data(), ptrdiff_t(width) * 4, width, height);
-    }
+    if (format == PixelFormat::kYUY2)
+        return target.readBackImageYUY2();
     target.readBackInto(image->data(), static_cast<uint32_t>(image->pitch()));
     if (format == PixelFormat::kBGRX8)
         for (int32_t y = 0; y < height; ++y)

@@ -25,6 +25,10 @@ public:
     // of shader 0).
     ResourceConvert();
 
+    // The converter the buffers use, made on first use; let go before the device goes.
+    static ResourceConvert& shared();
+    static void releaseShared();
+
     // A working-format buffer of the image's size holding the image: 10 and 11 copied, 13
     // and 107 through the YUV2RGB entry of the choice, 28 and 87 premultiplied, 88 opaque.
     std::unique_ptr<ResourceBuffer> convert(const ImageBuffer& image, const YUVformat::Choice& choice);

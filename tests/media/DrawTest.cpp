@@ -83,6 +83,10 @@ TEST_F(DrawTest, TheFrameImageHoldsTheLastFrameAs8BitRows)
     Media::PixelShader copy;
     copy.loadEmbedded("test_copy.frag");
     Media::FrameImage image(copy);
+    image.read([](const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t) {
+        EXPECT_EQ(pixels, nullptr);
+        EXPECT_EQ(width * height, 0u);
+    });
     for (uint32_t samples : {1u, 4u}) {
         SCOPED_TRACE(samples);
         Media::RenderBuffer frame(10, {samples, 0});

@@ -14,45 +14,12 @@ using Media::ImageBuffer;
 using Media::ImageConvert;
 using Media::PixelFormat;
 
-namespace {
-
-// An image of the format with every byte of its rows set; YC48 channels kept in the range
-// of real pictures (4096 for 1.0).
-std::shared_ptr<ImageBuffer> patternImage(int32_t format, int32_t width, int32_t height, uint32_t seed)
-{
-    auto image = ImageBuffer::makeShared(format, width, height);
-    uint32_t state = seed;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = image->row(y);
-        for (int32_t i = 0; i < image->pitch(); ++i)
-            row[i] = uint8_t(next());
-        if (format == PixelFormat::kRGBA16F || format == PixelFormat::kYC48) {
-            for (int32_t x = 0; x < width * 4; ++x) {
-                const float v = float(next() % 1000) / 999.0f;
-                uint16_t word = format == PixelFormat::kYC48
-                    ? uint16_t(int16_t(x % 4 == 0 ? v * 4096.0f : (v - 0.5f) * 4096.0f))
-                    : Media::HalfFloat::fromFloat(x % 4 == 3 ? v : v * 1.5f - 0.25f);
-                std::memcpy(row + x * 2, &word, 2);
-            }
-        }
-    }
-    return image;
-}
-
-} // namespace
-
 class ShaderUploadPixelTest : public GpuPixelTest {
 protected:
     static void SetUpTestSuite()
     {
         GpuPixelTest::SetUpTestSuite();
-        System::IniFile ini;
-        ini.loadFile(u"" TARVOK2_ASSET_DIR "/system.conf");
-        Media::YUVformat::InitializeColorTable(ini);
+        loadShippedYuvTables();
     }
 };
 
@@ -81,16 +48,7 @@ TEST_F(ShaderUploadPixelTest, EveryFormatReadsBackAsTheCpuConversion)
     const FloatImage picture = ShaderPixelReference::makePattern(9, 5, 3, true);
     auto working = picture.toWorking();
     auto buffer = upload(picture);
-    struct Case {
-        int32_t format;
-        bool straight;
-        const char16_t* space;
-        int32_t fullRange;
-    };
-    const Case cases[] = {{10, false, u"", 0}, {11, false, u"", 0}, {13, false, u"BT.709", 0}, {28, true, u"", 0},
-        {28, false, u"", 0}, {87, true, u"", 0}, {87, false, u"", 0}, {88, false, u"", 0}, {107, false, u"", 0},
-        {107, false, u"BT.601", 1}};
-    for (const Case& c : cases) {
+    for (const ReadBackCase& c : kReadBackCases) {
         const std::string what = "read-back to " + std::to_string(c.format) + (c.straight ? " straight" : "")
             + (c.fullRange ? " full range" : "");
         auto image = convert.readBack(*buffer, c.format, c.straight, c.space, c.fullRange);
@@ -98,31 +56,7 @@ TEST_F(ShaderUploadPixelTest, EveryFormatReadsBackAsTheCpuConversion)
         if (c.format == PixelFormat::kYC48 || c.format == PixelFormat::kYUY2)
             block = &Media::YUVformat::readBackBlock(c.format, c.space, c.fullRange, 5);
         auto expected = ImageConvert::fromWorking(*working, c.format, c.straight, block);
-        ASSERT_EQ(image->format(), c.format) << what;
-        const PixelFormat& entry = *PixelFormat::find(c.format);
-        const bool wide = entry.pixelBytes == 8;
-        int failures = 0;
-        for (int32_t y = 0; y < 5; ++y) {
-            const int32_t count = int32_t(entry.minimumPitch(9)) / (wide ? 2 : 1);
-            for (int32_t i = 0; i < count; ++i) {
-                int32_t got, want;
-                if (wide) {
-                    uint16_t a, b;
-                    std::memcpy(&a, image->row(y) + i * 2, 2);
-                    std::memcpy(&b, expected->row(y) + i * 2, 2);
-                    got = c.format == PixelFormat::kYC48 ? int16_t(a) : a;
-                    want = c.format == PixelFormat::kYC48 ? int16_t(b) : b;
-                } else {
-                    got = image->row(y)[i];
-                    want = expected->row(y)[i];
-                }
-                if (std::abs(got - want) <= (wide ? 2 : 1))
-                    continue;
-                if (++failures <= 5)
-                    ADD_FAILURE() << what << " row " << y << " element " << i << ": got " << got << ", expected "
-                                  << want;
-            }
-        }
+        expectBytesNear(*image, *expected, what);
     }
 }
 
