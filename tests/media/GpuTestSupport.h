@@ -16,13 +16,8 @@
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "system/Config.h"
-#include "system/SettingService.h"
 #include "system/Log.h"
 #include <cstdio>
-
-#define TARVOK2_ASSET_DIR_U16 TARVOK2_U16(TARVOK2_ASSET_DIR)
-#define TARVOK2_U16(s) TARVOK2_U16_(s)
-#define TARVOK2_U16_(s) u##s
 
 namespace GpuTest {
 
@@ -48,24 +43,16 @@ public:
             if (type.level >= System::Log::ERROR.level)
                 std::fprintf(stderr, "%s: %s\n", source, text);
         });
-        // The shipped setting files (the service builds its YUV tables from system.conf), with
-        // an empty data folder of the suite's own.
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-gpu-XXXXXX").string();
-        dataFolder = ::mkdtemp(pattern.data());
-        const std::string data = dataFolder.string();
-        Setting::SettingService::acquire(Setting::SettingService::Sources{
-            std::u16string(data.begin(), data.end()), u"" TARVOK2_ASSET_DIR_U16, 96});
+        user = System::Config::acquireUserDocument();
         Media::Direct3DService::acquire();
     }
     ~Environment()
     {
         Media::Direct3DService::release();
-        Setting::SettingService::release();
-        std::error_code ec;
-        std::filesystem::remove_all(dataFolder, ec);
+        user.reset();
         System::Log::setSink({});
     }
-    std::filesystem::path dataFolder;
+    std::shared_ptr<System::IniFile> user;
 };
 
 class Fixture : public ::testing::Test {
