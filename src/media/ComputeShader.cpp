@@ -1,14 +1,11 @@
 #include "media/ComputeShader.h"
 
-#include "media/ShaderCompile.h"
-
 namespace Media {
 
 void ComputeShader::compile(std::string_view sourceName, std::string_view text, std::string_view entryPoint,
     const std::string& includeFolder)
 {
-    const auto words = ShaderCompile::compileFromMemory(sourceName, text, entryPoint, "cs_5_0", includeFolder);
-    loadFromMemory(words.data(), words.size() * 4);
+    compileAs(sourceName, text, entryPoint, "cs_5_0", includeFolder);
 }
 
 void ComputeShader::loadFromMemory(const void* bytes, size_t size)

@@ -196,24 +196,28 @@ bool Direct3DService::changed(const T*& bound, const T* wanted)
 
 void Direct3DService::bindVertexShader(const VertexShader* shader)
 {
+    auto lock = context().lock();
     if (changed(boundVertexShader, shader))
         context().setVertexShader(shader ? shader->getShader() : nullptr, shader ? &shader->getInputLayout() : nullptr);
 }
 
 void Direct3DService::bindPixelShader(const PixelShader* shader)
 {
+    auto lock = context().lock();
     if (changed(boundPixelShader, shader))
         context().setPixelShader(shader ? shader->getShader() : nullptr);
 }
 
 void Direct3DService::bindComputeShader(const ComputeShader* shader)
 {
+    auto lock = context().lock();
     if (changed(boundComputeShader, shader))
         context().setComputeShader(shader ? shader->getShader() : nullptr);
 }
 
 void Direct3DService::bindBlendState(const Platform::GpuBlendState* state, const float* factor)
 {
+    auto lock = context().lock();
     // A factor always reaches the pipeline, so the state is bound again with it.
     const bool differs = changed(boundBlendState, state);
     if (!differs && factor)
@@ -224,18 +228,21 @@ void Direct3DService::bindBlendState(const Platform::GpuBlendState* state, const
 
 void Direct3DService::bindRasterizerState(const Platform::GpuRasterizerState* state)
 {
+    auto lock = context().lock();
     if (changed(boundRasterizerState, state))
         context().setRasterizerState(state);
 }
 
 void Direct3DService::bindPixelSampler0(Platform::GpuSampler* sampler)
 {
+    auto lock = context().lock();
     if (changed(boundSampler0, static_cast<const Platform::GpuSampler*>(sampler)))
         context().setSampler(0, sampler);
 }
 
 void Direct3DService::forgetShader(const void* shader)
 {
+    auto lock = context().lock();
     if (shader == boundVertexShader)
         boundVertexShader = nullptr;
     if (shader == boundPixelShader)
@@ -246,6 +253,7 @@ void Direct3DService::forgetShader(const void* shader)
 
 void Direct3DService::resetBindingCache()
 {
+    auto lock = context().lock();
     boundVertexShader = nullptr;
     boundPixelShader = nullptr;
     boundComputeShader = nullptr;

@@ -45,7 +45,8 @@ public:
     void drawVertices(const void* vertices);
 
     // Binding cache: each call reaches the context only when the object differs from the bound
-    // one; a blend state given a factor is always bound again.
+    // one; a blend state given a factor is always bound again. The cache is kept under the
+    // context's lock.
     void bindVertexShader(const VertexShader* shader);
     void bindPixelShader(const PixelShader* shader);
     void bindComputeShader(const ComputeShader* shader);

@@ -1,6 +1,5 @@
 #include "media/PixelShader.h"
 
-#include "media/ShaderCompile.h"
 
 #include <cstring>
 
@@ -30,8 +29,7 @@ struct PixelShader::Target {
 void PixelShader::compile(std::string_view sourceName, std::string_view text, std::string_view entryPoint,
     const std::string& includeFolder)
 {
-    const auto words = ShaderCompile::compileFromMemory(sourceName, text, entryPoint, "ps_5_0", includeFolder);
-    loadFromMemory(words.data(), words.size() * 4);
+    compileAs(sourceName, text, entryPoint, "ps_5_0", includeFolder);
 }
 
 void PixelShader::loadFromMemory(const void* bytes, size_t size)

@@ -41,6 +41,8 @@ void RenderBuffer::createTexture2D(uint32_t newWidth, uint32_t newHeight)
     if (width == 0 || height == 0)
         return;
     try {
+        // No clear: every user draws the whole target or clears it first (the render engine
+        // clears each frame), and the read-back temporaries are drawn over completely.
         texture = direct3D->device().createImage(width, height, format, true, sampleDesc.Count);
     } catch (const std::runtime_error& e) {
         System::Log::error(place, "%s", e.what());

@@ -54,6 +54,11 @@ void ResourceBuffer::createTexture2D(const void* pixels, uint32_t pitch)
         texture = direct3D->device().createImage(width, height, gpuFormatOf(format), isRenderable(*direct3D, format));
         if (pixels)
             direct3D->context().upload(*texture, pixels, pitch);
+        else if (texture->renderable()) {
+            // Pooled images hold what their last owner drew: a new buffer starts transparent.
+            static constexpr float transparent[4] = {0, 0, 0, 0};
+            direct3D->context().clear(*texture, transparent);
+        }
     } catch (const std::runtime_error& e) {
         texture.reset();
         System::Log::error(place, "%s", e.what());

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "media/ShaderCompile.h"
 #include "shader/EmbeddedShader.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -12,6 +13,13 @@ void ShaderBase::loadEmbedded(std::string_view name)
 {
     const auto& blob = Shader::getEmbeddedShader(name);
     load(blob.words, blob.wordCount * 4);
+}
+
+void ShaderBase::compileAs(std::string_view sourceName, std::string_view text, std::string_view entryPoint,
+    std::string_view target, const std::string& includeFolder)
+{
+    const auto words = ShaderCompile::compileFromMemory(sourceName, text, entryPoint, target, includeFolder);
+    load(words.data(), words.size() * 4);
 }
 
 Platform::GpuShaderPtr ShaderBase::createModule(const void* bytes, size_t size, const char* call, const char* place)

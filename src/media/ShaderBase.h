@@ -1,6 +1,7 @@
 #pragma once
 // What every shader object holds: the service and the compiled module (with its reflection).
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "media/Direct3DService.h"
@@ -10,7 +11,11 @@ namespace Media {
 
 class ShaderBase : public Direct3DInstance {
 public:
-    virtual ~ShaderBase() { direct3D->forgetShader(this); }
+    virtual ~ShaderBase()
+    {
+        if (Direct3DService::get() == direct3D)
+            direct3D->forgetShader(this);
+    }
     Platform::GpuShader* getShader() const { return shader.get(); }
     bool isLoaded() const { return shader != nullptr; }
 
@@ -19,6 +24,9 @@ public:
 
 protected:
     virtual void load(const void* bytes, size_t size) = 0;
+    // Compiles HLSL text for the target ("ps_5_0", "cs_5_0") and loads the result.
+    void compileAs(std::string_view sourceName, std::string_view text, std::string_view entryPoint,
+        std::string_view target, const std::string& includeFolder);
     // Makes the module from SPIR-V bytes (a whole number of 32-bit words); place and call
     // name the failure.
     Platform::GpuShaderPtr createModule(const void* bytes, size_t size, const char* call, const char* place);

@@ -324,3 +324,86 @@ TEST_F(PixelShaderTest, ReflectionFindsInputsAndBindingsByRegister)
 }
 
 } // namespace
+
+namespace {
+
+// More constants than the ring holds: the draws before the flush and after it keep theirs.
+TEST_F(PixelShaderTest, ConstantsSurviveARingThatFillsUp)
+{
+    constexpr uint32_t kDraws = 2100, kSide = 46; // 2100 x 32 KB of constants > the 64 MB ring
+    std::unique_ptr<Media::ConstantBufferCommon> big;
+    Media::ConstantBufferCommon::create(big, nullptr, 32768);
+    Media::ResourceBuffer pixel(1, 1);
+    auto target = makeBuffer(kSide, kSide, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    std::vector<float> values(32768 / 4, 0.0f);
+    for (uint32_t i = 0; i < kDraws; ++i) {
+        values[0] = float(i % kSide) / 64;
+        values[1] = float(i / kSide) / 64;
+        values[3] = 1;
+        big->update(values.data());
+        fill.drawNoInput(pixel, big.get(), nullptr);
+        service().context().copyRegion(*target->getTexture(), i % kSide, i / kSide, *pixel.getTexture(), 0, 0, 1, 1);
+    }
+    const auto pixels = readPixels(*target);
+    for (uint32_t i = 0; i < kDraws; ++i)
+        ASSERT_TRUE(near(pixels[i], {float(i % kSide) / 64, float(i / kSide) / 64, 0, 1})) << i;
+}
+
+} // namespace
+
+namespace {
+
+// A 2 x 2 texture drawn over 6 x 6 pixels at three times its size around it: the middle 2 x 2
+// pixels are the texture itself, the others show what each sampler returns outside.
+TEST_F(PixelShaderTest, SamplersAnswerOutsideTheTextureAsTheirTableSays)
+{
+    Media::PixelShader wide;
+    wide.loadEmbedded("test_sample_wide.frag");
+    const Pixel texel[2][2] = {{{1, 0, 0, 1}, {0, 1, 0, 1}}, {{0, 0, 1, 1}, {1, 1, 1, 1}}};
+    auto input = makeBuffer(2, 2, [&](uint32_t x, uint32_t y) { return texel[y][x]; });
+    const Pixel none{0, 0, 0, 0}, white{1, 1, 1, 1};
+    struct Case {
+        int sampler;
+        Pixel left, above; // pixel (0, 2) left of the texture, pixel (2, 0) above it
+    };
+    const Case cases[] = {
+        {0, none, none},
+        {5, none, none},
+        {7, white, white},
+        {4, texel[0][1], none}, // mirrors along x, transparent border along y
+        {6, texel[0][0], texel[0][0]},
+    };
+    auto& s = service();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampler);
+        auto target = std::make_unique<Media::ResourceBuffer>(6, 6);
+        s.bindPixelSampler0(Shader::SamplerStateList::shared()[c.sampler].createResource());
+        wide.drawFromResource(*target, *input, nullptr);
+        const auto pixels = readPixels(*target);
+        EXPECT_TRUE(near(pixels[2 * 6 + 0], c.left, 0.01f));
+        EXPECT_TRUE(near(pixels[0 * 6 + 2], c.above, 0.01f));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Passes leave their constants bound; the bytes outlive a buffer its owner let go.
+TEST_F(PixelShaderTest, BoundConstantsOutliveTheirBuffer)
+{
+    auto target = makeBuffer(2, 2, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    {
+        std::unique_ptr<Media::ConstantBufferCommon> temporary;
+        const Pixel colour{0.5f, 0.25f, 0.125f, 1.0f};
+        Media::ConstantBufferCommon::create(temporary, colour.data(), 16);
+        fill.drawNoInput(*target, temporary.get(), nullptr);
+    }
+    const float black[4] = {0, 0, 0, 1};
+    target->clear(black);
+    fill.drawNoInput(*target, nullptr, nullptr);
+    EXPECT_TRUE(near(readPixels(*target)[3], {0.5f, 0.25f, 0.125f, 1.0f}));
+    service().context().setConstantBuffer(0, nullptr);
+}
+
+} // namespace

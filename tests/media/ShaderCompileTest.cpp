@@ -8,6 +8,7 @@
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "shader/BlendStateList.h"
 #include "system/SettingsTempFolder.h"
 
 namespace {
@@ -48,6 +49,20 @@ float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD, float a : COLOR) : S
     EXPECT_TRUE(near(pixels[3], {0.25f, 0.125f, 0.5f, 0.5f}));
 }
 
+TEST_F(ShaderCompileTest, ASecondColourOutputFeedsDualSourceBlending)
+{
+    const char* dual = R"(
+struct Output { float4 first : SV_Target0; float4 second : SV_Target1; };
+Output main(float4 pos : SV_Position) { Output o; o.first = float4(0.8, 0.4, 0.2, 1); o.second = 0.25; return o; }
+)";
+    Media::PixelShader shader;
+    shader.compile("dual.hlsl", dual, "main");
+    auto target = makeBuffer(2, 2, [](uint32_t, uint32_t) { return Pixel{0.2f, 0.2f, 0.2f, 1.0f}; });
+    shader.drawNoInput(*target, nullptr, Shader::BlendStateList::shared()[6].createResource());
+    for (const auto& p : readPixels(*target))
+        EXPECT_TRUE(near(p, {0.8f * 0.25f + 0.15f, 0.4f * 0.25f + 0.15f, 0.2f * 0.25f + 0.15f, 1.0f}));
+}
+
 TEST_F(ShaderCompileTest, ErrorsCarryTheCompilerTextAndIncludesStayInTheirFolder)
 {
     Media::PixelShader shader;
@@ -70,7 +85,13 @@ TEST_F(ShaderCompileTest, ErrorsCarryTheCompilerTextAndIncludesStayInTheirFolder
         "#include \"common.hlsli\"\nRWTexture2D<float4> dst : register(u0);\n"
         "[numthreads(1, 1, 1)] void main() { dst[int2(0, 0)] = fill4(0.5); }\n",
         "main", folder.path("scripts"));
-    EXPECT_TRUE(compute.isLoaded());
+    ASSERT_TRUE(compute.isLoaded());
+    // The storage image is declared without a format; the device writes the bound one.
+    auto target = makeBuffer(2, 1, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    service().setComputeUnorderedAccessView(0, *target);
+    compute.dispatch(1, 1, 1);
+    service().context().setComputeStorageImage(0, nullptr);
+    EXPECT_TRUE(near(readPixels(*target)[0], {0.5f, 0.5f, 0.5f, 0.5f}));
     for (const char* include : {"../secret.hlsli", "/etc/passwd"}) {
         const std::string text = std::string("#include \"") + include + "\"\nfloat4 main() : SV_Target { return 0; }\n";
         EXPECT_THROW(shader.compile("escape.hlsl", text, "main", folder.path("scripts")), std::runtime_error)

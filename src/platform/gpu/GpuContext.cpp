@@ -50,6 +50,8 @@ GpuContext::Impl::~Impl()
     flush();
     for (auto& r : retiring)
         device.destroyImage(*r);
+    for (auto& b : stagingBuffers)
+        device.destroyHostBuffer(b);
     device.destroyHostBuffer(ring);
     device.destroyHostBuffer(readback);
     vkDestroyFence(device.device, fence, nullptr);
@@ -122,26 +124,43 @@ void GpuContext::Impl::beginRendering()
     renderingUsedStorage = false;
 }
 
+void GpuContext::Impl::reserve(VkDeviceSize bytes)
+{
+    const VkDeviceSize slack = 256;
+    if (ringOffset + bytes + slack <= ring.size)
+        return;
+    submitAndWait();
+    if (kZeroBytes + bytes + slack > ring.size) {
+        device.destroyHostBuffer(ring);
+        ring = device.makeHostBuffer(bytes + slack + kZeroBytes + kRingSize / 4,
+            VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+            false);
+        std::memset(ring.mapped, 0, kZeroBytes);
+    }
+}
+
 VkDeviceSize GpuContext::Impl::allocate(VkDeviceSize size, VkDeviceSize alignment)
 {
     VkDeviceSize at = (ringOffset + alignment - 1) / alignment * alignment;
     if (at + size > ring.size) {
-        // The ring is full: run what uses it, then start again at its head.
-        submitAndWait();
-        at = kZeroBytes;
-        if (at + size > ring.size) {
-            device.destroyHostBuffer(ring);
-            ring = device.makeHostBuffer(size + kZeroBytes + kRingSize / 4,
-                VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT
-                    | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                false);
-            std::memset(ring.mapped, 0, kZeroBytes);
-            // A vertex copy made before the ring moved is gone with it.
-            haveVertices = false;
-        }
+        reserve(size + alignment);
+        at = (ringOffset + alignment - 1) / alignment * alignment;
     }
     ringOffset = at + size;
     return at;
+}
+
+VkDeviceSize GpuContext::Impl::constantBytes(const PipelineLayout& layout, const Stage& stage) const
+{
+    VkDeviceSize total = 0;
+    for (const auto& b : layout.bindings)
+        if (b.kind == GpuBindingKind::UniformBuffer)
+            for (uint32_t i = 0; i < b.count; ++i) {
+                const uint32_t slot = b.binding + i - kGpuConstantBinding;
+                const auto* c = slot < stage.constants.size() ? stage.constants[slot].get() : nullptr;
+                total += (c ? c->size() : 0) + device.limits.minUniformBufferOffsetAlignment;
+            }
+    return total;
 }
 
 void GpuContext::Impl::submitAndWait()
@@ -160,7 +179,15 @@ void GpuContext::Impl::submitAndWait()
     }
     pendingWrites = false;
     ringOffset = kZeroBytes;
-    haveVertices = false;
+    for (auto& b : stagingBuffers)
+        device.destroyHostBuffer(b);
+    stagingBuffers.clear();
+    for (VkPipeline p : retiredPipelines)
+        vkDestroyPipeline(device.device, p, nullptr);
+    retiredPipelines.clear();
+    for (auto& l : retiredLayouts)
+        device.destroyLayout(l);
+    retiredLayouts.clear();
     auto done = std::move(retiring);
     retiring.clear();
     for (auto& r : done)
@@ -195,6 +222,14 @@ void GpuContext::Impl::forgetShader(const GpuShader* shader)
     for (GpuShader** bound : {&vertexShader, &pixelShader, &computeShader})
         if (*bound == shader)
             *bound = nullptr;
+}
+
+void GpuContext::Impl::forgetSampler(const GpuSampler* sampler)
+{
+    std::lock_guard lock(mutex);
+    for (auto& bound : samplers)
+        if (bound == sampler)
+            bound = nullptr;
 }
 
 void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
@@ -261,8 +296,8 @@ void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const Pipeline
                 break;
             case GpuBindingKind::UniformBuffer: {
                 const uint32_t slot = n - kGpuConstantBinding;
-                const GpuConstantBuffer* c = slot < stage.constants.size() ? stage.constants[slot] : nullptr;
-                if (c && c->size() > 0) {
+                const auto* c = slot < stage.constants.size() ? stage.constants[slot].get() : nullptr;
+                if (c && !c->empty()) {
                     const VkDeviceSize at = allocate(c->size(), device.limits.minUniformBufferOffsetAlignment);
                     std::memcpy(ring.mapped + at, c->data(), c->size());
                     buffers.push_back({ring.buffer, at, c->size()});
@@ -317,7 +352,7 @@ void GpuContext::setSampler(uint32_t slot, GpuSampler* sampler)
 
 void GpuContext::setConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer)
 {
-    assign(data.mutex, data.graphics.constants.at(slot), buffer);
+    assign(data.mutex, data.graphics.constants.at(slot), buffer ? buffer->shared() : nullptr);
 }
 
 void GpuContext::setStorageImage(uint32_t slot, GpuImage* image)
@@ -343,7 +378,7 @@ void GpuContext::setPixelShader(GpuShader* shader)
 void GpuContext::setBlendState(const GpuBlendState* state, const float* factor)
 {
     std::lock_guard lock(data.mutex);
-    data.blend = state;
+    data.blend = state ? state->desc : GpuBlendDesc{};
     if (factor)
         std::memcpy(data.blendFactor.data(), factor, sizeof(float) * 4);
     else
@@ -352,19 +387,16 @@ void GpuContext::setBlendState(const GpuBlendState* state, const float* factor)
 
 void GpuContext::setRasterizerState(const GpuRasterizerState* state)
 {
-    assign(data.mutex, data.rasterizer, state);
+    assign(data.mutex, data.rasterizer, state ? state->desc : GpuRasterizerDesc{});
 }
 
 void GpuContext::setVertices(const void* vertices, uint32_t vertexCount, uint32_t stride, GpuTopology topology)
 {
     std::lock_guard lock(data.mutex);
-    const VkDeviceSize size = VkDeviceSize(vertexCount) * stride;
-    data.vertexOffset = data.allocate(size ? size : 4, 16);
-    if (size)
-        std::memcpy(data.ring.mapped + data.vertexOffset, vertices, size);
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    data.vertices.assign(bytes, bytes + size_t(vertexCount) * stride);
     data.vertexStride = stride;
     data.topology = topology;
-    data.haveVertices = true;
 }
 
 void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
@@ -373,7 +405,8 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     auto& d = data;
     if (!d.target || !d.vertexShader || vertexCount == 0)
         return;
-    if (!d.haveVertices && !d.inputLayout.attributes.empty())
+    const bool fed = !d.inputLayout.attributes.empty();
+    if (fed && d.vertices.size() < (size_t(firstVertex) + vertexCount) * d.vertexStride)
         return;
     const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
     VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
@@ -386,7 +419,13 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
         feedback |= t == d.target;
     if (d.renderingOpen && (d.renderingUsedStorage || storage || feedback))
         d.endRendering();
-    // Constants go into the ring before the render pass starts (a full ring flushes).
+    // Constants and vertices go into the ring together; a full ring flushes before either.
+    d.reserve(d.constantBytes(layout, d.graphics) + (fed ? d.vertices.size() + 16 : 0));
+    VkDeviceSize vertexOffset = 0;
+    if (fed) {
+        vertexOffset = d.allocate(d.vertices.size(), 16);
+        std::memcpy(d.ring.mapped + vertexOffset, d.vertices.data(), d.vertices.size());
+    }
     if (!d.renderingOpen)
         d.barrier();
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_GRAPHICS, layout, d.graphics, true);
@@ -400,8 +439,8 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     const VkRect2D scissor{{0, 0}, {d.target->texelWidth, d.target->height}};
     vkCmdSetScissor(cb, 0, 1, &scissor);
     vkCmdSetBlendConstants(cb, d.blendFactor.data());
-    if (!d.inputLayout.attributes.empty())
-        vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &d.vertexOffset);
+    if (fed)
+        vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &vertexOffset);
     vkCmdDraw(cb, vertexCount, 1, firstVertex, 0);
     d.renderingUsedStorage |= storage;
     d.pendingWrites = true;
@@ -419,7 +458,7 @@ void GpuContext::setComputeTexture(uint32_t slot, GpuImage* image)
 
 void GpuContext::setComputeConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer)
 {
-    assign(data.mutex, data.compute.constants.at(slot), buffer);
+    assign(data.mutex, data.compute.constants.at(slot), buffer ? buffer->shared() : nullptr);
 }
 
 void GpuContext::setComputeStorageImage(uint32_t slot, GpuImage* image)
@@ -436,6 +475,7 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     const auto& layout = d.device.pipelineLayout(d.computeShader, nullptr);
     VkPipeline pipeline = d.device.computePipeline(*d.computeShader, layout);
     d.endRendering();
+    d.reserve(d.constantBytes(layout, d.compute));
     d.barrier();
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, layout, d.compute, true);
     vkCmdBindPipeline(d.commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
@@ -501,20 +541,34 @@ void GpuContext::upload(GpuImage& image, const void* pixels, uint32_t pitch)
     const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
     if (pitch < row)
         throw std::runtime_error("upload refused (pitch shorter than a row)");
-    const VkDeviceSize at = data.allocate(row * r.height, 16);
+    // Pictures up to a 4K frame of the working format go through the ring (which grows to hold
+    // one); a larger one gets a staging buffer of its own, freed after the next submission, so
+    // one huge upload does not keep a huge ring.
+    const VkDeviceSize size = row * r.height;
+    VkBuffer source = data.ring.buffer;
+    uint8_t* staging = nullptr;
+    VkDeviceSize at = 0;
+    if (size > kRingSize * 2) {
+        data.stagingBuffers.push_back(data.device.makeHostBuffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, false));
+        source = data.stagingBuffers.back().buffer;
+        staging = data.stagingBuffers.back().mapped;
+    } else {
+        at = data.allocate(size, 16);
+        staging = data.ring.mapped + at;
+    }
     const auto* in = static_cast<const uint8_t*>(pixels);
     if (pitch == row)
-        std::memcpy(data.ring.mapped + at, in, row * r.height);
+        std::memcpy(staging, in, size);
     else
         for (uint32_t y = 0; y < r.height; ++y)
-            std::memcpy(data.ring.mapped + at + row * y, in + size_t(pitch) * y, row);
+            std::memcpy(staging + row * y, in + size_t(pitch) * y, row);
     data.endRendering();
     data.barrier();
     VkBufferImageCopy region{};
     region.bufferOffset = at;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {r.texelWidth, r.height, 1};
-    vkCmdCopyBufferToImage(data.begin(), data.ring.buffer, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    vkCmdCopyBufferToImage(data.begin(), source, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
     data.pendingWrites = true;
 }
 
@@ -547,6 +601,9 @@ void GpuContext::readBack(GpuImage& image, void* pixels, uint32_t pitch)
     else
         for (uint32_t y = 0; y < r.height; ++y)
             std::memcpy(out + size_t(pitch) * y, data.readback.mapped + row * y, row);
+    // The buffer stays for the next frame unless it was made for an outsized picture.
+    if (data.readback.size > kRingSize * 4)
+        data.device.destroyHostBuffer(data.readback);
 }
 
 void GpuContext::flush() { data.flush(); }

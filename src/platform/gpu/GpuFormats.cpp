@@ -65,8 +65,8 @@ std::string imagePoolKey(uint32_t width, uint32_t height, int format, bool rende
 
 void GpuConstantBuffer::update(const void* data)
 {
-    if (data && !bytes.empty())
-        std::memcpy(bytes.data(), data, bytes.size());
+    if (data && !bytes->empty())
+        std::memcpy(bytes->data(), data, bytes->size());
 }
 
 } // namespace Platform

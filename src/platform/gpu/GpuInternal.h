@@ -84,7 +84,7 @@ struct GpuContext::Impl {
 
     struct Stage {
         std::array<ImageResource*, kGpuTextureSlots> textures{};
-        std::array<const GpuConstantBuffer*, kGpuConstantSlots> constants{};
+        std::array<GpuConstantBuffer::Bytes, kGpuConstantSlots> constants{};
         std::array<ImageResource*, kGpuStorageSlots> storage{};
     };
 
@@ -112,27 +112,34 @@ struct GpuContext::Impl {
     GpuShader* vertexShader = nullptr;
     GpuShader* pixelShader = nullptr;
     GpuInputLayout inputLayout;
-    const GpuBlendState* blend = nullptr;
+    GpuBlendDesc blend;           // kept by value: the state object may go first
     std::array<float, 4> blendFactor{1, 1, 1, 1};
-    const GpuRasterizerState* rasterizer = nullptr;
-    VkDeviceSize vertexOffset = 0;
+    GpuRasterizerDesc rasterizer;
+    std::vector<uint8_t> vertices; // copied into the ring by the draw that uses them
     uint32_t vertexStride = 0;
     GpuTopology topology = GpuTopology::TriangleStrip;
-    bool haveVertices = false;
     // Compute state.
     GpuShader* computeShader = nullptr;
     Stage compute;
 
     std::vector<std::unique_ptr<ImageResource>> retiring; // waiting for the running commands
+    std::vector<HostBuffer> stagingBuffers;               // outsized uploads, freed after submission
+    std::vector<VkPipeline> retiredPipelines;             // of shaders gone, freed after submission
+    std::vector<PipelineLayout> retiredLayouts;
 
     VkCommandBuffer begin();
     void barrier();
     void endRendering();
     void beginRendering();
+    // Makes room for bytes (with alignment slack) in the ring, running what is recorded when
+    // the ring is full, so that the allocations of one command never straddle a flush.
+    void reserve(VkDeviceSize bytes);
     VkDeviceSize allocate(VkDeviceSize size, VkDeviceSize alignment);
+    VkDeviceSize constantBytes(const PipelineLayout& layout, const Stage& stage) const;
     void submitAndWait();
     void forget(ImageResource* resource);
     void forgetShader(const GpuShader* shader);
+    void forgetSampler(const GpuSampler* sampler);
     void pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
         bool withSamplers);
     void clearResource(ImageResource& image, const float rgba[4]);
@@ -151,6 +158,7 @@ struct GpuDevice::Impl {
     uint32_t queueFamily = 0;
     VkPhysicalDeviceMemoryProperties memory{};
     VkPhysicalDeviceLimits limits{};
+    uint32_t maxPushDescriptors = 32;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptorSet = nullptr;
     GpuDeviceInfo info;
     GpuDeviceOptions options;
@@ -179,6 +187,9 @@ struct GpuDevice::Impl {
     const PipelineLayout& pipelineLayout(const GpuShader* a, const GpuShader* b);
     VkPipeline graphicsPipeline(const GpuContext::Impl& state, const PipelineLayout& layout);
     VkPipeline computePipeline(const GpuShader& shader, const PipelineLayout& layout);
+    // Lets go of the pipelines and layouts made with a shader that is going away.
+    void dropPipelines(uint64_t shaderId);
+    void destroyLayout(PipelineLayout& layout);
 };
 
 std::string imagePoolKey(uint32_t width, uint32_t height, int format, bool renderable, uint32_t samples);

@@ -75,15 +75,18 @@ private:
 };
 
 // Per-draw constants: the bytes are copied into the context's ring when a draw or dispatch
-// uses them, so updating between passes behaves like a Direct3D constant buffer.
+// uses them, so updating between passes behaves like a Direct3D constant buffer. A bound
+// buffer's bytes stay with the context until it is unbound, even when the buffer goes.
 class GpuConstantBuffer {
 public:
-    explicit GpuConstantBuffer(uint32_t size) : bytes(size) {}
+    using Bytes = std::shared_ptr<std::vector<uint8_t>>;
+    explicit GpuConstantBuffer(uint32_t size) : bytes(std::make_shared<std::vector<uint8_t>>(size)) {}
     void update(const void* data);
-    uint32_t size() const { return static_cast<uint32_t>(bytes.size()); }
-    const uint8_t* data() const { return bytes.data(); }
+    uint32_t size() const { return static_cast<uint32_t>(bytes->size()); }
+    const uint8_t* data() const { return bytes->data(); }
+    const Bytes& shared() const { return bytes; }
 private:
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
 };
 
 } // namespace Platform

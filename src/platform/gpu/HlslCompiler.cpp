@@ -1,4 +1,5 @@
 #include "platform/gpu/HlslCompiler.h"
+#include "platform/gpu/SpirvReflect.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -142,19 +143,28 @@ HlslCompileResult compileHlsl(std::string_view sourceName, std::string_view sour
         result.messages = text;
         return result;
     }
+    std::vector<uint32_t> words;
+    {
+        std::ifstream in(output, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        if (bytes.size() < 20 || bytes.size() % 4 != 0) {
+            result.messages = "the compiler wrote no module";
+            return result;
+        }
+        words.resize(bytes.size() / 4);
+        std::memcpy(words.data(), bytes.data(), bytes.size());
+    }
+    if (stage == GpuStage::Fragment) {
+        words = patchDualSourceOutput(words);
+        std::ofstream patched(output, std::ios::binary | std::ios::trunc);
+        patched.write(reinterpret_cast<const char*>(words.data()), std::streamsize(words.size() * 4));
+    }
     RunResult validated = run({"spirv-val", "--target-env", "vulkan1.3", output.string()});
     if (validated.status != 0) {
         result.messages = validated.output;
         return result;
     }
-    std::ifstream in(output, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (bytes.size() < 20 || bytes.size() % 4 != 0) {
-        result.messages = "the compiler wrote no module";
-        return result;
-    }
-    result.words.resize(bytes.size() / 4);
-    std::memcpy(result.words.data(), bytes.data(), bytes.size());
+    result.words = std::move(words);
     result.ok = true;
     return result;
 }

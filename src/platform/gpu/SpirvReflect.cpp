@@ -10,16 +10,16 @@
 namespace Platform {
 namespace {
 
-// Opcodes and enumerants of the SPIR-V specification that the reader needs.
+// The SPIR-V opcodes and enumerants the reader needs.
 enum : uint32_t {
     OpName = 5, OpEntryPoint = 15, OpTypeInt = 21, OpTypeFloat = 22, OpTypeVector = 23, OpTypeImage = 25,
     OpTypeSampler = 26, OpTypeSampledImage = 27, OpTypeArray = 28, OpTypeStruct = 30, OpTypePointer = 32,
     OpConstant = 43, OpVariable = 59, OpDecorate = 71, OpDecorateString = 5632, OpMemberDecorateString = 5633,
     OpExtension = 10,
 };
-enum : uint32_t { DecBuiltIn = 11, DecLocation = 30, DecBinding = 33, DecUserSemantic = 5635, DecUserType = 5636 };
+enum : uint32_t { DecBuiltIn = 11, DecLocation = 30, DecIndex = 32, DecBinding = 33, DecUserSemantic = 5635, DecUserType = 5636 };
 enum : uint32_t { BuiltInFragCoord = 15, BuiltInFrontFacing = 17 };
-enum : uint32_t { StorageUniformConstant = 0, StorageInput = 1, StorageUniform = 2 };
+enum : uint32_t { StorageUniformConstant = 0, StorageInput = 1, StorageUniform = 2, StorageOutput = 3 };
 enum : uint32_t { ModelVertex = 0, ModelFragment = 4, ModelCompute = 5 };
 
 struct Type {
@@ -268,6 +268,42 @@ std::vector<uint32_t> stripSemanticDecorations(std::span<const uint32_t> words)
                 && name != "SPV_GOOGLE_decorate_string";
         }
         if (keep)
+            out.insert(out.end(), words.begin() + at, words.begin() + at + count);
+        at += count;
+    }
+    return out;
+}
+
+std::vector<uint32_t> patchDualSourceOutput(std::span<const uint32_t> words)
+{
+    std::vector<uint32_t> out(words.begin(), words.end());
+    if (words.size() < 5)
+        return out;
+    // First pass: the fragment stage and its output variables.
+    bool fragment = false;
+    std::vector<uint32_t> outputs;
+    for (size_t at = 5; at < words.size();) {
+        const uint32_t count = words[at] >> 16, op = words[at] & 0xffff;
+        if (count == 0 || at + count > words.size())
+            return out;
+        if (op == OpEntryPoint && count > 1)
+            fragment = words[at + 1] == ModelFragment;
+        else if (op == OpVariable && count >= 4 && words[at + 3] == StorageOutput)
+            outputs.push_back(words[at + 2]);
+        at += count;
+    }
+    if (!fragment)
+        return out;
+    out.assign(words.begin(), words.begin() + 5);
+    for (size_t at = 5; at < words.size();) {
+        const uint32_t count = words[at] >> 16, op = words[at] & 0xffff;
+        const bool second = op == OpDecorate && count == 4 && words[at + 2] == DecLocation && words[at + 3] == 1
+            && std::find(outputs.begin(), outputs.end(), words[at + 1]) != outputs.end();
+        if (second) {
+            const uint32_t target = words[at + 1];
+            out.insert(out.end(), {(4u << 16) | OpDecorate, target, DecLocation, 0u});
+            out.insert(out.end(), {(4u << 16) | OpDecorate, target, DecIndex, 1u});
+        } else
             out.insert(out.end(), words.begin() + at, words.begin() + at + count);
         at += count;
     }

@@ -22,6 +22,11 @@ struct SpirvReflection {
 // Throws std::runtime_error for a module it cannot read.
 SpirvReflection reflectSpirv(std::span<const uint32_t> words);
 
+// A pixel shader's second colour output (SV_Target1 of HLSL sources, at location 1) moved to
+// location 0, index 1: the second source of dual-source blending, since the program draws into
+// one target at a time. Other modules come back unchanged.
+std::vector<uint32_t> patchDualSourceOutput(std::span<const uint32_t> words);
+
 // The module without the semantic-name decorations of HLSL sources and their extensions,
 // which only reflection reads and devices need not know.
 std::vector<uint32_t> stripSemanticDecorations(std::span<const uint32_t> words);

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
+
+namespace {
+
+class GpuDeviceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+        if (!std::getenv("VK_ICD_FILENAMES") && std::filesystem::exists(lavapipe))
+            setenv("VK_ICD_FILENAMES", lavapipe, 1);
+        Platform::GpuDeviceOptions options;
+        options.validation = true;
+        options.validationMessage = [](const char* text) { ADD_FAILURE() << text; };
+        device = new Platform::GpuDevice(options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete device;
+        device = nullptr;
+    }
+    static inline Platform::GpuDevice* device = nullptr;
+};
+
+TEST_F(GpuDeviceTest, ImagesAreRefusedOutsideTheirLimits)
+{
+    struct Case {
+        uint32_t w, h;
+        int format;
+    };
+    const Case refused[] = {{16385, 1, 10}, {1, 16385, 10}, {0, 4, 10}, {4, 4, 12345}};
+    for (const auto& c : refused)
+        EXPECT_THROW(device->createImage(c.w, c.h, c.format, true), std::runtime_error) << c.w << "x" << c.h;
+    auto image = device->createImage(16384, 1, 10, true);
+    EXPECT_EQ(image->width(), 16384u);
+    // A YUY2 picture of odd width keeps its width; its texels cover pairs.
+    EXPECT_EQ(device->createImage(5, 1, 69, false)->width(), 5u);
+}
+
+TEST_F(GpuDeviceTest, SampleCountsAreClampedToWhatTheDeviceOffers)
+{
+    EXPECT_EQ(device->clampSampleCount(0), 1u);
+    EXPECT_EQ(device->clampSampleCount(1), 1u);
+    for (uint32_t asked : {2u, 4u, 8u, 16u}) {
+        const uint32_t got = device->clampSampleCount(asked);
+        EXPECT_LE(got, asked);
+        EXPECT_TRUE(got == 1 || (device->info().sampleCounts & got));
+    }
+}
+
+TEST_F(GpuDeviceTest, ReleasedImagesAreReusedWithoutNewAllocations)
+{
+    auto& context = device->context();
+    device->createImage(64, 32, 10, true).reset();
+    context.flush();
+    const uint64_t before = device->allocationCount();
+    for (int i = 0; i < 10; ++i) {
+        auto a = device->createImage(64, 32, 10, true);
+        const float colour[4] = {1, 0, 0, 1};
+        context.clear(*a, colour);
+        a.reset(); // pooled once the clear has run
+        context.flush();
+    }
+    EXPECT_EQ(device->allocationCount(), before);
+}
+
+TEST_F(GpuDeviceTest, RegionCopiesStayInsideBothImagesAndFormats)
+{
+    auto& context = device->context();
+    auto source = device->createImage(8, 8, 10, true);
+    auto destination = device->createImage(4, 4, 10, true);
+    auto other = device->createImage(8, 8, 28, true);
+    EXPECT_TRUE(context.copyRegion(*destination, 0, 0, *source, 4, 4, 4, 4));
+    EXPECT_FALSE(context.copyRegion(*destination, 1, 0, *source, 0, 0, 4, 4));
+    EXPECT_FALSE(context.copyRegion(*destination, 0, 0, *source, 5, 0, 4, 4));
+    EXPECT_FALSE(context.copyRegion(*destination, 0, 0, *source, 0xfffffffeu, 0, 4, 4));
+    EXPECT_FALSE(context.copyRegion(*destination, 0, 0, *other, 0, 0, 4, 4));
+    EXPECT_FALSE(context.copyRegion(*destination, 0, 0, *source, 0, 0, 0, 4));
+    context.flush();
+}
+
+} // namespace
