@@ -9,6 +9,8 @@
 
 namespace Media {
 
+class RenderSectionBase;
+
 struct ModelVertex {
     float x, y, z;
     float u, v;
@@ -25,6 +27,12 @@ struct ModelPart {
 
 class ModelBuffer {
 public:
+    // Draws every part in order through the section's output: a part whose texture the GPU
+    // image cache gives is drawn textured, any other in its colour; each with the section's
+    // scale times the part's and its opacity times the part's alpha. The section's mesh,
+    // sampler, scale and opacity are as before afterwards, also when a draw throws.
+    void draw(RenderSectionBase& section) const;
+
     std::vector<ModelPart> parts; // in the order the file made them
 };
 
