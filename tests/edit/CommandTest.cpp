@@ -9,21 +9,8 @@ using namespace EditTest;
 using Edit::EditCommand;
 using Edit::ObjectRef;
 
-class CommandTest : public ModelTest {
+class CommandTest : public EditServiceTest {
 protected:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        Edit::EditService::acquire();
-        service = Edit::EditService::get();
-        undo = Undo::UndoService::get();
-        bindTestRegistry();
-    }
-    void TearDown() override
-    {
-        Edit::EditService::release();
-        ModelTest::TearDown();
-    }
     Edit::Scene& scene() { return *service->getCurrentScene(); }
     ObjectRef place(int layer, int start, int end)
     {
@@ -61,8 +48,6 @@ protected:
         return readText(file);
     }
     using Frames = std::vector<std::pair<int, int>>;
-    Edit::EditService* service = nullptr;
-    Undo::UndoService* undo = nullptr;
 };
 
 TEST_F(CommandTest, CreatePlacesAfterTheObjectUnderTheFrameAndBeforeTheNext)

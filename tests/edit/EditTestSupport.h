@@ -147,6 +147,26 @@ protected:
     std::shared_ptr<System::IniFile> document;
 };
 
+// A model test with the edit service running over the test registry.
+class EditServiceTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        Edit::EditService::acquire();
+        service = Edit::EditService::get();
+        undo = Undo::UndoService::get();
+        bindTestRegistry();
+    }
+    void TearDown() override
+    {
+        Edit::EditService::release();
+        ModelTest::TearDown();
+    }
+    Edit::EditService* service = nullptr;
+    Undo::UndoService* undo = nullptr;
+};
+
 inline std::string readText(const std::u16string& path)
 {
     std::string bytes;

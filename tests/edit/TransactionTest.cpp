@@ -7,21 +7,8 @@ namespace {
 using namespace EditTest;
 using Edit::ObjectRef;
 
-class TransactionTest : public ModelTest {
+class TransactionTest : public EditServiceTest {
 protected:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        Edit::EditService::acquire();
-        service = Edit::EditService::get();
-        undo = Undo::UndoService::get();
-        bindTestRegistry();
-    }
-    void TearDown() override
-    {
-        Edit::EditService::release();
-        ModelTest::TearDown();
-    }
     std::u16string path(const char* name) { return FilesTest::wide(data + "/" + name); }
     std::string saved(const char* name)
     {
@@ -40,8 +27,6 @@ protected:
         undo->addObjectCreate(object);
         return object;
     }
-    Edit::EditService* service = nullptr;
-    Undo::UndoService* undo = nullptr;
 };
 
 TEST_F(TransactionTest, UndoAndRedoRestoreTheSavedTextExactly)
