@@ -13,6 +13,7 @@
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
+#include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
 #include "resource/ResourceService.h"
 #include "system/EventService.h"
@@ -138,7 +139,7 @@ void runServices()
 
 void relaunch()
 {
-    const std::string self = Platform::selfExecutable();
+    const std::string self = Platform::executablePath();
     if (!Platform::spawnDetached(self, {"-restart"}))
         System::Log::error("App::runProgram", "restart failed. (%s)", self.c_str());
 }

@@ -7,13 +7,6 @@ extern char** environ;
 
 namespace Platform {
 
-std::string selfExecutable()
-{
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
 bool spawnDetached(const std::string& path, const std::vector<std::string>& args)
 {
     if (path.empty())

@@ -3,8 +3,6 @@
 #include <vector>
 
 namespace Platform {
-// The running executable's path (/proc/self/exe).
-std::string selfExecutable();
 // Starts a program with an argument vector, never through a shell, and does not wait.
 bool spawnDetached(const std::string& path, const std::vector<std::string>& args);
 } // namespace Platform
