@@ -23,7 +23,9 @@ using Effect::EffectItemNumber;
 // Values by effect position and item position, so a capture made on one object can be
 // handed to the copies of its effects.
 struct PositionCapture : Undo::ValueCapture {
-    std::map<std::pair<int32_t, int32_t>, double> values;
+    // Per {effect index, item index}: the value, and for time-control movements the index
+    // of the stored-value segment the frame fell in (-1: the key-point section applies).
+    std::map<std::pair<int32_t, int32_t>, Effect::AnchorValue> values;
 
     Effect::AnchorValueMap forEffect(const EffectBase& effect, int32_t effectIndex) const
     {
@@ -31,7 +33,7 @@ struct PositionCapture : Undo::ValueCapture {
         for (size_t i = 0; i < effect.items.size(); ++i) {
             auto it = values.find({effectIndex, int32_t(i)});
             if (it != values.end())
-                map[effect.items[i]] = {it->second, -1};
+                map[effect.items[i]] = it->second;
         }
         return map;
     }
@@ -164,15 +166,20 @@ void bindEffectFramework()
                 auto* n = dynamic_cast<const EffectItemNumber*>(items[i]);
                 if (!n || n->values.empty())
                     continue;
-                double value = n->getValueAtFrame(f, frame);
-                // A time-control movement asked for a straight line between the two
-                // stored values of the section.
-                if (n->movement->timeControl && linear) {
+                Effect::AnchorValue captured{n->getValueAtFrame(f, frame), -1};
+                if (n->movement->timeControl) {
                     const auto t = f.sectionTime(frame);
-                    value = t.elapsed / std::max(1, t.length) * (n->value(t.index + 1) - n->value(t.index))
-                        + n->value(t.index);
+                    if (linear) {
+                        // A straight line between the two stored values of the section.
+                        captured.value = t.elapsed / std::max(1, t.length) * (n->value(t.index + 1) - n->value(t.index))
+                            + n->value(t.index);
+                    } else {
+                        // The curve walks its own segments: the new key point's value goes
+                        // after the segment the frame lies in, not after its section.
+                        captured.index = n->movement->getCurrentSection(*n, t);
+                    }
                 }
-                capture->values[{int32_t(k), int32_t(i)}] = value;
+                capture->values[{int32_t(k), int32_t(i)}] = captured;
             }
         }
         return capture;
@@ -190,7 +197,7 @@ void bindEffectFramework()
                 int32_t index = 0;
                 if (count >= 2 && boundary > 0)
                     index = boundary >= s + 1 ? count - 1 : count == s + 2 ? boundary : 0;
-                capture->values[{int32_t(k), int32_t(i)}] = n->value(index);
+                capture->values[{int32_t(k), int32_t(i)}] = {n->value(index), -1};
             }
         }
         return capture;

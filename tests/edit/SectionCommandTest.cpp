@@ -1,6 +1,7 @@
 #include "EditTestSupport.h"
 
 #include "edit/EditCommand.h"
+#include "effect/Movements.h"
 
 namespace {
 
@@ -145,6 +146,21 @@ TEST_F(SectionCommandTest, MovesBetweenKeyPoints)
     service->setCurrentFrame(30);
     EXPECT_TRUE(EditCommand::canDeleteSection());
     EXPECT_FALSE(EditCommand::canCreateSection());
+}
+
+// A time-control movement spreads its stored values over the object by distance, so a new
+// key point takes its value after the segment the frame lies in on that walk, which need
+// not be the key-point section.
+TEST_F(SectionCommandTest, TimeControlKeyPointFollowsTheWalk)
+{
+    static const Effect::LinearSpeed walk;
+    auto o = place(0, 0, 99, {10});
+    auto& x = static_cast<DrawOutput&>(*o->effects[1]).x;
+    x.setMovement(walk);
+    x.values = {0, 900, 1000}; // 0, 90, 100: most of the distance lies in the first segment
+    EditCommand::createSection(o, 50);
+    EXPECT_EQ(o->sections, (Offsets{10, 50}));
+    EXPECT_EQ(x.values, (std::vector<int32_t>{0, 505, 900, 1000}));
 }
 
 } // namespace
