@@ -1,6 +1,7 @@
 #include "undo/UndoService.h"
 
 #include "system/Log.h"
+#include "undo/ColorSettingUndo.h"
 #include "undo/EffectUndoUpdate.h"
 
 namespace Undo {
@@ -26,6 +27,14 @@ void UndoService::addItem(std::unique_ptr<UndoItem> item)
 void UndoService::addEffectUpdate(const std::shared_ptr<Effect::EffectBase>& effect)
 {
     auto item = std::make_unique<Effect::EffectUndoItem>(effect);
+    item->captureBefore();
+    addItem(std::move(item));
+}
+
+void UndoService::addColorSetting(const Component::ColorSettingSource& component)
+{
+    auto target = std::make_shared<Component::ColorSetting>(Component::ColorSetting{component.handle()});
+    auto item = std::make_unique<Component::ColorSettingUndoItem>(std::move(target));
     item->captureBefore();
     addItem(std::move(item));
 }

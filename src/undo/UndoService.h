@@ -18,7 +18,7 @@ class Object;
 struct Layer;
 } // namespace Edit
 namespace Component {
-struct ColorSetting;
+class ColorSettingSource;
 }
 
 namespace Undo {
@@ -53,6 +53,7 @@ public:
     void addObjectLayerRange(const std::shared_ptr<Edit::Object>& object);
     void addEffectUpdate(const std::shared_ptr<Effect::EffectBase>& effect);
     void addLayerUpdate(const std::shared_ptr<Edit::Layer>& layer);
+    void addColorSetting(const Component::ColorSettingSource& component);
     // Items that panes build themselves (layer moves, inserted layers, the colour setting).
     void addItem(std::unique_ptr<UndoItem> item);
 

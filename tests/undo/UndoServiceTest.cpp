@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "system/Config.h"
+#include "undo/ColorSettingUndo.h"
 #include "undo/UndoService.h"
 
 namespace {
@@ -96,6 +97,42 @@ TEST_F(UndoServiceTest, UnchangedStepIsDroppedAndKeepsTheFlag)
     service->setModified(false);
     service->undo();
     EXPECT_FALSE(service->isModified());
+}
+
+struct ColorWindow : Component::ColorSettingSource {
+    Component::ColorNumbers numbers{};
+    Component::ColorNumbers getColorNumbers() const override { return numbers; }
+    void setColorNumbers(const Component::ColorNumbers& n) override { numbers = n; }
+};
+
+// The colour window's numbers come back with undo and redo and ask the window and the
+// settings state to refresh; a step outliving the window restores nothing.
+TEST_F(UndoServiceTest, ColorSettingStepRestoresTheWindow)
+{
+    Undo::UpdateFlags seen;
+    service->setTransactionRunner([&](int, const std::function<void(Undo::UpdateFlags&)>& body) {
+        seen = {};
+        body(seen);
+    });
+    auto window = std::make_unique<ColorWindow>();
+    service->openStep();
+    service->addColorSetting(*window);
+    service->commit();
+    EXPECT_TRUE(history.steps.empty()); // nothing changed
+
+    service->openStep();
+    service->addColorSetting(*window);
+    window->numbers[1][2] = 0.5;
+    service->commit();
+    service->undo();
+    EXPECT_EQ(window->numbers, Component::ColorNumbers{});
+    EXPECT_TRUE(seen.refreshColorSetting && seen.refreshSettingState);
+    service->redo();
+    EXPECT_EQ(window->numbers[1][2], 0.5);
+
+    window.reset();
+    service->undo();
+    EXPECT_EQ(history.undone, 1u);
 }
 
 } // namespace
