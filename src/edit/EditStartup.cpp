@@ -91,8 +91,11 @@ void EditService::applicationBegin()
                 return &text;
         return nullptr;
     };
+    // What an earlier run left behind when it ended uncleanly becomes the recovery copy
+    // and an exception backup, so the scan has to see the folder again.
+    if (recovery->begin())
+        backupFiles->load();
     bool recovered = false;
-    recovery->begin();
     if (exists(RecoverySnapshot::kRecoveryPath)) {
         if (askOkCancel(u"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？")) {
             recovered = true;
@@ -144,23 +147,17 @@ void EditService::applicationRecovery()
                     lock.unlock_shared();
             }
         } unlock{lock, lockHere};
-        project.save(System::FileName::expand(backup));
-        System::File::copy(System::FileName::expand(backup), recoveryPath);
+        writeProjectFile(backup);
+        System::File::copy(backup, recoveryPath);
         written = true;
     } catch (const std::exception& e) {
         System::Log::error("Edit::EditService::applicationRecovery", "exception backup failed.\n%s", e.what());
     }
-    if (!written) {
-        // The last snapshot is the next best thing.
-        try {
-            const auto snapshot = System::FileName::expand(RecoverySnapshot::kSnapshotPath);
-            if (System::File::exists(snapshot)) {
-                System::File::copy(snapshot, recoveryPath);
-                written = true;
-            }
-        } catch (const std::exception&) {
-        }
-    }
+    // The last snapshot is the next best thing.
+    if (!written)
+        written = recovery->copySnapshotTo(recoveryPath);
+    // Without a recovery copy the resume project is the newest state there is.
+    recoveryWritten = written;
     if (written)
         removeFile(kResumePath);
 }
@@ -172,6 +169,45 @@ void EditService::saveResume()
     backupFiles->stopTimer();
     if (editResume && !System::recoveryInProgress)
         saveProject(kResumePath, true);
+}
+
+bool EditService::saveRestartProject() { return saveProject(kRestartPath, true); }
+
+bool EditService::openRecentProject(const std::u16string& path) { return loadProject(path, true, true); }
+
+bool EditService::openBackupProject(const std::u16string& path)
+{
+    if (!loadProject(path, true, false))
+        return false;
+    UpdateSection section;
+    beginEdit(section);
+    section.sceneChanged = true;
+    section.sceneId = uint32_t(currentScene->id);
+    project.path.clear();
+    return true;
+}
+
+bool EditService::settingBackup()
+{
+    BackupSettings values{editResume, autoBackup, autoBackupInterval, autoBackupFileMax, historyFileMax};
+    if (!hooks.backupSettingDialog || !hooks.backupSettingDialog(u"バックアップ履歴の設定", values))
+        return false;
+    applyBackupSettings(values);
+    return true;
+}
+
+void EditService::applyBackupSettings(const BackupSettings& values)
+{
+    editResume = values.editResume;
+    autoBackup = values.autoBackup;
+    autoBackupInterval = values.autoBackupInterval;
+    autoBackupFileMax = values.autoBackupFileMax;
+    historyFileMax = values.historyFileMax;
+    projectFiles->setMaximum(historyFileMax);
+    projectFiles->trim();
+    backupFiles->setMaximum(autoBackupFileMax);
+    backupFiles->trim();
+    backupFiles->updateTimer(autoBackup != 0, autoBackupInterval, autoBackupFileMax);
 }
 
 } // namespace Edit

@@ -107,13 +107,18 @@ void BackupHistory::updateTimer(bool enabled, int32_t intervalMinutes, int32_t f
     if (enabled && intervalMinutes > 0 && fileMax > 0)
         timer.set(uint32_t(intervalMinutes) * 60000u, [this] { autoBackupProject(); });
     else
-        timer.clear();
+        stopTimer();
 }
 
 void BackupHistory::autoBackupProject()
 {
     if (System::recoveryInProgress)
         return;
+    retry.clear();
+    if (busy && busy()) {
+        retry.set(kBusyRetryMs, [this] { autoBackupProject(); });
+        return;
+    }
     const auto path = System::FileName::makeTimeStampedName(u"%Backup%/", u"AutoBackup", u"tvp2");
     System::Log::info("Edit::BackupHistory::autoBackupProject", "auto backup : %s", System::WideToUtf8(path).c_str());
     try {
