@@ -117,11 +117,8 @@ void EditService::applicationBegin()
     } else if (eventService) {
         eventService->list<Event::kSceneChanged>().fire(currentScene->id);
     }
-    projectFiles->setMaximum(historyFileMax);
-    projectFiles->trim();
-    backupFiles->setMaximum(autoBackupFileMax);
-    backupFiles->trim();
-    backupFiles->updateTimer(autoBackup != 0, autoBackupInterval, autoBackupFileMax);
+    // The configured maxima and the backup timer, as the backup settings apply them.
+    applyBackupSettings({editResume, autoBackup, autoBackupInterval, autoBackupFileMax, historyFileMax});
 }
 
 void EditService::applicationRecovery()

@@ -113,8 +113,10 @@ bool RecoverySnapshot::begin()
     const auto marker = markerPath(self);
     try {
         System::File::writeAtomically(marker, std::to_string(self));
-    } catch (const std::exception&) {
-        return backedUp; // without a marker nothing here could be found again
+    } catch (const std::exception& e) {
+        // Without a marker nothing here could be found again.
+        System::Log::warn("Edit::RecoverySnapshot::begin", "no crash recovery in this run.\n%s", e.what());
+        return backedUp;
     }
     const auto snapshot = snapshotPath(self);
     System::File::remove(snapshot);
