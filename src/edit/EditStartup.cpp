@@ -12,6 +12,7 @@
 #include "system/ProcessState.h"
 #include "system/Text.h"
 #include "system/TranslateService.h"
+#include "undo/UndoService.h"
 
 namespace Edit {
 
@@ -45,6 +46,14 @@ std::vector<std::u16string> processArguments()
         }
     }
     return out;
+}
+
+// Whether a copy holds what the project's own file holds.
+bool sameContents(const std::u16string& copy, const std::u16string& projectPath)
+{
+    std::string a, b;
+    return !projectPath.empty() && System::File::readBytes(System::FileName::expand(copy), a)
+        && System::File::readBytes(System::FileName::expand(projectPath), b) && a == b;
 }
 
 bool exists(const char16_t* path) { return System::File::exists(System::FileName::expand(path)); }
@@ -95,11 +104,20 @@ void EditService::applicationBegin()
     // and an exception backup, so the scan has to see the folder again.
     if (recovery->begin())
         backupFiles->load();
+    // A copy that holds more than the project's own file is unsaved work: closing the
+    // project must ask before it is gone.
+    auto openCopy = [this](const char16_t* copy) {
+        if (!loadProject(copy, false, false))
+            return false;
+        if (undoService && !sameContents(copy, project.path))
+            undoService->setModified(true);
+        return true;
+    };
     bool recovered = false;
     if (exists(RecoverySnapshot::kRecoveryPath)) {
         if (askOkCancel(u"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？")) {
             recovered = true;
-            loadProject(RecoverySnapshot::kRecoveryPath, false, false);
+            openCopy(RecoverySnapshot::kRecoveryPath);
         }
         removeFile(RecoverySnapshot::kRecoveryPath);
     }
@@ -107,13 +125,13 @@ void EditService::applicationBegin()
         // The recovered project is the one to show.
     } else if (option(kRestart)) {
         // A restart copy that fails to load stays for another try.
-        if (exists(kRestartPath) && loadProject(kRestartPath, false, false))
+        if (exists(kRestartPath) && openCopy(kRestartPath))
             removeFile(kRestartPath);
     } else if (const auto* path = option(kProjectPath)) {
         loadProject(*path, false, true);
     } else if (editResume) {
         if (exists(kResumePath))
-            loadProject(kResumePath, false, false);
+            openCopy(kResumePath);
     } else if (eventService) {
         eventService->list<Event::kSceneChanged>().fire(currentScene->id);
     }

@@ -93,6 +93,23 @@ TEST_F(StartupTest, OneProjectOpensByPriorityAndOnlyConsumedCopiesGo)
     EXPECT_EQ(service->projectHistory().getList().front(), wideFile("given.tvp2"));
 }
 
+TEST_F(StartupTest, ACopyHoldingUnsavedWorkOpensAsModified)
+{
+    service->getProject().path = wideFile("own.tvp2");
+    ASSERT_TRUE(service->save());
+    ASSERT_TRUE(service->saveRestartProject());
+    begin({u"-restart"}, true);
+    EXPECT_FALSE(undo->isModified());
+
+    service->getCurrentScene()->name = u"changed";
+    undo->setModified(true);
+    ASSERT_TRUE(service->saveRestartProject());
+    begin({u"-restart"}, true);
+    EXPECT_EQ(sceneName(), u"changed");
+    EXPECT_EQ(service->getProject().path, wideFile("own.tvp2"));
+    EXPECT_TRUE(undo->isModified());
+}
+
 TEST_F(StartupTest, ResumeOrTheEmptyProjectWhenNothingElseIsAsked)
 {
     int sceneCalls = 0;
