@@ -1,5 +1,6 @@
 // What the edit service does at the end of start-up, on a crash and at shutdown: the
 // command line, the recovery offer, the restart and resume projects and the backups.
+#include <filesystem>
 #include <mutex>
 
 #include "edit/EditService.h"
@@ -54,6 +55,18 @@ bool sameContents(const std::u16string& copy, const std::u16string& projectPath)
     std::string a, b;
     return !projectPath.empty() && System::File::readBytes(System::FileName::expand(copy), a)
         && System::File::readBytes(System::FileName::expand(projectPath), b) && a == b;
+}
+
+// A project named relative to the folder the program was started in keeps working (and
+// stays findable in the recent list) wherever the program goes later.
+std::u16string absolutePath(const std::u16string& path)
+{
+    const auto expanded = System::FileName::expand(path);
+    if (expanded.empty() || expanded[0] == u'/')
+        return expanded;
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(System::WideToUtf8(expanded), error);
+    return error ? expanded : System::Utf8ToWide(absolute.lexically_normal().string());
 }
 
 bool exists(const char16_t* path) { return System::File::exists(System::FileName::expand(path)); }
@@ -128,7 +141,7 @@ void EditService::applicationBegin()
         if (exists(kRestartPath) && openCopy(kRestartPath))
             removeFile(kRestartPath);
     } else if (const auto* path = option(kProjectPath)) {
-        loadProject(*path, false, true);
+        loadProject(absolutePath(*path), false, true);
     } else if (editResume) {
         if (exists(kResumePath))
             openCopy(kResumePath);

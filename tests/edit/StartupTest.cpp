@@ -86,8 +86,11 @@ TEST_F(StartupTest, OneProjectOpensByPriorityAndOnlyConsumedCopiesGo)
     begin({u"-restart"}, true);
     EXPECT_TRUE(fs::exists(file("restart.tvp2")));
 
-    // A project argument adopts its path.
-    begin({wideFile("given.tvp2")}, true);
+    // A project argument adopts its path, made absolute.
+    const auto started = fs::current_path();
+    fs::current_path(data);
+    begin({u"./given.tvp2"}, true);
+    fs::current_path(started);
     EXPECT_EQ(sceneName(), u"given");
     EXPECT_EQ(service->getProject().path, wideFile("given.tvp2"));
     EXPECT_EQ(service->projectHistory().getList().front(), wideFile("given.tvp2"));
