@@ -102,7 +102,8 @@ EditService::EditService() : undoService(Undo::UndoService::get())
     config.load(System::Config::userDocument());
 
     projectFiles = std::make_unique<ProjectHistory>();
-    backupFiles = std::make_unique<BackupHistory>([this](const std::u16string& path) { return saveProject(path, true); });
+    backupFiles = std::make_unique<BackupHistory>(
+        [this](const std::u16string& path) { return saveProject(path, true); }, [this] { return editing; });
     projectFiles->load();
     backupFiles->load();
     recovery = std::make_unique<RecoverySnapshot>(*this);
@@ -131,7 +132,10 @@ EditService::~EditService()
 {
     projectFiles->save();
     backupFiles->stopTimer();
-    recovery->finishCleanly();
+    if (System::recoveryInProgress && !recoveryWritten)
+        recovery->leaveForNextStart();
+    else
+        recovery->finishCleanly();
     if (undoService) {
         undoService->setTransactionRunner(nullptr);
         undoService->setHistory(nullptr);
@@ -261,7 +265,10 @@ void EditService::setFooter(const std::u16string& text)
 
 bool EditService::askOkCancel(const char16_t* text)
 {
-    return Platform::showMessageBox(System::kProductTitle, translateMessage(text), Platform::MessageIcon::Warning,
+    const std::u16string translated = translateMessage(text);
+    if (hooks.askOkCancel)
+        return hooks.askOkCancel(translated);
+    return Platform::showMessageBox(System::kProductTitle, translated, Platform::MessageIcon::Warning,
                Platform::MessageButtons::OkCancel, Platform::MessageResult::Ok)
         == Platform::MessageResult::Ok;
 }
@@ -512,20 +519,25 @@ bool EditService::loadProject(const std::u16string& path, bool confirm, bool ado
     return loaded;
 }
 
-bool EditService::saveProject(const std::u16string& path, bool quiet)
+void EditService::writeProjectFile(const std::u16string& path)
 {
     System::Log::info("Edit::EditService::saveProject", "save project file : %s", utf8(path).c_str());
-    if (!quiet)
-        setFooter(u"Saving...");
     if (eventService)
         eventService->list<Event::kProjectSaved>().fireUntilThrow();
-    const std::u16string expanded = System::FileName::expand(path);
+    project.save(System::FileName::expand(path));
+}
+
+bool EditService::saveProject(const std::u16string& path, bool quiet)
+{
+    if (!quiet)
+        setFooter(u"Saving...");
     bool saved = true;
     try {
-        project.save(expanded);
+        writeProjectFile(path);
         // Only a save to the project's own file makes the edits safe; backups and the
-        // resume copy leave the question of unsaved changes open.
-        if (undoService && !project.path.empty() && expanded == System::FileName::expand(project.path))
+        // resume and restart copies leave the question of unsaved changes open.
+        if (undoService && !project.path.empty()
+            && System::FileName::expand(path) == System::FileName::expand(project.path))
             undoService->setModified(false);
     } catch (const std::exception&) {
         Event::postError(translateMessage(u"プロジェクトの保存に失敗しました"));
@@ -628,20 +640,20 @@ void EditService::claimInputOwner(void* control)
     constexpr int kCtrlMode = 17;
     constexpr int kFocusMode = 0x10000;
     const int mode = hooks.inputOwnerMode ? hooks.inputOwnerMode() : -1;
-    auto own = [&](int newMode) {
-        if (mode < 0 && hooks.setInputOwner)
-            hooks.setInputOwner(control, newMode);
+    // A click that may still extend the selection (Ctrl held, or typing into a control)
+    // leaves it to the owner of that input; any other click starts a new selection.
+    auto keep = [&](int wanted) {
+        if (mode < 0) {
+            if (hooks.setInputOwner)
+                hooks.setInputOwner(control, wanted);
+            return true;
+        }
+        return mode == wanted;
     };
-    if (hooks.isCtrlHeld && hooks.isCtrlHeld()) {
-        own(kCtrlMode);
+    if (hooks.isCtrlHeld && hooks.isCtrlHeld() && keep(kCtrlMode))
         return;
-    }
-    if (mode == kCtrlMode)
+    if (hooks.hasKeyboardFocus && hooks.hasKeyboardFocus() && keep(kFocusMode))
         return;
-    if (hooks.hasKeyboardFocus && hooks.hasKeyboardFocus()) {
-        own(kFocusMode);
-        return;
-    }
     currentScene->selection.clear();
     if (eventService)
         eventService->list<Event::kSelectionChanged>().fire();

@@ -50,6 +50,15 @@ public:
         int32_t audioRate = 0;
     };
 
+    // The values the backup settings dialog shows and edits.
+    struct BackupSettings {
+        int32_t editResume = 0;
+        int32_t autoBackup = 1;
+        int32_t autoBackupInterval = 5;
+        int32_t autoBackupFileMax = 20;
+        int32_t historyFileMax = 10;
+    };
+
     // What the service asks of the panes, the player, the caches and the dialogs that are
     // built above it. An empty hook is skipped (a dialog hook then takes its default answer).
     struct Hooks {
@@ -84,6 +93,10 @@ public:
         std::function<std::optional<MediaInfo>(const std::u16string& path)> probeMedia;
         // Frame-length dialog: true on OK with the frames edited.
         std::function<bool(const std::u16string& title, int32_t& frames)> frameLengthDialog;
+        // OK/Cancel question (already translated); empty: the platform's warning box.
+        std::function<bool(const std::u16string& text)> askOkCancel;
+        // Backup settings dialog: true on OK with the values edited.
+        std::function<bool(const std::u16string& title, BackupSettings& values)> backupSettingDialog;
     };
 
     // The shared counterpart of the edit transaction, for render workers.
@@ -164,6 +177,16 @@ public:
     // The program's arguments (the first is the program); set by the entry before start-up.
     static void setArguments(std::vector<std::u16string> arguments);
     void clearBackupTimer();
+    // The restart copy that the next start with "-restart" opens; false when not written.
+    bool saveRestartProject();
+    // The File menu's history entries: a recent project is opened at its own path; a
+    // backup is opened without a path, so that saving asks where to and never writes into
+    // the backup folder, whose oldest files are deleted.
+    bool openRecentProject(const std::u16string& path);
+    bool openBackupProject(const std::u16string& path);
+    // The backup settings dialog, and what its OK applies.
+    bool settingBackup();
+    void applyBackupSettings(const BackupSettings& values);
 
     // Configuration, section "Edit".
     int32_t editResume = 0;
@@ -197,6 +220,8 @@ public:
 private:
     void setFooter(const std::u16string& text);
     bool askOkCancel(const char16_t* text);
+    // Logs, runs the project-save handlers and writes the project; throws on failure.
+    void writeProjectFile(const std::u16string& path);
     void logCurrentScene(const char* place, const char* format);
 
     Undo::UndoService* undoService = nullptr;
@@ -211,6 +236,8 @@ private:
     std::unique_ptr<RecoverySnapshot> recovery;
     uint64_t editGeneration = 0;
     bool editing = false;
+    // Whether the crash path wrote the recovery copy.
+    bool recoveryWritten = false;
 };
 
 } // namespace Edit

@@ -1,5 +1,6 @@
 // What the edit service does at the end of start-up, on a crash and at shutdown: the
 // command line, the recovery offer, the restart and resume projects and the backups.
+#include <filesystem>
 #include <mutex>
 
 #include "edit/EditService.h"
@@ -12,6 +13,7 @@
 #include "system/ProcessState.h"
 #include "system/Text.h"
 #include "system/TranslateService.h"
+#include "undo/UndoService.h"
 
 namespace Edit {
 
@@ -45,6 +47,26 @@ std::vector<std::u16string> processArguments()
         }
     }
     return out;
+}
+
+// Whether a copy holds what the project's own file holds.
+bool sameContents(const std::u16string& copy, const std::u16string& projectPath)
+{
+    std::string a, b;
+    return !projectPath.empty() && System::File::readBytes(System::FileName::expand(copy), a)
+        && System::File::readBytes(System::FileName::expand(projectPath), b) && a == b;
+}
+
+// A project named relative to the folder the program was started in keeps working (and
+// stays findable in the recent list) wherever the program goes later.
+std::u16string absolutePath(const std::u16string& path)
+{
+    const auto expanded = System::FileName::expand(path);
+    if (expanded.empty() || expanded[0] == u'/')
+        return expanded;
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(System::WideToUtf8(expanded), error);
+    return error ? expanded : System::Utf8ToWide(absolute.lexically_normal().string());
 }
 
 bool exists(const char16_t* path) { return System::File::exists(System::FileName::expand(path)); }
@@ -91,12 +113,24 @@ void EditService::applicationBegin()
                 return &text;
         return nullptr;
     };
+    // What an earlier run left behind when it ended uncleanly becomes the recovery copy
+    // and an exception backup, so the scan has to see the folder again.
+    if (recovery->begin())
+        backupFiles->load();
+    // A copy that holds more than the project's own file is unsaved work: closing the
+    // project must ask before it is gone.
+    auto openCopy = [this](const char16_t* copy) {
+        if (!loadProject(copy, false, false))
+            return false;
+        if (undoService && !sameContents(copy, project.path))
+            undoService->setModified(true);
+        return true;
+    };
     bool recovered = false;
-    recovery->begin();
     if (exists(RecoverySnapshot::kRecoveryPath)) {
         if (askOkCancel(u"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？")) {
             recovered = true;
-            loadProject(RecoverySnapshot::kRecoveryPath, false, false);
+            openCopy(RecoverySnapshot::kRecoveryPath);
         }
         removeFile(RecoverySnapshot::kRecoveryPath);
     }
@@ -104,21 +138,18 @@ void EditService::applicationBegin()
         // The recovered project is the one to show.
     } else if (option(kRestart)) {
         // A restart copy that fails to load stays for another try.
-        if (exists(kRestartPath) && loadProject(kRestartPath, false, false))
+        if (exists(kRestartPath) && openCopy(kRestartPath))
             removeFile(kRestartPath);
     } else if (const auto* path = option(kProjectPath)) {
-        loadProject(*path, false, true);
+        loadProject(absolutePath(*path), false, true);
     } else if (editResume) {
         if (exists(kResumePath))
-            loadProject(kResumePath, false, false);
+            openCopy(kResumePath);
     } else if (eventService) {
         eventService->list<Event::kSceneChanged>().fire(currentScene->id);
     }
-    projectFiles->setMaximum(historyFileMax);
-    projectFiles->trim();
-    backupFiles->setMaximum(autoBackupFileMax);
-    backupFiles->trim();
-    backupFiles->updateTimer(autoBackup != 0, autoBackupInterval, autoBackupFileMax);
+    // The configured maxima and the backup timer, as the backup settings apply them.
+    applyBackupSettings({editResume, autoBackup, autoBackupInterval, autoBackupFileMax, historyFileMax});
 }
 
 void EditService::applicationRecovery()
@@ -144,23 +175,17 @@ void EditService::applicationRecovery()
                     lock.unlock_shared();
             }
         } unlock{lock, lockHere};
-        project.save(System::FileName::expand(backup));
-        System::File::copy(System::FileName::expand(backup), recoveryPath);
+        writeProjectFile(backup);
+        System::File::copy(backup, recoveryPath);
         written = true;
     } catch (const std::exception& e) {
         System::Log::error("Edit::EditService::applicationRecovery", "exception backup failed.\n%s", e.what());
     }
-    if (!written) {
-        // The last snapshot is the next best thing.
-        try {
-            const auto snapshot = System::FileName::expand(RecoverySnapshot::kSnapshotPath);
-            if (System::File::exists(snapshot)) {
-                System::File::copy(snapshot, recoveryPath);
-                written = true;
-            }
-        } catch (const std::exception&) {
-        }
-    }
+    // The last snapshot is the next best thing.
+    if (!written)
+        written = recovery->copySnapshotTo(recoveryPath);
+    // Without a recovery copy the resume project is the newest state there is.
+    recoveryWritten = written;
     if (written)
         removeFile(kResumePath);
 }
@@ -172,6 +197,45 @@ void EditService::saveResume()
     backupFiles->stopTimer();
     if (editResume && !System::recoveryInProgress)
         saveProject(kResumePath, true);
+}
+
+bool EditService::saveRestartProject() { return saveProject(kRestartPath, true); }
+
+bool EditService::openRecentProject(const std::u16string& path) { return loadProject(path, true, true); }
+
+bool EditService::openBackupProject(const std::u16string& path)
+{
+    if (!loadProject(path, true, false))
+        return false;
+    UpdateSection section;
+    beginEdit(section);
+    section.sceneChanged = true;
+    section.sceneId = uint32_t(currentScene->id);
+    project.path.clear();
+    return true;
+}
+
+bool EditService::settingBackup()
+{
+    BackupSettings values{editResume, autoBackup, autoBackupInterval, autoBackupFileMax, historyFileMax};
+    if (!hooks.backupSettingDialog || !hooks.backupSettingDialog(u"バックアップ履歴の設定", values))
+        return false;
+    applyBackupSettings(values);
+    return true;
+}
+
+void EditService::applyBackupSettings(const BackupSettings& values)
+{
+    editResume = values.editResume;
+    autoBackup = values.autoBackup;
+    autoBackupInterval = values.autoBackupInterval;
+    autoBackupFileMax = values.autoBackupFileMax;
+    historyFileMax = values.historyFileMax;
+    projectFiles->setMaximum(historyFileMax);
+    projectFiles->trim();
+    backupFiles->setMaximum(autoBackupFileMax);
+    backupFiles->trim();
+    backupFiles->updateTimer(autoBackup != 0, autoBackupInterval, autoBackupFileMax);
 }
 
 } // namespace Edit

@@ -53,8 +53,11 @@ void ProjectHistory::save()
     try {
         System::IniFile::Save writer(u"%AppData%/history.ini");
         writer.writeSection("project");
-        for (size_t i = 0; i < paths.size(); ++i)
-            writer.writeValue(std::to_string(i + 1), std::u16string_view(paths[i]));
+        // A path with a line break cannot be an INI value; leaving it out keeps the rest.
+        int position = 0;
+        for (const auto& path : paths)
+            if (path.find_first_of(u"\r\n") == std::u16string::npos)
+                writer.writeValue(std::to_string(++position), std::u16string_view(path));
         writer.finish();
     } catch (const std::exception&) {
         // The old file stays.
@@ -105,15 +108,20 @@ void BackupHistory::onRemove(const std::u16string& path)
 void BackupHistory::updateTimer(bool enabled, int32_t intervalMinutes, int32_t fileMax)
 {
     if (enabled && intervalMinutes > 0 && fileMax > 0)
-        timer.set(uint32_t(intervalMinutes) * 60000u, [this] { autoBackupProject(); });
+        timer.set(uint32_t(std::min<int64_t>(int64_t(intervalMinutes) * 60000, UINT32_MAX)), [this] { autoBackupProject(); });
     else
-        timer.clear();
+        stopTimer();
 }
 
 void BackupHistory::autoBackupProject()
 {
     if (System::recoveryInProgress)
         return;
+    retry.clear();
+    if (busy && busy()) {
+        retry.set(kBusyRetryMs, [this] { autoBackupProject(); });
+        return;
+    }
     const auto path = System::FileName::makeTimeStampedName(u"%Backup%/", u"AutoBackup", u"tvp2");
     System::Log::info("Edit::BackupHistory::autoBackupProject", "auto backup : %s", System::WideToUtf8(path).c_str());
     try {

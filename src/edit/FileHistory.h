@@ -42,18 +42,29 @@ class BackupHistory : public FileHistory {
 public:
     // Saves the project quietly to a path (the edit service's saveProject).
     using Saver = std::function<bool(const std::u16string& path)>;
-    explicit BackupHistory(Saver saver) : saver(std::move(saver)) {}
+    // Whether the project is in the middle of a change (a dialog inside an edit runs the
+    // timers); the backup then waits until the change is over.
+    using Busy = std::function<bool()>;
+    static constexpr uint32_t kBusyRetryMs = 1000;
+    explicit BackupHistory(Saver saver, Busy busy = {}) : saver(std::move(saver)), busy(std::move(busy)) {}
     void load() override;
     void onRemove(const std::u16string& path) override;
     // Starts or stops the timer from the edit service's settings.
     void updateTimer(bool enabled, int32_t intervalMinutes, int32_t fileMax);
-    void stopTimer() { timer.clear(); }
+    void stopTimer()
+    {
+        timer.clear();
+        retry.clear();
+    }
+    bool isTimerRunning() const { return timer.isSet(); }
     void autoBackupProject();
     static bool isBackupName(const std::u16string& fileName);
 
 private:
     Saver saver;
+    Busy busy;
     System::Timer timer;
+    System::Timer retry;
 };
 
 // Every file matching a pattern such as "%Figure%/*.svg", with full paths, sorted by name.

@@ -18,7 +18,8 @@ TEST_F(HistoryTest, RecentProjectsReadInOrderAndMoveToTheFront)
     history.add(u"/B.tvp2");
     history.add(u"/folder/");
     EXPECT_EQ(history.getList(), (std::vector<std::u16string>{u"/B.tvp2", u"/b.tvp2", u"/a.tvp2", u"/c.tvp2"}));
-    history.setMaximum(2);
+    history.add(u"/line\nbreak.tvp2");
+    history.setMaximum(3);
     history.trim();
     history.save();
     EXPECT_EQ(readText(FilesTest::wide(data + "/history.ini")), "[project]\r\n1=/B.tvp2\r\n2=/b.tvp2\r\n");

@@ -1,5 +1,6 @@
 // The real program: a project opened from the command line comes back as the resume copy
-// at shutdown, and a killed editor's work is offered and restored at the next start.
+// at shutdown, and a killed editor's work is offered and restored at the next start and
+// kept as an exception backup.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -75,9 +76,8 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        const std::string pid = std::to_string(process.processId());
         while (timer.elapsed() < timeoutMs) {
-            if (read(data() / "running.marker") == pid)
+            if (fs::exists(marker()))
                 return true;
             if (process.state() == QProcess::NotRunning)
                 return false;
@@ -85,6 +85,9 @@ public:
         }
         return false;
     }
+    // This run's marker and recovery snapshot.
+    fs::path marker() const { return data() / ("running-" + std::to_string(process.processId()) + ".marker"); }
+    fs::path snapshot() const { return data() / ("snapshot-" + std::to_string(process.processId()) + ".tvp2"); }
     bool terminate()
     {
         ::kill(pid_t(process.processId()), SIGTERM);
@@ -154,9 +157,10 @@ TEST(Program, ResumeCopyEqualsTheOpenedProject)
     fs::remove(install.data() / "resume.tvp2");
     install.start({QString::fromStdString(a.string())});
     ASSERT_TRUE(install.waitForStart());
+    const fs::path marker = install.marker();
     ASSERT_TRUE(install.terminate());
     EXPECT_EQ(contents(install.read(install.data() / "resume.tvp2")), contents(canonical));
-    EXPECT_FALSE(fs::exists(install.data() / "running.marker"));
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
@@ -167,7 +171,8 @@ TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
     const fs::path a = install.root / "a.tvp2";
     install.write(a, kProject);
     install.start({QString::fromStdString(a.string())});
-    ASSERT_TRUE(install.waitFor(install.data() / "snapshot.tvp2"));
+    ASSERT_TRUE(install.waitForStart());
+    ASSERT_TRUE(install.waitFor(install.snapshot()));
     install.killHard();
 
     install.write(install.data() / "tarvok2.ini", "[Edit]\r\nEditResume=1\r\n");
@@ -178,6 +183,11 @@ TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
     EXPECT_NE(restored.find("name=二番"), std::string::npos);
     EXPECT_NE(restored.find("effect.name=図形"), std::string::npos);
     EXPECT_FALSE(fs::exists(install.data() / "recover.tvp2"));
+    // The killed run's state also stays as an exception backup.
+    int exceptionBackups = 0;
+    for (const auto& entry : fs::directory_iterator(install.data() / "Backup"))
+        exceptionBackups += entry.path().filename().string().starts_with("ExceptionBackup_");
+    EXPECT_EQ(exceptionBackups, 1);
 }
 
 } // namespace
