@@ -430,3 +430,58 @@ TEST_F(FlagCommandTest, DroppedMovieAdaptsTheSceneWithoutUndo)
 }
 
 } // namespace
+
+namespace {
+
+// The panes each command asks to refresh: the settings window rebuilds its blocks only
+// where an effect chain or an object flag changed, and only refreshes its state otherwise.
+TEST_F(FlagCommandTest, EachCommandRefreshesItsOwnPanes)
+{
+    auto a = place(kImage, 0, 0, 9);
+    auto b = place(kImage, 1, 0, 9);
+    auto control = place(kGroup, 0, 20, 29);
+    auto shift = place(kShift, 2, 0, 9);
+    auto& move = static_cast<ShiftFilter&>(*shift->effects[0]);
+    std::string seen;
+    ObjectRef timeTarget;
+    service->hooks.refreshSetting = [&] { seen += "setting "; };
+    service->hooks.refreshSettingState = [&] { seen += "state "; };
+    service->hooks.refreshTimeSetting = [&](const ObjectRef& o) {
+        seen += "time ";
+        timeTarget = o;
+    };
+    service->hooks.refreshColorSetting = [&] { seen += "colour "; };
+    service->hooks.refreshTextSetting = [&] { seen += "text "; };
+    struct Case {
+        const char* refreshes;
+        ObjectRef changed;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"", nullptr, [&] { select({a, b}); EditCommand::setGroup(); }},
+        {"state time colour ", nullptr, [&] { EditCommand::setEnableObject(std::vector{a}, false); }},
+        {"state time colour ", nullptr, [&] { EditCommand::setLockObject(std::vector{a}, true); }},
+        {"state time colour ", a, [&] { EditCommand::setEnableEffect(a, a->effects[1], false); }},
+        {"state time colour ", a, [&] { EditCommand::setLockEffect(a, a->effects[1], false); }},
+        {"setting time colour text ", b, [&] { EditCommand::setEnableCameraObject(b, false); }},
+        {"setting time colour text ", b, [&] { EditCommand::setEnableClippingObject(b, true); }},
+        {"time ", shift, [&] { EditCommand::setMovementSettings(shift, move.x, {}); }},
+        {"setting time colour text ", shift, [&] { EditCommand::toggleMovementGroup(shift, move.xy, move.x); }},
+        {"time ", nullptr, [&] { EditCommand::toggleLayerHide(); }},
+        {"time ", nullptr, [&] { EditCommand::setCameraGrid(true); }},
+        {"state time colour ", nullptr, [&] { select({control, shift}); EditCommand::adjustLayerRange(); }},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(row++);
+        seen.clear();
+        timeTarget = a;
+        c.run();
+        EXPECT_EQ(seen, c.refreshes);
+        if (!seen.empty()) {
+            EXPECT_EQ(timeTarget, c.changed);
+        }
+    }
+}
+
+} // namespace
