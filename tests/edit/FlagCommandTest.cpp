@@ -410,6 +410,8 @@ TEST_F(FlagCommandTest, DroppedMovieAdaptsTheSceneWithoutUndo)
     service->hooks.probeMedia = [](const std::u16string& path) -> std::optional<Edit::EditService::MediaInfo> {
         if (path.ends_with(u"bad.mp4"))
             return std::nullopt;
+        if (path.find(u"blank") != path.npos) // a header that leaves the numbers out
+            return Edit::EditService::MediaInfo{true, true, 0, 0, 0, 0, 0};
         return Edit::EditService::MediaInfo{true, true, 1280, 720, 30000, 1001, 48000};
     };
     const auto steps = undo->history()->steps.size();
@@ -427,6 +429,16 @@ TEST_F(FlagCommandTest, DroppedMovieAdaptsTheSceneWithoutUndo)
     ASSERT_EQ(log.of("INFO").size(), 1u);
     EXPECT_EQ(log.of("INFO")[0].text, "update scnene setting");
     EXPECT_EQ(undo->history()->steps.size(), steps);
+
+    // Numbers a reader leaves at zero keep the scene's own: the project must still load.
+    service->updateSceneSetting(u"/x/blank.mp4");
+    EXPECT_EQ(scene().width, 1280);
+    EXPECT_EQ(scene().videoScale, 1001);
+    EXPECT_EQ(scene().audioRate, 48000);
+    ASSERT_TRUE(service->createSceneFromFile(u"/x/blank.wav"));
+    EXPECT_EQ(scene().width, 32);
+    EXPECT_EQ(scene().videoRate, 1);
+    EXPECT_EQ(scene().audioRate, 48000);
 }
 
 } // namespace
