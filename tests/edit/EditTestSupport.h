@@ -175,6 +175,21 @@ protected:
         Edit::EditService::release();
         ModelTest::TearDown();
     }
+    // The project as its saved file reads.
+    std::string saved();
+    // Undoes back to the first of the saved texts, comparing the file after every step, then
+    // redoes to the last the same way.
+    void expectUndoRedoWalk(const std::vector<std::string>& texts)
+    {
+        for (size_t i = texts.size() - 1; i > 0; --i) {
+            undo->undo();
+            EXPECT_EQ(saved(), texts[i - 1]) << "undo to " << i - 1;
+        }
+        for (size_t i = 1; i < texts.size(); ++i) {
+            undo->redo();
+            EXPECT_EQ(saved(), texts[i]) << "redo to " << i;
+        }
+    }
     Edit::EditService* service = nullptr;
     Undo::UndoService* undo = nullptr;
 };
@@ -184,6 +199,13 @@ inline std::string readText(const std::u16string& path)
     std::string bytes;
     System::File::readBytes(path, bytes);
     return bytes;
+}
+
+inline std::string EditServiceTest::saved()
+{
+    const auto file = FilesTest::wide(data + "/saved.tvp2");
+    service->getProject().save(file);
+    return readText(file);
 }
 
 } // namespace EditTest

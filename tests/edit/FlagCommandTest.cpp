@@ -35,12 +35,6 @@ protected:
         for (auto& o : objects)
             scene().selection.add(o, scene());
     }
-    std::string saved()
-    {
-        const auto file = FilesTest::wide(data + "/flags.tvp2");
-        service->getProject().save(file);
-        return readText(file);
-    }
     bool ctrl = false;
 };
 
@@ -253,14 +247,7 @@ TEST_F(FlagCommandTest, EachCommandIsOneUndoStepThatRestoresTheSavedFile)
     EXPECT_EQ(static_cast<GroupControl&>(*control->effects[0]).range.value, 3);
     EXPECT_FALSE(target->clipping);
 
-    for (size_t i = texts.size() - 1; i > 0; --i) {
-        undo->undo();
-        EXPECT_EQ(saved(), texts[i - 1]) << "undo to " << i - 1;
-    }
-    for (size_t i = 1; i < texts.size(); ++i) {
-        undo->redo();
-        EXPECT_EQ(saved(), texts[i]) << "redo to " << i;
-    }
+    expectUndoRedoWalk(texts);
 }
 
 TEST_F(FlagCommandTest, LinkedMovementsAndTheSettingsDialog)
