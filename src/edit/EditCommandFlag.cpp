@@ -349,4 +349,11 @@ bool EditCommand::canClearGroup()
     return !range.empty() && std::all_of(range.begin(), range.end(), [](const ObjectRef& o) { return bool(o->group); });
 }
 
+bool EditCommand::canSplitObject()
+{
+    auto& scene = *service().getCurrentScene();
+    const int32_t frame = scene.cursorFrame;
+    return ObjectRange::anyOf(scene, [frame](const Object& o) { return o.start < frame && frame <= o.end; });
+}
+
 } // namespace Edit

@@ -327,6 +327,10 @@ TEST_F(FlagCommandTest, EditAndGroupMenusGreyWhatCannotAct)
 
     // Copy through the menu; paste stays available with nothing selected.
     select({a});
+    for (auto [frame, splits] : {std::pair{0, false}, {1, true}, {9, true}, {10, false}}) {
+        scene().cursorFrame = frame;
+        EXPECT_EQ(EditCommand::canSplitObject(), splits) << frame;
+    }
     RecordedMenu one;
     service->buildEditMenu(one);
     service->buildGroupMenu(one);
