@@ -58,7 +58,10 @@ void EditService::buildSceneMenu(const Scene& scene, MenuTarget& menu)
         };
     };
     menu.insertItem(u"シーンを新規作成", withService([](EditService& s) { s.newScene(); }));
-    const int remove = menu.insertItem(u"シーンを削除", withService([id](EditService& s) { s.deleteScene(id); }));
+    const int remove = menu.insertItem(u"シーンを削除", withService([id](EditService& s) {
+        if (s.getProject().getScene(id))
+            s.deleteScene(id);
+    }));
     const int duplicate =
         menu.insertItem(u"シーンを複製", withService([id](EditService& s) { s.duplicateScene(id); }));
     // The root scene is the project's frame: it can be neither deleted nor duplicated.
