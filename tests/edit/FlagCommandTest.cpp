@@ -98,8 +98,11 @@ TEST_F(FlagCommandTest, GroupingNeedsTwoSelectedAndMovesMembersOut)
     EXPECT_EQ(old->members.size(), 1u);
     select({});
     scene().focusObject.reset();
+    const auto steps = undo->history()->steps.size();
     EditCommand::clearGroup();
     EXPECT_TRUE(a->group);
+    EXPECT_EQ(log.of("INFO").back().text, "clear group object");
+    EXPECT_EQ(undo->history()->steps.size(), steps);
     undo->undo();
     EXPECT_EQ(a->group, old);
 }
@@ -122,6 +125,8 @@ TEST_F(FlagCommandTest, EnableAndLockFollowTheObjectKind)
 
     EditCommand::setLockEffect(other, other->effects[0], true);
     EXPECT_TRUE(other->effects[1]->locked);
+    EditCommand::setLockEffect(filters, filters->effects[0], true);
+    EXPECT_FALSE(filters->effects[1]->locked);
     EditCommand::setEnableCameraObject(other, false);
     EditCommand::setEnableClippingObject(other, true);
     EXPECT_FALSE(other->camera);
