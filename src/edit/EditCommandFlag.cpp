@@ -43,6 +43,8 @@ void beginStateEdit(UpdateSection& section, const ObjectRef& changed)
 // The range when Ctrl is held and the object is part of it, else the object alone.
 std::vector<ObjectRef> rangeFor(const ObjectRef& object)
 {
+    if (!object)
+        return {};
     auto& hooks = service().hooks;
     if (hooks.isCtrlHeld && hooks.isCtrlHeld()) {
         auto range = ObjectRange::get(*service().getCurrentScene());
