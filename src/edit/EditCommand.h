@@ -91,6 +91,8 @@ public:
     static bool canPaste();
     static bool canSetGroup();
     static bool canClearGroup();
+    // The split entry: some object of the command range holds the current frame after its first.
+    static bool canSplitObject();
 
     // Aliases.
     static void loadObjectAlias(const std::u16string& path, int32_t layer, int32_t frame);

@@ -1,6 +1,7 @@
 // Commands on groups, enable and lock flags, camera and clipping flags, movement settings,
 // layer flags, the preview's switches and the reach of control objects.
 #include <algorithm>
+#include <cmath>
 
 #include "edit/EditCommand.h"
 #include "edit/CommandSupport.h"
@@ -42,6 +43,8 @@ void beginStateEdit(UpdateSection& section, const ObjectRef& changed)
 // The range when Ctrl is held and the object is part of it, else the object alone.
 std::vector<ObjectRef> rangeFor(const ObjectRef& object)
 {
+    if (!object)
+        return {};
     auto& hooks = service().hooks;
     if (hooks.isCtrlHeld && hooks.isCtrlHeld()) {
         auto range = ObjectRange::get(*service().getCurrentScene());
@@ -217,6 +220,8 @@ void EditCommand::setEnableClippingObject(const ObjectRef& object, bool enable)
 void EditCommand::setMovementSettings(const ObjectRef& object, Effect::EffectItemNumber& item,
     const std::vector<double>& settings)
 {
+    if (!object)
+        return;
     System::Log::info("Edit::EditCommand::setMovementSettings", "set movement settings layer=%d frame=%d",
         object->layer, object->start);
     UpdateSection section;
@@ -240,13 +245,13 @@ void EditCommand::setMovementSettings(const ObjectRef& object, Effect::EffectIte
 void EditCommand::editMovementSettings(const ObjectRef& object, Effect::EffectItemNumber& item)
 {
     auto settings = item.getMovementSettings();
-    if (settings.empty() || !service().hooks.inputNumber)
+    if (!object || settings.empty() || !service().hooks.inputNumber)
         return;
     std::u16string title = item.movement->name;
     if (auto* translate = Translate::TranslateService::get())
         title = translate->translate(Translate::TranslateService::Effect, item.movement->name);
     double value = settings.front();
-    if (!service().hooks.inputNumber(title, u"設定値", value))
+    if (!service().hooks.inputNumber(title, u"設定値", value) || !std::isfinite(value))
         return;
     settings.front() = std::clamp(value, -2147483648.0, 2147483647.0);
     setMovementSettings(object, item, settings);
@@ -255,6 +260,8 @@ void EditCommand::editMovementSettings(const ObjectRef& object, Effect::EffectIt
 void EditCommand::toggleMovementGroup(const ObjectRef& object, Effect::EffectItemNumberGroup& group,
     Effect::EffectItemNumber& member)
 {
+    if (!object)
+        return;
     System::Log::info("Edit::EditCommand::toggleMovementGroup", "toggle move group layer=%d frame=%d", object->layer,
         object->start);
     UpdateSection section;
@@ -342,6 +349,13 @@ bool EditCommand::canClearGroup()
     auto& scene = *service().getCurrentScene();
     const auto range = ObjectRange::get(scene);
     return !range.empty() && std::all_of(range.begin(), range.end(), [](const ObjectRef& o) { return bool(o->group); });
+}
+
+bool EditCommand::canSplitObject()
+{
+    auto& scene = *service().getCurrentScene();
+    const int32_t frame = scene.cursorFrame;
+    return ObjectRange::anyOf(scene, [frame](const Object& o) { return o.start < frame && frame <= o.end; });
 }
 
 } // namespace Edit

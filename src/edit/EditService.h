@@ -25,6 +25,7 @@ class UndoService;
 
 namespace Edit {
 
+class MenuTarget;
 class RecoverySnapshot;
 
 class EditService : public System::Service<EditService>, public Event::EventInstance {
@@ -87,6 +88,9 @@ public:
         std::function<bool()> hasKeyboardFocus;
         // Redraws the preview after its level meter was switched.
         std::function<void()> relayoutPreview;
+        // Shows a text in the program's tooltip just below the mouse pointer, hidden at the
+        // next mouse move.
+        std::function<void(const std::u16string& text)> showToolTip;
         // Alias dialog: true on OK with name and label edited.
         std::function<bool(const std::u16string& title, std::u16string& name, std::u16string& label)> aliasDialog;
         // What the input service reads of a media file; empty when no reader opens it.
@@ -154,6 +158,12 @@ public:
     void updateSceneSetting(const std::u16string& path);
     // Imports a legacy object file as a new scene and makes it current.
     bool loadPloScene(const std::u16string& path);
+
+    // Context-menu entries: the object edit commands, the group commands and the scene
+    // commands for one scene, greyed where they cannot act.
+    void buildEditMenu(MenuTarget& menu);
+    void buildGroupMenu(MenuTarget& menu);
+    void buildSceneMenu(const Scene& scene, MenuTarget& menu);
 
     // Selection, focus and frame.
     void setFocusObject(const ObjectRef& object);

@@ -8,6 +8,27 @@
 
 namespace Edit {
 
+namespace {
+
+// Readers can report zero for what a file's header leaves out. A scene keeps its own size,
+// rate and audio rate then: a project holding a zero size or rate could not be read back.
+void takeMedia(const EditService::MediaInfo& media, int32_t& width, int32_t& height, int32_t& rate,
+    int32_t& scale, int32_t& audioRate)
+{
+    if (media.video && media.width > 0 && media.height > 0) {
+        width = media.width;
+        height = media.height;
+    }
+    if (media.video && media.rate > 0 && media.scale > 0) {
+        rate = media.rate;
+        scale = media.scale;
+    }
+    if (media.audio && media.audioRate > 0)
+        audioRate = media.audioRate;
+}
+
+} // namespace
+
 bool EditService::createSceneFromFile(const std::u16string& path)
 {
     auto& access = Undo::effectAccess();
@@ -28,14 +49,7 @@ bool EditService::createSceneFromFile(const std::u16string& path)
         const auto media = hooks.probeMedia ? hooks.probeMedia(path) : std::nullopt;
         if (!media)
             return unsupported();
-        if (media->video) {
-            values.width = media->width;
-            values.height = media->height;
-            values.rate = media->rate;
-            values.scale = media->scale;
-        }
-        if (media->audio)
-            values.audioRate = media->audioRate;
+        takeMedia(*media, values.width, values.height, values.rate, values.scale, values.audioRate);
     }
     values.name = System::FileName::getBaseName(System::FileName::expand(path));
     if (!createScene(values))
@@ -63,14 +77,7 @@ void EditService::updateSceneSetting(const std::u16string& path)
     section.sceneChanged = true;
     section.sceneId = uint32_t(currentScene->id);
     auto& scene = *currentScene;
-    if (media->video) {
-        scene.width = media->width;
-        scene.height = media->height;
-        scene.videoRate = media->rate;
-        scene.videoScale = media->scale;
-    }
-    if (media->audio)
-        scene.audioRate = media->audioRate;
+    takeMedia(*media, scene.width, scene.height, scene.videoRate, scene.videoScale, scene.audioRate);
     System::Log::info("Edit::EditService::updateSceneSetting", "update scnene setting");
 }
 

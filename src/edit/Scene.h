@@ -144,6 +144,8 @@ public:
 
     // The scene information the scene list shows in its tooltip.
     std::u16string infoText() const;
+    // Shows that text in the program's tooltip below the mouse pointer.
+    static void showInfo(const Scene& scene);
 
     // The frame rate as a number.
     double frameRate() const { return videoScale ? double(videoRate) / double(videoScale) : 0.0; }

@@ -16,4 +16,11 @@ std::u16string Scene::infoText() const
     return text;
 }
 
+void Scene::showInfo(const Scene& scene)
+{
+    auto* service = EditService::get();
+    if (service && service->hooks.showToolTip)
+        service->hooks.showToolTip(scene.infoText());
+}
+
 } // namespace Edit

@@ -41,12 +41,6 @@ protected:
             out.emplace_back(o->start, o->end);
         return out;
     }
-    std::string saved()
-    {
-        const auto file = FilesTest::wide(data + "/s.tvp2");
-        service->getProject().save(file);
-        return readText(file);
-    }
     using Frames = std::vector<std::pair<int, int>>;
 };
 
@@ -195,14 +189,7 @@ TEST_F(CommandTest, EveryCommandIsOneStepThatUndoRestores)
         texts.push_back(saved());
         EXPECT_NE(texts.back(), texts[texts.size() - 2]);
     }
-    for (size_t i = texts.size() - 1; i > 0; --i) {
-        undo->undo();
-        EXPECT_EQ(saved(), texts[i - 1]) << "undo to " << i - 1;
-    }
-    for (size_t i = 1; i < texts.size(); ++i) {
-        undo->redo();
-        EXPECT_EQ(saved(), texts[i]) << "redo to " << i;
-    }
+    expectUndoRedoWalk(texts);
 }
 
 } // namespace

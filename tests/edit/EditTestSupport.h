@@ -16,6 +16,7 @@
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemText.h"
 #include "system/Config.h"
 #include "system/EventService.h"
@@ -34,6 +35,7 @@ inline constexpr const char16_t* kEcho = u"エコー";
 inline constexpr const char16_t* kSound = u"音声ファイル";
 inline constexpr const char16_t* kPlay = u"音声再生";
 inline constexpr const char16_t* kGroup = u"グループ制御";
+inline constexpr const char16_t* kShift = u"座標";
 
 struct ImageInput : EffectBase {
     ImageInput() : EffectBase(kImage, kInput, kVideo) {}
@@ -74,6 +76,15 @@ struct GroupControl : EffectBase {
     Effect::EffectItemLayerRange& getLayerRange() override { return range; }
 };
 
+// A video filter whose X and Y can share one movement.
+struct ShiftFilter : EffectBase {
+    ShiftFilter() : EffectBase(kShift, kFilter, kVideo) {}
+    Effect::EffectItemNumber x{&items, u"X", 0, -10000, 10000, 0.1};
+    Effect::EffectItemNumber y{&items, u"Y", 0, -10000, 10000, 0.1};
+    Effect::EffectItemNumberGroup xy{&items, {&x, &y}, false};
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<ShiftFilter>(); }
+};
+
 struct Define {
     std::shared_ptr<EffectBase> prototype;
     const char16_t* output = nullptr;
@@ -90,6 +101,7 @@ inline std::map<std::u16string, Define>& registry()
         t[kSound] = {std::make_shared<SoundInput>(), kPlay};
         t[kPlay] = {std::make_shared<PlayOutput>()};
         t[kGroup] = {std::make_shared<GroupControl>()};
+        t[kShift] = {std::make_shared<ShiftFilter>()};
         return t;
     }();
     return table;
@@ -163,6 +175,21 @@ protected:
         Edit::EditService::release();
         ModelTest::TearDown();
     }
+    // The project as its saved file reads.
+    std::string saved();
+    // Undoes back to the first of the saved texts, comparing the file after every step, then
+    // redoes to the last the same way.
+    void expectUndoRedoWalk(const std::vector<std::string>& texts)
+    {
+        for (size_t i = texts.size() - 1; i > 0; --i) {
+            undo->undo();
+            EXPECT_EQ(saved(), texts[i - 1]) << "undo to " << i - 1;
+        }
+        for (size_t i = 1; i < texts.size(); ++i) {
+            undo->redo();
+            EXPECT_EQ(saved(), texts[i]) << "redo to " << i;
+        }
+    }
     Edit::EditService* service = nullptr;
     Undo::UndoService* undo = nullptr;
 };
@@ -172,6 +199,13 @@ inline std::string readText(const std::u16string& path)
     std::string bytes;
     System::File::readBytes(path, bytes);
     return bytes;
+}
+
+inline std::string EditServiceTest::saved()
+{
+    const auto file = FilesTest::wide(data + "/saved.tvp2");
+    service->getProject().save(file);
+    return readText(file);
 }
 
 } // namespace EditTest

@@ -358,3 +358,123 @@ TEST_F(SceneTest, SplitPartsKeepTheValuesAtTheCut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneTest, LockedGroupMembersStayOutButTheGroupCallSucceeds)
+{
+    Scene scene(0, 0);
+    auto a = add(scene, 1, 0, 9);
+    auto b = add(scene, 2, 0, 9);
+    scene.rebuild();
+    scene.getLayerEntry(1).layer->lock = true;
+    scene.getLayerEntry(2).layer->lock = true;
+    auto group = std::make_shared<Edit::Group>();
+    Edit::Group::joinGroup(*a, group);
+    Edit::Group::joinGroup(*b, group);
+    EXPECT_TRUE(scene.selection.addWithGroup(a, scene));
+    EXPECT_TRUE(scene.selection.objects.empty());
+    // A layer index past the layers counts as an unlocked default layer.
+    auto far = std::make_shared<Edit::Object>();
+    far->layer = 40;
+    scene.selection.add(far, scene);
+    EXPECT_EQ(scene.selection.maxLayer, 40);
+}
+
+TEST_F(SceneTest, CommandRangeTest)
+{
+    Scene scene(0, 0);
+    auto a = add(scene, 0, 0, 9);
+    auto b = add(scene, 1, 0, 9);
+    scene.rebuild();
+    int tested = 0;
+    auto startsAtZero = [&](const Edit::Object& o) {
+        ++tested;
+        return o.start == 0;
+    };
+    EXPECT_FALSE(Edit::ObjectRange::anyOf(scene, startsAtZero));
+    scene.focusObject = a;
+    EXPECT_TRUE(Edit::ObjectRange::anyOf(scene, startsAtZero));
+    a->layer = -1; // the focus was deleted
+    EXPECT_FALSE(Edit::ObjectRange::anyOf(scene, startsAtZero));
+    a->layer = 0;
+    scene.selection.add(b, scene);
+    scene.selection.add(a, scene);
+    tested = 0;
+    EXPECT_TRUE(Edit::ObjectRange::anyOf(scene, startsAtZero));
+    EXPECT_EQ(tested, 1); // stops at the first selected object
+}
+
+TEST_F(SceneTest, BoundsOfObjectLists)
+{
+    Scene scene(0, 0);
+    Edit::ObjectBounds bounds;
+    bounds.minLayer = 7;
+    Edit::ObjectBounds::compute(bounds, {});
+    EXPECT_EQ(std::make_tuple(bounds.minLayer, bounds.maxLayer, bounds.minFrame, bounds.maxFrame),
+        std::make_tuple(0, 0, 0, 0));
+    const std::vector<ObjectRef> list{add(scene, 3, 50, 60), add(scene, 1, 10, 20), add(scene, 3, 0, 5),
+        add(scene, 1, 30, 40)};
+    Edit::ObjectBounds::compute(bounds, list);
+    EXPECT_EQ(std::make_tuple(bounds.minLayer, bounds.maxLayer, bounds.minFrame, bounds.maxFrame),
+        std::make_tuple(1, 3, 0, 60));
+    EXPECT_EQ(bounds.layers.size(), 2u);
+    EXPECT_EQ(bounds.layers.at(3), std::make_pair(0, 60));
+    EXPECT_EQ(bounds.layers.at(1), std::make_pair(10, 40));
+}
+
+class ObjectListTest : public EditServiceTest {
+protected:
+    Scene& scene() { return *service->getCurrentScene(); }
+    ObjectRef place(int layer, int start, int end)
+    {
+        Edit::UpdateSection section;
+        service->beginEdit(section);
+        section.rebuildScene = true;
+        return scene().createObjectWithEffect(kImage, layer, start, end);
+    }
+};
+
+TEST_F(ObjectListTest, PasteMovesPastCollisionsAndKeepsGroupsApart)
+{
+    place(0, 20, 25);
+    auto a = place(1, 10, 20);
+    auto b = place(1, 30, 40);
+    auto group = std::make_shared<Edit::Group>();
+    Edit::Group::joinGroup(*a, group);
+    Edit::Group::joinGroup(*b, group);
+
+    Edit::ObjectList list(*service);
+    list.pushCopy(*a);
+    list.pushCopy(*b);
+    // Copies refer to the group without joining it.
+    EXPECT_EQ(list.objects[0]->group, group);
+    EXPECT_EQ(group->members.size(), 2u);
+
+    list.paste(0, 0, true);
+    auto& layer = scene().getLayerEntry(0).objects;
+    ASSERT_EQ(layer.size(), 3u);
+    EXPECT_EQ(std::make_pair(layer[1]->start, layer[1]->end), std::make_pair(26, 36));
+    EXPECT_EQ(std::make_pair(layer[2]->start, layer[2]->end), std::make_pair(46, 56));
+    EXPECT_EQ(scene().focusObject, layer[1]);
+    EXPECT_TRUE(list.bounds.layers.empty());
+    const auto first = layer[1]->group;
+    EXPECT_TRUE(first && first == layer[2]->group && first != group);
+
+    // The list's layer 1 block [10, 40] collides on layers 1 and 0, then fits on layer 2.
+    Edit::ObjectBounds::compute(list.bounds, list.objects);
+    int offset = -1;
+    EXPECT_FALSE(list.fitsAt(0, offset));
+    EXPECT_FALSE(list.fitsAt(0, offset));
+    EXPECT_TRUE(list.fitsAt(0, offset));
+    EXPECT_EQ(offset, 1);
+    list.placeAt(offset, 0, false);
+    auto& placed = scene().getLayerEntry(2).objects;
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_TRUE(placed[0]->group && placed[0]->group == placed[1]->group);
+    EXPECT_NE(placed[0]->group, first);
+    undo->undo();
+    EXPECT_TRUE(scene().getLayerEntry(2).objects.empty());
+}
+
+} // namespace
