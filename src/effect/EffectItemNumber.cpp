@@ -195,6 +195,18 @@ std::string EffectItemNumber::toString() const
 
 void EffectItemNumber::fromString(std::string_view text)
 {
+    if (text.find_first_of(",|") == std::string_view::npos) {
+        // A plain value, by far the most common form: read before anything changes, so a
+        // bad text leaves the item as it was without copies to restore.
+        const double value = parseNumber(text);
+        movement = &MovementBase::noMove();
+        easing.clear();
+        flags = 0;
+        resizeValues(1);
+        setValue(0, value);
+        fillSettings();
+        return;
+    }
     // Either the whole text is taken or the item keeps its previous state.
     const auto savedValues = values;
     const auto* savedMovement = movement;

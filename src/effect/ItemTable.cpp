@@ -103,6 +103,7 @@ std::unique_ptr<EffectItem> makeItem(ItemList& owner, const ItemDecl& d,
 ItemTable::ItemTable(ItemList& owner, std::span<const ItemDecl> table)
 {
     items.reserve(table.size());
+    owner.reserve(owner.size() + table.size());
     for (const ItemDecl& d : table) {
         items.push_back(makeItem(owner, d, items));
         items.back()->notify = d.notify;
