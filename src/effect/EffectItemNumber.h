@@ -45,9 +45,10 @@ public:
     const MovementBase* movement;
     std::vector<double> easing;
     std::vector<double> settings;
+    // flags and shown share eight bytes: projects hold hundreds of thousands of these.
     uint32_t flags = 0;
-    EffectItemNumberGroup* group = nullptr;
     bool shown = true;
+    EffectItemNumberGroup* group = nullptr;
     const char16_t* zeroText = nullptr;
 
     void copyFrom(const EffectItem& other) override;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FilesTestSupport.h"
 #include "system/IniFile.h"
 #include "system/Text.h"
@@ -329,6 +331,59 @@ TEST(IniFileDocumentTest, SectionsAndValues)
     EXPECT_EQ(&ini.getSection("New").getValue("Key"), &created) << "values stay where they are";
     EXPECT_TRUE(ini.getSection("New").keyMap().erase("Key"));
     EXPECT_EQ(dump(ini), "[New]");
+}
+
+// Documents as large as projects: sections past several growths of the name table, keys
+// past the size where a section starts hashing them, and removals in between. The
+// document must read back as a plain ordered model says, and values must stay put.
+TEST(IniFileDocumentTest, LargeDocumentsKeepOrderAndAddressesThroughRemovals)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> model; // "key=value" in order
+    std::string text;
+    for (int s = 0; s < 300; ++s) {
+        const std::string name = "s" + std::to_string(s);
+        text += "[" + name + "]\n";
+        model.push_back({name, {}});
+        for (int k = 0; k < s % 40; ++k) {
+            const std::string line = "k" + std::to_string(k) + "=" + std::to_string(s * 100 + k);
+            text += line + "\n";
+            model.back().second.push_back(line);
+        }
+    }
+    text += "[s39]\nk5=second\n"; // a repeated header and key: the first value stays
+    IniFile ini;
+    ini.loadMemory(text);
+    const IniFile::VALUE* kept = &ini.getSection("s37").getValue("k36");
+    EXPECT_EQ(ini.getSection("s39").getValue("k5").text, "3905");
+
+    for (int s = 0; s < 300; s += 3)
+        EXPECT_TRUE(ini.removeSection("s" + std::to_string(s)));
+    std::erase_if(model, [](const auto& entry) { return std::stoi(entry.first.substr(1)) % 3 == 0; });
+    EXPECT_FALSE(ini.removeSection("s3"));
+    ini.getOrCreateValue("s3", "again").text = "1"; // a removed name comes back at the end
+    model.push_back({"s3", {"again=1"}});
+
+    auto& keys = ini.getSection("s38").keyMap();
+    EXPECT_TRUE(keys.erase("k0"));
+    EXPECT_TRUE(keys.erase("k20"));
+    EXPECT_FALSE(keys.erase("k20"));
+    ini.getOrCreateValue("s38", "k0").text = "back";
+    auto& s38 = std::find_if(model.begin(), model.end(), [](const auto& e) { return e.first == "s38"; })->second;
+    std::erase_if(s38, [](const std::string& line) { return line.starts_with("k0=") || line.starts_with("k20="); });
+    s38.push_back("k0=back");
+
+    std::string expected;
+    for (const auto& [name, lines] : model) {
+        expected += "[" + name + "]";
+        for (const auto& line : lines)
+            expected += line + "|";
+    }
+    EXPECT_EQ(dump(ini), expected);
+    EXPECT_EQ(ini.sectionCount(), model.size());
+    EXPECT_EQ(keys.size(), s38.size());
+    EXPECT_EQ(&ini.getSection("s37").getValue("k36"), kept);
+    for (int s = 1; s < 300; s += 3)
+        EXPECT_TRUE(ini.hasSection("s" + std::to_string(s))) << s;
 }
 
 TEST_F(IniFileTest, SavesTheDocumentInOrder)
