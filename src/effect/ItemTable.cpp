@@ -19,6 +19,7 @@
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/EffectItemYUV.h"
+#include "effect/ItemBlockPool.h"
 
 namespace Effect {
 
@@ -164,7 +165,8 @@ ItemTable::ItemTable(ItemList& owner, std::span<const ItemDecl> table)
     size_t bytes = pointerBytes;
     for (const ItemDecl& d : table)
         bytes += roundUp(slotSize(d.type));
-    block = static_cast<std::byte*>(::operator new(bytes));
+    block = static_cast<std::byte*>(ItemBlockPool::allocate(bytes));
+    blockBytes = bytes;
     items = reinterpret_cast<EffectItem**>(block);
     owner.reserve(owner.size() + table.size());
     try {
@@ -193,7 +195,7 @@ void ItemTable::destroy()
 {
     while (count > 0)
         items[--count]->~EffectItem();
-    ::operator delete(block);
+    ItemBlockPool::release(block, blockBytes);
     block = nullptr;
     items = nullptr;
 }

@@ -220,6 +220,7 @@ private:
     void destroy();
 
     std::byte* block = nullptr; // the item pointers, then the items themselves
+    size_t blockBytes = 0;
     EffectItem** items = nullptr;
     size_t count = 0;
 };
