@@ -234,36 +234,47 @@ const IniFile::VALUE& IniFile::emptyValue()
     return value;
 }
 
-void IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
-{
-    const std::u16string expanded = FileName::expand(path);
-    if (!append) {
-        clear();
-        filePath = expanded;
+// Turns lines into sections and keys. The text may come in pieces: a line cut by the end
+// of a piece waits for the rest.
+class IniFile::Parser {
+public:
+    Parser(IniFile& document, bool append, std::u16string displayPath, bool fromFile, bool legacyAnsi)
+        : document(document), append(append), displayPath(std::move(displayPath)), fromFile(fromFile),
+          legacyAnsi(legacyAnsi)
+    {
     }
-    std::string bytes;
-    if (!File::readBytes(expanded, bytes))
-        return; // a missing file is an empty document, not an error
-    parse(bytes, append, path, true, legacyAnsi);
-    Log::verbose("System::IniFile::loadFile", "load ini file : %s (section=%d)", WideToUtf8(expanded).c_str(),
-        static_cast<int>(sections.size()));
-}
 
-void IniFile::loadMemory(std::string_view text) { parse(text, false, std::u16string(), false, false); }
+    void feed(std::string_view piece)
+    {
+        size_t at = 0;
+        for (;;) {
+            const size_t end = piece.find('\n', at);
+            if (end == std::string_view::npos) {
+                pending.append(piece.substr(at));
+                return;
+            }
+            if (pending.empty()) {
+                readLine(piece.substr(at, end - at));
+            } else {
+                pending.append(piece.substr(at, end - at));
+                readLine(pending);
+                pending.clear();
+            }
+            at = end + 1;
+        }
+    }
 
-void IniFile::parse(std::string_view text, bool append, const std::u16string& displayPath, bool fromFile,
-    bool legacyAnsi)
-{
-    Section* current = nullptr;
-    std::string converted;
-    int lineNumber = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
+    // The last line, when the text does not end with a line break.
+    void finish()
+    {
+        if (!pending.empty())
+            readLine(pending);
+        pending.clear();
+    }
+
+private:
+    void readLine(std::string_view line)
+    {
         ++lineNumber;
         // Only the line end goes; spaces and tabs belong to names and values.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
@@ -273,12 +284,12 @@ void IniFile::parse(std::string_view text, bool append, const std::u16string& di
             line = converted;
         }
         if (line.empty() || line[0] == ';')
-            continue;
+            return;
 
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             // A repeated header reopens its section.
-            current = &openSection(line.substr(1, line.size() - 2));
-            continue;
+            current = &document.openSection(line.substr(1, line.size() - 2));
+            return;
         }
 
         size_t equals = line.find('=');
@@ -288,12 +299,12 @@ void IniFile::parse(std::string_view text, bool append, const std::u16string& di
                     WideToUtf8(displayPath).c_str(), lineNumber);
             else
                 Log::warn("System::IniFile::loadMemory", "illegal format. line=%d", lineNumber);
-            continue;
+            return;
         }
 
         std::string_view key = line.substr(0, equals);
         auto [value, inserted] =
-            current->keys.insert(key, VALUE(std::string(line.substr(equals + 1)), this, lineNumber));
+            current->keys.insert(key, VALUE(std::string(line.substr(equals + 1)), &document, lineNumber));
         if (!inserted && !append) {
             // The first value wins; the later one is dropped.
             if (fromFile)
@@ -303,6 +314,52 @@ void IniFile::parse(std::string_view text, bool append, const std::u16string& di
                 Log::warn("System::IniFile::loadMemory", "parameter duplicate key? line=%d", lineNumber);
         }
     }
+
+    IniFile& document;
+    const bool append;
+    const std::u16string displayPath;
+    const bool fromFile;
+    const bool legacyAnsi;
+    Section* current = nullptr;
+    std::string converted;
+    std::string pending;
+    int lineNumber = 0;
+};
+
+void IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
+{
+    const std::u16string expanded = FileName::expand(path);
+    if (!append) {
+        clear();
+        filePath = expanded;
+    }
+    Parser parser(*this, append, path, true, legacyAnsi);
+    bool read = false;
+    if (append) {
+        // Added to a document in use: read whole first, so a failed read adds nothing.
+        std::string bytes;
+        read = File::readBytes(expanded, bytes);
+        if (read)
+            parser.feed(bytes);
+    } else {
+        // Projects run to megabytes: pieces spare a buffer of the file's size. A read that
+        // fails part-way leaves the document empty, as one that fails at once.
+        read = File::readPieces(expanded, [&parser](std::string_view piece) { parser.feed(piece); });
+        if (!read)
+            clear();
+    }
+    if (!read)
+        return; // a missing file is an empty document, not an error
+    parser.finish();
+    Log::verbose("System::IniFile::loadFile", "load ini file : %s (section=%d)", WideToUtf8(expanded).c_str(),
+        static_cast<int>(sections.size()));
+}
+
+void IniFile::loadMemory(std::string_view text)
+{
+    Parser parser(*this, false, std::u16string(), false, false);
+    parser.feed(text);
+    parser.finish();
 }
 
 void IniFile::save(const std::u16string& path) const

@@ -191,8 +191,7 @@ public:
     static const VALUE& emptyValue();
 
 private:
-    void parse(std::string_view text, bool append, const std::u16string& displayPath, bool fromFile,
-        bool legacyAnsi);
+    class Parser;
     struct Section {
         std::string name;
         KeyMap keys;

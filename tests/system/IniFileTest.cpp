@@ -108,6 +108,35 @@ TEST_F(IniFileTest, FileWarningsAndTheLoadLine)
     EXPECT_EQ(verbose[0].text, "load ini file : " + data + "/style.conf (section=1)");
 }
 
+// Large files are read in pieces of 64 KiB: lines cut by a piece's end, a CR LF split
+// between two pieces and a last line without a break read as they do from memory.
+TEST_F(IniFileTest, LinesAcrossReadPiecesReadAsOne)
+{
+    constexpr size_t kPiece = 65536;
+    std::string text = "[big]\r\n";
+    for (int i = 0; text.size() < kPiece - 64; ++i)
+        text += "f" + std::to_string(i) + "=" + std::string(size_t(i % 50), 'x') + "\r\n";
+    const size_t cut = kPiece - 1 - (text.size() + 4); // puts the CR last in the first piece
+    text += "cut=" + std::string(cut, 'v') + "\r\n";
+    ASSERT_EQ(text[kPiece - 1], '\r');
+    text += "[next]\n";
+    for (int i = 0; text.size() < 2 * kPiece - 20; ++i)
+        text += "g" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "across=" + std::string(100, 'w') + "\n;comment\nlast=1";
+
+    writeBytes(data + "/big.ini", text);
+    IniFile fromFile;
+    fromFile.loadFile(u"%AppData%/big.ini");
+    IniFile fromMemory;
+    fromMemory.loadMemory(text);
+    EXPECT_EQ(dump(fromFile), dump(fromMemory));
+    EXPECT_EQ(fromFile.getSection("big").getValue("cut").text, std::string(cut, 'v'));
+    EXPECT_EQ(fromFile.getSection("next").getValue("across").text, std::string(100, 'w'));
+    const auto& last = fromFile.getSection("next").getValue("last");
+    EXPECT_EQ(last.text, "1");
+    EXPECT_EQ(last.line, fromMemory.getSection("next").getValue("last").line);
+}
+
 TEST_F(IniFileTest, AppendFillsOnlyMissingKeysQuietly)
 {
     writeBytes(data + "/system.conf", "[Config]\nwidth=1920\n");
