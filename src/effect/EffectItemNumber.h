@@ -99,6 +99,8 @@ public:
 private:
     int32_t clampUnits(int64_t units) const;
     void fillSettings();
+    // One value without movement (the text form without commas).
+    void setPlainValue(double value);
     template <class Edit>
     bool editByAnchor(const AnchorTarget& anchor, Edit edit);
 };
