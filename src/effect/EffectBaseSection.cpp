@@ -50,8 +50,12 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
     disabled = readSwitch(section, "effect.disable");
     hidden = readSwitch(section, "display.hide");
     locked = readSwitch(section, "display.lock");
+    if (!section.exists())
+        return;
+    std::string key; // one buffer for every item's key: projects read this for each effect
     for (EffectItem* item : items) {
-        const System::IniFile::VALUE* value = section.exists() ? section.keyMap().find(item->nameUtf8()) : nullptr;
+        System::WideToUtf8(key, item->name);
+        const System::IniFile::VALUE* value = section.keyMap().find(key);
         if (!value)
             continue;
         try {

@@ -60,8 +60,8 @@ public:
     EffectItem& operator=(const EffectItem&) = delete;
 
     uint8_t kind;
+    bool notify = false; // beside kind: no padding of its own in every item
     std::u16string name;
-    bool notify = false;
 
     // other is an item of the same class (checked; a mismatch throws std::bad_cast).
     virtual void copyFrom(const EffectItem& other) = 0;

@@ -195,6 +195,13 @@ std::string EffectItemNumber::toString() const
 
 void EffectItemNumber::fromString(std::string_view text)
 {
+    if (text.find_first_of(",|") == std::string_view::npos) {
+        // A plain value, by far the most common form: read before anything changes, so a
+        // bad text leaves the item as it was without copies to restore.
+        setPlainValue(parseNumber(text));
+        fillSettings();
+        return;
+    }
     // Either the whole text is taken or the item keeps its previous state.
     const auto savedValues = values;
     const auto* savedMovement = movement;
@@ -225,12 +232,7 @@ void EffectItemNumber::fromString(std::string_view text)
             if (found.timeControl && parts.size() > next)
                 easing = parseList(parts[next]);
         } else {
-            const double value = parseNumber(fields[0]);
-            movement = &MovementBase::noMove();
-            easing.clear();
-            flags = 0;
-            resizeValues(1);
-            setValue(0, value);
+            setPlainValue(parseNumber(fields[0]));
         }
         fillSettings();
     } catch (...) {
@@ -241,6 +243,15 @@ void EffectItemNumber::fromString(std::string_view text)
         flags = savedFlags;
         throw;
     }
+}
+
+void EffectItemNumber::setPlainValue(double value)
+{
+    movement = &MovementBase::noMove();
+    easing.clear();
+    flags = 0;
+    resizeValues(1);
+    setValue(0, value);
 }
 
 void EffectItemNumber::fromPloString(std::string_view text, std::u16string_view, std::u16string_view, bool converted)

@@ -45,9 +45,10 @@ public:
     const MovementBase* movement;
     std::vector<double> easing;
     std::vector<double> settings;
+    // flags and shown share eight bytes: projects hold hundreds of thousands of these.
     uint32_t flags = 0;
-    EffectItemNumberGroup* group = nullptr;
     bool shown = true;
+    EffectItemNumberGroup* group = nullptr;
     const char16_t* zeroText = nullptr;
 
     void copyFrom(const EffectItem& other) override;
@@ -98,6 +99,8 @@ public:
 private:
     int32_t clampUnits(int64_t units) const;
     void fillSettings();
+    // One value without movement (the text form without commas).
+    void setPlainValue(double value);
     template <class Edit>
     bool editByAnchor(const AnchorTarget& anchor, Edit edit);
 };

@@ -10,6 +10,7 @@
 //   ... table.number(0).getCurrentValue(section)
 //
 // The table owns the items and appends them to the effect's item vector in table order.
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
@@ -202,7 +203,7 @@ public:
     ItemTable(const ItemTable&) = delete;
     ItemTable& operator=(const ItemTable&) = delete;
 
-    size_t size() const { return items.size(); }
+    size_t size() const { return count; }
     EffectItem& operator[](size_t i) const { return *items[i]; }
     template <class T>
     T& get(size_t i) const { return dynamic_cast<T&>(*items[i]); }
@@ -216,7 +217,12 @@ public:
     EffectItemFile& file(size_t i) const;
 
 private:
-    std::vector<std::unique_ptr<EffectItem>> items;
+    void destroy();
+
+    std::byte* block = nullptr; // the item pointers, then the items themselves
+    size_t blockBytes = 0;
+    EffectItem** items = nullptr;
+    size_t count = 0;
 };
 
 } // namespace Effect

@@ -312,17 +312,17 @@ bool File::read(const std::u16string& path, std::u16string& text)
     return true;
 }
 
-bool File::readBytes(const std::u16string& path, std::string& bytes)
+bool File::readPieces(const std::u16string& path, const std::function<void(std::string_view)>& take,
+    const std::function<void(uint64_t)>& sizeHint)
 {
     const std::string native = nativePath(path);
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::string out;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    if (ok && st.st_size > 0)
-        out.reserve(static_cast<size_t>(st.st_size));
+    if (ok && st.st_size > 0 && sizeHint)
+        sizeHint(static_cast<uint64_t>(st.st_size));
     char chunk[65536];
     while (ok) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -333,12 +333,20 @@ bool File::readBytes(const std::u16string& path, std::string& bytes)
         else if (n == 0)
             break;
         else
-            out.append(chunk, size_t(n));
+            take(std::string_view(chunk, size_t(n)));
     }
     ::close(fd);
-    if (ok)
-        bytes = std::move(out);
     return ok;
+}
+
+bool File::readBytes(const std::u16string& path, std::string& bytes)
+{
+    std::string out;
+    if (!readPieces(path, [&out](std::string_view piece) { out.append(piece); },
+            [&out](uint64_t size) { out.reserve(size_t(size)); }))
+        return false;
+    bytes = std::move(out);
+    return true;
 }
 
 void File::writeAtomically(const std::u16string& path, std::string_view bytes)

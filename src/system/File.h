@@ -7,6 +7,7 @@
 // commit() removes the temporary file, so a failed rewrite keeps the old file.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     // Whole file as bytes; false on failure, without logging (a missing file is a normal
     // case for its callers).
     static bool readBytes(const std::u16string& path, std::string& bytes);
+    // The same bytes handed over in pieces of up to 64 KiB, so a large file needs no buffer
+    // of its size; sizeHint hears the size first when it is known. On a failure after
+    // some pieces the caller has seen them and must drop what it made of them.
+    static bool readPieces(const std::u16string& path, const std::function<void(std::string_view)>& take,
+        const std::function<void(uint64_t)>& sizeHint = {});
     // Writes bytes atomically (temporary file renamed over the target).
     static void writeAtomically(const std::u16string& path, std::string_view bytes);
 

@@ -1,6 +1,10 @@
 #include "system/IniFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -44,36 +48,139 @@ std::string showLineBreaks(std::string_view text)
 
 // ---- KeyMap ----
 
+namespace {
+// Sections up to this size are searched entry by entry; larger ones get a hash index.
+constexpr size_t kLinearSearchLimit = 16;
+constexpr uint32_t kFirstBlockEntries = 4;
+} // namespace
+
+template <bool kConst>
+void IniFile::KeyMap::Iterator<kConst>::advance()
+{
+    if (++slot >= block->used) {
+        block = block->next;
+        slot = 0;
+    }
+}
+
+template <bool kConst>
+void IniFile::KeyMap::Iterator<kConst>::skipErased()
+{
+    while (block && (slot >= block->used || map->isErased(&block->entries()[slot])))
+        advance();
+}
+
+template class IniFile::KeyMap::Iterator<false>;
+template class IniFile::KeyMap::Iterator<true>;
+
+IniFile::KeyMap::~KeyMap() { clear(); }
+
+IniFile::KeyMap::KeyMap(KeyMap&& other) noexcept
+    : head(std::exchange(other.head, nullptr)), tail(std::exchange(other.tail, nullptr)),
+      count(std::exchange(other.count, 0)), erased(std::move(other.erased)), index(std::move(other.index))
+{
+    other.erased.clear();
+}
+
+IniFile::KeyMap& IniFile::KeyMap::operator=(KeyMap&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        head = std::exchange(other.head, nullptr);
+        tail = std::exchange(other.tail, nullptr);
+        count = std::exchange(other.count, 0);
+        erased = std::move(other.erased);
+        other.erased.clear();
+        index = std::move(other.index);
+    }
+    return *this;
+}
+
+void IniFile::KeyMap::clear()
+{
+    for (Block* block = head; block;) {
+        Block* next = block->next;
+        std::destroy_n(block->entries(), block->used);
+        ::operator delete(block);
+        block = next;
+    }
+    head = tail = nullptr;
+    count = 0;
+    erased.clear();
+    index.reset();
+}
+
+bool IniFile::KeyMap::isErased(const Entry* entry) const
+{
+    return !erased.empty() && std::find(erased.begin(), erased.end(), entry) != erased.end();
+}
+
+IniFile::KeyMap::Entry* IniFile::KeyMap::findEntry(std::string_view key) const
+{
+    if (index) {
+        auto it = index->find(key);
+        return it == index->end() ? nullptr : it->second;
+    }
+    for (Block* block = head; block; block = block->next) {
+        Entry* entries = block->entries();
+        for (uint32_t i = 0; i < block->used; ++i)
+            if (entries[i].first.size() == key.size() && std::string_view(entries[i].first) == key
+                && !isErased(&entries[i]))
+                return &entries[i];
+    }
+    return nullptr;
+}
+
 IniFile::VALUE* IniFile::KeyMap::find(std::string_view key)
 {
-    auto it = index.find(key);
-    return it == index.end() ? nullptr : &it->second->second;
+    Entry* entry = findEntry(key);
+    return entry ? &entry->second : nullptr;
 }
 
 const IniFile::VALUE* IniFile::KeyMap::find(std::string_view key) const
 {
-    auto it = index.find(key);
-    return it == index.end() ? nullptr : &it->second->second;
+    const Entry* entry = findEntry(key);
+    return entry ? &entry->second : nullptr;
+}
+
+void IniFile::KeyMap::buildIndex()
+{
+    index = std::make_unique<std::unordered_map<std::string_view, Entry*>>();
+    index->reserve(count * 2);
+    for (auto& entry : *this)
+        index->emplace(std::string_view(entry.first), &entry);
 }
 
 std::pair<IniFile::VALUE*, bool> IniFile::KeyMap::insert(std::string_view key, VALUE value)
 {
     if (VALUE* existing = find(key))
         return {existing, false};
-    entries.emplace_back(std::string(key), std::move(value));
-    auto last = std::prev(entries.end());
-    index.emplace(std::string_view(last->first), last);
-    return {&last->second, true};
+    if (!tail || tail->used == tail->capacity) {
+        // Each block doubles the room so far: few allocations for large sections too.
+        const uint32_t capacity = tail ? uint32_t(std::min<size_t>(count, 1u << 16)) : kFirstBlockEntries;
+        void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Entry));
+        Block* block = ::new (memory) Block{nullptr, 0, capacity};
+        (tail ? tail->next : head) = block;
+        tail = block;
+    }
+    Entry* entry = std::construct_at(tail->entries() + tail->used, std::string(key), std::move(value));
+    ++tail->used;
+    ++count;
+    if (index)
+        index->emplace(std::string_view(entry->first), entry);
+    else if (count > kLinearSearchLimit)
+        buildIndex();
+    return {&entry->second, true};
 }
 
 bool IniFile::KeyMap::erase(std::string_view key)
 {
-    auto it = index.find(key);
-    if (it == index.end())
+    Entry* entry = findEntry(key);
+    if (!entry)
         return false;
-    auto entry = it->second;
-    index.erase(it);
-    entries.erase(entry);
+    if (index)
+        index->erase(std::string_view(entry->first));
+    erased.push_back(entry);
     return true;
 }
 
@@ -127,36 +234,47 @@ const IniFile::VALUE& IniFile::emptyValue()
     return value;
 }
 
-void IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
-{
-    const std::u16string expanded = FileName::expand(path);
-    if (!append) {
-        clear();
-        filePath = expanded;
+// Turns lines into sections and keys. The text may come in pieces: a line cut by the end
+// of a piece waits for the rest.
+class IniFile::Parser {
+public:
+    Parser(IniFile& document, bool append, std::u16string displayPath, bool fromFile, bool legacyAnsi)
+        : document(document), append(append), displayPath(std::move(displayPath)), fromFile(fromFile),
+          legacyAnsi(legacyAnsi)
+    {
     }
-    std::string bytes;
-    if (!File::readBytes(expanded, bytes))
-        return; // a missing file is an empty document, not an error
-    parse(bytes, append, path, true, legacyAnsi);
-    Log::verbose("System::IniFile::loadFile", "load ini file : %s (section=%d)", WideToUtf8(expanded).c_str(),
-        static_cast<int>(sections.size()));
-}
 
-void IniFile::loadMemory(std::string_view text) { parse(text, false, std::u16string(), false, false); }
+    void feed(std::string_view piece)
+    {
+        size_t at = 0;
+        for (;;) {
+            const size_t end = piece.find('\n', at);
+            if (end == std::string_view::npos) {
+                pending.append(piece.substr(at));
+                return;
+            }
+            if (pending.empty()) {
+                readLine(piece.substr(at, end - at));
+            } else {
+                pending.append(piece.substr(at, end - at));
+                readLine(pending);
+                pending.clear();
+            }
+            at = end + 1;
+        }
+    }
 
-void IniFile::parse(std::string_view text, bool append, const std::u16string& displayPath, bool fromFile,
-    bool legacyAnsi)
-{
-    std::pair<const std::string, KeyMap>* current = nullptr;
-    std::string converted;
-    int lineNumber = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
+    // The last line, when the text does not end with a line break.
+    void finish()
+    {
+        if (!pending.empty())
+            readLine(pending);
+        pending.clear();
+    }
+
+private:
+    void readLine(std::string_view line)
+    {
         ++lineNumber;
         // Only the line end goes; spaces and tabs belong to names and values.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
@@ -166,27 +284,27 @@ void IniFile::parse(std::string_view text, bool append, const std::u16string& di
             line = converted;
         }
         if (line.empty() || line[0] == ';')
-            continue;
+            return;
 
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             // A repeated header reopens its section.
-            current = &openSection(line.substr(1, line.size() - 2));
-            continue;
+            current = &document.openSection(line.substr(1, line.size() - 2));
+            return;
         }
 
         size_t equals = line.find('=');
-        if (equals == std::string_view::npos || !current || current->first.empty()) {
+        if (equals == std::string_view::npos || !current || current->name.empty()) {
             if (fromFile)
                 Log::warn("System::IniFile::loadFile", "ini file line illegal format. file=%s(line %d)",
                     WideToUtf8(displayPath).c_str(), lineNumber);
             else
                 Log::warn("System::IniFile::loadMemory", "illegal format. line=%d", lineNumber);
-            continue;
+            return;
         }
 
         std::string_view key = line.substr(0, equals);
         auto [value, inserted] =
-            current->second.insert(key, VALUE(std::string(line.substr(equals + 1)), this, lineNumber));
+            current->keys.insert(key, VALUE(std::string(line.substr(equals + 1)), &document, lineNumber));
         if (!inserted && !append) {
             // The first value wins; the later one is dropped.
             if (fromFile)
@@ -196,35 +314,81 @@ void IniFile::parse(std::string_view text, bool append, const std::u16string& di
                 Log::warn("System::IniFile::loadMemory", "parameter duplicate key? line=%d", lineNumber);
         }
     }
+
+    IniFile& document;
+    const bool append;
+    const std::u16string displayPath;
+    const bool fromFile;
+    const bool legacyAnsi;
+    Section* current = nullptr;
+    std::string converted;
+    std::string pending;
+    int lineNumber = 0;
+};
+
+void IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
+{
+    const std::u16string expanded = FileName::expand(path);
+    if (!append) {
+        clear();
+        filePath = expanded;
+    }
+    Parser parser(*this, append, path, true, legacyAnsi);
+    bool read = false;
+    if (append) {
+        // Added to a document in use: read whole first, so a failed read adds nothing.
+        std::string bytes;
+        read = File::readBytes(expanded, bytes);
+        if (read)
+            parser.feed(bytes);
+    } else {
+        // Projects run to megabytes: pieces spare a buffer of the file's size. A read that
+        // fails part-way leaves the document empty, as one that fails at once.
+        read = File::readPieces(expanded, [&parser](std::string_view piece) { parser.feed(piece); });
+        if (!read)
+            clear();
+    }
+    if (!read)
+        return; // a missing file is an empty document, not an error
+    parser.finish();
+    Log::verbose("System::IniFile::loadFile", "load ini file : %s (section=%d)", WideToUtf8(expanded).c_str(),
+        static_cast<int>(sections.size()));
+}
+
+void IniFile::loadMemory(std::string_view text)
+{
+    Parser parser(*this, false, std::u16string(), false, false);
+    parser.feed(text);
+    parser.finish();
 }
 
 void IniFile::save(const std::u16string& path) const
 {
     // Check everything first, so a refused document leaves the old file as it was.
-    for (const auto& [name, keys] : sectionList) {
-        if (hasLineBreak(name))
+    forEachSection([](const Section& section) {
+        if (hasLineBreak(section.name))
             throw Exception::makeFormat("System::IniFile::save", "ini file text has a line break.", "section=%s",
-                showLineBreaks(name).c_str());
-        for (const auto& [key, value] : keys)
+                showLineBreaks(section.name).c_str());
+        for (const auto& [key, value] : section.keys)
             if (hasLineBreak(key) || hasLineBreak(value.text))
                 throw Exception::makeFormat("System::IniFile::save", "ini file text has a line break.",
-                    "section=%s key=%s", showLineBreaks(name).c_str(), showLineBreaks(key).c_str());
-    }
+                    "section=%s key=%s", showLineBreaks(section.name).c_str(), showLineBreaks(key).c_str());
+    });
     Save writer(path);
-    for (const auto& [name, keys] : sectionList) {
-        writer.writeSection(name);
-        for (const auto& [key, value] : keys)
+    forEachSection([&writer](const Section& section) {
+        writer.writeSection(section.name);
+        for (const auto& [key, value] : section.keys)
             writer.writeValue(key, std::string_view(value.text));
-    }
+    });
     writer.finish();
 }
 
 IniFile::SectionRef IniFile::getSection(std::string_view name)
 {
-    auto it = sections.find(name);
-    if (it == sections.end())
+    Section* section = sections.find(name);
+    if (!section)
         return SectionRef();
-    return SectionRef(&it->second->first, &it->second->second);
+    return SectionRef(&section->name, &section->keys);
 }
 
 IniFile::SectionRef IniFile::getIndexedSection(std::string_view name, int index)
@@ -237,45 +401,39 @@ IniFile::SectionRef IniFile::getIndexedSection(std::string_view name, int index)
     return getSection(formatted);
 }
 
-bool IniFile::hasSection(std::string_view name) const { return sections.count(name) != 0; }
+bool IniFile::hasSection(std::string_view name) const { return sections.find(name) != nullptr; }
 
-std::pair<const std::string, IniFile::KeyMap>& IniFile::openSection(std::string_view name)
+IniFile::Section& IniFile::openSection(std::string_view name)
 {
-    if (auto it = sections.find(name); it != sections.end())
-        return *it->second;
-    auto& entry = sectionList.emplace_back(std::string(name), KeyMap());
-    sections.emplace(std::string_view(entry.first), &entry);
-    return entry;
+    if (Section* section = sections.find(name))
+        return *section;
+    return sections.append(name);
 }
 
 IniFile::VALUE& IniFile::getOrCreateValue(std::string_view section, std::string_view key)
 {
-    return *openSection(section).second.insert(key, VALUE(std::string(), this, 0)).first;
+    return *openSection(section).keys.insert(key, VALUE(std::string(), this, 0)).first;
 }
 
 bool IniFile::removeSection(std::string_view name)
 {
-    auto it = sections.find(name);
-    if (it == sections.end())
+    Section* section = sections.remove(name);
+    if (!section)
         return false;
-    auto* entry = it->second;
-    sections.erase(it);
-    sectionList.remove_if([entry](const auto& e) { return &e == entry; });
+    section->keys.clear();
     return true;
 }
 
 void IniFile::clear()
 {
     sections.clear();
-    sectionList.clear();
 }
 
 std::vector<std::string> IniFile::sectionNames() const
 {
     std::vector<std::string> names;
-    names.reserve(sectionList.size());
-    for (const auto& entry : sectionList)
-        names.push_back(entry.first);
+    names.reserve(sections.size());
+    forEachSection([&names](const Section& section) { names.push_back(section.name); });
     return names;
 }
 

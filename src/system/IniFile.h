@@ -4,14 +4,17 @@
 // in which they were first read or created, and a whole-document save writes them in
 // that order (CR LF line ends, no byte-order mark).
 #include <array>
-#include <list>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "system/File.h"
+#include "system/IniSectionTable.h"
 
 namespace System {
 
@@ -45,25 +48,81 @@ public:
         std::u16string getErrorContext(int atLine = 0) const;
     };
 
-    // Keys of one section in insertion order; VALUE addresses stay stable.
+    // Keys of one section in insertion order; VALUE addresses stay stable. Entries sit in
+    // a chain of blocks that never move (projects hold tens of thousands of small
+    // sections, so one allocation per key would dominate loading); small sections are
+    // searched in place, large ones through a hash index.
     class KeyMap {
     public:
         using Entry = std::pair<const std::string, VALUE>;
+
+    private:
+        struct Block {
+            Block* next;
+            uint32_t used;
+            uint32_t capacity;
+            Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
+        };
+        static_assert(sizeof(Block) % alignof(Entry) == 0);
+
+    public:
+        template <bool kConst>
+        class Iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Entry;
+            using difference_type = std::ptrdiff_t;
+            using reference = std::conditional_t<kConst, const Entry&, Entry&>;
+            using pointer = std::conditional_t<kConst, const Entry*, Entry*>;
+            Iterator() = default;
+            reference operator*() const { return block->entries()[slot]; }
+            pointer operator->() const { return &block->entries()[slot]; }
+            Iterator& operator++() { advance(); skipErased(); return *this; }
+            Iterator operator++(int) { Iterator old = *this; ++*this; return old; }
+            bool operator==(const Iterator& other) const { return block == other.block && slot == other.slot; }
+        private:
+            friend class KeyMap;
+            Iterator(const KeyMap* map, Block* block) : map(map), block(block) { skipErased(); }
+            void advance();
+            void skipErased();
+            const KeyMap* map = nullptr;
+            Block* block = nullptr;
+            uint32_t slot = 0;
+        };
+        using iterator = Iterator<false>;
+        using const_iterator = Iterator<true>;
+
+        KeyMap() = default;
+        ~KeyMap();
+        KeyMap(KeyMap&& other) noexcept;
+        KeyMap& operator=(KeyMap&& other) noexcept;
+        KeyMap(const KeyMap&) = delete;
+        KeyMap& operator=(const KeyMap&) = delete;
+
         VALUE* find(std::string_view key);
         const VALUE* find(std::string_view key) const;
         // Inserts when missing; returns the value and whether it was inserted.
         std::pair<VALUE*, bool> insert(std::string_view key, VALUE value);
         bool erase(std::string_view key);
-        size_t size() const { return entries.size(); }
-        bool empty() const { return entries.empty(); }
-        std::list<Entry>::iterator begin() { return entries.begin(); }
-        std::list<Entry>::iterator end() { return entries.end(); }
-        std::list<Entry>::const_iterator begin() const { return entries.begin(); }
-        std::list<Entry>::const_iterator end() const { return entries.end(); }
-        void clear() { entries.clear(); index.clear(); }
+        size_t size() const { return count - erased.size(); }
+        bool empty() const { return size() == 0; }
+        iterator begin() { return iterator(this, head); }
+        iterator end() { return iterator(); }
+        const_iterator begin() const { return const_iterator(this, head); }
+        const_iterator end() const { return const_iterator(); }
+        void clear();
+
     private:
-        std::list<Entry> entries;
-        std::unordered_map<std::string_view, std::list<Entry>::iterator> index;
+        Entry* findEntry(std::string_view key) const;
+        bool isErased(const Entry* entry) const;
+        void buildIndex();
+
+        Block* head = nullptr;
+        Block* tail = nullptr;
+        size_t count = 0; // entries made, erased ones included
+        // Erased entries stay in their block (other addresses must not move) until clear().
+        std::vector<const Entry*> erased;
+        std::unique_ptr<std::unordered_map<std::string_view, Entry*>> index;
     };
 
     class SectionRef {
@@ -132,13 +191,24 @@ public:
     static const VALUE& emptyValue();
 
 private:
-    void parse(std::string_view text, bool append, const std::u16string& displayPath, bool fromFile,
-        bool legacyAnsi);
+    class Parser;
+    struct Section {
+        std::string name;
+        KeyMap keys;
+        bool removed = false;
+    };
     // The section of that name, created at the end when missing.
-    std::pair<const std::string, KeyMap>& openSection(std::string_view name);
+    Section& openSection(std::string_view name);
+    // Every section not removed, in order.
+    template <class F>
+    void forEachSection(F&& visit) const
+    {
+        for (size_t i = 0; i < sections.madeCount(); ++i)
+            if (const Section& section = sections.at(i); !section.removed)
+                visit(section);
+    }
 
-    std::list<std::pair<const std::string, KeyMap>> sectionList;
-    std::unordered_map<std::string_view, std::pair<const std::string, KeyMap>*> sections;
+    IniSectionTable<Section> sections;
     std::u16string filePath;
     bool saveAtDestruction = false;
 };

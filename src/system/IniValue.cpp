@@ -145,11 +145,13 @@ std::u16string IniFile::VALUE::getErrorContext(int atLine) const
     const VALUE* root = this;
     while (root->parent)
         root = root->parent;
-    for (const auto& [name, keys] : owner->sectionList)
-        for (const auto& [key, value] : keys)
-            if (&value == root)
-                return context + u" section=" + Utf8ToWide(name) + u" key=" + Utf8ToWide(key);
-    return context;
+    std::u16string found;
+    owner->forEachSection([&](const Section& section) {
+        for (const auto& [key, value] : section.keys)
+            if (&value == root && found.empty())
+                found = u" section=" + Utf8ToWide(section.name) + u" key=" + Utf8ToWide(key);
+    });
+    return context + found;
 }
 
 } // namespace System

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FilesTestSupport.h"
 #include "system/IniFile.h"
 #include "system/Text.h"
@@ -104,6 +106,35 @@ TEST_F(IniFileTest, FileWarningsAndTheLoadLine)
     auto verbose = log.of("VERBOSE");
     ASSERT_EQ(verbose.size(), 1u);
     EXPECT_EQ(verbose[0].text, "load ini file : " + data + "/style.conf (section=1)");
+}
+
+// Large files are read in pieces of 64 KiB: lines cut by a piece's end, a CR LF split
+// between two pieces and a last line without a break read as they do from memory.
+TEST_F(IniFileTest, LinesAcrossReadPiecesReadAsOne)
+{
+    constexpr size_t kPiece = 65536;
+    std::string text = "[big]\r\n";
+    for (int i = 0; text.size() < kPiece - 64; ++i)
+        text += "f" + std::to_string(i) + "=" + std::string(size_t(i % 50), 'x') + "\r\n";
+    const size_t cut = kPiece - 1 - (text.size() + 4); // puts the CR last in the first piece
+    text += "cut=" + std::string(cut, 'v') + "\r\n";
+    ASSERT_EQ(text[kPiece - 1], '\r');
+    text += "[next]\n";
+    for (int i = 0; text.size() < 2 * kPiece - 20; ++i)
+        text += "g" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "across=" + std::string(100, 'w') + "\n;comment\nlast=1";
+
+    writeBytes(data + "/big.ini", text);
+    IniFile fromFile;
+    fromFile.loadFile(u"%AppData%/big.ini");
+    IniFile fromMemory;
+    fromMemory.loadMemory(text);
+    EXPECT_EQ(dump(fromFile), dump(fromMemory));
+    EXPECT_EQ(fromFile.getSection("big").getValue("cut").text, std::string(cut, 'v'));
+    EXPECT_EQ(fromFile.getSection("next").getValue("across").text, std::string(100, 'w'));
+    const auto& last = fromFile.getSection("next").getValue("last");
+    EXPECT_EQ(last.text, "1");
+    EXPECT_EQ(last.line, fromMemory.getSection("next").getValue("last").line);
 }
 
 TEST_F(IniFileTest, AppendFillsOnlyMissingKeysQuietly)
@@ -329,6 +360,59 @@ TEST(IniFileDocumentTest, SectionsAndValues)
     EXPECT_EQ(&ini.getSection("New").getValue("Key"), &created) << "values stay where they are";
     EXPECT_TRUE(ini.getSection("New").keyMap().erase("Key"));
     EXPECT_EQ(dump(ini), "[New]");
+}
+
+// Documents as large as projects: sections past several growths of the name table, keys
+// past the size where a section starts hashing them, and removals in between. The
+// document must read back as a plain ordered model says, and values must stay put.
+TEST(IniFileDocumentTest, LargeDocumentsKeepOrderAndAddressesThroughRemovals)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> model; // "key=value" in order
+    std::string text;
+    for (int s = 0; s < 300; ++s) {
+        const std::string name = "s" + std::to_string(s);
+        text += "[" + name + "]\n";
+        model.push_back({name, {}});
+        for (int k = 0; k < s % 40; ++k) {
+            const std::string line = "k" + std::to_string(k) + "=" + std::to_string(s * 100 + k);
+            text += line + "\n";
+            model.back().second.push_back(line);
+        }
+    }
+    text += "[s39]\nk5=second\n"; // a repeated header and key: the first value stays
+    IniFile ini;
+    ini.loadMemory(text);
+    const IniFile::VALUE* kept = &ini.getSection("s37").getValue("k36");
+    EXPECT_EQ(ini.getSection("s39").getValue("k5").text, "3905");
+
+    for (int s = 0; s < 300; s += 3)
+        EXPECT_TRUE(ini.removeSection("s" + std::to_string(s)));
+    std::erase_if(model, [](const auto& entry) { return std::stoi(entry.first.substr(1)) % 3 == 0; });
+    EXPECT_FALSE(ini.removeSection("s3"));
+    ini.getOrCreateValue("s3", "again").text = "1"; // a removed name comes back at the end
+    model.push_back({"s3", {"again=1"}});
+
+    auto& keys = ini.getSection("s38").keyMap();
+    EXPECT_TRUE(keys.erase("k0"));
+    EXPECT_TRUE(keys.erase("k20"));
+    EXPECT_FALSE(keys.erase("k20"));
+    ini.getOrCreateValue("s38", "k0").text = "back";
+    auto& s38 = std::find_if(model.begin(), model.end(), [](const auto& e) { return e.first == "s38"; })->second;
+    std::erase_if(s38, [](const std::string& line) { return line.starts_with("k0=") || line.starts_with("k20="); });
+    s38.push_back("k0=back");
+
+    std::string expected;
+    for (const auto& [name, lines] : model) {
+        expected += "[" + name + "]";
+        for (const auto& line : lines)
+            expected += line + "|";
+    }
+    EXPECT_EQ(dump(ini), expected);
+    EXPECT_EQ(ini.sectionCount(), model.size());
+    EXPECT_EQ(keys.size(), s38.size());
+    EXPECT_EQ(&ini.getSection("s37").getValue("k36"), kept);
+    for (int s = 1; s < 300; s += 3)
+        EXPECT_TRUE(ini.hasSection("s" + std::to_string(s))) << s;
 }
 
 TEST_F(IniFileTest, SavesTheDocumentInOrder)

@@ -1,0 +1,30 @@
+#include "platform/os/LargePages.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+
+namespace Platform::LargePages {
+
+void* reserveRegion()
+{
+    // Map one region more than needed and cut the ends off, so the rest is aligned.
+    const size_t mapped = kRegionBytes * 2;
+    void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    auto* base = static_cast<std::byte*>(memory);
+    const auto address = reinterpret_cast<std::uintptr_t>(base);
+    std::byte* region = base + ((kRegionBytes - address % kRegionBytes) % kRegionBytes);
+    if (region > base)
+        ::munmap(base, size_t(region - base));
+    if (std::byte* tail = region + kRegionBytes; tail < base + mapped)
+        ::munmap(tail, size_t(base + mapped - tail));
+    // Both are hints: a kernel without them still hands out ordinary pages on first touch.
+    ::madvise(region, kRegionBytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(region, kRegionBytes, MADV_POPULATE_WRITE);
+#endif
+    return region;
+}
+
+} // namespace Platform::LargePages
