@@ -94,6 +94,14 @@ void writeObject(System::IniFile::Save& writer, const Object& object, std::strin
     object.writeEffectSections(writer, section);
 }
 
+// Alias paths come from drops and menus: only a regular file is read.
+void readAliasDocument(const std::u16string& expanded, System::IniFile& document)
+{
+    if (!isRegularFile(expanded))
+        throw std::runtime_error("not a file");
+    document.loadFile(expanded);
+}
+
 } // namespace
 
 bool EditCommand::isValidAliasName(std::u16string_view name)
@@ -113,10 +121,8 @@ void EditCommand::loadObjectAlias(const std::u16string& path, int32_t layer, int
         layer, frame);
     try {
         const std::u16string expanded = System::FileName::expand(path);
-        if (!isRegularFile(expanded))
-            throw std::runtime_error("not a file");
         System::IniFile document;
-        document.loadFile(expanded);
+        readAliasDocument(expanded, document);
         const bool effectAlias = System::FileName::getExtension(expanded) == u"effect";
         if (!effectAlias && !document.hasSection("Object")) {
             ObjectList list(service());
@@ -150,11 +156,8 @@ void EditCommand::loadEffectAlias(const ObjectRef& object, const std::u16string&
     System::Log::info("Edit::EditCommand::loadEffectAlias", "load effect [%s] layer=%d frame=%d", utf8(path).c_str(),
         object->layer, object->start);
     try {
-        const std::u16string expanded = System::FileName::expand(path);
-        if (!isRegularFile(expanded))
-            throw std::runtime_error("not a file");
         System::IniFile document;
-        document.loadFile(expanded);
+        readAliasDocument(System::FileName::expand(path), document);
         UpdateSection section;
         beginObjectSettingEdit(section, object);
         recordEffectList(object);

@@ -52,6 +52,22 @@ void forEachNumber(EffectBase& effect, F&& visit)
                 visit(*number);
 }
 
+// A capture of every number item that holds values, filed by its place in the chain.
+template <class F>
+Undo::ValueCaptureRef capturePositions(const Object& object, F&& valueOf)
+{
+    auto capture = std::make_shared<PositionCapture>();
+    for (size_t k = 0; k < object.effects.size(); ++k) {
+        const auto& items = object.effects[k]->items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            auto* n = dynamic_cast<const EffectItemNumber*>(items[i]);
+            if (n && !n->values.empty())
+                capture->values[{int32_t(k), int32_t(i)}] = valueOf(*n);
+        }
+    }
+    return capture;
+}
+
 Effect::ObjectFrame frameOf(const Object& object, int32_t frame)
 {
     Effect::ObjectFrame f;
@@ -158,49 +174,33 @@ void bindEffectFramework()
         });
     };
     a.captureAtFrame = [](const Object& object, int32_t frame, bool linear) -> Undo::ValueCaptureRef {
-        auto capture = std::make_shared<PositionCapture>();
         const auto f = frameOf(object, frame);
-        for (size_t k = 0; k < object.effects.size(); ++k) {
-            const auto& items = object.effects[k]->items;
-            for (size_t i = 0; i < items.size(); ++i) {
-                auto* n = dynamic_cast<const EffectItemNumber*>(items[i]);
-                if (!n || n->values.empty())
-                    continue;
-                Effect::AnchorValue captured{n->getValueAtFrame(f, frame), -1};
-                if (n->movement->timeControl) {
-                    const auto t = f.sectionTime(frame);
-                    if (linear) {
-                        // A straight line between the two stored values of the section.
-                        captured.value = t.elapsed / std::max(1, t.length) * (n->value(t.index + 1) - n->value(t.index))
-                            + n->value(t.index);
-                    } else {
-                        // The curve walks its own segments: the new key point's value goes
-                        // after the segment the frame lies in, not after its section.
-                        captured.index = n->movement->getCurrentSection(*n, t);
-                    }
+        return capturePositions(object, [&](const EffectItemNumber& n) {
+            Effect::AnchorValue captured{n.getValueAtFrame(f, frame), -1};
+            if (n.movement->timeControl) {
+                const auto t = f.sectionTime(frame);
+                if (linear) {
+                    // A straight line between the two stored values of the section.
+                    captured.value = t.elapsed / std::max(1, t.length) * (n.value(t.index + 1) - n.value(t.index))
+                        + n.value(t.index);
+                } else {
+                    // The curve walks its own segments: the new key point's value goes
+                    // after the segment the frame lies in, not after its section.
+                    captured.index = n.movement->getCurrentSection(n, t);
                 }
-                capture->values[{int32_t(k), int32_t(i)}] = captured;
             }
-        }
-        return capture;
+            return captured;
+        });
     };
     a.captureAtSection = [](const Object& object, int32_t boundary, const Object*) -> Undo::ValueCaptureRef {
-        auto capture = std::make_shared<PositionCapture>();
         const int32_t s = object.sectionCount();
-        for (size_t k = 0; k < object.effects.size(); ++k) {
-            const auto& items = object.effects[k]->items;
-            for (size_t i = 0; i < items.size(); ++i) {
-                auto* n = dynamic_cast<const EffectItemNumber*>(items[i]);
-                if (!n || n->values.empty())
-                    continue;
-                const int32_t count = int32_t(n->values.size());
-                int32_t index = 0;
-                if (count >= 2 && boundary > 0)
-                    index = boundary >= s + 1 ? count - 1 : count == s + 2 ? boundary : 0;
-                capture->values[{int32_t(k), int32_t(i)}] = {n->value(index), -1};
-            }
-        }
-        return capture;
+        return capturePositions(object, [&](const EffectItemNumber& n) {
+            const int32_t count = int32_t(n.values.size());
+            int32_t index = 0;
+            if (count >= 2 && boundary > 0)
+                index = boundary >= s + 1 ? count - 1 : count == s + 2 ? boundary : 0;
+            return Effect::AnchorValue{n.value(index), -1};
+        });
     };
 
     a.itemCount = [](const EffectBase& e) { return int32_t(e.items.size()); };

@@ -17,11 +17,7 @@ EffectItemLayerObject::EffectItemLayerObject(ItemList* owner, std::u16string nam
 std::unique_ptr<EffectItem> EffectItemLayerObject::clone() const
 {
     auto copy = std::make_unique<EffectItemLayerObject>(nullptr, name, 0, 0, 0, 1);
-    copy->copyFrom(*this);
-    copy->group = group;
-    copy->shown = shown;
-    copy->zeroText = zeroText;
-    copy->notify = notify;
+    cloneInto(*copy);
     return copy;
 }
 

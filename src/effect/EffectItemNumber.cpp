@@ -166,12 +166,17 @@ bool EffectItemNumber::equals(const EffectItem& other) const
 std::unique_ptr<EffectItem> EffectItemNumber::clone() const
 {
     auto copy = std::make_unique<EffectItemNumber>(nullptr, name, 0, 0, 0, 1, kind);
-    copy->copyFrom(*this);
-    copy->group = group;
-    copy->shown = shown;
-    copy->zeroText = zeroText;
-    copy->notify = notify;
+    cloneInto(*copy);
     return copy;
+}
+
+void EffectItemNumber::cloneInto(EffectItemNumber& copy) const
+{
+    copy.copyFrom(*this);
+    copy.group = group;
+    copy.shown = shown;
+    copy.zeroText = zeroText;
+    copy.notify = notify;
 }
 
 std::string EffectItemNumber::toString() const

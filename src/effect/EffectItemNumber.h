@@ -96,6 +96,10 @@ public:
     // shortest decimals that read back to the same units.
     std::string formatUnits(int32_t units) const;
 
+protected:
+    // What a clone takes over besides the values: group, visibility, texts and notify.
+    void cloneInto(EffectItemNumber& copy) const;
+
 private:
     int32_t clampUnits(int64_t units) const;
     void fillSettings();

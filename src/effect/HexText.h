@@ -3,19 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "system/NumberText.h"
+
 namespace Effect::HexText {
 
 // The value of one hex digit (either case), or -1.
-inline int digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+inline int digit(char c) { return System::NumberText::hexDigit(static_cast<unsigned char>(c)); }
 
 // Appends a byte as two lower-case digits ("%02x").
 inline void appendByte(std::string& out, uint8_t byte)

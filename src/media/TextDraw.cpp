@@ -8,6 +8,7 @@
 #include "media/Direct2DService.h"
 #include "media/GlyphShapeCache.h"
 #include "media/TextTagScanner.h"
+#include "system/NumberText.h"
 
 namespace Media {
 namespace {
@@ -28,17 +29,14 @@ bool isHexColor(std::u16string_view text)
 {
     if (text.size() != 6)
         return false;
-    return std::all_of(text.begin(), text.end(), [](char16_t c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
+    return std::all_of(
+        text.begin(), text.end(), [](char16_t c) { return System::NumberText::hexDigit(c) >= 0; });
 }
 
 float hexByte(char16_t high, char16_t low)
 {
-    auto digit = [](char16_t c) {
-        return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
-    };
-    return static_cast<float>(digit(high) * 16 + digit(low)) / 255.0f;
+    using System::NumberText::hexDigit;
+    return static_cast<float>(hexDigit(high) * 16 + hexDigit(low)) / 255.0f;
 }
 
 } // namespace

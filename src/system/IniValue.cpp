@@ -14,25 +14,14 @@ namespace {
     throw Exception::makeFormat(place, message, "%s", WideToUtf8(value.getErrorContext()).c_str());
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // One colour channel of two characters, read as a base-16 number that must begin with a
 // digit and stops at the first character that is not one ("8g" reads 8).
 bool readChannel(char first, char second, float& channel)
 {
-    int high = hexDigit(first);
+    int high = NumberText::hexDigit(static_cast<unsigned char>(first));
     if (high < 0)
         return false;
-    int low = hexDigit(second);
+    int low = NumberText::hexDigit(static_cast<unsigned char>(second));
     int number = low < 0 ? high : high * 16 + low;
     channel = float(number) / 255.0f;
     return true;

@@ -10,14 +10,11 @@ using namespace EditTest;
 using Edit::EditCommand;
 using Edit::ObjectRef;
 
-class AliasTest : public ModelTest {
+class AliasTest : public EditServiceTest {
 protected:
     void SetUp() override
     {
-        ModelTest::SetUp();
-        Edit::EditService::acquire();
-        service = Edit::EditService::get();
-        bindTestRegistry();
+        EditServiceTest::SetUp();
         service->hooks.aliasDialog = [this](const std::u16string&, std::u16string& n, std::u16string&) {
             if (names.empty())
                 return false;
@@ -25,11 +22,6 @@ protected:
             names.erase(names.begin());
             return true;
         };
-    }
-    void TearDown() override
-    {
-        Edit::EditService::release();
-        ModelTest::TearDown();
     }
     Edit::Scene& scene() { return *service->getCurrentScene(); }
     ObjectRef place(int layer, int start, int end)
@@ -47,7 +39,6 @@ protected:
             scene().selection.add(o, scene());
     }
     std::string alias(const char* file) { return readText(FilesTest::wide(data + "/Alias/" + file)); }
-    Edit::EditService* service = nullptr;
     std::vector<std::u16string> names;
 };
 

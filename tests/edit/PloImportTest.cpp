@@ -6,27 +6,14 @@ namespace {
 
 using namespace EditTest;
 
-class PloImportTest : public ModelTest {
+class PloImportTest : public EditServiceTest {
 protected:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        Edit::EditService::acquire();
-        service = Edit::EditService::get();
-        bindTestRegistry();
-    }
-    void TearDown() override
-    {
-        Edit::EditService::release();
-        ModelTest::TearDown();
-    }
     // Writes the text in the legacy code page, as old files are.
     std::u16string write(const char* name, const std::string& utf8)
     {
         FilesTest::writeBytes(data + "/" + name, Platform::utf8ToCp932(utf8));
         return FilesTest::wide(data + "/" + name);
     }
-    Edit::EditService* service = nullptr;
 };
 
 std::string objectSection(int n, int layer, int start, int end, const std::string& extra = "",

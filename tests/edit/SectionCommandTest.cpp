@@ -10,23 +10,15 @@ using Edit::EditCommand;
 using Edit::ObjectRef;
 using Offsets = std::vector<int32_t>;
 
-class SectionCommandTest : public ModelTest {
+class SectionCommandTest : public EditServiceTest {
 protected:
     void SetUp() override
     {
-        ModelTest::SetUp();
-        Edit::EditService::acquire();
-        service = Edit::EditService::get();
-        bindTestRegistry();
+        EditServiceTest::SetUp();
         service->hooks.frameLengthDialog = [this](const std::u16string&, int32_t& frames) {
             frames = dialogFrames;
             return true;
         };
-    }
-    void TearDown() override
-    {
-        Edit::EditService::release();
-        ModelTest::TearDown();
     }
     Edit::Scene& scene() { return *service->getCurrentScene(); }
     ObjectRef place(int layer, int start, int end, Offsets sections = {})
@@ -44,7 +36,6 @@ protected:
         scene().selection.clear();
         scene().focusObject = object;
     }
-    Edit::EditService* service = nullptr;
     int32_t dialogFrames = 0;
 };
 
