@@ -111,7 +111,7 @@ TEST_F(LegacySectionTest, LegacySectionsUseTheLegacyNameTable)
     const std::string assets = install + "/assets";
     std::filesystem::create_directories(assets);
     for (const char* name : {"system.conf", "style.conf"})
-        std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "../../assets" / name, assets + "/" + name);
+        std::filesystem::copy_file(std::filesystem::path(TARVOK2_ASSET_DIR) / name, assets + "/" + name);
     FilesTest::writeBytes(assets + "/effect.conf",
         "[OldScript.ぼかし]\nsize=範囲\n[OldScript.trackmode]\n1=直線移動\n7=ランダム移動\nSingleSection=7\n");
     {
