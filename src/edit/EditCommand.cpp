@@ -32,14 +32,15 @@ void clearSelection(Scene& scene)
         scene.selection.clear();
 }
 
-// What a cut or trim keeps of an object: a recorded new part in the object's group, which
-// takes the focus from it.
-void keepPart(UpdateSection& section, const ObjectRef& object, const ObjectRef& part)
+// What a cut or trim keeps of an object: a recorded new part in the object's group that takes
+// the focus from it. When a cut keeps both sides, the right one takes it, as after a split.
+void keepPart(UpdateSection& section, const ObjectRef& object, const ObjectRef& part, bool takesFocus = true)
 {
     recordCreate(part);
     if (object->group)
         joinRecorded(part, object->group);
-    moveFocus(section, object, part);
+    if (takesFocus)
+        moveFocus(section, object, part);
 }
 
 // A part made only to be cut again: it never reached the undo record.
@@ -60,11 +61,11 @@ std::vector<ObjectRef> frameRangeTargets(Scene& scene, int32_t& a, int32_t& z1)
     return ObjectRange::get(scene);
 }
 
-void clearFrameRange(Scene& scene)
+// The timeline hears of the cleared range once the transaction has let the project go.
+void clearFrameRange(UpdateSection& section)
 {
-    scene.rangeStart = scene.rangeEnd = -1;
-    if (auto* events = Event::EventService::get())
-        events->fireListeners(Event::kFrameRangeChanged, -1, -1);
+    section.scene->rangeStart = section.scene->rangeEnd = -1;
+    section.frameRangeChanged = true;
 }
 
 struct ThreeParts {
@@ -310,7 +311,7 @@ void EditCommand::cutObjectRange(bool close)
             auto parts = splitThree(section, o, a, z1);
             if (!parts.left)
                 continue;
-            keepPart(section, o, parts.left);
+            keepPart(section, o, parts.left, false);
             keepPart(section, o, parts.right);
             clipboard.pushCopy(*parts.middle);
             removeFromScene(section, o);
@@ -337,7 +338,7 @@ void EditCommand::cutObjectRange(bool close)
             scene.cursorFrame = std::clamp(z1 < t ? t - (z1 - a) : a, 0, std::max(0, scene.lastFrame));
             section.frameChanged = true;
         }
-        clearFrameRange(scene);
+        clearFrameRange(section);
     }
 }
 
@@ -393,7 +394,7 @@ void EditCommand::trimObject()
             scene.getLayerEntry(layer).markMoved(*kept);
         }
     }
-    clearFrameRange(scene);
+    clearFrameRange(section);
 }
 
 void EditCommand::pasteObject(int32_t layer, int32_t frame)

@@ -1,5 +1,6 @@
 #include "edit/EditService.h"
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 
@@ -48,6 +49,34 @@ bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b)
 bool hasFileName(const std::u16string& path)
 {
     return !path.empty() && path.back() != u'/' && path.back() != u'\\';
+}
+
+// Objects taken off their layers leave the selection when the transaction ends, as they leave
+// the focus: every command takes its range from the selection, and a removed object there
+// would be split, copied or moved again although it is no longer in the scene.
+void dropRemovedFromSelection(Scene& scene)
+{
+    auto& selection = scene.selection;
+    auto removed = [](const ObjectRef& o) { return o->layer == -1; };
+    if (std::none_of(selection.objects.begin(), selection.objects.end(), removed))
+        return;
+    std::vector<ObjectRef> kept;
+    for (auto& object : selection.objects) {
+        if (!removed(object)) {
+            kept.push_back(object);
+            continue;
+        }
+        object->selected = false;
+        if (selection.reselected == object.get())
+            selection.reselected = nullptr;
+    }
+    selection.objects = std::move(kept);
+    selection.maxLayer = 0;
+    selection.hasLayerRangeObject = false;
+    for (const auto& object : selection.objects) {
+        selection.maxLayer = std::max(selection.maxLayer, object->layer);
+        selection.hasLayerRangeObject = selection.hasLayerRangeObject || object->hasLayerRange;
+    }
 }
 
 } // namespace
@@ -208,6 +237,8 @@ void EditService::endEdit(UpdateSection& s) noexcept
                 s.focusChanged = true;
             }
         }
+        if (s.scene)
+            dropRemovedFromSelection(*s.scene);
     });
     step("undo commit", [&] {
         if (s.undoStepOpen && undoService)
@@ -225,6 +256,10 @@ void EditService::endEdit(UpdateSection& s) noexcept
         if (flag && function)
             step(what, function);
     };
+    // The project-load handlers come first: the panes' refreshes below should see what the
+    // handlers restored.
+    if (s.projectLoaded && events)
+        step("project loaded", [&] { events->list<Event::kProjectLoaded>().fireUntilThrow(); });
     hook("section display", s.resetSectionDisplay, hooks.resetSectionDisplay);
     if (s.refreshSetting)
         hook("setting", true, hooks.refreshSetting);
@@ -245,6 +280,10 @@ void EditService::endEdit(UpdateSection& s) noexcept
             step("focus changed", [&] { events->list<Event::kFocusObjectChanged>().fire(s.scene->focusObject); });
         if (s.frameChanged && s.scene)
             step("frame changed", [&] { events->list<Event::kFrameChanged>().fire(s.scene->cursorFrame); });
+        if (s.frameRangeChanged && s.scene)
+            step("frame range changed", [&] {
+                events->list<Event::kFrameRangeChanged>().fire(s.scene->rangeStart, s.scene->rangeEnd);
+            });
     }
     s.scene.reset();
     s.service = nullptr;
@@ -433,8 +472,7 @@ void EditService::clearProject()
         undoService->setModified(false);
     objectClipboard.clear();
     project.clear();
-    if (eventService)
-        eventService->list<Event::kProjectLoaded>().fireUntilThrow();
+    section.projectLoaded = true;
     section.sceneChanged = true;
     section.sceneId = 0;
     selectScene(0);
@@ -507,8 +545,7 @@ bool EditService::loadProject(const std::u16string& path, bool confirm, bool ado
             project.updateEffectItemFilePath(expanded);
         project.path = expanded;
     }
-    if (eventService)
-        eventService->list<Event::kProjectLoaded>().fireUntilThrow();
+    section.projectLoaded = true;
     section.sceneChanged = true;
     section.sceneId = uint32_t(project.displayScene);
     selectScene(project.displayScene);

@@ -56,6 +56,7 @@ void Object::loadEffectPloFile(System::IniFile& document, std::string_view secti
             throw System::Exception::make("Edit::Object::loadEffectPloFile", "filter object not support");
         auto& effect = EffectManager::setEffectByDefine(*this, define);
         access.loadPloSectionParameter(*effect, section);
+        Effect::LegacyImport::throwUnreadable();
         EffectManager::setSectionCount(*effect, sectionCount());
     }
     if (i == 0)
@@ -112,6 +113,7 @@ bool ProjectConvert::loadSceneFromPlo(Scene& scene, const std::u16string& path)
     scene.videoScale = scale;
     scene.audioRate = header.findValue("audio_rate").toInt(48000);
 
+    const Effect::LegacyImport import;
     GroupIndexMap groups;
     ObjectRef previous;
     bool failed = false;

@@ -1,10 +1,55 @@
 #include "effect/LegacyTrackMode.h"
 
+#include <cctype>
+
+#include "effect/MovementBase.h"
+#include "system/Exception.h"
+#include "system/Log.h"
 #include "system/NumberText.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
 
 namespace Effect {
+
+namespace {
+
+constexpr const char* kPlace = "Edit::ProjectConvert::convertTrackMode";
+
+thread_local LegacyImport* openImport = nullptr;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The old movement number: leading white space, a sign and digits; what follows the digits is
+// not part of it.
+int32_t readMovementNumber(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    int32_t value = 0;
+    if (System::NumberText::parseInt(text, value))
+        return value;
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
+    if (!digits.empty() && isDigit(digits.front()))
+        throw System::Exception::make(kPlace, "stoi argument out of range");
+    throw System::Exception::make(kPlace, "invalid stoi argument");
+}
+
+} // namespace
+
+LegacyImport::LegacyImport() : outer(openImport) { openImport = this; }
+
+LegacyImport::~LegacyImport() { openImport = outer; }
+
+void LegacyImport::throwUnreadable()
+{
+    if (!openImport || !openImport->unreadable)
+        return;
+    std::exception_ptr failure = std::move(openImport->unreadable);
+    openImport->unreadable = nullptr;
+    std::rethrow_exception(failure);
+}
 
 std::string convertLegacyTrackMode(std::string_view text)
 {
@@ -14,8 +59,21 @@ std::string convertLegacyTrackMode(std::string_view text)
     std::string_view mode = fields[2];
     while (!mode.empty() && mode.front() == ' ')
         mode.remove_prefix(1);
+    // The number ends at a control character or the at sign before a script movement's name.
+    size_t length = 0;
+    while (length < mode.size() && static_cast<unsigned char>(mode[length]) >= 32 && mode[length] != '@')
+        ++length;
+    std::string_view numberText = mode.substr(0, length);
+    while (!numberText.empty() && numberText.back() == ' ')
+        numberText.remove_suffix(1);
     int32_t number = 0;
-    System::NumberText::parseInt(mode, number);
+    try {
+        number = readMovementNumber(numberText);
+    } catch (...) {
+        if (openImport && !openImport->unreadable)
+            openImport->unreadable = std::current_exception();
+        throw;
+    }
     std::string movementName;
     if (const size_t at = mode.find('@'); at != std::string_view::npos)
         movementName = mode.substr(at + 1);
@@ -28,6 +86,18 @@ std::string convertLegacyTrackMode(std::string_view text)
                 movementName = value->text;
             if (const auto* value = section.keyMap().find("SingleSection"))
                 System::NumberText::parseInt(value->text, singleSection);
+        }
+    }
+    if (movementName.empty()) {
+        // An empty name is refused by the number reader, and with it both values; without a
+        // known movement the values are kept standing still.
+        movementName = System::WideToUtf8(MovementBase::noMove().name);
+        if (!openImport || !openImport->warned) {
+            System::Log::warn(kPlace,
+                "legacy movement %d has no entry in [OldScript.trackmode]: values are kept without movement",
+                number & 15);
+            if (openImport)
+                openImport->warned = true;
         }
     }
     uint32_t flags = 0;

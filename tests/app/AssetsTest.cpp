@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -213,11 +212,6 @@ constexpr const char* kColourLists[] = {
     "ObjectControl", "ObjectWaveform", "LevelMeterRed", "LevelMeterYellow", "LevelMeterGreen",
 };
 
-constexpr const char* kMovements[] = {
-    "移動無し", "再生範囲", "直線移動", "直線移動(時間制御)", "補間移動",
-    "補間移動(時間制御)", "ランダム移動", "瞬間移動", "移動量指定",
-};
-
 TEST(AssetsTest, FilesAreUtf8TextWithCrLfLinesAndValidLines)
 {
     for (const char* name : {"system.conf", "style.conf", "effect.conf"}) {
@@ -289,16 +283,8 @@ TEST(AssetsTest, ValuesHaveTheFormsTheirReadersParse)
         EXPECT_NEAR(shown, double(num) / den, 0.001) << key << "=" << value;
     }
 
-    const Ini effect = loadAsset("effect.conf");
-    const std::set<std::string> movements(std::begin(kMovements), std::end(kMovements));
-    for (const auto& [key, value] : effect.sections.at("OldScript.trackmode")) {
-        int n = -1;
-        EXPECT_TRUE(parseWhole(key == "SingleSection" ? value : key, n) && n >= 0 && n <= 15)
-            << "[OldScript.trackmode] " << key;
-        if (key != "SingleSection") {
-            EXPECT_TRUE(movements.count(value)) << value;
-        }
-    }
+    // effect.conf's movement table is checked where the program reads it: every legacy
+    // movement number, named in the table or not, must keep a plo file's values.
 }
 
 using Matrix = std::array<double, 9>;

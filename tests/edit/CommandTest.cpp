@@ -123,6 +123,16 @@ TEST_F(CommandTest, CutWithCloseMovesOnlyThatLayer)
 
 TEST_F(CommandTest, CutRangeAndTrimAroundAFrameRange)
 {
+    // The timeline hears of the cleared range after the edit let the project go: a listener
+    // that reads or edits would otherwise wait for the lock its own thread holds.
+    struct Heard {
+        int start, end;
+        bool editing;
+        bool operator==(const Heard&) const = default;
+    };
+    std::vector<Heard> heard;
+    Event::EventService::get()->addListener<Event::kFrameRangeChanged>(this,
+        [&](int start, int end) { heard.push_back({start, end, service->isEditing()}); });
     auto a = place(0, 0, 29);
     focus(a);
     scene().rangeStart = 10;
@@ -130,6 +140,8 @@ TEST_F(CommandTest, CutRangeAndTrimAroundAFrameRange)
     scene().cursorFrame = 25;
     EditCommand::cutObject(true);
     EXPECT_EQ(frames(0), (Frames{{0, 9}, {10, 19}}));
+    // The part after the cut takes the focus, as after a split.
+    EXPECT_EQ(scene().focusObject, scene().getLayerEntry(0).objects[1]);
     EXPECT_EQ(scene().cursorFrame, 15);
     ASSERT_EQ(service->objectClipboard.objects.size(), 1u);
     EXPECT_EQ(service->objectClipboard.objects[0]->start, 10);
@@ -144,6 +156,48 @@ TEST_F(CommandTest, CutRangeAndTrimAroundAFrameRange)
     ASSERT_EQ(service->objectClipboard.objects.size(), 2u);
     EXPECT_EQ(service->objectClipboard.objects[0]->start, 0);
     EXPECT_EQ(service->objectClipboard.objects[1]->start, 20);
+    EXPECT_EQ(heard, (std::vector<Heard>{{-1, -1, false}, {-1, -1, false}}));
+    Event::EventService::get()->removeListeners(this);
+}
+
+TEST_F(CommandTest, RemovedObjectsLeaveTheSelection)
+{
+    // A split removes the selected [0, 99] and leaves [60, 99] alone; every command after it
+    // acts on what is still in the scene.
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        Frames layer2, layer3;
+    };
+    auto range = [this] {
+        scene().rangeStart = 70;
+        scene().rangeEnd = 79;
+    };
+    const Case cases[] = {
+        {"split", [] { EditCommand::splitObject(70); }, {{60, 69}, {70, 99}}, {}},
+        {"cut range", [&] { range(); EditCommand::cutObject(false); }, {{60, 69}, {80, 99}}, {}},
+        {"trim", [&] { range(); EditCommand::trimObject(); }, {{60, 69}}, {}},
+        {"duplicate", [] { EditCommand::duplicateObject(); }, {{60, 99}}, {{60, 99}}},
+        {"delete", [] { EditCommand::deleteObject(); }, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clearProject();
+        auto a = place(0, 0, 99);
+        auto kept = place(2, 60, 99);
+        scene().focusObject.reset();
+        scene().selection.add(a, scene());
+        scene().selection.add(kept, scene());
+        EditCommand::splitObject(50);
+        EXPECT_FALSE(a->selected);
+        EXPECT_EQ(scene().selection.objects, std::vector<ObjectRef>{kept});
+        EXPECT_EQ(scene().selection.maxLayer, 2);
+        EXPECT_NO_THROW(c.run());
+        EXPECT_EQ(frames(2), c.layer2);
+        EXPECT_EQ(frames(3), c.layer3);
+        for (const auto& object : scene().selection.objects)
+            EXPECT_NE(object->layer, -1);
+    }
 }
 
 TEST_F(CommandTest, PasteMovesPastCollisionsAndDuplicateFindsAFreeLayer)

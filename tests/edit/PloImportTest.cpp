@@ -1,6 +1,13 @@
 #include "EditTestSupport.h"
 
+#include <filesystem>
+#include <optional>
+
+#include "edit/ProjectConvert.h"
+#include "effect/MovementBase.h"
 #include "platform/os/CodePage.h"
+#include "system/NumberText.h"
+#include "system/SettingService.h"
 
 namespace {
 
@@ -58,6 +65,80 @@ TEST_F(PloImportTest, BrokenFilesLeaveNoScene)
     EXPECT_EQ(service->getCurrentScene()->id, 0);
     ASSERT_TRUE(service->loadPloScene(write(".plo", "[plenar]\nwidth=64\nheight=48\nrate=30\nscale=1\n")));
     EXPECT_EQ(service->getCurrentScene()->name, u"Scene1");
+}
+
+// The setting files as installed, effect.conf with its conversion tables among them.
+class ShippedTablesTest : public PloImportTest {
+protected:
+    void SetUp() override
+    {
+        PloImportTest::SetUp();
+        Setting::SettingService::Sources sources;
+        const auto assets = std::filesystem::path(TARVOK2_TEST_DATA).parent_path().parent_path() / "assets";
+        sources.installFolder = FilesTest::wide(assets.string());
+        sources.systemDpi = 96;
+        settings.emplace(sources);
+    }
+    void TearDown() override
+    {
+        settings.reset();
+        PloImportTest::TearDown();
+    }
+    std::optional<System::ServiceHolder<Setting::SettingService>> settings;
+};
+
+TEST_F(ShippedTablesTest, EveryLegacyMovementKeepsItsValues)
+{
+    System::IniFile& conf = Setting::SettingService::get()->effectConf();
+    ASSERT_TRUE(conf.hasSection("OldScript.trackmode"));
+    const auto table = conf.getSection("OldScript.trackmode");
+    int32_t singleSection = -1;
+    if (const auto* value = table.keyMap().find("SingleSection")) {
+        ASSERT_TRUE(System::NumberText::parseInt(value->text, singleSection));
+    }
+    for (int number = 0; number < 16; ++number) {
+        for (int bits : {0, 32, 64}) {
+            SCOPED_TRACE(number + bits);
+            const std::string text
+                = Edit::ProjectConvert::convertTrackMode("10,20," + std::to_string(number + bits) + ",5");
+            Effect::EffectItemNumber item{nullptr, u"X", 0, -10000, 10000, 0.1};
+            ASSERT_NO_THROW(item.fromString(text)) << text;
+            EXPECT_EQ(item.value(0), 10);
+            const auto* entry = table.keyMap().find(std::to_string(number));
+            EXPECT_EQ(System::WideToUtf8(item.movement->name), entry ? entry->text : "移動無し");
+            EXPECT_EQ(item.flags, uint32_t((bits == 64 ? 1 : 0) | (bits == 32 ? 2 : 0) | (number == singleSection ? 4 : 0)));
+        }
+    }
+}
+
+TEST_F(ShippedTablesTest, ImportKeepsMovingValuesAndDropsUnreadableNumbers)
+{
+    auto object = [](int n, const std::string& x) {
+        const std::string id = std::to_string(n);
+        return "[" + id + "]\nlayer=" + std::to_string(n + 1) + "\nstart=1\nend=30\n[" + id
+            + ".0]\n_name=画像ファイル\n[" + id + ".1]\n_name=標準描画\nX=" + x + "\nY=30,40,2\n";
+    };
+    const std::string text = "[plenar]\nwidth=640\nheight=480\nrate=30\nscale=1\n" + object(0, "10,20,1")
+        + object(1, "10,20,x") + object(2, "10,20,99999999999") + object(3, "-4,20, 3 @");
+    FilesTest::LogCatcher log;
+    ASSERT_TRUE(service->loadPloScene(write("moving.plo", text)));
+    auto& scene = *service->getCurrentScene();
+    for (int layer : {0, 3}) {
+        SCOPED_TRACE(layer);
+        ASSERT_EQ(scene.getLayerEntry(layer).objects.size(), 1u);
+        auto& draw = static_cast<DrawOutput&>(*scene.getLayerEntry(layer).objects[0]->effects[1]);
+        EXPECT_EQ(draw.x.value(0), layer == 0 ? 10 : -4);
+        EXPECT_EQ(draw.y.value(0), 30);
+    }
+    EXPECT_TRUE(scene.getLayerEntry(1).objects.empty()); // "invalid stoi argument"
+    EXPECT_TRUE(scene.getLayerEntry(2).objects.empty()); // "stoi argument out of range"
+    // One warning for the whole import, however many values lacked a movement.
+    const auto table = Setting::SettingService::get()->effectConf().getSection("OldScript.trackmode");
+    const bool lacking = !table.keyMap().find("1") || !table.keyMap().find("2") || !table.keyMap().find("3");
+    size_t warned = 0;
+    for (const auto& line : log.of("WARN"))
+        warned += line.source == std::string("Edit::ProjectConvert::convertTrackMode");
+    EXPECT_EQ(warned, lacking ? 1u : 0u);
 }
 
 } // namespace

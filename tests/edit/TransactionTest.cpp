@@ -269,6 +269,25 @@ TEST_F(TransactionTest, LoadingReportsFailuresAndKeepsTheProjectUsable)
     EXPECT_EQ(service->getCurrentScene()->getLayerEntry(0).objects.size(), 1u);
 }
 
+TEST_F(TransactionTest, ProjectLoadHandlersRunAfterTheLockIsReleased)
+{
+    // A handler restores its own data into the project: it must be free to read and edit.
+    std::vector<bool> editing;
+    size_t objects = 0;
+    Event::EventService::get()->addListener<Event::kProjectLoaded>(this, [&] {
+        editing.push_back(service->isEditing());
+        objects = service->getCurrentScene()->getLayerEntry(0).objects.size();
+    });
+    create(0, 0, 9);
+    service->getProject().save(path("good.tvp2"));
+    service->clearProject();
+    EXPECT_EQ(editing, std::vector<bool>{false});
+    ASSERT_TRUE(service->loadProject(path("good.tvp2"), false, true));
+    EXPECT_EQ(editing, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(objects, 1u); // the loaded scene is current when the handlers run
+    Event::EventService::get()->removeListeners(this);
+}
+
 } // namespace
 
 namespace {
