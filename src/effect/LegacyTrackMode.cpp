@@ -89,9 +89,11 @@ std::string convertLegacyTrackMode(std::string_view text)
         }
     }
     if (movementName.empty()) {
-        // An empty name is refused by the number reader, and with it both values; without a
-        // known movement the values are kept standing still.
-        movementName = System::WideToUtf8(MovementBase::noMove().name);
+        // An empty name is refused by the number reader, and with it both values. Without a
+        // known movement the values are kept standing still: "瞬間移動" holds each section's
+        // first value for the whole section, as no movement does, but keeps one value per
+        // point, so the end value is not lost when the file is saved again.
+        movementName = "瞬間移動";
         if (!openImport || !openImport->warned) {
             System::Log::warn(kPlace,
                 "legacy movement %d has no entry in [OldScript.trackmode]: values are kept without movement",

@@ -30,7 +30,7 @@ private:
 };
 
 // The movement that the table or the text after the at sign names; without either the values
-// are kept with no movement, so the start value stays the item's value.
+// are kept standing still, each at its own point.
 std::string convertLegacyTrackMode(std::string_view text);
 
 } // namespace Effect

@@ -105,7 +105,12 @@ TEST_F(ShippedTablesTest, EveryLegacyMovementKeepsItsValues)
             ASSERT_NO_THROW(item.fromString(text)) << text;
             EXPECT_EQ(item.value(0), 10);
             const auto* entry = table.keyMap().find(std::to_string(number));
-            EXPECT_EQ(System::WideToUtf8(item.movement->name), entry ? entry->text : "移動無し");
+            EXPECT_EQ(System::WideToUtf8(item.movement->name), entry ? entry->text : "瞬間移動");
+            if (!entry) {
+                // Standing still, yet the end value is kept for the next save.
+                EXPECT_EQ(item.value(1), 20);
+                EXPECT_EQ(item.toString().rfind("10.0,20.0,瞬間移動,", 0), 0u) << item.toString();
+            }
             EXPECT_EQ(item.flags, uint32_t((bits == 64 ? 1 : 0) | (bits == 32 ? 2 : 0) | (number == singleSection ? 4 : 0)));
         }
     }
@@ -128,7 +133,9 @@ TEST_F(ShippedTablesTest, ImportKeepsMovingValuesAndDropsUnreadableNumbers)
         ASSERT_EQ(scene.getLayerEntry(layer).objects.size(), 1u);
         auto& draw = static_cast<DrawOutput&>(*scene.getLayerEntry(layer).objects[0]->effects[1]);
         EXPECT_EQ(draw.x.value(0), layer == 0 ? 10 : -4);
+        EXPECT_EQ(draw.x.value(1), 20);
         EXPECT_EQ(draw.y.value(0), 30);
+        EXPECT_EQ(draw.y.value(1), 40);
     }
     EXPECT_TRUE(scene.getLayerEntry(1).objects.empty()); // "invalid stoi argument"
     EXPECT_TRUE(scene.getLayerEntry(2).objects.empty()); // "stoi argument out of range"
