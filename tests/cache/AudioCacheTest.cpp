@@ -32,7 +32,7 @@ protected:
 
 TEST_F(AudioCacheTest, EqualRatesCopyExactlyAcrossSecondsAndReverseAtMinusOne)
 {
-    files[u"a.wav"] = {1000, 5000};
+    readers->files[u"a.wav"] = {1000, 5000};
     auto out = read(u"a.wav", 990, 1000, 20); // crosses from second 0 into second 1
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->getChannels(), 2);
@@ -50,8 +50,8 @@ TEST_F(AudioCacheTest, EqualRatesCopyExactlyAcrossSecondsAndReverseAtMinusOne)
 
 TEST_F(AudioCacheTest, LowerSourceRatesInterpolateAndHigherOnesAverage)
 {
-    files[u"low.wav"] = {44100, 44100 * 2};
-    files[u"high.wav"] = {96000, 96000 * 2};
+    readers->files[u"low.wav"] = {44100, 44100 * 2};
+    readers->files[u"high.wav"] = {96000, 96000 * 2};
     // The ramp interpolates onto itself: output j sits at source position j x 44100 / 48000.
     auto up = read(u"low.wav", 0, 48000, 48000 + 100);
     for (int j : {0, 1, 7, 1000, 47999, 48050}) {
@@ -66,7 +66,7 @@ TEST_F(AudioCacheTest, LowerSourceRatesInterpolateAndHigherOnesAverage)
 
 TEST_F(AudioCacheTest, PastTheEndIsSilenceAndReversedReadsKeepItAtTheEnd)
 {
-    files[u"short.wav"] = {1000, 1500};
+    readers->files[u"short.wav"] = {1000, 1500};
     auto out = read(u"short.wav", 1490, 1000, 20);
     for (int j = 0; j < 10; ++j)
         EXPECT_EQ(out->getChannel(0)[j], float(1490 + j));
@@ -86,7 +86,7 @@ TEST_F(AudioCacheTest, PastTheEndIsSilenceAndReversedReadsKeepItAtTheEnd)
 
 TEST_F(AudioCacheTest, MonoSourcesFeedBothChannels)
 {
-    files[u"mono.wav"] = {1000, 3000, 1};
+    readers->files[u"mono.wav"] = {1000, 3000, 1};
     auto out = read(u"mono.wav", 10, 1000, 4);
     for (int j = 0; j < 4; ++j) {
         EXPECT_EQ(out->getChannel(0)[j], float(10 + j));
@@ -124,7 +124,7 @@ TEST_F(AudioCacheTest, PositionsMapOntoSourceSeconds)
 
 TEST_F(AudioCacheTest, PreloadFetchesEverySecondTheReadWillNeed)
 {
-    files[u"a.wav"] = {1000, 10000};
+    readers->files[u"a.wav"] = {1000, 10000};
     cache->preloadAudio(u"a.wav", 0, {1500, 1000}, 2000, 0.0, 1.0); // seconds 1 to 3
     cache->getStore().getWorker().waitAll();
     EXPECT_EQ(cache->getStore().getCount(), 3u);

@@ -67,12 +67,10 @@ private:
     const FakeMedia media;
 };
 
-// The user settings document and the input service with the fake files as its reader.
-class Fixture : public ::testing::Test {
-protected:
-    void SetUp() override
+// The input service with the fake files as its first reader, while it lives.
+struct FakeReaders {
+    FakeReaders()
     {
-        user = System::Config::acquireUserDocument();
         Plugin::InputService::acquire();
         Plugin::InputService::get()->addReader([this](const std::u16string& name, int32_t) {
             ++opens;
@@ -82,14 +80,28 @@ protected:
         FakeFile::videoReads = 0;
         FakeFile::audioReads = 0;
     }
-    void TearDown() override
-    {
-        Plugin::InputService::release();
-        user.reset();
-    }
+    ~FakeReaders() { Plugin::InputService::release(); }
+    FakeReaders(const FakeReaders&) = delete;
+    FakeReaders& operator=(const FakeReaders&) = delete;
     std::map<std::u16string, FakeMedia> files;
     std::atomic<int> opens{0};
+};
+
+// The user settings document and the fake readers.
+class Fixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        user = System::Config::acquireUserDocument();
+        readers = std::make_unique<FakeReaders>();
+    }
+    void TearDown() override
+    {
+        readers.reset();
+        user.reset();
+    }
     std::shared_ptr<System::IniFile> user;
+    std::unique_ptr<FakeReaders> readers;
 };
 
 } // namespace CacheTest
