@@ -14,6 +14,7 @@
 #include "media/GpuTestSupport.h"
 #include "media/TextureSource.h"
 #include "platform/image/ImageFile.h"
+#include "system/SyncEvent.h"
 #include "system/Text.h"
 
 namespace {
@@ -171,6 +172,34 @@ TEST_F(CacheServiceTest, CopiesBypassTheVramCacheAfterAFrameThatOverfilledIt)
     vram.beginFrame(); // a frame that handed out nothing
     ASSERT_NE(vram.getImageCopy(big), nullptr);
     EXPECT_EQ(vram.getStore().getCount(), 1u);
+}
+
+TEST_F(CacheServiceTest, AVramHitIsNotHeldUpWhileTheImageCachesQueueIsFull)
+{
+    auto& vram = caches().getVramCache();
+    const auto file = writeImage("hit.png", 2, 2);
+    const auto other = writeImage("other.png", 2, 2);
+    const auto cached = vram.getImage(file);
+    ASSERT_NE(cached, nullptr);
+
+    // The image worker blocks on its first frame and its queue fills behind it.
+    readers->files[u"slow.avi"] = {0, 0, 2, 100, 1, 1};
+    Sync::Event gate;
+    CacheTest::FakeFile::beforeVideoRead = [&] { gate.wait(); };
+    auto& images = caches().getImageCache();
+    for (int f = 0; f <= Cache::ImageCache::kQueueBound; ++f)
+        images.preloadVideoFrame(u"slow.avi", 0, f);
+    // This preload waits for a slot in the image cache's queue ...
+    std::thread preloader([&] { vram.preloadImage(other); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // lets it reach the wait
+    // ... and holds nothing of the VRAM cache meanwhile: a hit is answered at once.
+    auto hit = std::async(std::launch::async, [&] { return vram.getImage(file); });
+    const bool answered = hit.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    gate.set();
+    preloader.join();
+    CacheTest::FakeFile::beforeVideoRead = nullptr;
+    ASSERT_TRUE(answered) << "a VRAM hit waited for the image cache";
+    EXPECT_EQ(hit.get(), cached);
 }
 
 TEST_F(CacheServiceTest, ModelsAreSizedByTheirVertices)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ public:
     std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) override
     {
         ++videoReads;
+        if (beforeVideoRead)
+            beforeVideoRead();
         if (frame < 0 || frame >= media.frames)
             return nullptr;
         auto image = Media::ImageBuffer::makeShared(28, 1, 1);
@@ -61,6 +64,7 @@ public:
         return std::make_shared<Media::AudioBlockBuffer>(interleaved.data(),
             uint32_t(interleaved.size() * sizeof(float)), 3, 32, uint32_t(media.channels));
     }
+    static inline std::function<void()> beforeVideoRead; // set while no read runs
     static inline std::atomic<int> videoReads{0};
     static inline std::atomic<int> audioReads{0};
 private:
