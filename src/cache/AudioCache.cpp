@@ -100,8 +100,13 @@ int32_t walkAverage(SourceWalk& walk, float* out[2], int32_t count, const AudioC
             rem -= take;
             if (rem == 0) {
                 rem = m.denominator;
-                if (!walk.advance())
-                    return j; // this sample stays incomplete: silence from here on
+                if (!walk.advance()) {
+                    if (budget > 0)
+                        return j; // this sample stays incomplete: silence from here on
+                    out[0][j] = sum.v[0];
+                    out[1][j] = sum.v[1];
+                    return j + 1;
+                }
             }
         }
         out[0][j] = sum.v[0];

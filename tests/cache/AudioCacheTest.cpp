@@ -77,6 +77,11 @@ TEST_F(AudioCacheTest, PastTheEndIsSilenceAndReversedReadsKeepItAtTheEnd)
         EXPECT_EQ(backward->getChannel(0)[j], float(1499 - j));
     for (int j = 10; j < 20; ++j)
         EXPECT_EQ(backward->getChannel(0)[j], 0.0f);
+    // Averaging keeps the last whole pair before the end.
+    readers->files[u"short96.wav"] = {2000, 1500};
+    auto halved = read(u"short96.wav", 745, 1000, 10);
+    EXPECT_FLOAT_EQ(halved->getChannel(0)[4], 1498.5f);
+    EXPECT_EQ(halved->getChannel(0)[5], 0.0f);
     // Wholly past the end: all silence; a source without audio: none.
     auto beyond = read(u"short.wav", 5000, 1000, 8);
     ASSERT_NE(beyond, nullptr);
