@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "cache/CacheService.h"
+#include "plugin/InputService.h"
 #include "system/Config.h"
 #include "system/Service.h"
 
@@ -14,7 +16,6 @@ struct ModuleService : System::Service<ModuleService> {
     void loadTrustList() {}
     void saveTrustList() {}
 };
-struct InputService : System::Service<InputService> {};
 struct OutputService : System::Service<OutputService> {};
 struct ScriptService : System::Service<ScriptService> {};
 struct FilterPluginService : System::Service<FilterPluginService> {};
@@ -28,13 +29,6 @@ namespace Window {
 struct Shortcut : System::Service<Shortcut> {};
 struct WindowMouseService : System::Service<WindowMouseService> {};
 } // namespace Window
-
-namespace Cache {
-struct CacheService : System::Service<CacheService> {
-    // Marks the waveform cache as closing and stops its loader.
-    void closeWaveformCache() {}
-};
-} // namespace Cache
 
 namespace Render {
 class RenderService : public System::Service<RenderService> {

@@ -132,7 +132,7 @@ void runServices()
     }
 
     System::Log::info("App::runProgram", "shutdown started.");
-    cacheService->closeWaveformCache();
+    cacheService->stop();
     eventService->list<Event::kShutdown>().fire();
     renderService->stop();
 }

@@ -2,7 +2,7 @@
 
 #include "media/RenderSectionBase.h"
 #include "media/VertexList.h"
-#include "media/VramCache.h"
+#include "media/TextureSource.h"
 #include "shader/SamplerStateList.h"
 
 namespace Media {
@@ -58,11 +58,10 @@ public:
 void ModelBuffer::draw(RenderSectionBase& section) const
 {
     SectionRestore start(section);
-    Cache::VramCache* cache = Cache::VramCache::get();
     for (const ModelPart& part : parts) {
         std::shared_ptr<ResourceBuffer> texture;
-        if (!part.textureFile.empty() && cache)
-            texture = cache->getImage(part.textureFile);
+        if (!part.textureFile.empty())
+            texture = TextureSource::find(part.textureFile);
         section.mesh = texture ? texturedMesh(part) : colouredMesh(part);
         if (section.mesh->isEmpty())
             continue;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "media/ModelLoaderObj.h"
 #include "media/RenderSectionBase.h"
 #include "media/VertexList.h"
-#include "media/VramCache.h"
+#include "media/PixelFormat.h"
+#include "media/ResourceBuffer.h"
+#include "media/TextureSource.h"
 #include "platform/image/ImageFile.h"
 
 using namespace Draw3D;
@@ -203,11 +207,26 @@ protected:
             shaders->sets.pixel[family][2] = &shaders->pixel[family];
         }
         Media::VertexList::setDrawingSets(&shaders->sets);
-        Cache::VramCache::acquire();
+        // Textures as the VRAM cache hands them: one upload per readable file.
+        Media::TextureSource::install([](const std::u16string& path) -> std::shared_ptr<Media::ResourceBuffer> {
+            if (auto found = uploads.find(path); found != uploads.end())
+                return found->second;
+            std::shared_ptr<Media::ImageBuffer> image;
+            try {
+                Platform::ImageFile::read(System::WideToUtf8(path), [&](int w, int h, size_t& pitch) {
+                    image = Media::ImageBuffer::makeShared(Media::PixelFormat::kRGBA8, w, h);
+                    pitch = size_t(image->pitch());
+                    return image->data();
+                });
+            } catch (const Platform::ImageFileError&) {
+                return nullptr;
+            }
+            return uploads[path] = std::make_shared<Media::ResourceBuffer>(*image, Media::YUVformat::Choice{});
+        });
     }
     static void TearDownTestSuite()
     {
-        Cache::VramCache::release();
+        Media::TextureSource::install({});
         Media::VertexList::setDrawingSets(nullptr);
         delete shaders;
         shaders = nullptr;
@@ -222,7 +241,7 @@ protected:
     }
     void TearDown() override
     {
-        Cache::VramCache::get()->clear();
+        uploads.clear();
         GpuPixelTest::TearDown();
     }
 
@@ -232,6 +251,7 @@ protected:
         Media::VertexDrawingSets sets;
     };
     static inline Shaders* shaders = nullptr;
+    static inline std::map<std::u16string, std::shared_ptr<Media::ResourceBuffer>> uploads;
     MediaTest::TempFolder folder;
 };
 
@@ -288,7 +308,7 @@ TEST_F(ModelDrawTest, EachPartIsOneOutputWithTheSectionRestoredAfterwards)
 
     // One upload per file.
     EXPECT_EQ(section.calls[2].image, section.calls[0].image);
-    EXPECT_EQ(Cache::VramCache::get()->usedBytes(), uint64_t(kTextureWidth * kTextureHeight * 8));
+    EXPECT_EQ(uploads.size(), 1u);
 
     EXPECT_EQ(section.mesh, nullptr);
     EXPECT_EQ(section.sampler, nullptr);
@@ -303,17 +323,6 @@ TEST_F(ModelDrawTest, EachPartIsOneOutputWithTheSectionRestoredAfterwards)
     EXPECT_EQ(failing.sampler, nullptr);
     EXPECT_EQ((std::vector<float>{failing.scaleX, failing.scaleY, failing.scaleZ, failing.opacity}),
         (std::vector<float>{1, 1, 1, 1}));
-}
-
-TEST_F(ModelDrawTest, PicturesTooLargeForTheCacheAreUploadedForTheCallerAlone)
-{
-    Cache::VramCache small(kTextureWidth * kTextureHeight * 8 - 1);
-    const auto picture = MediaTest::wide(folder / "cube.png");
-    const auto first = small.getImage(picture);
-    ASSERT_NE(first, nullptr);
-    EXPECT_NE(small.getImage(picture), first);
-    EXPECT_EQ(small.usedBytes(), 0u);
-    EXPECT_EQ(small.getImage(MediaTest::wide(folder / "cube.obj")), nullptr);
 }
 
 TEST_F(ModelDrawTest, TexturedCubeDrawsLitWithTheNearFacesInFront)

@@ -1,0 +1,111 @@
+#include "cache/ImageCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plugin/InputService.h"
+
+namespace Cache {
+
+namespace {
+
+std::shared_ptr<Plugin::InputFile> openVideo(const std::u16string& name)
+{
+    auto* input = Plugin::InputService::get();
+    return input ? input->openInputFile(name, Plugin::InputService::kVideo) : nullptr;
+}
+
+} // namespace
+
+ImageCache::ImageCache(const SceneHooks& hooks)
+    : hooks(hooks), saver(config, System::Config::userDocument()), store(0, kQueueBound)
+{
+    config.load(System::Config::userDocument());
+    store.setMaxSize(uint64_t(std::max(megabytes, 0)));
+}
+
+ImageCache::~ImageCache() { store.stop(); }
+
+void ImageCache::setMaxSize(int32_t size)
+{
+    megabytes = size;
+    store.setMaxSize(uint64_t(std::max(size, 0)));
+}
+
+void ImageCache::loadFrame(const ImageCacheKey& key)
+{
+    auto file = openVideo(key.name);
+    if (!file)
+        return;
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.index);
+    if (image)
+        store.put(key, image, uint64_t(uint32_t(image->byteSize())));
+}
+
+std::shared_ptr<Media::ImageBuffer> ImageCache::getImage(const std::u16string& file)
+{
+    const ImageCacheKey key{file, 0};
+    return store.get(key, [this, key] { loadFrame(key); });
+}
+
+void ImageCache::preloadImage(const std::u16string& file)
+{
+    const ImageCacheKey key{file, 0};
+    store.preload(key, [this, key] { loadFrame(key); });
+}
+
+bool ImageCache::sceneFrameKey(const std::u16string& name, double time, ImageCacheKey& key, int32_t& sceneId)
+{
+    sceneId = getSceneIdFromName(name);
+    const auto scene = hooks.findScene && sceneId ? hooks.findScene(sceneId) : std::nullopt;
+    if (!scene || scene->videoScale == 0)
+        return false;
+    const double frame = std::round(double(scene->videoRate) * time / double(scene->videoScale));
+    key = ImageCacheKey{name, int32_t(std::clamp(frame, double(INT32_MIN), double(INT32_MAX)))};
+    return true;
+}
+
+std::shared_ptr<Media::ImageBuffer> ImageCache::getVideoFrame(const std::u16string& file, int32_t track, double time)
+{
+    const std::u16string name = Plugin::InputService::MakeMultiTrackFileName(file, track);
+    if (isSceneName(name)) {
+        ImageCacheKey key;
+        int32_t sceneId = 0;
+        if (!sceneFrameKey(name, time, key, sceneId))
+            return nullptr;
+        return store.get(key, {}); // delivered by the render its preload started
+    }
+    auto opened = openVideo(name);
+    if (!opened)
+        return nullptr;
+    const ImageCacheKey key{name, opened->timeToFrame(time)};
+    return store.get(key, [this, key] { loadFrame(key); });
+}
+
+void ImageCache::preloadVideoFrame(const std::u16string& file, int32_t track, double time)
+{
+    const std::u16string name = Plugin::InputService::MakeMultiTrackFileName(file, track);
+    if (isSceneName(name)) {
+        ImageCacheKey key;
+        int32_t sceneId = 0;
+        if (!sceneFrameKey(name, time, key, sceneId))
+            return;
+        const int32_t frame = key.index;
+        store.produce(key, [this, sceneId, frame](const Store::DeliveryPtr& delivery) {
+            if (!hooks.renderSceneFrame)
+                return; // nobody renders: the dropped delivery releases any waiter
+            hooks.renderSceneFrame(sceneId, frame, [delivery](std::shared_ptr<Media::ImageBuffer> image) {
+                const uint64_t size = image ? uint64_t(uint32_t(image->byteSize())) : 0;
+                delivery->deliver(std::move(image), size);
+            });
+        });
+        return;
+    }
+    auto opened = openVideo(name);
+    if (!opened)
+        return;
+    const ImageCacheKey key{name, opened->timeToFrame(time)};
+    store.preload(key, [this, key] { loadFrame(key); });
+}
+
+} // namespace Cache
