@@ -18,6 +18,7 @@ public:
     std::u16string path;
     // An entry a file names that this machine's list lacks (an SVG figure of another
     // figure folder): kept and written back unchanged; the item draws as selected says.
+    // Whatever chooses an entry or a file clears it.
     std::u16string unlisted;
 
     void copyFrom(const EffectItem& other) override;

@@ -21,7 +21,7 @@ public:
     std::u16string path;
     EffectItemCheck* lengthCheck;
     // A figure or scene a file names that is not here: kept and written back unchanged;
-    // the mask is what the other fields say.
+    // the mask is what the other fields say. Whatever chooses a source clears it.
     std::u16string unlisted;
 
     void copyFrom(const EffectItem& other) override;

@@ -23,8 +23,13 @@ std::shared_ptr<const EffectItemSelect::SharedList> EffectItemSelect::SharedList
     };
     auto owned = std::make_shared<Owned>();
     owned->names = std::move(names);
+    // Built in one pass: a system may have thousands of fonts.
+    SharedList& list = owned->list;
     for (size_t i = 0; i < owned->names.size(); ++i)
-        owned->list.add(static_cast<int32_t>(i), owned->names[i].c_str());
+        list.entries.emplace_hint(list.entries.end(), static_cast<int32_t>(i), owned->names[i].c_str());
+    list.names.reserve(list.entries.size());
+    for (const auto& [value, name] : list.entries)
+        list.names.emplace(name, value);
     return std::shared_ptr<const SharedList>(owned, &owned->list);
 }
 

@@ -96,6 +96,7 @@ public:
 
     // A font a file names that is not installed here: kept and written back unchanged, so
     // a project opened on another machine loses nothing; the text draws with the default.
+    // Whatever selects an entry clears it.
     std::u16string unlisted;
 
     void copyFrom(const EffectItem& other) override;
