@@ -108,7 +108,9 @@ bool isImageExtension(const std::u16string& extension)
 Binding bindMediaReaders(Effect::EffectService& effects, const Media::ImageService& images)
 {
     Effect::EffectService::MediaReaders readers;
-    readers.readsExtension = isImageExtension;
+    // Only the video and audio readers' extensions make a file an object file; there are
+    // none before the input service, and images are not among them.
+    readers.readsExtension = [](const std::u16string&) { return false; };
     readers.probe = [&images](const std::u16string& path) {
         Effect::EffectService::MediaProbe probe;
         if (!isImageExtension(System::FileName::getExtension(path)))

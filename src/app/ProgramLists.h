@@ -52,7 +52,8 @@ private:
 [[nodiscard]] Binding bindColorSpaceNames();
 // "<#name>" in text finds the preset colours of the registry's palettes.
 [[nodiscard]] Binding bindPresetColors(const Effect::PaletteManager& palettes);
-// Image files become image objects; audio and video wait for the input service.
+// Image files become image objects; audio and video wait for the input service, which
+// replaces these readers.
 [[nodiscard]] Binding bindMediaReaders(Effect::EffectService& effects, const Media::ImageService& images);
 // Masks find the project's scenes by name and id.
 [[nodiscard]] Binding bindSceneDirectory(const Edit::Project& project);
