@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "app/ProgramLists.h"
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
@@ -24,6 +25,7 @@
 #include "system/ProcessState.h"
 #include "system/Service.h"
 #include "system/SettingService.h"
+#include "system/StyleMetrics.h"
 #include "system/TranslateService.h"
 #include "undo/UndoService.h"
 #include "window/MainFooter.h"
@@ -69,9 +71,13 @@ void runServices()
     moduleService->loadTrustList();
     ServiceHolder<Media::ImageService> imageService;
     ServiceHolder<Media::Direct2DService> direct2DService;
+    Binding fontList = bindFontList(direct2DService->fontManager(), Setting::defaultFamily);
     ServiceHolder<Media::Direct3DService> direct3DService;
+    Binding colorSpaceNames = bindColorSpaceNames();
     ServiceHolder<Media::XAudio2Service> xaudio2Service;
     ServiceHolder<Resource::ResourceService> resourceService;
+    Binding figureList = bindFigureList(resourceService->figureList());
+    Binding transitionList = bindTransitionList(resourceService->transitionList());
     ServiceHolder<Event::EventService> eventService;
     ServiceHolder<Window::Shortcut> shortcut;
     ServiceHolder<Window::WindowMouseService> mouseService;
@@ -86,9 +92,12 @@ void runServices()
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;
     ServiceHolder<Cache::CacheService> cacheService;
     ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
+    Binding presetColors = bindPresetColors(effectService->palettes());
+    Binding mediaReaders = bindMediaReaders(*effectService, *imageService);
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);
+    Binding sceneDirectory = bindSceneDirectory(editService->getProject());
     ServiceHolder<Render::RenderService> renderService;
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.

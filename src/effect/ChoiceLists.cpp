@@ -43,24 +43,54 @@ const List& blendMode() { return EffectItemSelect::blendModeList(); }
 
 const List& figures() { return EffectItemFigureSelect::getFigureList(); }
 
+namespace {
+
+PublishedList& publishedTransitions()
+{
+    static PublishedList list;
+    return list;
+}
+
+// The scene changes over the wipe masks published now; their names are the transitions'.
+std::shared_ptr<const List> buildSceneChanges()
+{
+    auto built = std::make_shared<List>();
+    const auto& defines = System::StartupTables::sceneChangeDefineList;
+    for (size_t i = 0; i < defines.size(); ++i)
+        built->add(static_cast<int32_t>(i), defines[i].name.c_str());
+    for (const auto& [key, name] : transitions().getEntries())
+        built->add(static_cast<int32_t>(defines.size()) + key, name);
+    return built;
+}
+
+PublishedList& publishedSceneChanges()
+{
+    static PublishedList list = [] {
+        PublishedList made;
+        made.publish(buildSceneChanges());
+        return made;
+    }();
+    return list;
+}
+
+} // namespace
+
 const List& transitions()
 {
-    static const List list;
-    return list;
+    return publishedTransitions().get();
 }
 
 const List& sceneChanges()
 {
-    static const List list = [] {
-        List built;
-        const auto& defines = System::StartupTables::sceneChangeDefineList;
-        for (size_t i = 0; i < defines.size(); ++i)
-            built.add(static_cast<int32_t>(i), defines[i].name.c_str());
-        for (const auto& [key, name] : transitions().getEntries())
-            built.add(static_cast<int32_t>(defines.size()) + key, name);
-        return built;
-    }();
-    return list;
+    return publishedSceneChanges().get();
+}
+
+void setTransitions(std::shared_ptr<const List> list)
+{
+    // The names going out stay until the scene changes have let go of them.
+    const PublishedList previous = publishedTransitions();
+    publishedTransitions().publish(std::move(list));
+    publishedSceneChanges().publish(buildSceneChanges());
 }
 
 } // namespace Effect::ChoiceLists

@@ -27,5 +27,7 @@ const List& figures();
 const List& transitions();
 // The scene changes: the built-in transitions 0 to 12, then every wipe mask k as 13 + k.
 const List& sceneChanges();
+// Publishes the wipe masks (empty: withdraws them); both lists keep their addresses.
+void setTransitions(std::shared_ptr<const List> list);
 
 } // namespace Effect::ChoiceLists

@@ -61,8 +61,8 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
         try {
             item->fromString(value->text);
         } catch (const std::exception& e) {
-            System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "ini file effect parameter invalid. (%s)",
-                e.what());
+            System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "ini file effect parameter invalid. (%s%s)",
+                e.what(), System::WideToUtf8(section.getErrorContext(key)).c_str());
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "effect/EffectItemComboFile.h"
 
+#include <stdexcept>
+
 #include "effect/EffectItemFile.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -18,24 +20,28 @@ void EffectItemComboFile::copyFrom(const EffectItem& other)
     const auto& o = same<EffectItemComboFile>(other);
     selected = o.selected;
     path = o.path;
+    unlisted = o.unlisted;
 }
 
 bool EffectItemComboFile::equals(const EffectItem& other) const
 {
     const auto& o = same<EffectItemComboFile>(other);
-    return selected == o.selected && path == o.path;
+    return selected == o.selected && path == o.path && unlisted == o.unlisted;
 }
 
 std::unique_ptr<EffectItem> EffectItemComboFile::clone() const
 {
     auto copy = std::make_unique<EffectItemComboFile>(nullptr, name, list, filter, selected, kind);
     copy->path = path;
+    copy->unlisted = unlisted;
     copy->notify = notify;
     return copy;
 }
 
 std::string EffectItemComboFile::toString() const
 {
+    if (!unlisted.empty())
+        return System::WideToUtf8(unlisted);
     if (selected >= 0 && list && list->containsValue(selected))
         return System::WideToUtf8(list->nameOf(selected));
     if (selected >= 0 && list && !list->empty()) {
@@ -51,15 +57,21 @@ void EffectItemComboFile::fromString(std::string_view text)
     const std::u16string wide = System::Utf8ToWide(text);
     if (list && list->contains(wide)) {
         path.clear();
+        unlisted.clear();
         selected = list->valueOf(wide);
         if (!list->containsValue(selected))
             selected = list->firstValue();
         return;
     }
-    if (!wide.empty() && wide.find(u'.') != std::u16string::npos) {
+    if (wide.empty())
+        throw std::invalid_argument("no figure or file named.");
+    if (wide.find(u'.') != std::u16string::npos) {
         path = storedPath(wide);
+        unlisted.clear();
         selected = -1;
+        return;
     }
+    unlisted = singleLine(wide);
 }
 
 void EffectItemComboFile::fromPloString(std::string_view text, std::u16string_view, std::u16string_view, bool)
@@ -68,6 +80,7 @@ void EffectItemComboFile::fromPloString(std::string_view text, std::u16string_vi
     if (text.size() <= 2 && parseLegacyChoice(text, number)) {
         selected = list && list->containsValue(number) ? number : (list ? list->firstValue() : 0);
         path.clear();
+        unlisted.clear();
         return;
     }
     fromString(text);
@@ -83,25 +96,26 @@ void EffectItemComboFile::setFilePath(const std::u16string& newPath)
     if (newPath.empty())
         return;
     path = storedPath(newPath);
+    unlisted.clear();
     selected = -1;
 }
 
 namespace {
-std::shared_ptr<const EffectItemSelect::SharedList>& figureList()
+PublishedList& figureList()
 {
-    static std::shared_ptr<const EffectItemSelect::SharedList> list = std::make_shared<EffectItemSelect::SharedList>();
+    static PublishedList list;
     return list;
 }
 } // namespace
 
 void EffectItemFigureSelect::setFigureList(std::shared_ptr<const SharedList> list)
 {
-    figureList() = list ? std::move(list) : std::make_shared<SharedList>();
+    figureList().publish(std::move(list));
 }
 
 const EffectItemSelect::SharedList& EffectItemFigureSelect::getFigureList()
 {
-    return *figureList();
+    return figureList().get();
 }
 
 const std::u16string& EffectItemFigureSelect::figureFilter()
@@ -113,7 +127,7 @@ const std::u16string& EffectItemFigureSelect::figureFilter()
 
 EffectItemFigureSelect::EffectItemFigureSelect(ItemList* owner, std::u16string name, const char16_t* figureName,
     uint8_t kind)
-    : EffectItemComboFile(owner, std::move(name), figureList().get(), &figureFilter(), 1, kind)
+    : EffectItemComboFile(owner, std::move(name), &getFigureList(), &figureFilter(), 1, kind)
 {
     if (!figureName)
         return;

@@ -16,11 +16,16 @@ public:
     const std::u16string* filter;
     int32_t selected; // the chosen entry's value, or -1 when a file is chosen
     std::u16string path;
+    // An entry a file names that this machine's list lacks (an SVG figure of another
+    // figure folder): kept and written back unchanged; the item draws as selected says.
+    // Whatever chooses an entry or a file clears it.
+    std::u16string unlisted;
 
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const override;
+    // A listed name, a file (a text with "."), else an unlisted name; empty text raises.
     void fromString(std::string_view text) override;
     void fromPloString(std::string_view text, std::u16string_view key, std::u16string_view effectName,
         bool converted) override;
@@ -35,7 +40,7 @@ public:
     EffectItemFigureSelect(ItemList* owner, std::u16string name, const char16_t* figureName = nullptr,
         uint8_t kind = kItemFigure);
 
-    // The figure service publishes its list of built-in figures once.
+    // The figure service publishes its list of figures once; the list keeps its address.
     static void setFigureList(std::shared_ptr<const SharedList> list);
     static const SharedList& getFigureList();
     static const std::u16string& figureFilter();

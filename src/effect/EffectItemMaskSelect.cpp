@@ -1,5 +1,7 @@
 #include "effect/EffectItemMaskSelect.h"
 
+#include <stdexcept>
+
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemFile.h"
@@ -32,12 +34,13 @@ void EffectItemMaskSelect::copyFrom(const EffectItem& other)
     figure = o.figure;
     scene = o.scene;
     path = o.path;
+    unlisted = o.unlisted;
 }
 
 bool EffectItemMaskSelect::equals(const EffectItem& other) const
 {
     const auto& o = same<EffectItemMaskSelect>(other);
-    return figure == o.figure && scene == o.scene && path == o.path;
+    return figure == o.figure && scene == o.scene && path == o.path && unlisted == o.unlisted;
 }
 
 std::unique_ptr<EffectItem> EffectItemMaskSelect::clone() const
@@ -51,6 +54,8 @@ std::unique_ptr<EffectItem> EffectItemMaskSelect::clone() const
 
 std::string EffectItemMaskSelect::toString() const
 {
+    if (!unlisted.empty())
+        return System::WideToUtf8(unlisted);
     if (figure >= 0)
         return figureList->containsValue(figure) ? System::WideToUtf8(figureList->nameOf(figure)) : std::string();
     if (scene >= 0) {
@@ -66,10 +71,13 @@ std::string EffectItemMaskSelect::toString() const
 void EffectItemMaskSelect::fromString(std::string_view text)
 {
     const std::u16string wide = System::Utf8ToWide(text);
+    if (wide.empty())
+        throw std::invalid_argument("no mask named.");
     if (figureList->contains(wide)) {
         figure = figureList->valueOf(wide);
         scene = -1;
         path.clear();
+        unlisted.clear();
         return;
     }
     const auto& directory = sceneDirectory();
@@ -78,15 +86,19 @@ void EffectItemMaskSelect::fromString(std::string_view text)
             selectScene(*id);
             return;
         }
-    if (!wide.empty() && (wide.find(u'.') != std::u16string::npos || wide.front() == u'*')) {
+    if (wide.find(u'.') != std::u16string::npos || wide.front() == u'*') {
         path = wide.front() == u'*' ? singleLine(wide) : storedPath(wide);
         figure = -1;
         scene = -1;
+        unlisted.clear();
+        return;
     }
+    unlisted = singleLine(wide);
 }
 
 void EffectItemMaskSelect::selectScene(int32_t id)
 {
+    unlisted.clear();
     const auto& directory = sceneDirectory();
     if (directory.nameOf && directory.nameOf(id)) {
         scene = id;
@@ -111,6 +123,7 @@ void EffectItemMaskSelect::setFilePath(const std::u16string& newPath)
     path = storedPath(newPath);
     figure = -1;
     scene = -1;
+    unlisted.clear();
 }
 
 double EffectItemMaskSelect::getSceneTime(double t, double objectSeconds) const

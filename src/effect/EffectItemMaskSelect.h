@@ -20,11 +20,16 @@ public:
     int32_t scene = -1; // the chosen scene id, or -1
     std::u16string path;
     EffectItemCheck* lengthCheck;
+    // A figure or scene a file names that is not here: kept and written back unchanged;
+    // the mask is what the other fields say. Whatever chooses a source clears it.
+    std::u16string unlisted;
 
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const override;
+    // A figure, a scene, a file ("." or a leading "*"), else an unlisted name; empty
+    // text raises.
     void fromString(std::string_view text) override;
     const std::u16string* getFilePath() const override;
     void setFilePath(const std::u16string& path) override;

@@ -222,6 +222,10 @@ void EffectItemNumber::fromString(std::string_view text)
                 throw System::Exception::make("Effect::EffectItemNumber::fromString", "invalid effect parameter.");
             const MovementBase& found = MovementBase::find(System::Utf8ToWide(fields[fields.size() - 2]));
             const int32_t newFlags = parseItemInteger(fields.back());
+            // Flags are written unsigned; a negative one would come back as a number
+            // the next reading refuses.
+            if (newFlags < 0)
+                throw std::invalid_argument("invalid movement flags: " + fields.back());
             movement = &found;
             easing.clear();
             settings.clear();

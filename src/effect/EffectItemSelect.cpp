@@ -14,6 +14,25 @@ EffectItemSelect::SharedList::SharedList(std::initializer_list<std::pair<int32_t
         add(value, name);
 }
 
+std::shared_ptr<const EffectItemSelect::SharedList> EffectItemSelect::SharedList::fromNames(
+    std::vector<std::u16string> names)
+{
+    struct Owned {
+        std::vector<std::u16string> names;
+        SharedList list;
+    };
+    auto owned = std::make_shared<Owned>();
+    owned->names = std::move(names);
+    // Built in one pass: a system may have thousands of fonts.
+    SharedList& list = owned->list;
+    for (size_t i = 0; i < owned->names.size(); ++i)
+        list.entries.emplace_hint(list.entries.end(), static_cast<int32_t>(i), owned->names[i].c_str());
+    list.names.reserve(list.entries.size());
+    for (const auto& [value, name] : list.entries)
+        list.names.emplace(name, value);
+    return std::shared_ptr<const SharedList>(owned, &owned->list);
+}
+
 void EffectItemSelect::SharedList::add(int32_t value, const char16_t* name)
 {
     if (!entries.emplace(value, name).second)
@@ -109,16 +128,28 @@ std::string EffectItemSelect::toString() const
     return System::WideToUtf8(selectedName());
 }
 
-void EffectItemSelect::fromString(std::string_view text)
+namespace {
+// A choice text names no entry: the reader keeps the item as it was and says which item.
+std::invalid_argument unlistedChoice(std::string_view text)
 {
-    if (!list)
-        return;
-    const std::u16string wide = System::Utf8ToWide(text);
-    if (!list->contains(wide))
-        return;
-    value = list->valueOf(wide);
+    return std::invalid_argument("not a listed choice: [" + std::string(text) + "]");
+}
+} // namespace
+
+bool EffectItemSelect::selectName(const std::u16string& entry)
+{
+    if (!list || !list->contains(entry))
+        return false;
+    value = list->valueOf(entry);
     if (!list->containsValue(value))
         value = list->firstValue();
+    return true;
+}
+
+void EffectItemSelect::fromString(std::string_view text)
+{
+    if (!selectName(System::Utf8ToWide(text)))
+        throw unlistedChoice(text);
 }
 
 void EffectItemSelect::fromPloString(std::string_view text, std::u16string_view, std::u16string_view, bool)
@@ -152,9 +183,16 @@ const EffectItemSelect::SharedList& EffectItemSelect::blendModeList()
     return list;
 }
 
+void PublishedList::publish(std::shared_ptr<const EffectItemSelect::SharedList> source)
+{
+    // The new entries are in place before the names they replace go.
+    list = source ? *source : EffectItemSelect::SharedList();
+    owner = std::move(source);
+}
+
 namespace {
 struct FontListState {
-    std::shared_ptr<const EffectItemSelect::SharedList> list = std::make_shared<EffectItemSelect::SharedList>();
+    PublishedList list;
     int32_t defaultPosition = 0;
 };
 FontListState& fontState()
@@ -166,13 +204,13 @@ FontListState& fontState()
 
 void EffectItemFontSelect::setFontList(std::shared_ptr<const SharedList> list, int32_t defaultPosition)
 {
-    fontState().list = list ? std::move(list) : std::make_shared<SharedList>();
+    fontState().list.publish(std::move(list));
     fontState().defaultPosition = defaultPosition;
 }
 
 const EffectItemSelect::SharedList& EffectItemFontSelect::getFontList()
 {
-    return *fontState().list;
+    return fontState().list.get();
 }
 
 int32_t EffectItemFontSelect::defaultFontPosition()
@@ -181,7 +219,7 @@ int32_t EffectItemFontSelect::defaultFontPosition()
 }
 
 EffectItemFontSelect::EffectItemFontSelect(ItemList* owner, std::u16string name, const char16_t* fontName)
-    : EffectItemSelect(owner, std::move(name), defaultFontPosition(), fontState().list, kItemFont)
+    : EffectItemSelect(owner, std::move(name), defaultFontPosition(), &getFontList(), kItemFont)
 {
     if (!fontName)
         return;
@@ -191,6 +229,58 @@ EffectItemFontSelect::EffectItemFontSelect(ItemList* owner, std::u16string name,
     }
     System::Log::warn("Effect::EffectItemFontSelect::EffectItemFontSelect", "font [%s] is not installed.",
         System::WideToUtf8(fontName).c_str());
+}
+
+void EffectItemFontSelect::copyFrom(const EffectItem& other)
+{
+    EffectItemSelect::copyFrom(other);
+    unlisted = same<EffectItemFontSelect>(other).unlisted;
+}
+
+bool EffectItemFontSelect::equals(const EffectItem& other) const
+{
+    return EffectItemSelect::equals(other) && unlisted == same<EffectItemFontSelect>(other).unlisted;
+}
+
+std::unique_ptr<EffectItem> EffectItemFontSelect::clone() const
+{
+    auto copy = std::make_unique<EffectItemFontSelect>(nullptr, name);
+    copy->list = list;
+    copy->listOwner = listOwner;
+    copy->copyFrom(*this);
+    copy->notify = notify;
+    return copy;
+}
+
+std::string EffectItemFontSelect::toString() const
+{
+    return unlisted.empty() ? EffectItemSelect::toString() : System::WideToUtf8(unlisted);
+}
+
+void EffectItemFontSelect::fromString(std::string_view text)
+{
+    const std::u16string wide = singleLine(System::Utf8ToWide(text));
+    if (selectName(wide)) {
+        unlisted.clear();
+        return;
+    }
+    if (wide.empty())
+        throw unlistedChoice(text);
+    unlisted = wide;
+}
+
+void EffectItemFontSelect::fromPloString(std::string_view text, std::u16string_view key,
+    std::u16string_view effectName, bool converted)
+{
+    int32_t number = 0;
+    if (text.size() <= 2 && parseLegacyChoice(text, number))
+        unlisted.clear();
+    EffectItemSelect::fromPloString(text, key, effectName, converted);
+}
+
+std::u16string EffectItemFontSelect::fontName() const
+{
+    return unlisted.empty() ? std::u16string(selectedName()) : unlisted;
 }
 
 } // namespace Effect

@@ -2,6 +2,8 @@
 // A choice from a shared list (kind 8), shown as a button row (kind 9) or as the font list
 // (kind 16). Saved by the entry's NAME, so the numbers behind a list may change.
 #include <map>
+#include <memory>
+#include <vector>
 #include <unordered_map>
 
 #include "effect/EffectItem.h"
@@ -15,6 +17,9 @@ public:
     public:
         SharedList() = default;
         SharedList(std::initializer_list<std::pair<int32_t, const char16_t*>> entries);
+        // A list of names that only exist at run time (fonts, figures), numbered by their
+        // place; the list owns the names.
+        static std::shared_ptr<const SharedList> fromNames(std::vector<std::u16string> names);
         // An entry whose value is present already changes nothing.
         void add(int32_t value, const char16_t* name);
         bool contains(std::u16string_view name) const;
@@ -47,7 +52,7 @@ public:
     // The selected entry's name; a list without entries gives empty text, a value that
     // left its list the first entry (with a warning).
     std::string toString() const override;
-    // A listed name selects it; any other text changes nothing.
+    // A listed name selects it; any other text raises and changes nothing.
     void fromString(std::string_view text) override;
     // Two characters or fewer: a decimal value; else (and when not a number) a name.
     void fromPloString(std::string_view text, std::u16string_view key, std::u16string_view effectName,
@@ -57,6 +62,24 @@ public:
 
     // The blend modes every "合成モード" item offers.
     static const SharedList& blendModeList();
+
+protected:
+    // Selects the entry of that name; false (nothing changed) when the list has none.
+    bool selectName(const std::u16string& entry);
+};
+
+// A list at a fixed address whose entries a service publishes at start-up: the items and
+// the effects' static item tables point at it, so they see what is published whenever they
+// were made. The names stay owned by what was published.
+class PublishedList {
+public:
+    const EffectItemSelect::SharedList& get() const { return list; }
+    // Empty: withdraws the entries.
+    void publish(std::shared_ptr<const EffectItemSelect::SharedList> source);
+
+private:
+    EffectItemSelect::SharedList list;
+    std::shared_ptr<const EffectItemSelect::SharedList> owner;
 };
 
 class EffectItemSelectButton : public EffectItemSelect {
@@ -70,6 +93,22 @@ public:
     // fontName null: the configured default font. A font that is not installed falls back
     // to the default position with a warning.
     EffectItemFontSelect(ItemList* owner, std::u16string name, const char16_t* fontName = nullptr);
+
+    // A font a file names that is not installed here: kept and written back unchanged, so
+    // a project opened on another machine loses nothing; the text draws with the default.
+    // Whatever selects an entry clears it.
+    std::u16string unlisted;
+
+    void copyFrom(const EffectItem& other) override;
+    bool equals(const EffectItem& other) const override;
+    std::unique_ptr<EffectItem> clone() const override;
+    std::string toString() const override;
+    // An installed name selects it; any other name is kept as unlisted; empty text raises.
+    void fromString(std::string_view text) override;
+    void fromPloString(std::string_view text, std::u16string_view key, std::u16string_view effectName,
+        bool converted) override;
+    // The family to draw with: the unlisted name when there is one.
+    std::u16string fontName() const;
 
     // The font list, built by the font service once (sorted by display name), and the
     // position of the configured default font in it.

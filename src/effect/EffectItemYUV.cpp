@@ -1,5 +1,8 @@
 #include "effect/EffectItemYUV.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "system/NumberText.h"
 #include "system/Text.h"
 
@@ -30,12 +33,13 @@ void EffectItemYUV::copyFrom(const EffectItem& other)
     const auto& o = same<EffectItemYUV>(other);
     colorSpace = o.colorSpace;
     range = o.range;
+    unlisted = o.unlisted;
 }
 
 bool EffectItemYUV::equals(const EffectItem& other) const
 {
     const auto& o = same<EffectItemYUV>(other);
-    return colorSpace == o.colorSpace && range == o.range;
+    return colorSpace == o.colorSpace && range == o.range && unlisted == o.unlisted;
 }
 
 std::unique_ptr<EffectItem> EffectItemYUV::clone() const
@@ -48,11 +52,13 @@ std::unique_ptr<EffectItem> EffectItemYUV::clone() const
 
 std::string EffectItemYUV::toString() const
 {
-    if (colorSpace == 0 && range == 0)
+    if (colorSpace == 0 && range == 0 && unlisted.empty())
         return {};
     std::string out;
     const auto& names = nameList();
-    if (colorSpace >= 1 && colorSpace <= static_cast<int32_t>(names.size()))
+    if (!unlisted.empty())
+        out = System::WideToUtf8(unlisted);
+    else if (colorSpace >= 1 && colorSpace <= static_cast<int32_t>(names.size()))
         out = System::WideToUtf8(names[colorSpace - 1]);
     else if (colorSpace != 0)
         out = "自動";
@@ -63,21 +69,29 @@ std::string EffectItemYUV::toString() const
 
 void EffectItemYUV::fromString(std::string_view text)
 {
-    colorSpace = 0;
-    range = 0;
-    if (text.empty())
+    if (text.empty()) {
+        colorSpace = 0;
+        range = 0;
+        unlisted.clear();
         return;
+    }
     const std::vector<std::string> fields = System::splitComma(text);
-    const std::u16string first = System::Utf8ToWide(fields[0]);
+    int32_t newRange = 0;
+    if (fields.size() >= 2 && !System::NumberText::parseInt(fields[1], newRange))
+        throw std::invalid_argument("invalid YUV range: " + fields[1]);
+    const std::u16string first = singleLine(System::Utf8ToWide(fields[0]));
+    colorSpace = 0;
+    range = newRange;
+    unlisted.clear();
+    // Empty and "自動" (what an out-of-list number writes) are the automatic choice.
+    if (first.empty() || first == u"自動")
+        return;
     const auto& names = nameList();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == first) {
-            colorSpace = static_cast<int32_t>(i) + 1;
-            break;
-        }
-    int32_t value = 0;
-    if (fields.size() >= 2 && System::NumberText::parseInt(fields[1], value))
-        range = value;
+    const auto found = std::find(names.begin(), names.end(), first);
+    if (found != names.end())
+        colorSpace = static_cast<int32_t>(found - names.begin()) + 1;
+    else
+        unlisted = first;
 }
 
 } // namespace Effect

@@ -13,12 +13,16 @@ public:
 
     int32_t colorSpace = 0; // 0 automatic, i > 0 the i-th entry of the conversion list
     int32_t range = 0;      // 0 "Limited", 1 "Full"
+    // A colour space a file names that this machine's conversion list lacks: kept and
+    // written back unchanged; the picture converts automatically meanwhile.
+    std::u16string unlisted;
 
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const override;
-    void fromString(std::string_view text) override; // never throws
+    // A range that is not a number raises and leaves the item as it was.
+    void fromString(std::string_view text) override;
 
     // The media layer publishes the names of its YUV conversions (in list order) once.
     static void setColorSpaceNames(std::vector<std::u16string> names);

@@ -88,8 +88,8 @@ public:
     // Dropped files.
     bool isObjectFile(const std::u16string& path) const;
     const char16_t* getInputEffectName(const std::u16string& path) const;
-    // The input service installs how files are opened (until then only text, SVG and model
-    // files become objects).
+    // How files are opened: start-up installs the image reader's probe, and the input
+    // service replaces it with its readers once it exists.
     void setMediaReaders(MediaReaders readers) { mediaReaders = std::move(readers); }
 
     // The output effect an object with this input effect gets.

@@ -52,10 +52,11 @@ std::string ProgramRun::readFile(const fs::path& path) const
     return s.str();
 }
 
-void ProgramRun::start()
+void ProgramRun::start(const QStringList& arguments)
 {
     process.setProcessEnvironment(environment);
     process.setProgram(QString::fromStdString((root / "tarvok2").string()));
+    process.setArguments(arguments);
     process.start();
     process.waitForStarted(10000);
 }

@@ -3,6 +3,7 @@
 // the assets beside it), so each test owns its data folder.
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <filesystem>
 #include <string>
 
@@ -22,7 +23,7 @@ public:
     void writeFile(const std::filesystem::path& path, const std::string& bytes) const;
     std::string readFile(const std::filesystem::path& path) const;
 
-    void start();
+    void start(const QStringList& arguments = {});
     // Waits until some file in the log folder holds the text (or the process ended).
     bool waitForLog(const std::filesystem::path& logFolder, const std::string& text, int timeoutMs = 20000);
     // SIGTERM, then waits for the exit.

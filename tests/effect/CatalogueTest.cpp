@@ -1,8 +1,6 @@
 #include <set>
 
 #include "effect/RegistrySupport.h"
-#include "effect/EffectItemNumber.h"
-#include "effect/EffectItemSelect.h"
 #include "system/IniFile.h"
 
 namespace {
@@ -18,64 +16,6 @@ std::string sectionText(const Effect::EffectBase& effect, const std::string& pat
         file.finish();
     }
     return FilesTest::readBytes(path);
-}
-
-// Moves an item away from its default through its own text form, so that a round trip
-// shows what the kind really keeps.
-void changeFromDefault(Effect::EffectItem& item)
-{
-    using namespace Effect;
-    switch (item.kind) {
-    case kItemNumber:
-    case kItemPlayPosition: {
-        auto& number = dynamic_cast<EffectItemNumber&>(item);
-        const int32_t target = number.values[0] == number.maximum ? number.minimum : number.maximum;
-        number.setValue(0, static_cast<double>(target) / number.denominator);
-        break;
-    }
-    case kItemCheck:
-    case kItemCheckButton:
-    case kItemCheckInteger:
-        item.fromString(item.toString() == "1" ? "0" : "1");
-        break;
-    case kItemInteger:
-    case kItemScene:
-    case kItemLayerRange:
-    case kItemHiddenInteger:
-        item.fromString("7");
-        break;
-    case kItemSelect:
-    case kItemSelectButton: {
-        const auto& entries = dynamic_cast<EffectItemSelect&>(item).list->getEntries();
-        if (!entries.empty())
-            item.fromString(System::WideToUtf8(entries.rbegin()->second));
-        break;
-    }
-    case kItemColor:
-    case kItemColorOptional:
-        item.fromString("12ab56");
-        break;
-    case kItemText:
-        item.fromString("行1\\n\\\\行2");
-        break;
-    case kItemFile:
-        item.fromString("/素材/a b.png");
-        break;
-    case kItemFigure:
-        item.fromString("/素材/figure.svg");
-        break;
-    case kItemMask:
-        item.fromString("*buffer");
-        break;
-    case kItemYUV:
-        item.fromString(",1");
-        break;
-    case kItemNumberGroup:
-        item.fromString("0");
-        break;
-    default:
-        break;
-    }
 }
 
 class Catalogue : public RegistryFolder {};
@@ -104,38 +44,7 @@ TEST_F(Catalogue, FreshKindsWriteTheirExactSections)
     EXPECT_EQ(camera->items[7]->name, u"Group2");
 }
 
-TEST_F(Catalogue, EveryKindReadsBackWhatItWrote)
-{
-    Effect::EffectService& registry = start();
-    for (Effect::EffectDefine* define : registry.getEffectDefines()) {
-        SCOPED_TRACE(System::WideToUtf8(define->getName()));
-        auto written = define->createInstance();
-        written->disabled = true;
-        for (Effect::EffectItem* item : written->items)
-            changeFromDefault(*item);
-        // Every change took, except where a kind has nothing to choose from.
-        const auto fresh = define->createInstance();
-        for (size_t i = 0; i < written->items.size(); ++i) {
-            const uint8_t kind = written->items[i]->kind;
-            if (kind != Effect::kItemButton && kind != Effect::kItemFont && kind != Effect::kItemSelect) {
-                EXPECT_FALSE(written->items[i]->equals(*fresh->items[i])) << System::WideToUtf8(written->items[i]->name);
-            }
-        }
-        const std::string text = sectionText(*written, dataPath("w.ini"));
-
-        System::IniFile file;
-        FilesTest::LogCatcher log;
-        file.loadFile(FilesTest::wide(dataPath("w.ini")));
-        auto read = define->createInstance();
-        read->loadIniSectionParameter(file.getIndexedSection("Effect", 0));
-        EXPECT_TRUE(log.of("WARN").empty());
-        EXPECT_TRUE(read->disabled);
-        ASSERT_EQ(read->items.size(), written->items.size());
-        for (size_t i = 0; i < read->items.size(); ++i)
-            EXPECT_TRUE(read->items[i]->equals(*written->items[i])) << System::WideToUtf8(read->items[i]->name);
-        EXPECT_EQ(sectionText(*read, dataPath("r.ini")), text);
-    }
-}
+// The round trip of every kind with the program's own lists is in the program's tests.
 
 TEST_F(Catalogue, ItemNamesAreUniqueWithinEachKind)
 {

@@ -21,6 +21,7 @@
 #include "effect/EffectItemText.h"
 #include "effect/EffectItemYUV.h"
 #include "effect/MovementBase.h"
+#include "system/IniFile.h"
 #include "system/Text.h"
 #include "../system/FilesTestSupport.h"
 
@@ -250,8 +251,9 @@ TEST(ItemTextTest, DataAndYuv)
     yuv.fromString("BT.709,1");
     EXPECT_EQ(yuv.colorSpace, 2);
     EXPECT_EQ(yuv.toString(), "BT.709,1");
-    yuv.fromString("unknown");
+    yuv.fromString("自動");
     EXPECT_EQ(yuv.colorSpace, 0);
+    EXPECT_EQ(yuv.toString(), "");
     EffectItemYUV::setColorSpaceNames({});
 }
 
@@ -262,7 +264,7 @@ TEST(ItemTextTest, ChoicesSaveByName)
     EXPECT_EQ(blend.toString(), "スクリーン");
     blend.fromString("差分");
     EXPECT_EQ(blend.value, 12);
-    blend.fromString("無い");
+    EXPECT_THROW(blend.fromString("無い"), std::invalid_argument);
     EXPECT_EQ(blend.value, 12);
     blend.fromPloString("4", u"", u"", false);
     EXPECT_EQ(blend.value, 4);
@@ -278,7 +280,7 @@ TEST(ItemTextTest, ChoicesSaveByName)
     static const EffectItemSelect::SharedList empty;
     EffectItemSelect none(nullptr, u"s", 0, &empty);
     EXPECT_EQ(none.toString(), "");
-    none.fromString("x");
+    EXPECT_THROW(none.fromString("x"), std::invalid_argument);
     EXPECT_EQ(none.value, 0);
 }
 
@@ -294,8 +296,6 @@ TEST(ItemTextTest, FigureAndMaskSources)
     figure.fromString("四角形");
     EXPECT_EQ(figure.selected, 2);
     EXPECT_TRUE(figure.path.empty());
-    figure.fromString("noextension");
-    EXPECT_EQ(figure.selected, 2);
 
     EffectItemMaskSelect::SceneDirectory scenes;
     std::optional<std::u16string> sceneName = u"Scene 2";
@@ -357,6 +357,7 @@ TEST(ItemTextTest, EveryKindRoundTrips)
     a.table.integer(14).value = 77;
     a.table.get<EffectItemYUV>(19).range = 1;
     a.table.get<EffectItemData>(20).bytes = {1, 2, 3, 255};
+    a.table.get<EffectItemFigureSelect>(21).fromString("/tmp/f.svg");
     a.table.get<EffectItemMaskSelect>(22).fromString("/tmp/m.png");
     a.table.check(23).value = true;
     a.table.get<EffectItemNumberGroup>(3).grouped = false;
@@ -457,4 +458,86 @@ TEST(ItemTextTest, NoValueChangesAcrossSaveAndLoad)
         back.fromString(item.toString());
         EXPECT_EQ(back.values, item.values) << "step " << step << ": " << item.toString();
     }
+}
+
+// Values valid elsewhere but not in this machine's lists (a font not installed, an SVG
+// figure of another figure folder, a scene or figure mask, a colour space of another
+// system.conf) come back unchanged; the item draws as its other fields say meanwhile.
+TEST(ItemTextTest, UnlistedNamesAreKeptAndWrittenBack)
+{
+    EffectItemFontSelect::setFontList(std::make_shared<EffectItemSelect::SharedList>(
+                                          EffectItemSelect::SharedList{{0, u"Noto Sans"}, {1, u"Noto Serif"}}),
+        0);
+    EffectItemFigureSelect::setFigureList(std::make_shared<EffectItemSelect::SharedList>(
+        EffectItemSelect::SharedList{{0, u"背景"}, {1, u"円"}, {2, u"四角形"}}));
+    EffectItemYUV::setColorSpaceNames({u"BT.601", u"BT.709"});
+    EffectItemFontSelect font(nullptr, u"フォント");
+    EffectItemFigureSelect figure(nullptr, u"図形の種類");
+    EffectItemMaskSelect mask(nullptr, u"マスクの種類");
+    EffectItemYUV yuv(nullptr, u"YUV");
+    struct Row {
+        EffectItem& item;
+        const char* unlisted;
+        const char* listed;
+    };
+    const Row rows[] = {
+        {font, "Not Installed Sans", "Noto Serif"},
+        {figure, "雫", "四角形"},
+        {mask, "消えた図形", "四角形"},
+        {yuv, "BT.2100,1", "BT.709,1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.unlisted);
+        const auto fresh = row.item.clone();
+        row.item.fromString(row.unlisted);
+        EXPECT_EQ(row.item.toString(), row.unlisted);
+        const auto copy = row.item.clone();
+        EXPECT_TRUE(copy->equals(row.item));
+        EXPECT_FALSE(fresh->equals(row.item));
+        EXPECT_EQ(copy->toString(), row.unlisted);
+        row.item.fromString(row.listed);
+        EXPECT_EQ(row.item.toString(), row.listed);
+    }
+    EXPECT_EQ(font.fontName(), u"Noto Serif");
+    font.fromString("Not Installed Sans");
+    EXPECT_EQ(font.fontName(), u"Not Installed Sans");
+    EXPECT_EQ(font.value, 1);       // drawn with what was selected before
+    EXPECT_EQ(figure.selected, 2);
+    EffectItemYUV::setColorSpaceNames({});
+    EffectItemFigureSelect::setFigureList(nullptr);
+    EffectItemFontSelect::setFontList(nullptr, 0);
+}
+
+// A value an item cannot read leaves the item as the file's reader made it (the class
+// default) with a warning naming the object's section and the item; the next items are
+// still read.
+TEST(ItemTextTest, UnreadableValuesKeepTheDefaultWithAWarning)
+{
+    System::IniFile document;
+    document.loadMemory("[3.1]\r\n"
+                        "X=0,1,直線移動,-1\r\n"   // negative flags would be written as 4294967295
+                        "配置=無い\r\n"
+                        "YUV=BT.709,x\r\n"
+                        "図形=\r\n"
+                        "マスク=\r\n"
+                        "名前=読めた\r\n");
+    EffectTest::EveryKind fresh, read;
+    FilesTest::LogCatcher log;
+    read.loadIniSectionParameter(document.getSection("3.1"));
+    const auto warnings = log.of("WARN");
+    const char* const keys[] = {"X", "配置", "YUV", "図形", "マスク"};
+    ASSERT_EQ(warnings.size(), std::size(keys));
+    for (size_t i = 0; i < std::size(keys); ++i)
+        EXPECT_NE(warnings[i].text.find(std::string("section=3.1 key=") + keys[i]), std::string::npos)
+            << warnings[i].text;
+    for (size_t i = 0; i < read.items.size(); ++i)
+        if (read.items[i]->name != u"名前") {
+            EXPECT_TRUE(read.items[i]->equals(*fresh.items[i])) << read.items[i]->nameUtf8();
+        }
+    EXPECT_EQ(read.table.string(8).text, u"読めた");
+
+    // Flags that read back are taken as they are.
+    EffectItemNumber number(nullptr, u"n", 0, -100, 100, 1);
+    number.fromString("0,1,直線移動,5");
+    EXPECT_EQ(number.toString(), "0,1,直線移動,5");
 }
