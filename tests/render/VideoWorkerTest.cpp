@@ -1,0 +1,208 @@
+// The video render worker on the software GPU: frames drawn by test effects, the clipping
+// composite and its preview overlay, the previous-object slot and the request kinds.
+#include "render/RenderTestSupport.h"
+
+#include <future>
+#include <set>
+
+#include "edit/EditLock.h"
+#include "media/GpuTestSupport.h"
+#include "media/PixelShader.h"
+#include "render/RenderVideoWorker.h"
+#include "resource/ResourceService.h"
+#include "shader/BlendStateList.h"
+
+namespace {
+
+using namespace RenderTest;
+using GpuTest::Pixel;
+using Render::RenderVideoWorker;
+
+constexpr uint32_t kWidth = 8;
+constexpr uint32_t kHeight = 4;
+
+// The fixture's buffer maker, for the test effects.
+struct Buffers : GpuTest::Fixture {
+    using GpuTest::Fixture::makeBuffer;
+};
+
+// A picture of the frame's size: colour on the left half, right on the right half.
+struct FillInput : TestEffect {
+    FillInput(std::string tag, Pixel left, Pixel right)
+        : TestEffect(u"テスト入力", kInput, kVideo, std::move(tag)), left(left), right(right)
+    {
+    }
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& s) override
+    {
+        note("in", s);
+        out = Buffers::makeBuffer(kWidth, kHeight, [&](uint32_t x, uint32_t) { return x < kWidth / 2 ? left : right; });
+    }
+    Pixel left, right;
+};
+
+// Draws the picture over the target at its own pixels.
+struct OverOutput : TestEffect {
+    OverOutput() : TestEffect(u"標準描画", kOutput, kVideo, "over") {}
+    void outputVideo(Render::RenderSection& s, Media::RenderBuffer& target, Media::ResourceBuffer& image) override
+    {
+        note("out", s);
+        Resource::ResourceService::Get().shaders().image(2).drawResourceToRenderBuffer(target, image,
+            Shader::BlendStateList::shared()[0].createResource(), nullptr);
+    }
+};
+
+// Notes whether the previous object's picture is there when it is asked for its own.
+struct PreviousProbe : TestEffect {
+    PreviousProbe(std::string tag, RenderVideoWorker*& worker)
+        : TestEffect(u"テスト入力", kInput, kVideo, std::move(tag)), worker(worker)
+    {
+    }
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>&, Render::RenderSection& s) override
+    {
+        CallLog::get().add(tag + (worker->getPreviousImage() ? " sees previous" : " sees none") + " F"
+            + std::to_string(s.frame));
+    }
+    RenderVideoWorker*& worker;
+};
+
+class VideoWorkerTest : public GpuTest::Fixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        GpuTest::Fixture::SetUpTestSuite();
+        Resource::ResourceService::acquire(u"", u"");
+    }
+    static void TearDownTestSuite()
+    {
+        Resource::ResourceService::release();
+        GpuTest::Fixture::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        CallLog::get().take();
+        builder.scene->width = int32_t(kWidth);
+        builder.scene->height = int32_t(kHeight);
+    }
+
+    std::unique_ptr<RenderVideoWorker> makeWorker()
+    {
+        auto scene = builder.scene;
+        RenderVideoWorker::Required required;
+        required.temporaryCacheSize = 1 << 20;
+        const float a = float(0x60) / 255.0f;
+        required.clippingMaskColour = {a, float(0x30) / 255.0f * a, float(0x30) / 255.0f * a, a};
+        return std::make_unique<RenderVideoWorker>(Render::ProjectSource{&lock, [scene] { return scene; }}, required);
+    }
+
+    // Renders a frame and reads it back.
+    std::vector<Pixel> render(RenderVideoWorker& worker, Render::RenderTaskType type, int32_t frame)
+    {
+        std::promise<std::vector<Pixel>> result;
+        worker.requestTask(type, frame, [&](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
+            auto copy = target.copyToResourceBuffer(true);
+            result.set_value(readPixels(*copy));
+        });
+        return result.get_future().get();
+    }
+
+    static Pixel at(const std::vector<Pixel>& pixels, uint32_t x, uint32_t y) { return pixels[y * kWidth + x]; }
+
+    SceneBuilder builder;
+    Edit::EditLock lock;
+};
+
+const Pixel kRed{1, 0, 0, 1};
+const Pixel kBlue{0, 0, 1, 1};
+const Pixel kWhite{1, 1, 1, 1};
+const Pixel kClear{0, 0, 0, 0};
+
+TEST_F(VideoWorkerTest, ClippingShapeCutsTheFollowingObjectsAway)
+{
+    builder.add(0, 0, 99, {std::make_shared<FillInput>("bg", kRed, kRed), std::make_shared<OverOutput>()});
+    builder.add(1, 0, 99, {std::make_shared<FillInput>("shape", kWhite, kClear), std::make_shared<OverOutput>()})
+        ->clipping = true;
+    builder.add(2, 0, 99, {std::make_shared<FillInput>("img", kBlue, kBlue), std::make_shared<OverOutput>()});
+    builder.build();
+    auto worker = makeWorker();
+
+    // Inside the shape the frame is as it was before the run; elsewhere the image covers it.
+    auto frame = render(*worker, Render::kOneOffTask, 0);
+    EXPECT_TRUE(near(at(frame, 1, 1), kRed));
+    EXPECT_TRUE(near(at(frame, 6, 2), kBlue));
+
+    // A preview tints the shape in the mask colour: C + frame x (1 - a).
+    const float a = float(0x60) / 255.0f;
+    const float g = float(0x30) / 255.0f * a;
+    frame = render(*worker, Render::kPreviewTask, 0);
+    EXPECT_TRUE(near(at(frame, 1, 1), Pixel{1, g, g, 1}, 4.0f / 1024));
+    EXPECT_TRUE(near(at(frame, 6, 2), kBlue));
+
+    worker->visibleClippingObject = 0;
+    frame = render(*worker, Render::kPreviewTask, 0);
+    EXPECT_TRUE(near(at(frame, 1, 1), kRed));
+}
+
+TEST_F(VideoWorkerTest, EmptySceneGivesATransparentFrameOfTheSceneSize)
+{
+    builder.build();
+    auto worker = makeWorker();
+    std::promise<std::pair<uint32_t, uint32_t>> size;
+    worker->requestTask(Render::kOneOffTask, 5, [&](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
+        size.set_value({target.getWidth(), target.getHeight()});
+    });
+    EXPECT_EQ(size.get_future().get(), std::make_pair(kWidth, kHeight));
+    auto frame = render(*worker, Render::kOneOffTask, 5);
+    EXPECT_TRUE(near(at(frame, 3, 3), kClear));
+}
+
+TEST_F(VideoWorkerTest, PreviousObjectSlotSpansObjectsButNotControlsOrFrames)
+{
+    RenderVideoWorker* workerPointer = nullptr;
+    builder.add(0, 0, 99, {std::make_shared<FillInput>("a", kRed, kRed), std::make_shared<OverOutput>()});
+    builder.add(1, 0, 99, {std::make_shared<PreviousProbe>("p1", workerPointer), std::make_shared<OverOutput>()});
+    builder.add(2, 0, 99, {std::make_shared<PreviousProbe>("p2", workerPointer), std::make_shared<OverOutput>()});
+    builder.add(3, 0, 99, {control(u"部分フィルタ", "part", 0)});
+    builder.add(4, 0, 99, {std::make_shared<PreviousProbe>("p3", workerPointer), std::make_shared<OverOutput>()});
+    builder.build();
+    auto worker = makeWorker();
+    workerPointer = worker.get();
+    render(*worker, Render::kOneOffTask, 0);
+    render(*worker, Render::kOneOffTask, 1);
+    std::vector<std::string> seen;
+    for (const auto& line : CallLog::get().take())
+        if (line.find("sees") != std::string::npos)
+            seen.push_back(line);
+    // A probe that makes no picture leaves the slot as it was.
+    EXPECT_EQ(seen, (std::vector<std::string>{"p1 sees previous F0", "p2 sees previous F0", "p3 sees none F0",
+                        "p1 sees previous F1", "p2 sees previous F1", "p3 sees none F1"}));
+}
+
+TEST_F(VideoWorkerTest, LatePlaybackFramesAndReplacedPreviewsAreSkipped)
+{
+    builder.build();
+    auto worker = makeWorker();
+    std::promise<void> hold;
+    std::shared_future<void> release = hold.get_future().share();
+    std::mutex mutex;
+    std::vector<std::string> done;
+    auto record = [&](std::string name) {
+        return [&, name](int32_t frame, Media::RenderBuffer&, Anchor::AnchorList&) {
+            std::lock_guard guard(mutex);
+            done.push_back(name + std::to_string(frame));
+        };
+    };
+    // The first request keeps the frame thread busy while the others queue up.
+    worker->requestTask(Render::kOneOffTask, 0, [&](int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { release.wait(); });
+    worker->playbackFrame = 12;
+    worker->requestTask(Render::kPlaybackTask, 10, record("play"));
+    worker->requestTask(Render::kPreviewTask, 1, record("preview"));
+    worker->requestTask(Render::kOneOffTask, 7, record("once"));
+    worker->requestTask(Render::kPlaybackTask, 12, record("play"));
+    worker->requestTask(Render::kPreviewTask, 2, record("preview"));
+    hold.set_value();
+    worker->frameWorker().waitAll();
+    EXPECT_EQ(done, (std::vector<std::string>{"once7", "play12", "preview2"}));
+}
+
+} // namespace
