@@ -7,6 +7,7 @@
 
 #include "edit/EditLock.h"
 #include "media/GpuTestSupport.h"
+#include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
 #include "render/RenderVideoWorker.h"
 #include "resource/ResourceService.h"
@@ -203,6 +204,87 @@ TEST_F(VideoWorkerTest, LatePlaybackFramesAndReplacedPreviewsAreSkipped)
     hold.set_value();
     worker->frameWorker().waitAll();
     EXPECT_EQ(done, (std::vector<std::string>{"once7", "play12", "preview2"}));
+}
+
+// Shows the scene as it was a frame before, on the layers above it, as a scene change does;
+// or, with self set, the scene itself through the image cache's path, as a scene input does.
+struct BeforeFrame : TestEffect {
+    BeforeFrame(RenderVideoWorker*& worker, bool self)
+        : TestEffect(u"テスト入力", kInput, kVideo, self ? "self" : "before"), worker(worker), self(self)
+    {
+    }
+    void preInputVideo(Render::RenderSection& s) override
+    {
+        note("pre", s);
+        if (self) {
+            worker->renderSceneFrame(*s.scene, s.frame, [this](std::shared_ptr<Media::ImageBuffer> image) {
+                selfImage = std::move(image);
+            });
+            return;
+        }
+        s.preInputBuffer = worker->createRenderingBuffer(*s.scene, s.object->start - 1, 0, s.layer - 1);
+    }
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& s) override
+    {
+        note("in", s);
+        if (self) {
+            sawSelf = selfImage != nullptr;
+            return;
+        }
+        auto* before = dynamic_cast<RenderVideoWorker::RenderingBuffer*>(s.preInputBuffer.get());
+        if (before)
+            out = before->copyToResourceBuffer(true);
+    }
+    RenderVideoWorker*& worker;
+    bool self;
+    std::shared_ptr<Media::ImageBuffer> selfImage;
+    bool sawSelf = false;
+};
+
+TEST_F(VideoWorkerTest, NestedRendersShowEarlierFramesAndRefuseSelfReference)
+{
+    RenderVideoWorker* workerPointer = nullptr;
+    // Red until frame 9, blue from frame 10 on; the before-frame object starts at 10.
+    builder.add(0, 0, 9, {std::make_shared<FillInput>("red", kRed, kRed), std::make_shared<OverOutput>()});
+    builder.add(0, 10, 99, {std::make_shared<FillInput>("blue", kBlue, kBlue), std::make_shared<OverOutput>()});
+    auto before = std::make_shared<BeforeFrame>(workerPointer, false);
+    builder.add(1, 10, 99, {before, std::make_shared<OverOutput>()});
+    auto self = std::make_shared<BeforeFrame>(workerPointer, true);
+    builder.add(2, 10, 99, {self, std::make_shared<OverOutput>()});
+    builder.build();
+    auto worker = makeWorker();
+    workerPointer = worker.get();
+
+    // The before-frame (layer 0 at frame 9, red) is drawn over the blue of frame 12.
+    auto frame = render(*worker, Render::kOneOffTask, 12);
+    EXPECT_TRUE(near(at(frame, 2, 2), kRed));
+    // The scene shown inside itself is refused: its inner walk queues only the frame start,
+    // and the read-back still reaches the cache.
+    EXPECT_TRUE(self->sawSelf);
+    ASSERT_TRUE(self->selfImage);
+    EXPECT_EQ(self->selfImage->width(), int32_t(kWidth));
+}
+
+TEST_F(VideoWorkerTest, SceneFrameCompletesAfterItsQueuedWorkWhenTheWalkFails)
+{
+    struct Fatal : TestEffect {
+        Fatal() : TestEffect(u"テスト入力", kInput, kVideo, "fatal") {}
+        void preInputVideo(Render::RenderSection&) override { throw 3; }
+    };
+    builder.add(0, 0, 99, {std::make_shared<FillInput>("red", kRed, kRed), std::make_shared<OverOutput>()});
+    builder.add(1, 0, 99, {std::make_shared<Fatal>(), std::make_shared<OverOutput>()});
+    Edit::Scene& scene = builder.build();
+    auto worker = makeWorker();
+    std::promise<bool> result;
+    EXPECT_THROW(worker->renderSceneFrame(scene, 0, [&](std::shared_ptr<Media::ImageBuffer> image) {
+        CallLog::get().add("completed");
+        result.set_value(image != nullptr);
+    }), int);
+    EXPECT_FALSE(result.get_future().get());
+    // The red object queued before the failure was drawn before the completion ran.
+    auto log = CallLog::get().take();
+    EXPECT_EQ(log.back(), "completed");
+    EXPECT_NE(std::find(log.begin(), log.end(), "out over L0 F0"), log.end());
 }
 
 } // namespace
