@@ -2,7 +2,10 @@
 // scopes, and what the preparation calls see.
 #include "render/RenderTestSupport.h"
 
+#include <algorithm>
 #include <thread>
+
+#include "system/Log.h"
 
 namespace {
 
@@ -182,8 +185,23 @@ TEST_F(SceneWalkTest, AFailingEffectSkipsOnlyItsObject)
     b.add(0, 0, 99, {broken, output("broken.out")});
     b.add(1, 0, 99, {brokenControl});
     b.add(2, 0, 99, {input("fine"), output("fine.out")});
-    Render::SceneWalk::video(worker, at(b.build(), 0));
+    Edit::Scene& scene = b.build();
+    std::vector<std::string> errors;
+    System::Log::setSink([&](const System::Log::Type& type, const char*, const char* text) {
+        if (type.level >= System::Log::ERROR.level)
+            errors.push_back(text);
+    });
+    Render::SceneWalk::video(worker, at(scene, 0));
     EXPECT_EQ(worker.order(), (Strings{"start", "object:fine", "end"}));
+    Render::SceneWalk::video(worker, at(scene, 1));
+    System::Log::setSink({});
+
+    // Every failure is logged; each text is handed to the main thread (here: no window
+    // takes it) only the first time.
+    const auto count = [&](const std::string& text) { return std::count(errors.begin(), errors.end(), text); };
+    EXPECT_EQ(count("[RenderVideoWorker] exception.\nbroken failed"), 2);
+    EXPECT_EQ(count("[RenderVideoWorker] exception.\npart failed"), 2);
+    EXPECT_EQ(count("event command not posted. (5)"), 2);
 }
 
 TEST_F(SceneWalkTest, RecursionIsRefusedPerKeyAndThread)

@@ -10,6 +10,7 @@
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
 #include "render/RenderVideoWorker.h"
+#include "render/ResourceCache.h"
 #include "resource/ResourceService.h"
 #include "shader/BlendStateList.h"
 
@@ -285,6 +286,27 @@ TEST_F(VideoWorkerTest, SceneFrameCompletesAfterItsQueuedWorkWhenTheWalkFails)
     auto log = CallLog::get().take();
     EXPECT_EQ(log.back(), "completed");
     EXPECT_NE(std::find(log.begin(), log.end(), "out over L0 F0"), log.end());
+}
+
+TEST_F(VideoWorkerTest, ResourceCacheEvictsLeastRecentlyUsedByPixels)
+{
+    Render::ResourceCache cache(250);
+    auto square = [](uint32_t side) { return std::make_shared<Media::ResourceBuffer>(side, side); };
+    cache.add("a", square(10));
+    cache.add("b", square(10));
+    EXPECT_TRUE(cache.find("a")); // a is now the most recent
+    cache.add("c", square(10));
+    EXPECT_EQ(cache.total(), 300 - 100);
+    EXPECT_FALSE(cache.find("b"));
+    EXPECT_TRUE(cache.find("a"));
+    // The same name replaces its entry and its size.
+    cache.add("a", square(5));
+    EXPECT_EQ(cache.total(), 125);
+    EXPECT_EQ(cache.find("a")->getWidth(), 5u);
+    // An entry larger than the limit does not stay.
+    cache.add("huge", square(16));
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.total(), 0);
 }
 
 } // namespace
