@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "media/RenderBuffer.h"
+#include "render/RenderVideoWorker.h"
 #include "render/RowMatrix.h"
+#include "system/IniFile.h"
 
 namespace {
 
@@ -261,6 +263,44 @@ TEST(RenderSectionMatrices, SineAndCosineStayCloseToTheTrueValues)
     // Products follow row vectors: translate then scale moves the point before scaling.
     auto p = (RowMatrix::translation(1, 0, 0) * RowMatrix::scaling(3, 3, 3)).transform({1, 0, 0, 1});
     EXPECT_FLOAT_EQ(p[0], 6);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RenderVideoWorkerSettings, RequiredValuesAreReadOrRefused)
+{
+    auto read = [](const char* system, const char* style) {
+        System::IniFile config;
+        config.loadMemory(system);
+        System::IniFile colours;
+        colours.loadMemory(style);
+        return Render::RenderVideoWorker::readRequired(config.getSection("Config"), colours.getSection("Color"));
+    };
+    const auto values = read("[Config]\nTemporaryImageCacheSize=33177600\n", "[Color]\nClippingObjectMask=ff303060\n");
+    EXPECT_EQ(values.temporaryCacheSize, 33177600);
+    const float a = float(0x60) / 255.0f;
+    EXPECT_FLOAT_EQ(values.clippingMaskColour[0], a);
+    EXPECT_FLOAT_EQ(values.clippingMaskColour[1], float(0x30) / 255.0f * a);
+    EXPECT_FLOAT_EQ(values.clippingMaskColour[3], a);
+    // Six digits are opaque.
+    EXPECT_FLOAT_EQ(read("[Config]\nTemporaryImageCacheSize=1\n", "[Color]\nClippingObjectMask=ff0000\n").clippingMaskColour[3], 1.0f);
+
+    auto failure = [&](const char* system, const char* style) -> std::string {
+        try {
+            read(system, style);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no failure";
+    };
+    EXPECT_NE(failure("[Config]\n", "[Color]\nClippingObjectMask=ff303060\n")
+                  .find("ini file parameter invalid format(int) or undefined."),
+        std::string::npos);
+    EXPECT_NE(failure("[Config]\nTemporaryImageCacheSize=100\n", "[Color]\nClippingObjectMask=red\n")
+                  .find("ini file parameter invalid format(RGB) or undefined."),
+        std::string::npos);
 }
 
 } // namespace
