@@ -12,6 +12,7 @@
 #include "render/ResourceCache.h"
 #include "resource/ResourceService.h"
 #include "shader/BlendStateList.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
 
@@ -95,9 +96,20 @@ RenderVideoWorker::Required RenderVideoWorker::readRequired(const System::IniFil
     return values;
 }
 
+namespace {
+
+Setting::SettingService& settings()
+{
+    Setting::SettingService* service = Setting::SettingService::get();
+    if (!service)
+        throw System::Exception::make("Render::RenderVideoWorker::RenderVideoWorker", "setting service not started.");
+    return *service;
+}
+
+} // namespace
+
 RenderVideoWorker::RenderVideoWorker()
-    : RenderVideoWorker(ProjectSource::current(),
-        readRequired(Setting::SettingService::get()->config(), Setting::SettingService::get()->color()))
+    : RenderVideoWorker(ProjectSource::current(), readRequired(settings().config(), settings().color()))
 {
 }
 
