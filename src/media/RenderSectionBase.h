@@ -3,6 +3,8 @@
 // engine's section derives from it: it owns the frame target, the object's transform and
 // the output effect, and outputVideo puts the picture (or the pending mesh textured with
 // it) into the frame with the scale, opacity and sampler held here.
+#include <array>
+#include <cstdint>
 #include <memory>
 
 namespace Platform {
@@ -13,6 +15,21 @@ namespace Media {
 
 class ResourceBuffer;
 class VertexList;
+
+// A layer's offset in pixels and the matrix (4 x 4, row by row, for row vectors) that moves
+// clip-space coordinates by it; the drawing multiplies it in after the projection.
+class LayerMatrix {
+public:
+    std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// A layer's volume and balance as a left and a right gain.
+struct Volume {
+    float left = 1.0f;
+    float right = 1.0f;
+};
 
 class RenderSectionBase {
 public:

@@ -1,0 +1,45 @@
+#pragma once
+// The render workers' hold on the project for one frame or audio block: the edit lock taken
+// shared, then the current scene. Unlike the edit service's read transaction it registers
+// nothing with the event service, whose lists belong to the main thread. Renders that an
+// effect starts inside a frame take none: they run under the hold of the frame that
+// started them.
+#include <functional>
+
+#include "edit/EditLock.h"
+#include "edit/Scene.h"
+
+namespace Edit {
+class EditService;
+}
+
+namespace Render {
+
+// Where the workers find the project: its lock and its current scene.
+struct ProjectSource {
+    Edit::EditLock* lock = nullptr;
+    std::function<Edit::SceneRef()> currentScene;
+
+    static ProjectSource of(Edit::EditService& service);
+    // The edit service of the running program; an empty source when there is none.
+    static ProjectSource current();
+};
+
+class ReadAccess {
+public:
+    // Waits for the shared lock, then takes the scene that is current under it. Without a
+    // lock the access holds nothing and has no scene.
+    explicit ReadAccess(const ProjectSource& source);
+    // Releases the scene, then the lock.
+    ~ReadAccess();
+    ReadAccess(const ReadAccess&) = delete;
+    ReadAccess& operator=(const ReadAccess&) = delete;
+
+    const Edit::SceneRef& scene() const { return current; }
+
+private:
+    Edit::EditLock* lock;
+    Edit::SceneRef current;
+};
+
+} // namespace Render

@@ -1,0 +1,57 @@
+#include "render/RenderSeams.h"
+
+#include <mutex>
+
+namespace Anchor {
+
+// Stands in for the preview's handle list until the handle component provides it: the
+// render engine only makes, clears and hands it on.
+class AnchorList {
+public:
+    void clear() {}
+};
+
+} // namespace Anchor
+
+namespace Render::Seams {
+
+namespace {
+
+std::mutex hookMutex;
+std::function<void()> frameStatisticHook;
+
+} // namespace
+
+void AnchorListDeleter::operator()(Anchor::AnchorList* list) const
+{
+    delete list;
+}
+
+AnchorListPtr makeAnchorList()
+{
+    return AnchorListPtr(new Anchor::AnchorList());
+}
+
+void clearAnchorList(Anchor::AnchorList& list)
+{
+    list.clear();
+}
+
+void setFrameStatisticHook(std::function<void()> hook)
+{
+    std::lock_guard lock(hookMutex);
+    frameStatisticHook = std::move(hook);
+}
+
+void startFrameStatistic()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = frameStatisticHook;
+    }
+    if (hook)
+        hook();
+}
+
+} // namespace Render::Seams

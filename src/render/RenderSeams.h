@@ -1,0 +1,29 @@
+#pragma once
+// What the render engine needs of components that are built beside it: the preview's
+// handle list and the cache service's per-frame statistic. Each need is the smallest
+// interface the render code calls, gathered here so the components can be joined in one
+// place when they land.
+#include <functional>
+#include <memory>
+
+namespace Anchor {
+class AnchorList;
+}
+
+namespace Render::Seams {
+
+// The preview's handle list, owned by the video worker, cleared at the start of every
+// frame and handed to every frame callback.
+struct AnchorListDeleter {
+    void operator()(Anchor::AnchorList* list) const;
+};
+using AnchorListPtr = std::unique_ptr<Anchor::AnchorList, AnchorListDeleter>;
+AnchorListPtr makeAnchorList();
+void clearAnchorList(Anchor::AnchorList& list);
+
+// At every frame start the cache service moves its per-frame statistic into its
+// previous-frame slot and zeroes it. Without a hook (no cache service yet) nothing happens.
+void setFrameStatisticHook(std::function<void()> hook);
+void startFrameStatistic();
+
+} // namespace Render::Seams

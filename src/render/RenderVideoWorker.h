@@ -1,0 +1,122 @@
+#pragma once
+// Renders video frames. A requester posts a frame request with a completion; the frame
+// thread takes the project's read access, walks the scene, lets the object thread draw what
+// the walk queued, flushes the GPU and hands the finished frame to the completion. The
+// worker also keeps the preview overlay settings ("Render.video"), the preview's handle
+// list and the picture of the object drawn last (the previous-object input reads it).
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "media/ConstantBufferCommon.h"
+#include "media/Direct3DService.h"
+#include "media/RenderBuffer.h"
+#include "render/PreInputBuffer.h"
+#include "render/ReadAccess.h"
+#include "render/RenderSeams.h"
+#include "render/RenderTaskType.h"
+#include "render/SceneWalk.h"
+#include "system/Config.h"
+#include "system/IniFile.h"
+#include "system/WorkerThread.h"
+
+namespace Media {
+class ImageBuffer;
+class ResourceBuffer;
+}
+
+namespace Render {
+
+class RenderVideoWorker : public VideoWalkWorker {
+public:
+    using Callback = std::function<void(int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList& anchors)>;
+    using SceneFrameCallback = std::function<void(std::shared_ptr<Media::ImageBuffer> image)>;
+
+    // The two values the worker cannot do without.
+    struct Required {
+        int32_t temporaryCacheSize = 0;              // pixels
+        std::array<float, 4> clippingMaskColour{};   // premultiplied by its alpha
+    };
+
+    // A scene rendered into a target that an effect keeps.
+    class RenderingBuffer : public PreInputBuffer, public Media::RenderBuffer {
+    public:
+        using Media::RenderBuffer::RenderBuffer;
+    };
+
+    // Reads "TemporaryImageCacheSize" (system.conf, "Config") and "ClippingObjectMask"
+    // (style.conf, "Color") through the setting service; throws when either is missing or
+    // malformed, and nothing is started.
+    RenderVideoWorker();
+    RenderVideoWorker(ProjectSource project, const Required& required);
+    ~RenderVideoWorker() override;
+
+    static Required readRequired(const System::IniFile::SectionRef& config, const System::IniFile::SectionRef& color);
+
+    // Returns at once; a preview request first withdraws the preview requests still queued.
+    void requestTask(RenderTaskType type, int32_t frame, Callback callback);
+
+    // A scene walked now, on the calling thread, with the nested key; the picture is complete
+    // once the object thread has run what is queued so far.
+    std::shared_ptr<PreInputBuffer> createRenderingBuffer(Edit::Scene& scene, int32_t frame, int32_t mediaOffset,
+        int32_t lastLayer);
+    // A scene walked now; the completion runs on the object thread with the frame read back
+    // (with no image when the walk failed, so that a waiting cache entry ends).
+    void renderSceneFrame(Edit::Scene& scene, int32_t frame, SceneFrameCallback callback);
+
+    // The picture of the object drawn last in this frame; the object thread's tasks only.
+    Media::ResourceBuffer* getPreviousImage() const { return previousImage.get(); }
+    std::unique_ptr<Media::ResourceBuffer> takePreviousImage() { return std::move(previousImage); }
+
+    Worker::WorkerThread& frameWorker() { return *frameThread; }
+    Worker::WorkerThread& objectWorker() { return *objectThread; }
+    const Required& required() const { return requiredValues; }
+
+    // "Render.video": plain values the display commands change and the renders read.
+    int32_t gridXY = 0;
+    int32_t cameraGrid = 1;
+    int32_t visibleClippingObject = 1;
+    int32_t cameraFreeView = 0;
+    // The frame playback shows now, written by the player.
+    std::atomic<int32_t> playbackFrame{0};
+
+    const char* walkerName() const override { return "RenderVideoWorker"; }
+
+    // The walk's queue.
+    void queueFrameStart(Edit::Scene& scene, Media::RenderBuffer* target) override;
+    void queueObject(RenderSection section) override;
+    void queueControl(RenderSection section) override;
+    ClipRun openClipRun() override;
+    void queueClipBegin(RenderSection section, const ClipRun& run) override;
+    void queueClipComposite(RenderSection section, const ClipRun& run) override;
+    void queueFrameEnd() override;
+
+private:
+    void runFrameTask(RenderTaskType type, int32_t frame, const Callback& callback);
+    void runObjectTask(RenderSection& section);
+    void runControlTask(RenderSection& section);
+    void compositeClip(RenderSection& section, const ClipRun& run);
+    void drawClipOverlay(Media::RenderBuffer& target, Media::RenderBuffer& mask);
+    // Runs an effect's work on the object thread: a failure skips the object.
+    template <class F>
+    void effectTask(F&& f);
+
+    Media::Direct3DService* direct3D;
+    ProjectSource project;
+    Required requiredValues;
+    System::Config::Section config{"Render.video"};
+    System::Config::Int configGridXY{config, "GridXY", &gridXY, 0};
+    System::Config::Int configCameraGrid{config, "CameraGrid", &cameraGrid, 1};
+    System::Config::Int configVisibleClippingObject{config, "VisibleClippingObject", &visibleClippingObject, 1};
+    System::Config::Int configCameraFreeView{config, "CameraFreeView", &cameraFreeView, 0};
+    std::unique_ptr<System::Config::SectionSaver> configSaver;
+    Seams::AnchorListPtr anchors;
+    std::unique_ptr<Media::ResourceBuffer> previousImage;
+    Media::ConstantBufferCommon overlayConstants{16};
+    std::unique_ptr<Worker::WorkerThread> frameThread;
+    std::unique_ptr<Worker::WorkerThread> objectThread;
+};
+
+} // namespace Render
