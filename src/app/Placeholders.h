@@ -30,19 +30,6 @@ struct Shortcut : System::Service<Shortcut> {};
 struct WindowMouseService : System::Service<WindowMouseService> {};
 } // namespace Window
 
-namespace Render {
-class RenderService : public System::Service<RenderService> {
-public:
-    RenderService();
-    ~RenderService();
-    // Stops the player, then the four render threads in their order.
-    void stop();
-private:
-    struct Workers;
-    std::unique_ptr<Workers> workers;
-};
-} // namespace Render
-
 namespace Component {
 struct EditComponent {};
 struct StatusComponent {};

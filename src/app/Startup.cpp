@@ -16,6 +16,7 @@
 #include "media/ImageService.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
+#include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"

@@ -86,12 +86,32 @@ std::shared_ptr<Media::ImageBuffer> readBack(Media::RenderBuffer& frame)
 
 } // namespace
 
+namespace {
+
+// A missing required value names its section and key, so the user knows which line of which
+// file to mend; a present one reports its own place when it does not read.
+const System::IniFile::VALUE& requiredValue(
+    const System::IniFile::SectionRef& section, const char* sectionName, const char* key, const char* message)
+{
+    const System::IniFile::VALUE& value = section.findValue(key);
+    if (value.text.empty())
+        throw System::Exception::makeFormat(
+            "Render::RenderVideoWorker::RenderVideoWorker", message, "section=%s key=%s", sectionName, key);
+    return value;
+}
+
+} // namespace
+
 RenderVideoWorker::Required RenderVideoWorker::readRequired(const System::IniFile::SectionRef& config,
     const System::IniFile::SectionRef& color)
 {
     Required values;
-    values.temporaryCacheSize = config.findValue("TemporaryImageCacheSize").toInt();
-    const std::array<float, 4> rgba = color.findValue("ClippingObjectMask").toRGBA();
+    values.temporaryCacheSize
+        = requiredValue(config, "Config", "TemporaryImageCacheSize", "ini file parameter invalid format(int) or undefined.")
+              .toInt();
+    const std::array<float, 4> rgba
+        = requiredValue(color, "Color", "ClippingObjectMask", "ini file parameter invalid format(RGB) or undefined.")
+              .toRGBA();
     values.clippingMaskColour = {rgba[0] * rgba[3], rgba[1] * rgba[3], rgba[2] * rgba[3], rgba[3]};
     return values;
 }

@@ -1,11 +1,13 @@
-// The media caches as the real program builds them: their sizes are settings of the user.
+// The media caches and the render workers as the real program builds them: their sizes and
+// display switches are settings of the user.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "app/ProgramRun.h"
 
 using TestSupport::ProgramRun;
 
-TEST(CacheSettings, ARunWritesTheCacheSizesBack)
+TEST(CacheSettings, ARunWritesTheCacheSizesAndRenderSwitchesBack)
 {
     ProgramRun run;
     run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n"); // start-up is logged
@@ -15,10 +17,17 @@ TEST(CacheSettings, ARunWritesTheCacheSizesBack)
     EXPECT_EQ(run.exitCode(), 0) << run.standardError();
 
     const std::string ini = "\r\n" + run.readFile(run.dataFolder() / "tarvok2.ini");
-    const size_t section = ini.find("\r\n[Cache]\r\n");
-    ASSERT_NE(section, std::string::npos) << ini;
-    const std::string body = ini.substr(section, ini.find("\r\n[", section + 2) - section) + "\r\n";
-    for (const char* line : {"ImageCacheSize=768", "AudioCacheSize=64", "ModelCacheSize=64", "WaveformCacheSize=64",
-             "VramCacheSize=384"})
-        EXPECT_NE(body.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << "\n" << ini;
+    struct Expected {
+        const char* section;
+        std::vector<const char*> lines;
+    };
+    for (const Expected& e : {Expected{"Cache", {"ImageCacheSize=768", "AudioCacheSize=64", "ModelCacheSize=64",
+                                                    "WaveformCacheSize=64", "VramCacheSize=384"}},
+             Expected{"Render.video", {"GridXY=0", "CameraGrid=1", "VisibleClippingObject=1", "CameraFreeView=0"}}}) {
+        const size_t section = ini.find(std::string("\r\n[") + e.section + "]\r\n");
+        ASSERT_NE(section, std::string::npos) << e.section << "\n" << ini;
+        const std::string body = ini.substr(section, ini.find("\r\n[", section + 2) - section) + "\r\n";
+        for (const char* line : e.lines)
+            EXPECT_NE(body.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << "\n" << ini;
+    }
 }

@@ -111,23 +111,35 @@ TEST(Startup, BadSettingValuesFallBackAndNumbersKeepTheirPointUnderACommaLocale)
         GTEST_SKIP() << "no comma-decimal locale could be built here";
 }
 
-TEST(Startup, MissingRequiredStyleKeyStopsStartWithTheExceptionText)
+TEST(Startup, MissingRequiredKeyStopsStartWithTheExceptionText)
 {
-    ProgramRun run;
-    const fs::path style = run.root / "assets" / "style.conf";
-    std::string text = run.readFile(style);
-    text = std::regex_replace(text, std::regex("(^|\r\n)SettingItemHeight=[^\r\n]*"), "$1");
-    ASSERT_EQ(text.find("SettingItemHeight="), std::string::npos);
-    run.writeFile(style, text);
+    // A value the start-up cannot do without, in the file that must supply it; the render
+    // worker's two come from system.conf and style.conf.
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* message;
+    };
+    for (const Case& c : {Case{"style.conf", "SettingItemHeight", "ini file parameter invalid format(int) or undefined."},
+             Case{"system.conf", "TemporaryImageCacheSize", "ini file parameter invalid format(int) or undefined."},
+             Case{"style.conf", "ClippingObjectMask", "ini file parameter invalid format(RGB) or undefined."}}) {
+        SCOPED_TRACE(c.key);
+        ProgramRun run;
+        const fs::path file = run.root / "assets" / c.file;
+        std::string text = run.readFile(file);
+        text = std::regex_replace(text, std::regex(std::string("(^|\r?\n)") + c.key + "=[^\r\n]*"), "$1");
+        ASSERT_EQ(text.find(std::string(c.key) + "="), std::string::npos);
+        run.writeFile(file, text);
 
-    run.start();
-    ASSERT_TRUE(run.waitForExit());
-    EXPECT_FALSE(run.crashed());
-    EXPECT_NE(run.exitCode(), 0);
-    const std::string err = run.standardError();
-    EXPECT_NE(err.find("Tarvok Plenar2 [2.0beta19] : Application Exception"), std::string::npos) << err;
-    EXPECT_NE(err.find("ini file parameter invalid format(int) or undefined."), std::string::npos) << err;
-    EXPECT_NE(err.find("key=SettingItemHeight"), std::string::npos) << err;
+        run.start();
+        ASSERT_TRUE(run.waitForExit());
+        EXPECT_FALSE(run.crashed());
+        EXPECT_NE(run.exitCode(), 0);
+        const std::string err = run.standardError();
+        EXPECT_NE(err.find("Tarvok Plenar2 [2.0beta19] : Application Exception"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string("key=") + c.key), std::string::npos) << err;
+    }
 }
 
 TEST(Startup, WithoutADataFolderBesideTheProgramUsesThePrivateUserFolder)
