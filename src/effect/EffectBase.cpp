@@ -1,5 +1,7 @@
 #include "effect/EffectBase.h"
 
+#include "media/AudioBuffer.h"
+#include "media/ResourceBuffer.h"
 #include "system/Exception.h"
 #include "system/TranslateService.h"
 
@@ -50,11 +52,12 @@ OutputView EffectBase::getOutputView(Render::RenderSection&)
     notImplemented("Effect::EffectBase::getOutputView");
 }
 
-// The input stays with the caller's owning pointer, which releases it as the exception
-// unwinds: the buffer types belong to the media layer, which this library does not see.
+// A filter hands its input on or releases it, also when it fails: the caller's pointer
+// may outlive the call (a render worker keeps it), so the default releases it here.
 void EffectBase::filterVideo(std::unique_ptr<Media::ResourceBuffer>&, Render::RenderSection&,
-    std::unique_ptr<Media::ResourceBuffer>&)
+    std::unique_ptr<Media::ResourceBuffer>& in)
 {
+    in.reset();
     notImplemented("Effect::EffectBase::filterVideo");
 }
 
@@ -73,8 +76,9 @@ void EffectBase::outputAudio(Render::RenderSection&, Media::AudioBuffer&, std::u
 }
 
 void EffectBase::filterAudio(std::unique_ptr<Media::AudioBuffer>&, Render::RenderSection&,
-    std::unique_ptr<Media::AudioBuffer>&)
+    std::unique_ptr<Media::AudioBuffer>& in)
 {
+    in.reset();
     notImplemented("Effect::EffectBase::filterAudio");
 }
 

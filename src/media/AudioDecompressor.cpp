@@ -18,6 +18,14 @@ constexpr uint32_t kPlainRecordBytes = 16;  // PCMWAVEFORMAT, no extra size
 using LittleEndian::read16;
 using LittleEndian::read32;
 
+// What a stream may declare. Both buffers hold two seconds of the decoded PCM, so the
+// declared rate and channels decide their size: a record declaring 268 MHz asked for two
+// buffers of 1 GiB. The limits cover every real stream (384 kHz, 32 channels: 49 MB per
+// buffer), and a block must fit in the source buffer or the decoder never gets one.
+constexpr uint32_t kMinSampleRate = 1000;
+constexpr uint32_t kMaxSampleRate = 384000;
+constexpr uint32_t kMaxChannels = 32;
+
 } // namespace
 
 AudioDecompressor::AudioDecompressor(const void* format, uint32_t bytes)
@@ -48,14 +56,21 @@ bool AudioDecompressor::findDriver()
 {
     if (sourceFormat.size() == 0)
         return false;
+    codec.reset();
+    const uint64_t bytesPerSecond = uint64_t(source.channels) * 2 * source.sampleRate;
+    if (source.channels == 0 || source.channels > kMaxChannels || source.sampleRate < kMinSampleRate ||
+        source.sampleRate > kMaxSampleRate || source.blockAlign > bytesPerSecond * 2)
+        throw System::Exception::makeFormat("Media::AudioDecompressor::findDriver", "unsupported audio format.",
+            "channels = %u (1 to %u), sample rate = %u (%u to %u), block align = %u", unsigned(source.channels),
+            unsigned(kMaxChannels), unsigned(source.sampleRate), unsigned(kMinSampleRate), unsigned(kMaxSampleRate),
+            unsigned(source.blockAlign));
     destination.formatTag = 1;
     destination.channels = source.channels;
     destination.sampleRate = source.sampleRate;
     destination.blockAlign = uint16_t(source.channels * 2);
-    destination.averageBytesPerSecond = uint32_t(destination.blockAlign) * source.sampleRate;
+    destination.averageBytesPerSecond = uint32_t(bytesPerSecond);
     destination.bitsPerSample = 16;
-    codec.reset();
-    if (destination.averageBytesPerSecond == 0 || CodecFaults::faulted(CodecFaults::Kind::Audio, source.formatTag))
+    if (CodecFaults::faulted(CodecFaults::Kind::Audio, source.formatTag))
         return false;
 
     auto candidate = std::make_unique<Platform::AudioCodec>();

@@ -25,7 +25,9 @@ public:
     AudioDecompressor& operator=(const AudioDecompressor&) = delete;
 
     // Finds a decoder for the source's format tag and opens it; false when there is no
-    // source format or no decoder accepts it.
+    // source format or no decoder accepts it. Throws "unsupported audio format." for a
+    // record whose channels, rate or block size no real stream has (the buffers' size
+    // follows from them).
     bool findDriver();
     bool isOpen() const { return codec != nullptr; }
 

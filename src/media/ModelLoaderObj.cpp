@@ -1,6 +1,7 @@
 #include "media/ModelLoaderObj.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <mutex>
 
@@ -14,6 +15,11 @@ namespace Media {
 namespace {
 
 constexpr const char* kPlace = "Media::ModelLoaderObj::loadFromFile";
+
+// Text files larger than these are no models anyone draws; a name inside a model may
+// point at any file, and the whole file is held in memory while it is parsed.
+constexpr uint64_t kObjFileLimit = uint64_t(512) << 20;
+constexpr uint64_t kMtlFileLimit = uint64_t(16) << 20;
 
 const char16_t* const kImageExtensions[] = {u"bmp", u"png", u"jpg", u"jpeg", u"gif", u"tga", u"tif", u"tiff", u"webp"};
 
@@ -69,6 +75,18 @@ bool readNumber(std::string_view text, T& value)
 std::u16string toWide(std::string_view bytes)
 {
     return System::isValidUtf8(bytes) ? System::Utf8ToWide(bytes) : System::legacyToWide(bytes);
+}
+
+// The whole of a model or library file; throws text with the path and the reason.
+std::string readTextFile(const std::u16string& path, uint64_t limit, const char* place, const char* text)
+{
+    std::string bytes;
+    if (!System::File::readBytes(path, bytes, limit)) {
+        const int error = errno;
+        throw System::Exception::makeFormat(place, text, "%s (%s)", System::WideToUtf8(path).c_str(),
+            error == EFBIG ? "larger than the limit for this file" : System::File::readErrorText(error).c_str());
+    }
+    return bytes;
 }
 
 // Calls handle(keyword, rest) for each line that has a keyword: the first run of printable
@@ -134,9 +152,7 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::u16string& 
     const std::u16string expanded = System::FileName::expand(path);
     folder = System::FileName::getDirectory(expanded);
     mirror = mirrored;
-    std::string bytes;
-    if (!System::File::readBytes(expanded, bytes))
-        throw System::Exception::make(kPlace, "obj file read failed", System::WideToUtf8(expanded).c_str());
+    const std::string bytes = readTextFile(expanded, kObjFileLimit, kPlace, "obj file read failed");
     fileKind = "obj";
     forEachLine(bytes, lineNumber, [this](std::string_view keyword, std::string_view rest) { parseObjLine(keyword, rest); });
     return buildModel();
@@ -219,10 +235,8 @@ std::u16string ModelLoaderObj::relativePath(std::string_view name) const
 void ModelLoaderObj::parseMaterial(std::string_view name)
 {
     const std::u16string path = relativePath(name);
-    std::string bytes;
-    if (!System::File::readBytes(path, bytes))
-        throw System::Exception::make("Media::ModelLoaderObj::parseMaterial", "mtllib file read failed",
-            System::WideToUtf8(path).c_str());
+    const std::string bytes =
+        readTextFile(path, kMtlFileLimit, "Media::ModelLoaderObj::parseMaterial", "mtllib file read failed");
     const char* const savedKind = fileKind;
     const int32_t savedLine = lineNumber;
     fileKind = "mtl";
@@ -329,7 +343,8 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::buildModel() const
                 std::u16string texture = relativePath(material.textureName);
                 std::u16string extension = System::FileName::getExtension(texture);
                 bool known = check ? check(extension) : defaultTextureCheck(extension);
-                if (known && System::File::exists(texture))
+                // Only a regular file: the image reader must not wait on a FIFO or read a device.
+                if (known && System::File::isRegularFile(texture))
                     part.textureFile = texture;
                 else
                     System::Log::warn(kPlace, "map file not available : %s", System::WideToUtf8(texture).c_str());

@@ -68,16 +68,30 @@ Platform::GpuImage* RenderBuffer::createUnorderedAccessView()
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResourceBuffer(bool copy, PixelShader* copyShader)
 {
+    constexpr const char* place = "Media::RenderBuffer::copyToResourceBuffer";
     auto result = std::make_unique<ResourceBuffer>(width, height, direct3D->PixelFormat);
     if (!texture || !result->getTexture())
         return result;
+    // A copy or resolve the device refuses (a frame of another format than the working one)
+    // is an error: the new buffer would otherwise go out holding no picture at all.
+    auto refused = [&] {
+        return System::Exception::makeFormat(place, "invalid pixel format.", "dxgi format = %d -> %d", format,
+            direct3D->PixelFormat);
+    };
     auto& context = direct3D->context();
-    if (texture->samples() > 1)
-        context.resolve(*result->getTexture(), *texture);
-    else if (copy || !copyShader)
-        context.copyRegion(*result->getTexture(), 0, 0, *texture, 0, 0, width, height);
-    else
+    if (texture->samples() > 1) {
+        try {
+            context.resolve(*result->getTexture(), *texture);
+        } catch (const std::runtime_error& e) {
+            System::Log::error(place, "%s", e.what());
+            throw refused();
+        }
+    } else if (copy || !copyShader) {
+        if (!context.copyRegion(*result->getTexture(), 0, 0, *texture, 0, 0, width, height))
+            throw refused();
+    } else {
         copyShader->drawFromRenderBuffer(*result, *this);
+    }
     return result;
 }
 

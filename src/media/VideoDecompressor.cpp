@@ -8,6 +8,7 @@
 #include "media/VideoPacketSource.h"
 #include "platform/codec/VideoCodec.h"
 #include "system/Exception.h"
+#include "system/Log.h"
 
 namespace Media {
 namespace {
@@ -97,7 +98,19 @@ void VideoDecompressor::guarded(const char* call, F&& function)
 bool VideoDecompressor::writeCurrent()
 {
     bool written = false;
-    guarded("sws_scale", [&] { written = codec->writePicture(frameBuffer.data(), rowBytes, frameBuffer.size()); });
+    int width = 0, height = 0;
+    guarded("sws_scale", [&] {
+        written = codec->writePicture(frameBuffer.data(), output.width, output.height, rowBytes, frameBuffer.size());
+        if (!written)
+            codec->pictureSize(width, height);
+    });
+    // The frame buffer has the header's size; a picture of another size is refused.
+    if (!written && (width != output.width || height != output.height) && !sizeWarned) {
+        sizeWarned = true;
+        System::Log::warn("Media::VideoDecompressor::decode",
+            "video picture size differs from the stream header: %d x %d, header %d x %d", width, height, output.width,
+            output.height);
+    }
     return written;
 }
 

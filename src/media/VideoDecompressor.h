@@ -71,6 +71,7 @@ private:
     System::DataBuffer packet;
     std::unique_ptr<Platform::VideoCodec> codec;
     bool begun = false;
+    bool sizeWarned = false; // a picture of another size than the header was reported
 
     // Position of the frame-exact reading.
     bool positioned = false;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/os/Folders.h"
+#include "platform/os/RegularFile.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Text.h"
@@ -150,7 +151,8 @@ void File::open(const std::u16string& path, int mode)
     int fd = -1;
     switch (mode) {
     case kRead:
-        fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only regular files: a FIFO would block, a device would never end.
+        fd = Platform::openRegularFile(native);
         break;
     case kWrite: {
         // Follow a link to the file it names, so the link itself stays.
@@ -313,41 +315,52 @@ bool File::read(const std::u16string& path, std::u16string& text)
 }
 
 bool File::readPieces(const std::u16string& path, const std::function<void(std::string_view)>& take,
-    const std::function<void(uint64_t)>& sizeHint)
+    const std::function<void(uint64_t)>& sizeHint, uint64_t limit)
 {
-    const std::string native = nativePath(path);
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = Platform::openRegularFile(nativePath(path));
     if (fd < 0)
         return false;
+    int error = 0;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    if (ok && st.st_size > 0 && sizeHint)
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (static_cast<uint64_t>(st.st_size) > limit)
+        error = EFBIG;
+    else if (st.st_size > 0 && sizeHint)
         sizeHint(static_cast<uint64_t>(st.st_size));
+    // The size is counted as well: a file may grow while it is read, and files of the
+    // kernel's own folders report no size.
+    uint64_t total = 0;
     char chunk[65536];
-    while (ok) {
+    while (error == 0) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            ok = false;
+            error = errno;
         else if (n == 0)
             break;
+        else if ((total += uint64_t(n)) > limit)
+            error = EFBIG;
         else
             take(std::string_view(chunk, size_t(n)));
     }
     ::close(fd);
-    return ok;
+    errno = error;
+    return error == 0;
 }
 
-bool File::readBytes(const std::u16string& path, std::string& bytes)
+bool File::readBytes(const std::u16string& path, std::string& bytes, uint64_t limit)
 {
     std::string out;
     if (!readPieces(path, [&out](std::string_view piece) { out.append(piece); },
-            [&out](uint64_t size) { out.reserve(size_t(size)); }))
+            [&out](uint64_t size) { out.reserve(size_t(size)); }, limit))
         return false;
     bytes = std::move(out);
     return true;
 }
+
+std::string File::readErrorText(int error) { return Platform::describeOpenError(error); }
 
 void File::writeAtomically(const std::u16string& path, std::string_view bytes)
 {
@@ -419,6 +432,12 @@ bool File::isDirectory(const std::u16string& path)
 {
     struct stat st;
     return ::stat(nativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool File::isRegularFile(const std::u16string& path)
+{
+    struct stat st;
+    return ::stat(nativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool File::remove(const std::u16string& path) { return ::unlink(nativePath(path).c_str()) == 0; }

@@ -50,13 +50,18 @@ public:
     // Whole file as text: UTF-8 when valid, else legacy CP932; stops at the first NUL.
     static bool read(const std::u16string& path, std::u16string& text);
     // Whole file as bytes; false on failure, without logging (a missing file is a normal
-    // case for its callers).
-    static bool readBytes(const std::u16string& path, std::string& bytes);
+    // case for its callers), errno telling why (readErrorText). Only regular files are
+    // read: a folder, FIFO or device is refused. A file of more than limit bytes is
+    // refused with EFBIG (text formats set a limit: a name inside a file may point at
+    // anything).
+    static bool readBytes(const std::u16string& path, std::string& bytes, uint64_t limit = UINT64_MAX);
     // The same bytes handed over in pieces of up to 64 KiB, so a large file needs no buffer
     // of its size; sizeHint hears the size first when it is known. On a failure after
     // some pieces the caller has seen them and must drop what it made of them.
     static bool readPieces(const std::u16string& path, const std::function<void(std::string_view)>& take,
-        const std::function<void(uint64_t)>& sizeHint = {});
+        const std::function<void(uint64_t)>& sizeHint = {}, uint64_t limit = UINT64_MAX);
+    // Why readBytes or readPieces failed, from the errno they left.
+    static std::string readErrorText(int error);
     // Writes bytes atomically (temporary file renamed over the target).
     static void writeAtomically(const std::u16string& path, std::string_view bytes);
 
@@ -69,6 +74,7 @@ public:
     static void createDirectory(const std::u16string& path);
     static bool exists(const std::u16string& path);
     static bool isDirectory(const std::u16string& path);
+    static bool isRegularFile(const std::u16string& path);
     static bool remove(const std::u16string& path);
     static void copy(const std::u16string& from, const std::u16string& to); // replaces the target
 

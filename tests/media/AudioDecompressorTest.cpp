@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "../system/LogCapture.h"
 #include "MediaTestSupport.h"
 #include "media/AudioBlockBuffer.h"
 #include "media/AudioDecompressor.h"
+#include "platform/codec/AudioCodec.h"
+#include "system/Exception.h"
 
 namespace {
 
@@ -166,6 +170,83 @@ TEST_F(AudioDecodeTest, PartialBlocksWaitAtTheStartOfTheSourceBuffer)
     EXPECT_THROW(decoder.insertSourceData(tooMuch.data(), uint32_t(tooMuch.size())), std::runtime_error);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_NE(log.lines.back().text.find("not enough source buffer."), std::string::npos);
+}
+
+// FFmpeg's parsers copy up to 64 bytes past the end of their input, as when a frame begun
+// in an earlier call ends near the end of this one. Bytes that end right before an
+// unreadable page show whether the codec layer hands FFmpeg a padded copy of its own.
+TEST_F(AudioDecodeTest, InputEndingAtAnUnreadablePageIsNotReadPast)
+{
+    const WaveFile file = wave("libmp3lame");
+    constexpr size_t kFirst = 1000; // ends inside a frame (MP3 frames here are about 418 bytes)
+    constexpr size_t kMost = 900;
+    ASSERT_GT(file.data.size(), kFirst + kMost);
+    Media::AudioDecompressor format(file.format.data(), uint32_t(file.format.size()));
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    void* map = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    uint8_t* end = static_cast<uint8_t*>(map) + page;
+    ASSERT_EQ(::mprotect(end, page, PROT_NONE), 0);
+    std::vector<uint8_t> pcm(1 << 20);
+    // Some of the lengths end a frame within the last 64 bytes.
+    for (size_t length = 1; length <= kMost; length += 7) {
+        Platform::AudioCodec codec;
+        ASSERT_TRUE(codec.open(format.getSourceFormat()));
+        auto first = codec.decode(reinterpret_cast<const uint8_t*>(file.data.data()), kFirst, false, pcm.data(), pcm.size());
+        ASSERT_EQ(first.consumed, kFirst);
+        std::memcpy(end - length, file.data.data() + kFirst, length);
+        Platform::AudioCodec::Result result;
+        EXPECT_NO_THROW(System::Exception::guardCall("decode", "test", [&] {
+            result = codec.decode(end - length, length, false, pcm.data(), pcm.size());
+        })) << length;
+        if (::testing::Test::HasFailure())
+            break;
+        EXPECT_EQ(result.error, 0);
+        EXPECT_EQ(result.consumed, length);
+    }
+    ::munmap(map, 2 * page);
+}
+
+TEST(AudioDecompressorTest, ImplausibleFormatsAreRefusedBeforeAnyBuffer)
+{
+    struct Case {
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t blockAlign;
+    };
+    const Case cases[] = {
+        {2, 268435456, 1},   // two seconds of it: 2 GiB of buffers
+        {2, 0x40000000, 1},  // channels x 2 x rate is 2^32
+        {65535, 44100, 1},   // channels x 2 overflows 16 bits
+        {0, 44100, 1},
+        {2, 0, 1},
+        {2, 999, 1},
+        {33, 48000, 1},
+        {1, 1000, 4001},     // a block larger than the two-second buffer
+    };
+    for (const Case& c : cases) {
+        // An MP3 record: 30 bytes with its 12 extra bytes.
+        uint8_t record[30] = {0x55, 0};
+        std::memcpy(record + 2, &c.channels, 2);
+        std::memcpy(record + 4, &c.rate, 4);
+        const uint32_t average = 16000;
+        std::memcpy(record + 8, &average, 4);
+        std::memcpy(record + 12, &c.blockAlign, 2);
+        record[16] = 12;
+        Media::AudioDecompressor decoder(record, sizeof(record));
+        LogCapture log;
+        try {
+            decoder.findDriver();
+            ADD_FAILURE() << "accepted " << c.channels << " channels at " << c.rate;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("unsupported audio format."), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(decoder.isOpen());
+    }
+    // The limits themselves are fine.
+    const uint8_t edge[18] = {0x55, 0, 32, 0, 0x00, 0xDC, 0x05, 0, 0x00, 0x7D, 0, 0, 1, 0, 0, 0, 0, 0};
+    Media::AudioDecompressor decoder(edge, sizeof(edge));
+    EXPECT_NO_THROW(decoder.findDriver());
 }
 
 TEST(AudioDecompressorTest, UnknownTagsAndMissingFormatsOpenNothing)

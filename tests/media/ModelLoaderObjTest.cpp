@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 #include "../system/LogCapture.h"
 #include "MediaTestSupport.h"
@@ -173,6 +175,54 @@ TEST(ModelLoaderObjTest, UnusableTexturesWarnAndTheModelStillLoads)
     auto model = loadText(folder, obj, "newmtl m\nmap_Kd notes.txt\n");
     ModelLoaderObj::setTextureExtensionCheck({});
     EXPECT_EQ(model->parts[0].textureFile, wide(folder / "notes.txt"));
+}
+
+// Names inside a model may point anywhere: a FIFO would block the load for ever and a
+// device would never end, so only regular files of a sane size are read.
+TEST(ModelLoaderObjTest, NamesInsideTheModelReachOnlyRegularFiles)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "pipe.mtl").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    // A sparse library far above any real one.
+    {
+        std::ofstream(folder / "huge.mtl") << "newmtl m\n";
+        std::filesystem::resize_file(folder / "huge.mtl", uint64_t(64) << 20);
+    }
+    std::string upwards;
+    for (int i = 0; i < 32; ++i)
+        upwards += "../";
+    const std::string points = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nusemtl m\nf 1//1 2//1 3//1\n";
+    struct Case {
+        std::string library;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pipe.mtl", "pipe.mtl (not a regular file)"},
+        {upwards + "dev/zero", "dev/zero (not a regular file)"},
+        {".", "(Is a directory)"},
+        {"huge.mtl", "huge.mtl (larger than the limit for this file)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            loadText(folder, "mtllib " + c.library + "\n" + points);
+            ADD_FAILURE() << "loaded: " << c.library;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("mtllib file read failed"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    // The model file itself.
+    ModelLoaderObj loader;
+    EXPECT_THROW(loader.loadFromFile(wide(folder / "pipe.mtl"), false), std::runtime_error);
+
+    // A texture that is no regular file is not handed to the image reader.
+    LogCapture log;
+    auto model = loadText(folder, "mtllib model.mtl\n" + points, "newmtl m\nmap_Kd pipe.png\n");
+    ASSERT_EQ(model->parts.size(), 1u);
+    EXPECT_TRUE(model->parts[0].textureFile.empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].text, "map file not available : " + (folder / "pipe.png"));
 }
 
 TEST(ModelLoaderObjTest, MalformedFilesGiveClearErrors)

@@ -205,6 +205,30 @@ TEST_F(PixelShaderTest, MultisampledRenderBuffersAreResolvedAndReadBack)
     }
 }
 
+// A frame of another format than the working one cannot be copied or resolved into a
+// working buffer; that is an error, never a buffer that silently holds no picture.
+TEST_F(PixelShaderTest, RefusedCopiesOfRenderBuffersAreErrors)
+{
+    auto input = makeBuffer(3, 2, pattern);
+    for (uint32_t samples : {1u, 4u}) {
+        Media::RenderBuffer render(28, {samples, 0});
+        render.createTexture2D(3, 2);
+        copy.drawToRenderBuffer(render, *input);
+        try {
+            render.copyToResourceBuffer(true, &copy);
+            ADD_FAILURE() << "copied " << samples;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("invalid pixel format."), std::string::npos) << e.what();
+        }
+    }
+    // Drawn through the shader, the same frame converts.
+    Media::RenderBuffer render(28, {1, 0});
+    render.createTexture2D(3, 2);
+    copy.drawToRenderBuffer(render, *input);
+    auto drawn = render.copyToResourceBuffer(false, &copy);
+    EXPECT_TRUE(near(readPixels(*drawn)[4], pattern(1, 1), 2.0f / 255));
+}
+
 TEST_F(PixelShaderTest, RenderBuffersReadBackAs8BitRows)
 {
     Media::RenderBuffer render(28, {1, 0});

@@ -3,8 +3,12 @@
 // through libavformat here; the program's own AVI reader is not involved.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <array>
 #include <cstring>
 
+#include "../system/LogCapture.h"
 #include "FilePackets.h"
 #include "MediaTestSupport.h"
 #include "media/VideoDecompressor.h"
@@ -189,15 +193,23 @@ TEST_F(VideoDecodeTest, OnePacketAtATimeGivesPicturesOnceTheDecoderReleasesThem)
     }
 }
 
+// A 24-bit BITMAPINFOHEADER as a stream stores it.
+std::array<uint8_t, 40> bitmapHeader(int32_t width, int32_t height, uint32_t compression)
+{
+    std::array<uint8_t, 40> header = {};
+    const int32_t values[] = {40, width, height};
+    std::memcpy(header.data(), values, sizeof(values));
+    header[12] = 1;
+    header[14] = 24;
+    std::memcpy(header.data() + 16, &compression, 4);
+    return header;
+}
+
 TEST(VideoDecompressorTest, OutputRowsAreRoundedToFourBytes)
 {
     // An uncompressed 641-pixel stream: 24-bit rows of 1923 bytes are stored as 1924.
-    uint8_t header[40] = {};
-    const int32_t values[] = {40, 641, 10};
-    std::memcpy(header, values, sizeof(values));
-    header[12] = 1;
-    header[14] = 24;
-    Media::VideoDecompressor decoder(header, sizeof(header));
+    auto header = bitmapHeader(641, 10, 0);
+    Media::VideoDecompressor decoder(header.data(), header.size());
     ASSERT_TRUE(decoder.open());
     ASSERT_TRUE(decoder.begin(0, 0)); // 0 keeps the source's bit count
     EXPECT_EQ(decoder.getOutputFormat().bitCount, 24);
@@ -205,13 +217,36 @@ TEST(VideoDecompressorTest, OutputRowsAreRoundedToFourBytes)
     EXPECT_EQ(decoder.getOutputFormat().sizeImage, 19240u);
 
     // An unknown FourCC and a missing format open nothing.
-    const uint32_t unknown = fourcc("ZZZ9");
-    std::memcpy(header + 16, &unknown, 4);
-    Media::VideoDecompressor other(header, sizeof(header));
+    header = bitmapHeader(641, 10, fourcc("ZZZ9"));
+    Media::VideoDecompressor other(header.data(), header.size());
     EXPECT_FALSE(other.open());
     EXPECT_FALSE(other.begin(0, 24));
     Media::VideoDecompressor none(nullptr, 0);
     EXPECT_FALSE(none.open());
+}
+
+// The decoder follows the pictures, not the header: a 16 x 480 MJPG header with 640 x 480
+// pictures once overran the frame buffer by 1872 bytes. Such a picture is refused.
+TEST(VideoDecompressorTest, PicturesOfAnotherSizeThanTheHeaderAreRefused)
+{
+    const auto header = bitmapHeader(16, 480, fourcc("MJPG"));
+
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray jpeg;
+    QBuffer device(&jpeg);
+    device.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&device, "JPEG"));
+
+    Media::VideoDecompressor decoder(header.data(), header.size());
+    ASSERT_TRUE(decoder.open());
+    ASSERT_TRUE(decoder.begin(0, 24));
+    EXPECT_EQ(decoder.getFrameBytes(), 48u * 480);
+    LogCapture log;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(decoder.decode(jpeg.data(), uint32_t(jpeg.size()), false));
+    ASSERT_EQ(log.lines.size(), 1u); // once per stream
+    EXPECT_EQ(log.lines[0].text, "video picture size differs from the stream header: 640 x 480, header 16 x 480");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QImageWriter>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "platform/image/ImageFile.h"
 
@@ -141,6 +142,51 @@ TEST_F(ImageFileTest, OversizedAndCorruptFilesAreRefusedClearly)
     writeBytes("noise.png", "not an image at all");
     EXPECT_THROW(ImageFile::read(file("noise.png")), Platform::ImageFileError);
     EXPECT_THROW(ImageFile::read(file("missing.png")), Platform::ImageFileError);
+}
+
+// Top-down BMP files store their height negative. Such a header must be checked by its
+// sides' magnitudes: a 41-byte file claiming 27753 x 8345 is refused before decoding.
+TEST_F(ImageFileTest, TopDownBitmapsAreCheckedByTheirSidesMagnitudes)
+{
+    const std::string huge = std::string(TARVOK2_TEST_DATA) + "/images/bmp-top-down-huge.bmp";
+    try {
+        ImageFile::read(huge);
+        FAIL() << "oversized top-down image read";
+    } catch (const Platform::ImageFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("image size too large: 27753 x 8345"), std::string::npos) << e.what();
+    }
+    int w = 0, h = 0;
+    EXPECT_THROW(ImageFile::probe(huge, w, h), Platform::ImageFileError);
+
+    // A small top-down file still loads, first stored row on top.
+    auto le32 = [](int32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string bmp = "BM" + le32(54 + 16) + le32(0) + le32(54) + le32(40) + le32(2) + le32(-2);
+    bmp += std::string{1, 0, 24, 0} + le32(0) + le32(16) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    // B, G, R rows padded to 4 bytes: red, green above blue, white.
+    bmp += std::string("\x00\x00\xff\x00\xff\x00\x00\x00", 8) + std::string("\xff\x00\x00\xff\xff\xff\x00\x00", 8);
+    writeBytes("down.bmp", bmp);
+    ImageFile::probe(file("down.bmp"), w, h);
+    EXPECT_EQ(h, 2);
+    auto image = ImageFile::read(file("down.bmp"));
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(image.rgba[0], 255); // red, top left
+    EXPECT_EQ(image.rgba[10], 255); // blue, bottom left
+}
+
+// A FIFO or a device named as an image would block the reader or never end.
+TEST_F(ImageFileTest, OnlyRegularFilesAreRead)
+{
+    ASSERT_EQ(::mkfifo(file("pipe.png").c_str(), 0600), 0);
+    for (const std::string& path : {file("pipe.png"), std::string("/dev/zero"), folder.string()}) {
+        EXPECT_THROW(ImageFile::read(path), Platform::ImageFileError) << path;
+        int w = 0, h = 0;
+        EXPECT_THROW(ImageFile::probe(path, w, h), Platform::ImageFileError) << path;
+    }
+    try {
+        ImageFile::read(file("pipe.png"));
+    } catch (const Platform::ImageFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(ImageFileTest, WritesPngAndJpegWholeOrNotAtAll)

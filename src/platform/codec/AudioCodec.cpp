@@ -27,6 +27,9 @@ struct AudioCodec::State {
     AVChannelLayout inLayout{};
     AVChannelLayout outLayout{};
     std::vector<uint8_t> pending; // decoded PCM not yet handed out
+    // The caller's bytes with zeroed padding after them: FFmpeg's parsers and decoders may
+    // read (and copy) up to 64 bytes past the end they are given.
+    std::vector<uint8_t> paddedInput;
     bool drained = false;
 
     ~State()
@@ -175,6 +178,12 @@ AudioCodec::Result AudioCodec::decode(const uint8_t* data, size_t size, bool end
         return result;
     State& s = *state;
     const size_t block = s.format.blockAlign > 1 ? s.format.blockAlign : 0;
+    if (size > 0) {
+        s.paddedInput.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
+        std::memcpy(s.paddedInput.data(), data, size);
+        std::memset(s.paddedInput.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        data = s.paddedInput.data();
+    }
     // Input is taken only while the decoded output still fits.
     while (result.error == 0 && s.pending.size() < capacity && result.consumed < size) {
         const uint8_t* in = data + result.consumed;

@@ -40,7 +40,8 @@ public:
     };
     // Decodes from data until the input runs out or capacity bytes of PCM are written;
     // decoded PCM beyond capacity is kept for the next call, and no further input is taken
-    // while it waits. endOfStream drains the decoder's delayed output.
+    // while it waits. endOfStream drains the decoder's delayed output. The bytes need no
+    // padding after them: nothing past size is read.
     Result decode(const uint8_t* data, size_t size, bool endOfStream, uint8_t* out, size_t capacity);
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/codec/VideoCodec.h"
 
+#include <climits>
 #include <cstring>
 #include <deque>
 
@@ -223,15 +224,28 @@ void VideoCodec::reset()
     state->drained = false;
 }
 
-bool VideoCodec::writePicture(uint8_t* out, size_t rowBytes, size_t bytes)
+bool VideoCodec::pictureSize(int& width, int& height) const
 {
-    if (!isOpen() || !state->current || !state->output)
+    if (!isOpen() || !state->current)
+        return false;
+    width = state->current->width;
+    height = state->current->height;
+    return true;
+}
+
+bool VideoCodec::writePicture(uint8_t* out, int width, int height, size_t rowBytes, size_t bytes)
+{
+    if (!isOpen() || !state->current || !state->output || !out)
         return false;
     State& s = *state;
     const AVFrame* frame = s.current;
-    const int width = s.context->width > 0 ? s.context->width : frame->width;
-    const int height = s.context->height > 0 ? s.context->height : frame->height;
-    if (size_t(height) * rowBytes > bytes || width <= 0 || height <= 0)
+    // The decoder's picture is written only at the size the buffer was made for: a stream
+    // whose pictures are larger than its header says (the decoder follows the pictures,
+    // not the header) would otherwise run past the end of the buffer.
+    if (width <= 0 || height <= 0 || frame->width != width || frame->height != height)
+        return false;
+    const int row = av_image_get_linesize(s.output->pixelFormat, width, 0);
+    if (row <= 0 || rowBytes < size_t(row) || rowBytes > size_t(INT_MAX) || uint64_t(height) * rowBytes > bytes)
         return false;
     s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
         s.output->pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);

@@ -45,9 +45,14 @@ public:
     bool isDrained() const;
     // Forgets the pictures and the decoder's references (before a seek).
     void reset();
-    // Writes the current picture in the output format, rows of rowBytes; false when there
-    // is no current picture or the conversion fails.
-    bool writePicture(uint8_t* out, size_t rowBytes, size_t bytes);
+    // The size of the current picture as the decoder delivered it; false when there is none.
+    bool pictureSize(int& width, int& height) const;
+    // Writes the current picture in the output format into a buffer of bytes holding
+    // height rows of rowBytes, each at least width pixels. False when there is no current
+    // picture, the conversion fails, the buffer is too small, or the picture is not
+    // width x height (a stream whose pictures differ from its header): the picture is
+    // refused rather than written past the buffer.
+    bool writePicture(uint8_t* out, int width, int height, size_t rowBytes, size_t bytes);
 
 private:
     struct State;

@@ -1,10 +1,16 @@
 #include "platform/image/ImageFile.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+
+#include "platform/os/RegularFile.h"
 
 namespace Platform {
 namespace {
@@ -22,15 +28,44 @@ void raiseAllocationLimit()
     (void)raised;
 }
 
+// The file behind a reader, opened only when it is a regular file: a FIFO would block the
+// reader for ever and a device would never end. The name stays with the device, so the
+// reader still takes the format from the extension.
+class SourceFile {
+public:
+    explicit SourceFile(const std::string& path) : file(toQString(path))
+    {
+        const int fd = openRegularFile(path);
+        if (fd < 0)
+            throw ImageFileError("image file cannot be read: " + path + " (" + describeOpenError(errno) + ")");
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw ImageFileError("image file cannot be read: " + path + " (" + file.errorString().toStdString() + ")");
+        }
+        reader.setDevice(&file);
+    }
+
+private:
+    QFile file; // before the reader, which uses it until its end
+
+public:
+    QImageReader reader;
+};
+
+// The size in the header, with both sides as magnitudes: some formats store a side
+// negative (a top-down BMP), which Qt passes on, and such a size would slip past a
+// check of valid sizes only.
 QSize headerSize(QImageReader& reader, const std::string& path)
 {
     if (!reader.canRead())
         throw ImageFileError("image file cannot be read: " + path + " (" + reader.errorString().toStdString() + ")");
-    QSize size = reader.size();
-    if (size.isValid() && (size.width() > ImageFile::kMaxSide || size.height() > ImageFile::kMaxSide))
-        throw ImageFileError("image size too large: " + std::to_string(size.width()) + " x "
-            + std::to_string(size.height()) + " (" + path + ")");
-    return size;
+    const QSize stored = reader.size();
+    const int64_t width = std::abs(int64_t(stored.width())), height = std::abs(int64_t(stored.height()));
+    if (width > ImageFile::kMaxSide || height > ImageFile::kMaxSide)
+        throw ImageFileError("image size too large: " + std::to_string(width) + " x " + std::to_string(height) + " ("
+            + path + ")");
+    // A reader that cannot tell its size (-1 x -1) is checked after decoding.
+    return stored.width() == -1 && stored.height() == -1 ? QSize() : QSize(int(width), int(height));
 }
 
 const char* containerName(ImageContainer container)
@@ -44,8 +79,8 @@ const char* containerName(ImageContainer container)
 void ImageFile::probe(const std::string& path, int& width, int& height)
 {
     raiseAllocationLimit();
-    QImageReader reader(toQString(path));
-    QSize size = headerSize(reader, path);
+    SourceFile source(path);
+    QSize size = headerSize(source.reader, path);
     if (!size.isValid())
         throw ImageFileError("image size unknown: " + path);
     width = size.width();
@@ -55,7 +90,8 @@ void ImageFile::probe(const std::string& path, int& width, int& height)
 void ImageFile::read(const std::string& path, const RowTarget& target)
 {
     raiseAllocationLimit();
-    QImageReader reader(toQString(path));
+    SourceFile source(path);
+    QImageReader& reader = source.reader;
     const QSize header = headerSize(reader, path);
     QImage image;
     if (!reader.read(&image) || image.isNull())
