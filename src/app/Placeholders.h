@@ -8,6 +8,7 @@
 
 #include "system/Config.h"
 #include "system/Service.h"
+#include "window/WindowMouseService.h"
 
 namespace Plugin {
 struct ModuleService : System::Service<ModuleService> {
@@ -26,7 +27,6 @@ struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 
 namespace Window {
 struct Shortcut : System::Service<Shortcut> {};
-struct WindowMouseService : System::Service<WindowMouseService> {};
 } // namespace Window
 
 namespace Cache {

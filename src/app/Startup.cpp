@@ -38,7 +38,7 @@ using System::ServiceHolder;
 // unsaved edits.
 void connectEditService(Edit::EditService& edit, Window::WindowService& window)
 {
-    edit.hooks.footer = [&window](const std::u16string& text) { window.footer().setText(text); };
+    edit.hooks.footer = [&window](const std::u16string& text) { window.footer().setProgress(text, u"", 0.0f); };
     window.setCloseGuard([] {
         auto* service = Edit::EditService::get();
         return !service || service->confirmDiscard();
