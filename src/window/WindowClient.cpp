@@ -76,6 +76,8 @@ WindowClient::WindowClient(const std::u16string& title, const std::string& secti
     }
     System::IniFile& document = System::Config::userDocument();
     config.load(document);
+    if (hide)
+        clientRect = {kHiddenPosition, kHiddenPosition, 0, 0};
     saver = std::make_unique<System::Config::SectionSaver>(config, document);
 
     if (floatingKey != 0) {

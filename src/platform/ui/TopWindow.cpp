@@ -288,8 +288,15 @@ protected:
         m.y = static_cast<int32_t>(e->position().y());
         m.screenX = static_cast<int32_t>(e->globalPosition().x());
         m.screenY = static_cast<int32_t>(e->globalPosition().y());
-        m.wheelDelta = static_cast<int16_t>(std::clamp(e->angleDelta().y(), -32768, 32767));
-        impl.send(m);
+        // Computed in 64 bits and handed on in steps that fit the 16-bit delta, so a fast
+        // or high-resolution wheel never wraps around to the other direction.
+        int64_t rest = e->angleDelta().y();
+        while (rest != 0) {
+            const int64_t step = std::clamp<int64_t>(rest, -32767, 32767);
+            m.wheelDelta = static_cast<int16_t>(step);
+            impl.send(m);
+            rest -= step;
+        }
         e->accept();
     }
 
