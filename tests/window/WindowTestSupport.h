@@ -115,8 +115,10 @@ public:
         TestPane::recreate = nullptr;
     }
 
+    // The program's panes in a main window whose client area is 1280 x 720.
     void addProgramPanes()
     {
+        mainWidget()->resize(1280, 720);
         int i = 0;
         for (const PaneSpec& spec : programPanes())
             add(spec, i++);

@@ -563,9 +563,15 @@ void TopWindow::setGeometry(const Geometry& g)
 {
     if (!impl->widget)
         return;
-    // The stored size is the outer size; the frame is known once the window was shown.
-    const QRect frame = impl->widget->frameGeometry(), inner = impl->widget->geometry();
-    const int extraW = frame.width() - inner.width(), extraH = frame.height() - inner.height();
+    // The stored size is the outer size: the platform window is made first so that its
+    // frame is known before the window is shown.
+    impl->widget->winId();
+    int extraW = 0, extraH = 0;
+    if (QWindow* handle = impl->widget->windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        extraW = m.left() + m.right();
+        extraH = m.top() + m.bottom();
+    }
     impl->widget->move(g.x, g.y);
     impl->widget->resize(std::max(1, g.width - extraW), std::max(1, g.height - extraH));
 }
