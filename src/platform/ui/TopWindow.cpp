@@ -127,6 +127,7 @@ struct TopWindow::Impl {
     QTimer hoverTimer;
     // Alt keys already given to the program by the shortcut check before the menu bar.
     uint32_t altKeyTaken = 0;
+    bool altKeyConsumed = false;
     // The newest queued repeat of a held key, delivered once at the next turn.
     bool repeatQueued = false;
     uint32_t repeatKey = 0;
@@ -180,11 +181,15 @@ protected:
             noteModifiers(k->modifiers());
             const uint32_t key = virtualKeyOf(k);
             if ((k->modifiers() & Qt::AltModifier) && key != VirtualKey::kMenu && key != 0 && !k->isAutoRepeat()) {
-                InputMessage m;
-                m.kind = InputKind::SysKeyDown;
-                m.key = key;
-                impl.altKeyTaken = key;
-                if (impl.send(m)) {
+                // The shortcut check may come twice before the key itself arrives.
+                if (impl.altKeyTaken != key) {
+                    InputMessage m;
+                    m.kind = InputKind::SysKeyDown;
+                    m.key = key;
+                    impl.altKeyTaken = key;
+                    impl.altKeyConsumed = impl.send(m);
+                }
+                if (impl.altKeyConsumed) {
                     e->accept();
                     return true;
                 }
