@@ -5,6 +5,7 @@
 
 #include "platform/ui/KeyMap.h"
 #include "system/SettingService.h"
+#include "window/ShortcutService.h"
 
 namespace Window {
 namespace {
@@ -143,7 +144,7 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
     }
     case InputKind::SysKeyDown:
         cancelColorPick();
-        lastSysKeyResult = shortcut ? shortcut(m.key) : false;
+        lastSysKeyResult = runShortcut(m.key);
         return lastSysKeyResult;
     case InputKind::SysChar:
         return lastSysKeyResult;
@@ -358,7 +359,15 @@ bool WindowMouseService::handleKeyDown(Platform::TopWindow*, uint32_t key)
     }
     if (focus)
         return focus->onKeyDown(key);
-    return shortcut ? shortcut(key) : false;
+    return runShortcut(key);
+}
+
+bool WindowMouseService::runShortcut(uint32_t key)
+{
+    if (shortcut)
+        return shortcut(key);
+    auto* table = ShortcutService::get();
+    return table && table->execute(key);
 }
 
 void WindowMouseService::beginDrag(int32_t x, int32_t y, Cursor cursor)

@@ -50,7 +50,7 @@ public:
     // Applies the current cursor when it changed.
     void updateWindowCursor();
 
-    // Runs the program's shortcuts (the key table); true: a command ran.
+    // Stands in for the program's key table (tests); true: a command ran.
     void setShortcutHandler(std::function<bool(uint32_t key)> handler) { shortcut = std::move(handler); }
     // Alt + left press as a right press (the edit setting).
     void setAltLeftClickToRightClick(std::function<bool()> query) { altLeftToRight = std::move(query); }
@@ -98,6 +98,7 @@ private:
     void notePress(Platform::TopWindow* window, const Platform::InputMessage& m);
     void handOverPress(WindowMouse* target);
     void cancelColorPick();
+    bool runShortcut(uint32_t key);
     void endKeyHold();
     int64_t tick() const { return now(); }
     // Calls f on the object unless it was removed meanwhile.
