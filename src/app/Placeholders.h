@@ -25,10 +25,6 @@ struct CommonPluginService : System::Service<CommonPluginService> {};
 struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 } // namespace Plugin
 
-namespace Window {
-struct Shortcut : System::Service<Shortcut> {};
-} // namespace Window
-
 namespace Cache {
 struct CacheService : System::Service<CacheService> {
     // Marks the waveform cache as closing and stops its loader.

@@ -26,7 +26,11 @@
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
 #include "undo/UndoService.h"
+#include "platform/ui/KeyMap.h"
+#include "undo/UndoService.h"
 #include "window/MainFooter.h"
+#include "window/ShortcutService.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace App {
@@ -39,6 +43,14 @@ using System::ServiceHolder;
 void connectEditService(Edit::EditService& edit, Window::WindowService& window)
 {
     edit.hooks.footer = [&window](const std::u16string& text) { window.footer().setProgress(text, u"", 0.0f); };
+    auto* mouse = Window::WindowMouseService::get();
+    edit.hooks.isCtrlHeld = [] { return Platform::isKeyDown(Platform::VirtualKey::kControl); };
+    edit.hooks.inputOwnerMode = [mouse] { return mouse->keyHold ? static_cast<int>(mouse->keyHoldCode) : -1; };
+    edit.hooks.setInputOwner = [mouse](void* c, int mode) { mouse->setKeyHold(static_cast<Window::WindowMouse*>(c), mode); };
+    edit.hooks.hasKeyboardFocus = [mouse] { return mouse->focus != nullptr; };
+    edit.hooks.showToolTip = [](const std::u16string& text) { Platform::showToolTip(text); };
+    mouse->setAltLeftClickToRightClick([&edit] { return edit.altLeftClickToRightClick != 0; });
+    Window::ShortcutService::get()->editInProgress = [&edit] { return edit.getUndoService() && edit.getUndoService()->isRecording(); };
     window.setCloseGuard([] {
         auto* service = Edit::EditService::get();
         return !service || service->confirmDiscard();
@@ -73,7 +85,7 @@ void runServices()
     ServiceHolder<Media::XAudio2Service> xaudio2Service;
     ServiceHolder<Resource::ResourceService> resourceService;
     ServiceHolder<Event::EventService> eventService;
-    ServiceHolder<Window::Shortcut> shortcut;
+    ServiceHolder<Window::ShortcutService> shortcut;
     ServiceHolder<Window::WindowMouseService> mouseService;
     ServiceHolder<Window::WindowService> windowService;
     windowService->footer().setProgress(u"Initializing...", u"", 0.0f);

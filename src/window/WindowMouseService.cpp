@@ -39,7 +39,7 @@ int64_t steadyMilliseconds()
 
 } // namespace
 
-WindowMouseService::WindowMouseService() : now(steadyMilliseconds) {}
+WindowMouseService::WindowMouseService() : hideToolTip(Platform::hideToolTip), now(steadyMilliseconds) {}
 
 WindowMouseService::~WindowMouseService()
 {

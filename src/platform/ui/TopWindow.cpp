@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -678,6 +679,21 @@ void primaryScreenArea(int& x, int& y, int& width, int& height)
     width = r.width();
     height = r.height();
 }
+
+void showToolTip(const std::u16string& text)
+{
+    if (text.empty()) {
+        hideToolTip();
+        return;
+    }
+    // Plain text: the tooltip shows text from projects and plugins.
+    QString shown = toQString(text).toHtmlEscaped();
+    shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    QToolTip::showText(QCursor::pos() + QPoint(0, 20), QStringLiteral("<p style='white-space:pre'>") + shown + "</p>",
+        mainWidget());
+}
+
+void hideToolTip() { QToolTip::hideText(); }
 
 bool screenPixel(int x, int y, uint8_t rgb[3])
 {
