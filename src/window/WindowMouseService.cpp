@@ -111,7 +111,7 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
     auto point = [](WindowMouse* o, int32_t x, int32_t y, auto f) { f(x - o->rect->x, y - o->rect->y); };
     switch (m.kind) {
     case InputKind::Activate:
-        if (keyHold && (keyHoldCode == kHoldWhileFocused ? !focus : !Platform::isKeyDown(keyHoldCode)))
+        if (keyHold && (keyHoldCode == kHoldWhileFocused ? !focus : !Platform::queryKeyDown(keyHoldCode)))
             endKeyHold();
         return false;
     case InputKind::Deactivate:

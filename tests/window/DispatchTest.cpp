@@ -242,6 +242,7 @@ TEST_F(DispatchTest, AltShortcutsComeBeforeTheMenuBar)
     other.ignore();
     QCoreApplication::sendEvent(window->widget(), &other);
     EXPECT_FALSE(other.isAccepted());
+    key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, false);
 }
 
 TEST_F(DispatchTest, HoverComesOnceAfterThePointerRests)

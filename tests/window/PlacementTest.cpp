@@ -184,3 +184,19 @@ TEST(PlacementTest, APluginWindowNameThatWouldBreakTheSettingsIsRefused)
     const std::string ini = folder.read("data/tarvok2.ini");
     EXPECT_EQ(ini.find("bad"), std::string::npos) << ini;
 }
+
+TEST(PlacementTest, AFramelessPaneWindowDrawsItsOwnBorder)
+{
+    SettingsTempFolder folder;
+    folder.write("data/tarvok2.ini", "[Window.setting.color]\r\nfloating=1\r\nhide=0\r\nx=40\r\ny=40\r\nw=300\r\nh=200\r\n");
+    Session s(folder);
+    auto* color = s.add({u"色設定", "Window.setting.color", Window::PaneDefaults::kColorSetting, 2}, 4);
+    s.service().updateLayout();
+    ASSERT_NE(color->floating(), nullptr);
+    Platform::TopWindow* window = color->floating()->topWindow();
+    EXPECT_TRUE(window->widget()->windowFlags() & Qt::FramelessWindowHint);
+    const auto& buffer = window->backBuffer();
+    EXPECT_TRUE(sameColor(buffer.pixel(0, buffer.height() / 2), hex(0x3a3a3a)));
+    EXPECT_TRUE(sameColor(buffer.pixel(buffer.width() / 2, buffer.height() - 1), hex(0x3a3a3a)));
+    EXPECT_TRUE(sameColor(buffer.pixel(buffer.width() / 2, buffer.height() / 2), paneColor(4)));
+}

@@ -17,6 +17,8 @@ namespace {
 struct Held {
     explicit Held(std::initializer_list<uint32_t> keys) : keys(keys)
     {
+        for (uint32_t k : {0x10u, 0x11u, 0x12u})
+            Platform::noteKey(k, false);
         for (uint32_t k : keys)
             Platform::noteKey(k, true);
     }
@@ -76,11 +78,17 @@ TEST(ShortcutTest, AnUnboundModifiedKeyFallsBackToThePlainKeyButNeverDropsAlt)
         Held ctrlAlt{0x11, 0x12};
         EXPECT_TRUE(table.execute(0x58));
     }
-    EXPECT_FALSE(table.execute(0x58));
+    {
+        Held none{};
+        EXPECT_FALSE(table.execute(0x58));
+    }
     EXPECT_EQ(ran, (std::vector<std::string>{"delete", "altx"}));
     // During an open edit the key runs nothing.
     table.editInProgress = [] { return true; };
-    EXPECT_FALSE(table.execute(0x2E));
+    {
+        Held none{};
+        EXPECT_FALSE(table.execute(0x2E));
+    }
     EXPECT_EQ(ran.size(), 2u);
     // A text editor recognises the command by its default key.
     table.editInProgress = nullptr;

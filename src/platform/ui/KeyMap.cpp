@@ -161,18 +161,15 @@ uint32_t virtualKeyFromSymbol(int qtKey, bool keypad, KeyboardLayout layout)
     return 0;
 }
 
-bool isKeyDown(uint32_t virtualKey)
+bool isKeyDown(uint32_t virtualKey) { return virtualKey < keysDown.size() && keysDown[virtualKey]; }
+
+bool queryKeyDown(uint32_t virtualKey)
 {
-    if (QGuiApplication::instance()) {
+    if (QGuiApplication::instance() && virtualKey >= 0x10 && virtualKey <= 0x12) {
         const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
-        switch (virtualKey) {
-        case 0x10: if (m & Qt::ShiftModifier) return true; break;
-        case 0x11: if (m & Qt::ControlModifier) return true; break;
-        case 0x12: if (m & Qt::AltModifier) return true; break;
-        default: break;
-        }
+        return m & (virtualKey == 0x10 ? Qt::ShiftModifier : virtualKey == 0x11 ? Qt::ControlModifier : Qt::AltModifier);
     }
-    return virtualKey < keysDown.size() && keysDown[virtualKey];
+    return isKeyDown(virtualKey);
 }
 
 void noteKey(uint32_t virtualKey, bool down)

@@ -18,9 +18,11 @@ uint32_t virtualKeyFromKeyCode(uint32_t keyCode, KeyboardLayout layout);
 // Qt key symbol to the virtual key; keypad: the key is on the numeric keypad.
 uint32_t virtualKeyFromSymbol(int qtKey, bool keypad, KeyboardLayout layout);
 
-// Whether a key is down now, as far as the program has seen (Shift, Ctrl, Alt from the
-// desktop's modifier state; other keys from the presses the program received).
+// Whether a key is down, as the input the program received says (every input event brings
+// the modifier state along).
 bool isKeyDown(uint32_t virtualKey);
+// The same, asking the desktop for Shift, Ctrl and Alt (after the program was inactive).
+bool queryKeyDown(uint32_t virtualKey);
 void noteKey(uint32_t virtualKey, bool down);
 
 } // namespace Platform
