@@ -204,6 +204,16 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
         updateWindowCursor();
         return true;
     }
+    case InputKind::ImeString:
+        if (!m.text.empty())
+            call(focus, [&](WindowMouse* o) { o->onImeString(m.text); });
+        return false;
+    case InputKind::FileDragOver:
+    case InputKind::FileDrop:
+        return fileDrag(window, m);
+    case InputKind::FileDragLeave:
+        leaveFileDrag();
+        return true;
     case InputKind::MouseHover:
         call(hover, [&](WindowMouse* o) {
             if (!o->pressed)
@@ -484,6 +494,41 @@ bool WindowMouseService::endColorPick()
     currentCursor = defaultCursor;
     updateWindowCursor();
     return true;
+}
+
+bool WindowMouseService::fileDrag(Platform::TopWindow* window, const InputMessage& m)
+{
+    if (m.files.empty())
+        return true;
+    const bool drop = m.kind == InputKind::FileDrop;
+    if (drop && hideToolTip)
+        hideToolTip();
+    WindowMouse* target = hitTest(window, m.x, m.y, [](WindowMouse* o) { return o->acceptsFileDrop; });
+    if (target != fileDragTarget) {
+        leaveFileDrag();
+        fileDragTarget = target;
+    }
+    call(target, [&](WindowMouse* o) {
+        FileDropRecord record{m.files, false};
+        const int32_t x = m.x - o->rect->x, y = m.y - o->rect->y;
+        const bool taken = drop ? o->onFileDrop(x, y, record) : o->onFileDragOver(x, y, record);
+        if (taken && m.accepted)
+            *m.accepted = true;
+        if (taken && !drop && window && !window->isActive())
+            window->bringToFront();
+    });
+    return true;
+}
+
+void WindowMouseService::leaveFileDrag()
+{
+    WindowMouse* target = fileDragTarget;
+    fileDragTarget = nullptr;
+    if (!target)
+        return;
+    if (hideToolTip)
+        hideToolTip();
+    call(target, [](WindowMouse* o) { o->onFileDragLeave(); });
 }
 
 void WindowMouseService::leaveHover()

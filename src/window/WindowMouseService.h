@@ -42,6 +42,7 @@ public:
     void beginColorPick(WindowMouse* object);
     bool endColorPick();
     void leaveHover();
+    void leaveFileDrag();
     // An object that keeps input while a key is held (kHoldWhileFocused: while focused).
     bool setKeyHold(WindowMouse* object, uint32_t key);
     WindowMouse* keyHoldObject() const { return keyHold; }
@@ -99,6 +100,7 @@ private:
     void handOverPress(WindowMouse* target);
     void cancelColorPick();
     bool runShortcut(uint32_t key);
+    bool fileDrag(Platform::TopWindow* window, const Platform::InputMessage& m);
     void endKeyHold();
     int64_t tick() const { return now(); }
     // Calls f on the object unless it was removed meanwhile.

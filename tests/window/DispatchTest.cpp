@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QWheelEvent>
 #include <memory>
 #include <string>
@@ -58,6 +62,17 @@ struct Probe : WindowMouse {
     }
     void onKillFocus(WindowMouse*) override { note("killfocus"); }
     void onMouseWheel(int32_t, int32_t, int16_t delta) override { note("wheel " + std::to_string(delta)); }
+    bool onFileDragOver(int32_t, int32_t, Window::FileDropRecord& r) override
+    {
+        note("over " + std::to_string(r.files.size()));
+        return true;
+    }
+    bool onFileDrop(int32_t, int32_t, Window::FileDropRecord& r) override
+    {
+        note("drop " + System::WideToUtf8(r.files.at(0)));
+        return true;
+    }
+    void onFileDragLeave() override { note("dragleave"); }
 
     Rect area;
     std::vector<std::string>& log;
@@ -282,6 +297,34 @@ TEST_F(DispatchTest, WheelBurstsStayWithTheirObjectAndLargeDeltasNeverWrap)
     for (const auto& l : log)
         sum += std::stoll(l.substr(l.find(' ') + 1));
     EXPECT_EQ(sum, 100000);
+}
+
+TEST_F(DispatchTest, LocalFilesDragOntoObjectsThatTakeThemAndInputMethodTextReachesTheFocus)
+{
+    Probe& target = probe({0, 0, 100, 100}, 1, "target");
+    probe({100, 0, 100, 100}, 1, "other");
+    target.acceptsFileDrop = true;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/clip.mp4"), QUrl("http://example.invalid/x.mp4")});
+    auto send = [&](QEvent::Type type, int x) {
+        QDragMoveEvent e(QPoint(x, 10), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier, type);
+        e.ignore();
+        QCoreApplication::sendEvent(window->widget(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(send(QEvent::DragEnter, 10));
+    EXPECT_FALSE(send(QEvent::DragMove, 150)); // nobody there takes files
+    EXPECT_TRUE(send(QEvent::DragMove, 20));
+    QDropEvent drop(QPointF(20, 10), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->widget(), &drop);
+    EXPECT_EQ(log, (std::vector<std::string>{"target:over 1", "target:dragleave", "target:over 1", "target:drop /tmp/clip.mp4"}));
+
+    log.clear();
+    mouse->setFocus(&target);
+    QInputMethodEvent ime;
+    ime.setCommitString("ok");
+    QCoreApplication::sendEvent(window->widget(), &ime);
+    EXPECT_EQ(log, (std::vector<std::string>{"target:char o", "target:char k"}));
 }
 
 TEST(KeyMapTest, KeysMapToTheStoredVirtualKeysOnUsAndJisKeyboards)

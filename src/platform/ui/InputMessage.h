@@ -5,6 +5,8 @@
 // pointer rested, the context menu follows an unconsumed right release, key repeats that
 // queue up behind a slow handler arrive once, and keys carry the stored virtual-key codes.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -27,6 +29,10 @@ enum class InputKind : uint8_t {
     MouseWheel,     // x, y, screenX, screenY, wheelDelta
     CaptureChanged, // the press no longer holds the mouse
     MouseHover,
+    ImeString,      // text: what the input method committed
+    FileDragOver,   // x, y, files; accepted is set when an object takes them
+    FileDrop,       // x, y, files
+    FileDragLeave,
 };
 
 struct InputMessage {
@@ -36,6 +42,9 @@ struct InputMessage {
     uint32_t key = 0;                 // virtual-key code
     char16_t character = 0;
     int16_t wheelDelta = 0;           // 120 per notch
+    std::u16string text;
+    std::vector<std::u16string> files; // local paths only
+    bool* accepted = nullptr;
 };
 
 // The virtual-key codes the program stores (keyboard.ini, default keys).

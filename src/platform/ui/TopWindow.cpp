@@ -3,6 +3,10 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -171,6 +175,8 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setContextMenuPolicy(Qt::NoContextMenu);
+        setAttribute(Qt::WA_InputMethodEnabled);
+        setAcceptDrops(true);
     }
 
 protected:
@@ -354,6 +360,28 @@ protected:
         impl.send(m);
     }
 
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const QString text = e->commitString();
+        if (!text.isEmpty()) {
+            InputMessage m;
+            m.kind = InputKind::ImeString;
+            m.text.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+            impl.send(m);
+        }
+        e->accept();
+    }
+
+    void dragEnterEvent(QDragEnterEvent* e) override { fileDrag(e, InputKind::FileDragOver); }
+    void dragMoveEvent(QDragMoveEvent* e) override { fileDrag(e, InputKind::FileDragOver); }
+    void dropEvent(QDropEvent* e) override { fileDrag(e, InputKind::FileDrop); }
+    void dragLeaveEvent(QDragLeaveEvent*) override
+    {
+        InputMessage m;
+        m.kind = InputKind::FileDragLeave;
+        impl.send(m);
+    }
+
     void focusOutEvent(QFocusEvent* e) override
     {
         QWidget::focusOutEvent(e);
@@ -372,6 +400,31 @@ private:
         m.screenX = static_cast<int32_t>(e->globalPosition().x());
         m.screenY = static_cast<int32_t>(e->globalPosition().y());
         return m;
+    }
+
+    // Only files of this machine are taken (local file URLs).
+    void fileDrag(QDropEvent* e, InputKind kind)
+    {
+        InputMessage m;
+        m.kind = kind;
+        m.x = static_cast<int32_t>(e->position().x());
+        m.y = static_cast<int32_t>(e->position().y());
+        if (e->mimeData())
+            for (const QUrl& url : e->mimeData()->urls())
+                if (url.isLocalFile()) {
+                    const QString path = url.toLocalFile();
+                    m.files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<size_t>(path.size()));
+                }
+        bool accepted = false;
+        m.accepted = &accepted;
+        if (!m.files.empty())
+            impl.send(m);
+        if (accepted) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
     }
 
     Qt::Edges borderEdges(const QPoint& p) const
