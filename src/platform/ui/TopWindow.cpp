@@ -1,6 +1,5 @@
 #include "platform/ui/TopWindow.h"
 
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -11,15 +10,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
-#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
 #include "platform/draw/QtDraw.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Cursors.h"
 #include "platform/ui/KeyMap.h"
 
 namespace Platform {
@@ -46,72 +44,6 @@ uint32_t virtualKeyOf(const QKeyEvent* e)
             return key;
     }
     return virtualKeyFromSymbol(e->key(), e->modifiers() & Qt::KeypadModifier, layout);
-}
-
-// The program's own cursors: 32 x 32, hot spot (16, 9), black with a white edge.
-QCursor programCursor(CursorShape shape)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(Qt::white, 1));
-    p.setBrush(Qt::black);
-    const QPointF c(16.5, 9.5);
-    if (shape == CursorShape::ColorPick) {
-        p.setPen(QPen(Qt::white, 3));
-        p.drawLine(QPointF(c.x() - 7, c.y()), QPointF(c.x() - 2, c.y()));
-        p.drawLine(QPointF(c.x() + 2, c.y()), QPointF(c.x() + 7, c.y()));
-        p.drawLine(QPointF(c.x(), c.y() - 7), QPointF(c.x(), c.y() - 2));
-        p.drawLine(QPointF(c.x(), c.y() + 2), QPointF(c.x(), c.y() + 7));
-        p.setPen(QPen(Qt::black, 1));
-        p.drawLine(QPointF(c.x() - 7, c.y()), QPointF(c.x() - 2, c.y()));
-        p.drawLine(QPointF(c.x() + 2, c.y()), QPointF(c.x() + 7, c.y()));
-        p.drawLine(QPointF(c.x(), c.y() - 7), QPointF(c.x(), c.y() - 2));
-        p.drawLine(QPointF(c.x(), c.y() + 2), QPointF(c.x(), c.y() + 7));
-    } else {
-        const bool vertical = shape == CursorShape::VerticalDrag;
-        auto triangle = [&](float dir) {
-            QPolygonF t;
-            if (vertical)
-                t << QPointF(c.x(), c.y() + dir * 8) << QPointF(c.x() - 5, c.y() + dir * 2)
-                  << QPointF(c.x() + 5, c.y() + dir * 2);
-            else
-                t << QPointF(c.x() + dir * 8, c.y()) << QPointF(c.x() + dir * 2, c.y() - 5)
-                  << QPointF(c.x() + dir * 2, c.y() + 5);
-            p.drawPolygon(t);
-        };
-        triangle(-1.0f);
-        triangle(1.0f);
-    }
-    p.end();
-    return QCursor(pixmap, 16, 9);
-}
-
-QCursor cursorOf(CursorShape shape)
-{
-    switch (shape) {
-    case CursorShape::Hidden: return QCursor(Qt::BlankCursor);
-    case CursorShape::Arrow: return QCursor(Qt::ArrowCursor);
-    case CursorShape::SizeWE: return QCursor(Qt::SizeHorCursor);
-    case CursorShape::SizeNS: return QCursor(Qt::SizeVerCursor);
-    case CursorShape::SizeAll: return QCursor(Qt::SizeAllCursor);
-    case CursorShape::Hand: return QCursor(Qt::PointingHandCursor);
-    case CursorShape::IBeam: return QCursor(Qt::IBeamCursor);
-    case CursorShape::Forbidden: return QCursor(Qt::ForbiddenCursor);
-    case CursorShape::Wait: return QCursor(Qt::WaitCursor);
-    case CursorShape::AppStarting: return QCursor(Qt::BusyCursor);
-    case CursorShape::LimitHorizontal: return QCursor(Qt::SplitVCursor);
-    case CursorShape::LimitVertical: return QCursor(Qt::SplitHCursor);
-    case CursorShape::SliderHover:
-    case CursorShape::ColorPick:
-    case CursorShape::VerticalDrag: {
-        static QCursor made[3] = {programCursor(CursorShape::SliderHover), programCursor(CursorShape::ColorPick),
-            programCursor(CursorShape::VerticalDrag)};
-        return made[shape == CursorShape::SliderHover ? 0 : shape == CursorShape::ColorPick ? 1 : 2];
-    }
-    }
-    return QCursor(Qt::ArrowCursor);
 }
 
 } // namespace
@@ -704,63 +636,5 @@ void TopWindow::showWindowMenu(const std::u16string& dockText)
 QWidget* TopWindow::widget() const { return impl->widget; }
 
 QWidget* mainWidget() { return currentMain; }
-
-void cursorPosition(int& x, int& y)
-{
-    const QPoint p = QCursor::pos();
-    x = p.x();
-    y = p.y();
-}
-
-void setCursorPosition(int x, int y) { QCursor::setPos(x, y); }
-
-bool rectOnAnyScreen(int x, int y, int width, int height)
-{
-    const QRect r(x, y, std::max(1, width), std::max(1, height));
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s->geometry().intersects(r))
-            return true;
-    return false;
-}
-
-void primaryScreenArea(int& x, int& y, int& width, int& height)
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    const QRect r = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
-    x = r.x();
-    y = r.y();
-    width = r.width();
-    height = r.height();
-}
-
-void showToolTip(const std::u16string& text)
-{
-    if (text.empty()) {
-        hideToolTip();
-        return;
-    }
-    // Plain text: the tooltip shows text from projects and plugins.
-    QString shown = toQString(text).toHtmlEscaped();
-    shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    QToolTip::showText(QCursor::pos() + QPoint(0, 20), QStringLiteral("<p style='white-space:pre'>") + shown + "</p>",
-        mainWidget());
-}
-
-void hideToolTip() { QToolTip::hideText(); }
-
-bool screenPixel(int x, int y, uint8_t rgb[3])
-{
-    QScreen* s = QGuiApplication::screenAt(QPoint(x, y));
-    if (!s)
-        return false;
-    const QImage image = s->grabWindow(0, x - s->geometry().x(), y - s->geometry().y(), 1, 1).toImage();
-    if (image.isNull())
-        return false;
-    const QColor c = image.pixelColor(0, 0);
-    rgb[0] = static_cast<uint8_t>(c.red());
-    rgb[1] = static_cast<uint8_t>(c.green());
-    rgb[2] = static_cast<uint8_t>(c.blue());
-    return true;
-}
 
 } // namespace Platform
