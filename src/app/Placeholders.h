@@ -10,6 +10,7 @@
 #include "plugin/InputService.h"
 #include "system/Config.h"
 #include "system/Service.h"
+#include "window/WindowMouseService.h"
 
 namespace Plugin {
 struct ModuleService : System::Service<ModuleService> {
@@ -24,11 +25,6 @@ struct CommonPluginService : System::Service<CommonPluginService> {};
 // The per-plugin log handles; empty until plugins load.
 struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 } // namespace Plugin
-
-namespace Window {
-struct Shortcut : System::Service<Shortcut> {};
-struct WindowMouseService : System::Service<WindowMouseService> {};
-} // namespace Window
 
 namespace Component {
 struct EditComponent {};

@@ -16,6 +16,7 @@
 #include "media/ImageService.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
+#include "platform/ui/KeyMap.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "system/EventService.h"
@@ -30,6 +31,8 @@
 #include "system/TranslateService.h"
 #include "undo/UndoService.h"
 #include "window/MainFooter.h"
+#include "window/ShortcutService.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace App {
@@ -41,7 +44,15 @@ using System::ServiceHolder;
 // unsaved edits.
 void connectEditService(Edit::EditService& edit, Window::WindowService& window)
 {
-    edit.hooks.footer = [&window](const std::u16string& text) { window.footer().setText(text); };
+    edit.hooks.footer = [&window](const std::u16string& text) { window.footer().setProgress(text, u"", 0.0f); };
+    auto* mouse = Window::WindowMouseService::get();
+    edit.hooks.isCtrlHeld = [] { return Platform::isKeyDown(Platform::VirtualKey::kControl); };
+    edit.hooks.inputOwnerMode = [mouse] { return mouse->keyHold ? static_cast<int>(mouse->keyHoldCode) : -1; };
+    edit.hooks.setInputOwner = [mouse](void* c, int mode) { mouse->setKeyHold(static_cast<Window::WindowMouse*>(c), mode); };
+    edit.hooks.hasKeyboardFocus = [mouse] { return mouse->focus != nullptr; };
+    edit.hooks.showToolTip = [](const std::u16string& text) { Platform::showToolTip(text); };
+    mouse->setAltLeftClickToRightClick([&edit] { return edit.altLeftClickToRightClick != 0; });
+    Window::ShortcutService::get()->editInProgress = [&edit] { return edit.getUndoService() && edit.getUndoService()->isRecording(); };
     window.setCloseGuard([] {
         auto* service = Edit::EditService::get();
         return !service || service->confirmDiscard();
@@ -80,7 +91,7 @@ void runServices()
     Binding figureList = bindFigureList(resourceService->figureList());
     Binding transitionList = bindTransitionList(resourceService->transitionList());
     ServiceHolder<Event::EventService> eventService;
-    ServiceHolder<Window::Shortcut> shortcut;
+    ServiceHolder<Window::ShortcutService> shortcut;
     ServiceHolder<Window::WindowMouseService> mouseService;
     ServiceHolder<Window::WindowService> windowService;
     windowService->footer().setProgress(u"Initializing...", u"", 0.0f);

@@ -1,23 +1,35 @@
 #pragma once
-// The status strip at the bottom of the main window: a text, a detail and a progress bar.
+// The bottom "FooterHeight" rows of the main window: a status text on the left and a
+// second text on the right, or, while a long operation runs, a progress text over a bar
+// (with the busy cursor until the text is cleared).
 #include <string>
-
-namespace Platform {
-class MainWindow;
-}
 
 namespace Window {
 
+class WindowService;
+
 class MainFooter {
 public:
-    explicit MainFooter(Platform::MainWindow& window) : window(window) {}
-    // An empty text clears the footer.
+    explicit MainFooter(WindowService& service) : service(service) {}
+
+    // An empty text ends the progress display.
     void setProgress(const std::u16string& text, const std::u16string& detail, float fraction);
-    void setText(const std::u16string& text) { setProgress(text, {}, 0.0f); }
-    const std::u16string& getText() const { return text; }
+    // Either text may be left as it is (null).
+    void setText(const std::u16string* status, const std::u16string* right);
+    void draw();
+
+    const std::u16string& progressText() const { return progress; }
+    const std::u16string& statusText() const { return status; }
+    const std::u16string& rightText() const { return right; }
+    float progressFraction() const { return fraction; }
+    // How often the footer was drawn (tests tell a redraw from none).
+    int drawCount() const { return draws; }
+
 private:
-    Platform::MainWindow& window;
-    std::u16string text;
+    WindowService& service;
+    std::u16string status, right, progress;
+    float fraction = 0.0f;
+    int draws = 0;
 };
 
 } // namespace Window

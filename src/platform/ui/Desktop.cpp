@@ -1,0 +1,78 @@
+// What the program asks of the desktop outside its windows: the pointer, the screens, one
+// screen pixel, the tooltip.
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QToolTip>
+#include <algorithm>
+
+#include "platform/ui/TopWindow.h"
+
+namespace Platform {
+namespace {
+
+QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+} // namespace
+
+void cursorPosition(int& x, int& y)
+{
+    const QPoint p = QCursor::pos();
+    x = p.x();
+    y = p.y();
+}
+
+void setCursorPosition(int x, int y) { QCursor::setPos(x, y); }
+
+bool rectOnAnyScreen(int x, int y, int width, int height)
+{
+    const QRect r(x, y, std::max(1, width), std::max(1, height));
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(r))
+            return true;
+    return false;
+}
+
+void primaryScreenArea(int& x, int& y, int& width, int& height)
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect r = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
+    x = r.x();
+    y = r.y();
+    width = r.width();
+    height = r.height();
+}
+
+void showToolTip(const std::u16string& text)
+{
+    if (text.empty()) {
+        hideToolTip();
+        return;
+    }
+    // Plain text: the tooltip shows text from projects and plugins.
+    QString shown = toQString(text).toHtmlEscaped();
+    shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    QToolTip::showText(QCursor::pos() + QPoint(0, 20), QStringLiteral("<p style='white-space:pre'>") + shown + "</p>",
+        mainWidget());
+}
+
+void hideToolTip() { QToolTip::hideText(); }
+
+bool screenPixel(int x, int y, uint8_t rgb[3])
+{
+    QScreen* s = QGuiApplication::screenAt(QPoint(x, y));
+    if (!s)
+        return false;
+    const QImage image = s->grabWindow(0, x - s->geometry().x(), y - s->geometry().y(), 1, 1).toImage();
+    if (image.isNull())
+        return false;
+    const QColor c = image.pixelColor(0, 0);
+    rgb[0] = static_cast<uint8_t>(c.red());
+    rgb[1] = static_cast<uint8_t>(c.green());
+    rgb[2] = static_cast<uint8_t>(c.blue());
+    return true;
+}
+
+} // namespace Platform

@@ -1,0 +1,640 @@
+#include "platform/ui/TopWindow.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/draw/QtDraw.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/KeyMap.h"
+
+namespace Platform {
+namespace {
+
+QWidget* currentMain = nullptr;
+constexpr int kHoverTime = 400;   // ms the pointer rests before a hover
+constexpr int kFrameBorder = 4;   // grip of the program's own border on frameless windows
+
+QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+void noteModifiers(Qt::KeyboardModifiers m)
+{
+    noteKey(VirtualKey::kShift, m & Qt::ShiftModifier);
+    noteKey(VirtualKey::kControl, m & Qt::ControlModifier);
+    noteKey(VirtualKey::kMenu, m & Qt::AltModifier);
+}
+
+uint32_t virtualKeyOf(const QKeyEvent* e)
+{
+    const KeyboardLayout layout = keyboardLayout();
+    if (e->nativeScanCode() != 0) {
+        if (uint32_t key = virtualKeyFromKeyCode(e->nativeScanCode(), layout))
+            return key;
+    }
+    return virtualKeyFromSymbol(e->key(), e->modifiers() & Qt::KeypadModifier, layout);
+}
+
+} // namespace
+
+class TopWidget;
+
+struct TopWindow::Impl {
+    TopWindow::Handlers handlers;
+    TopWindow::Style style = TopWindow::Style::Main;
+    QPointer<TopWidget> widget;
+    Canvas buffer{1, 1, CanvasFormat::Bgra8};
+    bool destroyedNotified = false;
+    bool captured = false;
+    bool trackingLeave = false;
+    bool trackingHover = false;
+    bool needsPaint = true;
+    bool painting = false;
+    QTimer hoverTimer;
+    // Alt keys already given to the program by the shortcut check before the menu bar.
+    uint32_t altKeyTaken = 0;
+    bool altKeyConsumed = false;
+    // The newest queued repeat of a held key, delivered once at the next turn.
+    bool repeatQueued = false;
+    uint32_t repeatKey = 0;
+    QString repeatText;
+    bool repeatAlt = false;
+
+    bool send(const InputMessage& m)
+    {
+        bool consumed = false;
+        if (handlers.input)
+            guardedCall([&] { consumed = handlers.input(m); });
+        return consumed;
+    }
+    void notifyDestroyed()
+    {
+        if (destroyedNotified)
+            return;
+        destroyedNotified = true;
+        if (handlers.destroyed)
+            guardedCall(handlers.destroyed);
+    }
+    void loseCapture()
+    {
+        if (!captured)
+            return;
+        captured = false;
+        InputMessage m;
+        m.kind = InputKind::CaptureChanged;
+        send(m);
+    }
+    void deliverKey(uint32_t key, const QString& text, bool alt);
+};
+
+class TopWidget : public QWidget {
+public:
+    TopWidget(TopWindow::Impl& impl, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), impl(impl)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setAttribute(Qt::WA_InputMethodEnabled);
+        setAcceptDrops(true);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            // Alt shortcuts of the program come before the menu bar's mnemonics.
+            auto* k = static_cast<QKeyEvent*>(e);
+            noteModifiers(k->modifiers());
+            const uint32_t key = virtualKeyOf(k);
+            if ((k->modifiers() & Qt::AltModifier) && key != VirtualKey::kMenu && key != 0 && !k->isAutoRepeat()) {
+                // The shortcut check may come twice before the key itself arrives.
+                if (impl.altKeyTaken != key) {
+                    InputMessage m;
+                    m.kind = InputKind::SysKeyDown;
+                    m.key = key;
+                    impl.altKeyTaken = key;
+                    impl.altKeyConsumed = impl.send(m);
+                }
+                if (impl.altKeyConsumed) {
+                    e->accept();
+                    return true;
+                }
+            }
+        }
+        return QWidget::event(e);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (impl.needsPaint && impl.handlers.paint) {
+            impl.needsPaint = false;
+            impl.painting = true;
+            guardedCall(impl.handlers.paint);
+            impl.painting = false;
+        }
+        QPainter p(this);
+        p.drawImage(0, 0, impl.buffer.impl().image);
+    }
+
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        const int w = std::max(1, width()), h = std::max(1, height());
+        if (impl.buffer.width() != w || impl.buffer.height() != h) {
+            impl.buffer = Canvas(w, h, CanvasFormat::Bgra8);
+            impl.buffer.clear({0, 0, 0, 1});
+        }
+        if (impl.handlers.resized)
+            guardedCall([&] { impl.handlers.resized(width(), height()); });
+        reportPlacement();
+    }
+
+    void moveEvent(QMoveEvent* e) override
+    {
+        QWidget::moveEvent(e);
+        reportPlacement();
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange)
+            reportPlacement();
+        if (e->type() == QEvent::ActivationChange) {
+            InputMessage m;
+            m.kind = isActiveWindow() ? InputKind::Activate : InputKind::Deactivate;
+            if (!isActiveWindow())
+                impl.loseCapture();
+            impl.send(m);
+        }
+    }
+
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        bool accept = true;
+        if (impl.handlers.closeRequested)
+            guardedCall([&] { accept = impl.handlers.closeRequested(); });
+        if (accept && !hasLoopException()) {
+            hide();
+            impl.notifyDestroyed();
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        noteModifiers(e->modifiers());
+        if (impl.trackingHover)
+            impl.hoverTimer.start(kHoverTime);
+        impl.send(mouseMessage(InputKind::MouseMove, e));
+    }
+
+    void mousePressEvent(QMouseEvent* e) override { press(e); }
+    // A second press soon after the first is still a press: the program tells double
+    // clicks itself (same point, within the double-click time).
+    void mouseDoubleClickEvent(QMouseEvent* e) override { press(e); }
+
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        noteModifiers(e->modifiers());
+        if (e->button() == Qt::LeftButton) {
+            impl.send(mouseMessage(InputKind::LButtonUp, e));
+            impl.loseCapture();
+        } else if (e->button() == Qt::RightButton) {
+            const bool consumed = impl.send(mouseMessage(InputKind::RButtonUp, e));
+            impl.loseCapture();
+            if (!consumed) {
+                InputMessage m = mouseMessage(InputKind::ContextMenu, e);
+                impl.send(m);
+            }
+        }
+    }
+
+    void wheelEvent(QWheelEvent* e) override
+    {
+        noteModifiers(e->modifiers());
+        InputMessage m;
+        m.kind = InputKind::MouseWheel;
+        m.x = static_cast<int32_t>(e->position().x());
+        m.y = static_cast<int32_t>(e->position().y());
+        m.screenX = static_cast<int32_t>(e->globalPosition().x());
+        m.screenY = static_cast<int32_t>(e->globalPosition().y());
+        // Computed in 64 bits and handed on in steps that fit the 16-bit delta, so a fast
+        // or high-resolution wheel never wraps around to the other direction.
+        int64_t rest = e->angleDelta().y();
+        while (rest != 0) {
+            const int64_t step = std::clamp<int64_t>(rest, -32767, 32767);
+            m.wheelDelta = static_cast<int16_t>(step);
+            impl.send(m);
+            rest -= step;
+        }
+        e->accept();
+    }
+
+    void leaveEvent(QEvent* e) override
+    {
+        QWidget::leaveEvent(e);
+        impl.hoverTimer.stop();
+        if (impl.trackingLeave && !impl.captured) {
+            impl.trackingLeave = impl.trackingHover = false;
+            InputMessage m;
+            m.kind = InputKind::MouseLeave;
+            impl.send(m);
+        }
+    }
+
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        noteModifiers(e->modifiers());
+        const uint32_t key = virtualKeyOf(e);
+        noteKey(key, true);
+        const bool alt = e->modifiers() & Qt::AltModifier;
+        if (e->isAutoRepeat()) {
+            // Repeats that queued up behind a slow handler arrive once, as the newest.
+            impl.repeatKey = key;
+            impl.repeatText = e->text();
+            impl.repeatAlt = alt;
+            if (!impl.repeatQueued) {
+                impl.repeatQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    impl.repeatQueued = false;
+                    impl.deliverKey(impl.repeatKey, impl.repeatText, impl.repeatAlt);
+                });
+            }
+            return;
+        }
+        impl.deliverKey(key, e->text(), alt);
+    }
+
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        noteModifiers(e->modifiers());
+        if (e->isAutoRepeat())
+            return;
+        const uint32_t key = virtualKeyOf(e);
+        noteKey(key, false);
+        InputMessage m;
+        m.kind = InputKind::KeyUp;
+        m.key = key;
+        impl.send(m);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const QString text = e->commitString();
+        if (!text.isEmpty()) {
+            InputMessage m;
+            m.kind = InputKind::ImeString;
+            m.text.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+            impl.send(m);
+        }
+        e->accept();
+    }
+
+    void dragEnterEvent(QDragEnterEvent* e) override { fileDrag(e, InputKind::FileDragOver); }
+    void dragMoveEvent(QDragMoveEvent* e) override { fileDrag(e, InputKind::FileDragOver); }
+    void dropEvent(QDropEvent* e) override { fileDrag(e, InputKind::FileDrop); }
+    void dragLeaveEvent(QDragLeaveEvent*) override
+    {
+        InputMessage m;
+        m.kind = InputKind::FileDragLeave;
+        impl.send(m);
+    }
+
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QWidget::focusOutEvent(e);
+        InputMessage m;
+        m.kind = InputKind::KillFocus;
+        impl.send(m);
+    }
+
+private:
+    InputMessage mouseMessage(InputKind kind, const QMouseEvent* e) const
+    {
+        InputMessage m;
+        m.kind = kind;
+        m.x = static_cast<int32_t>(e->position().x());
+        m.y = static_cast<int32_t>(e->position().y());
+        m.screenX = static_cast<int32_t>(e->globalPosition().x());
+        m.screenY = static_cast<int32_t>(e->globalPosition().y());
+        return m;
+    }
+
+    // Only files of this machine are taken (local file URLs).
+    void fileDrag(QDropEvent* e, InputKind kind)
+    {
+        InputMessage m;
+        m.kind = kind;
+        m.x = static_cast<int32_t>(e->position().x());
+        m.y = static_cast<int32_t>(e->position().y());
+        if (e->mimeData())
+            for (const QUrl& url : e->mimeData()->urls())
+                if (url.isLocalFile()) {
+                    const QString path = url.toLocalFile();
+                    m.files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<size_t>(path.size()));
+                }
+        bool accepted = false;
+        m.accepted = &accepted;
+        if (!m.files.empty())
+            impl.send(m);
+        if (accepted) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+    }
+
+    Qt::Edges borderEdges(const QPoint& p) const
+    {
+        Qt::Edges edges;
+        if (p.x() < kFrameBorder)
+            edges |= Qt::LeftEdge;
+        if (p.x() >= width() - kFrameBorder)
+            edges |= Qt::RightEdge;
+        if (p.y() < kFrameBorder)
+            edges |= Qt::TopEdge;
+        if (p.y() >= height() - kFrameBorder)
+            edges |= Qt::BottomEdge;
+        return edges;
+    }
+
+    void press(QMouseEvent* e)
+    {
+        noteModifiers(e->modifiers());
+        if (impl.style == TopWindow::Style::Frameless && e->button() == Qt::LeftButton && windowHandle()) {
+            // The program's own border sizes the window.
+            const Qt::Edges edges = borderEdges(e->position().toPoint());
+            if (edges && windowHandle()->startSystemResize(edges))
+                return;
+        }
+        if (e->button() == Qt::LeftButton)
+            impl.send(mouseMessage(InputKind::LButtonDown, e));
+        else if (e->button() == Qt::RightButton)
+            impl.send(mouseMessage(InputKind::RButtonDown, e));
+    }
+
+    void reportPlacement()
+    {
+        if (!impl.handlers.placementChanged || !isVisible() || isMinimized())
+            return;
+        TopWindow::Geometry g;
+        g.maximized = isMaximized();
+        if (!g.maximized) {
+            const QRect r = frameGeometry();
+            g.x = r.x();
+            g.y = r.y();
+            g.width = r.width();
+            g.height = r.height();
+        }
+        guardedCall([&] { impl.handlers.placementChanged(g); });
+    }
+
+    TopWindow::Impl& impl;
+};
+
+void TopWindow::Impl::deliverKey(uint32_t key, const QString& text, bool alt)
+{
+    InputMessage m;
+    m.key = key;
+    if (alt) {
+        // Already given to the program before the menu bar looked at it.
+        const bool taken = altKeyTaken == key;
+        altKeyTaken = 0;
+        if (!taken) {
+            m.kind = InputKind::SysKeyDown;
+            send(m);
+        }
+    } else {
+        m.kind = InputKind::KeyDown;
+        send(m);
+    }
+    for (QChar c : text) {
+        InputMessage ch;
+        ch.kind = alt ? InputKind::SysChar : InputKind::Char;
+        ch.character = c.unicode();
+        send(ch);
+    }
+}
+
+TopWindow::TopWindow(const std::u16string& title, const Geometry& geometry, Style style, Handlers handlers,
+    TopWindow* owner)
+    : impl(std::make_unique<Impl>())
+{
+    impl->handlers = std::move(handlers);
+    impl->style = style;
+    Qt::WindowFlags flags = Qt::Window;
+    if (style == Style::Floating)
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+            Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    if (style == Style::Frameless)
+        flags |= Qt::FramelessWindowHint;
+    QWidget* parent = owner ? owner->widget() : nullptr;
+    impl->widget = new TopWidget(*impl, parent, flags);
+    impl->widget->setWindowTitle(toQString(title));
+    impl->widget->setMinimumSize(style == Style::Main ? 256 : 128, style == Style::Main ? 256 : 128);
+    impl->hoverTimer.setSingleShot(true);
+    QObject::connect(&impl->hoverTimer, &QTimer::timeout, [i = impl.get()] {
+        if (!i->trackingHover)
+            return;
+        i->trackingHover = false;
+        InputMessage m;
+        m.kind = InputKind::MouseHover;
+        i->send(m);
+    });
+    setGeometry(geometry);
+    if (style == Style::Main)
+        currentMain = impl->widget;
+}
+
+TopWindow::~TopWindow()
+{
+    if (currentMain == impl->widget)
+        currentMain = nullptr;
+    // The owner is going: the destroyed handler does not run any more.
+    impl->destroyedNotified = true;
+    impl->hoverTimer.stop();
+    delete impl->widget.data();
+}
+
+void TopWindow::show(bool maximized)
+{
+    if (!impl->widget)
+        return;
+    impl->needsPaint = true;
+    if (maximized)
+        impl->widget->showMaximized();
+    else
+        impl->widget->show();
+}
+
+void TopWindow::hide()
+{
+    if (impl->widget)
+        impl->widget->hide();
+}
+
+bool TopWindow::isVisible() const { return impl->widget && impl->widget->isVisible(); }
+bool TopWindow::isMaximized() const { return impl->widget && impl->widget->isMaximized(); }
+
+void TopWindow::requestClose()
+{
+    if (impl->widget && !impl->destroyedNotified)
+        impl->widget->close();
+}
+
+void TopWindow::destroy()
+{
+    if (impl->widget)
+        impl->widget->hide();
+    impl->notifyDestroyed();
+}
+
+bool TopWindow::isDestroyed() const { return !impl->widget || impl->destroyedNotified; }
+bool TopWindow::isEnabled() const { return impl->widget && impl->widget->isEnabled(); }
+
+void TopWindow::setEnabled(bool enabled)
+{
+    if (impl->widget)
+        impl->widget->setEnabled(enabled);
+}
+
+void TopWindow::bringToFront()
+{
+    if (impl->widget) {
+        impl->widget->raise();
+        impl->widget->activateWindow();
+    }
+}
+
+bool TopWindow::isActive() const { return impl->widget && impl->widget->isActiveWindow(); }
+
+Canvas& TopWindow::backBuffer() { return impl->buffer; }
+int TopWindow::clientWidth() const { return impl->widget ? impl->widget->width() : 0; }
+int TopWindow::clientHeight() const { return impl->widget ? impl->widget->height() : 0; }
+
+void TopWindow::present()
+{
+    if (impl->widget && !impl->painting)
+        impl->widget->update();
+}
+
+void TopWindow::invalidate()
+{
+    impl->needsPaint = true;
+    if (impl->widget)
+        impl->widget->update();
+}
+
+TopWindow::Geometry TopWindow::geometry() const
+{
+    Geometry g;
+    if (!impl->widget)
+        return g;
+    const QRect r = impl->widget->frameGeometry();
+    g = {r.x(), r.y(), r.width(), r.height(), impl->widget->isMaximized()};
+    return g;
+}
+
+void TopWindow::setGeometry(const Geometry& g)
+{
+    if (!impl->widget)
+        return;
+    // The stored size is the outer size: the platform window is made first so that its
+    // frame is known before the window is shown.
+    impl->widget->winId();
+    int extraW = 0, extraH = 0;
+    if (QWindow* handle = impl->widget->windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        extraW = m.left() + m.right();
+        extraH = m.top() + m.bottom();
+    }
+    impl->widget->move(g.x, g.y);
+    impl->widget->resize(std::max(1, g.width - extraW), std::max(1, g.height - extraH));
+}
+
+void TopWindow::clientToScreen(int& x, int& y) const
+{
+    if (!impl->widget)
+        return;
+    const QPoint p = impl->widget->mapToGlobal(QPoint(x, y));
+    x = p.x();
+    y = p.y();
+}
+
+void TopWindow::screenToClient(int& x, int& y) const
+{
+    if (!impl->widget)
+        return;
+    const QPoint p = impl->widget->mapFromGlobal(QPoint(x, y));
+    x = p.x();
+    y = p.y();
+}
+
+void TopWindow::setCapture() { impl->captured = true; }
+void TopWindow::releaseCapture() { impl->loseCapture(); }
+bool TopWindow::hasCapture() const { return impl->captured; }
+
+void TopWindow::trackMouse()
+{
+    impl->trackingLeave = impl->trackingHover = true;
+    impl->hoverTimer.start(kHoverTime);
+}
+
+void TopWindow::cancelTracking()
+{
+    impl->trackingLeave = impl->trackingHover = false;
+    impl->hoverTimer.stop();
+}
+
+void TopWindow::setCursor(CursorShape shape)
+{
+    if (impl->widget)
+        impl->widget->setCursor(cursorOf(shape));
+}
+
+void TopWindow::takeFocus()
+{
+    if (impl->widget && !impl->widget->hasFocus())
+        impl->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void TopWindow::showWindowMenu(const std::u16string& dockText)
+{
+    if (!impl->widget)
+        return;
+    QMenu menu(impl->widget);
+    QAction* dock = menu.addAction(toQString(dockText));
+    menu.addSeparator();
+    QAction* move = menu.addAction(QStringLiteral("移動"));
+    QAction* size = menu.addAction(QStringLiteral("サイズ変更"));
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (!impl->widget || !chosen)
+        return;
+    if (chosen == dock && impl->handlers.dockRequested)
+        guardedCall(impl->handlers.dockRequested);
+    else if (chosen == move && impl->widget->windowHandle())
+        impl->widget->windowHandle()->startSystemMove();
+    else if (chosen == size && impl->widget->windowHandle())
+        impl->widget->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+}
+
+QWidget* TopWindow::widget() const { return impl->widget; }
+
+QWidget* mainWidget() { return currentMain; }
+
+} // namespace Platform
