@@ -27,24 +27,64 @@ IniFile::KeyMap& emptyKeyMap()
     return keys;
 }
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-// A name with its line breaks made visible, for an error note that stays on one line.
-std::string showLineBreaks(std::string_view text)
+// The settings document saves itself after the logger has gone (its section is written
+// back last), so a failure goes to stderr as well as to the log.
+void reportLostSave(const char* reason)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
+    Log::error("System::IniFile::~IniFile", "ini file not saved: %s", reason);
+    std::fprintf(stderr, "System::IniFile::~IniFile: ini file not saved: %s\n", reason);
+}
+
+// CR LF counts as one break, so a pasted Windows line gives one space, not two.
+template <class Text>
+void replaceLineBreaks(Text& text)
+{
+    using Char = typename Text::value_type;
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const Char c = text[i];
+        if (c == Char('\r') || c == Char('\n')) {
+            if (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n'))
+                ++i;
+            text[out++] = Char(' ');
+        } else {
+            text[out++] = c;
+        }
     }
-    return out;
+    text.resize(out);
 }
 
 } // namespace
+
+bool IniFile::hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool IniFile::hasLineBreak(std::u16string_view text)
+{
+    return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
+bool IniFile::cleanLineBreaks(std::string& text, const char* place, std::string_view note)
+{
+    if (!hasLineBreak(text))
+        return false;
+    replaceLineBreaks(text);
+    Log::warn(place, "text has a line break; it is kept with spaces: \"%s\" %.*s", text.c_str(),
+        static_cast<int>(note.size()), note.data());
+    return true;
+}
+
+bool IniFile::cleanLineBreaks(std::u16string& text, const char* place, std::string_view note)
+{
+    if (!hasLineBreak(text))
+        return false;
+    std::string narrow = WideToUtf8(text);
+    cleanLineBreaks(narrow, place, note);
+    replaceLineBreaks(text);
+    return true;
+}
 
 // ---- KeyMap ----
 
@@ -220,10 +260,9 @@ IniFile::~IniFile()
             else
                 save(filePath);
         } catch (const std::exception& e) {
-            // Already logged by the exception builders; a destructor must not throw.
-            Log::error("System::IniFile::~IniFile", "ini file not saved: %s", e.what());
+            reportLostSave(e.what());
         } catch (...) {
-            Log::error("System::IniFile::~IniFile", "ini file not saved.");
+            reportLostSave("unknown failure");
         }
     }
 }
@@ -246,6 +285,7 @@ public:
 
     void feed(std::string_view piece)
     {
+        document.textBytes += piece.size();
         size_t at = 0;
         for (;;) {
             const size_t end = piece.find('\n', at);
@@ -364,16 +404,6 @@ void IniFile::loadMemory(std::string_view text)
 
 void IniFile::save(const std::u16string& path) const
 {
-    // Check everything first, so a refused document leaves the old file as it was.
-    forEachSection([](const Section& section) {
-        if (hasLineBreak(section.name))
-            throw Exception::makeFormat("System::IniFile::save", "ini file text has a line break.", "section=%s",
-                showLineBreaks(section.name).c_str());
-        for (const auto& [key, value] : section.keys)
-            if (hasLineBreak(key) || hasLineBreak(value.text))
-                throw Exception::makeFormat("System::IniFile::save", "ini file text has a line break.",
-                    "section=%s key=%s", showLineBreaks(section.name).c_str(), showLineBreaks(key).c_str());
-    });
     Save writer(path);
     forEachSection([&writer](const Section& section) {
         writer.writeSection(section.name);
@@ -427,6 +457,7 @@ bool IniFile::removeSection(std::string_view name)
 void IniFile::clear()
 {
     sections.clear();
+    textBytes = 0;
 }
 
 std::vector<std::string> IniFile::sectionNames() const
@@ -453,19 +484,25 @@ IniFile::Save::~Save()
 
 void IniFile::Save::writeSection(std::string_view name)
 {
+    section = name;
     if (hasLineBreak(name))
-        throw Exception::makeFormat("System::IniFile::Save::writeSection", "ini file text has a line break.",
-            "file=%s section=%s", WideToUtf8(file.path()).c_str(), showLineBreaks(name).c_str());
+        cleanLineBreaks(section, "System::IniFile::Save::writeSection", "(section) file=" + WideToUtf8(file.path()));
     buffer += '[';
-    buffer += name;
+    buffer += section;
     buffer += "]\r\n";
 }
 
 void IniFile::Save::writeValue(std::string_view key, std::string_view text)
 {
-    if (hasLineBreak(key) || hasLineBreak(text))
-        throw Exception::makeFormat("System::IniFile::Save::writeValue", "ini file text has a line break.",
-            "file=%s key=%s", WideToUtf8(file.path()).c_str(), showLineBreaks(key).c_str());
+    if (hasLineBreak(key) || hasLineBreak(text)) {
+        std::string cleanKey(key);
+        std::string cleanText(text);
+        const std::string where = "file=" + WideToUtf8(file.path()) + " section=" + section;
+        cleanLineBreaks(cleanKey, "System::IniFile::Save::writeValue", "(key) " + where);
+        cleanLineBreaks(cleanText, "System::IniFile::Save::writeValue", where + " key=" + cleanKey);
+        writeValue(cleanKey, std::string_view(cleanText));
+        return;
+    }
     buffer += key;
     buffer += '=';
     buffer += text;

@@ -41,7 +41,8 @@ public:
         std::array<float, 4> toRGBA() const;
         std::vector<VALUE> split(std::string_view separators) const;
 
-        void setText(std::string_view utf8) { text = utf8; }
+        // Values are single lines: a line break in the text becomes a space (with a warning).
+        void setText(std::string_view utf8);
         void setWide(std::u16string_view wide);
 
         // "file=PATH(line N) section=S key=K", or empty for a value without owner.
@@ -145,7 +146,8 @@ public:
 
     // Streams sections and keys in the caller's order to a file, written atomically:
     // finish() renames the temporary file over the target; without it the target stays
-    // as it was. Refuses CR and LF in section names, keys and values.
+    // as it was. A CR or LF in a section name, key or value is written as a space, with a
+    // warning: one bad value must not cost the whole file.
     class Save {
     public:
         explicit Save(const std::u16string& path);
@@ -157,6 +159,7 @@ public:
     private:
         File file;
         std::string buffer;
+        std::string section; // named in the warnings
     };
 
     IniFile() = default;
@@ -168,8 +171,8 @@ public:
     // document is then empty and bound to the path).
     void loadFile(const std::u16string& path, bool append = false, bool legacyAnsi = false);
     void loadMemory(std::string_view text);
-    // Writes the whole document atomically. Throws the File errors, and refuses CR or LF
-    // in any name, key or value.
+    // Writes the whole document atomically; line breaks are written as the Save writer
+    // does. Throws the File errors.
     void save(const std::u16string& path) const;
 
     SectionRef getSection(std::string_view name);
@@ -183,12 +186,23 @@ public:
     // Section names in order.
     std::vector<std::string> sectionNames() const;
     size_t sectionCount() const { return sections.size(); }
+    // The bytes of text read into the document since it was last cleared: readers that
+    // build from a document bound what they make by it.
+    size_t textSize() const { return textBytes; }
 
     const std::u16string& path() const { return filePath; }
     void setSaveAtDestruction(bool on) { saveAtDestruction = on; }
     bool getSaveAtDestruction() const { return saveAtDestruction; }
 
     static const VALUE& emptyValue();
+
+    // Every name and value of these files is one line. cleanLineBreaks turns each CR, LF or
+    // CR LF inside a text into one space and, when it changed something, logs a warning
+    // under `place` with `note` (what the text is); true when it changed something.
+    static bool hasLineBreak(std::string_view text);
+    static bool hasLineBreak(std::u16string_view text);
+    static bool cleanLineBreaks(std::string& text, const char* place, std::string_view note);
+    static bool cleanLineBreaks(std::u16string& text, const char* place, std::string_view note);
 
 private:
     class Parser;
@@ -209,6 +223,7 @@ private:
     }
 
     IniSectionTable<Section> sections;
+    size_t textBytes = 0;
     std::u16string filePath;
     bool saveAtDestruction = false;
 };
