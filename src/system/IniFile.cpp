@@ -117,9 +117,11 @@ IniFile::KeyMap::~KeyMap() { clear(); }
 
 IniFile::KeyMap::KeyMap(KeyMap&& other) noexcept
     : head(std::exchange(other.head, nullptr)), tail(std::exchange(other.tail, nullptr)),
-      count(std::exchange(other.count, 0)), erased(std::move(other.erased)), index(std::move(other.index))
+      count(std::exchange(other.count, 0)), erased(std::move(other.erased)), index(std::move(other.index)),
+      keyKinds(std::exchange(other.keyKinds, 0))
 {
     other.erased.clear();
+    other.nextHint.store(0, std::memory_order_relaxed);
 }
 
 IniFile::KeyMap& IniFile::KeyMap::operator=(KeyMap&& other) noexcept
@@ -132,6 +134,8 @@ IniFile::KeyMap& IniFile::KeyMap::operator=(KeyMap&& other) noexcept
         erased = std::move(other.erased);
         other.erased.clear();
         index = std::move(other.index);
+        keyKinds = std::exchange(other.keyKinds, 0);
+        other.nextHint.store(0, std::memory_order_relaxed);
     }
     return *this;
 }
@@ -148,6 +152,8 @@ void IniFile::KeyMap::clear()
     count = 0;
     erased.clear();
     index.reset();
+    keyKinds = 0;
+    nextHint.store(0, std::memory_order_relaxed);
 }
 
 bool IniFile::KeyMap::isErased(const Entry* entry) const
@@ -155,20 +161,114 @@ bool IniFile::KeyMap::isErased(const Entry* entry) const
     return !erased.empty() && std::find(erased.begin(), erased.end(), entry) != erased.end();
 }
 
-IniFile::KeyMap::Entry* IniFile::KeyMap::findEntry(std::string_view key) const
+IniFile::KeyMap::Entry* IniFile::KeyMap::entryAt(size_t position) const
 {
-    if (index) {
-        auto it = index->find(key);
-        return it == index->end() ? nullptr : it->second;
-    }
     for (Block* block = head; block; block = block->next) {
-        Entry* entries = block->entries();
-        for (uint32_t i = 0; i < block->used; ++i)
-            if (entries[i].first.size() == key.size() && std::string_view(entries[i].first) == key
-                && !isErased(&entries[i]))
-                return &entries[i];
+        if (position < block->used)
+            return &block->entries()[position];
+        position -= block->used;
     }
     return nullptr;
+}
+
+size_t IniFile::KeyMap::positionOf(const Entry* entry) const
+{
+    size_t position = 0;
+    for (Block* block = head; block; block = block->next) {
+        const Entry* entries = block->entries();
+        if (entry >= entries && entry < entries + block->used)
+            return position + size_t(entry - entries);
+        position += block->used;
+    }
+    return count;
+}
+
+IniFile::KeyMap::Entry* IniFile::KeyMap::hinted() const
+{
+    const size_t position = nextHint.load(std::memory_order_relaxed);
+    if (position >= count)
+        return nullptr;
+    Entry* entry = entryAt(position);
+    return entry && !isErased(entry) ? entry : nullptr;
+}
+
+uint64_t IniFile::KeyMap::kindOf(std::string_view key)
+{
+    const unsigned ends = key.empty() ? 0u : unsigned(uint8_t(key.front())) * 7u + uint8_t(key.back());
+    return uint64_t(1) << ((key.size() * 31u + ends) & 63u);
+}
+
+IniFile::KeyMap::Entry* IniFile::KeyMap::findEntry(std::string_view key) const
+{
+    if (!(keyKinds & kindOf(key)))
+        return nullptr;
+    if (Entry* next = hinted(); next && std::string_view(next->first) == key) {
+        remember(nextHint.load(std::memory_order_relaxed));
+        return next;
+    }
+    if (index) {
+        auto it = index->find(key);
+        if (it == index->end())
+            return nullptr;
+        remember(positionOf(it->second));
+        return it->second;
+    }
+    size_t position = 0;
+    for (Block* block = head; block; block = block->next) {
+        Entry* entries = block->entries();
+        for (uint32_t i = 0; i < block->used; ++i, ++position)
+            if (entries[i].first.size() == key.size() && std::string_view(entries[i].first) == key
+                && !isErased(&entries[i])) {
+                remember(position);
+                return &entries[i];
+            }
+    }
+    return nullptr;
+}
+
+namespace {
+// Whether UTF-8 text spells the same characters as UTF-16 text, without building either.
+bool sameText(std::string_view utf8, std::u16string_view wide)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        uint32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            return false; // a lone surrogate: leave it to the converting lookup
+        char bytes[4];
+        size_t n = 0;
+        if (c < 0x80) {
+            bytes[n++] = char(c);
+        } else if (c < 0x800) {
+            bytes[n++] = char(0xC0 | (c >> 6));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes[n++] = char(0xE0 | (c >> 12));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        } else {
+            bytes[n++] = char(0xF0 | (c >> 18));
+            bytes[n++] = char(0x80 | ((c >> 12) & 0x3F));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        }
+        if (utf8.size() - at < n || utf8.compare(at, n, std::string_view(bytes, n)) != 0)
+            return false;
+        at += n;
+    }
+    return at == utf8.size();
+}
+} // namespace
+
+const IniFile::VALUE* IniFile::KeyMap::find(std::u16string_view key) const
+{
+    if (Entry* next = hinted(); next && sameText(next->first, key)) {
+        remember(nextHint.load(std::memory_order_relaxed));
+        return &next->second;
+    }
+    return find(std::string_view(WideToUtf8(key)));
 }
 
 IniFile::VALUE* IniFile::KeyMap::find(std::string_view key)
@@ -206,6 +306,7 @@ std::pair<IniFile::VALUE*, bool> IniFile::KeyMap::insert(std::string_view key, V
     Entry* entry = std::construct_at(tail->entries() + tail->used, std::string(key), std::move(value));
     ++tail->used;
     ++count;
+    keyKinds |= kindOf(key);
     if (index)
         index->emplace(std::string_view(entry->first), entry);
     else if (count > kLinearSearchLimit)

@@ -4,6 +4,7 @@
 // in which they were first read or created, and a whole-document save writes them in
 // that order (CR LF line ends, no byte-order mark).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -52,7 +53,8 @@ public:
     // Keys of one section in insertion order; VALUE addresses stay stable. Entries sit in
     // a chain of blocks that never move (projects hold tens of thousands of small
     // sections, so one allocation per key would dominate loading); small sections are
-    // searched in place, large ones through a hash index.
+    // searched in place, large ones through a hash index. Readers mostly ask for keys in
+    // the order they were written, so the key after the last one found is tried first.
     class KeyMap {
     public:
         using Entry = std::pair<const std::string, VALUE>;
@@ -102,6 +104,9 @@ public:
 
         VALUE* find(std::string_view key);
         const VALUE* find(std::string_view key) const;
+        // The same for a key given as UTF-16 (effect item names), without converting it
+        // when the key is the one after the last found.
+        const VALUE* find(std::u16string_view key) const;
         // Inserts when missing; returns the value and whether it was inserted.
         std::pair<VALUE*, bool> insert(std::string_view key, VALUE value);
         bool erase(std::string_view key);
@@ -117,6 +122,12 @@ public:
         Entry* findEntry(std::string_view key) const;
         bool isErased(const Entry* entry) const;
         void buildIndex();
+        // The entry at a position in insertion order (erased ones counted), or null.
+        Entry* entryAt(size_t position) const;
+        size_t positionOf(const Entry* entry) const;
+        // The entry after the last one found, when it is live.
+        Entry* hinted() const;
+        void remember(size_t position) const { nextHint.store(uint32_t(position + 1), std::memory_order_relaxed); }
 
         Block* head = nullptr;
         Block* tail = nullptr;
@@ -124,6 +135,12 @@ public:
         // Erased entries stay in their block (other addresses must not move) until clear().
         std::vector<const Entry*> erased;
         std::unique_ptr<std::unordered_map<std::string_view, Entry*>> index;
+        // Only a guess, checked before use: threads reading one document may race on it.
+        mutable std::atomic<uint32_t> nextHint{0};
+        // One bit per kind of key present (length and end bytes): most lookups of a key
+        // that is absent (optional flags) end here without a walk.
+        uint64_t keyKinds = 0;
+        static uint64_t kindOf(std::string_view key);
     };
 
     class SectionRef {

@@ -434,6 +434,39 @@ TEST_F(IniFileTest, SavesTheDocumentInOrder)
     EXPECT_EQ(dump(back), dump(ini));
 }
 
+// Readers look keys up mostly in the order they were written; any other order, absent keys
+// and keys given as UTF-16 must find the same values.
+TEST(IniFileKeyMapTest, KeysAreFoundInAnyOrderAndByTheirWideNames)
+{
+    for (int size : {5, 40}) {
+        SCOPED_TRACE(size);
+        std::string text = "[s]\n";
+        for (int k = 0; k < size; ++k)
+            text += "k" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+        text += "日本=ja\n\xF0\xA0\xAE\xB7=kichi\n\xEF\xBF\xBD=replaced\n";
+        IniFile ini;
+        ini.loadMemory(text);
+        const auto& keys = ini.getSection("s").keyMap();
+        for (int k = 0; k < size; ++k)
+            EXPECT_EQ(keys.find("k" + std::to_string(k))->text, std::to_string(k));
+        for (int k = size - 1; k >= 0; k -= 3)
+            EXPECT_EQ(keys.find("k" + std::to_string(k))->text, std::to_string(k));
+        for (int k = 0; k < size; ++k) {
+            const std::u16string wide = Utf8ToWide("k" + std::to_string(k));
+            ASSERT_TRUE(keys.find(std::u16string_view(wide)));
+            EXPECT_EQ(keys.find(std::u16string_view(wide))->text, std::to_string(k));
+        }
+        EXPECT_FALSE(keys.find("k99"));
+        EXPECT_FALSE(keys.find("k"));
+        EXPECT_FALSE(keys.find(std::u16string_view(u"k")));
+        EXPECT_FALSE(keys.find(std::u16string_view(u"日")));
+        EXPECT_EQ(keys.find(std::u16string_view(u"日本"))->text, "ja");
+        EXPECT_EQ(keys.find(std::u16string_view(u"\U00020BB7"))->text, "kichi");
+        EXPECT_EQ(keys.find(std::u16string_view(u"\xD800"))->text, "replaced"); // a lone surrogate
+        EXPECT_EQ(keys.find(std::u16string_view(u"k0"))->text, "0");
+    }
+}
+
 TEST_F(IniFileTest, ALineBreakIsWrittenAsASpaceAndNeverCostsTheFile)
 {
     const std::string path = data + "/keep.ini";
