@@ -36,11 +36,13 @@ std::string numbered(const char* word, size_t n)
 }
 
 // What a load may build beyond what its sections hold. A layer or a scene costs memory
-// that the few bytes naming it do not carry ("layer=90000" asks for 90,000 layers), so
-// the first kFreeLayers layers of a load come with any file and each one after that needs
-// kBytesPerLayer bytes of the file's text; a new scene counts as kSceneLayers layers.
-// Loading therefore never needs more than a fixed amount plus a few times the file's
-// size, and a file that asks for more fails that object or scene like any bad number.
+// (about 200 bytes a layer) that the few bytes naming it do not carry ("layer=900" asks
+// for 900 layers), so the first kFreeLayers layers of a load, a whole timeline's worth,
+// come with any file and each one after that needs kBytesPerLayer bytes of the file's
+// text; a new scene counts as kSceneLayers layers. Loading therefore never needs more than
+// a fixed amount plus a few times the file's size, and a file that asks for more fails
+// that object or scene like any bad number. (Several scenes that each use their deepest
+// layers with only a few objects in them can exceed this; no real project does.)
 class LoadBudget {
 public:
     static constexpr size_t kFreeLayers = 1024;

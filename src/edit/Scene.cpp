@@ -14,9 +14,11 @@ namespace Edit {
 
 namespace {
 
-// Indices and frames beyond these come only from broken files; refusing them keeps a
-// bad number from allocating millions of layers or overflowing frame arithmetic.
-constexpr int32_t kMaxLayerIndex = 99999;
+// The timeline's last layer (a control object reaches at most 1000 layers below it) and
+// the last frame. Indices and frames beyond these come only from broken files; refusing
+// them keeps a bad number from allocating layers by the thousand or overflowing frame
+// arithmetic. A project reader never pays for more layers than one scene can have.
+constexpr int32_t kMaxLayerIndex = 999;
 constexpr int32_t kMaxFrame = 2000000000;
 
 Scene::LayerEntry& emptyEntry()

@@ -273,18 +273,25 @@ TEST_F(ProjectFileTest, LoadingBuildsNoMoreThanTheFileCarries)
         EXPECT_LT(layerCount(project), 2000u);
     }
     {
+        System::IniFile document;
+        document.loadMemory(projectWith("[0]\nlayer=999\nframe=0,9\n" + effect("0")));
+        Edit::Project project;
+        EXPECT_TRUE(project.load(document)) << "the timeline's last layer comes with any file";
+        EXPECT_EQ(project.getScene(0)->lastLayer, 999);
+    }
+    {
         Edit::Project big;
         for (int id = 0; id < 1500; ++id)
             big.getOrCreateScene(id);
-        big.getScene(0)->createObjectWithEffect(kImage, 1000, 0, 9);
-        big.getScene(1499)->createObjectWithEffect(kImage, 1000, 0, 9);
+        big.getScene(0)->createObjectWithEffect(kImage, 999, 0, 9);
+        big.getScene(1499)->createObjectWithEffect(kImage, 999, 0, 9);
         for (auto& [id, scene] : big.scenes)
             scene->rebuild();
         big.save(path("big.tvp2"));
         Edit::Project back;
         EXPECT_TRUE(back.load(path("big.tvp2")));
         EXPECT_EQ(back.scenes.size(), 1500u);
-        EXPECT_EQ(back.getScene(1499)->lastLayer, 1000);
+        EXPECT_EQ(back.getScene(1499)->lastLayer, 999);
     }
 }
 
