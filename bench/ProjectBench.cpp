@@ -1,6 +1,8 @@
-// Load and save of a project with 10,000 objects, and one edit transaction on it (move an
-// object, undo, redo). Prints the times; aims: under 200 ms per load or save, under 1 ms
-// per transaction.
+// Load and save of projects of 5,000 to 40,000 objects, and one edit transaction on the
+// 10,000-object one (move an object, undo, redo). The save of the same project, timed in
+// the same run, is the anchor of each load: a load that grows faster than its file shows
+// as a ratio that climbs with the size. Aims: 10,000 objects load in under 200 ms, the
+// time per object stays flat, a transaction under 1 ms.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,20 @@ double millis(F&& body, int repeat = 1)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / repeat;
 }
 
+// The scene as 100 layers of figure objects, each with one inner key point.
+void fillScene(Edit::EditService& edit, int count)
+{
+    Edit::UpdateSection section;
+    edit.beginEdit(section);
+    section.rebuildScene = true;
+    auto& scene = *section.scene;
+    scene.clearLayers();
+    for (int i = 0; i < count; ++i) {
+        auto object = scene.createObjectWithEffect(u"図形", i % 100, (i / 100) * 20, (i / 100) * 20 + 15);
+        object->addSection((i / 100) * 20 + 7, nullptr);
+    }
+}
+
 } // namespace
 
 int main()
@@ -54,27 +70,26 @@ int main()
         System::ServiceHolder<Undo::UndoService> undo;
         System::ServiceHolder<Edit::EditService> edit;
 
-        {
-            Edit::UpdateSection section;
-            edit->beginEdit(section);
-            section.rebuildScene = true;
-            auto& scene = *section.scene;
-            for (int i = 0; i < 10000; ++i) {
-                auto object = scene.createObjectWithEffect(u"図形", i % 100, (i / 100) * 20, (i / 100) * 20 + 15);
-                object->addSection((i / 100) * 20 + 7, nullptr);
-            }
-        }
         const std::u16string file = System::Utf8ToWide((root / "big.tvp2").string());
-        const double save = millis([&] { edit->getProject().save(file); }, 5);
-        // The projects go after the timing: only reading is measured.
-        std::vector<Edit::Project> loaded(5);
-        size_t next = 0;
-        const double load = millis([&] { loaded[next++].load(file); }, 5);
-        const double parse = millis([&] {
-            System::IniFile document;
-            document.loadFile(file);
-        }, 5);
-        std::printf("parse only: %.1f ms\n", parse);
+        std::printf("%8s %10s %12s %10s %14s %12s\n", "objects", "load ms", "anchor: save", "load/save",
+            "load us/object", "parse ms");
+        for (int count : {5000, 10000, 20000, 40000}) {
+            fillScene(*edit, count);
+            const int repeat = count >= 40000 ? 3 : 5;
+            const double save = millis([&] { edit->getProject().save(file); }, repeat);
+            // The projects go after the timing: only reading is measured.
+            std::vector<Edit::Project> loaded(static_cast<size_t>(repeat));
+            size_t next = 0;
+            const double load = millis([&] { loaded[next++].load(file); }, repeat);
+            const double parse = millis([&] {
+                System::IniFile document;
+                document.loadFile(file);
+            }, repeat);
+            std::printf("%8d %10.1f %12.1f %10.2f %14.2f %12.1f\n", count, load, save, load / save,
+                1000.0 * load / count, parse);
+        }
+
+        fillScene(*edit, 10000);
         auto target = edit->getCurrentScene()->getLayerEntry(50).objects[50];
         const double transaction = millis([&] {
             {
@@ -90,8 +105,7 @@ int main()
             undo->undo();
             undo->redo();
         }, 100);
-        std::printf("save 10000 objects: %.1f ms\nload 10000 objects: %.1f ms\nmove + undo + redo: %.3f ms\n", save, load,
-            transaction);
+        std::printf("move + undo + redo on 10000 objects: %.3f ms\n", transaction);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

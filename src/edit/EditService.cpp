@@ -10,6 +10,7 @@
 #include "edit/RecoverySnapshot.h"
 #include "platform/ui/MessageBox.h"
 #include "system/EventPost.h"
+#include "system/Exception.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -77,6 +78,15 @@ void dropRemovedFromSelection(Scene& scene)
         selection.maxLayer = std::max(selection.maxLayer, object->layer);
         selection.hasLayerRangeObject = selection.hasLayerRangeObject || object->hasLayerRange;
     }
+}
+
+// What a scene dialog hands back is checked before anything is stored: a scene with a zero
+// size or rate would be written into a project that cannot be read again.
+void checkSceneValues(const EditService::SceneValues& values, const char* place)
+{
+    if (!Scene::isValidVideo(values.width, values.height, values.rate, values.scale) || values.audioRate <= 0)
+        throw System::Exception::makeFormat(place, "invalid scene setting.", "width=%d height=%d rate=%d scale=%d audio=%d",
+            values.width, values.height, values.rate, values.scale, values.audioRate);
 }
 
 } // namespace
@@ -357,13 +367,14 @@ bool EditService::createScene(const SceneValues& initial)
     SceneValues values = initial;
     if (hooks.sceneDialog && !hooks.sceneDialog(u"シーンを作成", values, true))
         return false;
+    checkSceneValues(values, "Edit::EditService::createScene");
     const int32_t id = project.getFreeSceneId();
     UpdateSection section;
     beginEdit(section);
     section.sceneChanged = true;
     section.sceneId = uint32_t(id);
     selectScene(id);
-    currentScene->name = values.name;
+    currentScene->setName(values.name);
     currentScene->width = values.width;
     currentScene->height = values.height;
     currentScene->videoRate = values.rate;
@@ -385,8 +396,8 @@ void EditService::renameScene(int32_t id)
     beginEdit(section);
     section.sceneChanged = true;
     section.sceneId = uint32_t(currentScene->id);
-    scene->name = text;
-    System::Log::info("Edit::EditService::renameScene", "update scnene name [%s](%d)", utf8(text).c_str(), id);
+    scene->setName(text);
+    System::Log::info("Edit::EditService::renameScene", "update scnene name [%s](%d)", utf8(scene->name).c_str(), id);
 }
 
 void EditService::settingScene(int32_t id, const SceneValues& initial)
@@ -397,11 +408,12 @@ void EditService::settingScene(int32_t id, const SceneValues& initial)
     SceneValues values = initial;
     if (hooks.sceneDialog && !hooks.sceneDialog(u"シーンの設定", values, true))
         return;
+    checkSceneValues(values, "Edit::EditService::settingScene");
     UpdateSection section;
     beginEdit(section);
     section.sceneChanged = true;
     section.sceneId = uint32_t(currentScene->id);
-    scene->name = values.name;
+    scene->setName(values.name);
     scene->videoRate = values.rate;
     scene->videoScale = values.scale;
     scene->width = values.width;
@@ -428,9 +440,9 @@ void EditService::duplicateScene(int32_t id)
         if (scene != copy && scene->displayOrder >= source->displayOrder + 1)
             ++scene->displayOrder;
     copy->displayOrder = source->displayOrder + 1;
-    copy->name = name;
+    copy->setName(name);
     copy->copyFrom(*source);
-    System::Log::info("Edit::EditService::duplicateScene", "duplicate scnene [%s]", utf8(name).c_str());
+    System::Log::info("Edit::EditService::duplicateScene", "duplicate scnene [%s]", utf8(copy->name).c_str());
 }
 
 void EditService::deleteScene(int32_t id)
@@ -491,6 +503,7 @@ bool EditService::createProject()
     }
     if (hooks.sceneDialog && !hooks.sceneDialog(u"プロジェクトを新規作成", values, false))
         return false;
+    checkSceneValues(values, "Edit::EditService::createProject");
     clearProject();
     System::Log::info("Edit::EditService::createProject", "create project file");
     {

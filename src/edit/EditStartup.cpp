@@ -1,5 +1,6 @@
 // What the edit service does at the end of start-up, on a crash and at shutdown: the
 // command line, the recovery offer, the restart and resume projects and the backups.
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
@@ -195,8 +196,16 @@ void EditService::clearBackupTimer() { backupFiles->stopTimer(); }
 void EditService::saveResume()
 {
     backupFiles->stopTimer();
-    if (editResume && !System::recoveryInProgress)
-        saveProject(kResumePath, true);
+    if (!editResume || System::recoveryInProgress)
+        return;
+    try {
+        writeProjectFile(kResumePath);
+    } catch (const std::exception& e) {
+        // The message loop has ended, so no error box will show this: it goes to the log
+        // while the logger is still there, and to stderr.
+        System::Log::error("Edit::EditService::saveResume", "resume project not saved.\n%s", e.what());
+        std::fprintf(stderr, "Edit::EditService::saveResume: resume project not saved.\n%s\n", e.what());
+    }
 }
 
 bool EditService::saveRestartProject() { return saveProject(kRestartPath, true); }

@@ -32,6 +32,9 @@ struct Layer : std::enable_shared_from_this<Layer> {
         return layer;
     }
 
+    // Kept as one line, as scene names are (Scene::setName).
+    void setName(std::u16string text);
+
     // The layer section's keys other than "layer" and "scene".
     void save(System::IniFile::Save& writer, int32_t sceneId, int32_t layerIndex) const;
     void load(const System::IniFile::SectionRef& section);

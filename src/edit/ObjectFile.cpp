@@ -6,6 +6,7 @@
 #include "edit/LayerObjectManager.h"
 #include "edit/Object.h"
 #include "system/Exception.h"
+#include "system/NumberText.h"
 #include "system/Text.h"
 
 namespace Edit {
@@ -125,10 +126,26 @@ namespace LayerObjectManager {
 
 std::vector<int32_t> readFrameList(const System::IniFile::SectionRef& section, const char* place)
 {
-    const auto pieces = section.getValue("frame").split(",");
+    const System::IniFile::VALUE& value = section.getValue("frame");
+    // Every object of a project is read through here: the numbers are taken straight from
+    // the text, and only a list that fails is split into values that name the error.
+    std::vector<int32_t> frames;
+    bool clean = true;
+    for (std::string_view rest = value.text;;) {
+        const size_t comma = rest.find(',');
+        int32_t frame = 0;
+        clean = clean && System::NumberText::parseInt(rest.substr(0, comma), frame);
+        frames.push_back(frame);
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (clean && frames.size() >= 2 && frames.back() >= frames.front())
+        return frames;
+    frames.clear();
+    const auto pieces = value.split(",");
     if (pieces.size() < 2)
         throw System::Exception::make(place, "not enough frame number list.");
-    std::vector<int32_t> frames;
     frames.reserve(pieces.size());
     for (const auto& piece : pieces)
         frames.push_back(piece.toInt());

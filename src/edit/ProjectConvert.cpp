@@ -100,7 +100,7 @@ bool ProjectConvert::loadSceneFromPlo(Scene& scene, const std::u16string& path)
     std::u16string name = System::FileName::getFileName(expanded);
     if (const auto dot = name.rfind(u'.'); dot != std::u16string::npos)
         name.resize(dot);
-    scene.name = name.empty() ? Scene::getDefaultName(scene.id) : name;
+    scene.setName(name.empty() ? Scene::getDefaultName(scene.id) : name);
     const int32_t width = header.getValue("width").toInt();
     const int32_t height = header.getValue("height").toInt();
     const int32_t rate = header.getValue("rate").toInt();

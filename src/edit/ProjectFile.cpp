@@ -35,6 +35,50 @@ std::string numbered(const char* word, size_t n)
     return std::string(word) + '.' + std::to_string(n);
 }
 
+// What a load may build beyond what its sections hold. A layer or a scene costs memory
+// (about 200 bytes a layer) that the few bytes naming it do not carry ("layer=900" asks
+// for 900 layers), so the first kFreeLayers layers of a load, a whole timeline's worth,
+// come with any file and each one after that needs kBytesPerLayer bytes of the file's
+// text; a new scene counts as kSceneLayers layers. Loading therefore never needs more than
+// a fixed amount (under a megabyte) plus a few times the file's size, and a file that asks
+// for more fails that object or scene like any bad number. The free layers cover four
+// scenes that each reach the timeline's last layer, so a project the program wrote is
+// refused only when five or more scenes each hold a few objects on their deepest layers.
+class LoadBudget {
+public:
+    static constexpr size_t kFreeLayers = 4 * 1024;
+    static constexpr size_t kBytesPerLayer = 64;
+    static constexpr size_t kSceneLayers = 4;
+
+    explicit LoadBudget(size_t textBytes) : left(kFreeLayers + textBytes / kBytesPerLayer) {}
+
+    SceneRef scene(Project& project, int32_t id, const System::IniFile::SectionRef& section, std::string_view key)
+    {
+        if (auto scene = project.getScene(id))
+            return scene;
+        take(kSceneLayers + 1, "invalid scene number.", section, key);
+        return project.getOrCreateScene(id);
+    }
+
+    // Before a layer index is used: the layers up to it that the scene does not have yet.
+    void layer(const Scene& scene, int32_t index, const System::IniFile::SectionRef& section)
+    {
+        if (index >= 0 && size_t(index) >= scene.layers.size())
+            take(size_t(index) + 1 - scene.layers.size(), "invalid layer index.", section, "layer");
+    }
+
+private:
+    void take(size_t layers, const char* message, const System::IniFile::SectionRef& section, std::string_view key)
+    {
+        if (layers > left)
+            throw System::Exception::makeFormat("Edit::Project::load", message, "%s",
+                System::WideToUtf8(section.getErrorContext(key)).c_str());
+        left -= layers;
+    }
+
+    size_t left;
+};
+
 } // namespace
 
 // --- Layer ---
@@ -60,9 +104,16 @@ void Layer::save(System::IniFile::Save& writer, int32_t sceneId, int32_t layerIn
         writeFloat(writer, "balance", balance);
 }
 
+void Layer::setName(std::u16string text)
+{
+    if (System::IniFile::hasLineBreak(text))
+        System::IniFile::cleanLineBreaks(text, "Edit::Layer::setName", "(layer " + std::to_string(index) + ")");
+    name = std::move(text);
+}
+
 void Layer::load(const System::IniFile::SectionRef& section)
 {
-    name = section.findValue("name").toString(u"");
+    setName(section.findValue("name").toString(u""));
     lock = section.findValue("lock").toInt(0) != 0;
     hide = section.findValue("hide").toInt(0) != 0;
     x = section.findValue("x").toInt(0);
@@ -129,13 +180,12 @@ void Scene::save(System::IniFile::Save& writer, int32_t sceneId) const
 
 void Scene::load(const System::IniFile::SectionRef& section)
 {
-    name = section.findValue("name").toString(getDefaultName(id));
+    setName(section.findValue("name").toString(getDefaultName(id)));
     width = section.getValue("video.width").toInt();
     height = section.getValue("video.height").toInt();
     videoRate = section.getValue("video.rate").toInt();
     videoScale = section.getValue("video.scale").toInt();
-    // Every frame computation divides by these; a file with zero or negative ones is broken.
-    if (width <= 0 || height <= 0 || videoRate <= 0 || videoScale <= 0)
+    if (!isValidVideo(width, height, videoRate, videoScale))
         throw System::Exception::makeFormat("Edit::Scene::load", "invalid scene setting.", "%s",
             System::WideToUtf8(section.getErrorContext("video.rate")).c_str());
     audioRate = section.findValue("audio.rate").toInt(48000);
@@ -218,21 +268,23 @@ bool Project::load(System::IniFile& document)
     path = System::FileName::expand(project.findValue("file").toString(u""));
     displayScene = project.findValue("display.scene").toInt(0);
 
+    LoadBudget budget(document.textSize());
     for (size_t n = 0;; ++n) {
         const auto section = document.getSection(numbered("scene", n));
         if (!section.exists())
             break;
-        getOrCreateScene(section.getValue("scene").toInt())->load(section);
+        budget.scene(*this, section.getValue("scene").toInt(), section, "scene")->load(section);
     }
     for (size_t k = 0;; ++k) {
         const auto section = document.getSection(numbered("layer", k));
         if (!section.exists())
             break;
-        auto scene = getOrCreateScene(section.findValue("scene").toInt(0));
+        auto scene = budget.scene(*this, section.findValue("scene").toInt(0), section, "scene");
         const int32_t index = section.getValue("layer").toInt();
         if (index < 0)
             throw System::Exception::makeFormat("Edit::Project::load", "invalid layer index.", "%s",
                 System::WideToUtf8(section.getErrorContext("layer")).c_str());
+        budget.layer(*scene, index, section);
         scene->ensureLayer(index);
         scene->getLayerEntry(index).layer->load(section);
     }
@@ -245,7 +297,8 @@ bool Project::load(System::IniFile& document)
         if (!section.exists())
             break;
         try {
-            auto scene = getOrCreateScene(section.findValue("scene").toInt(0));
+            auto scene = budget.scene(*this, section.findValue("scene").toInt(0), section, "scene");
+            budget.layer(*scene, section.getValue("layer").toInt(), section);
             auto object = LayerObjectManager::loadObjectIniFile(*scene, document, name, groups);
             if (section.findValue("focus").toInt(0) != 0)
                 scene->focusObject = object;

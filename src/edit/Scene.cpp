@@ -14,9 +14,11 @@ namespace Edit {
 
 namespace {
 
-// Indices and frames beyond these come only from broken files; refusing them keeps a
-// bad number from allocating millions of layers or overflowing frame arithmetic.
-constexpr int32_t kMaxLayerIndex = 99999;
+// The timeline's last layer (a control object reaches at most 1000 layers below it) and
+// the last frame. Indices and frames beyond these come only from broken files; refusing
+// them keeps a bad number from allocating layers by the thousand or overflowing frame
+// arithmetic. A project reader never pays for more layers than one scene can have.
+constexpr int32_t kMaxLayerIndex = 999;
 constexpr int32_t kMaxFrame = 2000000000;
 
 Scene::LayerEntry& emptyEntry()
@@ -122,11 +124,15 @@ Scene::Scene(int32_t id, int32_t displayOrder) : id(id), displayOrder(displayOrd
     name = getDefaultName(id);
     if (auto* settings = Setting::SettingService::get()) {
         const auto& edit = settings->edit();
-        videoRate = edit.projectVideoRate;
-        videoScale = edit.projectVideoScale;
-        width = edit.projectWidth;
-        height = edit.projectHeight;
-        audioRate = edit.projectAudioRate;
+        // Hand-edited defaults of zero would make a scene no project file can hold.
+        if (isValidVideo(edit.projectWidth, edit.projectHeight, edit.projectVideoRate, edit.projectVideoScale)) {
+            videoRate = edit.projectVideoRate;
+            videoScale = edit.projectVideoScale;
+            width = edit.projectWidth;
+            height = edit.projectHeight;
+        }
+        if (edit.projectAudioRate > 0)
+            audioRate = edit.projectAudioRate;
         tempoBpm = edit.tempoBeatPerMinute;
         tempoBeat = edit.tempoBeatTime;
         tempoOffset = edit.tempoOffsetTime;
@@ -155,6 +161,13 @@ std::u16string Scene::getDefaultName(int32_t id)
     if (id == 0)
         return translateName(u"Root");
     return translateName(u"Scene") + System::Utf8ToWide(std::to_string(id));
+}
+
+void Scene::setName(std::u16string text)
+{
+    if (System::IniFile::hasLineBreak(text))
+        System::IniFile::cleanLineBreaks(text, "Edit::Scene::setName", "(scene " + std::to_string(id) + ")");
+    name = std::move(text);
 }
 
 Scene::LayerEntry& Scene::getLayerEntry(int32_t index)

@@ -113,6 +113,9 @@ public:
     int32_t displayOrder = 0;
 
     static std::u16string getDefaultName(int32_t id);
+    // Names come from dialogs, file names and files; each is kept as one line (a line break
+    // becomes a space, with a warning) so that it can always be saved.
+    void setName(std::u16string text);
 
     LayerEntry& getLayerEntry(int32_t index);
     void ensureLayer(int32_t index);
@@ -146,6 +149,13 @@ public:
     std::u16string infoText() const;
     // Shows that text in the program's tooltip below the mouse pointer.
     static void showInfo(const Scene& scene);
+
+    // Every frame computation divides by the rate and scale, and a picture needs a size:
+    // a scene holds only positive values, so that every project written reads back.
+    static bool isValidVideo(int32_t width, int32_t height, int32_t rate, int32_t scale)
+    {
+        return width > 0 && height > 0 && rate > 0 && scale > 0;
+    }
 
     // The frame rate as a number.
     double frameRate() const { return videoScale ? double(videoRate) / double(videoScale) : 0.0; }

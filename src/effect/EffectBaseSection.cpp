@@ -52,10 +52,10 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
     locked = readSwitch(section, "display.lock");
     if (!section.exists())
         return;
-    std::string key; // one buffer for every item's key: projects read this for each effect
+    // Items come in the order they were written, so each key is found without converting
+    // its name: projects read this for every effect.
     for (EffectItem* item : items) {
-        System::WideToUtf8(key, item->name);
-        const System::IniFile::VALUE* value = section.keyMap().find(key);
+        const System::IniFile::VALUE* value = section.keyMap().find(std::u16string_view(item->name));
         if (!value)
             continue;
         try {

@@ -27,9 +27,16 @@ void Float::parse(const IniFile::VALUE& value)
 
 void Float::format(IniFile::VALUE& value) const { value.text = NumberText::formatFixed(*member); }
 
-void String::parse(const IniFile::VALUE& value) { *member = Utf8ToWide(value.text); }
+// A hand-edited or old settings file may hold a lone CR inside a value; the program then
+// carries the value as one line, so it goes back into the file whole.
+void String::parse(const IniFile::VALUE& value)
+{
+    *member = Utf8ToWide(value.text);
+    if (IniFile::hasLineBreak(*member))
+        IniFile::cleanLineBreaks(*member, "System::Config::String::parse", WideToUtf8(value.getErrorContext()));
+}
 
-void String::format(IniFile::VALUE& value) const { value.text = WideToUtf8(*member); }
+void String::format(IniFile::VALUE& value) const { value.setWide(*member); }
 
 void Section::load(IniFile& document)
 {

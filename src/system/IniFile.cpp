@@ -27,24 +27,64 @@ IniFile::KeyMap& emptyKeyMap()
     return keys;
 }
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-// A name with its line breaks made visible, for an error note that stays on one line.
-std::string showLineBreaks(std::string_view text)
+// The settings document saves itself after the logger has gone (its section is written
+// back last), so a failure goes to stderr as well as to the log.
+void reportLostSave(const char* reason)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
+    Log::error("System::IniFile::~IniFile", "ini file not saved: %s", reason);
+    std::fprintf(stderr, "System::IniFile::~IniFile: ini file not saved: %s\n", reason);
+}
+
+// CR LF counts as one break, so a pasted Windows line gives one space, not two.
+template <class Text>
+void replaceLineBreaks(Text& text)
+{
+    using Char = typename Text::value_type;
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const Char c = text[i];
+        if (c == Char('\r') || c == Char('\n')) {
+            if (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n'))
+                ++i;
+            text[out++] = Char(' ');
+        } else {
+            text[out++] = c;
+        }
     }
-    return out;
+    text.resize(out);
 }
 
 } // namespace
+
+bool IniFile::hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool IniFile::hasLineBreak(std::u16string_view text)
+{
+    return text.find_first_of(u"\r\n") != std::u16string_view::npos;
+}
+
+bool IniFile::cleanLineBreaks(std::string& text, const char* place, std::string_view note)
+{
+    if (!hasLineBreak(text))
+        return false;
+    replaceLineBreaks(text);
+    Log::warn(place, "text has a line break; it is kept with spaces: \"%s\" %.*s", text.c_str(),
+        static_cast<int>(note.size()), note.data());
+    return true;
+}
+
+bool IniFile::cleanLineBreaks(std::u16string& text, const char* place, std::string_view note)
+{
+    if (!hasLineBreak(text))
+        return false;
+    std::string narrow = WideToUtf8(text);
+    cleanLineBreaks(narrow, place, note);
+    replaceLineBreaks(text);
+    return true;
+}
 
 // ---- KeyMap ----
 
@@ -77,9 +117,11 @@ IniFile::KeyMap::~KeyMap() { clear(); }
 
 IniFile::KeyMap::KeyMap(KeyMap&& other) noexcept
     : head(std::exchange(other.head, nullptr)), tail(std::exchange(other.tail, nullptr)),
-      count(std::exchange(other.count, 0)), erased(std::move(other.erased)), index(std::move(other.index))
+      count(std::exchange(other.count, 0)), erased(std::move(other.erased)), index(std::move(other.index)),
+      keyKinds(std::exchange(other.keyKinds, 0))
 {
     other.erased.clear();
+    other.nextHint.store(0, std::memory_order_relaxed);
 }
 
 IniFile::KeyMap& IniFile::KeyMap::operator=(KeyMap&& other) noexcept
@@ -92,6 +134,8 @@ IniFile::KeyMap& IniFile::KeyMap::operator=(KeyMap&& other) noexcept
         erased = std::move(other.erased);
         other.erased.clear();
         index = std::move(other.index);
+        keyKinds = std::exchange(other.keyKinds, 0);
+        other.nextHint.store(0, std::memory_order_relaxed);
     }
     return *this;
 }
@@ -108,6 +152,8 @@ void IniFile::KeyMap::clear()
     count = 0;
     erased.clear();
     index.reset();
+    keyKinds = 0;
+    nextHint.store(0, std::memory_order_relaxed);
 }
 
 bool IniFile::KeyMap::isErased(const Entry* entry) const
@@ -115,20 +161,114 @@ bool IniFile::KeyMap::isErased(const Entry* entry) const
     return !erased.empty() && std::find(erased.begin(), erased.end(), entry) != erased.end();
 }
 
-IniFile::KeyMap::Entry* IniFile::KeyMap::findEntry(std::string_view key) const
+IniFile::KeyMap::Entry* IniFile::KeyMap::entryAt(size_t position) const
 {
-    if (index) {
-        auto it = index->find(key);
-        return it == index->end() ? nullptr : it->second;
-    }
     for (Block* block = head; block; block = block->next) {
-        Entry* entries = block->entries();
-        for (uint32_t i = 0; i < block->used; ++i)
-            if (entries[i].first.size() == key.size() && std::string_view(entries[i].first) == key
-                && !isErased(&entries[i]))
-                return &entries[i];
+        if (position < block->used)
+            return &block->entries()[position];
+        position -= block->used;
     }
     return nullptr;
+}
+
+size_t IniFile::KeyMap::positionOf(const Entry* entry) const
+{
+    size_t position = 0;
+    for (Block* block = head; block; block = block->next) {
+        const Entry* entries = block->entries();
+        if (entry >= entries && entry < entries + block->used)
+            return position + size_t(entry - entries);
+        position += block->used;
+    }
+    return count;
+}
+
+IniFile::KeyMap::Entry* IniFile::KeyMap::hinted() const
+{
+    const size_t position = nextHint.load(std::memory_order_relaxed);
+    if (position >= count)
+        return nullptr;
+    Entry* entry = entryAt(position);
+    return entry && !isErased(entry) ? entry : nullptr;
+}
+
+uint64_t IniFile::KeyMap::kindOf(std::string_view key)
+{
+    const unsigned ends = key.empty() ? 0u : unsigned(uint8_t(key.front())) * 7u + uint8_t(key.back());
+    return uint64_t(1) << ((key.size() * 31u + ends) & 63u);
+}
+
+IniFile::KeyMap::Entry* IniFile::KeyMap::findEntry(std::string_view key) const
+{
+    if (!(keyKinds & kindOf(key)))
+        return nullptr;
+    if (Entry* next = hinted(); next && std::string_view(next->first) == key) {
+        remember(nextHint.load(std::memory_order_relaxed));
+        return next;
+    }
+    if (index) {
+        auto it = index->find(key);
+        if (it == index->end())
+            return nullptr;
+        remember(positionOf(it->second));
+        return it->second;
+    }
+    size_t position = 0;
+    for (Block* block = head; block; block = block->next) {
+        Entry* entries = block->entries();
+        for (uint32_t i = 0; i < block->used; ++i, ++position)
+            if (entries[i].first.size() == key.size() && std::string_view(entries[i].first) == key
+                && !isErased(&entries[i])) {
+                remember(position);
+                return &entries[i];
+            }
+    }
+    return nullptr;
+}
+
+namespace {
+// Whether UTF-8 text spells the same characters as UTF-16 text, without building either.
+bool sameText(std::string_view utf8, std::u16string_view wide)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        uint32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            return false; // a lone surrogate: leave it to the converting lookup
+        char bytes[4];
+        size_t n = 0;
+        if (c < 0x80) {
+            bytes[n++] = char(c);
+        } else if (c < 0x800) {
+            bytes[n++] = char(0xC0 | (c >> 6));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes[n++] = char(0xE0 | (c >> 12));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        } else {
+            bytes[n++] = char(0xF0 | (c >> 18));
+            bytes[n++] = char(0x80 | ((c >> 12) & 0x3F));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        }
+        if (utf8.size() - at < n || utf8.compare(at, n, std::string_view(bytes, n)) != 0)
+            return false;
+        at += n;
+    }
+    return at == utf8.size();
+}
+} // namespace
+
+const IniFile::VALUE* IniFile::KeyMap::find(std::u16string_view key) const
+{
+    if (Entry* next = hinted(); next && sameText(next->first, key)) {
+        remember(nextHint.load(std::memory_order_relaxed));
+        return &next->second;
+    }
+    return find(std::string_view(WideToUtf8(key)));
 }
 
 IniFile::VALUE* IniFile::KeyMap::find(std::string_view key)
@@ -166,6 +306,7 @@ std::pair<IniFile::VALUE*, bool> IniFile::KeyMap::insert(std::string_view key, V
     Entry* entry = std::construct_at(tail->entries() + tail->used, std::string(key), std::move(value));
     ++tail->used;
     ++count;
+    keyKinds |= kindOf(key);
     if (index)
         index->emplace(std::string_view(entry->first), entry);
     else if (count > kLinearSearchLimit)
@@ -220,10 +361,9 @@ IniFile::~IniFile()
             else
                 save(filePath);
         } catch (const std::exception& e) {
-            // Already logged by the exception builders; a destructor must not throw.
-            Log::error("System::IniFile::~IniFile", "ini file not saved: %s", e.what());
+            reportLostSave(e.what());
         } catch (...) {
-            Log::error("System::IniFile::~IniFile", "ini file not saved.");
+            reportLostSave("unknown failure");
         }
     }
 }
@@ -246,6 +386,7 @@ public:
 
     void feed(std::string_view piece)
     {
+        document.textBytes += piece.size();
         size_t at = 0;
         for (;;) {
             const size_t end = piece.find('\n', at);
@@ -364,16 +505,6 @@ void IniFile::loadMemory(std::string_view text)
 
 void IniFile::save(const std::u16string& path) const
 {
-    // Check everything first, so a refused document leaves the old file as it was.
-    forEachSection([](const Section& section) {
-        if (hasLineBreak(section.name))
-            throw Exception::makeFormat("System::IniFile::save", "ini file text has a line break.", "section=%s",
-                showLineBreaks(section.name).c_str());
-        for (const auto& [key, value] : section.keys)
-            if (hasLineBreak(key) || hasLineBreak(value.text))
-                throw Exception::makeFormat("System::IniFile::save", "ini file text has a line break.",
-                    "section=%s key=%s", showLineBreaks(section.name).c_str(), showLineBreaks(key).c_str());
-    });
     Save writer(path);
     forEachSection([&writer](const Section& section) {
         writer.writeSection(section.name);
@@ -427,6 +558,7 @@ bool IniFile::removeSection(std::string_view name)
 void IniFile::clear()
 {
     sections.clear();
+    textBytes = 0;
 }
 
 std::vector<std::string> IniFile::sectionNames() const
@@ -453,19 +585,25 @@ IniFile::Save::~Save()
 
 void IniFile::Save::writeSection(std::string_view name)
 {
+    section = name;
     if (hasLineBreak(name))
-        throw Exception::makeFormat("System::IniFile::Save::writeSection", "ini file text has a line break.",
-            "file=%s section=%s", WideToUtf8(file.path()).c_str(), showLineBreaks(name).c_str());
+        cleanLineBreaks(section, "System::IniFile::Save::writeSection", "(section) file=" + WideToUtf8(file.path()));
     buffer += '[';
-    buffer += name;
+    buffer += section;
     buffer += "]\r\n";
 }
 
 void IniFile::Save::writeValue(std::string_view key, std::string_view text)
 {
-    if (hasLineBreak(key) || hasLineBreak(text))
-        throw Exception::makeFormat("System::IniFile::Save::writeValue", "ini file text has a line break.",
-            "file=%s key=%s", WideToUtf8(file.path()).c_str(), showLineBreaks(key).c_str());
+    if (hasLineBreak(key) || hasLineBreak(text)) {
+        std::string cleanKey(key);
+        std::string cleanText(text);
+        const std::string where = "file=" + WideToUtf8(file.path()) + " section=" + section;
+        cleanLineBreaks(cleanKey, "System::IniFile::Save::writeValue", "(key) " + where);
+        cleanLineBreaks(cleanText, "System::IniFile::Save::writeValue", where + " key=" + cleanKey);
+        writeValue(cleanKey, std::string_view(cleanText));
+        return;
+    }
     buffer += key;
     buffer += '=';
     buffer += text;

@@ -4,6 +4,7 @@
 // in which they were first read or created, and a whole-document save writes them in
 // that order (CR LF line ends, no byte-order mark).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -41,7 +42,8 @@ public:
         std::array<float, 4> toRGBA() const;
         std::vector<VALUE> split(std::string_view separators) const;
 
-        void setText(std::string_view utf8) { text = utf8; }
+        // Values are single lines: a line break in the text becomes a space (with a warning).
+        void setText(std::string_view utf8);
         void setWide(std::u16string_view wide);
 
         // "file=PATH(line N) section=S key=K", or empty for a value without owner.
@@ -51,7 +53,8 @@ public:
     // Keys of one section in insertion order; VALUE addresses stay stable. Entries sit in
     // a chain of blocks that never move (projects hold tens of thousands of small
     // sections, so one allocation per key would dominate loading); small sections are
-    // searched in place, large ones through a hash index.
+    // searched in place, large ones through a hash index. Readers mostly ask for keys in
+    // the order they were written, so the key after the last one found is tried first.
     class KeyMap {
     public:
         using Entry = std::pair<const std::string, VALUE>;
@@ -101,6 +104,9 @@ public:
 
         VALUE* find(std::string_view key);
         const VALUE* find(std::string_view key) const;
+        // The same for a key given as UTF-16 (effect item names), without converting it
+        // when the key is the one after the last found.
+        const VALUE* find(std::u16string_view key) const;
         // Inserts when missing; returns the value and whether it was inserted.
         std::pair<VALUE*, bool> insert(std::string_view key, VALUE value);
         bool erase(std::string_view key);
@@ -116,6 +122,12 @@ public:
         Entry* findEntry(std::string_view key) const;
         bool isErased(const Entry* entry) const;
         void buildIndex();
+        // The entry at a position in insertion order (erased ones counted), or null.
+        Entry* entryAt(size_t position) const;
+        size_t positionOf(const Entry* entry) const;
+        // The entry after the last one found, when it is live.
+        Entry* hinted() const;
+        void remember(size_t position) const { nextHint.store(uint32_t(position + 1), std::memory_order_relaxed); }
 
         Block* head = nullptr;
         Block* tail = nullptr;
@@ -123,6 +135,12 @@ public:
         // Erased entries stay in their block (other addresses must not move) until clear().
         std::vector<const Entry*> erased;
         std::unique_ptr<std::unordered_map<std::string_view, Entry*>> index;
+        // Only a guess, checked before use: threads reading one document may race on it.
+        mutable std::atomic<uint32_t> nextHint{0};
+        // One bit per kind of key present (length and end bytes): most lookups of a key
+        // that is absent (optional flags) end here without a walk.
+        uint64_t keyKinds = 0;
+        static uint64_t kindOf(std::string_view key);
     };
 
     class SectionRef {
@@ -145,7 +163,8 @@ public:
 
     // Streams sections and keys in the caller's order to a file, written atomically:
     // finish() renames the temporary file over the target; without it the target stays
-    // as it was. Refuses CR and LF in section names, keys and values.
+    // as it was. A CR or LF in a section name, key or value is written as a space, with a
+    // warning: one bad value must not cost the whole file.
     class Save {
     public:
         explicit Save(const std::u16string& path);
@@ -157,6 +176,7 @@ public:
     private:
         File file;
         std::string buffer;
+        std::string section; // named in the warnings
     };
 
     IniFile() = default;
@@ -168,8 +188,8 @@ public:
     // document is then empty and bound to the path).
     void loadFile(const std::u16string& path, bool append = false, bool legacyAnsi = false);
     void loadMemory(std::string_view text);
-    // Writes the whole document atomically. Throws the File errors, and refuses CR or LF
-    // in any name, key or value.
+    // Writes the whole document atomically; line breaks are written as the Save writer
+    // does. Throws the File errors.
     void save(const std::u16string& path) const;
 
     SectionRef getSection(std::string_view name);
@@ -183,12 +203,23 @@ public:
     // Section names in order.
     std::vector<std::string> sectionNames() const;
     size_t sectionCount() const { return sections.size(); }
+    // The bytes of text read into the document since it was last cleared: readers that
+    // build from a document bound what they make by it.
+    size_t textSize() const { return textBytes; }
 
     const std::u16string& path() const { return filePath; }
     void setSaveAtDestruction(bool on) { saveAtDestruction = on; }
     bool getSaveAtDestruction() const { return saveAtDestruction; }
 
     static const VALUE& emptyValue();
+
+    // Every name and value of these files is one line. cleanLineBreaks turns each CR, LF or
+    // CR LF inside a text into one space and, when it changed something, logs a warning
+    // under `place` with `note` (what the text is); true when it changed something.
+    static bool hasLineBreak(std::string_view text);
+    static bool hasLineBreak(std::u16string_view text);
+    static bool cleanLineBreaks(std::string& text, const char* place, std::string_view note);
+    static bool cleanLineBreaks(std::u16string& text, const char* place, std::string_view note);
 
 private:
     class Parser;
@@ -209,6 +240,7 @@ private:
     }
 
     IniSectionTable<Section> sections;
+    size_t textBytes = 0;
     std::u16string filePath;
     bool saveAtDestruction = false;
 };

@@ -118,7 +118,14 @@ std::vector<IniFile::VALUE> IniFile::VALUE::split(std::string_view separators) c
     }
 }
 
-void IniFile::VALUE::setWide(std::u16string_view wide) { text = WideToUtf8(wide); }
+void IniFile::VALUE::setText(std::string_view utf8)
+{
+    text = utf8;
+    if (hasLineBreak(text))
+        cleanLineBreaks(text, "System::IniFile::VALUE::setText", WideToUtf8(getErrorContext()));
+}
+
+void IniFile::VALUE::setWide(std::u16string_view wide) { setText(WideToUtf8(wide)); }
 
 std::u16string IniFile::VALUE::getErrorContext(int atLine) const
 {

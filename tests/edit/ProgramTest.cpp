@@ -190,4 +190,25 @@ TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
     EXPECT_EQ(exceptionBackups, 1);
 }
 
+// A line break inside a settings value or a scene name costs neither the settings file nor
+// the resume copy: both are written with a space in its place.
+TEST(Program, ALineBreakInAValueOrANameBlocksNoSave)
+{
+    if (!programAvailable())
+        GTEST_SKIP() << "program not built";
+    Installation install;
+    install.write(install.data() / "tarvok2.ini", "[Edit]\r\nEditResume=1\r\nCustomMoveFrameA=5f\rX\r\n");
+    const fs::path a = install.root / "a.tvp2";
+    std::string project = kProject;
+    project.replace(project.find("name=二番"), std::string("name=二番").size(), "name=二\r番");
+    install.write(a, project);
+    install.start({QString::fromStdString(a.string())});
+    ASSERT_TRUE(install.waitForStart());
+    ASSERT_TRUE(install.terminate());
+    EXPECT_NE(install.read(install.data() / "resume.tvp2").find("name=二 番\r\n"), std::string::npos);
+    const std::string settings = install.read(install.data() / "tarvok2.ini");
+    EXPECT_NE(settings.find("CustomMoveFrameA=5f X\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("[Logger]"), std::string::npos) << "the whole file was written";
+}
+
 } // namespace

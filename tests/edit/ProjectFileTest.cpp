@@ -136,6 +136,7 @@ TEST_F(ProjectFileTest, BadObjectsFailAloneAndGapsEndTheList)
         {"negative layer", "[0]\nlayer=-3\nframe=0,10\n" + effect("0") + "[1]\n" + kGood + effect("1"), 1},
         {"frame beyond range", "[0]\nlayer=0\nframe=0,99999999999\n" + effect("0") + "[1]\n" + kGood + effect("1"), 1},
         {"absurd layer", "[0]\nlayer=2000000000\nframe=0,10\n" + effect("0") + "[1]\n" + kGood + effect("1"), 1},
+        {"layer far beyond the timeline", "[0]\nlayer=90000\nframe=0,10\n" + effect("0") + "[1]\n" + kGood + effect("1"), 1},
         {"no effect", "[0]\n" + kGood + "[1]\n" + kGood + effect("1"), 1},
         {"unknown effect", "[0]\n" + kGood + effect("0", "無い") + "[1]\nlayer=1\nframe=0,9\n" + effect("1"), 1},
         {"numbering gap", "[0]\n" + kGood + effect("0") + "[2]\nlayer=1\nframe=0,9\n" + effect("2"), 1},
@@ -201,6 +202,97 @@ TEST_F(ProjectFileTest, FilePathsReRootOnlyTheLeadingFolderOfMissingFiles)
     EXPECT_EQ(static_cast<ImageInput&>(*b->effects[0]).file.path,
         FilesTest::wide(data + "/new/sub" + oldFolder + "/gone.png"));
     EXPECT_EQ(static_cast<ImageInput&>(*c->effects[0]).file.path, outside);
+}
+
+TEST_F(ProjectFileTest, NamesWithLineBreaksAreReadAndWrittenOnOneLine)
+{
+    System::IniFile document;
+    // A lone CR inside a line belongs to the value as read.
+    document.loadMemory(projectWith("[layer.0]\nlayer=0\nname=背\r景\n[0]\n" + kGood + effect("0"))
+        + "[scene.1]\nscene=1\nname=二\r番\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n");
+    Edit::Project project;
+    FilesTest::LogCatcher log;
+    ASSERT_TRUE(project.load(document));
+    EXPECT_EQ(project.getScene(1)->name, u"二 番");
+    EXPECT_EQ(project.getScene(0)->getLayerEntry(0).layer->name, u"背 景");
+    EXPECT_EQ(log.of("WARN").size(), 2u);
+
+    // Names that slipped in past every entry (a dropped file's name) still save.
+    project.getScene(1)->name = u"drop\nped.svg";
+    project.getScene(0)->getLayerEntry(0).layer->name = u"a\r\nb";
+    project.save(path("names.tvp2"));
+    const std::string text = readText(path("names.tvp2"));
+    EXPECT_NE(text.find("\r\nname=drop ped.svg\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nname=a b\r\n"), std::string::npos);
+    Edit::Project back;
+    ASSERT_TRUE(back.load(path("names.tvp2")));
+    EXPECT_EQ(back.getScene(1)->name, u"drop ped.svg");
+}
+
+// A few bytes must not ask for megabytes: far layers and masses of scenes fail as bad
+// numbers do, while a saved project of many scenes and deep layers reads back whole.
+TEST_F(ProjectFileTest, LoadingBuildsNoMoreThanTheFileCarries)
+{
+    auto layerCount = [](const Edit::Project& project) {
+        size_t n = 0;
+        for (const auto& [id, scene] : project.scenes)
+            n += scene->layers.size();
+        return n;
+    };
+    {
+        std::string objects;
+        for (int n = 0; n < 3000; ++n)
+            objects += "[" + std::to_string(n) + "]\nscene=" + std::to_string(n + 1) + "\nlayer=900\nframe=0,9\n"
+                + effect(std::to_string(n));
+        objects += "[3000]\n" + kGood + effect("3000");
+        const std::string text = projectWith(objects);
+        System::IniFile document;
+        document.loadMemory(text);
+        Edit::Project project;
+        EXPECT_FALSE(project.load(document));
+        EXPECT_TRUE(project.getScene(1)) << "the first scenes fit";
+        EXPECT_LT(project.scenes.size(), 100u);
+        EXPECT_LT(layerCount(project) * 200, 4 * text.size() + 300000);
+        EXPECT_EQ(project.getScene(0)->getLayerEntry(0).objects.size(), 1u) << "later objects still load";
+    }
+    {
+        std::string scenes;
+        for (int n = 1; n <= 3000; ++n)
+            scenes += "[scene." + std::to_string(n) + "]\nscene=" + std::to_string(n)
+                + "\nvideo.width=1\nvideo.height=1\nvideo.rate=1\nvideo.scale=1\n";
+        System::IniFile document;
+        document.loadMemory(projectWith("") + scenes);
+        Edit::Project project;
+        EXPECT_THROW(project.load(document), std::runtime_error);
+    }
+    {
+        System::IniFile document;
+        document.loadMemory(projectWith("[layer.0]\nlayer=90000\nname=far\n"));
+        Edit::Project project;
+        EXPECT_THROW(project.load(document), std::runtime_error);
+        EXPECT_LT(layerCount(project), 2000u);
+    }
+    {
+        System::IniFile document;
+        document.loadMemory(projectWith("[0]\nlayer=999\nframe=0,9\n" + effect("0")));
+        Edit::Project project;
+        EXPECT_TRUE(project.load(document)) << "the timeline's last layer comes with any file";
+        EXPECT_EQ(project.getScene(0)->lastLayer, 999);
+    }
+    {
+        Edit::Project big;
+        for (int id = 0; id < 1500; ++id)
+            big.getOrCreateScene(id);
+        big.getScene(0)->createObjectWithEffect(kImage, 999, 0, 9);
+        big.getScene(1499)->createObjectWithEffect(kImage, 999, 0, 9);
+        for (auto& [id, scene] : big.scenes)
+            scene->rebuild();
+        big.save(path("big.tvp2"));
+        Edit::Project back;
+        EXPECT_TRUE(back.load(path("big.tvp2")));
+        EXPECT_EQ(back.scenes.size(), 1500u);
+        EXPECT_EQ(back.getScene(1499)->lastLayer, 999);
+    }
 }
 
 } // namespace

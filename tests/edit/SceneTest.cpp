@@ -477,4 +477,40 @@ TEST_F(ObjectListTest, PasteMovesPastCollisionsAndKeepsGroupsApart)
     EXPECT_TRUE(scene().getLayerEntry(2).objects.empty());
 }
 
+class SceneDialogTest : public EditServiceTest {};
+
+// What a scene dialog hands back is checked before it is stored: the program never holds a
+// scene that its own project reader would refuse.
+TEST_F(SceneDialogTest, BadSizesAndRatesAreRefusedAndNamesKeptOnOneLine)
+{
+    Edit::EditService::SceneValues given{u"s", 640, 480, 30, 1, 48000};
+    service->hooks.sceneDialog = [&](const std::u16string&, Edit::EditService::SceneValues& values, bool) {
+        values = given;
+        return true;
+    };
+    const Edit::EditService::SceneValues bad[] = {
+        {u"s", 0, 480, 30, 1, 48000},
+        {u"s", 640, -1, 30, 1, 48000},
+        {u"s", 640, 480, 0, 1, 48000},
+        {u"s", 640, 480, 30, 0, 48000},
+    };
+    for (const auto& values : bad) {
+        SCOPED_TRACE(values.width * 1000 + values.scale);
+        given = values;
+        EXPECT_THROW(service->newScene(), std::runtime_error);
+        EXPECT_EQ(service->getProject().scenes.size(), 1u);
+        EXPECT_THROW(service->settingScene(0, values), std::runtime_error);
+        EXPECT_GT(service->getCurrentScene()->videoScale, 0);
+        EXPECT_GT(service->getCurrentScene()->width, 0);
+    }
+    EXPECT_GT(service->getCurrentScene()->height, 0);
+    EXPECT_GT(service->getCurrentScene()->videoRate, 0);
+
+    // A dropped file's name with a line break in it.
+    given = {u"clip\n2.svg", 256, 256, 1, 1, 48000};
+    ASSERT_TRUE(service->newScene());
+    EXPECT_EQ(service->getCurrentScene()->name, u"clip 2.svg");
+    EXPECT_NO_THROW(saved());
+}
+
 } // namespace

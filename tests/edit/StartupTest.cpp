@@ -141,6 +141,23 @@ TEST_F(StartupTest, ResumeOrTheEmptyProjectWhenNothingElseIsAsked)
     EXPECT_TRUE(undo->isModified());
 }
 
+// At shutdown no error box can show a failed resume save any more: it is logged while the
+// logger is still there and goes to stderr.
+TEST_F(StartupTest, AFailedResumeSaveReachesTheLogAndStderr)
+{
+    service->editResume = 1;
+    fs::create_directories(file("resume.tvp2")); // a folder where the file should go
+    FilesTest::LogCatcher log;
+    testing::internal::CaptureStderr();
+    service->saveResume();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_NE(stderrText.find("resume project not saved"), std::string::npos) << stderrText;
+    bool logged = false;
+    for (const auto& line : log.of("ERROR"))
+        logged |= line.text.find("resume project not saved") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(StartupTest, QuietSavesLeaveTheModifiedFlagAndFailuresReportFalse)
 {
     service->getProject().path = wideFile("own.tvp2");

@@ -56,6 +56,23 @@ TEST(ConfigTest, LoadsWithDefaultsSilently)
     }
 }
 
+TEST(ConfigTest, ATextWithALineBreakIsTakenAsOneLineAndSavesBack)
+{
+    // A lone CR inside a line is part of the value as read.
+    IniFile document;
+    document.loadMemory("[Cache]\r\nLabel=5f\rX\r\nKeep=me\r\n");
+    FilesTest::LogCatcher log;
+    {
+        CacheComponent component(document);
+        EXPECT_EQ(component.label, u"5f X");
+        EXPECT_EQ(log.of("WARN").size(), 1u);
+        component.label = u"a\nb";
+    }
+    EXPECT_EQ(document.getSection("Cache").getValue("Label").text, "a b");
+    EXPECT_EQ(document.getSection("Cache").getValue("Keep").text, "me");
+    EXPECT_EQ(log.of("WARN").size(), 2u);
+}
+
 TEST(ConfigTest, WritesEveryKeyBackWhenTheComponentGoes)
 {
     IniFile document;

@@ -434,31 +434,82 @@ TEST_F(IniFileTest, SavesTheDocumentInOrder)
     EXPECT_EQ(dump(back), dump(ini));
 }
 
-TEST_F(IniFileTest, LineBreaksAreRefusedAndTheOldFileKept)
+// Readers look keys up mostly in the order they were written; any other order, absent keys
+// and keys given as UTF-16 must find the same values.
+TEST(IniFileKeyMapTest, KeysAreFoundInAnyOrderAndByTheirWideNames)
+{
+    for (int size : {5, 40}) {
+        SCOPED_TRACE(size);
+        std::string text = "[s]\n";
+        for (int k = 0; k < size; ++k)
+            text += "k" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+        text += "日本=ja\n\xF0\xA0\xAE\xB7=kichi\n\xEF\xBF\xBD=replaced\n";
+        IniFile ini;
+        ini.loadMemory(text);
+        const auto& keys = ini.getSection("s").keyMap();
+        for (int k = 0; k < size; ++k)
+            EXPECT_EQ(keys.find("k" + std::to_string(k))->text, std::to_string(k));
+        for (int k = size - 1; k >= 0; k -= 3)
+            EXPECT_EQ(keys.find("k" + std::to_string(k))->text, std::to_string(k));
+        for (int k = 0; k < size; ++k) {
+            const std::u16string wide = Utf8ToWide("k" + std::to_string(k));
+            ASSERT_TRUE(keys.find(std::u16string_view(wide)));
+            EXPECT_EQ(keys.find(std::u16string_view(wide))->text, std::to_string(k));
+        }
+        EXPECT_FALSE(keys.find("k99"));
+        EXPECT_FALSE(keys.find("k"));
+        EXPECT_FALSE(keys.find(std::u16string_view(u"k")));
+        EXPECT_FALSE(keys.find(std::u16string_view(u"日")));
+        EXPECT_EQ(keys.find(std::u16string_view(u"日本"))->text, "ja");
+        EXPECT_EQ(keys.find(std::u16string_view(u"\U00020BB7"))->text, "kichi");
+        EXPECT_EQ(keys.find(std::u16string_view(u"\xD800"))->text, "replaced"); // a lone surrogate
+        EXPECT_EQ(keys.find(std::u16string_view(u"k0"))->text, "0");
+    }
+}
+
+TEST_F(IniFileTest, ALineBreakIsWrittenAsASpaceAndNeverCostsTheFile)
 {
     const std::string path = data + "/keep.ini";
-    writeBytes(path, "[old]\r\nk=v\r\n");
     struct Case {
         const char* section;
         const char* key;
         const char* value;
+        const char* written;
     } cases[] = {
-        {"s", "k", "line\r\nbreak"},
-        {"s", "k", "line\nbreak"},
-        {"s", "k\r", "v"},
-        {"s\n[injected]", "k", "v"},
+        {"s", "CustomMoveFrameA", "5f\rX", "[s]\r\nCustomMoveFrameA=5f X\r\n"},
+        {"s", "k", "line\r\nbreak", "[s]\r\nk=line break\r\n"},
+        {"s", "k", "line\nbreak\n", "[s]\r\nk=line break \r\n"},
+        {"s", "k\r", "v", "[s]\r\nk =v\r\n"},
+        {"s\n[injected]", "k", "v", "[s [injected]]\r\nk=v\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
+        writeBytes(path, "[old]\r\nk=v\r\n");
         IniFile ini;
         ini.getOrCreateValue("first", "fine").text = "1";
         ini.getOrCreateValue(c.section, c.key).text = c.value;
-        const std::string message = messageOf([&] { ini.save(wide(path)); });
-        EXPECT_TRUE(contains(message, "ini file text has a line break.")) << message;
-        EXPECT_EQ(readBytes(path), "[old]\r\nk=v\r\n");
+        ini.getOrCreateValue("last", "fine").text = "2";
+        FilesTest::LogCatcher log;
+        ini.save(wide(path));
+        EXPECT_EQ(readBytes(path), std::string("[first]\r\nfine=1\r\n") + c.written + "[last]\r\nfine=2\r\n");
+        EXPECT_EQ(log.of("WARN").size(), 1u);
+        EXPECT_TRUE(log.of("ERROR").empty());
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), std::filesystem::directory_iterator()),
         10) << "no temporary file is left beside it";
+}
+
+TEST_F(IniFileTest, ValuesSetInCodeAreKeptOnOneLine)
+{
+    IniFile ini;
+    FilesTest::LogCatcher log;
+    ini.getOrCreateValue("Edit", "CustomMoveFrameB").setText("1\r\n2");
+    ini.getOrCreateValue("Edit", "CustomMoveFrameC").setWide(u"3\n4");
+    ini.getOrCreateValue("Edit", "CustomMoveFrameD").setWide(u"5f");
+    EXPECT_EQ(dump(ini), "[Edit]CustomMoveFrameB=1 2|CustomMoveFrameC=3 4|CustomMoveFrameD=5f|");
+    const auto warnings = log.of("WARN");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(contains(warnings[1].text, "key=CustomMoveFrameC")) << warnings[1].text;
 }
 
 TEST_F(IniFileTest, TheStreamingWriterIsAtomic)
@@ -469,10 +520,6 @@ TEST_F(IniFileTest, TheStreamingWriterIsAtomic)
         IniFile::Save writer(wide(path));
         writer.writeSection("Scene");
         writer.writeValue("name", std::u16string_view(u"日本"));
-        writer.writeValue("count", std::string_view("2"));
-        EXPECT_TRUE(contains(messageOf([&] { writer.writeValue("bad", std::string_view("a\nb")); }),
-            "ini file text has a line break."));
-        EXPECT_TRUE(contains(messageOf([&] { writer.writeSection("a\rb"); }), "ini file text has a line break."));
         // Given up without finish(): the old file stays.
     }
     EXPECT_EQ(readBytes(path), "old");
@@ -480,8 +527,10 @@ TEST_F(IniFileTest, TheStreamingWriterIsAtomic)
     IniFile::Save writer(wide(path));
     writer.writeSection("Scene");
     writer.writeValue("name", std::u16string_view(u"日本"));
+    writer.writeValue("bad", std::string_view("a\nb"));
+    writer.writeSection("a\rb");
     writer.finish();
-    EXPECT_EQ(readBytes(path), "[Scene]\r\nname=\xE6\x97\xA5\xE6\x9C\xAC\r\n");
+    EXPECT_EQ(readBytes(path), "[Scene]\r\nname=\xE6\x97\xA5\xE6\x9C\xAC\r\nbad=a b\r\n[a b]\r\n");
 }
 
 TEST_F(IniFileTest, SavesAtDestructionOnlyWhenAsked)
@@ -503,12 +552,16 @@ TEST_F(IniFileTest, SavesAtDestructionOnlyWhenAsked)
     EXPECT_EQ(readBytes(path), "[Edit]\r\nGridX=16\r\nGridY=8\r\n");
     {
         FilesTest::LogCatcher log;
+        testing::internal::CaptureStderr();
         {
             IniFile ini;
             ini.loadFile(wide(root + "/missing-folder/x.ini"));
             ini.setSaveAtDestruction(true);
-            ini.getOrCreateValue("a", "b").text = "line\nbreak";
+            ini.getOrCreateValue("a", "b").text = "1";
         } // must not throw
+        // The settings document saves itself after the logger has gone: stderr still hears.
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(contains(stderrText, "ini file not saved")) << stderrText;
         EXPECT_FALSE(log.of("ERROR").empty());
     }
 }
