@@ -62,7 +62,7 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
             item->fromString(value->text);
         } catch (const std::exception& e) {
             System::Log::warn("Effect::EffectBase::loadIniSectionParameter", "ini file effect parameter invalid. (%s%s)",
-                e.what(), System::WideToUtf8(section.getErrorContext(key)).c_str());
+                e.what(), System::WideToUtf8(section.getErrorContext(System::WideToUtf8(item->name))).c_str());
         }
     }
 }
