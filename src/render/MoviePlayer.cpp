@@ -228,7 +228,7 @@ void MoviePlayer::display()
             }
         } pop{*this};
         if (events)
-            events->fireListeners(Event::kPreviewFrameReady, 2, f);
+            events->list<Event::kPreviewFrameReady>().fire(2, f);
     }
 }
 
@@ -261,7 +261,7 @@ void MoviePlayer::onVideoFrame(int32_t frame, const PlayerHost::FrameFill& fill)
 
 void MoviePlayer::refillAudio()
 {
-    if (voiceStarted && (!host.hasVoice() || host.voiceBlocks() == 0)) {
+    if (voiceStarted && (!host.hasVoice() || host.voiceBlocks() == 0) && audioRemains()) {
         // The voice ran dry: audio starts over one second ahead of the clock.
         host.stopVoice();
         host.flushVoice();
@@ -286,6 +286,14 @@ void MoviePlayer::refillAudio()
         if (++nextAudioFrame > endFrame)
             break;
     }
+}
+
+bool MoviePlayer::audioRemains()
+{
+    // After the scene's last block the voice runs dry by design: that is the end of the
+    // sound, not an underrun, and must not move the clock on.
+    std::lock_guard lock(audioMutex);
+    return nextAudioFrame <= endFrame || !audioQueue.empty() || host.queuedAudio() > 0;
 }
 
 void MoviePlayer::startAudio()

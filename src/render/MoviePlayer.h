@@ -87,6 +87,7 @@ private:
     void rebase();
     void display();
     void refillAudio();
+    bool audioRemains();
     void startAudio();
     void feedAudio();
 
