@@ -3,8 +3,8 @@
 // audio settings, the display and grid state, the selection and the scene's own undo
 // history. Lists are re-sorted lazily: operations mark a layer dirty and rebuild() runs
 // when the edit transaction ends.
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
