@@ -1,39 +1,6 @@
 #include "app/Startup.h"
-#include "platform/os/LogHook.h"
-#include "platform/os/TerminationSignals.h"
-#include "platform/ui/Application.h"
-#include "system/Log.h"
-#include "window/WindowService.h"
-
-namespace {
-const System::Log::Type& levelRecord(int level)
-{
-    switch (level) {
-    case 1: return System::Log::VERBOSE;
-    case 3: return System::Log::WARN;
-    case 4: return System::Log::ERROR;
-    default: return System::Log::INFO;
-    }
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
-    Platform::Application application(argc, argv);
-    Platform::setLogHook([](int level, const char* source, const std::string& text) {
-        System::Log::write(levelRecord(level), source, text);
-    });
-    if (Platform::Application::automationMode()) {
-        // A signal closes the main window as the close command does, so shutdown runs
-        // in full; before the window exists it ends the loop as soon as it starts.
-        Platform::installTerminationHandler([] {
-            if (auto* window = Window::WindowService::get())
-                window->close();
-            else
-                Platform::quitLoop();
-        });
-    }
-    const int code = App::runProgram();
-    Platform::removeTerminationHandler();
-    return code;
+    return App::runApplication(argc, argv);
 }

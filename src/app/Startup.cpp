@@ -1,11 +1,13 @@
 #include "app/Startup.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/Placeholders.h"
 #include "app/ProgramLists.h"
+#include "app/RenderBindings.h"
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
@@ -73,7 +75,7 @@ Effect::EffectCatalogue builtinEffects()
     return catalogue;
 }
 
-void runServices()
+void runServices(const std::function<void()>& afterStartup)
 {
     ServiceHolder<Setting::SettingService> settingService;
     System::Process::SetThreadPriority("MainThreadPriority");
@@ -109,8 +111,11 @@ void runServices()
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);
+    Binding sceneSwitch = bindSceneSwitch(*editService, *cacheService);
     Binding sceneDirectory = bindSceneDirectory(editService->getProject());
     ServiceHolder<Render::RenderService> renderService;
+    Binding playback = bindPlayback(*editService, *windowService, *renderService);
+    Binding cacheScenes = bindCacheScenes(*cacheService, *editService, *renderService);
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
     auto editComponent = std::make_unique<Component::EditComponent>();
@@ -142,6 +147,8 @@ void runServices()
     windowService->footer().setProgress(u"", u"", 0.0f);
     eventService->list<Event::kStartupFinished>().fire();
     System::Log::info("App::runProgram", "startup finished.");
+    if (afterStartup)
+        afterStartup();
 
     try {
         windowService->processMessage();
@@ -167,11 +174,11 @@ void relaunch()
 
 } // namespace
 
-int runProgram()
+int runProgram(const std::function<void()>& afterStartup)
 {
     int exitCode = 0;
     try {
-        runServices();
+        runServices(afterStartup);
     } catch (const std::exception& e) {
         // Every service acquired so far has been released in reverse order.
         System::showExceptionBox(e.what());

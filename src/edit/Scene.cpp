@@ -377,8 +377,8 @@ void Scene::copyFrom(const Scene& other)
     audioRate = other.audioRate;
     cursorFrame = other.cursorFrame;
     currentLayer = other.currentLayer;
-    playing = other.playing;
-    playFrame = other.playFrame;
+    playing = other.playing.load();
+    playFrame = other.playFrame.load();
     rangeStart = other.rangeStart;
     rangeEnd = other.rangeEnd;
     rangeAnchorFrame = other.rangeAnchorFrame;

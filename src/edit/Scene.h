@@ -4,6 +4,7 @@
 // history. Lists are re-sorted lazily: operations mark a layer dirty and rebuild() runs
 // when the edit transaction ends.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,8 +90,9 @@ public:
     int32_t audioRate = 44100;
     int32_t cursorFrame = 0;
     int32_t currentLayer = 0;
-    bool playing = false;
-    int32_t playFrame = 0;
+    // Written by the player on the main thread, read by the render and cache threads.
+    std::atomic<bool> playing{false};
+    std::atomic<int32_t> playFrame{0};
     ObjectRef focusObject;
     int32_t rangeStart = -1;
     int32_t rangeEnd = -1;

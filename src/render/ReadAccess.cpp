@@ -15,11 +15,24 @@ ProjectSource ProjectSource::current()
     return service ? of(*service) : ProjectSource();
 }
 
+namespace {
+
+// The lock this thread holds shared through a ReadAccess, if any.
+thread_local const Edit::EditLock* heldHere = nullptr;
+
+} // namespace
+
 ReadAccess::ReadAccess(const ProjectSource& source) : lock(source.lock)
 {
     if (!lock)
         return;
-    lock->lock_shared();
+    if (heldHere == lock) {
+        lock = nullptr;
+    } else {
+        lock->lock_shared();
+        enclosing = heldHere;
+        heldHere = lock;
+    }
     if (source.currentScene)
         current = source.currentScene();
 }
@@ -27,8 +40,10 @@ ReadAccess::ReadAccess(const ProjectSource& source) : lock(source.lock)
 ReadAccess::~ReadAccess()
 {
     current.reset();
-    if (lock)
+    if (lock) {
+        heldHere = enclosing;
         lock->unlock_shared();
+    }
 }
 
 } // namespace Render

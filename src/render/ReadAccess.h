@@ -28,7 +28,9 @@ struct ProjectSource {
 class ReadAccess {
 public:
     // Waits for the shared lock, then takes the scene that is current under it. Without a
-    // lock the access holds nothing and has no scene.
+    // lock the access holds nothing and has no scene. A thread that holds the access
+    // already (a render started inside a frame) uses that one: locking again could wait
+    // behind a writer that waits for this very thread.
     explicit ReadAccess(const ProjectSource& source);
     // Releases the scene, then the lock.
     ~ReadAccess();
@@ -36,9 +38,12 @@ public:
     ReadAccess& operator=(const ReadAccess&) = delete;
 
     const Edit::SceneRef& scene() const { return current; }
+    // False when the access of an enclosing render on this thread is used.
+    bool ownsLock() const { return lock != nullptr; }
 
 private:
     Edit::EditLock* lock;
+    const Edit::EditLock* enclosing = nullptr;
     Edit::SceneRef current;
 };
 

@@ -72,18 +72,6 @@ bool holdsExpandedColor(const ObjectList& list)
     return false;
 }
 
-// The frame in its own format and size; a multisampled frame is resolved first.
-std::shared_ptr<Media::ImageBuffer> readBack(Media::RenderBuffer& frame)
-{
-    if (!frame.getTexture() || frame.getTexture()->samples() <= 1)
-        return frame.readBackImage();
-    auto resolved = frame.copyToResourceBuffer(true);
-    auto image = Media::ImageBuffer::makeShared(resolved->getFormat(), int32_t(resolved->getWidth()),
-        int32_t(resolved->getHeight()));
-    resolved->readBack(image->data(), uint32_t(image->pitch()));
-    return image;
-}
-
 } // namespace
 
 namespace {
@@ -333,6 +321,17 @@ void RenderVideoWorker::drawClipOverlay(Media::RenderBuffer& target, Media::Rend
 void RenderVideoWorker::queueFrameEnd()
 {
     objectThread->addTask(0, [this] { previousImage.reset(); });
+}
+
+std::shared_ptr<Media::ImageBuffer> RenderVideoWorker::readBack(Media::RenderBuffer& frame)
+{
+    if (!frame.getTexture() || frame.getTexture()->samples() <= 1)
+        return frame.readBackImage();
+    auto resolved = frame.copyToResourceBuffer(true);
+    auto image = Media::ImageBuffer::makeShared(resolved->getFormat(), int32_t(resolved->getWidth()),
+        int32_t(resolved->getHeight()));
+    resolved->readBack(image->data(), uint32_t(image->pitch()));
+    return image;
 }
 
 std::shared_ptr<PreInputBuffer> RenderVideoWorker::createRenderingBuffer(Edit::Scene& scene, int32_t frame,

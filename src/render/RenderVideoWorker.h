@@ -66,6 +66,9 @@ public:
     // (with no image when the walk failed, so that a waiting cache entry ends).
     void renderSceneFrame(Edit::Scene& scene, int32_t frame, SceneFrameCallback callback);
 
+    // The frame in its own format and size; a multisampled frame is resolved first.
+    static std::shared_ptr<Media::ImageBuffer> readBack(Media::RenderBuffer& frame);
+
     // The picture of the object drawn last in this frame; the object thread's tasks only.
     Media::ResourceBuffer* getPreviousImage() const { return previousImage.get(); }
     std::unique_ptr<Media::ResourceBuffer> takePreviousImage() { return std::move(previousImage); }

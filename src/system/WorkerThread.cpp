@@ -66,6 +66,14 @@ void WorkerThread::addTask(int32_t key, std::function<void()> task)
     // A dropped task is destroyed after the lock is released, with the parameter.
 }
 
+size_t WorkerThread::queuedTasks()
+{
+    std::lock_guard lock(mutex);
+    return queue.size();
+}
+
+bool WorkerThread::isCurrentThread() const { return std::this_thread::get_id() == threadId; }
+
 void WorkerThread::removeTasks(int32_t key)
 {
     std::vector<Task> removed;

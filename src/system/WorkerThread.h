@@ -50,6 +50,10 @@ public:
     // (resource_deadlock_would_occur): a thread cannot join itself.
     void stop();
 
+    // Tasks waiting in the queue (the running one not counted).
+    size_t queuedTasks();
+    // True on the worker's own thread.
+    bool isCurrentThread() const;
     bool isRunning() const { return running.load(); }
     const char* name() const { return threadName.c_str(); }
     Sync::Semaphore& semaphore() { return queueBound; }

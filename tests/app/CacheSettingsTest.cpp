@@ -23,7 +23,9 @@ TEST(CacheSettings, ARunWritesTheCacheSizesAndRenderSwitchesBack)
     };
     for (const Expected& e : {Expected{"Cache", {"ImageCacheSize=768", "AudioCacheSize=64", "ModelCacheSize=64",
                                                     "WaveformCacheSize=64", "VramCacheSize=384"}},
-             Expected{"Render.video", {"GridXY=0", "CameraGrid=1", "VisibleClippingObject=1", "CameraFreeView=0"}}}) {
+             Expected{"Render.video", {"GridXY=0", "CameraGrid=1", "VisibleClippingObject=1", "CameraFreeView=0"}},
+             Expected{"Player", {"Volume=100", "BufferTime=500", "VisibleLevelMeter=1", "LevelMeterOnlyPlayback=0",
+                                    "LevelMeterThresholdRed=-3", "LevelMeterThresholdYellow=-20"}}}) {
         const size_t section = ini.find(std::string("\r\n[") + e.section + "]\r\n");
         ASSERT_NE(section, std::string::npos) << e.section << "\n" << ini;
         const std::string body = ini.substr(section, ini.find("\r\n[", section + 2) - section) + "\r\n";

@@ -61,6 +61,18 @@ void ProgramRun::start(const QStringList& arguments)
     process.waitForStarted(10000);
 }
 
+void ProgramRun::startTool(const fs::path& binary, const QStringList& arguments)
+{
+    const fs::path copy = root / binary.filename();
+    if (!fs::exists(copy))
+        fs::copy_file(binary, copy);
+    process.setProcessEnvironment(environment);
+    process.setProgram(QString::fromStdString(copy.string()));
+    process.setArguments(arguments);
+    process.start();
+    process.waitForStarted(10000);
+}
+
 std::string ProgramRun::allLogText(const fs::path& logFolder) const
 {
     std::string all;
@@ -95,6 +107,7 @@ bool ProgramRun::waitForExit(int timeoutMs)
 {
     const bool done = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
     errorText += process.readAllStandardError().toStdString();
+    outputText += process.readAllStandardOutput().toStdString();
     return done;
 }
 
@@ -102,6 +115,12 @@ std::string ProgramRun::standardError()
 {
     errorText += process.readAllStandardError().toStdString();
     return errorText;
+}
+
+std::string ProgramRun::standardOutput()
+{
+    outputText += process.readAllStandardOutput().toStdString();
+    return outputText;
 }
 
 } // namespace TestSupport

@@ -24,6 +24,9 @@ public:
     std::string readFile(const std::filesystem::path& path) const;
 
     void start(const QStringList& arguments = {});
+    // Starts a tool built beside the program, copied into the installation folder first so
+    // that it finds the same assets and data folder.
+    void startTool(const std::filesystem::path& binary, const QStringList& arguments);
     // Waits until some file in the log folder holds the text (or the process ended).
     bool waitForLog(const std::filesystem::path& logFolder, const std::string& text, int timeoutMs = 20000);
     // SIGTERM, then waits for the exit.
@@ -32,12 +35,14 @@ public:
     int exitCode() const { return process.exitCode(); }
     bool crashed() const { return process.exitStatus() != QProcess::NormalExit; }
     std::string standardError();
+    std::string standardOutput();
 
     std::string allLogText(const std::filesystem::path& logFolder) const;
 
 private:
     QProcess process;
     std::string errorText;
+    std::string outputText;
 };
 
 } // namespace TestSupport

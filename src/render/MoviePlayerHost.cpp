@@ -1,0 +1,176 @@
+#include "render/MoviePlayerHost.h"
+
+#include <chrono>
+#include <thread>
+
+#include "edit/EditService.h"
+#include "media/FrameImage.h"
+#include "media/XAudio2Service.h"
+#include "render/RenderAudioWorker.h"
+#include "render/RenderVideoWorker.h"
+#include "resource/ResourceService.h"
+#include "system/SyncTimer.h"
+#include "window/WindowService.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace Render {
+
+namespace {
+
+// The plain copy of the image set.
+constexpr size_t kCopyShader = 2;
+
+} // namespace
+
+MoviePlayerHost::MoviePlayerHost(RenderVideoWorker& video, RenderAudioWorker& audio)
+    : video(video), audio(audio), edit(Edit::EditService::get()), voice(Media::XAudio2Service::get()),
+      window(Window::WindowService::get())
+{
+}
+
+MoviePlayerHost::~MoviePlayerHost()
+{
+    if (timerWatched && window)
+        window->removeWaitHandle(timer->handle());
+}
+
+int64_t MoviePlayerHost::counter()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t MoviePlayerHost::frequency() { return 1000000000; }
+
+void MoviePlayerHost::pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+Edit::SceneRef MoviePlayerHost::currentScene() { return edit ? edit->getCurrentScene() : nullptr; }
+
+void MoviePlayerHost::setCurrentFrame(int32_t frame)
+{
+    if (edit)
+        edit->setCurrentFrame(frame);
+}
+
+void MoviePlayerHost::requestVideo(int32_t frame, VideoDone done)
+{
+    video.requestTask(kPlaybackTask, frame,
+        [done = std::move(done)](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
+            done(f, [&target](Media::FrameImage& image) { image.update(target); });
+        });
+}
+
+size_t MoviePlayerHost::queuedVideo() { return video.frameWorker().queuedTasks(); }
+
+void MoviePlayerHost::dropVideo()
+{
+    video.frameWorker().removeTasks(kPlaybackTask);
+    video.frameWorker().waitAll();
+}
+
+void MoviePlayerHost::setPlaybackFrame(int32_t frame) { video.playbackFrame = frame; }
+
+std::shared_ptr<Media::FrameImage> MoviePlayerHost::makeFrameImage()
+{
+    auto* resources = Resource::ResourceService::get();
+    if (!resources)
+        return nullptr;
+    return std::make_shared<Media::FrameImage>(resources->shaders().image(kCopyShader));
+}
+
+void MoviePlayerHost::requestAudio(int32_t frame, AudioDone done)
+{
+    audio.requestTask(kPlaybackTask, frame,
+        [done = std::move(done)](int32_t f, Media::AudioBuffer& buffer) { done(f, buffer); });
+}
+
+size_t MoviePlayerHost::queuedAudio() { return audio.frameWorker().queuedTasks(); }
+
+void MoviePlayerHost::dropAudio()
+{
+    audio.frameWorker().removeTasks(kPlaybackTask);
+    audio.frameWorker().waitAll();
+}
+
+void MoviePlayerHost::prepareVoice(uint32_t sampleRate, int32_t volume)
+{
+    if (!voice)
+        return;
+    voice->createPlayer(sampleRate);
+    voice->setVolume(volume);
+}
+
+void MoviePlayerHost::setVolume(int32_t volume)
+{
+    if (voice)
+        voice->setVolume(volume);
+}
+
+bool MoviePlayerHost::hasVoice() { return voice && voice->hasPlayer(); }
+
+void MoviePlayerHost::startVoice()
+{
+    if (voice)
+        voice->play();
+}
+
+void MoviePlayerHost::stopVoice()
+{
+    if (voice)
+        voice->stop();
+}
+
+void MoviePlayerHost::flushVoice()
+{
+    if (voice)
+        voice->clearBuffer();
+}
+
+void MoviePlayerHost::reclaimVoice()
+{
+    if (voice)
+        voice->reclaim();
+}
+
+size_t MoviePlayerHost::voiceBlocks() { return voice ? voice->getVoiceQueued() : 0; }
+
+uint64_t MoviePlayerHost::voiceBytes() { return voice ? voice->getQueuedBytes() : 0; }
+
+void MoviePlayerHost::submitVoice(std::unique_ptr<System::AlignedBuffer> block)
+{
+    if (voice)
+        voice->submitBuffer(std::move(block));
+}
+
+void MoviePlayerHost::armTimer(uint32_t periodMs, std::function<void()> tick)
+{
+    if (!window)
+        return;
+    if (!timer)
+        timer = std::make_unique<Sync::Timer>();
+    timer->setInterval(periodMs);
+    window->addWaitHandle(timer->handle(), std::move(tick));
+    timerWatched = true;
+}
+
+void MoviePlayerHost::disarmTimer()
+{
+    if (!timer)
+        return;
+    if (timerWatched && window)
+        window->removeWaitHandle(timer->handle());
+    timerWatched = false;
+    timer->clear();
+}
+
+} // namespace Render

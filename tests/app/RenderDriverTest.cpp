@@ -1,0 +1,219 @@
+// The render engine through the real program: tarvok2-render starts the program in
+// automation mode, opens a project as the command line does and renders, records or plays
+// its current scene.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "app/ProgramRun.h"
+
+namespace fs = std::filesystem;
+using TestSupport::ProgramRun;
+
+namespace {
+
+const char* const kVerboseLog = "[Logger]\r\nFileLogLevel=1\r\n";
+
+std::string sceneHeader(int width, int height, int rate, int scale, int audioRate)
+{
+    return "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" + std::to_string(width)
+        + "\nvideo.height=" + std::to_string(height) + "\nvideo.rate=" + std::to_string(rate)
+        + "\nvideo.scale=" + std::to_string(scale) + "\naudio.rate=" + std::to_string(audioRate) + "\n";
+}
+
+// An object on a layer over frames [start, end] with its chain of effects (name and items).
+std::string object(int index, int layer, int start, int end, const std::vector<std::string>& effects)
+{
+    std::string text = "[" + std::to_string(index) + "]\nlayer=" + std::to_string(layer) + "\nframe="
+        + std::to_string(start) + "," + std::to_string(end) + "\n";
+    for (size_t i = 0; i < effects.size(); ++i)
+        text += "[" + std::to_string(index) + "." + std::to_string(i) + "]\neffect.name=" + effects[i] + "\n";
+    return text;
+}
+
+// A scene of `frames` frames at 30 fps: one picture object over all of them.
+std::string playProject(int frames)
+{
+    return sceneHeader(640, 360, 30, 1, 48000)
+        + object(0, 0, 0, frames - 1, {"画像ファイル\nファイル=missing.png", "標準描画"});
+}
+
+class RenderDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override { run.writeFile(run.dataFolder() / "tarvok2.ini", kVerboseLog); }
+
+    fs::path project(const std::string& text)
+    {
+        const fs::path path = run.root / "scene.tvp2";
+        run.writeFile(path, text);
+        return path;
+    }
+    void drive(const QStringList& arguments)
+    {
+        run.startTool(TARVOK2_RENDER_BINARY, arguments);
+        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
+        ASSERT_FALSE(run.crashed());
+    }
+    std::string log() const { return run.allLogText(run.dataFolder() / "Log"); }
+    QString out() const { return QString::fromStdString((run.root / "out").string()); }
+    static QString str(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+    ProgramRun run;
+};
+
+struct Play {
+    int shown = -1;
+    int dropped = -1;
+    double seconds = -1;
+    int last = -1;
+};
+
+Play parsePlay(const std::string& output)
+{
+    Play p;
+    std::smatch m;
+    if (std::regex_search(output, m, std::regex(R"(play: shown=(\d+) dropped=(\d+) seconds=([0-9.]+) last=(-?\d+))"))) {
+        p.shown = std::stoi(m[1]);
+        p.dropped = std::stoi(m[2]);
+        p.seconds = std::stod(m[3]);
+        p.last = std::stoi(m[4]);
+    }
+    return p;
+}
+
+TEST_F(RenderDriverTest, AnEmptySceneRendersTransparentFramesAndExactlyItsSilence)
+{
+    const fs::path path = project(sceneHeader(640, 360, 30000, 1001, 48000));
+    drive({str(path), out(), "--frames", "0-9", "--audio"});
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+
+    for (int frame = 0; frame <= 9; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+        QImage image(str(run.root / "out" / name));
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.width(), 640);
+        EXPECT_EQ(image.height(), 360);
+        EXPECT_EQ(image.depth(), 64) << "16 bits a channel";
+        EXPECT_TRUE(image.hasAlphaChannel());
+        const QImage pixels = image.convertToFormat(QImage::Format_RGBA64);
+        bool allZero = true;
+        for (int y = 0; y < pixels.height() && allZero; ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(pixels.constScanLine(y));
+            for (int x = 0; x < pixels.width() * 4; ++x)
+                allZero = allZero && row[x] == 0;
+        }
+        EXPECT_TRUE(allZero) << name;
+    }
+    EXPECT_FALSE(fs::exists(run.root / "out" / "frame_000010.png"));
+
+    // 30000/1001 at 48 kHz: ten frames of 1601 or 1602 samples make 16016.
+    const std::string wav = run.readFile(run.root / "out" / "audio.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 4), "WAVE");
+    auto u16 = [&](size_t at) { return uint16_t(uint8_t(wav[at]) | uint8_t(wav[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    EXPECT_EQ(u16(20), 3) << "IEEE float";
+    EXPECT_EQ(u16(22), 2) << "stereo";
+    EXPECT_EQ(u32(24), 48000u);
+    EXPECT_EQ(u16(34), 32);
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const uint32_t bytes = u32(data + 4);
+    EXPECT_EQ(bytes, 16016u * 8);
+    ASSERT_EQ(wav.size(), data + 8 + bytes);
+    EXPECT_EQ(wav.find_first_not_of('\0', data + 8), std::string::npos) << "silence";
+
+    const std::string text = log();
+    for (int frame = 0; frame <= 9; ++frame) {
+        const std::regex line("\\[VERBOSE\\] \\[Render::RenderVideoWorker::runFrameTask\\] rendered video frame \\["
+            + std::to_string(frame) + "\\] \\d+\\.\\d{3} ms\n");
+        EXPECT_TRUE(std::regex_search(text, line)) << frame;
+    }
+    EXPECT_NE(text.find("shutdown started."), std::string::npos);
+}
+
+TEST_F(RenderDriverTest, PlaybackRunsToTheLastFrameInTheScenesTime)
+{
+    const fs::path path = project(playProject(60));
+    drive({str(path), out(), "--play"});
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    const Play p = parsePlay(run.standardOutput());
+    EXPECT_EQ(p.last, 59) << run.standardOutput();
+    // Two seconds of frames after a pre-roll of at most a third of a second, then 50 ms.
+    EXPECT_GE(p.seconds, 2.0);
+    EXPECT_LE(p.seconds, 2.6);
+    EXPECT_GT(p.shown, 0);
+    EXPECT_LE(p.shown + p.dropped, 60);
+    const std::string text = log();
+    const size_t started = text.find("start audio player");
+    ASSERT_NE(started, std::string::npos) << text;
+    EXPECT_NE(text.find("stop audio player", started), std::string::npos);
+}
+
+TEST_F(RenderDriverTest, PlaybackFromTheLastFrameStopsAtOnce)
+{
+    const fs::path path = project(playProject(60));
+    drive({str(path), out(), "--play", "--frames", "59-59"});
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    const Play p = parsePlay(run.standardOutput());
+    EXPECT_EQ(p.last, 59) << run.standardOutput();
+    EXPECT_GE(p.seconds, 0.0);
+    EXPECT_LE(p.seconds, 1.0);
+}
+
+TEST_F(RenderDriverTest, BadInputLeavesEveryFrameRenderedAndTheReasonLogged)
+{
+    // A picture that fails, a scene that shows itself and an effect nobody knows.
+    const fs::path path = project(sceneHeader(64, 36, 30, 1, 48000)
+        + object(0, 0, 0, 4, {"画像ファイル\nファイル=/nonexistent/missing.png", "標準描画"})
+        + object(1, 1, 0, 4, {"シーン\nシーン=0", "標準描画"}) + object(2, 2, 0, 4, {"存在しない効果"}));
+    drive({str(path), out(), "--audio"});
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    for (int frame = 0; frame <= 4; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+        EXPECT_TRUE(fs::exists(run.root / "out" / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(run.root / "out" / "audio.wav"));
+    const std::string text = log();
+    EXPECT_NE(text.find("[RenderObjectWorkerVideo] exception."), std::string::npos) << text;
+    EXPECT_NE(text.find("not found effect."), std::string::npos) << text;
+}
+
+TEST(RenderDriver, AProjectThatDoesNotOpenEndsWithAnError)
+{
+    for (const std::string name : {"absent.tvp2", "broken.tvp2"}) {
+        SCOPED_TRACE(name);
+        ProgramRun run;
+        const fs::path path = run.root / name;
+        if (name == "broken.tvp2")
+            run.writeFile(path, sceneHeader(640, 360, 30, 0, 48000)); // a scale of 0 is refused
+        run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
+                                                 QString::fromStdString((run.root / "out").string())});
+        ASSERT_TRUE(run.waitForExit(60000));
+        EXPECT_FALSE(run.crashed());
+        EXPECT_EQ(run.exitCode(), 1);
+        EXPECT_NE(run.standardError().find("did not open"), std::string::npos) << run.standardError();
+    }
+}
+
+TEST_F(RenderDriverTest, SigtermEndsPlaybackAsItEndsTheProgram)
+{
+    const fs::path path = project(playProject(3000));
+    run.startTool(TARVOK2_RENDER_BINARY, {str(path), out(), "--play"});
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "start audio player", 60000)) << run.standardError();
+    ASSERT_TRUE(run.terminate(60000));
+    EXPECT_FALSE(run.crashed());
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    const std::string text = log();
+    EXPECT_NE(text.find("stop audio player"), std::string::npos);
+    EXPECT_NE(text.find("shutdown started."), std::string::npos);
+}
+
+} // namespace
