@@ -16,6 +16,7 @@
 #include "media/ImageService.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
+#include "plugin/OutputService.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "system/EventService.h"
@@ -131,6 +132,7 @@ void runServices()
     windowService->footer().setProgress(u"", u"", 0.0f);
     eventService->list<Event::kStartupFinished>().fire();
     System::Log::info("App::runProgram", "startup finished.");
+    outputService->runAutomationExport();
 
     try {
         windowService->processMessage();
