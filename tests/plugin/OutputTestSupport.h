@@ -20,6 +20,7 @@
 
 #include "media/ImageBuffer.h"
 #include "media/RawAudioBuffer.h"
+#include "platform/os/LogHook.h"
 #include "plugin/OutputFile.h"
 #include "system/Log.h"
 
@@ -198,8 +199,17 @@ struct ThreadLogCapture {
             std::lock_guard lock(mutex);
             lines.push_back({type.level, source, text});
         });
+        // The platform layer's lines (message boxes, dialogs) reach the log through its hook.
+        Platform::setLogHook([this](int level, const char* source, const std::string& text) {
+            std::lock_guard lock(mutex);
+            lines.push_back({level, source, text});
+        });
     }
-    ~ThreadLogCapture() { System::Log::setSink({}); }
+    ~ThreadLogCapture()
+    {
+        System::Log::setSink({});
+        Platform::setLogHook({});
+    }
     bool has(const std::string& text)
     {
         std::lock_guard lock(mutex);
