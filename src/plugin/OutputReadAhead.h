@@ -4,6 +4,7 @@
 // frame f also starts frames up to f + depth / 2; each cache keeps depth entries.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "media/ImageBuffer.h"
@@ -20,7 +21,18 @@ namespace Plugin {
 
 class OutputReadAhead : public OutputFrameSource {
 public:
-    OutputReadAhead();
+    // Renders a frame ahead and hands its result (none on failure) to deliver, on any
+    // thread, now or later; a deliver that is dropped uncalled ends the frame empty.
+    using VideoDeliver = std::function<void(std::shared_ptr<Media::ImageBuffer>)>;
+    using AudioDeliver = std::function<void(std::shared_ptr<Media::RawAudioBuffer>)>;
+    struct Renderers {
+        std::function<void(int32_t frame, int32_t format, bool straightAlpha, VideoDeliver deliver)> video;
+        std::function<void(int32_t frame, uint32_t formatTag, AudioDeliver deliver)> audio;
+    };
+    // One-off requests to the render service's workers.
+    static Renderers renderServiceRenderers();
+
+    explicit OutputReadAhead(Renderers renderers = renderServiceRenderers());
     ~OutputReadAhead() override;
 
     void reset() override;
@@ -48,6 +60,7 @@ private:
     void produceVideo(int32_t frame, int32_t format, bool straightAlpha);
     void produceAudio(int32_t frame, uint32_t formatTag);
 
+    Renderers renderers;
     VideoCache videoCache{1, 64};
     AudioCache audioCache{1, 64};
     std::atomic<uint32_t> videoDepth{1};
