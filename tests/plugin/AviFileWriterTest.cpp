@@ -277,3 +277,26 @@ TEST(AviFileWriter, AFailedWriteLeavesNoPartialFileAndKeepsTheOlderOne)
     EXPECT_EQ(readAll(path), "older file");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"keep.avi"});
 }
+
+TEST(AviFileWriter, SixtyFourBitTypesCarryTheirCodes)
+{
+    for (const auto& [type, code] : {std::pair{u"RGBA64bit(PA64)", "PA64"}, std::pair{u"RGBA64bit(HF64)", "HF64"}}) {
+        TempFolder folder;
+        FakeSource source;
+        source.width = 6;
+        source.height = 4;
+        const auto path = folder / "deep.avi";
+        ThreadLogCapture log;
+        ASSERT_TRUE(writeAvi(path, source, 2, type, u"PCM16bit"));
+        EXPECT_FALSE(log.has("could not be rendered")); // the pictures themselves went in
+        const std::string bytes = readAll(path);
+        const size_t strh = bytes.find("vids");
+        ASSERT_NE(strh, std::string::npos);
+        EXPECT_EQ(bytes.substr(strh + 4, 4), code);
+        const size_t strf = bytes.find("strf", strh);
+        EXPECT_EQ(bytes.substr(strf + 8 + 16, 4), code); // biCompression
+        EXPECT_EQ(u32At(bytes, strf + 8 + 20), 6u * 4u * 8u); // biSizeImage
+        EXPECT_EQ(bytes.substr(4096, 4), "00db");
+        EXPECT_EQ(u32At(bytes, 4100), 6u * 4u * 8u);
+    }
+}
