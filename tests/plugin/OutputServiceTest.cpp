@@ -1,6 +1,8 @@
 // The output service's writers, its end of an export and a job's range, frames and sound.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "OutputTestSupport.h"
 #include "plugin/OutputService.h"
 #include "system/Config.h"
@@ -110,8 +112,6 @@ TEST(OutputJob, RangeOfASelectionAndTheInformationText)
     auto scene = sceneOf(151); // last frame 150
     scene.rangeStart = 100;
     scene.rangeEnd = 199;
-    ScriptedJob::End end = ScriptedJob::End::Written;
-    (void)end;
     struct Job : Plugin::OutputFile {
         using OutputFile::OutputFile;
         bool save() override { return true; }
@@ -166,4 +166,29 @@ TEST(OutputJob, FramesClampDepthsClampAndSoundPastTheEndIsShort)
     EXPECT_EQ(std::memcmp(buffer.data.data(), source.audio(0, 9, 1)->data.data() + 1500 * 4, 100 * 4), 0);
     EXPECT_EQ(buffer.data.data()[100 * 4 + 5], 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data.data()) + 400, 800), std::string(800, '\0'));
+}
+
+TEST_F(ServiceTest, TheCancelPromptStopsTheRunningJob)
+{
+    // A job that writes until it is told to stop.
+    struct Endless : Plugin::OutputFile {
+        using OutputFile::OutputFile;
+        bool save() override
+        {
+            while (!isAborted())
+                std::this_thread::yield();
+            return true;
+        }
+    };
+    ThreadLogCapture log;
+    Plugin::OutputService service;
+    FakeSource source;
+    service.confirmCancel(); // nothing runs: nothing to ask
+    EXPECT_FALSE(log.has("ファイル出力を中断しますか？"));
+    service.startJob(std::make_shared<Endless>(sceneOf(3), u"/nowhere/endless.avi", true, source));
+    service.confirmCancel(); // automation answers OK
+    EXPECT_TRUE(log.has("ファイル出力を中断しますか？"));
+    service.outputFileEnd();
+    EXPECT_EQ(log.levelOf("export file cancel"), 2);
+    EXPECT_FALSE(log.has("export file complete"));
 }
