@@ -300,3 +300,26 @@ TEST(AviFileWriter, SixtyFourBitTypesCarryTheirCodes)
         EXPECT_EQ(u32At(bytes, 4100), 6u * 4u * 8u);
     }
 }
+
+// 2.5 GB on disk: run on demand with --gtest_also_run_disabled_tests.
+TEST(AviFileWriter, DISABLED_FullHd400FramesSplitAtTheRealLimit)
+{
+    TempFolder folder;
+    FakeSource source;
+    source.width = 1920;
+    source.height = 1080;
+    source.constantImage = FakeSource::makeImage(7, 88, 1920, 1080);
+    const auto path = folder / "full.avi";
+    ASSERT_TRUE(writeAvi(path, source, 400, u"RGB24bit", u"PCM16bit"));
+    EXPECT_EQ(std::filesystem::file_size(path), 2490909632u);
+    EXPECT_EQ(countPackets(path, "v:0"), "400\n");
+    std::ifstream in(path, std::ios::binary);
+    std::string head(8192, '\0');
+    in.read(head.data(), head.size());
+    const size_t odml = head.find("odml");
+    ASSERT_NE(odml, std::string::npos);
+    EXPECT_EQ(u32At(head, odml + 12), 400u);
+    EXPECT_NE(head.find("indx"), std::string::npos);
+    const std::string audio = run("ffmpeg -v error -i " + quote(path) + " -map 0:a -f s16le - 2>/dev/null | wc -c");
+    EXPECT_EQ(audio, "2560000\n");
+}

@@ -48,6 +48,8 @@ public:
     uint32_t videoDepth = 1;
     uint32_t audioDepth = 1;
     std::vector<int32_t> videoFrames;
+    // Handed out for every frame when set (large frames need no drawing each time).
+    std::shared_ptr<Media::ImageBuffer> constantImage;
 
     void reset() override
     {
@@ -74,6 +76,8 @@ public:
             onVideo(frame);
         if (missingVideo.count(frame))
             return nullptr;
+        if (constantImage)
+            return constantImage;
         return makeImage(frame, format, width, height);
     }
 
