@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "app/ProgramRun.h"
 
@@ -15,10 +17,15 @@ using TestSupport::ProgramRun;
 
 namespace {
 
-const char* const kProject = "[project]\r\nversion=2001900\r\nfile=\r\ndisplay.scene=0\r\n"
-                             "[scene.0]\r\nscene=0\r\nvideo.width=64\r\nvideo.height=48\r\nvideo.rate=30\r\n"
-                             "video.scale=1\r\naudio.rate=48000\r\ncursor.frame=3\r\n"
-                             "[0]\r\nlayer=0\r\nframe=0,9\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n";
+// A 64 x 48, 30 fps, 48 kHz scene with one object on frames 0 to last.
+std::string project(int last)
+{
+    return "[project]\r\nversion=2001900\r\nfile=\r\ndisplay.scene=0\r\n"
+           "[scene.0]\r\nscene=0\r\nvideo.width=64\r\nvideo.height=48\r\nvideo.rate=30\r\n"
+           "video.scale=1\r\naudio.rate=48000\r\ncursor.frame=3\r\n"
+           "[0]\r\nlayer=0\r\nframe=0," + std::to_string(last) +
+           "\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n";
+}
 
 std::string run(const std::string& command)
 {
@@ -34,14 +41,14 @@ std::string run(const std::string& command)
 }
 
 // Runs the program on the project with the writer and the answer of the save dialog.
-std::string exportWith(ProgramRun& program, const char* writer, const fs::path& target)
+std::string exportWith(ProgramRun& program, const char* writer, const fs::path& target, int last = 9)
 {
     program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
-    const fs::path project = program.root / "p.tvp2";
-    program.writeFile(project, kProject);
+    const fs::path projectPath = program.root / "p.tvp2";
+    program.writeFile(projectPath, project(last));
     program.environment.insert("TARVOK2_AUTOMATION_EXPORT", QString::fromUtf8(writer));
     program.environment.insert("TARVOK2_AUTOMATION_SAVE", QString::fromStdString(target.string()));
-    program.start({QString::fromStdString(project.string())});
+    program.start({QString::fromStdString(projectPath.string())});
     EXPECT_TRUE(program.waitForExit(120000)) << program.standardError();
     EXPECT_EQ(program.exitCode(), 0) << program.standardError();
     return program.allLogText(program.dataFolder() / "Log");
@@ -80,4 +87,19 @@ TEST(ExportProgram, PngFileOutputWritesTheCursorFrameWithAlpha)
     const std::string bytes = program.readFile(target);
     ASSERT_GT(bytes.size(), 25u);
     EXPECT_EQ(uint8_t(bytes[25]), 6); // colour type: RGBA
+}
+
+TEST(ExportProgram, NumberedOutputOf250FramesCountsFromZero)
+{
+    ProgramRun program;
+    fs::create_directories(program.root / "shots");
+    const std::string log = exportWith(program, "連番ファイル出力", program.root / "shots" / "shot.png", 249);
+    EXPECT_NE(log.find("export file complete"), std::string::npos) << log;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(program.root / "shots"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 250u);
+    EXPECT_EQ(names.front(), "shot000.png");
+    EXPECT_EQ(names.back(), "shot249.png");
 }
