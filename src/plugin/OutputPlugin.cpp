@@ -5,6 +5,7 @@
 #include "edit/EditService.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "system/Exception.h"
+#include "system/ExceptionBox.h"
 #include "system/FileName.h"
 #include "system/Text.h"
 #include "system/TranslateService.h"
@@ -97,7 +98,12 @@ std::optional<std::u16string> OutputPlugin::askSavePath(bool defaultExtension, b
         request.settingText = getOutputInformation() + getSettingText();
         request.settingButton = translateMessage(u"設定");
         request.onSetting = [this] {
-            showSetting();
+            // A failing settings dialog is shown and the save dialog stays.
+            try {
+                showSetting();
+            } catch (const std::exception& e) {
+                System::showExceptionBox(e.what());
+            }
             return getSettingText();
         };
     }

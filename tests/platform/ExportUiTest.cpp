@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -62,4 +66,49 @@ TEST(SaveFileDialog, AutomationAnswersThePathOnceThenCancel)
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, u"/tmp/answer.avi");
     EXPECT_FALSE(second);
+}
+
+TEST(SaveFileDialog, TheSettingRowShowsTheTextAndRunsTheSettings)
+{
+    ::unsetenv("TARVOK2_AUTOMATION"); // the real dialog, answered by the test
+    Platform::SaveFileRequest request;
+    request.title = u"PNGファイル出力";
+    request.filters = {{u"PNG File", u"*.png"}};
+    request.defaultExtension = u"png";
+    request.settingText = u"64x48 / PNGファイル(透過付き)";
+    request.settingButton = u"設定";
+    int settingRuns = 0;
+    request.onSetting = [&] {
+        ++settingRuns;
+        return std::u16string(u"PNGファイル(透過無し)");
+    };
+    QString shownBefore, shownAfter, title;
+    bool nativeDialog = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        nativeDialog = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        QLabel* row = nullptr;
+        for (auto* label : dialog->findChildren<QLabel*>())
+            if (label->text().startsWith("64x48"))
+                row = label;
+        for (auto* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf8("設定")) {
+                shownBefore = row ? row->text() : QString();
+                button->click();
+                shownAfter = row ? row->text() : QString();
+            }
+        }
+        dialog->reject();
+    });
+    const auto answer = Platform::showSaveFileDialog(request);
+    ::setenv("TARVOK2_AUTOMATION", "1", 1);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(title, QString::fromUtf8("PNGファイル出力"));
+    EXPECT_FALSE(nativeDialog);
+    EXPECT_EQ(shownBefore, QString::fromUtf8("64x48 / PNGファイル(透過付き)"));
+    EXPECT_EQ(shownAfter, QString::fromUtf8("PNGファイル(透過無し)"));
+    EXPECT_EQ(settingRuns, 1);
 }
