@@ -351,38 +351,35 @@ void AviFileSaveFile::writeFrame(int32_t frame)
 {
     const uint32_t size = header.biSizeImage;
     auto image = getVideoFrame(frame, format, 1);
-    bool converted = false;
-    auto convert = [&](uint8_t* bits) {
-        if (image && image->width() == header.biWidth && image->height() == header.biHeight)
-            converted = image->convertTo(header, bits, size);
+    if (image && (image->width() != header.biWidth || image->height() != header.biHeight))
+        image.reset();
+    auto write = [&](System::AlignedBuffer& bytes) {
+        bytes.allocMemory(size);
+        bool converted = image && image->convertTo(header, bytes.data(), size);
+        if (converted) {
+            lastImage = image;
+        } else {
+            // The file keeps its timing: the last picture again, black before the first.
+            if (!warnedVideo)
+                System::Log::warn("Plugin::AviFileSaveFile::save",
+                    "video frame %d could not be rendered; the previous picture is repeated.", frame);
+            warnedVideo = true;
+            converted = lastImage && lastImage->convertTo(header, bytes.data(), size);
+            if (!converted)
+                fillBlack(bytes.data(), size);
+        }
+        index.push_back({position, size, 0});
+        maxVideoChunk = std::max(maxVideoChunk, size);
+        ++framesWritten;
+        writeChunk("00db", bytes.data(), size);
     };
     if (auto* cache = Cache::CacheService::get()) {
         std::lock_guard lock(cache->videoWriteBuffer.mutex);
         cache->videoWriteBuffer.header = header;
-        cache->videoWriteBuffer.bytes.allocMemory(size);
-        convert(cache->videoWriteBuffer.bytes.data());
-        if (converted)
-            lastFrame.assign(cache->videoWriteBuffer.bytes.data(), cache->videoWriteBuffer.bytes.data() + size);
+        write(cache->videoWriteBuffer.bytes);
     } else {
-        std::vector<uint8_t> bits(size);
-        convert(bits.data());
-        if (converted)
-            lastFrame = std::move(bits);
+        write(ownBuffer);
     }
-    if (!converted) {
-        // The file keeps its timing: the last picture again, black before the first.
-        if (lastFrame.size() != size) {
-            lastFrame.assign(size, 0);
-            fillBlack(lastFrame.data(), size);
-        }
-        if (!warnedVideo)
-            System::Log::warn("Plugin::AviFileSaveFile::save", "video frame %d could not be rendered; the previous picture is repeated.", frame);
-        warnedVideo = true;
-    }
-    index.push_back({position, size, 0});
-    maxVideoChunk = std::max(maxVideoChunk, size);
-    ++framesWritten;
-    writeChunk("00db", lastFrame.data(), size);
 }
 
 void AviFileSaveFile::writeAudio(int32_t frame)

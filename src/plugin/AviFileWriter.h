@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "media/BitmapInfoHeader.h"
+#include "media/ImageBuffer.h"
 #include "plugin/OutputPlugin.h"
+#include "system/AlignedBuffer.h"
 #include "system/File.h"
 
 namespace Plugin {
@@ -106,8 +108,10 @@ private:
     int64_t samplesWritten = 0;
     uint32_t maxVideoChunk = 0;
     uint32_t maxAudioChunk = 0;
-    // The last frame as written, repeated where a picture is missing (black at first).
-    std::vector<uint8_t> lastFrame;
+    // The last picture written, repeated where a picture is missing (black at first).
+    std::shared_ptr<Media::ImageBuffer> lastImage;
+    // Frame bytes when there is no cache service's staging buffer (tools, tests).
+    System::AlignedBuffer ownBuffer;
     bool warnedVideo = false;
     bool warnedAudio = false;
 };

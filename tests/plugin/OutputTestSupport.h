@@ -1,8 +1,6 @@
 #pragma once
 // Frames and sound made up by the test in place of the render workers, a folder of the
 // test's own, and the ffmpeg tools run as the oracle of what a player reads.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
