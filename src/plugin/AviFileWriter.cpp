@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "cache/CacheService.h"
-#include "edit/EditService.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "system/Exception.h"
@@ -69,13 +68,10 @@ void AviFileSave::loadSettings(System::Config::Section& section)
 std::shared_ptr<OutputFile> AviFileSave::createOutputFile(OutputFrameSource& source)
 {
     auto path = askSavePath(true, true);
-    if (!path)
+    auto scene = path ? OutputFile::SceneInfo::current() : std::nullopt;
+    if (!scene)
         return nullptr;
-    auto* edit = Edit::EditService::get();
-    if (!edit || !edit->getCurrentScene())
-        return nullptr;
-    return std::make_shared<AviFileSaveFile>(OutputFile::SceneInfo::of(*edit->getCurrentScene()), *path, source,
-        videoType, audioType);
+    return std::make_shared<AviFileSaveFile>(*scene, *path, source, videoType, audioType);
 }
 
 void AviFileSave::showSetting()

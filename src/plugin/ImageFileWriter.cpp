@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "edit/EditService.h"
 #include "media/ImageService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SaveFileDialog.h"
@@ -14,14 +13,6 @@
 
 namespace Plugin {
 namespace {
-
-std::shared_ptr<OutputFile::SceneInfo> currentScene()
-{
-    auto* edit = Edit::EditService::get();
-    if (!edit || !edit->getCurrentScene())
-        return nullptr;
-    return std::make_shared<OutputFile::SceneInfo>(OutputFile::SceneInfo::of(*edit->getCurrentScene()));
-}
 
 std::u16string pngSettingText(int32_t transparent)
 {
@@ -70,7 +61,7 @@ void PngFileSave::loadSettings(System::Config::Section& section)
 std::shared_ptr<OutputFile> PngFileSave::createOutputFile(OutputFrameSource& source)
 {
     auto path = askSavePath(true, true);
-    auto scene = path ? currentScene() : nullptr;
+    auto scene = path ? OutputFile::SceneInfo::current() : std::nullopt;
     if (!scene)
         return nullptr;
     return std::make_shared<StillImageSaveFile>(*scene, *path, source, StillImageSaveFile::kPng, transparent != 0,
@@ -103,7 +94,7 @@ void JpgFileSave::loadSettings(System::Config::Section& section)
 std::shared_ptr<OutputFile> JpgFileSave::createOutputFile(OutputFrameSource& source)
 {
     auto path = askSavePath(true, true);
-    auto scene = path ? currentScene() : nullptr;
+    auto scene = path ? OutputFile::SceneInfo::current() : std::nullopt;
     if (!scene)
         return nullptr;
     return std::make_shared<StillImageSaveFile>(*scene, *path, source, StillImageSaveFile::kJpeg, false, quality);
@@ -140,7 +131,7 @@ std::shared_ptr<OutputFile> SequentialFileSave::createOutputFile(OutputFrameSour
 {
     for (;;) {
         auto path = askSavePath(false, false);
-        auto scene = path ? currentScene() : nullptr;
+        auto scene = path ? OutputFile::SceneInfo::current() : std::nullopt;
         if (!scene)
             return nullptr;
         auto job = std::make_shared<SequentialFileSaveFile>(*scene, *path, source, transparent != 0, quality);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "edit/EditService.h"
 #include "edit/Scene.h"
 
 namespace Plugin {
@@ -38,6 +39,14 @@ OutputFile::SceneInfo OutputFile::SceneInfo::of(const Edit::Scene& scene)
     info.rangeStart = scene.rangeStart;
     info.rangeEnd = scene.rangeEnd;
     return info;
+}
+
+std::optional<OutputFile::SceneInfo> OutputFile::SceneInfo::current()
+{
+    auto* edit = Edit::EditService::get();
+    if (!edit || !edit->getCurrentScene())
+        return std::nullopt;
+    return of(*edit->getCurrentScene());
 }
 
 OutputFile::OutputFile(const SceneInfo& sceneInfo, std::u16string outputPath, bool notifyAtEnd,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "media/ImageBuffer.h"
@@ -49,6 +50,8 @@ public:
         int32_t rangeStart = -1;
         int32_t rangeEnd = -1;
         static SceneInfo of(const Edit::Scene& scene);
+        // The edit service's current scene; none without one.
+        static std::optional<SceneInfo> current();
     };
 
     static constexpr uint32_t kMinDepth = 1;

@@ -61,10 +61,8 @@ std::u16string OutputPlugin::getOutputInformation(const OutputFile::SceneInfo& s
 
 std::u16string OutputPlugin::getOutputInformation() const
 {
-    auto* edit = Edit::EditService::get();
-    if (!edit || !edit->getCurrentScene())
-        return {};
-    return getOutputInformation(OutputFile::SceneInfo::of(*edit->getCurrentScene()));
+    auto scene = OutputFile::SceneInfo::current();
+    return scene ? getOutputInformation(*scene) : std::u16string();
 }
 
 void OutputPlugin::bindSettings(int32_t registrationIndex)
