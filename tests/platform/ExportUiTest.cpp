@@ -86,8 +86,12 @@ TEST(SaveFileDialog, TheSettingRowShowsTheTextAndRunsTheSettings)
     bool nativeDialog = true;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog) {
+            // Never leave a dialog waiting for a click that will not come.
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                other->reject();
             return;
+        }
         title = dialog->windowTitle();
         nativeDialog = !dialog->testOption(QFileDialog::DontUseNativeDialog);
         QLabel* row = nullptr;
