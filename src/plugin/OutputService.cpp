@@ -9,6 +9,7 @@
 #include "platform/ui/InputLock.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Notification.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "plugin/AviFileWriter.h"
 #include "plugin/ImageFileWriter.h"

@@ -23,10 +23,4 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-// A desktop notification through the system tray where one exists; false when none could
-// be shown (the caller logs the text instead).
-bool showNotification(const std::u16string& title, const std::u16string& text);
-// Plays a sound file without waiting; a file that cannot be played is ignored.
-void playSoundFile(const std::u16string& path);
-
 } // namespace Platform
