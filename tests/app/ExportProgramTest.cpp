@@ -103,3 +103,15 @@ TEST(ExportProgram, NumberedOutputOf250FramesCountsFromZero)
     EXPECT_EQ(names.front(), "shot000.png");
     EXPECT_EQ(names.back(), "shot249.png");
 }
+
+TEST(ExportProgram, AFailedSaveIsReportedAsFailed)
+{
+    ProgramRun program;
+    const fs::path target = program.root / "missing-folder" / "o.avi";
+    const std::string log = exportWith(program, "AVIファイル出力", target);
+    EXPECT_NE(log.find("export file start : " + target.string()), std::string::npos) << log;
+    EXPECT_NE(log.find("[WARN] [Plugin::OutputService::outputFileEnd] export file failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("export file complete"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ファイル出力が完了しました"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(program.root / "missing-folder"));
+}
