@@ -19,6 +19,7 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
 #include "platform/ui/KeyMap.h"
+#include "plugin/OutputService.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "system/EventService.h"
@@ -149,6 +150,7 @@ void runServices(const std::function<void()>& afterStartup)
     System::Log::info("App::runProgram", "startup finished.");
     if (afterStartup)
         afterStartup();
+    outputService->runAutomationExport();
 
     try {
         windowService->processMessage();

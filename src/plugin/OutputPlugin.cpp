@@ -1,0 +1,111 @@
+#include "plugin/OutputPlugin.h"
+
+#include <cmath>
+
+#include "edit/EditService.h"
+#include "platform/ui/SaveFileDialog.h"
+#include "system/Exception.h"
+#include "system/ExceptionBox.h"
+#include "system/FileName.h"
+#include "system/Text.h"
+#include "system/TranslateService.h"
+
+namespace Plugin {
+
+std::u16string translateMessage(const char16_t* text)
+{
+    if (Translate::TranslateService::isActive())
+        if (auto* service = Translate::TranslateService::get())
+            return service->translate(Translate::TranslateService::Message, text);
+    return text;
+}
+
+OutputPlugin::OutputPlugin(std::u16string writerName, std::u16string writerFilter, uint32_t kindFlags)
+    : name(std::move(writerName)), filter(std::move(writerFilter)), flags(kindFlags)
+{
+    sectionName = "Output." + System::WideToUtf8(name);
+}
+
+void OutputPlugin::showSetting() { throw System::Exception::make("Plugin::OutputPlugin::showSetting", "not implement."); }
+
+std::u16string OutputPlugin::getSettingText() const { return name; }
+
+std::u16string OutputPlugin::getOutputInformation(const OutputFile::SceneInfo& scene) const
+{
+    if (!(flags & (kFlagVideo | kFlagAudio)))
+        return {};
+    std::u16string text = System::formatText("%dx%d / ", scene.width, scene.height);
+    if (flags & kFlagStill)
+        return text;
+    if (flags & kFlagVideo)
+        text += System::formatNumber(Edit::EditService::getFrameRateValue(scene.rate, scene.scale)) + u"fps / ";
+    if (flags & kFlagAudio)
+        text += System::formatNumber(scene.audioRate / 1000.0) + u"khz / ";
+    // The length of the export range, as a job would take it.
+    int32_t count = std::max(scene.lastFrame, 0) + 1;
+    const bool selection = scene.rangeStart >= 0 && scene.rangeEnd >= 0;
+    if (selection) {
+        const int32_t last = std::max(scene.lastFrame, 0);
+        const int32_t start = std::clamp(scene.rangeStart, 0, last);
+        count = std::max(std::clamp(scene.rangeEnd, 0, last) - start + 1, 0);
+    }
+    const double seconds = scene.rate > 0 ? double(count) * scene.scale / scene.rate : 0.0;
+    const int64_t hundredths = int64_t(std::floor(std::fabs(seconds) * 100.0 + 0.5));
+    text += System::formatText("%s%02d:%02d.%02d", seconds < 0 ? "-" : "", int(hundredths / 6000),
+        int(hundredths / 100 % 60), int(hundredths % 100));
+    if (selection)
+        text += u"(" + translateMessage(u"選択範囲") + u")";
+    text += u" / ";
+    return text;
+}
+
+std::u16string OutputPlugin::getOutputInformation() const
+{
+    auto scene = OutputFile::SceneInfo::current();
+    return scene ? getOutputInformation(*scene) : std::u16string();
+}
+
+void OutputPlugin::bindSettings(int32_t registrationIndex)
+{
+    config.name = sectionName.c_str();
+    orderKey = std::make_unique<System::Config::Int>(config, "order", &order, registrationIndex);
+    loadSettings(config);
+    config.load(System::Config::userDocument());
+}
+
+void OutputPlugin::saveSettings()
+{
+    try {
+        config.save(System::Config::userDocument());
+    } catch (const std::exception&) {
+        // Without a settings document there is nothing to write into.
+    }
+}
+
+std::optional<std::u16string> OutputPlugin::askSavePath(bool defaultExtension, bool overwritePrompt)
+{
+    Platform::SaveFileRequest request;
+    request.title = name;
+    if (Translate::TranslateService::isActive())
+        request.title = Translate::translate(name);
+    request.filters = System::FileName::getFilterPairs(filter);
+    if (defaultExtension)
+        request.defaultExtension = System::FileName::getFilterExtension(filter, 0);
+    request.overwritePrompt = overwritePrompt;
+    if (flags & kFlagSetting) {
+        request.settingText = getOutputInformation() + getSettingText();
+        request.settingButton = translateMessage(u"設定");
+        request.onSetting = [this] {
+            // A failing settings dialog is shown and the save dialog stays.
+            try {
+                showSetting();
+            } catch (const std::exception& e) {
+                System::showExceptionBox(e.what());
+            }
+            return getSettingText();
+        };
+    }
+    return Platform::showSaveFileDialog(request);
+}
+
+} // namespace Plugin

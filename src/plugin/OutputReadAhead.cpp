@@ -1,0 +1,132 @@
+#include "plugin/OutputReadAhead.h"
+
+#include <algorithm>
+
+#include "media/AudioBuffer.h"
+#include "media/RenderBuffer.h"
+#include "render/RenderAudioWorker.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
+
+namespace Plugin {
+
+OutputReadAhead::OutputReadAhead(Renderers given) : renderers(std::move(given)) {}
+
+OutputReadAhead::~OutputReadAhead() { stop(); }
+
+OutputReadAhead::Renderers OutputReadAhead::renderServiceRenderers()
+{
+    Renderers renderers;
+    renderers.video = [](int32_t frame, int32_t format, bool straightAlpha, VideoDeliver deliver) {
+        auto* render = Render::RenderService::get();
+        if (!render)
+            return; // nothing can render: the frame ends empty
+        render->videoWorker().requestTask(Render::kOneOffTask, frame,
+            [deliver = std::move(deliver), format, straightAlpha](int32_t, Media::RenderBuffer& target,
+                Anchor::AnchorList&) {
+                std::shared_ptr<Media::ImageBuffer> image;
+                try {
+                    image = target.getImageBuffer(format, straightAlpha);
+                } catch (const std::exception&) {
+                    // A frame that cannot be read back reaches the writer as none.
+                }
+                deliver(std::move(image));
+            });
+    };
+    renderers.audio = [](int32_t frame, uint32_t formatTag, AudioDeliver deliver) {
+        auto* render = Render::RenderService::get();
+        if (!render)
+            return;
+        render->audioWorker().requestTask(Render::kOneOffTask, frame,
+            [deliver = std::move(deliver), formatTag](int32_t, Media::AudioBuffer& buffer) {
+                std::shared_ptr<Media::RawAudioBuffer> raw;
+                try {
+                    raw = std::make_shared<Media::RawAudioBuffer>();
+                    raw->formatTag = formatTag;
+                    raw->channels = 2;
+                    raw->bitsPerSample = formatTag == Media::RawAudioBuffer::kFormatFloat ? 32 : 16;
+                    raw->blockAlign = raw->bitsPerSample / 8 * 2;
+                    if (buffer.getChannels() > 0)
+                        buffer.convertTo(*raw);
+                    else
+                        raw.reset(); // the walk left no sound buffer: not rendered
+                } catch (const std::exception&) {
+                    raw.reset();
+                }
+                deliver(std::move(raw));
+            });
+    };
+    return renderers;
+}
+
+void OutputReadAhead::reset()
+{
+    clear();
+    setVideoDepth(1);
+    setAudioDepth(1);
+}
+
+void OutputReadAhead::clear()
+{
+    videoCache.clear();
+    audioCache.clear();
+}
+
+void OutputReadAhead::stop()
+{
+    videoCache.stop();
+    audioCache.stop();
+}
+
+void OutputReadAhead::setVideoDepth(uint32_t depth)
+{
+    depth = OutputFile::clampDepth(depth);
+    videoDepth = depth;
+    videoCache.setMaxSize(depth);
+}
+
+void OutputReadAhead::setAudioDepth(uint32_t depth)
+{
+    depth = OutputFile::clampDepth(depth);
+    audioDepth = depth;
+    audioCache.setMaxSize(depth);
+}
+
+void OutputReadAhead::produceVideo(int32_t frame, int32_t format, bool straightAlpha)
+{
+    videoCache.produce(frame, [this, frame, format, straightAlpha](const VideoCache::DeliveryPtr& delivery) {
+        if (renderers.video)
+            renderers.video(frame, format, straightAlpha,
+                [delivery](std::shared_ptr<Media::ImageBuffer> image) { delivery->deliver(std::move(image), kEntryWeight); });
+    });
+}
+
+void OutputReadAhead::produceAudio(int32_t frame, uint32_t formatTag)
+{
+    audioCache.produce(frame, [this, frame, formatTag](const AudioCache::DeliveryPtr& delivery) {
+        if (renderers.audio)
+            renderers.audio(frame, formatTag,
+                [delivery](std::shared_ptr<Media::RawAudioBuffer> raw) { delivery->deliver(std::move(raw), kEntryWeight); });
+    });
+}
+
+std::shared_ptr<Media::ImageBuffer> OutputReadAhead::video(int32_t frame, int32_t lastFrame, int32_t format,
+    bool straightAlpha)
+{
+    const int32_t ahead = std::min<int64_t>(int64_t(frame) + videoDepth.load() / 2, lastFrame);
+    for (int32_t k = frame; k <= ahead; ++k)
+        produceVideo(k, format, straightAlpha);
+    // Frame f went in first and at most depth / 2 after it, so the cache of depth entries
+    // still holds it or its render is pending.
+    return videoCache.get(frame, nullptr);
+}
+
+std::shared_ptr<Media::RawAudioBuffer> OutputReadAhead::audio(int32_t frame, int32_t lastFrame, uint32_t formatTag)
+{
+    const int32_t ahead = std::min<int64_t>(int64_t(frame) + audioDepth.load() / 2, lastFrame);
+    for (int32_t k = frame; k <= ahead; ++k)
+        produceAudio(k, formatTag);
+    return audioCache.get(frame, nullptr);
+}
+
+} // namespace Plugin

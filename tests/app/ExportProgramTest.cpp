@@ -1,0 +1,117 @@
+// Exports through the real program in automation mode: the writer named in the
+// environment runs once the project is open, the save dialog answers the given path, and
+// the program closes when the export has ended.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+#include "app/ProgramRun.h"
+
+namespace fs = std::filesystem;
+using TestSupport::ProgramRun;
+
+namespace {
+
+// A 64 x 48, 30 fps, 48 kHz scene with one object on frames 0 to last.
+std::string project(int last)
+{
+    return "[project]\r\nversion=2001900\r\nfile=\r\ndisplay.scene=0\r\n"
+           "[scene.0]\r\nscene=0\r\nvideo.width=64\r\nvideo.height=48\r\nvideo.rate=30\r\n"
+           "video.scale=1\r\naudio.rate=48000\r\ncursor.frame=3\r\n"
+           "[0]\r\nlayer=0\r\nframe=0," + std::to_string(last) +
+           "\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n";
+}
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Runs the program on the project with the writer and the answer of the save dialog.
+std::string exportWith(ProgramRun& program, const char* writer, const fs::path& target, int last = 9)
+{
+    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    const fs::path projectPath = program.root / "p.tvp2";
+    program.writeFile(projectPath, project(last));
+    program.environment.insert("TARVOK2_AUTOMATION_EXPORT", QString::fromUtf8(writer));
+    program.environment.insert("TARVOK2_AUTOMATION_SAVE", QString::fromStdString(target.string()));
+    program.start({QString::fromStdString(projectPath.string())});
+    EXPECT_TRUE(program.waitForExit(120000)) << program.standardError();
+    EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+    return program.allLogText(program.dataFolder() / "Log");
+}
+
+} // namespace
+
+TEST(ExportProgram, AviFileOutputWritesAFileTheToolsAccept)
+{
+    ProgramRun program;
+    const fs::path target = program.root / "o.avi";
+    const std::string log = exportWith(program, "AVIファイル出力", target);
+    const size_t avi = log.find("register output plugin [AVIファイル出力]");
+    const size_t png = log.find("register output plugin [PNGファイル出力]");
+    const size_t jpeg = log.find("register output plugin [JPEGファイル出力]");
+    const size_t numbered = log.find("register output plugin [連番ファイル出力]");
+    EXPECT_TRUE(avi < png && png < jpeg && jpeg < numbered && numbered != std::string::npos) << log;
+    EXPECT_NE(log.find("save file dialog [AVIファイル出力]"), std::string::npos) << log;
+    EXPECT_NE(log.find("export file start : " + target.string()), std::string::npos) << log;
+    EXPECT_NE(log.find("export file complete"), std::string::npos) << log;
+    EXPECT_EQ(log.find("export file failed"), std::string::npos) << log;
+    const std::string q = "'" + target.string() + "'";
+    EXPECT_EQ(run("ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=codec_name,r_frame_rate,"
+                  "nb_read_packets -of csv=p=0 " + q + " 2>&1"),
+        "rawvideo,30/1,10\n");
+    EXPECT_EQ(run("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+    EXPECT_EQ(fs::file_size(target), 160744u);
+}
+
+TEST(ExportProgram, PngFileOutputWritesTheCursorFrameWithAlpha)
+{
+    ProgramRun program;
+    const fs::path target = program.root / "still.png";
+    const std::string log = exportWith(program, "PNGファイル出力", target);
+    EXPECT_NE(log.find("export file complete"), std::string::npos) << log;
+    const std::string bytes = program.readFile(target);
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(uint8_t(bytes[25]), 6); // colour type: RGBA
+}
+
+TEST(ExportProgram, NumberedOutputOf250FramesCountsFromZero)
+{
+    ProgramRun program;
+    fs::create_directories(program.root / "shots");
+    const std::string log = exportWith(program, "連番ファイル出力", program.root / "shots" / "shot.png", 249);
+    EXPECT_NE(log.find("export file complete"), std::string::npos) << log;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(program.root / "shots"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 250u);
+    EXPECT_EQ(names.front(), "shot000.png");
+    EXPECT_EQ(names.back(), "shot249.png");
+}
+
+TEST(ExportProgram, AFailedSaveIsReportedAsFailed)
+{
+    ProgramRun program;
+    const fs::path target = program.root / "missing-folder" / "o.avi";
+    const std::string log = exportWith(program, "AVIファイル出力", target);
+    EXPECT_NE(log.find("export file start : " + target.string()), std::string::npos) << log;
+    EXPECT_NE(log.find("[WARN] [Plugin::OutputService::outputFileEnd] export file failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("export file complete"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ファイル出力が完了しました"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(program.root / "missing-folder"));
+}

@@ -1,0 +1,325 @@
+// The AVI writer against the layout it promises and against ffmpeg reading the files back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "OutputTestSupport.h"
+#include "plugin/AviFileWriter.h"
+
+using namespace OutputTest;
+using Plugin::AviFileSaveFile;
+
+namespace {
+
+std::string expectedVideo(int32_t frames, int32_t format, int32_t width, int32_t height, int32_t channels)
+{
+    const int32_t stride = format == 107 ? 2 : 4;
+    std::string out;
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width * stride; ++x)
+                if (x % stride < channels)
+                    out.push_back(char(pixelByte(f, x / stride, y, x % stride)));
+    return out;
+}
+
+std::string expectedAudio(FakeSource& source, int32_t frames, uint32_t tag)
+{
+    std::string out;
+    for (int32_t f = 0; f < frames; ++f) {
+        auto raw = source.audio(f, frames - 1, tag);
+        out.append(reinterpret_cast<const char*>(raw->data.data()), raw->samples * raw->blockAlign);
+    }
+    return out;
+}
+
+bool writeAvi(const std::filesystem::path& path, FakeSource& source, int32_t frames, const std::u16string& video,
+    const std::u16string& audio, uint64_t limit = AviFileSaveFile::kSegmentLimit)
+{
+    AviFileSaveFile job(sceneOf(frames, source.width, source.height), wide(path), source, video, audio, limit);
+    return job.save();
+}
+
+std::string probe(const std::filesystem::path& path, const std::string& entries, const std::string& select = "")
+{
+    return run("ffprobe -v error " + select + " -show_entries " + entries + " -of csv=p=0 " + quote(path) + " 2>&1");
+}
+
+std::string countPackets(const std::filesystem::path& path, const char* stream)
+{
+    return probe(path, "stream=nb_read_packets", std::string("-count_packets -select_streams ") + stream);
+}
+
+} // namespace
+
+TEST(AviFileWriter, TenFramesHaveThePlainLayoutAndPlayInFfmpeg)
+{
+    TempFolder folder;
+    FakeSource source;
+    const auto path = folder / "out.avi";
+    ASSERT_TRUE(writeAvi(path, source, 10, u"RGB24bit", u"PCM16bit"));
+    const std::string bytes = readAll(path);
+    ASSERT_EQ(bytes.size(), 160744u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "AVI ");
+    EXPECT_EQ(bytes.substr(4096, 4), "00db");
+    EXPECT_EQ(bytes.substr(4092, 4), "movi");
+    // The three placeholders stay JUNK in a file that never reached the limit.
+    EXPECT_EQ(bytes.substr(220, 4), "JUNK");
+    EXPECT_EQ(bytes.find("indx"), std::string::npos);
+    EXPECT_EQ(bytes.find("odml"), std::string::npos);
+    const size_t idx1 = bytes.size() - 328;
+    EXPECT_EQ(bytes.substr(idx1, 4), "idx1");
+    EXPECT_EQ(u32At(bytes, idx1 + 4), 320u);
+    EXPECT_EQ(bytes.substr(idx1 + 8, 4), "00db");
+    EXPECT_EQ(u32At(bytes, idx1 + 16), 4u);
+    EXPECT_EQ(bytes.substr(idx1 + 24, 4), "01wb");
+    EXPECT_EQ(u32At(bytes, 48), 10u);    // avih dwTotalFrames
+    EXPECT_EQ(u32At(bytes, 32), 33333u); // dwMicroSecPerFrame
+
+    EXPECT_EQ(probe(path, "stream=codec_name,r_frame_rate", "-select_streams v:0"), "rawvideo,30/1\n");
+    EXPECT_EQ(probe(path, "stream=codec_name,sample_rate,channels", "-select_streams a:0"), "pcm_s16le,48000,2\n");
+    EXPECT_EQ(countPackets(path, "v:0"), "10\n");
+    EXPECT_EQ(run("ffmpeg -v error -i " + quote(path) + " -f null - 2>&1"), "");
+}
+
+struct FormatCase {
+    const char16_t* video;
+    const char16_t* audio;
+    const char* pixFmt;
+    int32_t format;
+    int32_t channels;
+    const char* sampleFmt;
+    uint32_t tag;
+};
+
+class AviFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(AviFormats, DecodeBitExactInFfmpeg)
+{
+    const FormatCase& c = GetParam();
+    TempFolder folder;
+    FakeSource source;
+    source.width = 30; // rows of 90 bytes: the DIB rows are padded
+    source.height = 20;
+    const auto path = folder / "out.avi";
+    ASSERT_TRUE(writeAvi(path, source, 4, c.video, c.audio));
+    const std::string video =
+        run("ffmpeg -v error -i " + quote(path) + " -map 0:v -f rawvideo -pix_fmt " + c.pixFmt + " - 2>/dev/null");
+    EXPECT_TRUE(video == expectedVideo(4, c.format, 30, 20, c.channels)) << "video differs, " << video.size() << " bytes";
+    const std::string audio = run("ffmpeg -v error -i " + quote(path) + " -map 0:a -f " + c.sampleFmt + " - 2>/dev/null");
+    EXPECT_TRUE(audio == expectedAudio(source, 4, c.tag)) << "audio differs, " << audio.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, AviFormats,
+    ::testing::Values(FormatCase{u"RGB24bit", u"PCM16bit", "bgr24", 88, 3, "s16le", 1},
+        FormatCase{u"RGB24bit", u"PCM(float)32bit", "bgr24", 88, 3, "f32le", 3},
+        FormatCase{u"RGBA32bit", u"PCM16bit", "bgra", 87, 4, "s16le", 1},
+        FormatCase{u"RGBA32bit", u"PCM(float)32bit", "bgra", 87, 4, "f32le", 3},
+        FormatCase{u"YUY2", u"PCM16bit", "yuyv422", 107, 2, "s16le", 1},
+        FormatCase{u"YUY2", u"PCM(float)32bit", "yuyv422", 107, 2, "f32le", 3},
+        // Unknown text is 24-bit RGB.
+        FormatCase{u"nonsense", u"PCM16bit", "bgr24", 88, 3, "s16le", 1}));
+
+TEST(AviFileWriter, FloatAudioHeader)
+{
+    TempFolder folder;
+    FakeSource source;
+    const auto path = folder / "out.avi";
+    ASSERT_TRUE(writeAvi(path, source, 2, u"RGB24bit", u"PCM(float)32bit"));
+    const std::string bytes = readAll(path);
+    const size_t strh = bytes.find("auds");
+    ASSERT_NE(strh, std::string::npos);
+    EXPECT_EQ(u32At(bytes, strh + 4), 3u);           // fccHandler: the format tag
+    EXPECT_EQ(u32At(bytes, strh + 20), 8u);          // dwScale: block align
+    EXPECT_EQ(u32At(bytes, strh + 24), 8u * 48000u); // dwRate
+}
+
+TEST(AviFileWriter, OpenDmlPastTheSegmentLimit)
+{
+    TempFolder folder;
+    FakeSource source;
+    const auto path = folder / "big.avi";
+    const int32_t frames = 12;
+    ASSERT_TRUE(writeAvi(path, source, frames, u"RGB24bit", u"PCM16bit", 40000));
+    const std::string bytes = readAll(path);
+    EXPECT_NE(bytes.find("indx"), std::string::npos);
+    const size_t odml = bytes.find("odml");
+    ASSERT_NE(odml, std::string::npos);
+    EXPECT_EQ(bytes.substr(odml - 8, 4), "LIST");
+    EXPECT_EQ(bytes.substr(odml + 4, 4), "dmlh");
+    EXPECT_EQ(u32At(bytes, odml + 12), uint32_t(frames));
+    EXPECT_NE(bytes.find("ix00"), std::string::npos);
+    EXPECT_NE(bytes.find("ix01"), std::string::npos);
+    EXPECT_EQ(bytes.find("idx1"), bytes.rfind("idx1")); // only in the first RIFF
+    // Every segment's first media chunk starts on a 2048-byte boundary.
+    int segments = 0;
+    for (size_t at = bytes.find("AVIX"); at != std::string::npos; at = bytes.find("AVIX", at + 4)) {
+        ++segments;
+        const size_t movi = bytes.find("movi", at);
+        ASSERT_NE(movi, std::string::npos);
+        EXPECT_EQ((movi + 4) % 2048, 0u);
+        EXPECT_EQ(bytes.substr(movi + 4, 4), "00db");
+    }
+    EXPECT_GE(segments, 2);
+    EXPECT_EQ(countPackets(path, "v:0"), std::to_string(frames) + "\n");
+    EXPECT_EQ(run("ffmpeg -v error -i " + quote(path) + " -f null - 2>&1"), "");
+    const std::string video = run("ffmpeg -v error -i " + quote(path) + " -map 0:v -f rawvideo -pix_fmt bgr24 - 2>/dev/null");
+    EXPECT_TRUE(video == expectedVideo(frames, 88, 64, 48, 3));
+    const std::string audio = run("ffmpeg -v error -i " + quote(path) + " -map 0:a -f s16le - 2>/dev/null");
+    EXPECT_TRUE(audio == expectedAudio(source, frames, 1));
+}
+
+TEST(AviFileWriter, TheHundredthSegmentLimitStopsWithAPlayableFile)
+{
+    TempFolder folder;
+    FakeSource source;
+    source.width = 8;
+    source.height = 8;
+    const auto path = folder / "limit.avi";
+    // A limit of one byte starts a segment after every frame.
+    EXPECT_THROW(
+        {
+            try {
+                writeAvi(path, source, 120, u"RGB24bit", u"PCM16bit", 1);
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string(e.what()).find("exceeded super index entry max."), std::string::npos);
+                throw;
+            }
+        },
+        std::exception);
+    EXPECT_EQ(countPackets(path, "v:0"), "100\n");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"limit.avi"});
+}
+
+TEST(AviFileWriter, MissingPicturesAndSoundKeepTheTiming)
+{
+    TempFolder folder;
+    FakeSource source;
+    source.width = 8;
+    source.height = 4;
+    source.missingVideo = {0, 3};
+    source.missingAudio = {1};
+    const auto path = folder / "gaps.avi";
+    ThreadLogCapture log;
+    ASSERT_TRUE(writeAvi(path, source, 5, u"RGB24bit", u"PCM16bit"));
+    EXPECT_EQ(countPackets(path, "v:0"), "5\n");
+    const std::string video = run("ffmpeg -v error -i " + quote(path) + " -map 0:v -f rawvideo -pix_fmt bgr24 - 2>/dev/null");
+    const size_t frameBytes = 8 * 4 * 3;
+    ASSERT_EQ(video.size(), 5 * frameBytes);
+    EXPECT_EQ(video.substr(0, frameBytes), std::string(frameBytes, '\0')); // black before the first picture
+    EXPECT_EQ(video.substr(3 * frameBytes, frameBytes), video.substr(2 * frameBytes, frameBytes));
+    EXPECT_EQ(video.substr(1 * frameBytes, frameBytes), expectedVideo(2, 88, 8, 4, 3).substr(frameBytes));
+    const std::string audio = run("ffmpeg -v error -i " + quote(path) + " -map 0:a -f s16le - 2>/dev/null");
+    ASSERT_EQ(audio.size(), 5u * 1600 * 4);
+    EXPECT_EQ(audio.substr(1600 * 4, 1600 * 4), std::string(1600 * 4, '\0'));
+    EXPECT_EQ(audio.substr(0, 1600 * 4), expectedAudio(source, 1, 1));
+    EXPECT_EQ(log.levelOf("could not be rendered; the previous picture"), 3);
+    EXPECT_EQ(log.levelOf("silence is written"), 3);
+}
+
+TEST(AviFileWriter, LargeScaleFrameTimeIsComputedIn64Bits)
+{
+    TempFolder folder;
+    FakeSource source;
+    source.width = 8;
+    source.height = 8;
+    auto scene = sceneOf(1, 8, 8);
+    scene.rate = 30000;
+    scene.scale = 100000; // 0.3 fps: scale x 1000000 overflows 32 bits
+    const auto path = folder / "slow.avi";
+    AviFileSaveFile job(scene, wide(path), source, u"RGB24bit", u"PCM16bit");
+    ASSERT_TRUE(job.save());
+    EXPECT_EQ(u32At(readAll(path), 32), 3333333u);
+}
+
+TEST(AviFileWriter, CancelledExportIsAValidFileOfTheFramesWritten)
+{
+    TempFolder folder;
+    FakeSource source;
+    const auto path = folder / "cut.avi";
+    AviFileSaveFile job(sceneOf(10), wide(path), source, u"RGB24bit", u"PCM16bit");
+    source.onVideo = [&](int32_t frame) {
+        if (frame == 4)
+            job.requestAbort();
+    };
+    EXPECT_TRUE(job.save());
+    EXPECT_EQ(countPackets(path, "v:0"), "5\n");
+    EXPECT_EQ(run("ffmpeg -v error -i " + quote(path) + " -f null - 2>&1"), "");
+    EXPECT_EQ(job.getProgressDone(), 5);
+}
+
+TEST(AviFileWriter, AFailedWriteLeavesNoPartialFileAndKeepsTheOlderOne)
+{
+    TempFolder folder;
+    const auto path = folder / "keep.avi";
+    writeAll(path, "older file");
+    // A file system that fills up: writes past the size limit fail (EFBIG).
+    struct rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    struct rlimit small = saved;
+    small.rlim_cur = 60000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    FakeSource source;
+    bool threw = false;
+    try {
+        writeAvi(path, source, 10, u"RGB24bit", u"PCM16bit");
+    } catch (const std::exception&) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(readAll(path), "older file");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"keep.avi"});
+}
+
+TEST(AviFileWriter, SixtyFourBitTypesCarryTheirCodes)
+{
+    for (const auto& [type, code] : {std::pair{u"RGBA64bit(PA64)", "PA64"}, std::pair{u"RGBA64bit(HF64)", "HF64"}}) {
+        TempFolder folder;
+        FakeSource source;
+        source.width = 6;
+        source.height = 4;
+        const auto path = folder / "deep.avi";
+        ThreadLogCapture log;
+        ASSERT_TRUE(writeAvi(path, source, 2, type, u"PCM16bit"));
+        EXPECT_FALSE(log.has("could not be rendered")); // the pictures themselves went in
+        const std::string bytes = readAll(path);
+        const size_t strh = bytes.find("vids");
+        ASSERT_NE(strh, std::string::npos);
+        EXPECT_EQ(bytes.substr(strh + 4, 4), code);
+        const size_t strf = bytes.find("strf", strh);
+        EXPECT_EQ(bytes.substr(strf + 8 + 16, 4), code); // biCompression
+        EXPECT_EQ(u32At(bytes, strf + 8 + 20), 6u * 4u * 8u); // biSizeImage
+        EXPECT_EQ(bytes.substr(4096, 4), "00db");
+        EXPECT_EQ(u32At(bytes, 4100), 6u * 4u * 8u);
+    }
+}
+
+// 2.5 GB on disk: run on demand with --gtest_also_run_disabled_tests.
+TEST(AviFileWriter, DISABLED_FullHd400FramesSplitAtTheRealLimit)
+{
+    TempFolder folder;
+    FakeSource source;
+    source.width = 1920;
+    source.height = 1080;
+    source.constantImage = FakeSource::makeImage(7, 88, 1920, 1080);
+    const auto path = folder / "full.avi";
+    ASSERT_TRUE(writeAvi(path, source, 400, u"RGB24bit", u"PCM16bit"));
+    EXPECT_EQ(std::filesystem::file_size(path), 2490909632u);
+    EXPECT_EQ(countPackets(path, "v:0"), "400\n");
+    std::ifstream in(path, std::ios::binary);
+    std::string head(8192, '\0');
+    in.read(head.data(), head.size());
+    const size_t odml = head.find("odml");
+    ASSERT_NE(odml, std::string::npos);
+    EXPECT_EQ(u32At(head, odml + 12), 400u);
+    EXPECT_NE(head.find("indx"), std::string::npos);
+    const std::string audio = run("ffmpeg -v error -i " + quote(path) + " -map 0:a -f s16le - 2>/dev/null | wc -c");
+    EXPECT_EQ(audio, "2560000\n");
+}

@@ -1,0 +1,194 @@
+// The output service's writers, its end of an export and a job's range, frames and sound.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "OutputTestSupport.h"
+#include "plugin/OutputService.h"
+#include "system/Config.h"
+#include "system/EventService.h"
+#include "system/Exception.h"
+
+using namespace OutputTest;
+
+namespace {
+
+class ServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        document = System::Config::acquireUserDocument();
+        Event::EventService::acquire();
+    }
+    void TearDown() override
+    {
+        Event::EventService::release();
+        document.reset();
+    }
+    std::shared_ptr<System::IniFile> document;
+};
+
+// A job that ends as the test says.
+class ScriptedJob : public Plugin::OutputFile {
+public:
+    enum class End { Written, NotWritten, Throws };
+    ScriptedJob(FakeSource& source, End end, bool notify = true)
+        : OutputFile(sceneOf(5), u"/nowhere/out.bin", notify, source), end(end) {}
+    bool save() override
+    {
+        if (end == End::Throws)
+            throw System::Exception::make("ScriptedJob::save", "disk full.");
+        return end == End::Written;
+    }
+    End end;
+};
+
+} // namespace
+
+TEST_F(ServiceTest, RegistersTheBuiltInWritersInOrder)
+{
+    ThreadLogCapture log;
+    Plugin::OutputService service;
+    std::vector<std::string> registered;
+    for (const auto& line : log.lines)
+        if (line.text.rfind("register output plugin", 0) == 0)
+            registered.push_back(line.text);
+    EXPECT_EQ(registered, (std::vector<std::string>{"register output plugin [AVIファイル出力]",
+                              "register output plugin [PNGファイル出力]", "register output plugin [JPEGファイル出力]",
+                              "register output plugin [連番ファイル出力]"}));
+    EXPECT_EQ(service.findPlugin(u"連番ファイル出力"), 3);
+    EXPECT_EQ(service.getPlugins()[0]->getSectionName(), "Output.AVIファイル出力");
+    EXPECT_THROW(service.outputFile(4), std::exception);
+    EXPECT_THROW(service.outputFile(-1), std::exception);
+}
+
+TEST_F(ServiceTest, AnExportEndsAsCompleteFailedOrCancelled)
+{
+    struct Case {
+        ScriptedJob::End end;
+        bool abort;
+        const char* logged;
+        int level;
+    };
+    const Case cases[] = {
+        {ScriptedJob::End::Written, false, "export file complete", 2},
+        {ScriptedJob::End::NotWritten, false, "export file failed", 3},
+        {ScriptedJob::End::Throws, false, "export file failed", 3},
+        {ScriptedJob::End::Written, true, "export file cancel", 2},
+    };
+    for (const Case& c : cases) {
+        ThreadLogCapture log;
+        Plugin::OutputService service;
+        FakeSource source;
+        auto job = std::make_shared<ScriptedJob>(source, c.end);
+        if (c.abort)
+            job->requestAbort();
+        service.startJob(job);
+        EXPECT_TRUE(service.isExporting());
+        service.startJob(std::make_shared<ScriptedJob>(source, c.end)); // a second export does nothing
+        service.outputFileEnd();
+        EXPECT_FALSE(service.isExporting());
+        EXPECT_TRUE(log.has("export file start : /nowhere/out.bin"));
+        EXPECT_EQ(log.levelOf(c.logged), c.level) << c.logged;
+        if (std::string(c.logged) != "export file complete") {
+            EXPECT_FALSE(log.has("export file complete"));
+            EXPECT_FALSE(log.has("ファイル出力が完了しました")); // no completion notice
+        }
+    }
+}
+
+TEST(OutputProgress, TextWithAndWithoutTheRemainingTime)
+{
+    EXPECT_EQ(Plugin::OutputService::progressText(0, 0, 0), u"0.00% (0/0)");
+    EXPECT_EQ(Plugin::OutputService::progressText(50, 200, 14999), u"25.00% (50/200)");
+    EXPECT_EQ(Plugin::OutputService::progressText(14, 200, 20000), u"7.00% (14/200)");
+    EXPECT_EQ(Plugin::OutputService::progressText(100, 400, 20000),
+        u"25.00% (100/400) | RemainingTime 00:01:00 (5.00fps)");
+}
+
+TEST(OutputJob, RangeOfASelectionAndTheInformationText)
+{
+    FakeSource source;
+    auto scene = sceneOf(151); // last frame 150
+    scene.rangeStart = 100;
+    scene.rangeEnd = 199;
+    struct Job : Plugin::OutputFile {
+        using OutputFile::OutputFile;
+        bool save() override { return true; }
+    } job(scene, u"x", false, source);
+    EXPECT_EQ(job.getStartFrame(), 100);
+    EXPECT_EQ(job.getFrameCount(), 51);
+    EXPECT_EQ(job.getAudioStart(), 160000);
+    EXPECT_EQ(job.getAudioCount(), 81600);
+    EXPECT_EQ(source.resets.load(), 1);
+
+    struct Writer : Plugin::OutputPlugin {
+        using OutputPlugin::OutputPlugin;
+        std::shared_ptr<Plugin::OutputFile> createOutputFile(Plugin::OutputFrameSource&) override { return nullptr; }
+    };
+    Writer avi(u"a", u"", Plugin::OutputPlugin::kFlagVideo | Plugin::OutputPlugin::kFlagAudio);
+    EXPECT_EQ(avi.getOutputInformation(scene), u"64x48 / 30fps / 48khz / 00:01.70(選択範囲) / ");
+    Writer png(u"p", u"", Plugin::OutputPlugin::kFlagVideo | Plugin::OutputPlugin::kFlagStill);
+    EXPECT_EQ(png.getOutputInformation(scene), u"64x48 / ");
+    Writer none(u"n", u"", 0);
+    EXPECT_EQ(none.getOutputInformation(scene), u"");
+}
+
+TEST(OutputJob, FramesClampDepthsClampAndSoundPastTheEndIsShort)
+{
+    FakeSource source;
+    struct Job : Plugin::OutputFile {
+        using OutputFile::OutputFile;
+        bool save() override { return true; }
+    } job(sceneOf(10), u"x", false, source);
+    job.getVideoFrame(-5, 88, 1);
+    job.getVideoFrame(99, 88, 1);
+    EXPECT_EQ(source.videoFrames, (std::vector<int32_t>{0, 9}));
+
+    const std::pair<uint32_t, uint32_t> depths[] = {{0, 1}, {1, 1}, {4, 4}, {64, 64}, {1000, 64}, {uint32_t(-3), 64}};
+    for (const auto& [asked, kept] : depths) {
+        job.setVideoPrefetchDepth(asked);
+        job.setAudioPrefetchDepth(asked);
+        EXPECT_EQ(source.videoDepth, kept);
+        EXPECT_EQ(source.audioDepth, kept);
+    }
+
+    Media::RawAudioBuffer buffer;
+    // Frames of 1600 samples; from sample 15000 on, 1000 remain of the scene's 16000.
+    job.readAudioSamples(15000, 5000, 1, buffer);
+    EXPECT_EQ(buffer.samples, 1000u);
+    EXPECT_EQ(std::memcmp(buffer.data.data(), source.audio(9, 9, 1)->data.data() + 600 * 4, 1000 * 4), 0);
+
+    // Sound that was not rendered is silence of the frame's length.
+    source.missingAudio = {1};
+    job.readAudioSamples(1500, 300, 1, buffer);
+    ASSERT_EQ(buffer.samples, 300u);
+    EXPECT_EQ(std::memcmp(buffer.data.data(), source.audio(0, 9, 1)->data.data() + 1500 * 4, 100 * 4), 0);
+    EXPECT_EQ(buffer.data.data()[100 * 4 + 5], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data.data()) + 400, 800), std::string(800, '\0'));
+}
+
+TEST_F(ServiceTest, TheCancelPromptStopsTheRunningJob)
+{
+    // A job that writes until it is told to stop.
+    struct Endless : Plugin::OutputFile {
+        using OutputFile::OutputFile;
+        bool save() override
+        {
+            while (!isAborted())
+                std::this_thread::yield();
+            return true;
+        }
+    };
+    ThreadLogCapture log;
+    Plugin::OutputService service;
+    FakeSource source;
+    service.confirmCancel(); // nothing runs: nothing to ask
+    EXPECT_FALSE(log.has("ファイル出力を中断しますか？"));
+    service.startJob(std::make_shared<Endless>(sceneOf(3), u"/nowhere/endless.avi", true, source));
+    service.confirmCancel(); // automation answers OK
+    EXPECT_TRUE(log.has("ファイル出力を中断しますか？"));
+    service.outputFileEnd();
+    EXPECT_EQ(log.levelOf("export file cancel"), 2);
+    EXPECT_FALSE(log.has("export file complete"));
+}
