@@ -19,7 +19,7 @@
 
 #include "platform/os/LogHook.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainWindow.h"
+#include "platform/ui/TopWindow.h"
 
 namespace Platform {
 namespace {
