@@ -94,10 +94,11 @@ void runServices()
     ServiceHolder<Cache::CacheService> cacheService;
     ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
     Binding presetColors = bindPresetColors(effectService->palettes());
-    Binding mediaReaders = bindMediaReaders(*effectService, *imageService);
+    Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);
+    Binding mediaProbe = bindMediaProbe(*editService, *inputService);
     Binding sceneDirectory = bindSceneDirectory(editService->getProject());
     ServiceHolder<Render::RenderService> renderService;
 

@@ -61,7 +61,10 @@ TEST_F(ProgramLists, TheBoundListsComeFromTheServices)
     const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     (*images)->saveToFile(FilesTest::wide(data + "/a.png"), pixels, 2, 2, 8, 28, Media::ImageService::Container::Png);
     FilesTest::writeBytes(data + "/b.png", "not an image");
-    EXPECT_FALSE(registry.isObjectFile(u"x.png")); // only video and audio extensions count
+    // The video and audio readers' extensions count (the image readers read video too).
+    EXPECT_TRUE(registry.isObjectFile(u"x.png"));
+    EXPECT_TRUE(registry.isObjectFile(u"x.WAV"));
+    EXPECT_FALSE(registry.isObjectFile(u"x.xyz"));
     ASSERT_NE(registry.getInputEffectName(FilesTest::wide(data + "/a.png")), nullptr);
     EXPECT_EQ(std::u16string(registry.getInputEffectName(FilesTest::wide(data + "/a.png"))), u"画像ファイル");
     EXPECT_EQ(registry.getInputEffectName(FilesTest::wide(data + "/b.png")), nullptr);
