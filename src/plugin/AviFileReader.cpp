@@ -321,13 +321,15 @@ void AviFileInput::readStandardIndexes(Parse& p)
     for (const uint64_t offset : p.indexOffsets) {
         if (!seen.insert(offset).second || offset > fileSize || fileSize - offset < 32)
             continue;
+        // The chunk header, then wLongsPerEntry, the two index type bytes, nEntriesInUse,
+        // dwChunkId and qwBaseOffset.
         uint8_t header[32];
         p.riff.read(offset, header, sizeof header);
         const uint64_t chunkSize = read32(header + 4);
-        const uint32_t chunkId = read32(header + 12);
-        const uint64_t base = read64(header + 16);
+        const uint32_t chunkId = read32(header + 16);
+        const uint64_t base = read64(header + 20);
         const uint64_t room = std::min<uint64_t>(chunkSize, fileSize - offset - 8);
-        const uint64_t count = room < 24 ? 0 : std::min<uint64_t>(read32(header + 8), (room - 24) / 8);
+        const uint64_t count = room < 24 ? 0 : std::min<uint64_t>(read32(header + 12), (room - 24) / 8);
         const bool isVideo = hasVideo && streamOf(chunkId, p.videoId);
         const bool isAudio = hasAudio && streamOf(chunkId, p.audioId);
         if (!isVideo && !isAudio)
