@@ -455,15 +455,20 @@ bool AviFileInput::finishOpen(const std::shared_ptr<ByteSource>& source)
 
 std::shared_ptr<Media::ImageBuffer> AviFileInput::readRawFrame(int32_t frame, Cache::VideoStagingBuffer& buffer)
 {
-    auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
     // An empty chunk repeats the last stored picture before it, read from this file.
     while (frame > 0 && videoIndex[size_t(frame)].size == 0)
         --frame;
     const VideoEntry& entry = videoIndex[size_t(frame)];
     if (entry.size == 0) {
-        std::memset(image->data(), 0, image->byteSize());
-        return image;
+        auto black = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
+        std::memset(black->data(), 0, black->byteSize());
+        return black;
     }
+    // A chunk too short for the picture is damage, refused before the picture is read.
+    const uint64_t needed = uint64_t(info.height) * ((uint64_t(info.width) * (bitCount / 8) + 3) & ~uint64_t(3));
+    if (entry.size < needed)
+        throw System::Exception::makeFormat("Plugin::AviFileInput::readVideo", "video frame data is short.",
+            "frame = %d, %u of %llu bytes", frame, entry.size, static_cast<unsigned long long>(needed));
     buffer.bytes.allocMemory(entry.size);
     buffer.bytes.setSize(entry.size);
     videoSource->read(entry.position, buffer.bytes.data(), entry.size);
@@ -475,7 +480,8 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readRawFrame(int32_t frame, Ca
     header.biPlanes = 1;
     header.biBitCount = bitCount;
     header.biCompression = handler;
-    header.biSizeImage = uint32_t(uint64_t(info.height) * ((uint64_t(info.width) * (bitCount / 8) + 3) & ~uint64_t(3)));
+    header.biSizeImage = uint32_t(needed);
+    auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
     image->convertFrom(header, buffer.bytes.data(), entry.size);
     if (topDown && (bitCount == 24 || bitCount == 32))
         ImageRows::flipVertically(*image);
