@@ -62,7 +62,11 @@ public:
                     folder / (std::string(f.name) + ".pcm")}))
                 return false;
         }
-        return true;
+        // Compressed audio alone: IMA ADPCM in blocks of 2041 samples.
+        const std::string adpcm = folder / "adpcm.avi";
+        return MediaTest::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=8000", "-t", "3.5", "-c:a",
+                   "adpcm_ima_wav", adpcm}) &&
+               MediaTest::runFfmpeg({"-i", adpcm, "-f", "s16le", folder / "adpcm.pcm"});
     }
 
 protected:
@@ -195,6 +199,45 @@ TEST_F(AviFileReaderTest, PcmAudioReadsBitExactInSecondBlocks)
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->getSamples(), kSampleRate);
     EXPECT_EQ(after->getChannel(0)[100], 0.0f);
+}
+
+TEST_F(AviFileReaderTest, CompressedAudioContinuesOrSeeksToTheBlockOfTheSecond)
+{
+    const std::string path = aviPath(*folder, "adpcm");
+    const std::string avi = MediaTest::readFile(path);
+    const size_t strh = PluginTest::findId(avi, "strh") + 8;
+    const uint64_t scale = get32(avi, strh + 20), rate = get32(avi, strh + 24);
+    const uint64_t blockAlign = get32(avi, PluginTest::findId(avi, "strf") + 8 + 12) & 0xFFFF;
+    ASSERT_NE(rate, scale * 8000) << "the stream counts blocks, not samples";
+    const std::string pcm = fixture("adpcm", ".pcm");
+    const auto* reference = reinterpret_cast<const int16_t*>(pcm.data());
+    const size_t samples = pcm.size() / 2;
+
+    const auto file = open(path, Plugin::InputService::kAudio);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getInfo().flags, Plugin::InputFile::kFlagAudio);
+    EXPECT_EQ(file->getInfo().sampleCount, int64_t(samples));
+    EXPECT_EQ(file->getInfo().bitsPerSample, 16);
+    auto expectFrom = [&](const Media::AudioBuffer& block, size_t first) {
+        for (int i = 0; i < 8000; ++i) {
+            const float expected = first + size_t(i) < samples ? reference[first + size_t(i)] / 32768.0f : 0.0f;
+            ASSERT_EQ(block.getChannel(0)[i], expected) << "sample " << i << " from " << first;
+            ASSERT_EQ(block.getChannel(1)[i], expected);
+        }
+    };
+    // In order, the decoding goes on where the block before ended.
+    expectFrom(*file->readAudio(0), 0);
+    expectFrom(*file->readAudio(1), 8000);
+    expectFrom(*file->readAudio(2), 16000);
+    // A jump starts at the stored block holding byte block x rate x align / scale.
+    for (uint64_t block : {1u, 3u}) {
+        const uint64_t offset = block * rate * blockAlign / scale / blockAlign * blockAlign;
+        expectFrom(*file->readAudio(int32_t(block)), size_t(offset / blockAlign * scale));
+    }
+    // A block far past the end is silence, not a wrapped-around offset.
+    const auto far = file->readAudio(INT32_MAX);
+    ASSERT_NE(far, nullptr);
+    expectFrom(*far, samples);
 }
 
 // The ffmpeg file rewritten: its idx1 entries and the chunks they point at.
