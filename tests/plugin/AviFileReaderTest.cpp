@@ -5,8 +5,11 @@
 // indexes, empty chunks) read the same pictures.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <thread>
 
 #include "PluginTestSupport.h"
 #include "../system/FilesTestSupport.h"
@@ -238,6 +241,36 @@ TEST_F(AviFileReaderTest, CompressedAudioContinuesOrSeeksToTheBlockOfTheSecond)
     const auto far = file->readAudio(INT32_MAX);
     ASSERT_NE(far, nullptr);
     expectFrom(*far, samples);
+}
+
+TEST_F(AviFileReaderTest, ThreadsReadingOneFileAndOthersGetTheirOwnPictures)
+{
+    // The caches' loaders read frames of the same and of other files at once; each read
+    // holds the read buffer from choosing where to decode to the picture it hands out.
+    std::vector<std::shared_ptr<Plugin::InputFile>> files;
+    std::vector<std::string> references;
+    for (const Fixture& f : kFixtures) {
+        files.push_back(open(aviPath(*folder, f.name)));
+        ASSERT_NE(files.back(), nullptr);
+        references.push_back(fixture(f.name, ".pixels"));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 pick{uint32_t(t)};
+            for (int i = 0; i < 60; ++i) {
+                const size_t which = pick() % files.size();
+                const int frame = int(pick() % kFrames);
+                const auto image = files[which]->readVideo(frame);
+                if (!image || comparePicture(*image, references[which], frame) < 50.0)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // The ffmpeg file rewritten: its idx1 entries and the chunks they point at.
