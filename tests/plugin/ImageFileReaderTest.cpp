@@ -209,8 +209,9 @@ TEST_F(ImageFileReaderTest, RleOversizedAndCutFilesOpenAsNothing)
     for (const auto& [name, bytes] :
         {std::pair<std::string, std::string>{"wide.bmp", wide}, {"magic.bmp", "XM" + bmp.substr(2)}, {"zero.bmp", ""}}) {
         const auto file = open(variant(name, bytes));
-        if (file) // the image library may accept a header; then its read fails cleanly
+        if (file) { // the image library may accept a header; then its read fails cleanly
             EXPECT_ANY_THROW(file->readVideo(0)) << name;
+        }
     }
 }
 
