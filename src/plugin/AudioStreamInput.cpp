@@ -132,7 +132,18 @@ std::shared_ptr<Media::AudioBlockBuffer> AudioStreamInput::readBlock(int32_t blo
             if (decoder)
                 restartDecoder();
         }
-        while (filled < size && nextChunk < chunks.size()) {
+        while (filled < size) {
+            // Bytes the decoder could not take at once (its output holds two seconds) are
+            // decoded before the next chunk.
+            if (decoder && decoder->getSourceWaiting() > 0 && inner == 0) {
+                decoder->decode();
+                const uint32_t taken = decoder->takeDecoded(out + filled, uint32_t(size - filled));
+                filled += taken;
+                if (taken > 0)
+                    continue;
+            }
+            if (nextChunk >= chunks.size())
+                break;
             const Chunk& chunk = chunks[nextChunk];
             const uint32_t rest = uint32_t(chunk.size - inner);
             if (!decoder) {

@@ -16,6 +16,14 @@ namespace {
 
 constexpr const char* kOpenPlace = "Plugin::WaveFileReader::WavFileInput::FileParse::open";
 
+// The sample count of a compressed file's "fact" chunk, or 0.
+uint32_t factSamples(RiffFile& riff, RiffFile::Chunk& file)
+{
+    RiffFile::Chunk fact;
+    file.rewind();
+    return riff.find(makeChunkId("fact"), fact, file) && fact.size >= 4 ? riff.read32(fact.start) : 0;
+}
+
 // An open WAV file: its data chunk, read as pieces of about a second each.
 class WavFileInput final : public InputFile {
 public:
@@ -46,10 +54,16 @@ public:
         bytesPerSecond = f.bytesPerSecond ? f.bytesPerSecond : frameBytes * f.sampleRate;
         if (blockAlign == 0 || bytesPerSecond == 0)
             return false;
-        if (uint64_t(bytesPerSecond) == uint64_t(blockAlign) * f.sampleRate)
+        if (uint64_t(bytesPerSecond) == uint64_t(blockAlign) * f.sampleRate) {
             info.sampleCount = int64_t(data.size / blockAlign);
-        else
+        } else if (const uint32_t counted = factSamples(riff, file); counted > 0 && data.size > 0) {
+            // Compressed: the "fact" chunk counts the samples; the header's average rate is
+            // often only an estimate (ffmpeg's ADPCM files), so seeks take the real one.
+            info.sampleCount = counted;
+            bytesPerSecond = uint32_t(std::clamp<uint64_t>(data.size * f.sampleRate / counted, 1, UINT32_MAX));
+        } else {
             info.sampleCount = int64_t(double(data.size) / bytesPerSecond * f.sampleRate);
+        }
         if (info.sampleCount <= 0 || !audio.open(record))
             return false;
 

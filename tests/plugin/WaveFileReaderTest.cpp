@@ -48,7 +48,10 @@ public:
                 return false;
         }
         return MediaTest::runFfmpeg({"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=1", "-c:a", "pcm_u8",
-            folder / "u8.wav"});
+                   folder / "u8.wav"}) &&
+               MediaTest::runFfmpeg({"-f", "lavfi", "-i", "anoisesrc=sample_rate=8000:duration=3.5:seed=7:amplitude=0.5", "-c:a",
+                   "adpcm_ms", folder / "adpcm.wav"}) &&
+               MediaTest::runFfmpeg({"-i", folder / "adpcm.wav", "-f", "s16le", folder / "adpcm.raw"});
     }
 
 protected:
@@ -115,6 +118,56 @@ TEST_F(WaveFileReaderTest, PcmAndFloatReadBitExactInSecondBlocks)
                         << "block " << block << " sample " << i;
             }
         }
+    }
+}
+
+TEST_F(WaveFileReaderTest, CompressedSoundDecodesInOrderAndSeeksToTheBlockOfTheSecond)
+{
+    const std::string wav = MediaTest::readFile(*folder / "adpcm.wav");
+    const size_t fmt = PluginTest::findId(wav, "fmt ") + 8;
+    const uint64_t blockAlign = get32(wav, fmt + 12) & 0xFFFF;
+    const uint64_t dataBytes = get32(wav, PluginTest::findId(wav, "data") + 4);
+    const uint64_t samplesPerBlock = get32(wav, fmt + 18) & 0xFFFF; // the extra field of ADPCM formats
+    const std::string raw = MediaTest::readFile(*folder / "adpcm.raw");
+    const auto* reference = reinterpret_cast<const int16_t*>(raw.data());
+    const size_t samples = raw.size() / 2;
+
+    const auto file = open(*folder / "adpcm.wav");
+    ASSERT_NE(file, nullptr);
+    // Counted by the "fact" chunk: the header's average rate is ffmpeg's estimate.
+    ASSERT_NE(get32(wav, fmt + 8), dataBytes * 8000 / samples) << "the header's rate is the real one now";
+    EXPECT_EQ(file->getInfo().sampleCount, int64_t(samples));
+    EXPECT_EQ(file->getInfo().bitsPerSample, 16);
+    EXPECT_EQ(file->getInfo().formatTag, 1);
+    auto expectFrom = [&](int block, size_t first) {
+        const auto audio = file->readAudio(block);
+        ASSERT_NE(audio, nullptr);
+        for (int i = 0; i < 8000; ++i)
+            ASSERT_EQ(audio->getChannel(0)[i], first + size_t(i) < samples ? reference[first + size_t(i)] / 32768.0f : 0.0f)
+                << "block " << block << " sample " << i;
+    };
+    expectFrom(0, 0);
+    expectFrom(1, 8000);
+    expectFrom(2, 16000);
+    // Without "fact" the header's rate stands: a piece decodes to more than the decoder's
+    // two seconds of output, and what it could not take is decoded first the next time.
+    std::string noFact = wav;
+    noFact.replace(PluginTest::findId(noFact, "fact"), 4, "JUNK");
+    MediaTest::writeFile(*folder / "adpcm-nofact.wav", noFact);
+    const auto estimated = open(*folder / "adpcm-nofact.wav");
+    ASSERT_NE(estimated, nullptr);
+    for (int block = 0; block < 3; ++block) {
+        const auto audio = estimated->readAudio(block);
+        ASSERT_NE(audio, nullptr);
+        for (int i = 0; i < 8000; ++i)
+            ASSERT_EQ(audio->getChannel(0)[i], reference[size_t(block) * 8000 + size_t(i)] / 32768.0f)
+                << "block " << block << " sample " << i;
+    }
+
+    // A jump (back to 1, then on to 3): the stored block holding byte bytes-per-second x block.
+    for (uint64_t block : {1u, 3u}) {
+        const uint64_t offset = dataBytes * 8000 / samples * block / blockAlign * blockAlign;
+        expectFrom(int(block), size_t(offset / blockAlign * samplesPerBlock));
     }
 }
 
