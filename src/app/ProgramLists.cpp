@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "edit/EditService.h"
 #include "edit/Project.h"
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemComboFile.h"
@@ -11,11 +12,12 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemYUV.h"
 #include "effect/EffectService.h"
+#include "effect/FileFilters.h"
 #include "effect/PaletteManager.h"
 #include "media/FontManager.h"
-#include "media/ImageService.h"
 #include "media/TextDraw.h"
 #include "media/YUVformat.h"
+#include "plugin/InputService.h"
 #include "resource/FigureList.h"
 #include "resource/TransitionList.h"
 #include "system/FileName.h"
@@ -92,42 +94,56 @@ Binding bindPresetColors(const Effect::PaletteManager& palettes)
     return Binding([] { Media::TextDraw::setPresetColorLookup({}); });
 }
 
-namespace {
-
-// What the image reader takes (Qt's readers with the image-formats plugins).
-constexpr const char16_t* kImageExtensions[] = {
-    u"bmp", u"png", u"jpg", u"jpeg", u"gif", u"tga", u"tif", u"tiff", u"webp"};
-
-bool isImageExtension(const std::u16string& extension)
-{
-    return std::find(std::begin(kImageExtensions), std::end(kImageExtensions), extension) != std::end(kImageExtensions);
-}
-
-} // namespace
-
-Binding bindMediaReaders(Effect::EffectService& effects, const Media::ImageService& images)
+Binding bindMediaReaders(Effect::EffectService& effects, Plugin::InputService& input)
 {
     Effect::EffectService::MediaReaders readers;
-    // Only the video and audio readers' extensions make a file an object file; there are
-    // none before the input service, and images are not among them.
-    readers.readsExtension = [](const std::u16string&) { return false; };
-    readers.probe = [&images](const std::u16string& path) {
+    // Only the video and audio readers' extensions make a file an object file.
+    readers.readsExtension = [&input](const std::u16string& extension) {
+        return input.isVideoExtension(extension) || input.isAudioExtension(extension);
+    };
+    readers.probe = [&input](const std::u16string& path) {
         Effect::EffectService::MediaProbe probe;
-        if (!isImageExtension(System::FileName::getExtension(path)))
+        const auto file = input.openVideoOrAudioFile(path);
+        if (!file)
             return probe;
-        Media::ImageService::ImageInfo info;
-        try {
-            probe.opened = images.canLoadFile(path, info);
-        } catch (const std::exception&) {
-            // The reader logged why; the file simply does not become an object.
-            return probe;
-        }
-        probe.video = probe.opened;
-        probe.frameCount = 1;
+        const auto& info = file->getInfo();
+        probe.opened = true;
+        probe.video = (info.flags & Plugin::InputFile::kFlagVideo) != 0;
+        probe.audio = (info.flags & Plugin::InputFile::kFlagAudio) != 0;
+        probe.frameCount = info.frameCount;
         return probe;
     };
     effects.setMediaReaders(std::move(readers));
-    return Binding([&effects] { effects.setMediaReaders({}); });
+    auto publish = [&input] {
+        Effect::FileFilters::setMediaFilters(input.getVideoFilter(), input.getAudioFilter(), input.getImageFilter());
+    };
+    publish();
+    input.setTablesChanged(publish);
+    return Binding([&effects, &input] {
+        input.setTablesChanged({});
+        Effect::FileFilters::setMediaFilters({}, {}, {});
+        effects.setMediaReaders({});
+    });
+}
+
+Binding bindMediaProbe(Edit::EditService& edit, Plugin::InputService& input)
+{
+    edit.hooks.probeMedia = [&input](const std::u16string& path) -> std::optional<Edit::EditService::MediaInfo> {
+        const auto file = input.openVideoOrAudioFile(path);
+        if (!file)
+            return std::nullopt;
+        const auto& info = file->getInfo();
+        Edit::EditService::MediaInfo media;
+        media.video = (info.flags & Plugin::InputFile::kFlagVideo) != 0;
+        media.audio = (info.flags & Plugin::InputFile::kFlagAudio) != 0;
+        media.width = info.width;
+        media.height = info.height;
+        media.rate = info.rate;
+        media.scale = info.scale;
+        media.audioRate = info.sampleRate;
+        return media;
+    };
+    return Binding([&edit] { edit.hooks.probeMedia = nullptr; });
 }
 
 Binding bindSceneDirectory(const Edit::Project& project)

@@ -9,19 +9,22 @@
 
 namespace Media {
 class FontManager;
-class ImageService;
 } // namespace Media
 namespace Resource {
 class FigureList;
 class TransitionList;
 } // namespace Resource
 namespace Edit {
+class EditService;
 class Project;
-}
+} // namespace Edit
 namespace Effect {
 class EffectService;
 class PaletteManager;
 } // namespace Effect
+namespace Plugin {
+class InputService;
+}
 
 namespace App {
 
@@ -52,9 +55,11 @@ private:
 [[nodiscard]] Binding bindColorSpaceNames();
 // "<#name>" in text finds the preset colours of the registry's palettes.
 [[nodiscard]] Binding bindPresetColors(const Effect::PaletteManager& palettes);
-// Image files become image objects; audio and video wait for the input service, which
-// replaces these readers.
-[[nodiscard]] Binding bindMediaReaders(Effect::EffectService& effects, const Media::ImageService& images);
+// The input service's readers decide what a dropped file becomes (the effect registry's
+// file tests) and what the media file items offer in the file dialog.
+[[nodiscard]] Binding bindMediaReaders(Effect::EffectService& effects, Plugin::InputService& input);
+// A scene made from a dropped file takes the size and rates the input service reads.
+[[nodiscard]] Binding bindMediaProbe(Edit::EditService& edit, Plugin::InputService& input);
 // Masks find the project's scenes by name and id.
 [[nodiscard]] Binding bindSceneDirectory(const Edit::Project& project);
 

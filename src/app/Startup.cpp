@@ -108,11 +108,12 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Cache::CacheService> cacheService;
     ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
     Binding presetColors = bindPresetColors(effectService->palettes());
-    Binding mediaReaders = bindMediaReaders(*effectService, *imageService);
+    Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);
     Binding sceneSwitch = bindSceneSwitch(*editService, *cacheService);
+    Binding mediaProbe = bindMediaProbe(*editService, *inputService);
     Binding sceneDirectory = bindSceneDirectory(editService->getProject());
     ServiceHolder<Render::RenderService> renderService;
     Binding playback = bindPlayback(*editService, *windowService, *renderService);

@@ -1,15 +1,11 @@
 #include "cache/CacheService.h"
 
-#include "cache/ImageFileInput.h"
 #include "plugin/InputService.h"
 
 namespace Cache {
 
 CacheService::CacheService()
 {
-    // Still images open through the platform's readers, after any reader registered before.
-    if (auto* input = Plugin::InputService::get())
-        input->addReader(&ImageFileInput::open);
     image = std::make_unique<ImageCache>(hooks);
     audio = std::make_unique<AudioCache>(hooks);
     model = std::make_unique<ModelCache>();

@@ -19,7 +19,6 @@ namespace Cache {
 
 class CacheService : public System::Service<CacheService> {
 public:
-    // Registers the still-image reader with the input service when no reader is there.
     CacheService();
     ~CacheService();
     CacheService(const CacheService&) = delete;

@@ -1,7 +1,9 @@
 #pragma once
 // The file-type filters that the file items of the built-in effects offer in the file
-// dialog. The media readers' own extension lists replace the catch-all filter of the
-// video, audio and image items once the input service publishes them.
+// dialog. The items point at these strings, so the input service's filter strings are
+// copied into them in place (start-up binds them and they follow every rebuild of the
+// readers' tables); until then, and after, the video, audio and image items offer every
+// file.
 #include <string>
 
 namespace Effect::FileFilters {
@@ -10,5 +12,8 @@ const std::u16string& video();
 const std::u16string& audio();
 const std::u16string& image();
 const std::u16string& model();
+
+// Empty texts give the catch-all filter back.
+void setMediaFilters(const std::u16string& video, const std::u16string& audio, const std::u16string& image);
 
 } // namespace Effect::FileFilters

@@ -1,7 +1,8 @@
 #pragma once
 // An open media file as the readers deliver it: what it holds, and reads of one video
 // frame or one second of audio. Readers (built-in and plugins) implement it; the caches
-// and the media inputs read through it. Reads may come from several threads at once.
+// and the media inputs read through it. Reads may come from several threads at once; a
+// reader guards its own state (the built-in ones under the process-wide read buffers).
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -9,14 +10,18 @@
 
 #include "media/AudioBlockBuffer.h"
 #include "media/ImageBuffer.h"
+#include "system/Exception.h"
 
 namespace Plugin {
+
+class InputPlugin;
 
 class InputFile {
 public:
     static constexpr int32_t kFlagVideo = 1;
     static constexpr int32_t kFlagAudio = 2;
     static constexpr int32_t kFlagMultiTrack = 4;
+    static constexpr int32_t kFlagOwnTimeToFrame = 8;
 
     struct Info {
         int32_t flags = 0;
@@ -28,9 +33,9 @@ public:
         int32_t rate = 0;
         int32_t scale = 1;
         int32_t videoTracks = 0;
-        // audio
+        // audio, as the file delivers it after any decoding
         int64_t sampleCount = 0;
-        int32_t formatTag = 0;
+        int32_t formatTag = 0; // 1 integer PCM, 3 IEEE float
         int32_t bitsPerSample = 0;
         int32_t channels = 0;
         int32_t sampleRate = 0;
@@ -41,11 +46,21 @@ public:
     virtual ~InputFile() = default;
 
     const Info& getInfo() const { return info; }
-    // One frame, or none past the end or when it cannot be decoded.
-    virtual std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) = 0;
-    // Second `block` of the audio (samples block x rate to (block + 1) x rate - 1, shorter
-    // at the end), or none past the end.
-    virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) = 0;
+    // The reader that opened the file (set by the input service), or null.
+    const InputPlugin* getPlugin() const { return plugin; }
+    void setPlugin(const InputPlugin* reader) { plugin = reader; }
+
+    // One frame in the file's pixel format and size.
+    virtual std::shared_ptr<Media::ImageBuffer> readVideo(int32_t)
+    {
+        throw System::Exception::make("Plugin::InputFile::readVideo", "not implement.");
+    }
+    // One second of audio (sample-rate sample frames) from second `block` on; what the
+    // file lacks at its end is silent.
+    virtual std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t)
+    {
+        throw System::Exception::make("Plugin::InputFile::readAudio", "not implement.");
+    }
     // The frame shown at that time: the rounded frame number, within the file's frames.
     virtual int32_t timeToFrame(double seconds) const
     {
@@ -59,6 +74,9 @@ public:
 
 protected:
     Info info;
+
+private:
+    const InputPlugin* plugin = nullptr;
 };
 
 } // namespace Plugin

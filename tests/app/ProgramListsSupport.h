@@ -18,6 +18,7 @@
 #include "media/Direct2DService.h"
 #include "media/ImageService.h"
 #include "media/YUVformat.h"
+#include "plugin/InputService.h"
 #include "resource/FigureList.h"
 #include "resource/TransitionList.h"
 #include "system/IniFile.h"
@@ -52,7 +53,8 @@ protected:
         transitionList = App::bindTransitionList(*transitions);
         Effect::EffectService& registry = start();
         presetColors = App::bindPresetColors(registry.palettes());
-        mediaReaders = App::bindMediaReaders(registry, **images);
+        input = std::make_unique<System::ServiceHolder<Plugin::InputService>>();
+        mediaReaders = App::bindMediaReaders(registry, **input);
         project.getOrCreateScene(0);
         project.getOrCreateScene(1)->name = kMaskScene;
         sceneDirectory = App::bindSceneDirectory(project);
@@ -61,6 +63,7 @@ protected:
     {
         sceneDirectory = {};
         mediaReaders = {};
+        input.reset();
         presetColors = {};
         stop();
         transitionList = {};
@@ -76,6 +79,7 @@ protected:
 
     std::unique_ptr<System::ServiceHolder<Media::Direct2DService>> direct2D;
     std::unique_ptr<System::ServiceHolder<Media::ImageService>> images;
+    std::unique_ptr<System::ServiceHolder<Plugin::InputService>> input;
     std::unique_ptr<Resource::FigureList> figures;
     std::unique_ptr<Resource::TransitionList> transitions;
     Edit::Project project;

@@ -8,6 +8,7 @@
 #include "app/ProgramListsSupport.h"
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemYUV.h"
+#include "effect/FileFilters.h"
 #include "media/TextDraw.h"
 #include "platform/draw/Canvas.h"
 
@@ -61,10 +62,25 @@ TEST_F(ProgramLists, TheBoundListsComeFromTheServices)
     const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     (*images)->saveToFile(FilesTest::wide(data + "/a.png"), pixels, 2, 2, 8, 28, Media::ImageService::Container::Png);
     FilesTest::writeBytes(data + "/b.png", "not an image");
-    EXPECT_FALSE(registry.isObjectFile(u"x.png")); // only video and audio extensions count
+    // The video and audio readers' extensions count (the image readers read video too).
+    EXPECT_TRUE(registry.isObjectFile(u"x.png"));
+    EXPECT_TRUE(registry.isObjectFile(u"x.WAV"));
+    EXPECT_FALSE(registry.isObjectFile(u"x.xyz"));
     ASSERT_NE(registry.getInputEffectName(FilesTest::wide(data + "/a.png")), nullptr);
     EXPECT_EQ(std::u16string(registry.getInputEffectName(FilesTest::wide(data + "/a.png"))), u"画像ファイル");
     EXPECT_EQ(registry.getInputEffectName(FilesTest::wide(data + "/b.png")), nullptr);
+    // A sound: 100 samples of 16-bit mono PCM.
+    std::string wav = std::string("RIFF\x00\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
+                                  "\x80\x3e\x00\x00\x02\x00\x10\x00" "data\xc8\x00\x00\x00", 44) +
+                      std::string(200, '\x01');
+    wav[4] = char(wav.size() - 8);
+    FilesTest::writeBytes(data + "/c.wav", wav);
+    ASSERT_NE(registry.getInputEffectName(FilesTest::wide(data + "/c.wav")), nullptr);
+    EXPECT_EQ(std::u16string(registry.getInputEffectName(FilesTest::wide(data + "/c.wav"))), u"音声ファイル");
+    // The media file items offer the readers' extensions.
+    EXPECT_EQ(Effect::FileFilters::audio(), std::u16string(u"AudioFile (*.avi;*.wav)\0*.avi;*.wav\0", 36));
+    EXPECT_NE(Effect::FileFilters::video().find(u"*.tga"), std::u16string::npos);
+    EXPECT_EQ(Effect::FileFilters::image().find(u"*.avi"), std::u16string::npos);
 
     // Masks: the project's scenes by name, and a renamed scene writes its new name.
     Effect::EffectItemMaskSelect mask(nullptr, u"マスクの種類");

@@ -12,6 +12,7 @@
 
 #include "plugin/InputService.h"
 #include "system/Config.h"
+#include "system/FileName.h"
 
 namespace CacheTest {
 
@@ -71,16 +72,34 @@ private:
     const FakeMedia media;
 };
 
-// The input service with the fake files as its first reader, while it lives.
+// A reader of the fake files, claiming avi and wav.
+class FakePlugin : public Plugin::InputPlugin {
+public:
+    explicit FakePlugin(std::function<std::shared_ptr<Plugin::InputFile>(const std::u16string&)> open)
+        : InputPlugin(u"Fake Reader", System::FileName::makeFilterString(u"Fake\0*.avi;*.wav\0"), kKindVideo | kKindAudio),
+          open(std::move(open)) {}
+    // Every fake file has one track.
+    std::shared_ptr<Plugin::InputFile> openFile(const std::u16string& path, int32_t track) override
+    {
+        return track == 0 ? open(path) : nullptr;
+    }
+private:
+    std::function<std::shared_ptr<Plugin::InputFile>(const std::u16string&)> open;
+};
+
+// The real input service with the fake files' reader after the built-in ones, while it lives.
 struct FakeReaders {
     FakeReaders()
     {
         Plugin::InputService::acquire();
-        Plugin::InputService::get()->addReader([this](const std::u16string& name, int32_t) {
-            ++opens;
-            auto found = files.find(name);
-            return found == files.end() ? nullptr : std::make_shared<FakeFile>(found->second);
+        Plugin::InputService::get()->registerPlugin("FakePlugin", [this] {
+            return std::make_shared<FakePlugin>([this](const std::u16string& name) -> std::shared_ptr<Plugin::InputFile> {
+                ++opens;
+                auto found = files.find(name);
+                return found == files.end() ? nullptr : std::make_shared<FakeFile>(found->second);
+            });
         });
+        Plugin::InputService::get()->updateExtTypeList();
         FakeFile::videoReads = 0;
         FakeFile::audioReads = 0;
     }

@@ -1,0 +1,25 @@
+#pragma once
+// The built-in reader "AVI/AVI2 File Reader": RIFF AVI files with an "idx1" index or none,
+// and OpenDML (AVI2) files whose super indexes point at standard indexes with 64-bit
+// offsets. Uncompressed RGB, YUY2, PA64 and HF64 frames are read directly, other video
+// through the stream's decompressor; PCM and float audio directly, other audio through a
+// decoder to 16-bit PCM.
+#include <memory>
+#include <string>
+
+#include "plugin/ByteSource.h"
+#include "plugin/InputPlugin.h"
+
+namespace Plugin {
+
+class AviFileReader : public InputPlugin {
+public:
+    AviFileReader();
+    // The track is not used.
+    std::shared_ptr<InputFile> openFile(const std::u16string& path, int32_t track) override;
+    // The same open over any bytes: the file, or none when they cannot be parsed or hold
+    // neither usable video nor usable audio.
+    static std::shared_ptr<InputFile> openSource(const std::shared_ptr<ByteSource>& source);
+};
+
+} // namespace Plugin
