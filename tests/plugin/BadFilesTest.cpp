@@ -122,22 +122,15 @@ TEST_F(BadFilesTest, HugeAndZeroFieldsAndRandomDamageNeverEscape)
     for (const Seed& seed : kSeeds) {
         SCOPED_TRACE(seed.file);
         const std::string bytes = bytesOf(seed);
-        // A compressed picture larger than its header says overruns the decoder's buffer,
-        // which the decoder does not refuse yet (being mended there): the sizes of the
-        // compressed stream's format, and its pictures, are left alone in this run.
-        const size_t strf = PluginTest::findId(bytes, "strf") + 8;
-        const bool compressed = std::string(seed.file) == "mjpeg.avi";
         // Every 32-bit field of the first 600 bytes, at every alignment a chunk may have.
         for (size_t at = 0; at + 4 <= std::min<size_t>(bytes.size(), 600); at += 2) {
-            if (compressed && at + 4 > strf + 4 && at < strf + 12)
-                continue;
             for (uint32_t value : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
                 std::string damaged = bytes;
                 put32(damaged, at, value);
                 exercise(seed, damaged);
             }
         }
-        for (int round = 0; round < (compressed ? 0 : 300); ++round) {
+        for (int round = 0; round < 300; ++round) {
             std::string damaged = bytes;
             const int flips = 1 + int(random() % 8);
             for (int i = 0; i < flips; ++i)
