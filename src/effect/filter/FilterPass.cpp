@@ -1,0 +1,148 @@
+#include "effect/filter/FilterPass.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "media/ConstantBufferCommon.h"
+#include "resource/ResourceService.h"
+#include "shader/SamplerStateList.h"
+
+namespace Effect::FilterPass {
+
+namespace {
+
+// Positions of the shared passes in the image shader set.
+enum ImageShader : size_t {
+    kCopyShader = 2,
+    kFillShader = 3,
+    kOffsetCopyShader = 5,
+    kRowReduceShader = 17,
+    kColumnReduceShader = 18,
+    kLightExtractShader = 20,
+    kExponentialShader = 21,
+    kLogarithmShader = 22,
+};
+
+Media::PixelShader& imageShader(ImageShader index)
+{
+    return Resource::ResourceService::Get().shaders().image(index);
+}
+
+// Constant buffers by size in 16-byte rows: their bytes are copied into the ring when the
+// draw is recorded, so one buffer per size serves every pass.
+Media::ConstantBufferCommon& constantsOfSize(uint32_t bytes)
+{
+    static Media::ConstantBufferCommon buffers[4] = {
+        Media::ConstantBufferCommon(16), Media::ConstantBufferCommon(32), Media::ConstantBufferCommon(48),
+        Media::ConstantBufferCommon(64)};
+    const uint32_t rows = std::clamp<uint32_t>((bytes + 15) / 16, 1, 4);
+    return buffers[rows - 1];
+}
+
+// The 16-byte constants of the shared passes.
+struct Floats {
+    float f[4];
+};
+struct Ints {
+    int32_t i[4];
+};
+
+} // namespace
+
+Media::ResourceBufferPtr newBuffer(uint32_t width, uint32_t height)
+{
+    return std::make_unique<Media::ResourceBuffer>(width, height);
+}
+
+void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
+    Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Blend blend, Sampler sampler)
+{
+    // A picture of no pixels has nothing to draw or to read.
+    if (!target.hasTexture() || (input0 && !input0->hasTexture()) || (input1 && !input1->hasTexture()))
+        return;
+    auto& direct3D = Media::Direct3DService::Get();
+    auto& context = direct3D.context();
+    auto lock = context.lock();
+    if (constants) {
+        Media::ConstantBufferCommon& buffer = constantsOfSize(bytes);
+        alignas(16) uint8_t row[64] = {};
+        std::memcpy(row, constants, std::min<uint32_t>(bytes, sizeof row));
+        buffer.update(row);
+        context.setConstantBuffer(0, &buffer.get());
+    }
+    if (sampler != kNoSampler)
+        direct3D.bindPixelSampler0(Shader::SamplerStateList::shared()[sampler].createResource());
+    const Platform::GpuBlendState* state = Shader::BlendStateList::shared()[blend].createResource();
+    if (input1)
+        shader.drawTwoInputs(target, *input0, *input1, state);
+    else if (input0)
+        shader.drawFromResource(target, *input0, state);
+    else
+        shader.drawNoInput(target, nullptr, state);
+}
+
+void fill(Media::ResourceBuffer& target, const Color& color, Blend blend)
+{
+    const Floats c{{color[0], color[1], color[2], color[3]}};
+    draw(imageShader(kFillShader), target, nullptr, nullptr, c, blend);
+}
+
+void copy(Media::ResourceBuffer& target, Media::ResourceBuffer& input, Blend blend)
+{
+    draw(imageShader(kCopyShader), target, &input, nullptr, nullptr, 0, blend);
+}
+
+void offsetCopy(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int32_t offsetX, int32_t offsetY,
+    Blend blend)
+{
+    const Ints c{{offsetX, offsetY, 0, 0}};
+    draw(imageShader(kOffsetCopyShader), target, &input, nullptr, c, blend);
+}
+
+void lightExtract(Media::ResourceBuffer& target, Media::ResourceBuffer& input, float threshold, float ratio,
+    float limit)
+{
+    const Floats c{{threshold, ratio, limit, 0}};
+    draw(imageShader(kLightExtractShader), target, &input, nullptr, c);
+}
+
+void exponential(Media::ResourceBuffer& target, Media::ResourceBuffer& input, float base)
+{
+    const Floats c{{base, 0, 0, 0}};
+    draw(imageShader(kExponentialShader), target, &input, nullptr, c);
+}
+
+void logarithm(Media::ResourceBuffer& target, Media::ResourceBuffer& input, float baseInverse)
+{
+    const Floats c{{baseInverse, 0, 0, 0}};
+    draw(imageShader(kLogarithmShader), target, &input, nullptr, c);
+}
+
+void columnReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int32_t step, int32_t offset)
+{
+    const Ints c{{step, offset, 0, 0}};
+    draw(imageShader(kColumnReduceShader), target, &input, nullptr, c);
+}
+
+void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int32_t step, int32_t offset)
+{
+    const Ints c{{step, offset, 0, 0}};
+    draw(imageShader(kRowReduceShader), target, &input, nullptr, c);
+}
+
+Media::ResourceBufferPtr duplicate(Media::ResourceBuffer& input)
+{
+    return input.clone();
+}
+
+Media::ResourceBufferPtr reduce(Media::ResourceBuffer& input, int32_t factor)
+{
+    const uint32_t t = static_cast<uint32_t>(std::max(factor, 1));
+    auto columns = newBuffer(input.getWidth(), (input.getHeight() + t - 1) / t);
+    columnReduce(*columns, input, factor, 0);
+    auto reduced = newBuffer((input.getWidth() + t - 1) / t, columns->getHeight());
+    rowReduce(*reduced, *columns, factor, 0);
+    return reduced;
+}
+
+} // namespace Effect::FilterPass
