@@ -127,9 +127,10 @@ protected:
     }
 };
 
-// Base of the built-in filters with shaders of their own: R (the class's CommonResource,
-// whose constructor loads the shaders) is made once per kind and shared by every clone.
-// The registered instance loads it at registration when the GPU is up, so a refused shader
+// Base of the built-in filters with shaders of their own: R (the class's shaders and
+// constants, declared ahead of the class and defined in its source file, which also
+// defines T::makeCommonResource) is made once per kind and shared by every clone. The
+// registered instance loads it at registration when the GPU is up, so a refused shader
 // fails the kind's registration; without a GPU it is loaded at first use.
 template <class T, class R>
 class FilterEffect : public BuiltinFilter<T> {
@@ -139,7 +140,7 @@ public:
         if (resource)
             return;
         auto made = std::make_shared<Media::ComResource<R>>();
-        made->setGenerator([] { return std::make_shared<R>(); });
+        made->setGenerator([] { return T::makeCommonResource(); });
         if (Media::Direct3DService::get())
             made->createResource();
         resource = std::move(made);
@@ -148,6 +149,8 @@ public:
     {
         resource = dynamic_cast<const FilterEffect&>(other).resource;
     }
+    // Whether this instance holds the kind's shaders (tests of the sharing).
+    const void* commonResource() const { return resource.get(); }
 
 protected:
     using BuiltinFilter<T>::BuiltinFilter;
