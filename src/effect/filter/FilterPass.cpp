@@ -49,9 +49,10 @@ struct Ints {
 
 } // namespace
 
-Media::ResourceBufferPtr newBuffer(uint32_t width, uint32_t height)
+Media::ResourceBufferPtr newBuffer(int64_t width, int64_t height)
 {
-    return std::make_unique<Media::ResourceBuffer>(width, height);
+    auto side = [](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, Media::ResourceBuffer::kMaxSide)); };
+    return std::make_unique<Media::ResourceBuffer>(side(width), side(height));
 }
 
 void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,

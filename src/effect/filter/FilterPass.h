@@ -33,12 +33,8 @@ inline int32_t rounded(double value) { return static_cast<int32_t>(std::lround(v
 // Degrees to radians, in single precision.
 constexpr float kRadian = 0.017453292f;
 
-// A new working buffer, transparent.
-Media::ResourceBufferPtr newBuffer(uint32_t width, uint32_t height);
-inline Media::ResourceBufferPtr newBuffer(int64_t width, int64_t height)
-{
-    return newBuffer(static_cast<uint32_t>(std::max<int64_t>(width, 0)), static_cast<uint32_t>(std::max<int64_t>(height, 0)));
-}
+// A new working buffer, transparent (a side below 0 counts as 0, above 16384 as 16384).
+Media::ResourceBufferPtr newBuffer(int64_t width, int64_t height);
 
 // Samplers of the shared list that filters read through.
 enum Sampler : int { kNoSampler = -1, kLinearBorder = 0, kLinearClamp = 1, kLinearWrap = 2 };
