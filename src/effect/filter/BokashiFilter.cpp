@@ -156,6 +156,14 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
     return input;
 }
 
+std::shared_ptr<BokashiFilter> BokashiFilter::registered()
+{
+    auto* service = EffectService::get();
+    if (!service)
+        throw System::Exception::make("Effect::EffectService::getDefaultEffect", "default effect not found");
+    return service->getDefaultEffect<BokashiFilter>(kName);
+}
+
 Media::ResourceBufferPtr BokashiFilter::blurOnce(Media::ResourceBufferPtr input, uint32_t radius) const
 {
     if (radius == 0 || !input)

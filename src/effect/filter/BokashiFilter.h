@@ -16,6 +16,9 @@ public:
 
     BokashiFilter();
     static const EffectKind kind;
+    // The registered default instance, whose blur other effects use; throws "default
+    // effect not found" without it.
+    static std::shared_ptr<BokashiFilter> registered();
 
     // Blurs the picture with two box passes per axis (a trapezoid kernel 2 x size + 1 wide).
     // aspect > 0 shortens the vertical radius to (1 - aspect) x size, aspect < 0 the
