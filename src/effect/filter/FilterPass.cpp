@@ -131,6 +131,22 @@ void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int3
     draw(imageShader(kRowReduceShader), target, &input, nullptr, c);
 }
 
+Media::ResourceBufferPtr extractLight(Media::ResourceBuffer& input, float threshold, float gain, const Color* color)
+{
+    auto light = newBuffer(input.getWidth(), input.getHeight());
+    lightExtract(*light, input, threshold, gain, gain);
+    if (color)
+        fill(*light, {(*color)[0], (*color)[1], (*color)[2], 1.0f}, Blend::kRecolour);
+    return light;
+}
+
+void drawCentred(Media::ResourceBuffer& target, Media::ResourceBuffer& layer, Blend blend)
+{
+    const int32_t dx = (int32_t(layer.getWidth()) - int32_t(target.getWidth())) / 2;
+    const int32_t dy = (int32_t(layer.getHeight()) - int32_t(target.getHeight())) / 2;
+    offsetCopy(target, layer, dx, dy, blend);
+}
+
 Media::ResourceBufferPtr duplicate(Media::ResourceBuffer& input)
 {
     return input.clone();

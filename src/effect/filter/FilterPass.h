@@ -72,6 +72,13 @@ void logarithm(Media::ResourceBuffer& target, Media::ResourceBuffer& input, floa
 void columnReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int32_t step, int32_t offset);
 void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int32_t step, int32_t offset);
 
+// The bright parts of the input, in a new buffer of its size: a light extract with ratio and
+// limit gain; with a colour, every light pixel takes that colour keeping its alpha.
+Media::ResourceBufferPtr extractLight(Media::ResourceBuffer& input, float threshold, float gain, const Color* color);
+// Draws the layer into the target with their middles on each other (offsets by integer
+// halves of the size differences).
+void drawCentred(Media::ResourceBuffer& target, Media::ResourceBuffer& layer, Blend blend);
+
 // A copy of the buffer (same size and content).
 Media::ResourceBufferPtr duplicate(Media::ResourceBuffer& input);
 
