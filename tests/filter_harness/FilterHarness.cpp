@@ -139,6 +139,11 @@ Effect::EffectBase& Chain::add(const std::string& sectionText)
     return add(document.getSection("Effect"));
 }
 
+void Chain::add(std::shared_ptr<Effect::EffectBase> effect)
+{
+    object->effects.push_back(std::move(effect));
+}
+
 void Chain::addAll(System::IniFile& document)
 {
     for (const std::string& name : document.sectionNames()) {

@@ -75,6 +75,8 @@ public:
     // unknown name.
     Effect::EffectBase& add(const std::string& sectionText);
     Effect::EffectBase& add(const System::IniFile::SectionRef& section);
+    // Adds an effect made elsewhere (tests that watch the walk).
+    void add(std::shared_ptr<Effect::EffectBase> effect);
     // Every section of an INI document with "effect.name", in file order.
     void addAll(System::IniFile& document);
 
