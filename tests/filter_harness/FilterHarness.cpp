@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/ProgramLists.h"
 #include "cache/CacheService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
@@ -40,6 +41,7 @@ struct Services::Held {
     std::string folder;
     bool ownFolder = false;
     std::shared_ptr<System::IniFile> user;
+    App::Binding figureList; // figure choices by name, as start-up publishes them
 };
 
 Services::Services(const std::string& dataFolder) : held(std::make_unique<Held>())
@@ -63,6 +65,7 @@ Services::Services(const std::string& dataFolder) : held(std::make_unique<Held>(
     Media::Direct2DService::acquire();
     Media::Direct3DService::acquire();
     Resource::ResourceService::acquire(u"", u"");
+    held->figureList = App::bindFigureList(Resource::ResourceService::Get().figureList());
     Cache::CacheService::acquire();
     Effect::EffectCatalogue catalogue = Effect::ObjectCatalogue::kinds();
     const Effect::EffectCatalogue filters = Effect::FilterCatalogue::kinds();
@@ -75,6 +78,7 @@ Services::~Services()
     Media::Direct3DService::Get().context().flush();
     Effect::EffectService::release();
     Cache::CacheService::release();
+    held->figureList = App::Binding();
     Resource::ResourceService::release();
     Media::Direct3DService::release();
     Media::Direct2DService::release();
