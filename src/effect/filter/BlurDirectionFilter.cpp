@@ -46,23 +46,11 @@ Media::ResourceBufferPtr BlurDirectionFilter::directionalBlur(Media::ResourceBuf
     if (range <= 0.0f)
         return FilterPass::duplicate(input);
     const float theta = angle * FilterPass::kRadian;
-    const float dx = -std::sin(theta) * range;
-    const float dy = std::cos(theta) * range;
     const int64_t w = input.getWidth(), h = input.getHeight();
-    const int64_t tw = fixedSize ? w : w + 2 * int64_t(std::ceil(std::fabs(dx)));
-    const int64_t th = fixedSize ? h : h + 2 * int64_t(std::ceil(std::fabs(dy)));
-    // Never more samples than the picture's diagonal, never fewer than five.
-    const float diagonal = std::sqrt(float(w * w + h * h));
-    const int32_t n = std::max(5, int32_t(std::ceil(std::min(range, diagonal))));
-    const struct {
-        float offset[2];
-        float step[2];
-        float stepRatio;
-        int32_t sampleNum;
-        float pad[2];
-    } constants{{float(w - tw) * 0.5f, float(h - th) * 0.5f}, {dx / float(n), dy / float(n)}, stepRatio, n, {}};
+    const int64_t tw = fixedSize ? w : w + 2 * int64_t(std::ceil(std::fabs(std::sin(theta) * range)));
+    const int64_t th = fixedSize ? h : h + 2 * int64_t(std::ceil(std::fabs(std::cos(theta) * range)));
     auto target = FilterPass::newBuffer(tw, th);
-    FilterPass::draw(shaders().gather, *target, &input, nullptr, constants);
+    FilterPass::lineGather(shaders().gather, *target, input, range, angle, stepRatio, FilterPass::Blend::kCopy);
     return target;
 }
 

@@ -1,6 +1,7 @@
 #include "effect/filter/FilterPass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "media/ConstantBufferCommon.h"
@@ -129,6 +130,24 @@ void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int3
 {
     const Ints c{{step, offset, 0, 0}};
     draw(imageShader(kRowReduceShader), target, &input, nullptr, c);
+}
+
+void lineGather(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, float length,
+    float angle, float stepRatio, Blend blend)
+{
+    const float theta = angle * kRadian;
+    const float w = float(input.getWidth()), h = float(input.getHeight());
+    // Never more samples than the picture's diagonal, never fewer than five.
+    const int32_t n = std::max(5, int32_t(std::ceil(std::min(length, std::sqrt(w * w + h * h)))));
+    const struct {
+        float offset[2];
+        float step[2];
+        float stepRatio;
+        int32_t sampleNum;
+        float pad[2];
+    } constants{{(w - float(target.getWidth())) * 0.5f, (h - float(target.getHeight())) * 0.5f},
+        {-std::sin(theta) * length / float(n), std::cos(theta) * length / float(n)}, stepRatio, n, {}};
+    draw(shader, target, &input, nullptr, constants, blend);
 }
 
 Media::ResourceBufferPtr extractLight(Media::ResourceBuffer& input, float threshold, float gain, const Color* color)

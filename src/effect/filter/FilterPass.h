@@ -72,6 +72,13 @@ void logarithm(Media::ResourceBuffer& target, Media::ResourceBuffer& input, floa
 void columnReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int32_t step, int32_t offset);
 void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int32_t step, int32_t offset);
 
+// A weighted gather along a line (the directional blur's and the glow's rays): the shader
+// reads offset, step, stepRatio and sampleNum. The line reaches length pixels along angle
+// (degrees; 0 points down, 90 across) in max(5, min(length, diagonal)) samples; the input's
+// middle sits on the target's middle.
+void lineGather(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, float length,
+    float angle, float stepRatio, Blend blend);
+
 // The bright parts of the input, in a new buffer of its size: a light extract with ratio and
 // limit gain; with a colour, every light pixel takes that colour keeping its alpha.
 Media::ResourceBufferPtr extractLight(Media::ResourceBuffer& input, float threshold, float gain, const Color* color);

@@ -79,18 +79,7 @@ void GlowFilter::addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& li
 {
     if (length <= 0.0f)
         return;
-    const float theta = angle * FilterPass::kRadian;
-    const float w = float(light.getWidth()), h = float(light.getHeight());
-    const int32_t n = std::max(5, int32_t(std::ceil(std::min(std::sqrt(w * w + h * h), length))));
-    const struct {
-        float offset[2];
-        float step[2];
-        float stepRatio;
-        int32_t sampleNum;
-        float pad[2];
-    } constants{{(w - float(result.getWidth())) * 0.5f, (h - float(result.getHeight())) * 0.5f},
-        {-std::sin(theta) * length / float(n), std::cos(theta) * length / float(n)}, stepRatio, n, {}};
-    FilterPass::draw(shaders().ray, result, &light, nullptr, constants, FilterPass::Blend::kAddColourOverAlpha);
+    FilterPass::lineGather(shaders().ray, result, light, length, angle, stepRatio, FilterPass::Blend::kAddColourOverAlpha);
 }
 
 Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
