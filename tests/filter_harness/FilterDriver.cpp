@@ -5,11 +5,12 @@
 // half floats (R, G, B, A per pixel, rows top to bottom). Prints the size, the placement
 // adjustment's centre and position offsets, its opacity and whether a picture came out.
 // A test tool built with the tests.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -138,7 +139,9 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication application(argc, argv);
+    // A command-line tool: message boxes (the device's warnings) take their default answer.
+    setenv("TARVOK2_AUTOMATION", "1", 0);
+    QApplication application(argc, argv);
     try {
         const Options options = parse(argc, argv);
         const FilterHarness::Picture input = readPng(options.input);
