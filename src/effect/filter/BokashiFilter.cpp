@@ -42,6 +42,8 @@ BokashiFilter::BokashiFilter()
 
 // From this sum of the two radii on, the passes run on the compute shaders.
 constexpr int32_t kComputeRadius = 200;
+// The lines of one compute work group (the shaders' local size).
+constexpr uint32_t kLinesPerGroup = 64;
 
 // The six box passes: [mode][axis], axis 0 across and 1 down; made on first use.
 class BokashiFilter::CommonResource {
@@ -77,11 +79,10 @@ public:
         context.setComputeConstantBuffer(0, &s.constants.get());
         context.setComputeTexture(0, input.getTexture());
         direct3D.setComputeUnorderedAccessView(0, *target);
-        // One thread per line: a column for passes down, a row for passes across.
-        if (axis == 1)
-            s.line[mode][axis].dispatch(target->getWidth(), 1, 1);
-        else
-            s.line[mode][axis].dispatch(1, target->getHeight(), 1);
+        // One invocation per line (a column for passes down, a row for passes across), the
+        // lines in groups of kLinesPerGroup.
+        const uint32_t lines = axis == 1 ? target->getWidth() : target->getHeight();
+        s.line[mode][axis].dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
         context.setComputeTexture(0, nullptr);
         context.setComputeStorageImage(0, nullptr);
         context.setComputeConstantBuffer(0, nullptr);
