@@ -39,9 +39,9 @@ Media::ResourceBufferPtr newBuffer(int64_t width, int64_t height);
 // Samplers of the shared list that filters read through.
 enum Sampler : int { kNoSampler = -1, kLinearBorder = 0, kLinearClamp = 1, kLinearWrap = 2 };
 
-// One pass of a pixel shader over the whole target: inputs at texture slots 0 and 1 (either
-// may be null), bytes of constants at slot 0 (none when null), the blend state and the
-// sampler at slot 0.
+// One pass of a pixel shader over the whole target: inputs at texture slots 0 and 1 (none,
+// the first, or both), bytes of constants at slot 0 (none when null), the blend state and
+// the sampler at slot 0. A target or input of no pixels draws nothing.
 void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
     Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Blend blend = Blend::kCopy,
     Sampler sampler = kNoSampler);
