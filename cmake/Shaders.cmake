@@ -17,6 +17,8 @@ function(tarvok2_embed_shaders target folder)
   endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.vert ${folder}/*.frag ${folder}/*.comp)
   list(SORT _sources)
+  # The shared include files: a change to one recompiles the shaders of the folder.
+  file(GLOB _shared_glsl CONFIGURE_DEPENDS ${folder}/*.glsl)
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/embedded_shaders_${target})
   file(MAKE_DIRECTORY ${_out})
   set(_headers)
@@ -29,7 +31,7 @@ function(tarvok2_embed_shaders target folder)
     set(_header ${_out}/${_name}.h)
     add_custom_command(OUTPUT ${_header}
       COMMAND ${GLSLANG_VALIDATOR} -V --target-env vulkan1.3 --quiet --vn ${_symbol} -o ${_header} ${_src}
-      DEPENDS ${_src}
+      DEPENDS ${_src} ${_shared_glsl}
       COMMENT "GLSL ${_name}"
       VERBATIM)
     list(APPEND _headers ${_header})

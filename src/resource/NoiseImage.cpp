@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "system/MixingStep.h"
+
 namespace Resource {
 namespace {
 
 constexpr uint64_t kSeed = 0xE6664C4F32C445C6ull;
 
-// One step of the generator; everything wraps around in 64 bits.
-uint64_t step(uint64_t s)
+// One step of the program's generator.
+constexpr uint64_t step(uint64_t s)
 {
-    uint64_t t = s * 97555u - (s / 135829u) * 135829u;
-    t = t ^ (t << 17) ^ 0x137BD137BD137BD1ull;
-    t = t ^ (t >> 19) ^ 0x37BD137BD137BD13ull;
-    t = t ^ (t << 41) ^ 0x7BD137BD137BD137ull;
-    t = t ^ (t >> 47) ^ 0xBD137BD137BD137Bull;
-    return t;
+    return System::MixingStep::next(s);
 }
 
 } // namespace

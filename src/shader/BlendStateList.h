@@ -8,6 +8,19 @@ namespace Shader {
 
 class BlendStateList : public StateTable<Platform::GpuBlendState, 22> {
 public:
+    // The entries filters draw with, by what they do to a destination D for a source S
+    // (premultiplied colour c, alpha a).
+    enum Index : int {
+        kOver = 0,                            // S.c + D.c(1 - S.a), S.a + D.a(1 - S.a)
+        kCopy = 4,                            // S replaces D
+        kMultiplyBySourceAlpha = 8,           // D.c S.a, D.a S.a (the mask)
+        kAddColourOverAlpha = 12,             // S.c + D.c, S.a + D.a(1 - S.a)
+        kAddColourUnionAlpha = 13,            // S.c + D.c, S.a(1 - D.a) + D.a
+        kRecolour = 15,                       // S.c D.a, S.a D.a
+        kColourTimesSourceAlpha = 17,         // D.c S.a, D.a
+        kAddColourTimesDestinationAlpha = 19, // D.c + S.c D.a, D.a
+    };
+
     BlendStateList();
     static const Platform::GpuBlendDesc& description(int index);
     // The process-wide list (the graphics resource set points at it).

@@ -252,7 +252,7 @@ std::optional<Texel> imageShader(int32_t index, const FloatImage& image0, const 
         const float inverse = field<float>(k, 0);
         Texel out{0, 0, 0, t[3]};
         for (int c = 0; c < 3; ++c)
-            out[c] = (std::log(std::max(t[c], 1.17549435e-38f)) - 1.0f) * inverse;
+            out[c] = std::max((std::log(std::max(t[c], 1.17549435e-38f)) - 1.0f) * inverse, 0.0f);
         return out;
     }
     case 23: {

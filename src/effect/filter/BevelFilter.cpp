@@ -1,5 +1,8 @@
 #include "effect/filter/BevelFilter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Effect {
 
 namespace {
@@ -18,11 +21,40 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kWidth, kHeight, kAngle };
+
 } // namespace
 
-BevelFilter::BevelFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
+struct BevelFilterShaders {
+    BevelFilterShaders() { bevel.loadEmbedded("bevel.frag"); }
+    Media::PixelShader bevel;
+};
+
+std::shared_ptr<BevelFilterShaders> BevelFilter::makeCommonResource()
 {
+    return std::make_shared<BevelFilterShaders>();
+}
+
+BevelFilter::BevelFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
+{
+}
+
+Media::ResourceBufferPtr BevelFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int32_t w = int32_t(input->getWidth()), h = int32_t(input->getHeight());
+    const int32_t n = std::min({roundedNumber(kWidth, section), w / 2, h / 2});
+    if (n <= 0)
+        return input;
+    const float theta = float(number(kAngle, section)) * FilterPass::kRadian;
+    const struct {
+        float step[2];
+        float depth;
+        int32_t sampleNum;
+    } constants{{-std::sin(theta), std::cos(theta)}, float(number(kHeight, section) * 0.5 / n), n};
+    auto result = FilterPass::newBuffer(w, h);
+    FilterPass::draw(shaders().bevel, *result, input.get(), nullptr, constants);
+    return result;
 }
 
 const EffectKind BevelFilter::kind{45, kName, &registerBuiltin<BevelFilter>};

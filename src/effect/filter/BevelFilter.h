@@ -1,13 +1,20 @@
 #pragma once
-// Raises the picture's edges.
-#include "effect/BuiltinEffect.h"
+// Raises the object by lightening the edges on one side of its shape and darkening the other.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class BevelFilter : public BuiltinEffect<BevelFilter> {
+struct BevelFilterShaders;
+
+class BevelFilter : public FilterEffect<BevelFilter, BevelFilterShaders> {
 public:
     BevelFilter();
     static const EffectKind kind;
+    static std::shared_ptr<BevelFilterShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -1,5 +1,7 @@
 #include "effect/filter/BloomFilter.h"
 
+#include "effect/filter/BokashiFilter.h"
+
 namespace Effect {
 
 namespace {
@@ -21,11 +23,45 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kLevel, kSpread, kThreshold, kSpeed, kColor, kFixed };
+
 } // namespace
 
 BloomFilter::BloomFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"光効果", itemTable())
 {
+}
+
+Media::ResourceBufferPtr BloomFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    // Up to full strength the gain grows as the strength, beyond it three times as fast.
+    const float e = float(number(kLevel, section) / 100.0);
+    const float gain = e <= 1.0f ? 1.25f * e : 1.25f * (e + 2.0f * (e - 1.0f));
+    FilterPass::Color tint;
+    const bool tinted = color(kColor, tint);
+    auto light = FilterPass::extractLight(*input, float(number(kThreshold, section) / 100.0), gain,
+        tinted ? &tint : nullptr);
+    const int32_t l = roundedNumber(kSpread, section);
+    const bool fixed = checked(kFixed);
+    Media::ResourceBufferPtr result;
+    if (fixed) {
+        result = FilterPass::duplicate(*input);
+    } else {
+        result = FilterPass::newBuffer(int64_t(input->getWidth()) + 2 * l, int64_t(input->getHeight()) + 2 * l);
+        FilterPass::offsetCopy(*result, *input, -l, -l);
+    }
+    input.reset();
+    const int32_t d = roundedNumber(kSpeed, section) + 50;
+    int32_t radius = l;
+    const auto& blur = *BokashiFilter::registered();
+    for (int layer = 0; layer < 4; ++layer) {
+        auto copy = layer < 3 ? FilterPass::duplicate(*light) : std::move(light);
+        auto blurred = blur.blur(std::move(copy), radius, 0.0f, fixed ? BokashiFilter::kKeepTransparent : BokashiFilter::kGrow);
+        // A layer larger than the result (a growing spread) is cropped to it, centred.
+        FilterPass::drawCentred(*result, *blurred, FilterPass::Blend::kAddColourOverAlpha);
+        radius = d * radius / 100;
+    }
+    return result;
 }
 
 const EffectKind BloomFilter::kind{37, kName, &registerBuiltin<BloomFilter>};

@@ -1,13 +1,15 @@
 #pragma once
-// A soft light spreading from the bright parts.
-#include "effect/BuiltinEffect.h"
+// Bright parts shine with four halos of decreasing (or growing) size.
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class BloomFilter : public BuiltinEffect<BloomFilter> {
+class BloomFilter : public BuiltinFilter<BloomFilter> {
 public:
     BloomFilter();
     static const EffectKind kind;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -1,5 +1,8 @@
 #include "effect/filter/BlurFilter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Effect {
 
 namespace {
@@ -19,11 +22,78 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kRange, kX, kY, kFixed };
+
 } // namespace
 
-BlurFilter::BlurFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
+struct BlurShaders {
+    BlurShaders() { gather.loadEmbedded("radial_blur.frag"); }
+    Media::PixelShader gather;
+};
+
+std::shared_ptr<BlurShaders> BlurFilter::makeCommonResource()
 {
+    return std::make_shared<BlurShaders>();
+}
+
+BlurFilter::BlurFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
+{
+}
+
+Media::ResourceBufferPtr BlurFilter::radialBlur(Media::ResourceBuffer& input, std::array<float, 2>& centreOffset,
+    float range, float x, float y, bool fixedSize) const
+{
+    if (range <= 0.0f)
+        return FilterPass::duplicate(input);
+    const float w = float(input.getWidth()), h = float(input.getHeight());
+    const float cx = w * 0.5f + x, cy = h * 0.5f + y;
+    // How far a point at the picture's edge reaches outward.
+    const float k = 100.0f / (100.0f - range);
+    int64_t left = int64_t(cx - k * cx - 0.5f);
+    int64_t top = int64_t(cy - k * cy - 0.5f);
+    int64_t right = int64_t(cx - (cx - w) * k + 0.5f);
+    int64_t bottom = int64_t(cy - (cy - h) * k + 0.5f);
+    left = std::min<int64_t>(left, 0);
+    top = std::min<int64_t>(top, 0);
+    right = std::max<int64_t>(right, int64_t(w));
+    bottom = std::max<int64_t>(bottom, int64_t(h));
+    const int64_t gx = std::max(std::llabs(left), std::llabs(right - int64_t(w)));
+    const int64_t gy = std::max(std::llabs(top), std::llabs(bottom - int64_t(h)));
+    const double mx = double(std::min<int64_t>(gx, int64_t(w))), my = double(std::min<int64_t>(gy, int64_t(h)));
+    const int32_t n = std::max(10, int32_t(std::sqrt(mx * mx + my * my)));
+    const float sampleStep = range * 0.01f / float(n);
+    if (fixedSize) {
+        left = top = 0;
+        right = int64_t(w);
+        bottom = int64_t(h);
+    } else {
+        const int64_t limit = Media::ResourceBuffer::kMaxSide;
+        right = std::min(right, left + limit);
+        bottom = std::min(bottom, top + limit);
+        centreOffset[0] -= float(right - int64_t(w) + left) * 0.5f;
+        centreOffset[1] -= float(bottom - int64_t(h) + top) * 0.5f;
+    }
+    const struct {
+        int32_t sampleNum;
+        float sampleStep;
+        float center[2];
+        float offset[2];
+        float pad[2];
+    } constants{n, sampleStep, {cx, cy}, {float(left), float(top)}, {}};
+    auto target = FilterPass::newBuffer(right - left, bottom - top);
+    FilterPass::draw(shaders().gather, *target, &input, nullptr, constants);
+    return target;
+}
+
+Media::ResourceBufferPtr BlurFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    std::array<float, 2> centre{section.state.centreX, section.state.centreY};
+    auto result = radialBlur(*input, centre, float(number(kRange, section)), float(number(kX, section)),
+        float(number(kY, section)), checked(kFixed));
+    section.state.centreX = centre[0];
+    section.state.centreY = centre[1];
+    return result;
 }
 
 const EffectKind BlurFilter::kind{33, kName, &registerBuiltin<BlurFilter>};

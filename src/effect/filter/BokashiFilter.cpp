@@ -1,5 +1,6 @@
 #include "effect/filter/BokashiFilter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -35,12 +36,14 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 BokashiFilter::BokashiFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
 {
 }
 
 // From this sum of the two radii on, the passes run on the compute shaders.
 constexpr int32_t kComputeRadius = 200;
+// The lines of one compute work group (the shaders' local size).
+constexpr uint32_t kLinesPerGroup = 64;
 
 // The six box passes: [mode][axis], axis 0 across and 1 down; made on first use.
 class BokashiFilter::CommonResource {
@@ -76,11 +79,10 @@ public:
         context.setComputeConstantBuffer(0, &s.constants.get());
         context.setComputeTexture(0, input.getTexture());
         direct3D.setComputeUnorderedAccessView(0, *target);
-        // One thread per line: a column for passes down, a row for passes across.
-        if (axis == 1)
-            s.line[mode][axis].dispatch(target->getWidth(), 1, 1);
-        else
-            s.line[mode][axis].dispatch(1, target->getHeight(), 1);
+        // One invocation per line (a column for passes down, a row for passes across), the
+        // lines in groups of kLinesPerGroup.
+        const uint32_t lines = axis == 1 ? target->getWidth() : target->getHeight();
+        s.line[mode][axis].dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
         context.setComputeTexture(0, nullptr);
         context.setComputeStorageImage(0, nullptr);
         context.setComputeConstantBuffer(0, nullptr);
@@ -153,6 +155,45 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
         if (p.radius > 0)
             input = resource->pass(*input, mode, p.axis, p.radius, compute);
     return input;
+}
+
+std::shared_ptr<BokashiFilter> BokashiFilter::registered()
+{
+    auto* service = EffectService::get();
+    if (!service)
+        throw System::Exception::make("Effect::EffectService::getDefaultEffect", "default effect not found");
+    return service->getDefaultEffect<BokashiFilter>(kName);
+}
+
+Media::ResourceBufferPtr BokashiFilter::blurOnce(Media::ResourceBufferPtr input, uint32_t radius) const
+{
+    if (radius == 0 || !input)
+        return input;
+    if (!resource)
+        throw System::Exception::make("Effect::BokashiFilter::blurOnce", "common resource not created.");
+    const int32_t r = static_cast<int32_t>(std::min<uint32_t>(radius, Media::ResourceBuffer::kMaxSide));
+    const bool compute = r >= kComputeRadius;
+    input = resource->pass(*input, kGrow, 1, r, compute);
+    return resource->pass(*input, kGrow, 0, r, compute);
+}
+
+Media::ResourceBufferPtr BokashiFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int32_t mode = checked(3) ? kKeepClamp : kGrow;
+    const int32_t size = roundedNumber(0, section);
+    const float aspect = static_cast<float>(number(1, section) / 100.0);
+    const int32_t light = roundedNumber(2, section);
+    if (light <= 0)
+        return blur(std::move(input), size, aspect, mode);
+    // Averaged in the exponential domain, bright pixels outweigh dark ones.
+    const float k = 1.0f + 0.15f * static_cast<float>(light);
+    auto expanded = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::exponential(*expanded, *input, k);
+    input.reset();
+    expanded = blur(std::move(expanded), size, aspect, mode);
+    auto result = FilterPass::newBuffer(expanded->getWidth(), expanded->getHeight());
+    FilterPass::logarithm(*result, *expanded, 1.0f / k);
+    return result;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "effect/filter/BorderBlurFilter.h"
 
+#include <cmath>
+
 namespace Effect {
 
 namespace {
@@ -18,11 +20,58 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kRange, kAspect, kAlphaEdge };
+
 } // namespace
 
-BorderBlurFilter::BorderBlurFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
+struct BorderBlurFilterShaders {
+    BorderBlurFilterShaders()
+    {
+        fade.loadEmbedded("border_blur_fade.frag");
+        mask.loadEmbedded("border_blur_mask.frag");
+        across.loadEmbedded("border_blur_across.frag");
+        down.loadEmbedded("border_blur_down.frag");
+    }
+    Media::PixelShader fade, mask, across, down;
+};
+
+std::shared_ptr<BorderBlurFilterShaders> BorderBlurFilter::makeCommonResource()
 {
+    return std::make_shared<BorderBlurFilterShaders>();
+}
+
+BorderBlurFilter::BorderBlurFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
+{
+}
+
+Media::ResourceBufferPtr BorderBlurFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int32_t r = roundedNumber(kRange, section);
+    const float a = float(number(kAspect, section) / 100.0);
+    // The radii of the box blur: a positive aspect shortens the vertical one.
+    auto shortened = [r](float factor) {
+        const float v = std::trunc(factor * float(r));
+        return v < 1.0f ? 0 : int32_t(v);
+    };
+    const int32_t rv = a > 0 ? shortened(1 - a) : r;
+    const int32_t rh = a < 0 ? shortened(1 + a) : r;
+    const struct {
+        int32_t range[2];
+        float divide[2];
+    } constants{{rh, rv}, {1.0f / float(2 * rh + 1), 1.0f / float(2 * rv + 1)}};
+    const uint32_t w = input->getWidth(), h = input->getHeight();
+    BorderBlurFilterShaders& s = shaders();
+    auto result = FilterPass::newBuffer(w, h);
+    if (!checked(kAlphaEdge)) {
+        FilterPass::draw(s.fade, *result, input.get(), nullptr, constants);
+        return result;
+    }
+    FilterPass::draw(s.down, *result, input.get(), nullptr, constants);
+    auto softened = FilterPass::newBuffer(w, h);
+    FilterPass::draw(s.across, *softened, result.get(), nullptr, constants);
+    FilterPass::draw(s.mask, *result, input.get(), softened.get(), constants);
+    return result;
 }
 
 const EffectKind BorderBlurFilter::kind{35, kName, &registerBuiltin<BorderBlurFilter>};

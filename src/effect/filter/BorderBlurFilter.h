@@ -1,13 +1,20 @@
 #pragma once
-// Blurs the picture towards its edges.
-#include "effect/BuiltinEffect.h"
+// Fades the picture towards its rectangular edges, or softens the edge of its opaque area.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class BorderBlurFilter : public BuiltinEffect<BorderBlurFilter> {
+struct BorderBlurFilterShaders;
+
+class BorderBlurFilter : public FilterEffect<BorderBlurFilter, BorderBlurFilterShaders> {
 public:
     BorderBlurFilter();
     static const EffectKind kind;
+    static std::shared_ptr<BorderBlurFilterShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -1,5 +1,9 @@
 #include "effect/filter/ColorShiftFilter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "effect/ChoiceLists.h"
 
 namespace Effect {
@@ -21,11 +25,52 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kShift, kAngle, kLevel, kType };
+
+// Which channels move, by kind modulo 3 (赤緑, 赤青, 緑青): +1 with the shift, -1 against
+// it, 0 not at all; R, G, B.
+constexpr int kChannels[3][3] = {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}};
+
 } // namespace
 
-ColorShiftFilter::ColorShiftFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+struct ColorShiftFilterShaders {
+    ColorShiftFilterShaders() { shift.loadEmbedded("color_shift.frag"); }
+    Media::PixelShader shift;
+};
+
+std::shared_ptr<ColorShiftFilterShaders> ColorShiftFilter::makeCommonResource()
 {
+    return std::make_shared<ColorShiftFilterShaders>();
+}
+
+ColorShiftFilter::ColorShiftFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+{
+}
+
+Media::ResourceBufferPtr ColorShiftFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const double theta = number(kAngle, section) * std::numbers::pi / 180.0;
+    const double d = number(kShift, section);
+    const float gx = float(-std::sin(theta) * d), gy = float(std::cos(theta) * d);
+    const int32_t u = int32_t(std::ceil(std::fabs(gx) - 0.001f)), t = int32_t(std::ceil(std::fabs(gy) - 0.001f));
+    const float w = float(input->getWidth()), h = float(input->getHeight());
+    const int32_t type = std::clamp(selected(kType), 0, 5);
+    const int* moves = kChannels[type % 3];
+    const float sx = gx / w, sy = gy / h;
+    const struct {
+        float inverseSize[2];
+        float offset[2];
+        float offsets[3][2];
+        float alpha;
+        int32_t mode;
+    } constants{{1.0f / w, 1.0f / h}, {float(-u), float(-t)},
+        {{moves[0] * sx, moves[0] * sy}, {moves[1] * sx, moves[1] * sy}, {moves[2] * sx, moves[2] * sy}},
+        float(number(kLevel, section) / 100.0), type / 3};
+    auto result = FilterPass::newBuffer(int64_t(input->getWidth()) + 2 * u, int64_t(input->getHeight()) + 2 * t);
+    FilterPass::draw(shaders().shift, *result, input.get(), nullptr, constants, FilterPass::Blend::kCopy,
+        FilterPass::kLinearBorder);
+    return result;
 }
 
 const EffectKind ColorShiftFilter::kind{41, kName, &registerBuiltin<ColorShiftFilter>};

@@ -20,9 +20,30 @@ std::span<const ItemDecl> itemTable()
 
 } // namespace
 
-DeinterlaceFilter::DeinterlaceFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
+struct DeinterlaceFilterShaders {
+    DeinterlaceFilterShaders() { pass.loadEmbedded("deinterlace.frag"); }
+    Media::PixelShader pass;
+};
+
+std::shared_ptr<DeinterlaceFilterShaders> DeinterlaceFilter::makeCommonResource()
 {
+    return std::make_shared<DeinterlaceFilterShaders>();
+}
+
+DeinterlaceFilter::DeinterlaceFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
+{
+}
+
+Media::ResourceBufferPtr DeinterlaceFilter::process(Media::ResourceBufferPtr input, Render::RenderSection&)
+{
+    const struct {
+        int32_t type;
+        int32_t pad[3];
+    } constants{selected(0), {}};
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::draw(shaders().pass, *result, input.get(), nullptr, constants);
+    return result;
 }
 
 const EffectKind DeinterlaceFilter::kind{57, kName, &registerBuiltin<DeinterlaceFilter>};

@@ -1,5 +1,7 @@
 #include "effect/filter/DiffusionFilter.h"
 
+#include "effect/filter/BokashiFilter.h"
+
 namespace Effect {
 
 namespace {
@@ -18,11 +20,41 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kLevel, kSpread, kFixed };
+
 } // namespace
 
-DiffusionFilter::DiffusionFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+struct DiffusionShaders {
+    DiffusionShaders() { diffuse.loadEmbedded("diffusion.frag"); }
+    Media::PixelShader diffuse;
+};
+
+std::shared_ptr<DiffusionShaders> DiffusionFilter::makeCommonResource()
 {
+    return std::make_shared<DiffusionShaders>();
+}
+
+DiffusionFilter::DiffusionFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+{
+}
+
+Media::ResourceBufferPtr DiffusionFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int32_t mode = checked(kFixed) ? BokashiFilter::kKeepTransparent : BokashiFilter::kGrow;
+    auto blurred = BokashiFilter::registered()->blur(FilterPass::duplicate(*input), roundedNumber(kSpread, section),
+        0.0f, mode);
+    const int32_t w = int32_t(input->getWidth()), h = int32_t(input->getHeight());
+    const int32_t bw = int32_t(blurred->getWidth()), bh = int32_t(blurred->getHeight());
+    auto result = FilterPass::newBuffer(bw, bh);
+    FilterPass::offsetCopy(*result, *input, -((bw - w) / 2), -((bh - h) / 2));
+    const struct {
+        int32_t offset[2];
+        float level;
+        float pad;
+    } constants{{(w - bw) / 2, (h - bh) / 2}, float(number(kLevel, section) / 100.0), 0};
+    FilterPass::draw(shaders().diffuse, *result, blurred.get(), input.get(), constants, FilterPass::Blend::kOver);
+    return result;
 }
 
 const EffectKind DiffusionFilter::kind{39, kName, &registerBuiltin<DiffusionFilter>};

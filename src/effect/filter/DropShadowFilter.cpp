@@ -1,5 +1,10 @@
 #include "effect/filter/DropShadowFilter.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "effect/filter/BokashiFilter.h"
+
 namespace Effect {
 
 namespace {
@@ -21,11 +26,63 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kX, kY, kDensity, kSpread, kColor, kSeparate };
+
 } // namespace
 
-DropShadowFilter::DropShadowFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
+// The shadow colour pass: the image shader set has no slot for it.
+struct DropShadowFilterShaders {
+    DropShadowFilterShaders() { shadow.loadEmbedded("shadow_color.frag"); }
+    Media::PixelShader shadow;
+};
+
+std::shared_ptr<DropShadowFilterShaders> DropShadowFilter::makeCommonResource()
 {
+    return std::make_shared<DropShadowFilterShaders>();
+}
+
+DropShadowFilter::DropShadowFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
+{
+}
+
+Media::ResourceBufferPtr DropShadowFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    FilterPass::Color c{0, 0, 0, 1};
+    color(kColor, c);
+    const float density = float(number(kDensity, section) / 100.0);
+    const FilterPass::Color shadowColor{c[0] * density, c[1] * density, c[2] * density, density};
+    auto shadow = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::draw(shaders().shadow, *shadow, input.get(), nullptr, shadowColor);
+    const int32_t g = roundedNumber(kSpread, section);
+    if (g > 0)
+        shadow = BokashiFilter::registered()->blur(std::move(shadow), g, 0.0f, BokashiFilter::kGrow);
+    const int32_t dx = roundedNumber(kX, section), dy = roundedNumber(kY, section);
+    if (checked(kSeparate)) {
+        // Drawn before the object, with its placement moved by the offset; later filters
+        // of the object do not see it.
+        struct Restore {
+            Effect::OutputView& state;
+            const float x, y;
+            ~Restore()
+            {
+                state.x = x;
+                state.y = y;
+            }
+        } restore{section.state, section.state.x, section.state.y};
+        section.state.x += float(dx);
+        section.state.y += float(dy);
+        section.outputVideo(shadow.get());
+        return input;
+    }
+    auto result = FilterPass::newBuffer(int64_t(std::abs(dx)) + shadow->getWidth(), int64_t(std::abs(dy)) + shadow->getHeight());
+    const int32_t sx = std::max(dx, 0), sy = std::max(dy, 0);
+    FilterPass::offsetCopy(*result, *shadow, -sx, -sy);
+    FilterPass::offsetCopy(*result, *input, -sx + dx - g, -sy + dy - g, FilterPass::Blend::kOver);
+    // The picture grew unevenly by the offset: the object keeps its place on the screen.
+    section.state.centreX -= float(dx) * 0.5f;
+    section.state.centreY -= float(dy) * 0.5f;
+    return result;
 }
 
 const EffectKind DropShadowFilter::kind{44, kName, &registerBuiltin<DropShadowFilter>};

@@ -1,13 +1,15 @@
 #pragma once
-// A flash of light radiating from a point.
-#include "effect/BuiltinEffect.h"
+// Rays of light thrown out of the object by a radial blur of its own picture.
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class FlashFilter : public BuiltinEffect<FlashFilter> {
+class FlashFilter : public BuiltinFilter<FlashFilter> {
 public:
     FlashFilter();
     static const EffectKind kind;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -1,6 +1,10 @@
 #include "effect/filter/FrameLineFilter.h"
 
+#include <algorithm>
+
+#include "effect/EffectItemFile.h"
 #include "effect/FileFilters.h"
+#include "effect/filter/FilterPattern.h"
 
 namespace Effect {
 
@@ -23,11 +27,60 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kX, kY, kSize, kRound, kColor, kPattern };
+
 } // namespace
 
-FrameLineFilter::FrameLineFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
+struct FrameLineFilterShaders {
+    FrameLineFilterShaders()
+    {
+        frame.loadEmbedded("frame_line.frag");
+        framePattern.loadEmbedded("frame_line_pattern.frag");
+    }
+    Media::PixelShader frame, framePattern;
+};
+
+std::shared_ptr<FrameLineFilterShaders> FrameLineFilter::makeCommonResource()
 {
+    return std::make_shared<FrameLineFilterShaders>();
+}
+
+FrameLineFilter::FrameLineFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"装飾", itemTable())
+{
+}
+
+void FrameLineFilter::preInputVideo(Render::RenderSection&)
+{
+    FilterPattern::preload(table.file(kPattern).path);
+}
+
+Media::ResourceBufferPtr FrameLineFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int64_t w = input->getWidth(), h = input->getHeight();
+    const int32_t c = roundedNumber(kSize, section), x = roundedNumber(kX, section), y = roundedNumber(kY, section);
+    const int64_t fw = w + 2 * (int64_t(x) + c), fh = h + 2 * (int64_t(y) + c);
+    // A frame drawn inside out has no picture: the object is not drawn this frame.
+    if (fw <= 0 || fh <= 0)
+        return nullptr;
+    const int64_t radius = std::min({fw / 2, int64_t(roundedNumber(kRound, section)), fh / 2});
+    // The colour item's bytes as they are.
+    const EffectItemColor& rgb = table.color(kColor);
+    const struct {
+        float color[4];
+        float center[2];
+        float offset[2];
+        float dist[2];
+        float radius;
+        float len;
+    } constants{{rgb.red / 255.0f, rgb.green / 255.0f, rgb.blue / 255.0f, 1.0f}, {float(fw) * 0.5f, float(fh) * 0.5f},
+        {float(w - fw) * 0.5f, float(h - fh) * 0.5f},
+        {float(w + 1) * 0.5f + float(x + c), float(h + 1) * 0.5f + float(y + c)}, float(radius), float(c)};
+    auto pattern = FilterPattern::get(table.file(kPattern).path);
+    auto frame = FilterPass::newBuffer(fw, fh);
+    FrameLineFilterShaders& s = shaders();
+    FilterPass::draw(pattern ? s.framePattern : s.frame, *frame, input.get(), pattern.get(), constants);
+    return frame;
 }
 
 const EffectKind FrameLineFilter::kind{43, kName, &registerBuiltin<FrameLineFilter>};

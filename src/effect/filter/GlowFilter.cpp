@@ -1,6 +1,10 @@
 #include "effect/filter/GlowFilter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "effect/ChoiceLists.h"
+#include "effect/filter/BokashiFilter.h"
 
 namespace Effect {
 
@@ -27,11 +31,90 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kLevel, kSpread, kAngle, kThreshold, kRatio, kBlur, kShape, kColor, kLightOnly, kFixed };
+
+constexpr int32_t kHalo = 0; // "通常"
+
+// The rays of each shape: length G or J (I x G), the backward ratio 1 or I, and the angle
+// offset from 角度. The odd-numbered crosses shorten their backward spokes.
+struct Ray {
+    bool shortLength;
+    bool shortBack;
+    float angle;
+};
+struct Shape {
+    int32_t count;
+    Ray rays[6];
+};
+constexpr Shape kShapes[] = {
+    {0, {}},                                                                                // 通常: a halo
+    {2, {{false, false, 0}, {true, false, 90}}},                                            // クロス(4本)
+    {3, {{false, true, 0}, {false, true, 120}, {false, true, -120}}},                      // クロス(6本)
+    {4, {{false, false, 0}, {true, false, 45}, {false, false, 90}, {true, false, -45}}},    // クロス(8本)
+    {5, {{false, true, 0}, {false, true, 72}, {false, true, 144}, {false, true, 216}, {false, true, 288}}},
+    {6, {{false, false, 0}, {true, false, 30}, {false, false, 60}, {true, false, 90}, {false, false, 120},
+            {true, false, 150}}},                                                           // クロス(12本)
+    {1, {{true, false, 90}}},                                                               // ライン
+};
+
 } // namespace
 
-GlowFilter::GlowFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+struct GlowShaders {
+    GlowShaders() { ray.loadEmbedded("glow_ray.frag"); }
+    Media::PixelShader ray;
+};
+
+std::shared_ptr<GlowShaders> GlowFilter::makeCommonResource()
 {
+    return std::make_shared<GlowShaders>();
+}
+
+GlowFilter::GlowFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+{
+}
+
+void GlowFilter::addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& light, float length, float stepRatio,
+    float angle) const
+{
+    if (length <= 0.0f)
+        return;
+    FilterPass::lineGather(shaders().ray, result, light, length, angle, stepRatio, FilterPass::Blend::kAddColourOverAlpha);
+}
+
+Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int32_t shape = selected(kShape);
+    const bool halo = shape < 1 || shape >= int32_t(std::size(kShapes));
+    const float gain = float(number(kLevel, section) / 100.0 * 32.0) * (shape == kHalo ? 4.0f : 1.0f);
+    FilterPass::Color tint;
+    const bool tinted = color(kColor, tint);
+    auto light = FilterPass::extractLight(*input, float(number(kThreshold, section) / 100.0), gain,
+        tinted ? &tint : nullptr);
+    const int32_t u = roundedNumber(kSpread, section);
+    const uint32_t w = input->getWidth(), h = input->getHeight();
+    auto result = checked(kFixed) ? FilterPass::newBuffer(w, h) : FilterPass::newBuffer(int64_t(w) + 2 * u, int64_t(h) + 2 * u);
+    const auto& blur = *BokashiFilter::registered();
+    if (halo) {
+        // A moderate blur of the light plus a wider one.
+        auto near = blur.blur(std::move(light), u / 2, 0.0f, BokashiFilter::kGrow);
+        FilterPass::drawCentred(*result, *near, FilterPass::Blend::kAddColourOverAlpha);
+        auto wide = blur.blurOnce(std::move(near), uint32_t(u - u / 2));
+        FilterPass::drawCentred(*result, *wide, FilterPass::Blend::kAddColourOverAlpha);
+    } else {
+        const float g = float(u), ratio = float(number(kRatio, section) / 100.0), angle = float(number(kAngle, section));
+        const Shape& rays = kShapes[shape];
+        for (int32_t i = 0; i < rays.count; ++i) {
+            const Ray& r = rays.rays[i];
+            addRay(*result, *light, r.shortLength ? ratio * g : g, r.shortBack ? ratio : 1.0f, angle + r.angle);
+        }
+    }
+    const int32_t b = roundedNumber(kBlur, section);
+    if (b > 0)
+        result = blur.blurOnce(std::move(result), uint32_t(b));
+    if (!checked(kLightOnly))
+        FilterPass::drawCentred(*result, *input, FilterPass::Blend::kAddColourUnionAlpha);
+    return result;
 }
 
 const EffectKind GlowFilter::kind{36, kName, &registerBuiltin<GlowFilter>};

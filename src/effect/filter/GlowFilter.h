@@ -1,13 +1,25 @@
 #pragma once
-// Rays of light from the bright parts of the picture.
-#include "effect/BuiltinEffect.h"
+// Rays of light, or a halo, from the bright parts of the picture.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class GlowFilter : public BuiltinEffect<GlowFilter> {
+struct GlowShaders;
+
+class GlowFilter : public FilterEffect<GlowFilter, GlowShaders> {
 public:
     GlowFilter();
     static const EffectKind kind;
+    static std::shared_ptr<GlowShaders> makeCommonResource();
+
+    // Adds one ray pair of the light into the result: forward length pixels along angle
+    // (degrees), backward stepRatio times as far. Nothing for a length of 0 or less.
+    void addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& light, float length, float stepRatio,
+        float angle) const;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -5,12 +5,6 @@
 #include "shader/BlendStateList.h"
 
 namespace Effect {
-namespace {
-
-// Destination colour and alpha times the source alpha.
-constexpr int kMultiplyBySourceAlpha = 8;
-
-} // namespace
 
 struct MaskPass::Shaders {
     Shaders(const std::array<std::string_view, 2>& names, uint32_t bytes) : constants(bytes)
@@ -38,7 +32,7 @@ void MaskPass::apply(Media::ResourceBuffer& buffer, int index, const void* const
     std::lock_guard lock(mutex);
     s.constants.update(constants);
     s.pass.at(index).drawNoInput(buffer, &s.constants,
-        Shader::BlendStateList::shared()[kMultiplyBySourceAlpha].createResource());
+        Shader::BlendStateList::shared()[Shader::BlendStateList::kMultiplyBySourceAlpha].createResource());
 }
 
 } // namespace Effect

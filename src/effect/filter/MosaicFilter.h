@@ -1,13 +1,20 @@
 #pragma once
-// Turns the picture into blocks.
-#include "effect/BuiltinEffect.h"
+// Turns the picture into blocks of their mean colour, the grid centred on the picture.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class MosaicFilter : public BuiltinEffect<MosaicFilter> {
+struct MosaicShaders;
+
+class MosaicFilter : public FilterEffect<MosaicFilter, MosaicShaders> {
 public:
     MosaicFilter();
     static const EffectKind kind;
+    static std::shared_ptr<MosaicShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

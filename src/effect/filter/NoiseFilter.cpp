@@ -1,6 +1,9 @@
 #include "effect/filter/NoiseFilter.h"
 
 #include "effect/ChoiceLists.h"
+#include "effect/EffectItemInteger.h"
+#include "resource/ResourceService.h"
+#include "system/MixingStep.h"
 
 namespace Effect {
 
@@ -27,11 +30,83 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kLevel, kSpeedX, kSpeedY, kChange, kCycleX, kCycleY, kLimit, kSeed, kMode, kType };
+
+// The ramp type reads the shuffled ramp; every other type the smoothed lattice.
+constexpr int32_t kRampType = 3;
+
 } // namespace
 
-NoiseFilter::NoiseFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
+struct NoiseShaders {
+    NoiseShaders() { noise.loadEmbedded("noise.frag"); }
+    Media::PixelShader noise;
+};
+
+std::shared_ptr<NoiseShaders> NoiseFilter::makeCommonResource()
 {
+    return std::make_shared<NoiseShaders>();
+}
+
+NoiseFilter::NoiseFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
+{
+}
+
+uint64_t NoiseFilter::seedState(int64_t seed)
+{
+    using namespace System::MixingStep;
+    const uint64_t s = static_cast<uint64_t>(seed);
+    uint64_t x = s * 135829u;
+    x = (x << 17) ^ x ^ kK1;
+    x += s;
+    const uint64_t y = (x >> 19) ^ x ^ kK2;
+    uint64_t z = (y << 41) ^ y ^ kK3;
+    z += s;
+    return (z >> 47) ^ z ^ kK4;
+}
+
+Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const float level = float(number(kLevel, section) / 100.0);
+    const float limit = float(number(kLimit, section) / 100.0);
+    const bool brightness = selected(kMode) == 1;
+    if (level <= 0.0f)
+        return input;
+    if (level >= 2.0f || limit >= 1.0f) {
+        if (brightness) {
+            FilterPass::fill(*input, {0, 0, 0, 1}, FilterPass::Blend::kRecolour);
+        } else {
+            static constexpr float transparent[4] = {0, 0, 0, 0};
+            input->clear(transparent);
+        }
+        return input;
+    }
+    const Edit::Scene* scene = section.scene;
+    const double start = section.object ? section.object->start : 0;
+    const double t = scene && scene->videoRate ? (section.frame - start) * scene->videoScale / scene->videoRate : 0.0;
+    const uint64_t a1 = System::MixingStep::next(seedState(table.integer(kSeed).value));
+    const uint64_t a2 = System::MixingStep::next(a1);
+    const float r1 = System::MixingStep::unit(a1), r2 = System::MixingStep::unit(a2);
+    const float cycleX = float(number(kCycleX, section)), cycleY = float(number(kCycleY, section));
+    const int32_t type = selected(kType);
+    const struct {
+        float step[3];
+        int32_t type;
+        float offset[2];
+        float cycle[2];
+        float accelerate;
+        float level;
+        float limit;
+        float limitRatio;
+    } constants{{7.0f / 256, 17.0f / 256, 31.0f / 256}, type,
+        {float(number(kSpeedX, section) * t * 30) + r1 * 256 - float(input->getWidth()) * cycleX * 0.5f,
+            float(number(kSpeedY, section) * t * 30) + r2 * 256 - float(input->getHeight()) * cycleY * 0.5f},
+        {cycleX, cycleY}, float(number(kChange, section) * t * 3), level, limit, 1.0f / (1.0f - limit)};
+    auto& resources = Resource::ResourceService::Get();
+    Media::ResourceBuffer& pattern = type == kRampType ? resources.shuffledRampImage() : resources.smoothedNoiseImage();
+    FilterPass::draw(shaders().noise, *input, &pattern, nullptr, constants,
+        brightness ? FilterPass::Blend::kColourTimesSourceAlpha : FilterPass::Blend::kMultiplyBySourceAlpha);
+    return input;
 }
 
 const EffectKind NoiseFilter::kind{58, kName, &registerBuiltin<NoiseFilter>};

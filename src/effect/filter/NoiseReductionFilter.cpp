@@ -18,11 +18,39 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kLevel, kRange, kLimit };
+
 } // namespace
 
-NoiseReductionFilter::NoiseReductionFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
+struct NoiseReductionFilterShaders {
+    NoiseReductionFilterShaders() { pass.loadEmbedded("noise_reduction.frag"); }
+    Media::PixelShader pass;
+};
+
+std::shared_ptr<NoiseReductionFilterShaders> NoiseReductionFilter::makeCommonResource()
 {
+    return std::make_shared<NoiseReductionFilterShaders>();
+}
+
+NoiseReductionFilter::NoiseReductionFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
+{
+}
+
+Media::ResourceBufferPtr NoiseReductionFilter::process(Media::ResourceBufferPtr input,
+    Render::RenderSection& section)
+{
+    const int32_t r = roundedNumber(kRange, section);
+    const float square = float((2 * r + 1) * (2 * r + 1));
+    const struct {
+        int32_t range;
+        float level;
+        float limit;
+        float pad;
+    } constants{r, float(number(kLevel, section) / 100.0) / square, float(number(kLimit, section) / 512.0), 0};
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::draw(shaders().pass, *result, input.get(), nullptr, constants);
+    return result;
 }
 
 const EffectKind NoiseReductionFilter::kind{56, kName, &registerBuiltin<NoiseReductionFilter>};

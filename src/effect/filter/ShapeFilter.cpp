@@ -1,5 +1,7 @@
 #include "effect/filter/ShapeFilter.h"
 
+#include "effect/filter/BokashiFilter.h"
+
 namespace Effect {
 
 namespace {
@@ -17,11 +19,37 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kLevel, kRange };
+
 } // namespace
 
-ShapeFilter::ShapeFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
+struct ShapeFilterShaders {
+    ShapeFilterShaders() { pass.loadEmbedded("sharpen.frag"); }
+    Media::PixelShader pass;
+};
+
+std::shared_ptr<ShapeFilterShaders> ShapeFilter::makeCommonResource()
 {
+    return std::make_shared<ShapeFilterShaders>();
+}
+
+ShapeFilter::ShapeFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"加工", itemTable())
+{
+}
+
+Media::ResourceBufferPtr ShapeFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    // Blurred with its edges repeated, so the border is not taken for an edge to sharpen.
+    auto blurred = BokashiFilter::registered()->blur(FilterPass::duplicate(*input), roundedNumber(kRange, section), 0.0f,
+        BokashiFilter::kKeepClamp);
+    const struct {
+        float level;
+        float pad[3];
+    } constants{float(number(kLevel, section) / 100.0), {}};
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::draw(shaders().pass, *result, input.get(), blurred.get(), constants);
+    return result;
 }
 
 const EffectKind ShapeFilter::kind{55, kName, &registerBuiltin<ShapeFilter>};

@@ -1,13 +1,20 @@
 #pragma once
-// Sharpens the picture.
-#include "effect/BuiltinEffect.h"
+// Sharpens by unsharp masking with the box blur.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class ShapeFilter : public BuiltinEffect<ShapeFilter> {
+struct ShapeFilterShaders;
+
+class ShapeFilter : public FilterEffect<ShapeFilter, ShapeFilterShaders> {
 public:
     ShapeFilter();
     static const EffectKind kind;
+    static std::shared_ptr<ShapeFilterShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -1,0 +1,6 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Border pass: large.
+#define SMALL 0
+#define PATTERN 0
+#include "border.glsl"

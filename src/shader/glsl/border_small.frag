@@ -1,0 +1,6 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Border pass: small.
+#define SMALL 1
+#define PATTERN 0
+#include "border.glsl"

@@ -1,0 +1,92 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Noise: the factor f of a procedural pattern in the alpha of a black pixel, for the mask
+// blends. P = (x cycle.x + offset.x, y cycle.y + offset.y, accelerate) for pixel (x, y).
+// texture0 is the 256 x 256 smoothed lattice (integer loads, cosine-weighted trilinear
+// octaves) or, for type 3, the shuffled ramp, interpolated here by hand with wrapping so
+// that every device gives the same values.
+#include "fetch.glsl"
+
+layout(binding = 0) uniform texture2D texture0;
+layout(std140, binding = 32) uniform constant0 {
+    vec3 stepVector;
+    int type;
+    vec2 offset;
+    vec2 cycle;
+    float accelerate;
+    float level;
+    float limit;
+    float limitRatio;
+};
+layout(location = 0) out vec4 target;
+
+const float kPi = 3.14159265358979;
+
+float lattice(ivec3 c)
+{
+    const ivec2 at = (c.xy + 79 * c.z) & 255;
+    return texelFetch(texture0, at, 0).r;
+}
+
+float octave(vec3 p)
+{
+    const vec3 cell = floor(p);
+    const vec3 w = (1.0 - cos(kPi * (p - cell))) * 0.5;
+    const ivec3 c = ivec3(cell);
+    float layer[2];
+    for (int k = 0; k < 2; ++k) {
+        const float a = mix(lattice(c + ivec3(0, 0, k)), lattice(c + ivec3(1, 0, k)), w.x);
+        const float b = mix(lattice(c + ivec3(0, 1, k)), lattice(c + ivec3(1, 1, k)), w.x);
+        layer[k] = mix(a, b, w.y);
+    }
+    return mix(layer[0], layer[1], w.z);
+}
+
+// The ramp at a texel position, bilinear between its four neighbours, repeating.
+float ramp(vec2 t)
+{
+    const vec2 cell = floor(t);
+    const vec2 f = t - cell;
+    const ivec2 c = ivec2(cell);
+    const float a = mix(texelFetch(texture0, c & 255, 0).r, texelFetch(texture0, (c + ivec2(1, 0)) & 255, 0).r, f.x);
+    const float b = mix(texelFetch(texture0, (c + ivec2(0, 1)) & 255, 0).r, texelFetch(texture0, (c + ivec2(1, 1)) & 255, 0).r, f.x);
+    return mix(a, b, f.y);
+}
+
+void main()
+{
+    const vec2 pixel = vec2(pixelPosition());
+    vec3 p = vec3(pixel * cycle + offset, accelerate);
+    const vec3 first = p;
+    float v;
+    if (type == 3) {
+        const float z = accelerate * 10.0;
+        const float cz = floor(z);
+        // Sampled at (P + 79 cz + 0.5) / 256 through a linear sampler: texel position P + 79 cz.
+        const float s0 = ramp(p.xy + 79.0 * cz);
+        const float s1 = ramp(p.xy + 79.0 * (cz + 1.0));
+        v = clamp(s0 + (s1 - s0) * (z - cz) - limit, 0.0, 1.0);
+    } else {
+        const bool signedSum = type == 0 || type == 5;
+        float sum = 0.0;
+        for (int k = 0; k < 6; ++k) {
+            const float o = octave(p);
+            sum = sum * 0.5 + (signedSum ? o : abs(o));
+            p = p * 0.5 + stepVector;
+        }
+        float n;
+        if (type == 1)
+            n = 1.0 - 2.0 * sum;
+        else if (type == 2)
+            n = 2.0 * sum;
+        else if (type == 4)
+            n = sin(4.0 * kPi * (0.5 - sum + first.x / 256.0)) * 0.5 + 0.5;
+        else if (type == 5)
+            n = sin(2.0 * kPi * sin(8.0 * kPi * sum)) * 0.5 + 0.5;
+        else
+            n = sum + 0.5;
+        v = clamp((n - limit) * limitRatio, 0.0, 1.0);
+    }
+    const float f = level > 1.0 ? (2.0 - level) * v : 1.0 - level * (1.0 - v);
+    target = vec4(0.0, 0.0, 0.0, f);
+}

@@ -1,0 +1,112 @@
+#include "FilterTestSupport.h"
+
+#include "effect/filter/BokashiFilter.h"
+
+namespace {
+
+using namespace FilterTest;
+
+// One box pass along an axis as the blur defines it: grow mode widens by 2r and output n
+// averages input n - 2r ... n; keep modes average n - r ... n + r.
+Picture boxPass(const Picture& in, int axis, int r, int mode)
+{
+    const bool grow = mode == 0;
+    Picture out(in.width + (grow && axis == 0 ? 2 * r : 0), in.height + (grow && axis == 1 ? 2 * r : 0));
+    for (uint32_t y = 0; y < out.height; ++y)
+        for (uint32_t x = 0; x < out.width; ++x) {
+            Pixel sum{};
+            for (int k = grow ? -2 * r : -r; k <= (grow ? 0 : r); ++k) {
+                const Pixel p = texel(in, int64_t(x) + (axis == 0 ? k : 0), int64_t(y) + (axis == 1 ? k : 0), mode == 2);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += p[c];
+            }
+            for (int c = 0; c < 4; ++c)
+                out.at(x, y)[c] = sum[c] / float(2 * r + 1);
+        }
+    return out;
+}
+
+Picture boxBlur(Picture p, int vertical, int horizontal, int mode)
+{
+    const int passes[4][2] = {{1, vertical - vertical / 2}, {0, horizontal - horizontal / 2}, {1, vertical / 2},
+        {0, horizontal / 2}};
+    for (const auto& pass : passes)
+        if (pass[1] > 0)
+            p = boxPass(p, pass[0], pass[1], mode);
+    return p;
+}
+
+class BokashiFilterTest : public Fixture {};
+
+TEST_F(BokashiFilterTest, RangeOneOnOpaqueWhiteGrowsByOneAndAveragesThreeByThree)
+{
+    const Pixel white{1, 1, 1, 1};
+    const auto result = runOne("effect.name=ぼかし\n範囲=1\n", filled(100, 100, white));
+    ASSERT_TRUE(result.picture);
+    const Picture& p = result.image;
+    ASSERT_EQ(p.width, 102u);
+    ASSERT_EQ(p.height, 102u);
+    auto grey = [](float v) { return Pixel{v, v, v, v}; };
+    EXPECT_TRUE(near(p.at(0, 0), grey(1.0f / 9), kPasses));
+    EXPECT_TRUE(near(p.at(1, 0), grey(2.0f / 9), kPasses));
+    EXPECT_TRUE(near(p.at(1, 1), grey(4.0f / 9), kPasses));
+    EXPECT_TRUE(near(p.at(51, 0), grey(1.0f / 3), kPasses));
+    EXPECT_TRUE(near(p.at(51, 1), grey(2.0f / 3), kPasses));
+    EXPECT_TRUE(near(p.at(50, 50), white, kPasses));
+    EXPECT_TRUE(near(p.at(2, 2), white, kPasses));
+
+    const auto fixed = runOne("effect.name=ぼかし\n範囲=1\nサイズ固定=1\n", filled(100, 100, white));
+    ASSERT_EQ(fixed.image.width, 100u);
+    ASSERT_EQ(fixed.image.height, 100u);
+    EXPECT_TRUE(near(fixed.image.at(1, 1), white, kPasses));
+    EXPECT_TRUE(near(fixed.image.at(0, 0), white, kPasses));
+
+    const auto across = runOne("effect.name=ぼかし\n範囲=1\n縦横比=100\n", filled(100, 100, white));
+    EXPECT_EQ(across.image.width, 102u);
+    EXPECT_EQ(across.image.height, 100u);
+}
+
+TEST_F(BokashiFilterTest, PixelAndComputePathsMatchTheBoxReference)
+{
+    const auto blur = defaultEffect<Effect::BokashiFilter>(u"ぼかし");
+    const Picture input = noisy(24, 16);
+    // 199 and 200 are the radius sums either side of the switch to running sums; the
+    // aspect shortens the vertical radius by the blur's own single-precision arithmetic.
+    const float aspect = 0.01f;
+    const int vertical = int(std::trunc((1.0f - aspect) * 100.0f));
+    ASSERT_EQ(vertical + 100, 199);
+    for (int mode : {0, 1, 2}) {
+        for (float a : {aspect, 0.0f}) {
+            const int v = a > 0 ? vertical : 100;
+            auto out = blur->blur(FilterHarness::upload(input), 100, a, mode);
+            EXPECT_TRUE(same(FilterHarness::readBack(*out), boxBlur(input, v, 100, mode), kPasses))
+                << "mode " << mode << " radius sum " << v + 100;
+        }
+    }
+}
+
+TEST_F(BokashiFilterTest, RangeZeroReturnsTheInputBufferItself)
+{
+    FilterHarness::Chain chain;
+    chain.add("effect.name=ぼかし\n範囲=0\n");
+    auto input = FilterHarness::upload(filled(8, 8, {0.5f, 0.5f, 0.5f, 1}));
+    const Media::ResourceBuffer* address = input.get();
+    auto output = chain.run(std::move(input));
+    EXPECT_EQ(output.get(), address);
+}
+
+TEST_F(BokashiFilterTest, LightBlurOfAnOpaquePictureNeverDarkensItsTransparentMargin)
+{
+    // The margin a grow-mode blur adds averages in transparent pixels; in the exponential
+    // domain they stand below e^1, so the logarithm must not turn them into negative colour.
+    const auto result = runOne("effect.name=ぼかし\n範囲=4\n光の強さ=20\n", filled(20, 20, {0.2f, 0.2f, 0.2f, 1}));
+    ASSERT_TRUE(result.picture);
+    ASSERT_EQ(result.image.width, 28u);
+    for (const Pixel& p : result.image.pixels)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_GE(p[c], 0.0f);
+    // Inside, away from the edge, the light blur of a flat colour is that colour.
+    EXPECT_TRUE(near(result.image.at(14, 14), {0.2f, 0.2f, 0.2f, 1}, kPasses));
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "FilterTestSupport.h"
+
+namespace {
+
+using namespace FilterTest;
+
+class FlashLightShiftTest : public Fixture {};
+
+TEST_F(FlashLightShiftTest, FlashAtStrengthZeroLeavesOnlyTheObject)
+{
+    const Picture input = noisy(24, 18);
+    for (const char* mode : {"前方に合成", "後方に合成"}) {
+        const auto result = runOne(std::string("effect.name=閃光\n強さ=0\nX=4\n合成モード=") + mode + "\n", input);
+        ASSERT_TRUE(result.picture);
+        ASSERT_GT(result.image.width, 24u);
+        // The object keeps its place on the screen: the picture grew around it, and the
+        // centre offsets say by how much it grew unevenly.
+        const float left = (float(result.image.width) - 24) / 2 + result.placement.centreX;
+        const float top = (float(result.image.height) - 18) / 2 + result.placement.centreY;
+        Picture expected(result.image.width, result.image.height);
+        for (uint32_t y = 0; y < 18; ++y)
+            for (uint32_t x = 0; x < 24; ++x)
+                expected.at(x + uint32_t(std::lround(left)), y + uint32_t(std::lround(top))) = input.at(x, y);
+        EXPECT_TRUE(same(result.image, expected, kOnePass)) << mode;
+    }
+    const auto only = runOne("effect.name=閃光\n合成モード=光成分のみ\n強さ=0\n", input);
+    EXPECT_TRUE(same(only.image, Picture(only.image.width, only.image.height), 0));
+}
+
+TEST_F(FlashLightShiftTest, LightWithoutSpreadLightsByAlphaAndGlowsInItsShape)
+{
+    const Picture input = noisy(10, 8, 6);
+    const auto result = runOne("effect.name=ライト\n拡散=0\n色=ff8040\n", input);
+    ASSERT_EQ(result.image.width, 10u);
+    const Pixel colour{1, 128 / 255.0f, 64 / 255.0f, 1};
+    Picture expected(10, 8);
+    for (size_t i = 0; i < input.pixels.size(); ++i) {
+        const Pixel in = input.pixels[i];
+        const float a = in[3];
+        for (int c = 0; c < 4; ++c) {
+            // The inner light at half strength (k = a / 2) scaled by the pixel's alpha, then
+            // the object over its glow: the colour times its own alpha.
+            const float lit = c < 3 ? in[c] + 0.5f * colour[c] * a * a : a;
+            expected.pixels[i][c] = lit + colour[c] * a * (1 - a);
+        }
+    }
+    EXPECT_TRUE(same(result.image, expected, kPasses));
+
+    FilterHarness::Chain chain;
+    chain.add("effect.name=ライト\n比率=-100\n");
+    auto buffer = FilterHarness::upload(input);
+    const auto* address = buffer.get();
+    EXPECT_EQ(chain.run(std::move(buffer)).get(), address);
+}
+
+TEST_F(FlashLightShiftTest, ColourShiftWithoutWidthKeepsOrDarkensByAlpha)
+{
+    const Picture input = noisy(16, 12, 8);
+    const auto b = runOne("effect.name=色ずれ\nずれ幅=0\n色ずれの種類=赤青B\n", input);
+    EXPECT_TRUE(same(b.image, input, kSampler));
+    const auto a = runOne("effect.name=色ずれ\nずれ幅=0\n色ずれの種類=赤緑A\n", input);
+    Picture darker = input;
+    for (Pixel& p : darker.pixels)
+        for (int c = 0; c < 3; ++c)
+            p[c] *= p[3];
+    EXPECT_TRUE(same(a.image, darker, kSampler));
+
+    const auto across = runOne("effect.name=色ずれ\nずれ幅=5\n角度=90\n", input);
+    EXPECT_EQ(across.image.width, 26u);
+    EXPECT_EQ(across.image.height, 12u);
+    const auto fraction = runOne("effect.name=色ずれ\nずれ幅=3.4\n角度=90\n", input);
+    EXPECT_EQ(fraction.image.width, 24u);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "FilterTestSupport.h"
+
+#include <cmath>
+
+#include "effect/filter/BokehFilter.h"
+
+namespace {
+
+using namespace FilterTest;
+
+class LensBorderBlurTest : public Fixture {};
+
+constexpr int32_t kBackground = 0; // the figure list's "背景": a square kernel
+
+// The mean of the input over a square of side n ending at (x, y) (transparent outside).
+Pixel boxEndingAt(const Picture& p, int64_t x, int64_t y, int n)
+{
+    Pixel sum{};
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const Pixel t = texel(p, x - i, y - j);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += t[c] / float(n * n);
+        }
+    return sum;
+}
+
+TEST_F(LensBorderBlurTest, BackgroundKernelGatheredDirectlyIsABoxBlur)
+{
+    const auto lens = defaultEffect<Effect::BokehFilter>(u"レンズブラー");
+    const Picture input = noisy(20, 14);
+    const int s = 3;
+    auto out = lens->bokehBlur(FilterHarness::upload(input), kBackground, s, false);
+    const Picture actual = FilterHarness::readBack(*out);
+    ASSERT_EQ(actual.width, 26u);
+    Picture expected(26, 20);
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 26; ++x)
+            expected.at(x, y) = boxEndingAt(input, x, y, 2 * s + 1);
+    EXPECT_TRUE(same(actual, expected, kPasses));
+}
+
+TEST_F(LensBorderBlurTest, WideKernelsGatherOverAReducedPicture)
+{
+    // On a linear ramp a box of any width averages to its centre's value; the reduced
+    // gather (range 40: kernel 81, reduced by 2) must agree inside, where the kernel sees
+    // only the picture, and so must the direct one at 39.
+    const auto lens = defaultEffect<Effect::BokehFilter>(u"レンズブラー");
+    const Picture ramp = made(200, 100, [](uint32_t x, uint32_t y) { return Pixel{x / 128.0f, y / 128.0f, 0.5f, 1}; });
+    for (int s : {39, 40}) {
+        auto out = lens->bokehBlur(FilterHarness::upload(ramp), kBackground, s, false);
+        ASSERT_EQ(out->getWidth(), 200u + 2 * s);
+        const Picture actual = FilterHarness::readBack(*out);
+        // Input positions whose kernel (82 wide at most) lies inside the 200 x 100 picture.
+        for (uint32_t yc : {45u, 54u})
+            for (uint32_t xc : {45u, 100u, 150u})
+                EXPECT_TRUE(near(actual.at(xc + s, yc + s), {float(xc) / 128.0f, float(yc) / 128.0f, 0.5f, 1}, kSampler))
+                    << "range " << s << " at " << xc << ", " << yc;
+    }
+}
+
+TEST_F(LensBorderBlurTest, LensBlurRangeZeroStillClampsColour)
+{
+    const Picture input = made(6, 4, [](uint32_t x, uint32_t) { return Pixel{x * 0.3f, 0.2f, 0, 1}; });
+    const auto result = runOne("effect.name=レンズブラー\n範囲=0\n", input);
+    ASSERT_EQ(result.image.width, 6u);
+    for (uint32_t x = 0; x < 6; ++x)
+        EXPECT_TRUE(near(result.image.at(x, 1), {std::min(x * 0.3f, 1.0f), 0.2f, 0, 1}, kPasses)) << x;
+}
+
+TEST_F(LensBorderBlurTest, BorderBlurFadesTheEdgesOfItsAxes)
+{
+    const Picture input = filled(30, 20, {0.6f, 0.6f, 0.6f, 1});
+    const auto result = runOne("effect.name=境界ぼかし\n範囲=6\n", input);
+    auto fade = [](float d, int r) {
+        const float t = std::clamp(d / float(r), 0.0f, 1.0f);
+        return 1 - t * t * (3 - 2 * t);
+    };
+    Picture expected(30, 20);
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 0; x < 30; ++x) {
+            const float ux = fade(std::min(x + 0.5f, 30 - x - 0.5f), 6), uy = fade(std::min(y + 0.5f, 20 - y - 0.5f), 6);
+            const float f = std::max(1 - std::sqrt(ux * ux + uy * uy), 0.0f);
+            expected.at(x, y) = {0.6f * f, 0.6f * f, 0.6f * f, f};
+        }
+    EXPECT_TRUE(same(result.image, expected, kOnePass));
+
+    // 縦横比 100: only the left and right edges fade.
+    const auto across = runOne("effect.name=境界ぼかし\n範囲=6\n縦横比=100\n", input);
+    EXPECT_TRUE(near(across.image.at(15, 0), input.at(15, 0), kOnePass));
+    EXPECT_TRUE(near(across.image.at(15, 19), input.at(15, 19), kOnePass));
+    EXPECT_LT(across.image.at(0, 10)[3], 0.1f);
+    EXPECT_LT(across.image.at(29, 10)[3], 0.1f);
+}
+
+TEST_F(LensBorderBlurTest, AlphaEdgeBlurKeepsTheOpaqueInsideAndClearsItsEdge)
+{
+    const Picture input = made(30, 30, [](uint32_t x, uint32_t y) {
+        return x >= 5 && x < 25 && y >= 5 && y < 25 ? Pixel{0.3f, 0.6f, 0.9f, 1} : Pixel{0, 0, 0, 0};
+    });
+    const auto result = runOne("effect.name=境界ぼかし\n範囲=3\n透明度の境界をぼかす=1\n", input);
+    EXPECT_TRUE(near(result.image.at(15, 15), input.at(15, 15), kOnePass));
+    // On the edge pixel half the box is outside: m below 1, so 2 m - 1 fades it.
+    const float m = 4.0f / 7 * 1.0f; // four of seven rows, full across at the edge's middle
+    const float t = std::clamp(2 * m - 1, 0.0f, 1.0f);
+    EXPECT_TRUE(near(result.image.at(15, 5), {0.3f * t, 0.6f * t, 0.9f * t, t}, kPasses));
+    EXPECT_TRUE(near(result.image.at(2, 2), {0, 0, 0, 0}, 0));
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "FilterTestSupport.h"
+
+namespace {
+
+using namespace FilterTest;
+
+class LightFilterTest : public Fixture {};
+
+// The light extract pass on a CPU pixel.
+Pixel light(const Pixel& p, float threshold, float gain)
+{
+    const float e = std::max(0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2] - threshold, 0.0f) * gain;
+    return {std::min(p[0] * e, gain), std::min(p[1] * e, gain), std::min(p[2] * e, gain), std::min(e, 1.0f)};
+}
+
+TEST_F(LightFilterTest, GlowHaloWithoutSpreadAddsTheLightTwice)
+{
+    const Picture input = noisy(20, 14, 4);
+    const auto result = runOne("effect.name=グロー\n強さ=1\n拡散=0\nしきい値=20\nぼかし=0\n形状=通常\n", input);
+    ASSERT_TRUE(result.picture);
+    ASSERT_EQ(result.image.width, 20u);
+    Picture expected(20, 14);
+    const float gain = 0.01f * 32 * 4; // the halo shape has four times the gain
+    for (size_t i = 0; i < input.pixels.size(); ++i) {
+        const Pixel l = light(input.pixels[i], 0.2f, gain), in = input.pixels[i];
+        const float twice = l[3] + l[3] * (1 - l[3]);
+        for (int c = 0; c < 3; ++c)
+            expected.pixels[i][c] = 2 * l[c] + in[c];
+        expected.pixels[i][3] = in[3] * (1 - twice) + twice;
+    }
+    EXPECT_TRUE(same(result.image, expected, kPasses));
+    // The ray shapes add nothing without a spread.
+    const auto rays = runOne("effect.name=グロー\n拡散=0\nぼかし=0\n", input);
+    EXPECT_TRUE(same(rays.image, input, kOnePass));
+}
+
+TEST_F(LightFilterTest, GlowBlurGrowsAFixedSizePicture)
+{
+    const auto result = runOne("effect.name=グロー\nぼかし=3\nサイズ固定=1\n", noisy(30, 20));
+    EXPECT_EQ(result.image.width, 36u);
+    EXPECT_EQ(result.image.height, 26u);
+    const auto grown = runOne("effect.name=グロー\n拡散=10\nぼかし=0\n形状=クロス(6本)\n", noisy(30, 20));
+    EXPECT_EQ(grown.image.width, 50u);
+    EXPECT_EQ(grown.image.height, 40u);
+}
+
+TEST_F(LightFilterTest, BloomGainIsOneAndAQuarterAtFullStrengthAndFiveAtDouble)
+{
+    // A flat grey with the threshold at 0: the light of every halo is the same flat colour,
+    // Y x gain x grey, and four of them are added to the grey.
+    const float grey = 0.1f;
+    for (const auto& [strength, gain] : {std::pair{"100", 1.25f}, std::pair{"200", 5.0f}}) {
+        const auto result = runOne(std::string("effect.name=発光\n強さ=") + strength +
+                "\n拡散=10\nしきい値=0\nサイズ固定=1\n",
+            filled(40, 40, {grey, grey, grey, 1}));
+        const float v = grey + 4 * grey * grey * gain;
+        EXPECT_TRUE(near(result.image.at(20, 20), {v, v, v, 1}, kPasses)) << strength;
+    }
+    const auto grown = runOne("effect.name=発光\n拡散=10\n", noisy(16, 16));
+    EXPECT_EQ(grown.image.width, 36u);
+}
+
+TEST_F(LightFilterTest, DiffusionAtStrengthZeroGrowsButChangesNoPixel)
+{
+    const Picture input = noisy(18, 12, 2);
+    const auto result = runOne("effect.name=拡散光\n強さ=0\n拡散=5\n", input);
+    ASSERT_EQ(result.image.width, 28u);
+    ASSERT_EQ(result.image.height, 22u);
+    Picture expected(28, 22);
+    for (uint32_t y = 0; y < 12; ++y)
+        for (uint32_t x = 0; x < 18; ++x)
+            expected.at(x + 5, y + 5) = input.at(x, y);
+    EXPECT_TRUE(same(result.image, expected, kOnePass));
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "FilterTestSupport.h"
+
+#include <cmath>
+
+#include "effect/BuiltinEffect.h"
+
+namespace {
+
+using namespace FilterTest;
+
+class OutlineFilterTest : public Fixture {};
+
+// A filter that counts the pictures it is handed.
+class CountingFilter : public Effect::EffectBase {
+public:
+    CountingFilter() : EffectBase(u"数える", kFilter, kVideo) {}
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<CountingFilter>(); }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&,
+        std::unique_ptr<Media::ResourceBuffer>& in) override
+    {
+        ++calls;
+        out = std::move(in);
+    }
+    int calls = 0;
+};
+
+Picture square(uint32_t side, uint32_t margin)
+{
+    return made(side, side, [=](uint32_t x, uint32_t y) {
+        const bool inside = x >= margin && y >= margin && x < side - margin && y < side - margin;
+        return inside ? Pixel{0.2f, 0.4f, 0.6f, 1} : Pixel{0, 0, 0, 0};
+    });
+}
+
+TEST_F(OutlineFilterTest, SmallBorderSumsTheDiscAroundEachPixel)
+{
+    const Picture input = square(12, 3);
+    const int a = 3, b = 40;
+    const auto result = runOne("effect.name=縁取り\nサイズ=3\nぼかし=40\n縁色=ff8000\n", input);
+    ASSERT_EQ(result.image.width, 18u);
+    ASSERT_EQ(result.image.height, 18u);
+    const float limit = (a * b / 100.0f + 1) * (a * b / 100.0f + 1);
+    const Pixel colour{1, 128 / 255.0f, 0, 1};
+    Picture expected(18, 18);
+    for (uint32_t y = 0; y < 18; ++y)
+        for (uint32_t x = 0; x < 18; ++x) {
+            float coverage = 0;
+            for (int j = -a; j <= a; ++j)
+                for (int i = -a; i <= a; ++i) {
+                    const float w = 1 - std::min((std::sqrt(float(i * i + j * j)) - 1) / a, 1.0f);
+                    coverage += texel(input, int64_t(x) - a + i, int64_t(y) - a + j)[3] * w;
+                }
+            const float s = std::clamp(coverage / limit, 0.0f, 1.0f), eased = s * s * (3 - 2 * s);
+            const Pixel in = texel(input, int64_t(x) - a, int64_t(y) - a);
+            for (int c = 0; c < 4; ++c)
+                expected.at(x, y)[c] = in[c] + colour[c] * eased * (1 - in[3]);
+        }
+    EXPECT_TRUE(same(result.image, expected, kPasses));
+}
+
+TEST_F(OutlineFilterTest, LargeBorderCoversTheReachOfItsSize)
+{
+    // 41 reduces the picture by 2 and sums a grid of 21 each way; the outline still
+    // reaches the size: solid well inside it, nothing well beyond it.
+    for (int a : {40, 41}) {
+        const auto result = runOne("effect.name=縁取り\nサイズ=" + std::to_string(a) + "\nぼかし=0\n", square(40, 10));
+        ASSERT_EQ(result.image.width, 40u + 2 * a);
+        const uint32_t middle = 20 + a;
+        // The square's right edge lies at a + 30 in the result.
+        EXPECT_TRUE(near(result.image.at(a + 30 + a - 6, middle), {1, 1, 1, 1}, kSampler)) << a;
+        EXPECT_TRUE(near(result.image.at(a + 30 + a + 4, middle), {0, 0, 0, 0}, kSampler)) << a;
+        EXPECT_TRUE(near(result.image.at(a + 20, middle), {0.2f, 0.4f, 0.6f, 1}, kOnePass)) << a;
+    }
+}
+
+TEST_F(OutlineFilterTest, UnreadablePatternDrawsThePlainColour)
+{
+    const Picture input = square(16, 4);
+    const auto plain = runOne("effect.name=縁取り\nサイズ=4\n縁色=00ff00\n", input);
+    const auto missing = runOne("effect.name=縁取り\nサイズ=4\n縁色=00ff00\nパターン画像=/nonexistent/pattern.png\n", input);
+    EXPECT_TRUE(same(missing.image, plain.image, 0));
+    const auto frame = runOne("effect.name=枠線\nサイズ=4\n枠色=00ff00\n", input);
+    const auto frameMissing = runOne("effect.name=枠線\nサイズ=4\n枠色=00ff00\nパターン画像=/nonexistent/pattern.png\n", input);
+    EXPECT_TRUE(same(frameMissing.image, frame.image, 0));
+}
+
+TEST_F(OutlineFilterTest, FrameLineDrawsItsRoundedRectangleAroundThePicture)
+{
+    const Picture input = noisy(20, 12);
+    const int c = 3, x0 = 2, y0 = -1, round = 4;
+    const auto result = runOne("effect.name=枠線\nX=2\nY=-1\nサイズ=3\n丸み=4\n枠色=ff0000\n", input);
+    const int fw = 20 + 2 * (x0 + c), fh = 12 + 2 * (y0 + c);
+    ASSERT_EQ(result.image.width, uint32_t(fw));
+    ASSERT_EQ(result.image.height, uint32_t(fh));
+    const float cx = fw * 0.5f, cy = fh * 0.5f, dx = 21 * 0.5f + x0 + c, dy = 13 * 0.5f + y0 + c;
+    Picture expected(fw, fh);
+    const Pixel red{1, 0, 0, 1};
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const float rx = dx - std::fabs(px - cx), ry = dy - std::fabs(py - cy);
+            float d = std::min(rx, ry);
+            if (rx < round && ry < round)
+                d = std::min(round - std::hypot(rx - round, ry - round), d);
+            Pixel& out = expected.at(x, y);
+            if (d < 0)
+                continue;
+            const Pixel in = texel(input, int64_t(std::floor(px - (x0 + c))), int64_t(std::floor(py - (y0 + c))));
+            const float t = std::min(d - c, 1.0f);
+            for (int k = 0; k < 4; ++k)
+                out[k] = d < c ? red[k] * std::min(d, 1.0f) : in[k] * t + red[k] * (1 - t);
+        }
+    EXPECT_TRUE(same(result.image, expected, kPasses));
+}
+
+TEST_F(OutlineFilterTest, FrameLineTurnedInsideOutGivesNoPictureAndStopsTheChain)
+{
+    FilterHarness::Chain chain;
+    chain.add("effect.name=枠線\nX=-60\nサイズ=10\n");
+    auto counter = std::make_shared<CountingFilter>();
+    chain.add(counter);
+    const auto result = chain.run(noisy(100, 20));
+    EXPECT_FALSE(result.picture);
+    EXPECT_EQ(counter->calls, 0);
+
+    FilterHarness::Chain narrow;
+    narrow.add("effect.name=枠線\nX=-59\nサイズ=10\n");
+    narrow.add(counter);
+    EXPECT_TRUE(narrow.run(noisy(100, 20)).picture);
+    EXPECT_EQ(counter->calls, 1);
+}
+
+} // namespace
