@@ -208,6 +208,9 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
         if (!m.text.empty())
             call(focus, [&](WindowMouse* o) { o->onImeString(m.text); });
         return false;
+    case InputKind::ImePreedit:
+        call(focus, [&](WindowMouse* o) { o->onImePreedit(m.text); });
+        return false;
     case InputKind::FileDragOver:
     case InputKind::FileDrop:
         return fileDrag(window, m);

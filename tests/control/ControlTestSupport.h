@@ -29,7 +29,7 @@ public:
 };
 
 class ControlFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         session = std::make_unique<WindowTest::Session>(folder);

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QInputMethod>
+#include <cmath>
 #include <algorithm>
 
 #include "platform/draw/QtDraw.h"
@@ -64,6 +66,9 @@ struct TopWindow::Impl {
     QTimer hoverTimer;
     // Alt keys already given to the program by the shortcut check before the menu bar.
     uint32_t altKeyTaken = 0;
+    // The composition under way and what the input method is told about the focused field.
+    QString preedit;
+    TopWindow::InputMethodState ime;
     bool altKeyConsumed = false;
     // The newest queued repeat of a held key, delivered once at the next turn.
     bool repeatQueued = false;
@@ -107,7 +112,8 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setContextMenuPolicy(Qt::NoContextMenu);
-        setAttribute(Qt::WA_InputMethodEnabled);
+        // The focused text field switches the input method on (setInputMethodState).
+        setAttribute(Qt::WA_InputMethodEnabled, false);
         setAcceptDrops(true);
     }
 
@@ -294,14 +300,39 @@ protected:
 
     void inputMethodEvent(QInputMethodEvent* e) override
     {
-        const QString text = e->commitString();
-        if (!text.isEmpty()) {
+        auto message = [](InputKind kind, const QString& text) {
             InputMessage m;
-            m.kind = InputKind::ImeString;
+            m.kind = kind;
             m.text.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-            impl.send(m);
+            return m;
+        };
+        // The commit ends the composition it came from, so it goes before the new preedit.
+        if (!e->commitString().isEmpty())
+            impl.send(message(InputKind::ImeString, e->commitString()));
+        if (e->preeditString() != impl.preedit) {
+            impl.preedit = e->preeditString();
+            impl.send(message(InputKind::ImePreedit, impl.preedit));
         }
         e->accept();
+    }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        const TopWindow::InputMethodState& s = impl.ime;
+        switch (query) {
+        case Qt::ImEnabled:
+            return s.enabled;
+        case Qt::ImCursorRectangle:
+            return QRect(s.caretX, s.caretY, 1, s.caretHeight);
+        case Qt::ImFont: {
+            QFont font(QString::fromUtf16(s.family.data(), static_cast<qsizetype>(s.family.size())));
+            if (s.pixelSize > 0.0f)
+                font.setPixelSize(std::max(1, static_cast<int>(std::lround(s.pixelSize))));
+            return font;
+        }
+        default:
+            return QWidget::inputMethodQuery(query);
+        }
     }
 
     void dragEnterEvent(QDragEnterEvent* e) override { fileDrag(e, InputKind::FileDragOver); }
@@ -632,6 +663,18 @@ void TopWindow::showWindowMenu(const std::u16string& dockText)
     else if (chosen == size && impl->widget->windowHandle())
         impl->widget->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
 }
+
+void TopWindow::setInputMethodState(const InputMethodState& state)
+{
+    impl->ime = state;
+    impl->widget->setAttribute(Qt::WA_InputMethodEnabled, state.enabled);
+    if (!state.enabled)
+        impl->preedit.clear();
+    if (impl->widget->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImFont);
+}
+
+const TopWindow::InputMethodState& TopWindow::inputMethodState() const { return impl->ime; }
 
 QWidget* TopWindow::widget() const { return impl->widget; }
 

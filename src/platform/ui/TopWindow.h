@@ -100,6 +100,17 @@ public:
     // The window takes the keyboard.
     void takeFocus();
 
+    // What the input method is told about the field that has the keyboard: whether it takes
+    // composed text at all (numeric fields do not), the caret in client pixels and the font.
+    struct InputMethodState {
+        bool enabled = false;
+        int caretX = 0, caretY = 0, caretHeight = 0;
+        std::u16string family;
+        float pixelSize = 0.0f;
+    };
+    void setInputMethodState(const InputMethodState& state);
+    const InputMethodState& inputMethodState() const;
+
     // The window menu (dock, move, size), at the pointer.
     void showWindowMenu(const std::u16string& dockText);
 
