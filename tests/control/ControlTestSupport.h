@@ -68,8 +68,11 @@ public:
     {
         press(x, y);
         release(x, y);
-        // Two clicks at the same place must not read as a double click.
-        session->mainWidget();
+        forgetPress();
+    }
+    // The next press at the same place is not a double click.
+    void forgetPress()
+    {
         if (auto* m = Window::WindowMouseService::get())
             m->lastPressPoint = -1;
     }
