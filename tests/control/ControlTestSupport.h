@@ -25,7 +25,13 @@ public:
         for (Window::WindowControl* c : std::vector<Window::WindowControl*>(controls.children))
             c->draw();
     }
+    void setVisible(bool on) override
+    {
+        ++visibilityChanges;
+        TestPane::setVisible(on);
+    }
     Window::ControlContainer controls{this, &clientRect};
+    int visibilityChanges = 0;
 };
 
 class ControlFixture : public ::testing::Test {

@@ -664,6 +664,11 @@ void TopWindow::showWindowMenu(const std::u16string& dockText)
         impl->widget->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
 }
 
+bool TopWindow::startSystemMove()
+{
+    return impl->widget && impl->widget->windowHandle() && impl->widget->windowHandle()->startSystemMove();
+}
+
 void TopWindow::setInputMethodState(const InputMethodState& state)
 {
     impl->ime = state;

@@ -111,6 +111,10 @@ public:
     void setInputMethodState(const InputMethodState& state);
     const InputMethodState& inputMethodState() const;
 
+    // Hands the pointer to the desktop, which moves the window until the button goes up;
+    // false when the desktop cannot.
+    bool startSystemMove();
+
     // The window menu (dock, move, size), at the pointer.
     void showWindowMenu(const std::u16string& dockText);
 
