@@ -1,61 +1,89 @@
 #include "window/ToolTips.h"
 
-#include <QTimer>
-
+#include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/TopWindow.h"
+#include "system/Timer.h"
+#include "system/TranslateService.h"
 #include "window/WindowControl.h"
 
 namespace Window::ToolTips {
 namespace {
 
-std::u16string shown;
-bool untilMove = false;
+// The pointer's height: the tip goes below it.
+constexpr int32_t kCursorHeight = 20;
 
-void show(const std::u16string& text, int32_t displayTime)
+bool shown = false;
+int32_t time = 0;
+
+System::Timer& timer()
 {
-    if (text.empty()) {
-        hide();
-        return;
-    }
-    shown = text;
-    untilMove = displayTime < 0;
-    Platform::showToolTip(text);
-    if (displayTime > 0) {
-        const std::u16string current = text;
-        QTimer::singleShot(displayTime, [current] {
-            if (shown == current)
-                hide();
-        });
-    }
+    static System::Timer t;
+    return t;
+}
+
+std::u16string messageText(const std::u16string& text)
+{
+    if (!Translate::TranslateService::isActive())
+        return text;
+    auto* translate = Translate::TranslateService::get();
+    const char16_t* t = translate ? translate->translate(Translate::TranslateService::Message, text.c_str()) : nullptr;
+    return t ? std::u16string(t) : text;
 }
 
 } // namespace
 
-void showAtCursor(const std::u16string& text, int32_t displayTime) { show(text, displayTime); }
-
-void showBesideControl(const WindowControl&, const std::u16string& text, int32_t displayTime)
+void show(int32_t x, int32_t y, const std::u16string& text, int32_t displayTime)
 {
-    // The desktop's tooltip follows the pointer, which rests on the control being dragged.
-    show(text, displayTime);
+    if (displayTime != 0) {
+        time = displayTime;
+        if (displayTime > 0)
+            timer().set(static_cast<uint32_t>(displayTime), [] {
+                if (shown && time != 0)
+                    hide();
+            });
+        else
+            timer().clear();
+    } else if (time != 0) {
+        time = 0;
+        timer().clear();
+    }
+    Platform::showToolTipAt(x, y, messageText(text));
+    shown = true;
+}
+
+void showAtCursor(const std::u16string& text, int32_t displayTime)
+{
+    int x = 0, y = 0;
+    Platform::cursorPosition(x, y);
+    show(x, y + kCursorHeight, text, displayTime);
+}
+
+void showBesideControl(const WindowControl& control, const std::u16string& text, int32_t displayTime)
+{
+    int x = control.fullRect.x + control.fullRect.width + 2, y = control.fullRect.y;
+    if (control.window)
+        control.window->clientToScreen(x, y);
+    show(x, y, text, displayTime);
 }
 
 void hide()
 {
-    if (shown.empty())
+    if (!shown)
         return;
-    shown.clear();
-    untilMove = false;
-    Platform::hideToolTip();
+    shown = false;
+    time = 0;
+    timer().clear();
+    Platform::hideToolTipWindow();
 }
 
 void hideOnMouseMove()
 {
-    if (untilMove)
+    if (shown && time < 0)
         hide();
 }
 
-bool isVisible() { return !shown.empty(); }
+bool isVisible() { return shown; }
 
-const std::u16string& shownText() { return shown; }
+std::u16string shownText() { return shown ? Platform::toolTipText() : std::u16string(); }
 
 } // namespace Window::ToolTips

@@ -1,7 +1,8 @@
 #pragma once
-// The program's one tooltip: plain text below the pointer or beside a control. A display
-// time below zero keeps it until the mouse moves (the dispatcher hides it then), zero until
-// it is hidden, above zero for that many milliseconds.
+// The program's one tooltip: plain text at a desktop point. A display time below zero keeps
+// it until the mouse moves (the dispatcher hides it then), zero until the program hides it,
+// above zero for that many milliseconds. Texts go through the "Message" table of the active
+// language.
 #include <cstdint>
 #include <string>
 
@@ -11,13 +12,16 @@ class WindowControl;
 
 namespace ToolTips {
 
+void show(int32_t screenX, int32_t screenY, const std::u16string& text, int32_t displayTime);
+// Below the pointer.
 void showAtCursor(const std::u16string& text, int32_t displayTime);
-void showBesideControl(const WindowControl& control, const std::u16string& text, int32_t displayTime);
+// Two pixels right of the control, level with its top; until hidden.
+void showBesideControl(const WindowControl& control, const std::u16string& text, int32_t displayTime = 0);
 void hide();
-// Hides a tooltip shown with a negative display time (the dispatcher calls it on moves and presses).
+// Hides only a tip shown until the mouse moves.
 void hideOnMouseMove();
 bool isVisible();
-const std::u16string& shownText();
+std::u16string shownText();
 
 } // namespace ToolTips
 } // namespace Window

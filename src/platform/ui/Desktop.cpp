@@ -5,18 +5,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QToolTip>
 #include <algorithm>
 
+#include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/TopWindow.h"
 
 namespace Platform {
-namespace {
-
-QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-
-} // namespace
-
 void cursorPosition(int& x, int& y)
 {
     const QPoint p = QCursor::pos();
@@ -51,14 +45,11 @@ void showToolTip(const std::u16string& text)
         hideToolTip();
         return;
     }
-    // Plain text: the tooltip shows text from projects and plugins.
-    QString shown = toQString(text).toHtmlEscaped();
-    shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    QToolTip::showText(QCursor::pos() + QPoint(0, 20), QStringLiteral("<p style='white-space:pre'>") + shown + "</p>",
-        mainWidget());
+    const QPoint p = QCursor::pos();
+    showToolTipAt(p.x(), p.y() + 20, text);
 }
 
-void hideToolTip() { QToolTip::hideText(); }
+void hideToolTip() { hideToolTipWindow(); }
 
 bool screenPixel(int x, int y, uint8_t rgb[3])
 {

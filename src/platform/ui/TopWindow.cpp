@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -373,11 +374,14 @@ private:
         m.x = static_cast<int32_t>(e->position().x());
         m.y = static_cast<int32_t>(e->position().y());
         if (e->mimeData())
-            for (const QUrl& url : e->mimeData()->urls())
-                if (url.isLocalFile()) {
-                    const QString path = url.toLocalFile();
-                    m.files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<size_t>(path.size()));
-                }
+            for (const QUrl& url : e->mimeData()->urls()) {
+                // Only files of this machine, by their absolute path; nothing is fetched, and
+                // an entry without a name is left out.
+                if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+                    continue;
+                const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+                m.files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<size_t>(path.size()));
+            }
         bool accepted = false;
         m.accepted = &accepted;
         if (!m.files.empty())
