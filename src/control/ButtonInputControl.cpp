@@ -1,6 +1,7 @@
 #include "control/ButtonInputControl.h"
 
 #include "control/ControlDraw.h"
+#include "control/InlineEdit.h"
 #include "platform/ui/InputMessage.h"
 #include "window/StyleBrushTable.h"
 #include "window/WindowMouseService.h"
@@ -35,20 +36,11 @@ public:
     ButtonInputControl& owner;
 };
 
-class ButtonInputControl::Edit : public EditControl {
+class ButtonInputControl::Edit : public InlineEdit {
 public:
-    explicit Edit(ButtonInputControl& owner) : EditControl(owner, 0, 0, 0, 0), owner(owner)
+    explicit Edit(ButtonInputControl& owner) : InlineEdit(owner, [&owner](bool on) { owner.setEditing(on); }), owner(owner)
     {
-        visible = false;
-        centreX = centreY = true;
         format = owner.format;
-        keyFilter = [this](EditControl&, uint32_t key) {
-            if (key != VK::kReturn && key != VK::kEscape)
-                return false;
-            if (focused)
-                setFocus(false);
-            return true;
-        };
         onChange = [this](EditControl&) {
             this->owner.begin();
             if (text.empty() && !this->owner.defaultText.empty()) {
@@ -61,21 +53,6 @@ public:
             this->owner.setText(text, false, true);
         };
     }
-    void onKillFocus(Window::WindowMouse* next) override
-    {
-        EditControl::onKillFocus(next);
-        owner.setEditing(false);
-        if (mouseService)
-            mouseService->currentCursor = mouseService->defaultCursor;
-    }
-    void setFocus(bool on) override
-    {
-        if (on && !visible)
-            owner.setEditing(true);
-        else
-            EditControl::setFocus(on);
-    }
-    bool isFocusable() override { return owner.visible && owner.enabled; }
     ButtonInputControl& owner;
 };
 
@@ -91,23 +68,9 @@ ButtonInputControl::~ButtonInputControl() = default;
 Window::WindowControlRenderTarget& ButtonInputControl::display() { return *button; }
 EditControl& ButtonInputControl::field() { return *edit; }
 
-void ButtonInputControl::begin()
-{
-    if (active)
-        return;
-    active = true;
-    if (Function f = onBegin)
-        f(*this);
-}
+void ButtonInputControl::begin() { bracketInteraction(active, true, onBegin, *this); }
 
-void ButtonInputControl::end()
-{
-    if (!active)
-        return;
-    active = false;
-    if (Function f = onEnd)
-        f(*this);
-}
+void ButtonInputControl::end() { bracketInteraction(active, false, onEnd, *this); }
 
 bool ButtonInputControl::setText(const std::u16string& text, bool toField, bool notify)
 {

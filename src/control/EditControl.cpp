@@ -355,17 +355,21 @@ void EditControl::afterEdit()
         f(*this);
 }
 
-void EditControl::afterMove(bool extend)
+void EditControl::selectToCaret(bool extend)
 {
-    const int32_t length = static_cast<int32_t>(text.size());
     if (extend) {
-        anchor = std::clamp(anchor, 0, length);
+        anchor = std::clamp(anchor, 0, static_cast<int32_t>(text.size()));
         selStart = std::min(anchor, caret);
         selEnd = std::max(anchor, caret);
     } else {
         anchor = caret;
         selStart = selEnd = 0;
     }
+}
+
+void EditControl::afterMove(bool extend)
+{
+    selectToCaret(extend);
     restartCaret();
     updateScroll();
     updateImePosition();
@@ -620,12 +624,8 @@ void EditControl::onLButtonDown(int32_t x, int32_t y)
         selectWord(caret);
         anchor = selStart;
         caret = selEnd;
-    } else if (keyDown(VK::kShift)) {
-        selStart = std::min(anchor, caret);
-        selEnd = std::max(anchor, caret);
     } else {
-        anchor = caret;
-        selStart = selEnd = 0;
+        selectToCaret(keyDown(VK::kShift));
     }
     updateImePosition();
     draw();
@@ -638,9 +638,7 @@ void EditControl::onMouseDrag(int32_t dx, int32_t dy)
     autoScroll(px, py);
     const int32_t cx = std::clamp(px, 0, fullRect.width), cy = std::clamp(py, 0, fullRect.height);
     setCaret(getTextPosition(static_cast<float>(cx + scrollX - 4), static_cast<float>(cy + scrollY - 4)));
-    anchor = std::clamp(anchor, 0, static_cast<int32_t>(text.size()));
-    selStart = std::min(anchor, caret);
-    selEnd = std::max(anchor, caret);
+    selectToCaret(true);
     draw();
 }
 

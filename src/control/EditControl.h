@@ -104,6 +104,8 @@ protected:
     void takeFocus();
     void afterEdit();
     void afterMove(bool extend);
+    // The selection runs from the anchor to the caret, or is emptied at the caret.
+    void selectToCaret(bool extend);
     void deleteSelection();
     void restartCaret();
     void hideMouse();

@@ -7,6 +7,7 @@
 
 #include "control/ControlDraw.h"
 #include "control/IconShapes.h"
+#include "control/InlineEdit.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/TopWindow.h"
@@ -148,31 +149,15 @@ public:
     bool shift = false, direct = false;
 };
 
-class SliderInputControl::SliderEdit : public EditControl {
+class SliderInputControl::SliderEdit : public InlineEdit {
 public:
-    SliderEdit(SliderInputControl& owner) : EditControl(owner, 0, 0, 0, 0), owner(owner)
+    SliderEdit(SliderInputControl& owner) : InlineEdit(owner, [&owner](bool on) { owner.setEditing(on); }), owner(owner)
     {
-        visible = false;
-        centreX = centreY = true;
         inputFilter = QRegularExpression("[0-9+-.]");
         // A numeric field takes no composed text.
         inputMethodEnabled = false;
         format = owner.format;
-        keyFilter = [this](EditControl&, uint32_t key) {
-            if (key != VK::kReturn && key != VK::kEscape)
-                return false;
-            if (focused)
-                setFocus(false);
-            return true;
-        };
         onChange = [this](EditControl&) { this->owner.applyText(text, 0); };
-    }
-    void onKillFocus(Window::WindowMouse* next) override
-    {
-        EditControl::onKillFocus(next);
-        owner.setEditing(false);
-        if (mouseService)
-            mouseService->currentCursor = mouseService->defaultCursor;
     }
     void onMouseWheel(int32_t, int32_t, int16_t delta) override
     {
@@ -180,14 +165,6 @@ public:
         setText(owner.valueText);
         draw();
     }
-    void setFocus(bool on) override
-    {
-        if (on && !visible)
-            owner.setEditing(true);
-        else
-            EditControl::setFocus(on);
-    }
-    bool isFocusable() override { return owner.visible && owner.enabled; }
 
     SliderInputControl& owner;
 };
@@ -216,23 +193,9 @@ SliderInputControl::~SliderInputControl() = default;
 Window::WindowControlRenderTarget& SliderInputControl::bar() { return *barPart; }
 EditControl& SliderInputControl::field() { return *fieldPart; }
 
-void SliderInputControl::beginInteraction()
-{
-    if (active)
-        return;
-    active = true;
-    if (Function f = onBegin)
-        f(*this);
-}
+void SliderInputControl::beginInteraction() { bracketInteraction(active, true, onBegin, *this); }
 
-void SliderInputControl::endInteraction()
-{
-    if (!active)
-        return;
-    active = false;
-    if (Function f = onEnd)
-        f(*this);
-}
+void SliderInputControl::endInteraction() { bracketInteraction(active, false, onEnd, *this); }
 
 void SliderInputControl::setRange(double def, double minimum, double maximum, double step)
 {

@@ -72,26 +72,29 @@ void WindowTitleControl::placeNew(ButtonControl& button)
         b->updateLayout();
 }
 
-BitmapButtonControl& WindowTitleControl::addBitmapButton(const Platform::Canvas* bitmap)
+template <class B>
+B& WindowTitleControl::add(std::unique_ptr<B> button)
 {
-    auto b = std::make_unique<BitmapButtonControl>(*area, 0, 0, 0, 0);
-    b->bitmap = bitmap;
-    b->background = &brush(StyleBrushTable::kBackground);
-    BitmapButtonControl& ref = *b;
-    list.push_back(std::move(b));
+    B& ref = *button;
+    list.push_back(std::move(button));
     placeNew(ref);
     return ref;
 }
 
+BitmapButtonControl& WindowTitleControl::addBitmapButton(const Platform::Canvas* bitmap)
+{
+    auto& b = add(std::make_unique<BitmapButtonControl>(*area, 0, 0, 0, 0));
+    b.bitmap = bitmap;
+    b.background = &brush(StyleBrushTable::kBackground);
+    return b;
+}
+
 IconButtonControl& WindowTitleControl::addIconButton(const IconButtonControl::Shape* glyph)
 {
-    auto b = std::make_unique<IconButtonControl>(*area, 0, 0, 0, 0);
-    b->glyph = glyph;
-    b->glyphBrush = &brush(StyleBrushTable::kText);
-    IconButtonControl& ref = *b;
-    list.push_back(std::move(b));
-    placeNew(ref);
-    return ref;
+    auto& b = add(std::make_unique<IconButtonControl>(*area, 0, 0, 0, 0));
+    b.glyph = glyph;
+    b.glyphBrush = &brush(StyleBrushTable::kText);
+    return b;
 }
 
 IconButtonControl& WindowTitleControl::addCloseButton(Window::WindowClient& client)

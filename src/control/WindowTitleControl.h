@@ -51,6 +51,8 @@ public:
 
 private:
     void placeNew(ButtonControl& button);
+    template <class B>
+    B& add(std::unique_ptr<B> button);
 
     std::unique_ptr<BitmapButtonControl> icon;
     std::unique_ptr<TextControl> text;
