@@ -37,6 +37,23 @@ std::u16string fromQString(const QString& s)
 
 bool keyDown(uint32_t key) { return Platform::isKeyDown(key); }
 
+// CR LF and a lone CR become the editor's single "\n".
+std::u16string singleLineBreaks(const std::u16string& in)
+{
+    std::u16string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != u'\r') {
+            out += in[i];
+            continue;
+        }
+        out += u'\n';
+        if (i + 1 < in.size() && in[i + 1] == u'\n')
+            ++i;
+    }
+    return out;
+}
+
 } // namespace
 
 EditFocusGroup::~EditFocusGroup()
@@ -94,20 +111,8 @@ std::u16string EditControl::filtered(const std::u16string& in) const
 
 void EditControl::updateTextLayout()
 {
-    if (text.find(u'\r') != std::u16string::npos) {
-        std::u16string normal;
-        normal.reserve(text.size());
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == u'\r') {
-                normal += u'\n';
-                if (i + 1 < text.size() && text[i + 1] == u'\n')
-                    ++i;
-            } else {
-                normal += text[i];
-            }
-        }
-        text = std::move(normal);
-    }
+    if (text.find(u'\r') != std::u16string::npos)
+        text = singleLineBreaks(text);
     const int32_t length = static_cast<int32_t>(text.size());
     caret = std::clamp(caret, 0, length);
     if (hasSelection() && selEnd > length) {
@@ -485,18 +490,8 @@ bool EditControl::onChar(char16_t c)
             std::u16string pasted;
             if (System::Clipboard::getText(pasted)) {
                 deleteSelection();
-                // Pasted line breaks become the editor's single "\n" in the layout step.
-                std::u16string normal;
-                for (size_t i = 0; i < pasted.size(); ++i) {
-                    if (pasted[i] == u'\r') {
-                        normal += u'\n';
-                        if (i + 1 < pasted.size() && pasted[i + 1] == u'\n')
-                            ++i;
-                    } else {
-                        normal += pasted[i];
-                    }
-                }
-                insertText(normal);
+                // Normalised first, so the caret lands behind what stays of it.
+                insertText(singleLineBreaks(pasted));
                 afterEdit();
             }
             return true;
