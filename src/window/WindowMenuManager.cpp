@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "platform/ui/TopWindow.h"
 #include "system/Text.h"
 #include "window/ShortcutService.h"
 
@@ -149,9 +150,9 @@ void WindowMenu::ItemList::registerShortcuts(WindowMenuManager& manager, WindowM
     }
 }
 
-WindowMenuManager::WindowMenuManager() : RootMenu(nullptr, true), menuBar(std::make_unique<QMenuBar>())
+WindowMenuManager::WindowMenuManager() : RootMenu(nullptr, true), menuBar(new QMenuBar())
 {
-    BaseMenu::menu = menuBar.get();
+    BaseMenu::menu = menuBar.data();
     for (int32_t i = 0; i < kMenuCount; ++i)
         menus[static_cast<size_t>(i)] = std::make_unique<WindowMenu>(*this, i, kCaptions[static_cast<size_t>(i)]);
     if (auto* shortcuts = ShortcutService::get()) {
@@ -177,9 +178,16 @@ WindowMenuManager::~WindowMenuManager()
     itemLists.clear();
     for (auto& m : menus)
         m.reset();
+    if (menuBar) {
+        if (menuBar->parentWidget())
+            menuBar->hide();
+        delete menuBar.data();
+    }
 }
 
-QMenuBar* WindowMenuManager::bar() const { return menuBar.get(); }
+QMenuBar* WindowMenuManager::bar() const { return menuBar.data(); }
+
+void WindowMenuManager::setWindowMenu(Platform::TopWindow& window) { window.setMenuBar(menuBar.data()); }
 
 void WindowMenuManager::setEnableHandler(const MenuItem& item, std::function<bool()> handler)
 {
@@ -218,7 +226,7 @@ WindowMenu::ItemList& WindowMenuManager::addItemList(BaseMenu& submenu, int32_t 
 
 void WindowMenuManager::refreshMenuState()
 {
-    QWidget* root = menuBar.get();
+    QWidget* root = menuBar.data();
     for (auto& [id, handler] : enableHandlers)
         if (QAction* a = WindowMenu::findAction(root, id))
             a->setEnabled(handler());

@@ -3,6 +3,7 @@
 // carry enable, check and caption handlers evaluated whenever a menu of the bar opens, and
 // item lists rebuilt from a function each time. Its items are also keyboard commands of the
 // shortcut table; a language switch builds the menus again and keeps the keys the user set.
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -13,6 +14,10 @@
 #include "window/Menu.h"
 
 class QMenuBar;
+
+namespace Platform {
+class TopWindow;
+}
 
 namespace Window {
 
@@ -67,6 +72,8 @@ public:
 
     WindowMenu& menu(int32_t index) { return *menus.at(static_cast<size_t>(index)); }
     QMenuBar* bar() const;
+    // Puts the bar over the window's client area (the main window).
+    void setWindowMenu(Platform::TopWindow& window);
 
     void setEnableHandler(const MenuItem& item, std::function<bool()> handler);
     void setCheckHandler(const MenuItem& item, std::function<bool()> handler);
@@ -85,7 +92,8 @@ public:
     std::unordered_map<int32_t, std::u16string> commandKeys;
 
 private:
-    std::unique_ptr<QMenuBar> menuBar;
+    // The window that shows the bar owns it from then on.
+    QPointer<QMenuBar> menuBar;
     std::array<std::unique_ptr<WindowMenu>, kMenuCount> menus;
     std::unordered_map<int32_t, std::function<bool()>> enableHandlers, checkHandlers;
     std::unordered_map<int32_t, std::function<const std::u16string*()>> captionHandlers;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "ControlTestSupport.h"
+#include "control/DisplayControls.h"
 #include "control/EditControl.h"
 #include "system/LogCapture.h"
 #include "window/Menu.h"
@@ -216,4 +217,43 @@ TEST_F(MenuTest, ACommandWithoutMenuOrFunctionWarnsInsteadOfThrowing)
     EXPECT_FALSE(ran);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back().type, &System::Log::WARN);
+}
+
+TEST_F(MenuTest, TheBarSitsAboveTheClientAreaAndF10OrAltAloneOpenIt)
+{
+    Window::WindowMenuManager bar;
+    int runs = 0;
+    bar.menu(Window::WindowMenuManager::kFile).insertItem(u"開く", [&] { ++runs; });
+    const int before = session->main().clientHeight();
+    bar.setWindowMenu(session->main());
+    const int top = session->main().menuBarHeight();
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(session->main().clientHeight(), before - top);
+
+    // The client's points are below the bar.
+    struct Counting : Control::RectControl {
+        using RectControl::RectControl;
+        void onLButtonDown(int32_t x, int32_t y) override { points.push_back({x, y}); }
+        std::vector<std::pair<int32_t, int32_t>> points;
+    } target(controls(), 0, 0, 100, 100);
+    session->service().updateLayout();
+    WindowTest::sendMouse(widget(), QEvent::MouseButtonPress, left() + 10, top + this->top() + 10, Qt::LeftButton);
+    WindowTest::sendMouse(widget(), QEvent::MouseButtonRelease, left() + 10, top + this->top() + 10, Qt::LeftButton);
+    ASSERT_EQ(target.points.size(), 1u);
+    EXPECT_EQ(target.points[0], (std::pair<int32_t, int32_t>{10, 10}));
+
+    QMenu* file = static_cast<QMenu*>(bar.menu(Window::WindowMenuManager::kFile).widget());
+    key(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), file);
+    file->close();
+    bar.bar()->setActiveAction(nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    key(Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), file);
+    // The menu takes Enter for its item; the command runs at once.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(file, &down);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(file, &enter);
+    EXPECT_EQ(runs, 1);
 }

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -71,6 +72,11 @@ struct TopWindow::Impl {
     QString preedit;
     TopWindow::InputMethodState ime;
     bool altKeyConsumed = false;
+    // The menu bar over the client area (the main window's), and its height.
+    QPointer<QMenuBar> menuBar;
+    int top = 0;
+    // Alt went down and came up with no other key between: the menu bar takes the keyboard.
+    bool altAlone = false;
     // The newest queued repeat of a held key, delivered once at the next turn.
     bool repeatQueued = false;
     uint32_t repeatKey = 0;
@@ -102,6 +108,14 @@ struct TopWindow::Impl {
         send(m);
     }
     void deliverKey(uint32_t key, const QString& text, bool alt);
+    // The menu bar takes the keyboard with its first menu open; false without a bar.
+    bool openMenuBar()
+    {
+        if (!menuBar || menuBar->actions().isEmpty())
+            return false;
+        menuBar->setActiveAction(menuBar->actions().first());
+        return true;
+    }
 };
 
 class TopWidget : public QWidget {
@@ -153,19 +167,21 @@ protected:
             impl.painting = false;
         }
         QPainter p(this);
-        p.drawImage(0, 0, impl.buffer.impl().image);
+        p.drawImage(0, impl.top, impl.buffer.impl().image);
     }
 
     void resizeEvent(QResizeEvent* e) override
     {
         QWidget::resizeEvent(e);
-        const int w = std::max(1, width()), h = std::max(1, height());
+        if (impl.menuBar)
+            impl.menuBar->setGeometry(0, 0, width(), impl.top);
+        const int w = std::max(1, width()), h = std::max(1, height() - impl.top);
         if (impl.buffer.width() != w || impl.buffer.height() != h) {
             impl.buffer = Canvas(w, h, CanvasFormat::Bgra8);
             impl.buffer.clear({0, 0, 0, 1});
         }
         if (impl.handlers.resized)
-            guardedCall([&] { impl.handlers.resized(width(), height()); });
+            guardedCall([&] { impl.handlers.resized(width(), height() - impl.top); });
         reportPlacement();
     }
 
@@ -236,7 +252,7 @@ protected:
         InputMessage m;
         m.kind = InputKind::MouseWheel;
         m.x = static_cast<int32_t>(e->position().x());
-        m.y = static_cast<int32_t>(e->position().y());
+        m.y = static_cast<int32_t>(e->position().y()) - impl.top;
         m.screenX = static_cast<int32_t>(e->globalPosition().x());
         m.screenY = static_cast<int32_t>(e->globalPosition().y());
         // Computed in 64 bits and handed on in steps that fit the 16-bit delta, so a fast
@@ -266,6 +282,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         noteModifiers(e->modifiers());
+        impl.altAlone = e->key() == Qt::Key_Alt && !e->isAutoRepeat();
+        if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier && impl.openMenuBar())
+            return;
         const uint32_t key = virtualKeyOf(e);
         noteKey(key, true);
         const bool alt = e->modifiers() & Qt::AltModifier;
@@ -291,6 +310,10 @@ protected:
         noteModifiers(e->modifiers());
         if (e->isAutoRepeat())
             return;
+        if (e->key() == Qt::Key_Alt && impl.altAlone) {
+            impl.altAlone = false;
+            impl.openMenuBar();
+        }
         const uint32_t key = virtualKeyOf(e);
         noteKey(key, false);
         InputMessage m;
@@ -324,7 +347,7 @@ protected:
         case Qt::ImEnabled:
             return s.enabled;
         case Qt::ImCursorRectangle:
-            return QRect(s.caretX, s.caretY, 1, s.caretHeight);
+            return QRect(s.caretX, s.caretY + impl.top, 1, s.caretHeight);
         case Qt::ImFont: {
             QFont font(QString::fromUtf16(s.family.data(), static_cast<qsizetype>(s.family.size())));
             if (s.pixelSize > 0.0f)
@@ -360,7 +383,7 @@ private:
         InputMessage m;
         m.kind = kind;
         m.x = static_cast<int32_t>(e->position().x());
-        m.y = static_cast<int32_t>(e->position().y());
+        m.y = static_cast<int32_t>(e->position().y()) - impl.top;
         m.screenX = static_cast<int32_t>(e->globalPosition().x());
         m.screenY = static_cast<int32_t>(e->globalPosition().y());
         return m;
@@ -372,7 +395,7 @@ private:
         InputMessage m;
         m.kind = kind;
         m.x = static_cast<int32_t>(e->position().x());
-        m.y = static_cast<int32_t>(e->position().y());
+        m.y = static_cast<int32_t>(e->position().y()) - impl.top;
         if (e->mimeData())
             for (const QUrl& url : e->mimeData()->urls()) {
                 // Only files of this machine, by their absolute path; nothing is fetched, and
@@ -560,7 +583,7 @@ bool TopWindow::isActive() const { return impl->widget && impl->widget->isActive
 
 Canvas& TopWindow::backBuffer() { return impl->buffer; }
 int TopWindow::clientWidth() const { return impl->widget ? impl->widget->width() : 0; }
-int TopWindow::clientHeight() const { return impl->widget ? impl->widget->height() : 0; }
+int TopWindow::clientHeight() const { return impl->widget ? impl->widget->height() - impl->top : 0; }
 
 void TopWindow::present()
 {
@@ -606,7 +629,7 @@ void TopWindow::clientToScreen(int& x, int& y) const
 {
     if (!impl->widget)
         return;
-    const QPoint p = impl->widget->mapToGlobal(QPoint(x, y));
+    const QPoint p = impl->widget->mapToGlobal(QPoint(x, y + impl->top));
     x = p.x();
     y = p.y();
 }
@@ -617,7 +640,7 @@ void TopWindow::screenToClient(int& x, int& y) const
         return;
     const QPoint p = impl->widget->mapFromGlobal(QPoint(x, y));
     x = p.x();
-    y = p.y();
+    y = p.y() - impl->top;
 }
 
 void TopWindow::setCapture() { impl->captured = true; }
@@ -667,6 +690,37 @@ void TopWindow::showWindowMenu(const std::u16string& dockText)
     else if (chosen == size && impl->widget->windowHandle())
         impl->widget->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
 }
+
+void TopWindow::setMenuBar(QMenuBar* bar)
+{
+    if (!impl->widget)
+        return;
+    impl->menuBar = bar;
+    if (bar) {
+        bar->setParent(impl->widget);
+        bar->setNativeMenuBar(false);
+        impl->top = bar->sizeHint().height();
+        bar->setGeometry(0, 0, impl->widget->width(), impl->top);
+        bar->show();
+        // A bar that goes away gives the whole window back to the client area.
+        Impl* state = impl.get();
+        QObject::connect(bar, &QObject::destroyed, impl->widget, [state] {
+            state->top = 0;
+            if (state->widget) {
+                QResizeEvent resize(state->widget->size(), state->widget->size());
+                QCoreApplication::sendEvent(state->widget, &resize);
+            }
+        });
+    } else {
+        impl->top = 0;
+    }
+    // The client area is what is below the bar.
+    QResizeEvent resize(impl->widget->size(), impl->widget->size());
+    QCoreApplication::sendEvent(impl->widget, &resize);
+    invalidate();
+}
+
+int TopWindow::menuBarHeight() const { return impl->top; }
 
 bool TopWindow::startSystemMove()
 {

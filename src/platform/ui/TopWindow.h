@@ -12,6 +12,7 @@
 #include "platform/draw/Canvas.h"
 #include "platform/ui/InputMessage.h"
 
+class QMenuBar;
 class QWidget;
 
 namespace Platform {
@@ -110,6 +111,11 @@ public:
     };
     void setInputMethodState(const InputMethodState& state);
     const InputMethodState& inputMethodState() const;
+
+    // A menu bar over the client area: the client area begins below it. F10, or Alt pressed
+    // and released alone, gives it the keyboard. Null removes it.
+    void setMenuBar(QMenuBar* bar);
+    int menuBarHeight() const;
 
     // Hands the pointer to the desktop, which moves the window until the button goes up;
     // false when the desktop cannot.
