@@ -707,8 +707,9 @@ void EditControl::draw()
         const float x0 = ox + b.left, y0 = oy + b.top;
         p->fillRect({x0, y0, x0 + static_cast<float>(t.width) + 1.0f, y0 + b.height}, *background);
         t.layout.draw(*p, x0, y0, brush(StyleBrushTable::kText));
-        p->fillRect({x0, y0 + b.height - 1.0f, x0 + static_cast<float>(t.width), y0 + b.height},
-            brush(StyleBrushTable::kText));
+        // On whole pixels, so it shows as one sharp line.
+        const float base = std::round(y0 + b.height);
+        p->fillRect({x0, base - 1.0f, x0 + static_cast<float>(t.width), base}, brush(StyleBrushTable::kText));
         return;
     }
     if (focused && caretShown)

@@ -211,6 +211,11 @@ TEST_F(EditTest, TheInputMethodComposesAtTheCaretAndCommitsAsOneEdit)
     EXPECT_EQ(e.text, u"ab");
     EXPECT_EQ(e.preedit, u"にほんご");
     EXPECT_EQ(changes, 0);
+    // It is drawn at the caret, underlined in the text colour.
+    const int underline = e.fullRect.y + 4 - e.scrollY + static_cast<int>(std::lround(box.top + box.height)) - 1;
+    const int from = e.fullRect.x + 4 - e.scrollX + static_cast<int>(box.left);
+    for (int dx : {2, 10, 20})
+        EXPECT_TRUE(WindowTest::sameColor(session->pixel(from + dx, underline), style(Window::StyleBrushTable::kText))) << dx;
 
     sendIme({}, QString::fromUtf16(u"日本語"));
     EXPECT_EQ(e.text, u"a日本語b");

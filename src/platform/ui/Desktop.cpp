@@ -1,5 +1,5 @@
 // What the program asks of the desktop outside its windows: the pointer, the screens, one
-// screen pixel, the tooltip.
+// screen pixel.
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/TopWindow.h"
 
 namespace Platform {
@@ -38,18 +37,6 @@ void primaryScreenArea(int& x, int& y, int& width, int& height)
     width = r.width();
     height = r.height();
 }
-
-void showToolTip(const std::u16string& text)
-{
-    if (text.empty()) {
-        hideToolTip();
-        return;
-    }
-    const QPoint p = QCursor::pos();
-    showToolTipAt(p.x(), p.y() + 20, text);
-}
-
-void hideToolTip() { hideToolTipWindow(); }
 
 bool screenPixel(int x, int y, uint8_t rgb[3])
 {

@@ -140,9 +140,6 @@ void setCursorPosition(int x, int y);
 // The desktop's screens: whether a rectangle meets any of them; the primary's available area.
 bool rectOnAnyScreen(int x, int y, int width, int height);
 void primaryScreenArea(int& x, int& y, int& width, int& height);
-// The program's tooltip just below the pointer, and hiding it.
-void showToolTip(const std::u16string& text);
-void hideToolTip();
 // The colour of one desktop pixel (red, green, blue); false when the desktop does not say.
 bool screenPixel(int x, int y, uint8_t rgb[3]);
 
