@@ -1,5 +1,7 @@
 #include "window/ToolTips.h"
 
+#include <QWidget>
+
 #include "platform/ui/ToolTipWindow.h"
 #include "platform/ui/TopWindow.h"
 #include "system/Timer.h"
@@ -64,6 +66,14 @@ void showBesideControl(const WindowControl& control, const std::u16string& text,
     if (control.window)
         control.window->clientToScreen(x, y);
     show(x, y, text, displayTime);
+}
+
+void showAtWindow(const QWidget* field, const std::u16string& caption, const std::u16string& detail)
+{
+    if (!field)
+        return;
+    const QPoint at = field->mapToGlobal(QPoint(0, field->height() + 1));
+    show(at.x(), at.y(), messageText(caption) + u" " + detail, 3000);
 }
 
 void hide()

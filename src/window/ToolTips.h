@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class QWidget;
+
 namespace Window {
 
 class WindowControl;
@@ -17,6 +19,9 @@ void show(int32_t screenX, int32_t screenY, const std::u16string& text, int32_t 
 void showAtCursor(const std::u16string& text, int32_t displayTime);
 // Two pixels right of the control, level with its top; until hidden.
 void showBesideControl(const WindowControl& control, const std::u16string& text, int32_t displayTime = 0);
+// Below a dialog field for three seconds: the caption (through the "Message" table), a
+// space and the detail.
+void showAtWindow(const QWidget* field, const std::u16string& caption, const std::u16string& detail);
 void hide();
 // Hides only a tip shown until the mouse moves.
 void hideOnMouseMove();

@@ -84,6 +84,20 @@ TEST_F(PopupServicesTest, TheTooltipShowsPlainTextCutAndKeptOnTheDesktop)
     EXPECT_EQ(tip->x() + tip->width(), screen.x() + screen.width());
 }
 
+TEST_F(PopupServicesTest, AFieldsTipSitsBelowItWithCaptionAndDetail)
+{
+    QWidget field(widget());
+    field.setGeometry(40, 50, 100, 20);
+    Window::ToolTips::showAtWindow(&field, u"入力が正しくありません", u"1～100");
+    EXPECT_EQ(Window::ToolTips::shownText(), u"入力が正しくありません 1～100");
+    const QPoint expected = field.mapToGlobal(QPoint(0, 21));
+    EXPECT_EQ(Platform::toolTipWidget()->pos(), expected);
+    // It stays when the mouse moves; its own time ends it.
+    move(10, 10);
+    move(20, 20);
+    EXPECT_TRUE(Window::ToolTips::isVisible());
+}
+
 TEST_F(PopupServicesTest, OnlyATipShownUntilTheMouseMovesGoesWithTheMouse)
 {
     Window::ToolTips::show(100, 100, u"残る", 0);
