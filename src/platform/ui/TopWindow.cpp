@@ -434,6 +434,8 @@ private:
     void press(QMouseEvent* e)
     {
         noteModifiers(e->modifiers());
+        // Alt held through a click (Alt + left click as a right click) is not a menu request.
+        impl.altAlone = false;
         if (impl.style == TopWindow::Style::Frameless && e->button() == Qt::LeftButton && windowHandle()) {
             // The program's own border sizes the window.
             const Qt::Edges edges = borderEdges(e->position().toPoint());
@@ -730,6 +732,8 @@ bool TopWindow::startSystemMove()
 void TopWindow::setInputMethodState(const InputMethodState& state)
 {
     impl->ime = state;
+    if (!impl->widget)
+        return;
     impl->widget->setAttribute(Qt::WA_InputMethodEnabled, state.enabled);
     if (!state.enabled)
         impl->preedit.clear();
