@@ -35,6 +35,7 @@
 #include "undo/UndoService.h"
 #include "window/MainFooter.h"
 #include "window/ShortcutService.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
@@ -53,7 +54,7 @@ void connectEditService(Edit::EditService& edit, Window::WindowService& window)
     edit.hooks.inputOwnerMode = [mouse] { return mouse->keyHold ? static_cast<int>(mouse->keyHoldCode) : -1; };
     edit.hooks.setInputOwner = [mouse](void* c, int mode) { mouse->setKeyHold(static_cast<Window::WindowMouse*>(c), mode); };
     edit.hooks.hasKeyboardFocus = [mouse] { return mouse->focus != nullptr; };
-    edit.hooks.showToolTip = [](const std::u16string& text) { Platform::showToolTip(text); };
+    edit.hooks.showToolTip = [](const std::u16string& text) { Window::ToolTips::showAtCursor(text, -1); };
     mouse->setAltLeftClickToRightClick([&edit] { return edit.altLeftClickToRightClick != 0; });
     Window::ShortcutService::get()->editInProgress = [&edit] { return edit.getUndoService() && edit.getUndoService()->isRecording(); };
     window.setCloseGuard([] {

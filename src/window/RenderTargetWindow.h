@@ -3,6 +3,7 @@
 // window and of every control it shows, and the window's own style brushes.
 #include "media/RenderTarget.h"
 #include "window/StyleBrushTable.h"
+#include "window/StyleIconTable.h"
 
 namespace Platform {
 class TopWindow;
@@ -24,10 +25,12 @@ public:
 
     Platform::TopWindow* targetWindow() const { return topWindow; }
     Window::StyleBrushTable& brushes() { return brushTable; }
+    Window::StyleIconTable& icons() { return iconTable; }
 
 private:
     Platform::TopWindow* topWindow = nullptr;
     Window::StyleBrushTable brushTable;
+    Window::StyleIconTable iconTable;
 };
 
 } // namespace Media

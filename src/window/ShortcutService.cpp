@@ -179,6 +179,10 @@ bool ShortcutService::execute(uint32_t virtualKey)
     }
     // A copy: the command may change the list.
     std::function<void()> run = command->function;
+    if (!run) {
+        System::Log::warnWide("Window::ShortcutService::execute", u"shortcut command has no menu item or function: " + command->name);
+        return false;
+    }
     run();
     return true;
 }

@@ -26,7 +26,10 @@ public:
     enum Index : size_t {
         kBackground = 0, kWindowBorder = 1, kWindowSeparator = 2, kGrouping = 3, kGroupingHover = 4,
         kGroupingSelect = 5, kBorder = 6, kBorderFocus = 7, kFooter = 10, kFooterProgress0 = 11,
-        kFooterProgress1 = 12, kText = 14, kTextDisable = 15,
+        kFooterProgress1 = 12, kTitleHeader = 13, kText = 14, kTextDisable = 15, kTextSelect = 16,
+        kButtonBody = 17, kButtonBodyHover = 18, kButtonBodyPress = 19, kButtonBodyDisable = 20,
+        kButtonBodySelect = 21, kSliderCursor = 22, kTrackBarRange = 23, kZoomGauge = 24, kZoomGaugeHover = 25,
+        kZoomGaugeOff = 26, kZoomGaugeOffHover = 27, kFrameRangeSelect = 52,
     };
 
     const Platform::Brush& get(size_t index);

@@ -410,4 +410,6 @@ WindowClientRenderTarget::WindowClientRenderTarget(const std::u16string& title, 
 
 const Platform::Brush& WindowClientRenderTarget::brush(size_t index) { return windowTarget()->brushes().get(index); }
 
+const Platform::Canvas& WindowClientRenderTarget::icon(size_t index) { return windowTarget()->icons().get(index); }
+
 } // namespace Window

@@ -126,6 +126,8 @@ public:
     WindowClientRenderTarget(const std::u16string& title, const std::string& sectionName,
         const LayoutDefault& record, int32_t flags);
     const Platform::Brush& brush(size_t index);
+    // A pictogram of the window's icon table (the pane's title icon, its buttons).
+    const Platform::Canvas& icon(size_t index);
 };
 
 // The default placements of the program's panes.

@@ -110,4 +110,6 @@ WindowControlRenderTarget::WindowControlRenderTarget(WindowControl& parent, int3
 
 const Platform::Brush& WindowControlRenderTarget::brush(size_t index) { return windowTarget->brushes().get(index); }
 
+const Platform::Canvas& WindowControlRenderTarget::icon(size_t index) { return windowTarget->icons().get(index); }
+
 } // namespace Window

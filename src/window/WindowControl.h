@@ -67,6 +67,8 @@ public:
     WindowControlRenderTarget(ControlContainer& container, int32_t ax, int32_t ay, int32_t aw, int32_t ah);
     WindowControlRenderTarget(WindowControl& parent, int32_t ax, int32_t ay, int32_t aw, int32_t ah);
     const Platform::Brush& brush(size_t index);
+    // A pictogram of the window's icon table.
+    const Platform::Canvas& icon(size_t index);
 
 private:
     Media::RenderTargetWindow* windowTarget;

@@ -55,6 +55,8 @@ public:
     virtual bool onKeyDown(uint32_t) { return false; }
     virtual bool onChar(char16_t) { return false; }
     virtual void onImeString(const std::u16string& text);
+    // The composition under way, shown by the field but not yet part of its text.
+    virtual void onImePreedit(const std::u16string&) {}
     virtual void onKillFocus(WindowMouse*) {}
     virtual void onContextMenu(int32_t, int32_t) {}
     virtual bool onImeStartComposition() { return false; }

@@ -1,11 +1,14 @@
 #include "window/WindowMouseService.h"
 
+#include "window/ToolTips.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/ui/KeyMap.h"
 #include "system/SettingService.h"
 #include "window/ShortcutService.h"
+#include "window/ToolTips.h"
 
 namespace Window {
 namespace {
@@ -39,7 +42,7 @@ int64_t steadyMilliseconds()
 
 } // namespace
 
-WindowMouseService::WindowMouseService() : hideToolTip(Platform::hideToolTip), now(steadyMilliseconds) {}
+WindowMouseService::WindowMouseService() : hideToolTip(ToolTips::hideOnMouseMove), now(steadyMilliseconds) {}
 
 WindowMouseService::~WindowMouseService()
 {
@@ -207,6 +210,9 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
     case InputKind::ImeString:
         if (!m.text.empty())
             call(focus, [&](WindowMouse* o) { o->onImeString(m.text); });
+        return false;
+    case InputKind::ImePreedit:
+        call(focus, [&](WindowMouse* o) { o->onImePreedit(m.text); });
         return false;
     case InputKind::FileDragOver:
     case InputKind::FileDrop:
@@ -501,8 +507,9 @@ bool WindowMouseService::fileDrag(Platform::TopWindow* window, const InputMessag
     if (m.files.empty())
         return true;
     const bool drop = m.kind == InputKind::FileDrop;
-    if (drop && hideToolTip)
-        hideToolTip();
+    // A drop hides whatever tip is shown, not only one that goes with the mouse.
+    if (drop)
+        ToolTips::hide();
     WindowMouse* target = hitTest(window, m.x, m.y, [](WindowMouse* o) { return o->acceptsFileDrop; });
     if (target != fileDragTarget) {
         leaveFileDrag();
@@ -526,8 +533,7 @@ void WindowMouseService::leaveFileDrag()
     fileDragTarget = nullptr;
     if (!target)
         return;
-    if (hideToolTip)
-        hideToolTip();
+    ToolTips::hide();
     call(target, [](WindowMouse* o) { o->onFileDragLeave(); });
 }
 

@@ -138,6 +138,7 @@ bool WindowService::commonInput(Platform::TopWindow* window, const Platform::Inp
         case K::KeyDown: case K::KeyUp: case K::Char: case K::SysKeyDown: case K::SysChar: case K::MouseMove:
         case K::LButtonDown: case K::LButtonUp: case K::RButtonDown: case K::RButtonUp: case K::MouseWheel:
         case K::FileDragOver: case K::FileDrop: case K::FileDragLeave: case K::ImeString:
+        case K::ImePreedit:
             return true;
         default:
             break;

@@ -1,22 +1,15 @@
 // What the program asks of the desktop outside its windows: the pointer, the screens, one
-// screen pixel, the tooltip.
+// screen pixel.
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QToolTip>
 #include <algorithm>
 
 #include "platform/ui/TopWindow.h"
 
 namespace Platform {
-namespace {
-
-QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-
-} // namespace
-
 void cursorPosition(int& x, int& y)
 {
     const QPoint p = QCursor::pos();
@@ -44,21 +37,6 @@ void primaryScreenArea(int& x, int& y, int& width, int& height)
     width = r.width();
     height = r.height();
 }
-
-void showToolTip(const std::u16string& text)
-{
-    if (text.empty()) {
-        hideToolTip();
-        return;
-    }
-    // Plain text: the tooltip shows text from projects and plugins.
-    QString shown = toQString(text).toHtmlEscaped();
-    shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    QToolTip::showText(QCursor::pos() + QPoint(0, 20), QStringLiteral("<p style='white-space:pre'>") + shown + "</p>",
-        mainWidget());
-}
-
-void hideToolTip() { QToolTip::hideText(); }
 
 bool screenPixel(int x, int y, uint8_t rgb[3])
 {

@@ -30,6 +30,7 @@ enum class InputKind : uint8_t {
     CaptureChanged, // the press no longer holds the mouse
     MouseHover,
     ImeString,      // text: what the input method committed
+    ImePreedit,     // text: the composition under way (empty: none any more)
     FileDragOver,   // x, y, files; accepted is set when an object takes them
     FileDrop,       // x, y, files
     FileDragLeave,

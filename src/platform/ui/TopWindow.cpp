@@ -3,16 +3,20 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QInputMethod>
+#include <cmath>
 #include <algorithm>
 
 #include "platform/draw/QtDraw.h"
@@ -64,7 +68,15 @@ struct TopWindow::Impl {
     QTimer hoverTimer;
     // Alt keys already given to the program by the shortcut check before the menu bar.
     uint32_t altKeyTaken = 0;
+    // The composition under way and what the input method is told about the focused field.
+    QString preedit;
+    TopWindow::InputMethodState ime;
     bool altKeyConsumed = false;
+    // The menu bar over the client area (the main window's), and its height.
+    QPointer<QMenuBar> menuBar;
+    int top = 0;
+    // Alt went down and came up with no other key between: the menu bar takes the keyboard.
+    bool altAlone = false;
     // The newest queued repeat of a held key, delivered once at the next turn.
     bool repeatQueued = false;
     uint32_t repeatKey = 0;
@@ -96,6 +108,14 @@ struct TopWindow::Impl {
         send(m);
     }
     void deliverKey(uint32_t key, const QString& text, bool alt);
+    // The menu bar takes the keyboard with its first menu open; false without a bar.
+    bool openMenuBar()
+    {
+        if (!menuBar || menuBar->actions().isEmpty())
+            return false;
+        menuBar->setActiveAction(menuBar->actions().first());
+        return true;
+    }
 };
 
 class TopWidget : public QWidget {
@@ -107,7 +127,8 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setContextMenuPolicy(Qt::NoContextMenu);
-        setAttribute(Qt::WA_InputMethodEnabled);
+        // The focused text field switches the input method on (setInputMethodState).
+        setAttribute(Qt::WA_InputMethodEnabled, false);
         setAcceptDrops(true);
     }
 
@@ -146,19 +167,21 @@ protected:
             impl.painting = false;
         }
         QPainter p(this);
-        p.drawImage(0, 0, impl.buffer.impl().image);
+        p.drawImage(0, impl.top, impl.buffer.impl().image);
     }
 
     void resizeEvent(QResizeEvent* e) override
     {
         QWidget::resizeEvent(e);
-        const int w = std::max(1, width()), h = std::max(1, height());
+        if (impl.menuBar)
+            impl.menuBar->setGeometry(0, 0, width(), impl.top);
+        const int w = std::max(1, width()), h = std::max(1, height() - impl.top);
         if (impl.buffer.width() != w || impl.buffer.height() != h) {
             impl.buffer = Canvas(w, h, CanvasFormat::Bgra8);
             impl.buffer.clear({0, 0, 0, 1});
         }
         if (impl.handlers.resized)
-            guardedCall([&] { impl.handlers.resized(width(), height()); });
+            guardedCall([&] { impl.handlers.resized(width(), height() - impl.top); });
         reportPlacement();
     }
 
@@ -229,7 +252,7 @@ protected:
         InputMessage m;
         m.kind = InputKind::MouseWheel;
         m.x = static_cast<int32_t>(e->position().x());
-        m.y = static_cast<int32_t>(e->position().y());
+        m.y = static_cast<int32_t>(e->position().y()) - impl.top;
         m.screenX = static_cast<int32_t>(e->globalPosition().x());
         m.screenY = static_cast<int32_t>(e->globalPosition().y());
         // Computed in 64 bits and handed on in steps that fit the 16-bit delta, so a fast
@@ -259,6 +282,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         noteModifiers(e->modifiers());
+        impl.altAlone = e->key() == Qt::Key_Alt && !e->isAutoRepeat();
+        if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier && impl.openMenuBar())
+            return;
         const uint32_t key = virtualKeyOf(e);
         noteKey(key, true);
         const bool alt = e->modifiers() & Qt::AltModifier;
@@ -284,6 +310,10 @@ protected:
         noteModifiers(e->modifiers());
         if (e->isAutoRepeat())
             return;
+        if (e->key() == Qt::Key_Alt && impl.altAlone) {
+            impl.altAlone = false;
+            impl.openMenuBar();
+        }
         const uint32_t key = virtualKeyOf(e);
         noteKey(key, false);
         InputMessage m;
@@ -294,14 +324,39 @@ protected:
 
     void inputMethodEvent(QInputMethodEvent* e) override
     {
-        const QString text = e->commitString();
-        if (!text.isEmpty()) {
+        auto message = [](InputKind kind, const QString& text) {
             InputMessage m;
-            m.kind = InputKind::ImeString;
+            m.kind = kind;
             m.text.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-            impl.send(m);
+            return m;
+        };
+        // The commit ends the composition it came from, so it goes before the new preedit.
+        if (!e->commitString().isEmpty())
+            impl.send(message(InputKind::ImeString, e->commitString()));
+        if (e->preeditString() != impl.preedit) {
+            impl.preedit = e->preeditString();
+            impl.send(message(InputKind::ImePreedit, impl.preedit));
         }
         e->accept();
+    }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        const TopWindow::InputMethodState& s = impl.ime;
+        switch (query) {
+        case Qt::ImEnabled:
+            return s.enabled;
+        case Qt::ImCursorRectangle:
+            return QRect(s.caretX, s.caretY + impl.top, 1, s.caretHeight);
+        case Qt::ImFont: {
+            QFont font(QString::fromUtf16(s.family.data(), static_cast<qsizetype>(s.family.size())));
+            if (s.pixelSize > 0.0f)
+                font.setPixelSize(std::max(1, static_cast<int>(std::lround(s.pixelSize))));
+            return font;
+        }
+        default:
+            return QWidget::inputMethodQuery(query);
+        }
     }
 
     void dragEnterEvent(QDragEnterEvent* e) override { fileDrag(e, InputKind::FileDragOver); }
@@ -328,7 +383,7 @@ private:
         InputMessage m;
         m.kind = kind;
         m.x = static_cast<int32_t>(e->position().x());
-        m.y = static_cast<int32_t>(e->position().y());
+        m.y = static_cast<int32_t>(e->position().y()) - impl.top;
         m.screenX = static_cast<int32_t>(e->globalPosition().x());
         m.screenY = static_cast<int32_t>(e->globalPosition().y());
         return m;
@@ -340,13 +395,16 @@ private:
         InputMessage m;
         m.kind = kind;
         m.x = static_cast<int32_t>(e->position().x());
-        m.y = static_cast<int32_t>(e->position().y());
+        m.y = static_cast<int32_t>(e->position().y()) - impl.top;
         if (e->mimeData())
-            for (const QUrl& url : e->mimeData()->urls())
-                if (url.isLocalFile()) {
-                    const QString path = url.toLocalFile();
-                    m.files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<size_t>(path.size()));
-                }
+            for (const QUrl& url : e->mimeData()->urls()) {
+                // Only files of this machine, by their absolute path; nothing is fetched, and
+                // an entry without a name is left out.
+                if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+                    continue;
+                const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+                m.files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<size_t>(path.size()));
+            }
         bool accepted = false;
         m.accepted = &accepted;
         if (!m.files.empty())
@@ -376,6 +434,8 @@ private:
     void press(QMouseEvent* e)
     {
         noteModifiers(e->modifiers());
+        // Alt held through a click (Alt + left click as a right click) is not a menu request.
+        impl.altAlone = false;
         if (impl.style == TopWindow::Style::Frameless && e->button() == Qt::LeftButton && windowHandle()) {
             // The program's own border sizes the window.
             const Qt::Edges edges = borderEdges(e->position().toPoint());
@@ -525,7 +585,7 @@ bool TopWindow::isActive() const { return impl->widget && impl->widget->isActive
 
 Canvas& TopWindow::backBuffer() { return impl->buffer; }
 int TopWindow::clientWidth() const { return impl->widget ? impl->widget->width() : 0; }
-int TopWindow::clientHeight() const { return impl->widget ? impl->widget->height() : 0; }
+int TopWindow::clientHeight() const { return impl->widget ? impl->widget->height() - impl->top : 0; }
 
 void TopWindow::present()
 {
@@ -571,7 +631,7 @@ void TopWindow::clientToScreen(int& x, int& y) const
 {
     if (!impl->widget)
         return;
-    const QPoint p = impl->widget->mapToGlobal(QPoint(x, y));
+    const QPoint p = impl->widget->mapToGlobal(QPoint(x, y + impl->top));
     x = p.x();
     y = p.y();
 }
@@ -582,7 +642,7 @@ void TopWindow::screenToClient(int& x, int& y) const
         return;
     const QPoint p = impl->widget->mapFromGlobal(QPoint(x, y));
     x = p.x();
-    y = p.y();
+    y = p.y() - impl->top;
 }
 
 void TopWindow::setCapture() { impl->captured = true; }
@@ -632,6 +692,56 @@ void TopWindow::showWindowMenu(const std::u16string& dockText)
     else if (chosen == size && impl->widget->windowHandle())
         impl->widget->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
 }
+
+void TopWindow::setMenuBar(QMenuBar* bar)
+{
+    if (!impl->widget)
+        return;
+    impl->menuBar = bar;
+    if (bar) {
+        bar->setParent(impl->widget);
+        bar->setNativeMenuBar(false);
+        impl->top = bar->sizeHint().height();
+        bar->setGeometry(0, 0, impl->widget->width(), impl->top);
+        bar->show();
+        // A bar that goes away gives the whole window back to the client area.
+        Impl* state = impl.get();
+        QObject::connect(bar, &QObject::destroyed, impl->widget, [state] {
+            state->top = 0;
+            if (state->widget) {
+                QResizeEvent resize(state->widget->size(), state->widget->size());
+                QCoreApplication::sendEvent(state->widget, &resize);
+            }
+        });
+    } else {
+        impl->top = 0;
+    }
+    // The client area is what is below the bar.
+    QResizeEvent resize(impl->widget->size(), impl->widget->size());
+    QCoreApplication::sendEvent(impl->widget, &resize);
+    invalidate();
+}
+
+int TopWindow::menuBarHeight() const { return impl->top; }
+
+bool TopWindow::startSystemMove()
+{
+    return impl->widget && impl->widget->windowHandle() && impl->widget->windowHandle()->startSystemMove();
+}
+
+void TopWindow::setInputMethodState(const InputMethodState& state)
+{
+    impl->ime = state;
+    if (!impl->widget)
+        return;
+    impl->widget->setAttribute(Qt::WA_InputMethodEnabled, state.enabled);
+    if (!state.enabled)
+        impl->preedit.clear();
+    if (impl->widget->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImCursorRectangle | Qt::ImFont);
+}
+
+const TopWindow::InputMethodState& TopWindow::inputMethodState() const { return impl->ime; }
 
 QWidget* TopWindow::widget() const { return impl->widget; }
 

@@ -12,6 +12,7 @@
 #include "platform/draw/Canvas.h"
 #include "platform/ui/InputMessage.h"
 
+class QMenuBar;
 class QWidget;
 
 namespace Platform {
@@ -100,6 +101,26 @@ public:
     // The window takes the keyboard.
     void takeFocus();
 
+    // What the input method is told about the field that has the keyboard: whether it takes
+    // composed text at all (numeric fields do not), the caret in client pixels and the font.
+    struct InputMethodState {
+        bool enabled = false;
+        int caretX = 0, caretY = 0, caretHeight = 0;
+        std::u16string family;
+        float pixelSize = 0.0f;
+    };
+    void setInputMethodState(const InputMethodState& state);
+    const InputMethodState& inputMethodState() const;
+
+    // A menu bar over the client area: the client area begins below it. F10, or Alt pressed
+    // and released alone, gives it the keyboard. Null removes it.
+    void setMenuBar(QMenuBar* bar);
+    int menuBarHeight() const;
+
+    // Hands the pointer to the desktop, which moves the window until the button goes up;
+    // false when the desktop cannot.
+    bool startSystemMove();
+
     // The window menu (dock, move, size), at the pointer.
     void showWindowMenu(const std::u16string& dockText);
 
@@ -119,9 +140,6 @@ void setCursorPosition(int x, int y);
 // The desktop's screens: whether a rectangle meets any of them; the primary's available area.
 bool rectOnAnyScreen(int x, int y, int width, int height);
 void primaryScreenArea(int& x, int& y, int& width, int& height);
-// The program's tooltip just below the pointer, and hiding it.
-void showToolTip(const std::u16string& text);
-void hideToolTip();
 // The colour of one desktop pixel (red, green, blue); false when the desktop does not say.
 bool screenPixel(int x, int y, uint8_t rgb[3]);
 

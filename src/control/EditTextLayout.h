@@ -1,0 +1,56 @@
+#pragma once
+// The editor's text laid out for drawing and for caret work: where an index lies, which
+// index lies under a point, and the boxes of a range. Line widths up to an index are
+// measured when first asked and kept, so a long text costs only what the caret touches.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/draw/DrawTypes.h"
+#include "resource/TextFormat.h"
+#include "resource/TextLayout.h"
+
+namespace Control {
+
+class EditTextLayout {
+public:
+    struct Box {
+        float left = 0, top = 0, height = 0;
+    };
+    struct Hit {
+        int32_t index = 0;     // the character hit (or the line end past it)
+        int32_t next = 0;      // the index after that character
+        bool trailing = false; // the point lies on its trailing half
+        bool beyondLine = false;
+        int32_t line = 0;
+    };
+
+    void reset(const Resource::TextFormat& format, const std::u16string& text);
+
+    float width() const { return textWidth; }
+    float height() const { return textHeight; }
+    float lineHeight() const { return lh; }
+    int32_t lineCount() const { return static_cast<int32_t>(lineStarts.size()); }
+    int32_t lineOf(int32_t index) const;
+
+    Box caretBox(int32_t index) const;
+    Hit hitPoint(float x, float y) const;
+    std::vector<Platform::DrawRect> rangeBoxes(int32_t first, int32_t last) const;
+    // Draws with the layout's top-left corner at (x, y) of the painter.
+    void draw(Platform::Painter& painter, float x, float y, const Platform::Brush& brush) const;
+
+private:
+    int32_t lineEnd(int32_t line) const;
+    float prefix(int32_t line, int32_t index) const;
+
+    const Resource::TextFormat* format = nullptr;
+    std::u16string text;
+    std::vector<int32_t> lineStarts;
+    std::unique_ptr<Resource::TextLayout> layout;
+    mutable std::vector<std::unordered_map<int32_t, float>> widths;
+    float textWidth = 0, textHeight = 0, lh = 0;
+};
+
+} // namespace Control

@@ -1,0 +1,146 @@
+#include "window/Menu.h"
+
+#include <QActionGroup>
+#include <QCursor>
+#include <QMenu>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyMap.h"
+#include "platform/ui/TopWindow.h"
+#include "system/Log.h"
+#include "system/TranslateService.h"
+#include "window/WindowMouseService.h"
+
+namespace Window {
+namespace {
+
+QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Where a command's id travels with its action.
+constexpr const char* kIdProperty = "tarvok2CommandId";
+
+} // namespace
+
+std::u16string menuText(const std::u16string& text) { return Translate::translate(text); }
+
+BaseMenu::BaseMenu(RootMenu* root, QWidget* m) : rootMenu(root), menu(m) {}
+
+BaseMenu::BaseMenu(BaseMenu& parent, const std::u16string& caption) : rootMenu(parent.rootMenu)
+{
+    // The parent widget owns the submenu; it goes with the menu that holds it.
+    auto* sub = new QMenu(toQString(menuText(caption)), parent.menu);
+    parent.menu->addAction(sub->menuAction());
+    menu = sub;
+}
+
+BaseMenu::~BaseMenu() = default;
+
+int32_t BaseMenu::addCommand(std::function<void()> function)
+{
+    RootMenu& r = *rootMenu;
+    const int32_t id = RootMenu::kFirstCommand + r.commandCount();
+    r.commands.emplace(id, std::move(function));
+    return id;
+}
+
+MenuItem BaseMenu::insertItem(const std::u16string& text, std::function<void()> function)
+{
+    const int32_t id = addCommand(std::move(function));
+    auto* action = new QAction(toQString(menuText(text)), menu);
+    action->setProperty(kIdProperty, id);
+    if (rootMenu->runsOnTrigger()) {
+        RootMenu* r = rootMenu;
+        QObject::connect(action, &QAction::triggered, action, [r, id] { r->runCommand(id); });
+    }
+    menu->addAction(action);
+    return {menu, action, id};
+}
+
+void BaseMenu::insertSeparator()
+{
+    auto* action = new QAction(menu);
+    action->setSeparator(true);
+    menu->addAction(action);
+}
+
+int32_t BaseMenu::findSubMenuPosition(const QMenu* submenu) const
+{
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (submenu && actions[i]->menu() == submenu)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void BaseMenu::setRadioStyle(const MenuItem& item)
+{
+    if (!item.action)
+        return;
+    // Qt draws the radio mark for actions of an exclusive group.
+    auto* group = new QActionGroup(item.action);
+    group->setExclusive(true);
+    item.action->setCheckable(true);
+    group->addAction(item.action);
+}
+
+RootMenu::RootMenu(QWidget* m, bool runsOnTrigger) : BaseMenu(this, m), triggers(runsOnTrigger) {}
+
+void RootMenu::runCommand(int32_t id)
+{
+    auto it = commands.find(id);
+    if (it == commands.end() || !it->second)
+        return;
+    // A copy: the command may rebuild the menu and its table.
+    std::function<void()> run = it->second;
+    run();
+}
+
+PopupMenu::PopupMenu() : RootMenu(nullptr, false), owned(std::make_unique<QMenu>(Platform::mainWidget()))
+{
+    menu = owned.get();
+}
+
+PopupMenu::~PopupMenu() = default;
+
+void PopupMenu::show(std::function<void()> onClose)
+{
+    int x = 0, y = 0;
+    Platform::cursorPosition(x, y);
+    pointX = x;
+    pointY = y;
+    QAction* chosen = nullptr;
+    if (Platform::Application::automationMode()) {
+        System::Log::info("Window::PopupMenu::show", "popup menu not shown in automation mode.");
+    } else {
+        active = true;
+        chosen = owned->exec(QPoint(x, y));
+        active = false;
+    }
+    if (onClose)
+        onClose();
+    if (chosen) {
+        const QVariant id = chosen->property(kIdProperty);
+        if (id.isValid()) {
+            active = true;
+            try {
+                runCommand(id.toInt());
+            } catch (...) {
+                active = false;
+                throw;
+            }
+            active = false;
+        }
+    }
+    // A key held when the menu opened may have been released while it was open.
+    if (auto* mouse = WindowMouseService::get())
+        if (mouse->keyHoldObject() && mouse->keyHoldKey() != WindowMouseService::kHoldWhileFocused &&
+            !Platform::isKeyDown(mouse->keyHoldKey()))
+        {
+            Platform::InputMessage up;
+            up.kind = Platform::InputKind::KeyUp;
+            up.key = mouse->keyHoldKey();
+            mouse->dispatchMessage(mouse->mainWindow, up);
+        }
+}
+
+} // namespace Window

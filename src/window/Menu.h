@@ -1,0 +1,90 @@
+#pragma once
+// The program's menus over Qt's: a menu appends text items whose command is a function,
+// separators and submenus. A root menu owns the command table of itself and every submenu
+// below it; commands are found by the action chosen (its 32-bit id), never by a 16-bit
+// message id. A popup menu is built, shown once at the pointer and destroyed; the chosen
+// command runs before show returns.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace Window {
+
+class RootMenu;
+
+struct MenuItem {
+    QWidget* menu = nullptr;
+    QAction* action = nullptr;
+    int32_t id = 0;
+};
+
+class BaseMenu {
+public:
+    // A submenu appended at the end of the parent under the (translated) caption.
+    BaseMenu(BaseMenu& parent, const std::u16string& caption);
+    virtual ~BaseMenu();
+    BaseMenu(const BaseMenu&) = delete;
+    BaseMenu& operator=(const BaseMenu&) = delete;
+
+    MenuItem insertItem(const std::u16string& text, std::function<void()> function);
+    int32_t addCommand(std::function<void()> function);
+    void insertSeparator();
+    int32_t findSubMenuPosition(const QMenu* submenu) const;
+    void setRadioStyle(const MenuItem& item);
+
+    QWidget* widget() const { return menu; }
+    RootMenu& root() const { return *rootMenu; }
+
+protected:
+    BaseMenu(RootMenu* root, QWidget* menu);
+    RootMenu* rootMenu;
+    QWidget* menu;
+};
+
+class RootMenu : public BaseMenu {
+public:
+    static constexpr int32_t kFirstCommand = 40000;
+
+    // Runs a command of this root; a missing id or an empty function does nothing.
+    void runCommand(int32_t id);
+    bool hasCommand(int32_t id) const { return commands.count(id) != 0; }
+    int32_t commandCount() const { return static_cast<int32_t>(commands.size()); }
+    // Whether chosen actions run their command themselves (the bar) or are returned (popups).
+    bool runsOnTrigger() const { return triggers; }
+
+protected:
+    RootMenu(QWidget* menu, bool runsOnTrigger);
+
+private:
+    friend class BaseMenu;
+    std::unordered_map<int32_t, std::function<void()>> commands;
+    bool triggers;
+};
+
+class PopupMenu : public RootMenu {
+public:
+    PopupMenu();
+    ~PopupMenu() override;
+
+    // Shows the menu at the pointer; the on-close function runs first, then the chosen
+    // command. Automation runs never open it (nobody could choose).
+    void show(std::function<void()> onClose = {});
+
+    // Set while a popup is open and while its command runs; the point where it opened.
+    static inline bool active = false;
+    static inline int32_t pointX = 0, pointY = 0;
+
+private:
+    std::unique_ptr<QMenu> owned;
+};
+
+// The translated text of a menu text (the "Menu" table) while a language is active.
+std::u16string menuText(const std::u16string& text);
+
+} // namespace Window
