@@ -45,7 +45,7 @@ const Fixture kFixtures[] = {
 
 std::string aviPath(const TempFolder& folder, const std::string& name) { return folder / (name + ".avi"); }
 
-class AviFileReaderTest : public MediaTest::FfmpegFixtureTest<AviFileReaderTest> {
+class AviFileReaderTest : public PluginTest::ReaderFixtureTest<AviFileReaderTest, Plugin::InputService::kVideo> {
 public:
     static bool makeFixtures(const TempFolder& folder)
     {
@@ -73,17 +73,6 @@ public:
     }
 
 protected:
-    void SetUp() override
-    {
-        FfmpegFixtureTest::SetUp();
-        user = System::Config::acquireUserDocument();
-        service = std::make_unique<Plugin::InputService>();
-    }
-    void TearDown() override
-    {
-        service.reset();
-        user.reset();
-    }
 
     static std::string fixture(const std::string& name, const char* extension)
     {
@@ -146,8 +135,6 @@ protected:
             check(frame);
     }
 
-    std::shared_ptr<System::IniFile> user;
-    std::unique_ptr<Plugin::InputService> service;
 };
 
 TEST_F(AviFileReaderTest, FfmpegFilesOpenAsFfprobeSaysAndDecodeToFfmpegsPictures)

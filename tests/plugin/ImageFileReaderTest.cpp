@@ -43,7 +43,7 @@ const Fixture kFixtures[] = {
     {"pal8.gif", {"-pix_fmt", "pal8"}, 28, "WIC image file reader", INFINITY},
 };
 
-class ImageFileReaderTest : public MediaTest::FfmpegFixtureTest<ImageFileReaderTest> {
+class ImageFileReaderTest : public PluginTest::ReaderFixtureTest<ImageFileReaderTest, Plugin::InputService::kVideo> {
 public:
     static bool makeFixtures(const TempFolder& folder)
     {
@@ -66,21 +66,6 @@ public:
     }
 
 protected:
-    void SetUp() override
-    {
-        FfmpegFixtureTest::SetUp();
-        user = System::Config::acquireUserDocument();
-        service = std::make_unique<Plugin::InputService>();
-    }
-    void TearDown() override
-    {
-        service.reset();
-        user.reset();
-    }
-    std::shared_ptr<Plugin::InputFile> open(const std::string& path)
-    {
-        return service->openInputFile(System::Utf8ToWide(path), Plugin::InputService::kVideo);
-    }
     std::string variant(const std::string& name, const std::string& bytes)
     {
         MediaTest::writeFile(*folder / name, bytes);
@@ -137,8 +122,6 @@ protected:
         return bgra;
     }
 
-    std::shared_ptr<System::IniFile> user;
-    std::unique_ptr<Plugin::InputService> service;
 };
 
 TEST_F(ImageFileReaderTest, FfmpegImagesReadToFfmpegsPixelsThroughTheirReader)

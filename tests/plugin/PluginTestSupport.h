@@ -15,11 +15,38 @@
 
 #include "../media/MediaTestSupport.h"
 #include "plugin/InputPlugin.h"
+#include "plugin/InputService.h"
+#include "system/Config.h"
 #include "system/FileName.h"
 
 namespace PluginTest {
 
 using MediaTest::TempFolder;
+
+// A reader test over ffmpeg-made fixtures: the user settings and a fresh input service for
+// every test, and files opened for the test's media kind.
+template <class Derived, int32_t Kind>
+class ReaderFixtureTest : public MediaTest::FfmpegFixtureTest<Derived> {
+protected:
+    void SetUp() override
+    {
+        MediaTest::FfmpegFixtureTest<Derived>::SetUp();
+        user = System::Config::acquireUserDocument();
+        service = std::make_unique<Plugin::InputService>();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        user.reset();
+    }
+    std::shared_ptr<Plugin::InputFile> open(const std::string& path)
+    {
+        return service->openInputFile(System::Utf8ToWide(path), Kind);
+    }
+
+    std::shared_ptr<System::IniFile> user;
+    std::unique_ptr<Plugin::InputService> service;
+};
 
 // Runs a tool with an argument vector (never a shell) and gives its standard output.
 inline std::string runCapture(std::vector<std::string> args)

@@ -33,7 +33,7 @@ const Fixture kFixtures[] = {
     {"f32", "pcm_f32le", "f32le", 32, 3},
 };
 
-class WaveFileReaderTest : public MediaTest::FfmpegFixtureTest<WaveFileReaderTest> {
+class WaveFileReaderTest : public PluginTest::ReaderFixtureTest<WaveFileReaderTest, Plugin::InputService::kAudio> {
 public:
     static bool makeFixtures(const TempFolder& folder)
     {
@@ -55,21 +55,6 @@ public:
     }
 
 protected:
-    void SetUp() override
-    {
-        FfmpegFixtureTest::SetUp();
-        user = System::Config::acquireUserDocument();
-        service = std::make_unique<Plugin::InputService>();
-    }
-    void TearDown() override
-    {
-        service.reset();
-        user.reset();
-    }
-    std::shared_ptr<Plugin::InputFile> open(const std::string& path)
-    {
-        return service->openInputFile(System::Utf8ToWide(path), Plugin::InputService::kAudio);
-    }
     // Sample i of channel c of the reference as the reader's floats.
     static float referenceSample(const Fixture& f, const std::string& raw, size_t i, int c)
     {
@@ -88,8 +73,6 @@ protected:
         std::memcpy(&v, raw.data() + at, 4);
         return v;
     }
-    std::shared_ptr<System::IniFile> user;
-    std::unique_ptr<Plugin::InputService> service;
 };
 
 TEST_F(WaveFileReaderTest, PcmAndFloatReadBitExactInSecondBlocks)
