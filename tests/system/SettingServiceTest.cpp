@@ -174,7 +174,8 @@ TEST_F(SettingServiceTest, ThreadPriorityFollowsSystemConf)
         return nice;
     };
     const int normal = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    EXPECT_EQ(niceAfter("Lower"), std::max(normal, 5));
+    // A step below the program's own priority, also when the program was started under nice.
+    EXPECT_EQ(niceAfter("Lower"), std::min(normal + 5, 19));
     EXPECT_EQ(niceAfter("Bad"), normal);
     EXPECT_EQ(niceAfter("Unknown"), normal);
     EXPECT_EQ(niceAfter("Missing"), normal);

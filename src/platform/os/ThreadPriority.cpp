@@ -1,5 +1,6 @@
 #include "platform/os/ThreadPriority.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ bool niceValueForPriority(int windowsPriority, int& nice)
     return false;
 }
 
+// The nice value the program was started with. The levels are steps from it, as thread
+// priorities are relative to their process's class: a "lower" thread of a program started
+// under nice must not end up above the program itself.
+static const int startNice = getpriority(PRIO_PROCESS, 0);
+
 bool setCurrentThreadPriority(int windowsPriority)
 {
     int nice = 0;
@@ -41,6 +47,7 @@ bool setCurrentThreadPriority(int windowsPriority)
         errno = EINVAL;
         return false;
     }
+    nice = std::clamp(startNice + nice, -20, 19);
     // PRIO_PROCESS with a thread id changes that thread alone on Linux.
     return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) == 0;
 }
