@@ -11,6 +11,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/object/MovieOutput.h"
+#include "effect/object/SimpleOutput.h"
 #include "effect/object/VideoOutput.h"
 #include "media/GpuTestSupport.h"
 #include "media/RenderBuffer.h"
@@ -222,6 +223,51 @@ TEST_F(OutputDrawTest, AFullyTransparentObjectDrawsNothing)
     const FloatImage white = ShaderPixelReference::generate(4, 4, [](int32_t, int32_t) { return Texel{1, 1, 1, 1}; });
     add(0, white, std::make_shared<Effect::VideoOutput>(), {{u"透明度", "100"}, {u"合成モード", "12"}});
     EXPECT_TRUE(same(render(), FloatImage(int32_t(kWidth), int32_t(kHeight))));
+}
+
+TEST_F(OutputDrawTest, BasicOutputShiftsAFramePictureByWholePixelsAndComposesItThere)
+{
+    const FloatImage below = ShaderPixelReference::makePattern(int32_t(kWidth), int32_t(kHeight), 21);
+    const FloatImage picture = ShaderPixelReference::makePattern(int32_t(kWidth), int32_t(kHeight), 22);
+    struct Case {
+        const char* what;
+        int32_t mode;
+        const char* y;
+        int32_t shiftY;
+    };
+    // Y rounds half away from zero, as the item's values between steps do.
+    for (const Case& c : {Case{"over a cleared frame", -1, "-2", -2}, Case{"差分 over the layer below", 12, "2.5", 3}}) {
+        SCOPED_TRACE(c.what);
+        builder = SceneBuilder();
+        SetUp();
+        if (c.mode >= 0)
+            add(0, below, std::make_shared<Effect::VideoOutput>());
+        add(1, picture, std::make_shared<Effect::SimpleOutput>(),
+            {{u"X", "10"}, {u"Y", c.y}, {u"合成モード", std::to_string(std::max(c.mode, 0))}});
+        const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
+            [&](int32_t x, int32_t y) {
+                const Texel s = picture.at(x - 10, y - c.shiftY);
+                if (c.mode < 0)
+                    return s;
+                const Texel d = below.at(x, y);
+                return s[3] < 0.001f ? d
+                                     : ShaderPixelReference::sourceOver(
+                                           ShaderPixelReference::composeBlendMode(c.mode, s, d, 1.0f), d);
+            });
+        const FloatImage frame = render();
+        EXPECT_TRUE(same(frame, expected));
+        if (c.mode < 0) {
+            for (int32_t x = 0; x < 10; ++x)
+                EXPECT_EQ(frame.at(x, 8)[3], 0.0f) << x;
+        }
+    }
+}
+
+TEST_F(OutputDrawTest, BasicOutputZoomedIsDrawnThroughTheMatrices)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 9);
+    add(0, picture, std::make_shared<Effect::SimpleOutput>(), {{u"X", "3"}, {u"拡大率", "200"}, {u"透明度", "50"}});
+    EXPECT_TRUE(same(render(), referenceDraw(picture, {.x = 3, .scaleX = 2, .scaleY = 2, .opacity = 0.5f})));
 }
 
 // The drawing paths called directly on a frame target, as the render engine's object task does.

@@ -75,6 +75,23 @@ OutputShaderEffect::Services& OutputShaderEffect::services()
     return held;
 }
 
+void OutputShaderEffect::applyZoom(OutputView& view, double zoomPercent)
+{
+    const float zoom = float(zoomPercent) * 0.01f;
+    if (zoom != 1.0f) {
+        view.scaleX *= zoom;
+        view.scaleY *= zoom;
+        view.scaleZ *= zoom;
+    }
+}
+
+void OutputShaderEffect::applyTransparencyAndBlend(OutputView& view, double transparencyPercent, int32_t blendMode)
+{
+    view.opacity *= 1.0f - float(transparencyPercent) * 0.01f;
+    if (blendMode != 0)
+        view.blendMode = std::clamp(blendMode, 0, kLastBlendMode);
+}
+
 int32_t OutputShaderEffect::objectBlendMode(int32_t mode)
 {
     if (mode >= kFirstScriptBlendMode)

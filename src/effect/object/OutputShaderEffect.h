@@ -94,6 +94,12 @@ public:
     // unbound afterwards.
     void drawWithTexture(Media::ResourceBuffer* image, Media::VertexList& list);
 
+    // What the outputs' items do to a drawing state: a zoom (percent) multiplies the three
+    // scales; the transparency (percent) takes from the opacity; a blend mode other than 0
+    // replaces the state's, limited to the shaders' range (0 keeps what a filter set).
+    static void applyZoom(OutputView& view, double zoomPercent);
+    static void applyTransparencyAndBlend(OutputView& view, double transparencyPercent, int32_t blendMode);
+
     // The mode handed to the shaders by drawObject: script modes draw as 0, and anything
     // outside 0..23 is limited to it.
     static int32_t objectBlendMode(int32_t mode);
