@@ -13,7 +13,7 @@
 #include "effect/object/MovieOutput.h"
 #include "effect/object/SimpleOutput.h"
 #include "effect/object/VideoOutput.h"
-#include "media/GpuTestSupport.h"
+#include "OutputTestSupport.h"
 #include "media/RenderBuffer.h"
 #include "media/ShaderPixelReference.h"
 #include "render/RenderVideoWorker.h"
@@ -99,18 +99,8 @@ FloatImage referenceDraw(const FloatImage& picture, const Placement& p)
     });
 }
 
-class OutputDrawTest : public GpuTest::Fixture {
+class OutputDrawTest : public OutputTest::Fixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        GpuTest::Fixture::SetUpTestSuite();
-        Resource::ResourceService::acquire(u"", u"");
-    }
-    static void TearDownTestSuite()
-    {
-        Resource::ResourceService::release();
-        GpuTest::Fixture::TearDownTestSuite();
-    }
     void SetUp() override
     {
         Fixture::SetUp();
