@@ -51,7 +51,8 @@ protected:
     }
 
     // A w x h picture of one colour drawn by the standard output at (x, y, z) in the scope.
-    void draw(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z)
+    void draw(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z) { drawWith(w, h, colour, x, y, z, 0); }
+    void drawWith(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z, int32_t blendMode)
     {
         Edit::ObjectRef object = scene->createObject(int32_t(objects++), 0, 99);
         auto output = std::make_shared<Effect::VideoOutput>();
@@ -66,6 +67,7 @@ protected:
         section.state.x = x;
         section.state.y = y;
         section.state.z = z;
+        section.state.blendMode = blendMode;
         auto image = makeBuffer(w, h, [&](uint32_t, uint32_t) { return colour; });
         output->outputVideo(section, target, *image);
         lastSection = section;
@@ -128,6 +130,46 @@ TEST_F(CameraScopeDrawTest, TheLightingPassMultipliesLitSurfacesByTheAmbientLigh
     const std::vector<Pixel> pixels = frame();
     EXPECT_TRUE(near(at(pixels, 10, 12), Pixel{0.5f, 0, 0, 1}));
     EXPECT_TRUE(near(at(pixels, 20, 12), kClear)) << "no surface there: nothing lit";
+}
+
+TEST_F(CameraScopeDrawTest, PlainLitObjectsCastShadowsIntoTheMapsOfShadowingLights)
+{
+    // A light straight in front (towards -z), its window 32 wide and 100 deep: a surface
+    // at z 0 lies at depth 1 / 100 + 0.5 in the map.
+    const int32_t sizeBefore = service().ShadowBufferSize;
+    service().ShadowBufferSize = 16;
+    Media::LightSource light;
+    light.type = 2;
+    light.pos[2] = -1;
+    light.col[0] = light.col[1] = light.col[2] = light.col[3] = 1;
+    light.range = 32;
+    light.depth = 100;
+    auto shadowMap = [&] {
+        auto& map = target.getShadowBuffer(0);
+        std::vector<std::array<float, 2>> texels(16 * 16);
+        map.readBack(texels.data(), 16 * 8);
+        return texels;
+    };
+    for (int32_t mode : {0, 3}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        target.lights = {light};
+        target.shadowBuffers.clear();
+        target.shadowBuffers.resize(1);
+        drawWith(6, 6, kRed, -4, 0, 0, mode);
+        const auto texels = shadowMap();
+        // The square spans x -7 to -1 and y -3 to 3: map columns 5 to 7, rows 7 to 9.
+        const auto middle = texels[8 * 16 + 6];
+        if (mode == 0) {
+            EXPECT_NEAR(middle[0], 0.51f, 1e-5f);
+            EXPECT_NEAR(middle[1], 0.51f * 0.51f, 1e-5f);
+        } else {
+            EXPECT_EQ(middle[0], 1.0f) << "a blended object casts no shadow";
+        }
+        EXPECT_EQ(texels[0][0], 1.0f);
+        EXPECT_EQ(texels[8 * 16 + 12][0], 1.0f);
+    }
+    service().ShadowBufferSize = sizeBefore;
 }
 
 TEST(OutputShaderEffect, TheClosingShaderIsDrawnOverTheWholeTarget)

@@ -41,6 +41,8 @@ constexpr size_t kLightingVertexShader = 6;
 constexpr size_t kLightingPixelShader = 3;
 constexpr size_t kClosingPixelShader = 4;
 constexpr uint32_t kFirstShadowSlot = 2;
+// Directional lights of this type cast shadows.
+constexpr int32_t kShadowingLight = 2;
 
 void writeMatrix(float out[16], const Render::RowMatrix& m)
 {
@@ -211,6 +213,9 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         bindDepthBuffers(target);
         list->bindShaderSet1();
         drawWithTexture(image, *list);
+        // The storage views stay bound only for the draw that shares them.
+        for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
+            context.setStorageImage(slot, nullptr);
     } else {
         Media::ResourceBuffer* views[kLitScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
             &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB()};
@@ -224,11 +229,55 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         context.setTexture(0, nullptr);
         context.setTexture(1, nullptr);
         context.setRenderTarget(nullptr);
-    }
-    // The storage views stay bound only for the draw that shares them.
-    if (camera)
         for (uint32_t slot = 1; slot <= kLitScopeBuffers; ++slot)
             context.setStorageImage(slot, nullptr);
+        // Only objects drawn plainly cast shadows, into the maps of the shadowing lights.
+        if (state.blendMode == 0) {
+            const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
+            for (size_t i = 0; i < count; ++i)
+                if (target.lights[i].type == kShadowingLight)
+                    drawShadow(target.lights[i], section, target.getShadowBuffer(i), image, *list);
+        }
+    }
+}
+
+void OutputShaderEffect::drawShadow(const Media::LightSource& light, Render::RenderSection& section,
+    Media::ResourceBuffer& shadowBuffer, Media::ResourceBuffer* image, Media::VertexList& list)
+{
+    auto& s = services();
+    const OutputView state = Render::RenderSection::getOutputView(section);
+    ShadowConstants constants{};
+    writeMatrix(constants.lightProjection,
+        (section.getGroupTransform(state) * section.getShadowViewProjection(state, light)).transposed());
+    auto* sampler = static_cast<Platform::GpuSampler*>(const_cast<void*>(state.sampler));
+    if (!sampler)
+        sampler = (*s.samplers)[section.mesh ? kSamplerClamp : kSamplerBorder].createResource();
+
+    auto& context = s.d3d->context();
+    auto lock = context.lock();
+    auto& buffer = s.shaders->draw3D().constant64;
+    buffer.update(&constants);
+    context.setConstantBuffer(1, &buffer.get());
+    s.d3d->bindPixelSampler0(sampler);
+    s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kCopy].createResource(), nullptr);
+    s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
+    list.bindShaderSet3();
+    if (hasPixels(image)) {
+        image->createShaderResourceView();
+        context.setTexture(0, image->getTexture());
+    }
+    // The map is written through storage only; the layer draws into a bound target, so a
+    // scratch picture of the map's size stands in and gives the viewport.
+    static std::unique_ptr<Media::ResourceBuffer> scratch;
+    if (!scratch || scratch->getWidth() != shadowBuffer.getWidth() || scratch->getHeight() != shadowBuffer.getHeight())
+        scratch = std::make_unique<Media::ResourceBuffer>(shadowBuffer.getWidth(), shadowBuffer.getHeight());
+    s.d3d->setRenderTarget(*scratch);
+    shadowBuffer.createUnorderedAccessView();
+    context.setStorageImage(0, shadowBuffer.getTexture());
+    list.draw();
+    context.setStorageImage(0, nullptr);
+    context.setTexture(0, nullptr);
+    context.setRenderTarget(nullptr);
 }
 
 void OutputShaderEffect::drawAtPixel(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -336,7 +385,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
         if (light.type == 0)
             for (int c = 0; c < 3; ++c)
                 ambient[c] += light.col[c];
-        else if (light.type == 2)
+        else if (light.type == kShadowingLight)
             writeMatrix(constants.projection[i],
                 (pixelToWorld * section.getShadowViewProjection(section.state, light)).transposed());
     }

@@ -146,6 +146,9 @@ protected:
     void uploadObjectConstants(const ObjectConstants& constants);
     void setDrawStates(const void* sampler, bool culling, bool listPresent);
     void bindDepthBuffers(Media::RenderBuffer& target);
+    // One light's shadow map: the object's nearest depths from the light, with their squares.
+    void drawShadow(const Media::LightSource& light, Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer,
+        Media::ResourceBuffer* image, Media::VertexList& list);
 
 private:
     Services held;
