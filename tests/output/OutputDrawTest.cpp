@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <future>
+#include <optional>
 
 #include "edit/EditLock.h"
 #include "effect/EffectItemNumber.h"
@@ -79,23 +80,29 @@ struct Placement {
     float x = 0, y = 0, centreX = 0, centreY = 0, rotation = 0, scaleX = 1, scaleY = 1, opacity = 1;
 };
 
-FloatImage referenceDraw(const FloatImage& picture, const Placement& p)
+// The drawn texel at pixel (px, py), or none where the pixel's centre lies off the quad
+// (such pixels are not drawn at all).
+std::optional<Texel> referenceTexel(const FloatImage& picture, const Placement& p, int32_t px, int32_t py)
 {
     const float angle = p.rotation * 3.14159265f / 180.0f;
     const float c = std::cos(angle), s = std::sin(angle);
+    // Screen offset from the object's position, turned back, unscaled, then the centre.
+    const float dx = float(px) + 0.5f - float(kWidth) / 2 - p.x;
+    const float dy = float(py) + 0.5f - float(kHeight) / 2 - p.y;
+    const float ox = (dx * c + dy * s) / p.scaleX + p.centreX;
+    const float oy = (-dx * s + dy * c) / p.scaleY + p.centreY;
+    const float u = ox / float(picture.width) + 0.5f;
+    const float v = oy / float(picture.height) + 0.5f;
+    if (u < 0 || u > 1 || v < 0 || v > 1)
+        return std::nullopt;
+    const Texel t = ShaderPixelReference::sampleLinear(picture, u, v, false);
+    return Texel{t[0] * p.opacity, t[1] * p.opacity, t[2] * p.opacity, t[3] * p.opacity};
+}
+
+FloatImage referenceDraw(const FloatImage& picture, const Placement& p)
+{
     return ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight), [&](int32_t px, int32_t py) {
-        // Screen offset from the object's position, turned back, unscaled, then the centre.
-        const float dx = float(px) + 0.5f - float(kWidth) / 2 - p.x;
-        const float dy = float(py) + 0.5f - float(kHeight) / 2 - p.y;
-        const float ox = (dx * c + dy * s) / p.scaleX + p.centreX;
-        const float oy = (-dx * s + dy * c) / p.scaleY + p.centreY;
-        const float u = ox / float(picture.width) + 0.5f;
-        const float v = oy / float(picture.height) + 0.5f;
-        // Pixels whose centre lies off the quad are not drawn at all.
-        if (u < 0 || u > 1 || v < 0 || v > 1)
-            return Texel{0, 0, 0, 0};
-        const Texel t = ShaderPixelReference::sampleLinear(picture, u, v, false);
-        return Texel{t[0] * p.opacity, t[1] * p.opacity, t[2] * p.opacity, t[3] * p.opacity};
+        return referenceTexel(picture, p, px, py).value_or(Texel{0, 0, 0, 0});
     });
 }
 
@@ -309,6 +316,54 @@ TEST_F(OutputPathTest, AfterOffScreenDrawingThePictureGoesBackPixelExactWithOpac
             return Texel{t[0] * 0.5f, t[1] * 0.5f, t[2] * 0.5f, t[3] * 0.5f};
         });
     EXPECT_TRUE(same(frame(), expected));
+}
+
+TEST_F(OutputPathTest, OffScreenDrawingTakesTheFullTransformAtFullOpacityAndNoBlending)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 13);
+    Edit::ObjectRef object = builder.scene->createObject(0, 0, 99);
+    auto output = std::make_shared<Effect::VideoOutput>();
+    object->effects = {std::make_shared<PictureInput>(picture), output};
+    setItems(*output, {{u"X", "3"}, {u"Y", "-2"}, {u"Z軸回転", "90"}, {u"透明度", "50"}, {u"合成モード", "3"}});
+    builder.build();
+    section = Render::RenderSection(builder.scene.get(), 0);
+    section.setObject(object);
+    section.makeSectionList(Render::RenderSection::kVideo);
+    section.state.target = &target;
+
+    std::unique_ptr<Media::ResourceBuffer> offscreen
+        = Buffers::makeBuffer(kWidth, kHeight, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    auto image = Buffers::makeBuffer(6, 4, [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    output->drawToTarget(section, offscreen, *image);
+    EXPECT_TRUE(same(toImage(readPixels(*offscreen)), referenceDraw(picture, {.x = 3, .y = -2, .rotation = 90})));
+}
+
+TEST_F(OutputPathTest, ATransformedPictureReplacesWhatLiesUnderItOrGoesOverIt)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 17);
+    auto image = Buffers::makeBuffer(6, 4, [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    const Texel green{0, 0.5f, 0, 1};
+    Effect::OutputView state;
+    state.x = 2;
+    state.y = 1;
+    state.opacity = 0.5f;
+    state.blendMode = 3; // the scene change's drawing ignores the mode
+    const Placement placed{.x = 2, .y = 1, .opacity = 0.5f};
+    for (bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over" : "replacing");
+        const float fill[4] = {green[0], green[1], green[2], green[3]};
+        service().context().clear(*target.getTexture(), fill);
+        Effect::VideoOutput drawing;
+        drawing.drawTransformed(state, target, *image, over);
+        const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
+            [&](int32_t x, int32_t y) {
+                const std::optional<Texel> t = referenceTexel(picture, placed, x, y);
+                if (!t)
+                    return green;
+                return over ? ShaderPixelReference::sourceOver(*t, green) : *t;
+            });
+        EXPECT_TRUE(same(frame(), expected));
+    }
 }
 
 TEST(OutputShaderEffect, ScriptModesDrawAsNormalAndModesStayInTheShadersRange)
