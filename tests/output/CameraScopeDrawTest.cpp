@@ -5,6 +5,8 @@
 // surfaces by the light they receive.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "edit/Scene.h"
 #include "effect/EffectItem.h"
 #include "effect/object/VideoOutput.h"
@@ -52,7 +54,8 @@ protected:
 
     // A w x h picture of one colour drawn by the standard output at (x, y, z) in the scope.
     void draw(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z) { drawWith(w, h, colour, x, y, z, 0); }
-    void drawWith(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z, int32_t blendMode)
+    void drawWith(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z, int32_t blendMode,
+        int32_t billboard = 0)
     {
         Edit::ObjectRef object = scene->createObject(int32_t(objects++), 0, 99);
         auto output = std::make_shared<Effect::VideoOutput>();
@@ -68,6 +71,7 @@ protected:
         section.state.y = y;
         section.state.z = z;
         section.state.blendMode = blendMode;
+        section.state.billboard = billboard;
         auto image = makeBuffer(w, h, [&](uint32_t, uint32_t) { return colour; });
         output->outputVideo(section, target, *image);
         lastSection = section;
@@ -170,6 +174,29 @@ TEST_F(CameraScopeDrawTest, PlainLitObjectsCastShadowsIntoTheMapsOfShadowingLigh
         EXPECT_EQ(texels[8 * 16 + 12][0], 1.0f);
     }
     service().ShadowBufferSize = sizeBefore;
+}
+
+TEST_F(CameraScopeDrawTest, AnObjectFacingTheCameraTurnsAcrossItsLineOfSight)
+{
+    // The camera looks at the origin from 60 degrees to the right: a 16-wide object facing
+    // it turns about its vertical axis and shows about half its width here.
+    const Pixel kWhite{1, 1, 1, 1};
+    struct Case {
+        int32_t billboard;
+        bool narrow;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.billboard);
+        SetUp();
+        camera->eye = {1024.0f * std::sin(1.0471976f), 0.0f, -1024.0f * std::cos(1.0471976f)};
+        drawWith(16, 8, kWhite, 0, 0, 0, 0, c.billboard);
+        EXPECT_EQ(lastSection.drawn, c.billboard != 0) << "the handle becomes a point";
+        const std::vector<Pixel> pixels = frame();
+        EXPECT_TRUE(near(at(pixels, 13, 12), kWhite));
+        EXPECT_TRUE(near(at(pixels, 18, 12), kWhite));
+        EXPECT_TRUE(near(at(pixels, 10, 12), c.narrow ? kClear : kWhite));
+        EXPECT_TRUE(near(at(pixels, 21, 12), c.narrow ? kClear : kWhite));
+    }
 }
 
 TEST(OutputShaderEffect, TheClosingShaderIsDrawnOverTheWholeTarget)

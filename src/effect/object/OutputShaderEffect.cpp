@@ -41,6 +41,8 @@ constexpr size_t kLightingVertexShader = 6;
 constexpr size_t kLightingPixelShader = 3;
 constexpr size_t kClosingPixelShader = 4;
 constexpr uint32_t kFirstShadowSlot = 2;
+// The orientation that turns an object towards the camera.
+constexpr int32_t kFaceCamera = 3;
 // Directional lights of this type cast shadows.
 constexpr int32_t kShadowingLight = 2;
 
@@ -171,10 +173,18 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     const OutputView state = Render::RenderSection::getOutputView(section);
     if (!(state.opacity > 0))
         return;
-    const Render::RowMatrix world = section.getGroupTransform(state);
-    // A turned object marks its handle as a point at its origin.
-    if (camera && state.billboard != 0)
+    Render::RowMatrix world = section.getGroupTransform(state);
+    if (camera && state.billboard != 0) {
+        // Facing the camera: the object turns to lie across the camera's line of sight.
+        if (state.billboard == kFaceCamera) {
+            const auto& scope = *section.cameraScope;
+            const glm::vec3 sight(scope.lookAt[0] - scope.eye[0], scope.lookAt[1] - scope.eye[1],
+                scope.lookAt[2] - scope.eye[2]);
+            world = Render::RowMatrix::lookTo(glm::vec3(0.0f), sight, glm::vec3(0, 1, 0)).inverse() * world;
+        }
+        // A turned object marks its handle as a point at its origin.
         section.drawn = true;
+    }
     const Render::RowMatrix viewProjection = section.getGroupCameraTransform(state);
 
     ObjectConstants constants = freshConstants();
