@@ -366,6 +366,39 @@ TEST_F(OutputPathTest, ATransformedPictureReplacesWhatLiesUnderItOrGoesOverIt)
     }
 }
 
+TEST_F(OutputPathTest, ScriptDrawingHandsEveryModeToTheShadersAndScriptModesReplace)
+{
+    const FloatImage below = ShaderPixelReference::makePattern(int32_t(kWidth), int32_t(kHeight), 31);
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 37);
+    auto image = Buffers::makeBuffer(6, 4, [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    for (int32_t mode : {0, 3, 12, 20, 21, 22, 23}) {
+        SCOPED_TRACE(mode);
+        auto canvas = Buffers::makeBuffer(kWidth, kHeight,
+            [&](uint32_t x, uint32_t y) { return below.at(int32_t(x), int32_t(y)); });
+        Effect::OutputView state;
+        state.x = -3;
+        state.opacity = 0.75f;
+        state.blendMode = mode;
+        Effect::VideoOutput drawing;
+        drawing.drawForScript(state, *canvas, *image, nullptr);
+        const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
+            [&](int32_t x, int32_t y) {
+                const Texel d = below.at(x, y);
+                const std::optional<Texel> placed = referenceTexel(picture, {.x = -3}, x, y);
+                if (!placed)
+                    return d;
+                const Texel s = *placed;
+                if (mode == 0)
+                    return ShaderPixelReference::sourceOver({s[0] * 0.75f, s[1] * 0.75f, s[2] * 0.75f, s[3] * 0.75f}, d);
+                if (s[3] < 0.001f)
+                    return d;
+                const Texel r = ShaderPixelReference::composeBlendMode(mode, s, d, 0.75f);
+                return mode >= 20 ? r : ShaderPixelReference::sourceOver(r, d);
+            });
+        EXPECT_TRUE(same(toImage(readPixels(*canvas)), expected));
+    }
+}
+
 TEST(OutputShaderEffect, ScriptModesDrawAsNormalAndModesStayInTheShadersRange)
 {
     EXPECT_EQ(Effect::OutputShaderEffect::objectBlendMode(3), 3);

@@ -317,6 +317,34 @@ void OutputShaderEffect::drawAtPixel(Render::RenderSection& section, Media::Rend
     }
 }
 
+void OutputShaderEffect::drawForScript(const OutputView& state, Media::ResourceBuffer& target,
+    Media::ResourceBuffer& image, Media::VertexList* list)
+{
+    auto& s = services();
+    ObjectConstants constants = freshConstants();
+    writeProjection(constants, Render::RenderSection::getObjectTransform(state)
+            * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight()));
+    constants.blend = state.blendMode;
+    constants.alpha = state.opacity;
+    auto& context = s.d3d->context();
+    auto lock = context.lock();
+    uploadObjectConstants(constants);
+    setDrawStates(state.sampler, state.culling, list != nullptr);
+    std::unique_ptr<Media::ResourceBuffer> copy;
+    if (state.blendMode != 0) {
+        copy = target.clone();
+        copy->createShaderResourceView();
+        context.setTexture(1, copy->getTexture());
+        if (state.blendMode >= kFirstScriptBlendMode)
+            s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kCopy].createResource(), nullptr);
+    }
+    if (!list)
+        list = Media::VertexListQuadPosUvCommon::getQuad(float(image.getWidth()), float(image.getHeight()));
+    s.d3d->setRenderTarget(target);
+    list->bindShaderSet0();
+    drawWithTexture(&image, *list);
+}
+
 void OutputShaderEffect::drawToTarget(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& target,
     Media::ResourceBuffer& image)
 {

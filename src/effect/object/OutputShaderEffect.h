@@ -94,6 +94,11 @@ public:
     void drawObject(Render::RenderSection& section, Media::RenderBuffer& target, Media::ResourceBuffer* image);
     // The image 1:1 at whole pixels, with the view's opacity and blend mode only.
     void drawAtPixel(Render::RenderSection& section, Media::RenderBuffer& target, Media::ResourceBuffer& image);
+    // A script's drawing into a picture: the state's own placement (no group, camera or
+    // lights), its blend mode handed to the shaders as it is; the script modes (20 and up)
+    // replace the target with the shader's combination instead of blending over it.
+    void drawForScript(const OutputView& state, Media::ResourceBuffer& target, Media::ResourceBuffer& image,
+        Media::VertexList* list);
     // The object with its full transform into a picture of its own, at opacity 1 and blend
     // mode 0 (off-screen drawing).
     void drawToTarget(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& target,
