@@ -52,19 +52,26 @@ void writeMatrix(float out[16], const Render::RowMatrix& m)
     std::memcpy(out, rows.data(), sizeof(float) * 16);
 }
 
-// The projection handed to the shaders: transpose(world x viewProjection).
-void writeProjection(OutputShaderEffect::ObjectConstants& c, const Render::RowMatrix& worldViewProjection)
-{
-    writeMatrix(c.projection, worldViewProjection.transposed());
-}
-
-OutputShaderEffect::ObjectConstants freshConstants()
+// Constants of a draw: the projection handed to the shaders is transpose(world x
+// viewProjection); no normal matrix unless a lit draw writes one.
+OutputShaderEffect::ObjectConstants drawConstants(const Render::RowMatrix& worldViewProjection, int32_t blend,
+    float alpha)
 {
     OutputShaderEffect::ObjectConstants c{};
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(c.projection, identity, sizeof identity);
-    std::memcpy(c.normalWorld, identity, sizeof identity);
+    writeMatrix(c.projection, worldViewProjection.transposed());
+    writeMatrix(c.normalWorld, Render::RowMatrix());
+    c.blend = blend;
+    c.alpha = alpha;
     return c;
+}
+
+// The copy of what the target held before the draw, bound as the shaders' frameBuffer.
+std::unique_ptr<Media::ResourceBuffer> bindFrameCopy(Platform::GpuContext& context,
+    std::unique_ptr<Media::ResourceBuffer> copy)
+{
+    copy->createShaderResourceView();
+    context.setTexture(1, copy->getTexture());
+    return copy;
 }
 
 // A picture with pixels to bind (an image of no pixels stands for "no image" under a mesh).
@@ -187,11 +194,8 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     }
     const Render::RowMatrix viewProjection = section.getGroupCameraTransform(state);
 
-    ObjectConstants constants = freshConstants();
-    writeProjection(constants, world * viewProjection);
     const int32_t mode = objectBlendMode(state.blendMode);
-    constants.blend = mode;
-    constants.alpha = state.opacity;
+    ObjectConstants constants = drawConstants(world * viewProjection, mode, state.opacity);
     if (lit) {
         writeMatrix(constants.normalWorld, world.inverse());
         constants.shine = state.glossiness;
@@ -204,11 +208,8 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
 
     // Every mode but 0 composes with what the target held before the draw.
     std::unique_ptr<Media::ResourceBuffer> copy;
-    if (mode != 0) {
-        copy = target.copyToResourceBuffer(true);
-        copy->createShaderResourceView();
-        context.setTexture(1, copy->getTexture());
-    }
+    if (mode != 0)
+        copy = bindFrameCopy(context, target.copyToResourceBuffer(true));
     if (!list) {
         const float w = image ? float(image->getWidth()) : 0.0f;
         const float h = image ? float(image->getHeight()) : 0.0f;
@@ -321,20 +322,15 @@ void OutputShaderEffect::drawForScript(const OutputView& state, Media::ResourceB
     Media::ResourceBuffer& image, Media::VertexList* list)
 {
     auto& s = services();
-    ObjectConstants constants = freshConstants();
-    writeProjection(constants, Render::RenderSection::getObjectTransform(state)
-            * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight()));
-    constants.blend = state.blendMode;
-    constants.alpha = state.opacity;
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    uploadObjectConstants(constants);
+    uploadObjectConstants(drawConstants(Render::RenderSection::getObjectTransform(state)
+            * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight()),
+        state.blendMode, state.opacity));
     setDrawStates(state.sampler, state.culling, list != nullptr);
     std::unique_ptr<Media::ResourceBuffer> copy;
     if (state.blendMode != 0) {
-        copy = target.clone();
-        copy->createShaderResourceView();
-        context.setTexture(1, copy->getTexture());
+        copy = bindFrameCopy(context, target.clone());
         if (state.blendMode >= kFirstScriptBlendMode)
             s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kCopy].createResource(), nullptr);
     }
@@ -350,14 +346,11 @@ void OutputShaderEffect::drawToTarget(Render::RenderSection& section, std::uniqu
 {
     auto& s = services();
     const OutputView state = Render::RenderSection::getOutputView(section);
-    ObjectConstants constants = freshConstants();
-    writeProjection(constants, section.getGroupTransform(state) * section.getGroupCameraTransform(state));
-    constants.alpha = 1.0f;
-    constants.blend = 0;
     Media::VertexList* list = section.mesh.get();
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    uploadObjectConstants(constants);
+    uploadObjectConstants(
+        drawConstants(section.getGroupTransform(state) * section.getGroupCameraTransform(state), 0, 1.0f));
     setDrawStates(section.state.sampler, false, list != nullptr);
     if (!list)
         list = Media::VertexListQuadPosUvCommon::getQuad(float(image.getWidth()), float(image.getHeight()));
@@ -370,14 +363,11 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     Media::ResourceBuffer& image, bool over)
 {
     auto& s = services();
-    ObjectConstants constants = freshConstants();
-    writeProjection(constants, Render::RenderSection::getObjectTransform(state)
-            * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight()));
-    constants.blend = 0;
-    constants.alpha = state.opacity;
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    uploadObjectConstants(constants);
+    uploadObjectConstants(drawConstants(Render::RenderSection::getObjectTransform(state)
+            * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight()),
+        0, state.opacity));
     setDrawStates(state.sampler, false, false);
     if (!over)
         s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kCopy].createResource(), nullptr);
