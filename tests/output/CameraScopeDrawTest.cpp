@@ -136,6 +136,29 @@ TEST_F(CameraScopeDrawTest, TheLightingPassMultipliesLitSurfacesByTheAmbientLigh
     EXPECT_TRUE(near(at(pixels, 20, 12), kClear)) << "no surface there: nothing lit";
 }
 
+TEST_F(CameraScopeDrawTest, ADirectionalLightAddsItsDiffuseAndSpecularTermsByTheRaysAndTheShine)
+{
+    // Light and view both straight at the surface: H = L = V = N, so the specular term is
+    // the distribution at its peak for the object's glossiness (0.7 by default).
+    Media::LightSource light;
+    light.type = 1;
+    light.pos[2] = -1;
+    light.col[0] = light.col[1] = light.col[2] = 0.2f;
+    light.col[3] = 0.5f; // the ambient factor of a directional light
+    target.lights = {light};
+    drawWith(6, 6, kRed, -4, 0, 0, 0);
+    Effect::VideoOutput lighter;
+    const std::array<std::array<float, 3>, 4> rays{{{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}}};
+    lighter.applyCameraLights(lastSection, target, rays);
+
+    const float roughness = (1.0f - 0.7f) * (1.0f - 0.7f);
+    const float a = roughness * roughness;
+    const float fresnel = 0.04f, distribution = 1.0f / a, visibility = 0.5f / (2.0f + 0.00001f);
+    const float light0 = 0.2f * ((1.0f - fresnel) + fresnel * distribution * visibility);
+    const float expected = 0.5f + light0;
+    EXPECT_TRUE(near(at(frame(), 10, 12), Pixel{expected, 0, 0, 1}, 4.0f / 1024));
+}
+
 TEST_F(CameraScopeDrawTest, PlainLitObjectsCastShadowsIntoTheMapsOfShadowingLights)
 {
     // A light straight in front (towards -z), its window 32 wide and 100 deep: a surface
