@@ -5,6 +5,10 @@
 
 #include <memory>
 
+#include "edit/Scene.h"
+#include "effect/EffectItem.h"
+#include "effect/object/AudioOutput.h"
+#include "effect/object/MovieOutput.h"
 #include "effect/object/OutputAudioEffect.h"
 #include "media/AudioBuffer.h"
 #include "render/RenderSection.h"
@@ -70,6 +74,46 @@ TEST(MixAudio, GainsOfSectionGroupAndLayerMultiplyOverTheCommonSamples)
                 EXPECT_FLOAT_EQ(right[i], 0.2f) << i;
             }
         }
+    }
+}
+
+TEST(MixAudio, TheOutputsTakeVolumeAndBalanceIntoTheSectionsGains)
+{
+    struct Case {
+        const char* what;
+        bool movie;
+        std::vector<std::pair<std::u16string, std::string>> items;
+        float wantLeft, wantRight;
+    };
+    const Case cases[] = {
+        {"balance 50 halves the left", false, {{u"左右", "50"}}, 0.25f, 0.5f},
+        {"balance 100 silences the left", false, {{u"左右", "100"}}, 0, 0.5f},
+        {"balance -100 silences the right", false, {{u"左右", "-100"}}, 0.5f, 0},
+        {"volume 1000 multiplies by ten", false, {{u"音量", "1000"}}, 5, 5},
+        {"volume 0 mixes silence", false, {{u"音量", "0"}}, 0, 0},
+        {"the movie output's volume", true, {{u"音量", "50"}}, 0.25f, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Edit::Scene scene(0, 0);
+        Edit::ObjectRef object = scene.createObject(0, 0, 99);
+        std::shared_ptr<Effect::EffectBase> output;
+        if (c.movie)
+            output = std::make_shared<Effect::MovieOutput>();
+        else
+            output = std::make_shared<Effect::AudioOutput>();
+        for (const auto& [name, text] : c.items)
+            output->findItem(name)->fromString(text);
+        object->effects = {output};
+        scene.rebuild();
+        Render::RenderSection section(&scene, 0);
+        section.setObject(object);
+        auto out = constant(8, 2, 0, 0);
+        std::unique_ptr<Media::AudioBuffer> in = constant(8, 2, 0.5f, 0.5f);
+        output->outputAudio(section, *out, in);
+        EXPECT_FLOAT_EQ(out->getChannel(0)[7], c.wantLeft);
+        EXPECT_FLOAT_EQ(out->getChannel(1)[7], c.wantRight);
+        EXPECT_TRUE(in) << "the input stays the caller's";
     }
 }
 
