@@ -19,6 +19,7 @@
 #include "media/ShaderPixelReference.h"
 #include "render/RenderVideoWorker.h"
 #include "resource/ResourceService.h"
+#include "shader/SamplerStateList.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void setItems(Effect::EffectBase& effect, const ItemValues& values)
 // more, where one sample is taken.
 struct Placement {
     float x = 0, y = 0, centreX = 0, centreY = 0, rotation = 0, scaleX = 1, scaleY = 1, opacity = 1;
+    bool clampEdges = false; // the edge texels repeat instead of transparent surroundings
 };
 
 // The drawn texel at pixel (px, py), or none where the pixel's centre lies off the quad
@@ -95,7 +97,7 @@ std::optional<Texel> referenceTexel(const FloatImage& picture, const Placement& 
     const float v = oy / float(picture.height) + 0.5f;
     if (u < 0 || u > 1 || v < 0 || v > 1)
         return std::nullopt;
-    const Texel t = ShaderPixelReference::sampleLinear(picture, u, v, false);
+    const Texel t = ShaderPixelReference::sampleLinear(picture, u, v, p.clampEdges);
     return Texel{t[0] * p.opacity, t[1] * p.opacity, t[2] * p.opacity, t[3] * p.opacity};
 }
 
@@ -284,6 +286,24 @@ protected:
         return toImage(readPixels(*copy));
     }
 
+    // The section of a new object drawn by output, its picture given by an input.
+    void place(const FloatImage& picture, const std::shared_ptr<Effect::EffectBase>& output, const ItemValues& values)
+    {
+        Edit::ObjectRef object = builder.scene->createObject(0, 0, 99);
+        object->effects = {std::make_shared<PictureInput>(picture), output};
+        setItems(*output, values);
+        builder.build();
+        section = Render::RenderSection(builder.scene.get(), 0);
+        section.setObject(object);
+        section.makeSectionList(Render::RenderSection::kVideo);
+        section.state.target = &target;
+    }
+    static std::unique_ptr<Media::ResourceBuffer> upload(const FloatImage& picture)
+    {
+        return Buffers::makeBuffer(uint32_t(picture.width), uint32_t(picture.height),
+            [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    }
+
     Media::RenderBuffer target{10, {}};
     Render::RenderSection section;
 };
@@ -292,23 +312,13 @@ TEST_F(OutputPathTest, AfterOffScreenDrawingThePictureGoesBackPixelExactWithOpac
 {
     // A picture one pixel wider than the frame: offsetX = round(0.5 + centre - x).
     const FloatImage picture = ShaderPixelReference::makePattern(int32_t(kWidth) + 1, int32_t(kHeight), 5);
-    Edit::ObjectRef object = builder.scene->createObject(0, 0, 99);
-    auto input = std::make_shared<PictureInput>(picture);
     auto output = std::make_shared<Effect::VideoOutput>();
-    object->effects = {input, output};
-    setItems(*output, {{u"拡大率", "50"}, {u"Z軸回転", "45"}, {u"透明度", "50"}});
-    builder.build();
-    section = Render::RenderSection(builder.scene.get(), 0);
-    section.setObject(object);
-    section.makeSectionList(Render::RenderSection::kVideo);
-    section.state.target = &target;
+    place(picture, output, {{u"拡大率", "50"}, {u"Z軸回転", "45"}, {u"透明度", "50"}});
     section.offscreen = true;
     section.state.x = 3;
     section.state.centreX = 1;
 
-    auto image = Buffers::makeBuffer(kWidth + 1, kHeight,
-        [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
-    output->outputVideo(section, target, *image);
+    output->outputVideo(section, target, *upload(picture));
     const int32_t offsetX = int32_t(std::round(0.5f + 1.0f - 3.0f)); // -2 (half away from zero: -1.5 -> -2)
     const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
         [&](int32_t x, int32_t y) {
@@ -321,27 +331,19 @@ TEST_F(OutputPathTest, AfterOffScreenDrawingThePictureGoesBackPixelExactWithOpac
 TEST_F(OutputPathTest, OffScreenDrawingTakesTheFullTransformAtFullOpacityAndNoBlending)
 {
     const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 13);
-    Edit::ObjectRef object = builder.scene->createObject(0, 0, 99);
     auto output = std::make_shared<Effect::VideoOutput>();
-    object->effects = {std::make_shared<PictureInput>(picture), output};
-    setItems(*output, {{u"X", "3"}, {u"Y", "-2"}, {u"Z軸回転", "90"}, {u"透明度", "50"}, {u"合成モード", "3"}});
-    builder.build();
-    section = Render::RenderSection(builder.scene.get(), 0);
-    section.setObject(object);
-    section.makeSectionList(Render::RenderSection::kVideo);
-    section.state.target = &target;
+    place(picture, output, {{u"X", "3"}, {u"Y", "-2"}, {u"Z軸回転", "90"}, {u"透明度", "50"}, {u"合成モード", "3"}});
 
     std::unique_ptr<Media::ResourceBuffer> offscreen
         = Buffers::makeBuffer(kWidth, kHeight, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
-    auto image = Buffers::makeBuffer(6, 4, [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
-    output->drawToTarget(section, offscreen, *image);
+    output->drawToTarget(section, offscreen, *upload(picture));
     EXPECT_TRUE(same(toImage(readPixels(*offscreen)), referenceDraw(picture, {.x = 3, .y = -2, .rotation = 90})));
 }
 
 TEST_F(OutputPathTest, ATransformedPictureReplacesWhatLiesUnderItOrGoesOverIt)
 {
     const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 17);
-    auto image = Buffers::makeBuffer(6, 4, [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    auto image = upload(picture);
     const Texel green{0, 0.5f, 0, 1};
     Effect::OutputView state;
     state.x = 2;
@@ -370,7 +372,7 @@ TEST_F(OutputPathTest, ScriptDrawingHandsEveryModeToTheShadersAndScriptModesRepl
 {
     const FloatImage below = ShaderPixelReference::makePattern(int32_t(kWidth), int32_t(kHeight), 31);
     const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 37);
-    auto image = Buffers::makeBuffer(6, 4, [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    auto image = upload(picture);
     for (int32_t mode : {0, 3, 12, 20, 21, 22, 23}) {
         SCOPED_TRACE(mode);
         auto canvas = Buffers::makeBuffer(kWidth, kHeight,
@@ -396,6 +398,43 @@ TEST_F(OutputPathTest, ScriptDrawingHandsEveryModeToTheShadersAndScriptModesRepl
                 return mode >= 20 ? r : ShaderPixelReference::sourceOver(r, d);
             });
         EXPECT_TRUE(same(toImage(readPixels(*canvas)), expected));
+    }
+}
+
+TEST_F(OutputPathTest, CullingDropsBackFacesAndASamplerOverrideReplacesTheEdgeRule)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 41);
+    auto output = std::make_shared<Effect::VideoOutput>();
+    place(picture, output, {{u"拡大率", "200"}});
+    struct Case {
+        const char* what;
+        float turnedY;
+        bool culling;
+        bool clamp;
+    };
+    const Case cases[] = {
+        {"front face, culling", 0, true, false},
+        {"back face, no culling: drawn mirrored", 180, false, false},
+        {"back face, culling: dropped", 180, true, false},
+        {"clamped edges", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        section.state.rotationY = c.turnedY;
+        section.state.culling = c.culling;
+        section.state.sampler = c.clamp ? Shader::SamplerStateList::shared()[1].createResource() : nullptr;
+        output->outputVideo(section, target, *upload(picture));
+        FloatImage expected{int32_t(kWidth), int32_t(kHeight)};
+        if (!(c.turnedY != 0 && c.culling)) {
+            // Turned half about Y, the picture shows mirrored left to right.
+            FloatImage shown = picture;
+            if (c.turnedY != 0)
+                shown = ShaderPixelReference::generate(picture.width, picture.height,
+                    [&](int32_t x, int32_t y) { return picture.at(picture.width - 1 - x, y); });
+            expected = referenceDraw(shown, {.scaleX = 2, .scaleY = 2, .clampEdges = c.clamp});
+        }
+        EXPECT_TRUE(same(frame(), expected));
     }
 }
 
