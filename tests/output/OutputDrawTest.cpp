@@ -438,6 +438,34 @@ TEST_F(OutputPathTest, CullingDropsBackFacesAndASamplerOverrideReplacesTheEdgeRu
     }
 }
 
+TEST_F(OutputPathTest, AGroupMovesTheStandardOutputButNotAZoomedBasicOutput)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 43);
+    struct Case {
+        const char* what;
+        bool basic;
+        float expectedX;
+    };
+    for (const Case c : {Case{"標準描画", false, 5}, Case{"基本出力 拡大率 200", true, 0}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::shared_ptr<Effect::EffectBase> output;
+        if (c.basic)
+            output = std::make_shared<Effect::SimpleOutput>();
+        else
+            output = std::make_shared<Effect::VideoOutput>();
+        place(picture, output, {{u"拡大率", "200"}});
+        // A group that moves what it holds 5 pixels to the right.
+        auto group = std::make_shared<Render::ScopeRecord>();
+        group->object = std::make_shared<Edit::Object>();
+        group->world = Render::RowMatrix::translation(5, 0, 0);
+        section.groupScope = group;
+        section.state.group = group->object;
+        output->outputVideo(section, target, *upload(picture));
+        EXPECT_TRUE(same(frame(), referenceDraw(picture, {.x = c.expectedX, .scaleX = 2, .scaleY = 2})));
+    }
+}
+
 TEST(OutputShaderEffect, ScriptModesDrawAsNormalAndModesStayInTheShadersRange)
 {
     EXPECT_EQ(Effect::OutputShaderEffect::objectBlendMode(3), 3);
