@@ -15,41 +15,11 @@
 #include "system/Config.h"
 #include "system/Service.h"
 
+#include "GpuBenchTiming.h"
+
 namespace {
 
 constexpr uint32_t kWidth = 1920, kHeight = 1080;
-
-double secondsPerRun(const std::function<void()>& run)
-{
-    using Clock = std::chrono::steady_clock;
-    for (int i = 0; i < 3; ++i)
-        run();
-    int count = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    while (count < 5 || now - start < std::chrono::milliseconds(800)) {
-        run();
-        ++count;
-        now = Clock::now();
-    }
-    return std::chrono::duration<double>(now - start).count() / count;
-}
-
-void report(const char* name, size_t bytes, const std::function<void()>& pass)
-{
-    auto& device = Media::Direct3DService::Get().device();
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    const double copy = secondsPerRun([&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        from[0] = to[bytes - 1]; // keep the copy from being optimised away
-    });
-    pass(); // warm-up: pipelines and pooled images are made here
-    const uint64_t before = device.allocationCount();
-    const double seconds = secondsPerRun(pass);
-    const uint64_t allocations = device.allocationCount() - before;
-    std::printf("%-28s %8.1f fps   %5.2f x memcpy (%.2f ms vs %.2f ms)   allocations %llu\n", name, 1.0 / seconds,
-        copy / seconds, seconds * 1e3, copy * 1e3, static_cast<unsigned long long>(allocations));
-}
 
 } // namespace
 
@@ -78,47 +48,47 @@ int main()
     std::vector<uint8_t> readBack(size_t(kWidth) * kHeight * 8);
     const size_t frameBytes = size_t(kWidth) * kHeight * 8;
 
-    report("copy RGBA16F", frameBytes, [&] {
+    GpuBenchTiming::report("copy RGBA16F", frameBytes, [&] {
         copy.drawFromResource(other, working, nullptr);
         context.flush();
     });
-    report("clone (image copy)", frameBytes, [&] {
+    GpuBenchTiming::report("clone (image copy)", frameBytes, [&] {
         auto c = working.clone();
         context.flush();
     });
-    report("clear", frameBytes, [&] {
+    GpuBenchTiming::report("clear", frameBytes, [&] {
         const float zero[4] = {0, 0, 0, 0};
         other.clear(zero);
         context.flush();
     });
-    report("composite (screen)", frameBytes, [&] {
+    GpuBenchTiming::report("composite (screen)", frameBytes, [&] {
         auto target = std::make_unique<Media::ResourceBuffer>(kWidth, kHeight);
         auto frame = other.clone();
         composite.drawTwoInputs(*target, working, *frame, nullptr);
         context.flush();
     });
-    report("resize 1920x1080->1280x720", size_t(1280) * 720 * 8, [&] {
+    GpuBenchTiming::report("resize 1920x1080->1280x720", size_t(1280) * 720 * 8, [&] {
         auto smaller = std::make_unique<Media::ResourceBuffer>(1280, 720);
         resize.drawFromResource(*smaller, working, nullptr);
         context.flush();
     });
-    report("resize 1280x720->1920x1080", frameBytes, [&] {
+    GpuBenchTiming::report("resize 1280x720->1920x1080", frameBytes, [&] {
         Media::ResourceBuffer smaller(1280, 720);
         resize.drawFromResource(other, smaller, nullptr);
         context.flush();
     });
-    report("upload BGRA8", bgra.size(), [&] {
+    GpuBenchTiming::report("upload BGRA8", bgra.size(), [&] {
         Media::ResourceBuffer upload(0, 0);
         upload.assignPixels(87, kWidth, kHeight, bgra.data(), kWidth * 4);
         premultiply.drawFromResource(other, upload, nullptr);
         context.flush();
     });
-    report("read-back RGBA16F", frameBytes, [&] { working.readBack(readBack.data(), kWidth * 8); });
+    GpuBenchTiming::report("read-back RGBA16F", frameBytes, [&] { working.readBack(readBack.data(), kWidth * 8); });
     Media::RenderBuffer frame(10, {1, 0});
     frame.createTexture2D(kWidth, kHeight);
     copy.drawToRenderBuffer(frame, working);
-    report("read-back BGRA8", bgra.size(), [&] { frame.readBackConverted(87, copy, readBack.data(), kWidth * 4); });
-    report("read-back YUV (4:4:4 pass)", bgra.size(),
+    GpuBenchTiming::report("read-back BGRA8", bgra.size(), [&] { frame.readBackConverted(87, copy, readBack.data(), kWidth * 4); });
+    GpuBenchTiming::report("read-back YUV (4:4:4 pass)", bgra.size(),
         [&] { frame.readBackConverted(28, yuy2, readBack.data(), kWidth * 4); });
     return 0;
 }
