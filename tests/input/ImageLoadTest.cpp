@@ -1,6 +1,8 @@
 // 画像ファイル: the file chosen for each frame of a numbered sequence, the picture it gives
 // through the caches, and what it answers the settings pane and the edit commands.
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "InputTestSupport.h"
 #include "effect/EffectItemCheck.h"
@@ -160,6 +162,28 @@ TEST_F(ImageLoadTest, TheTableIsReadAgainOnlyAfterARequest)
     EXPECT_TRUE(flags.refreshSetting && flags.refreshTimeSetting && flags.refreshColorSetting
         && flags.refreshTextSetting);
     EXPECT_EQ(shownAt(*effect, 3), "img0003.png");
+}
+
+TEST_F(ImageLoadTest, TheVideoAndAudioWorkersMayBuildTheTableAtOnce)
+{
+    touchSequence(0, 200);
+    for (int round = 0; round < 30; ++round) {
+        auto effect = choose(path("img0000.png"), true);
+        std::vector<std::thread> workers;
+        std::atomic<int> wrong{0};
+        for (int t = 0; t < 4; ++t)
+            workers.emplace_back([&, t] {
+                Render::RenderSection own(&scene, 50 + t);
+                own.setObject(object);
+                char want[32];
+                std::snprintf(want, sizeof want, "img%04d.png", 50 + t);
+                if (System::FileName::getFileName(effect->getSequenceFileName(own)) != System::Utf8ToWide(want))
+                    ++wrong;
+            });
+        for (auto& worker : workers)
+            worker.join();
+        ASSERT_EQ(wrong.load(), 0) << "round " << round;
+    }
 }
 
 TEST_F(ImageLoadTest, APictureComesThroughTheCachesWithItsExactPixels)
