@@ -51,6 +51,7 @@ struct ScopeRecord {
     RowMatrix viewProjection;            // a group's or a camera's view-projection
     bool hasViewProjection = false;
     std::array<float, 3> lookAt{0, 0, 0}; // a camera's look-at point
+    std::array<float, 3> eye{0, 0, -1024}; // a camera's eye (objects facing it turn along lookAt - eye)
     float gainLeft = 1.0f;               // an audio group's gains
     float gainRight = 1.0f;
     std::shared_ptr<void> data;          // whatever else the control effect keeps per frame
