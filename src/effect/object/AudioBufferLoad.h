@@ -8,6 +8,8 @@ class AudioBufferLoad : public BuiltinEffect<AudioBufferLoad> {
 public:
     AudioBufferLoad();
     static const EffectKind kind;
+
+    void inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section) override;
 };
 
 } // namespace Effect

@@ -1,5 +1,9 @@
 #include "effect/object/BeforeObjectLoad.h"
 
+#include "media/ResourceBuffer.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
+
 namespace Effect {
 
 namespace {
@@ -15,6 +19,16 @@ std::span<const ItemDecl> itemTable() { return {}; }
 BeforeObjectLoad::BeforeObjectLoad()
     : BuiltinEffect(kName, kInput, kVideo, 1, u"", itemTable())
 {
+}
+// The video worker keeps the filtered picture of the object it drew last in this frame;
+// the first input to take it has it, once.
+void BeforeObjectLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section)
+{
+    out.reset();
+    auto* render = Render::RenderService::get();
+    if (!section.cache || !render)
+        return;
+    out = render->videoWorker().takePreviousImage();
 }
 
 const EffectKind BeforeObjectLoad::kind{10, kName, &registerBuiltin<BeforeObjectLoad>};

@@ -8,6 +8,8 @@ class BeforeObjectLoad : public BuiltinEffect<BeforeObjectLoad> {
 public:
     BeforeObjectLoad();
     static const EffectKind kind;
+
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
 };
 
 } // namespace Effect

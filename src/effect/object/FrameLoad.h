@@ -8,6 +8,8 @@ class FrameLoad : public BuiltinEffect<FrameLoad> {
 public:
     FrameLoad();
     static const EffectKind kind;
+
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section) override;
 };
 
 } // namespace Effect

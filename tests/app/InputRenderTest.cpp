@@ -1,0 +1,233 @@
+// The picture inputs through the real program: tarvok2-render opens a project whose objects
+// show image files, numbered sequences, figures, the frame so far and the previous object,
+// drawn by 標準描画, and writes the frames out.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ProgramRun.h"
+
+namespace fs = std::filesystem;
+using TestSupport::ProgramRun;
+
+namespace {
+
+std::string sceneHeader(int width, int height)
+{
+    return "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" + std::to_string(width)
+        + "\nvideo.height=" + std::to_string(height) + "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n";
+}
+
+// An object on a layer over frames [start, end]: its input, output and filters with their items.
+std::string object(int index, int layer, int start, int end, const std::vector<std::string>& effects)
+{
+    std::string text = "[" + std::to_string(index) + "]\nlayer=" + std::to_string(layer) + "\nframe="
+        + std::to_string(start) + "," + std::to_string(end) + "\n";
+    for (size_t i = 0; i < effects.size(); ++i)
+        text += "[" + std::to_string(index) + "." + std::to_string(i) + "]\neffect.name=" + effects[i] + "\n";
+    return text;
+}
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+class InputRenderTest : public ::testing::Test {
+protected:
+    fs::path media(const std::string& name) const { return run.root / "media" / name; }
+    std::string mediaText(const std::string& name) const { return media(name).string(); }
+    void writeGrey(const std::string& name, int grey, int side = 8) const
+    {
+        fs::create_directories(run.root / "media");
+        QImage image(side, side, QImage::Format_RGBA8888);
+        image.fill(QColor(grey, grey, grey));
+        ASSERT_TRUE(image.save(QString::fromStdString(mediaText(name)), "PNG"));
+    }
+    // Renders frames [first, last] of the project into a fresh folder.
+    void render(const std::string& project, int first, int last)
+    {
+        const fs::path path = run.root / "scene.tvp2";
+        run.writeFile(path, project);
+        fs::remove_all(run.root / "out");
+        run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
+                                                 QString::fromStdString((run.root / "out").string()), "--frames",
+                                                 QString::fromStdString(std::to_string(first) + "-" + std::to_string(last))});
+        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
+        ASSERT_FALSE(run.crashed());
+        ASSERT_EQ(run.exitCode(), 0) << run.standardError();
+    }
+    QImage frame(int index) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", index);
+        QImage image(QString::fromStdString((run.root / "out" / name).string()));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image.convertToFormat(QImage::Format_RGBA8888);
+    }
+    static void expectGrey(const QImage& image, int grey, const char* what)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                ASSERT_NEAR(c.red(), grey, 1) << what << " (" << x << ", " << y << ")";
+                ASSERT_NEAR(c.green(), grey, 1) << what;
+                ASSERT_NEAR(c.blue(), grey, 1) << what;
+                ASSERT_EQ(c.alpha(), 255) << what;
+            }
+    }
+    // Where the frame is more than half covered.
+    static Box covered(const QImage& image, int fromX = 0, int toX = -1)
+    {
+        Box box;
+        if (toX < 0)
+            toX = image.width() - 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = fromX; x <= toX; ++x)
+                if (image.pixelColor(x, y).alpha() > 128) {
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x);
+                    box.top = std::min(box.top, y);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(InputRenderTest, AnImageFileIsDrawnOneToOneWithItsExactPixels)
+{
+    fs::create_directories(run.root / "media");
+    QImage image(64, 64, QImage::Format_RGBA8888);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixelColor(x, y, QColor(x * 4, y * 4, (x * 7 + y * 13) & 255));
+    ASSERT_TRUE(image.save(QString::fromStdString(mediaText("picture.png")), "PNG"));
+    render(sceneHeader(100, 80) + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + mediaText("picture.png"), "標準描画"}),
+        0, 0);
+    const QImage out = frame(0);
+    ASSERT_EQ(out.width(), 100);
+    // Centred: columns 18 to 81, rows 8 to 71; nothing around it.
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const QColor got = out.pixelColor(x, y);
+            const bool inside = x >= 18 && x < 82 && y >= 8 && y < 72;
+            if (!inside) {
+                ASSERT_EQ(got.alpha(), 0) << x << "," << y;
+                continue;
+            }
+            const QColor want = image.pixelColor(x - 18, y - 8);
+            ASSERT_NEAR(got.red(), want.red(), 1) << x << "," << y;
+            ASSERT_NEAR(got.green(), want.green(), 1) << x << "," << y;
+            ASSERT_NEAR(got.blue(), want.blue(), 1) << x << "," << y;
+            ASSERT_EQ(got.alpha(), 255) << x << "," << y;
+        }
+}
+
+TEST_F(InputRenderTest, ANumberedSequenceShowsTheImageOfEachFrame)
+{
+    for (int k = 0; k <= 100; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "img%04d.png", k);
+        writeGrey(name, 2 * k);
+    }
+    const std::string project = sceneHeader(8, 8)
+        + object(0, 0, 0, 100, {"画像ファイル\nファイル=" + mediaText("img0000.png") + "\n連番ファイル=1", "標準描画"});
+    render(project, 60, 60);
+    expectGrey(frame(60), 120, "frame 60");
+
+    fs::remove(media("img0003.png"));
+    render(project, 3, 3);
+    expectGrey(frame(3), 4, "frame 3 without img0003");
+
+    writeGrey("a9.png", 90);
+    writeGrey("a10.png", 100);
+    writeGrey("logo.png", 200);
+    render(sceneHeader(8, 8)
+            + object(0, 0, 0, 20, {"画像ファイル\nファイル=" + mediaText("a9.png") + "\n連番ファイル=1", "標準描画"})
+            + object(1, 0, 21, 30, {"画像ファイル\nファイル=" + mediaText("logo.png") + "\n連番ファイル=1", "標準描画"}),
+        9, 25);
+    expectGrey(frame(9), 90, "a9");
+    expectGrey(frame(10), 100, "a10 continues a9");
+    expectGrey(frame(20), 100, "a10 to the end");
+    expectGrey(frame(25), 200, "logo");
+}
+
+TEST_F(InputRenderTest, FiguresFillTheSceneTakeTheirAspectAndAnUnreadableSvgDrawsNothing)
+{
+    fs::create_directories(run.root / "media");
+    run.writeFile(media("broken.svg"), "<svg this is not");
+    render(sceneHeader(200, 200) + object(0, 0, 0, 0, {"図形\n図形の種類=背景\n色=336699", "標準描画"})
+            + object(1, 0, 1, 1, {"図形\n図形の種類=四角形\nサイズ=100\n縦横比=50", "標準描画"})
+            + object(2, 0, 2, 2, {"図形\n図形の種類=背景\n色=336699", "標準描画"})
+            + object(3, 1, 2, 2, {"図形\n図形の種類=" + mediaText("broken.svg"), "標準描画"}),
+        0, 2);
+    for (int index : {0, 2}) {
+        const QImage out = frame(index);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QColor c = out.pixelColor(x, y);
+                ASSERT_EQ(c.rgba(), QColor(0x33, 0x66, 0x99).rgba()) << "frame " << index << " (" << x << ", " << y << ")";
+            }
+    }
+    const Box box = covered(frame(1));
+    EXPECT_EQ(box.width(), 50);
+    EXPECT_EQ(box.height(), 100);
+    EXPECT_EQ(box.left, 75);
+    EXPECT_EQ(box.top, 50);
+}
+
+TEST_F(InputRenderTest, AClearedFrameBufferLeavesTheLayersBelowOnlyInItsOwnDrawing)
+{
+    render(sceneHeader(40, 20) + object(0, 0, 0, 1, {"図形\n図形の種類=背景\n色=ff0000", "標準描画"})
+            + object(1, 1, 0, 0, {"フレームバッファ\nフレームバッファをクリア=1", "標準描画\nX=10"})
+            + object(2, 1, 1, 1, {"フレームバッファ", "標準描画\nX=10"}),
+        0, 1);
+    const QImage cleared = frame(0);
+    const QImage kept = frame(1);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const QColor c = cleared.pixelColor(x, y);
+            if (x < 10)
+                ASSERT_EQ(c.alpha(), 0) << "cleared (" << x << ", " << y << ")";
+            else
+                ASSERT_EQ(c.rgba(), QColor(255, 0, 0).rgba()) << "copy (" << x << ", " << y << ")";
+            ASSERT_EQ(kept.pixelColor(x, y).rgba(), QColor(255, 0, 0).rgba()) << "not cleared (" << x << ", " << y << ")";
+        }
+}
+
+TEST_F(InputRenderTest, ThePreviousObjectRepeatsTheFilteredImageOfTheObjectBelow)
+{
+    render(sceneHeader(100, 40)
+            + object(0, 0, 0, 0, {"図形\n図形の種類=四角形\nサイズ=10\n色=ffffff", "標準描画\nX=-25",
+                                     "縁取り\nサイズ=5\nぼかし=0\n縁色=ff0000"})
+            + object(1, 1, 0, 0, {"直前オブジェクト", "標準描画\nX=25"})
+            + object(2, 0, 1, 1, {"直前オブジェクト", "標準描画"}),
+        0, 1);
+    const QImage out = frame(0);
+    const Box left = covered(out, 0, 49);
+    const Box right = covered(out, 50, 99);
+    EXPECT_GE(left.width(), 20) << "the border widened the picture";
+    EXPECT_EQ(right.width(), left.width());
+    EXPECT_EQ(right.height(), left.height());
+    EXPECT_EQ(right.left - left.left, 50);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const QColor a = out.pixelColor(x, y);
+            const QColor b = out.pixelColor(x + 50, y);
+            ASSERT_NEAR(a.red(), b.red(), 1) << x << "," << y;
+            ASSERT_NEAR(a.green(), b.green(), 1) << x << "," << y;
+            ASSERT_NEAR(a.alpha(), b.alpha(), 1) << x << "," << y;
+        }
+    const Box lowest = covered(frame(1));
+    EXPECT_LT(lowest.right, 0) << "at the lowest layer there is nothing before it";
+}
+
+} // namespace
