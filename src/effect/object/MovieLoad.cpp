@@ -1,5 +1,8 @@
 #include "effect/object/MovieLoad.h"
 
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemYUV.h"
 #include "effect/FileFilters.h"
@@ -7,6 +10,8 @@
 #include "media/ResourceBuffer.h"
 #include "media/WaveformBuffer.h"
 #include "plugin/InputService.h"
+#include "system/TranslateService.h"
+#include "undo/UndoService.h"
 
 namespace Effect {
 
@@ -92,7 +97,100 @@ bool MovieLoad::acceptsFile(const std::u16string& path) const { return acceptsPa
 
 void MovieLoad::updateItemStates() { updateTrackState(); }
 
-bool MovieLoad::offersYuvSetting() { return refreshMediaInfo() && (isYUY2 || isYC48); }
+namespace {
+
+const char16_t* menuText(const char16_t* text)
+{
+    if (Translate::TranslateService::isActive())
+        if (const auto* service = Translate::TranslateService::get())
+            return service->translate(Translate::TranslateService::Menu, text);
+    return text;
+}
+
+// The focused object of the current scene, when it holds this effect.
+Edit::ObjectRef focusHolding(const EffectBase& effect)
+{
+    auto* edit = Edit::EditService::get();
+    const auto& scene = edit ? edit->getCurrentScene() : nullptr;
+    const Edit::ObjectRef focus = scene ? scene->focusObject : nullptr;
+    if (!focus)
+        return nullptr;
+    for (const auto& e : focus->effects)
+        if (e.get() == &effect)
+            return focus;
+    return nullptr;
+}
+
+// The object takes pictures from an input: of media video, or of both followed by an
+// effect of media video or both.
+bool showsPictures(const Edit::Object& object)
+{
+    const auto& effects = object.effects;
+    if (effects.empty() || effects[0]->type != EffectBase::kInput)
+        return false;
+    if (effects[0]->media == EffectBase::kVideo)
+        return true;
+    return effects[0]->media == EffectBase::kVideoAudio && effects.size() > 1
+        && (effects[1]->media == EffectBase::kVideo || effects[1]->media == EffectBase::kVideoAudio);
+}
+
+} // namespace
+
+bool MovieLoad::offersYuvSetting()
+{
+    if (!refreshMediaInfo() || !(isYUY2 || isYC48))
+        return false;
+    auto* edit = Edit::EditService::get();
+    const auto& scene = edit ? edit->getCurrentScene() : nullptr;
+    return scene && scene->focusObject && showsPictures(*scene->focusObject);
+}
+
+MovieLoad::YuvMenu MovieLoad::getYuvMenu()
+{
+    YuvMenu menu;
+    menu.colorSpaceTitle = menuText(u"YUV色空間");
+    menu.colorSpaces.push_back({menuText(u"自動"), yuvItem.colorSpace == 0});
+    const auto& names = EffectItemYUV::colorSpaceNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        menu.colorSpaces.push_back({names[i], yuvItem.colorSpace == int32_t(i + 1)});
+    menu.rangeTitle = menuText(u"YUVレンジ");
+    refreshMediaInfo();
+    menu.rangeEnabled = !isYC48;
+    if (menu.rangeEnabled) {
+        menu.ranges.push_back({u"Limited", yuvItem.range == 0});
+        menu.ranges.push_back({u"Full", yuvItem.range == 1});
+    }
+    return menu;
+}
+
+bool MovieLoad::chooseYuvColorSpace(int32_t index)
+{
+    return editYuv([&] { yuvItem.colorSpace = index; });
+}
+
+bool MovieLoad::chooseYuvRange(int32_t range)
+{
+    return editYuv([&] { yuvItem.range = range; });
+}
+
+template <class F>
+bool MovieLoad::editYuv(F&& change)
+{
+    auto* edit = Edit::EditService::get();
+    const Edit::ObjectRef focus = focusHolding(*this);
+    if (!edit || !focus)
+        return false;
+    Edit::UpdateSection section;
+    edit->beginEdit(section);
+    section.openUndoStep();
+    if (auto* undo = Undo::UndoService::get())
+        undo->addEffectUpdate(shared_from_this());
+    change();
+    section.refreshTimeSetting = true;
+    section.objectChanged = true;
+    section.changedObject = focus;
+    return true;
+}
 
 const EffectKind MovieLoad::kind{1, kName, &registerBuiltin<MovieLoad>};
 

@@ -1,5 +1,8 @@
 #pragma once
 // The pictures and sound of a video file, played over the object's length.
+#include <string>
+#include <vector>
+
 #include "effect/BuiltinEffect.h"
 #include "effect/object/InputMultiTrackMovieEffect.h"
 
@@ -24,11 +27,33 @@ public:
     bool acceptsFile(const std::u16string& path) const override;
     void updateItemStates() override;
 
-    // The "YUVの設定" button is offered: the file's frames are YUY2 or YC48.
+    // The "YUVの設定" menu of the file control's extra button: offered when the file's
+    // frames are YUY2 or YC48 and the focused object of the current scene takes pictures
+    // from an input like this one.
+    struct YuvMenuEntry {
+        std::u16string text;
+        bool checked = false;
+    };
+    struct YuvMenu {
+        std::u16string colorSpaceTitle; // "YUV色空間": "自動", then the loaded tables
+        std::vector<YuvMenuEntry> colorSpaces;
+        std::u16string rangeTitle;      // "YUVレンジ": "Limited", "Full"; greyed and empty for YC48
+        std::vector<YuvMenuEntry> ranges;
+        bool rangeEnabled = false;
+    };
     bool offersYuvSetting();
+    YuvMenu getYuvMenu();
+    // A choice of the menu, made in an edit transaction while this effect belongs to the
+    // focused object of the current scene; false when it does not.
+    bool chooseYuvColorSpace(int32_t index);
+    bool chooseYuvRange(int32_t range);
 
     EffectItemInteger& hasSoundItem;
     EffectItemYUV& yuvItem;
+
+private:
+    template <class F>
+    bool editYuv(F&& change);
 };
 
 } // namespace Effect
