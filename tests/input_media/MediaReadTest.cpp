@@ -37,9 +37,9 @@ void put16(std::string& s, uint32_t v) { s += char(v & 0xff), s += char((v >> 8)
 void put32(std::string& s, uint32_t v) { put16(s, v & 0xffff), put16(s, v >> 16); }
 
 // A 48 kHz stereo 16-bit file of values that differ from sample to sample.
-std::vector<int16_t> writeWave(const std::string& path)
+std::vector<int16_t> writeWave(const std::string& path, int32_t count = kSamples)
 {
-    std::vector<int16_t> samples(size_t(kSamples) * 2);
+    std::vector<int16_t> samples(size_t(count) * 2);
     uint32_t state = 12345;
     for (auto& v : samples) {
         state = state * 1664525u + 1013904223u;
@@ -110,7 +110,8 @@ protected:
     // Every frame's sound of an object over the whole file, against what the file holds at
     // each output sample (source(n) gives the file's sample index, or -1 for silence).
     template <class Source>
-    void expectSound(Effect::AudioLoad& audio, const Edit::ObjectRef& object, Source source)
+    void expectSound(Effect::AudioLoad& audio, const Edit::ObjectRef& object, Source source,
+        const std::vector<int16_t>& wave = MediaReadTest::wave)
     {
         for (int32_t frame = object->start; frame <= object->end; ++frame) {
             auto section = at(object, frame);
@@ -118,7 +119,11 @@ protected:
             std::unique_ptr<Media::AudioBuffer> out;
             audio.inputAudio(out, section);
             const auto range = Render::RenderSection::getFrameSampleRange(section);
-            ASSERT_NE(out, nullptr) << "frame " << frame;
+            if (!out) { // silence: nothing of the file falls in this frame
+                for (int32_t j = 0; j < range.count; ++j)
+                    ASSERT_LT(source(range.objectOffset + j), 0) << "frame " << frame << " sample " << j;
+                continue;
+            }
             ASSERT_EQ(out->getSamples(), range.count) << "frame " << frame;
             for (int32_t j = 0; j < range.count; ++j) {
                 const int64_t n = source(range.objectOffset + j);
@@ -154,6 +159,19 @@ TEST_F(MediaReadTest, BackwardsPlaysTheWaveFromItsEnd)
     auto object = scene->createObject(0, 0, 29);
     object->effects.push_back(audio);
     expectSound(*audio, object, [](int64_t n) { return n < kSamples ? kSamples - 1 - n : -1; });
+}
+
+TEST_F(MediaReadTest, BackwardsAFrameReachingPastTheStartEndsInSilence)
+{
+    // One second does not split into whole frames at 30000/1001: the last frame that sounds
+    // reaches below the file's start.
+    const auto second = writeWave(*folder / "second.wav", 48000);
+    auto audio = std::make_shared<Effect::AudioLoad>();
+    audio->fileItem->setFilePath(System::Utf8ToWide(*folder / "second.wav"));
+    audio->speedItem->setValue(0, -100);
+    auto object = scene->createObject(0, 0, 31);
+    object->effects.push_back(audio);
+    expectSound(*audio, object, [](int64_t n) { return n < 48000 ? 47999 - n : -1; }, second);
 }
 
 TEST_F(MediaReadTest, TheInformationTooltipDescribesTheFile)

@@ -360,11 +360,33 @@ void InputMovieEffect::readAudio(std::unique_ptr<Media::AudioBuffer>* out, Rende
     const auto samples = Render::RenderSection::getFrameSampleRange(section);
     const Cache::AudioCache::Position position{samples.objectOffset, samples.audioRate};
     const double rate = getSpeedRate(section);
+    int32_t count = samples.count;
+    if (rate < 0 && samples.audioRate > 0) {
+        // A backwards window that reaches below the range's start: the part inside is read,
+        // and what lies below plays as silence at the frame's end.
+        const double step = std::abs(rate) / samples.audioRate;
+        const double below = std::max(getPlayRange().start, 0.0) - (offset + double(samples.objectOffset) * step);
+        if (below > 0) {
+            const int64_t missing = int64_t(std::ceil(below / step - 1e-6));
+            if (missing >= count)
+                return;
+            count -= int32_t(missing);
+            offset += double(missing) * step;
+        }
+    }
     auto& cache = service->getAudioCache();
-    if (out)
-        *out = cache.getAudio(getFilePath(), getRequestTrack(), position, samples.count, offset, rate);
-    else
-        cache.preloadAudio(getFilePath(), getRequestTrack(), position, samples.count, offset, rate);
+    if (!out) {
+        cache.preloadAudio(getFilePath(), getRequestTrack(), position, count, offset, rate);
+        return;
+    }
+    *out = cache.getAudio(getFilePath(), getRequestTrack(), position, count, offset, rate);
+    if (*out && count < samples.count) {
+        auto whole = std::make_unique<Media::AudioBuffer>();
+        whole->allocate(samples.count, 2);
+        whole->clear();
+        whole->copyFrom(0, **out, 0, count);
+        *out = std::move(whole);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
