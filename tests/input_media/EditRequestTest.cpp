@@ -9,6 +9,7 @@
 #include "edit/EditService.h"
 #include "edit/EffectBinding.h"
 #include "edit/Scene.h"
+#include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemYUV.h"
@@ -112,6 +113,20 @@ TEST_F(EditRequestTest, YuvChoicesAreUndoableEditsOfTheFocusedObject)
     EXPECT_FALSE(greyed.rangeEnabled);
     EXPECT_TRUE(greyed.ranges.empty());
     (void)other;
+}
+
+TEST_F(EditRequestTest, TheInformationRequestShowsTheProgramsTooltip)
+{
+    std::u16string shown;
+    service->hooks.showToolTip = [&](const std::u16string& text) { shown = text; };
+    Effect::MovieLoad movie;
+    EffectRequest request;
+    request.code = EffectRequest::kMediaInformation;
+    EXPECT_FALSE(movie.onRequest(request)) << "no file, no tooltip";
+    EXPECT_TRUE(shown.empty());
+    movie.fileItem->setFilePath(u"/nowhere/missing.avi");
+    EXPECT_TRUE(movie.onRequest(request));
+    EXPECT_EQ(shown, u"/nowhere/missing.avi") << "a file that cannot be opened shows its path alone";
 }
 
 TEST_F(EditRequestTest, FixedMovieTimeRangeKeepsTheRangeOnEdgeDrags)

@@ -15,6 +15,7 @@
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
 #include "effect/object/AudioLoad.h"
 #include "effect/object/MovieLoad.h"
 #include "media/AudioBuffer.h"
@@ -185,6 +186,20 @@ TEST_F(MediaReadTest, TheInformationTooltipDescribesTheFile)
         << text;
     EXPECT_GT(text.size(), text.find("Plugin: ") + 8) << "the reader's name";
     EXPECT_EQ(System::WideToUtf8(audio.getDisplayName()), "tone.wav");
+}
+
+TEST_F(MediaReadTest, OnlyThePositionOffersThePlayRange)
+{
+    auto* effects = Effect::EffectService::get();
+    ASSERT_NE(effects, nullptr);
+    auto named = [](const std::vector<Effect::MovementDefine*>& list) {
+        for (const auto* define : list)
+            if (std::u16string_view(define->getMovement().name) == u"再生範囲")
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(named(effects->getMovementList()));
+    EXPECT_TRUE(named(effects->getMovementList(&Effect::InputMovieEffect::appendPlayRange)));
 }
 
 TEST_F(MediaReadTest, AFileNoReaderTakesIsRemoved)

@@ -145,6 +145,8 @@ TEST_F(PlayPositionTest, SoundOutsideTheRangeIsSilence)
 {
     setRange(2, 4);
     EXPECT_DOUBLE_EQ(audioAt(30), 3.0);
+    auto s = at(30);
+    EXPECT_FLOAT_EQ(movie->getWaveformPosition(s), 3.0f * 128) << "128 waveform points a second";
     EXPECT_GE(audioAt(60), movie->mediaLength) << "the range's end is past it";
     EXPECT_GE(audioAt(200), movie->mediaLength);
     setSpeed(-100);
