@@ -275,7 +275,7 @@ double InputMovieEffect::getVideoPosition(Render::RenderSection& section) const
     const Range range = getPlayRange();
     const double b = wrapPosition(rawPosition(section, true), range);
     // The before-frame of a scene change goes on playing past the range.
-    const double upper = section.mediaOffset > 0 && isPositionFixed() ? mediaLength : range.end;
+    const double upper = section.mediaOffset > 0 && isPositionFixed() ? mediaLength.load() : range.end;
     return b > upper ? upper : std::max(b, range.start);
 }
 
@@ -547,10 +547,10 @@ bool InputMovieEffect::adjustRangeToObject(const EffectRequest& request)
     if (code != EffectRequest::kMadeFromObject)
         recordEffect(request);
     markObjectChanged(request, false);
-    d = std::clamp(d, 0.0, std::max(mediaLength, 0.0));
+    d = std::clamp(d, 0.0, std::max(mediaLength.load(), 0.0));
     positionItem->setValue(0, d);
     if (isPlayRange())
-        positionItem->setValue(1, std::clamp(f, d, std::max(mediaLength, d)));
+        positionItem->setValue(1, std::clamp(f, d, std::max(mediaLength.load(), d)));
     if (code == EffectRequest::kStartMoved || code == EffectRequest::kEndMoved)
         fitObjectLength(request, false);
     return true;

@@ -4,6 +4,7 @@
 // time to a source time through the playback range, the speed over the sections, loop and
 // backwards play; and the keeping of the object's length and range in step with the media
 // when the user edits. The effect itself owns the items; this part holds pointers to them.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,16 +65,16 @@ public:
     InputMovieEffect(const InputMovieEffect&) = delete;
     InputMovieEffect& operator=(const InputMovieEffect&) = delete;
 
-    // Media information (any thread; under the effect's own lock, since the video and
-    // audio workers ask at once).
-    double mediaLength = 0;
-    double frameRate = 0;
-    int32_t trackCount = 0;
-    int32_t infoGeneration = 0;
-    bool hasVideo = false;
-    bool hasAudio = false;
-    bool isYUY2 = false;
-    bool isYC48 = false;
+    // Media information. The video and audio workers read it at once: it is built under
+    // the effect's own lock, and each field is atomic for the readers beside a build.
+    std::atomic<double> mediaLength{0};
+    std::atomic<double> frameRate{0};
+    std::atomic<int32_t> trackCount{0};
+    std::atomic<int32_t> infoGeneration{0};
+    std::atomic<bool> hasVideo{false};
+    std::atomic<bool> hasAudio{false};
+    std::atomic<bool> isYUY2{false};
+    std::atomic<bool> isYC48{false};
 
     EffectItemNumber* positionItem;
     EffectItemNumber* speedItem;
