@@ -6,10 +6,12 @@
 
 #include "cache/CacheService.h"
 #include "cache/CacheTestSupport.h"
+#include "edit/Scene.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemFile.h"
 #include "effect/object/AudioLoad.h"
 #include "effect/object/MovieLoad.h"
+#include "undo/UpdateFlags.h"
 
 namespace {
 
@@ -80,6 +82,45 @@ TEST_F(MediaInfoTest, TheInformationIsReadAgainOnlyAfterTheCachesAreDiscarded)
     EXPECT_EQ(Cache::CacheService::getMediaGeneration(), generation + 1);
     EXPECT_TRUE(audio.refreshMediaInfo());
     EXPECT_DOUBLE_EQ(audio.mediaLength, 6.0);
+}
+
+TEST_F(MediaInfoTest, ANewFileFitsTheObjectAndNotesItsSound)
+{
+    auto scene = std::make_shared<Edit::Scene>(0, 0);
+    scene->videoRate = 30;
+    scene->videoScale = 1;
+    auto object = scene->createObject(0, 0, 9);
+    auto movie = std::make_shared<Effect::MovieLoad>();
+    object->effects.push_back(movie);
+    scene->rebuild();
+    Undo::UpdateFlags flags;
+    flags.scene = scene;
+    Effect::EffectRequest request;
+    request.edit = &flags;
+    request.object = object.get();
+    request.effect = movie;
+
+    // Chosen in the settings pane: the item holds the path already.
+    movie->fileItem->setFilePath(u"one.avi");
+    request.code = Effect::EffectRequest::kItemChanged;
+    request.argument = reinterpret_cast<intptr_t>(static_cast<Effect::EffectItem*>(movie->fileItem));
+    EXPECT_TRUE(movie->onRequest(request));
+    EXPECT_EQ(object->end, 89) << "three seconds at 30 fps";
+    EXPECT_EQ(movie->hasSoundItem.value, 1);
+    EXPECT_EQ(movie->getSeparateAudioInfo(0), 1);
+    EXPECT_TRUE(flags.refreshSetting);
+    EXPECT_TRUE(flags.refreshTextSetting) << "a new file rebuilds the settings pane";
+
+    // Given by a drop: the path comes with the request.
+    readers->files[u"silent.avi"] = {.frames = 45};
+    const std::u16string path = u"silent.avi";
+    request.code = Effect::EffectRequest::kSetFile;
+    request.argument = reinterpret_cast<intptr_t>(&path);
+    EXPECT_TRUE(movie->onRequest(request));
+    EXPECT_EQ(movie->fileItem->path, u"silent.avi");
+    EXPECT_EQ(object->end, 44);
+    EXPECT_EQ(movie->hasSoundItem.value, 0);
+    EXPECT_EQ(movie->getDisplayName(), u"silent.avi");
 }
 
 TEST_F(MediaInfoTest, TracksOfMultiTrackFiles)
