@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -188,8 +189,8 @@ TEST_F(RenderProgramTest, ASceneShowingItselfRendersNothingAndEnds)
                 transparent = transparent && image.constScanLine(y)[x] == 0;
         EXPECT_TRUE(transparent) << "frame " << n;
     }
-    EXPECT_NE(run.allLogText(run.dataFolder() / "Log").find("] [WARN] "), std::string::npos);
-    EXPECT_NE(run.allLogText(run.dataFolder() / "Log").find("recursive scene. index=1 num=1"), std::string::npos);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[WARN\] \[[^\]]*\] recursive scene\. index=1 num=1\n)"))) << log;
 }
 
 } // namespace

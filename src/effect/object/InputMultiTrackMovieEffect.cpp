@@ -7,6 +7,7 @@
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "media/WaveformBuffer.h"
+#include "plugin/InputService.h"
 #include "system/FileName.h"
 #include "undo/UpdateFlags.h"
 
@@ -22,7 +23,8 @@ int32_t InputMultiTrackMovieEffect::getRequestTrack() const
 {
     if (!isMediaInfoCurrent() || trackCount <= 1)
         return 0;
-    return std::clamp(trackItem->value, 0, trackCount - 1);
+    // Track names reach only so far; a reader that reports more tracks is not believed.
+    return std::clamp(trackItem->value, 0, std::min<int32_t>(trackCount - 1, Plugin::InputService::kMaxTrack));
 }
 
 void InputMultiTrackMovieEffect::updateTrackState()
