@@ -23,6 +23,7 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kFrames = 20;
+constexpr int kSamples = 48048; // thirty frames at 30000/1001
 
 std::string sceneSection(int n, int id, int rate, int scale)
 {
@@ -100,6 +101,28 @@ protected:
         return "動画ファイル\nファイル=" + *folder / "movie.avi" + "\n" + items;
     }
 
+    // A 48 kHz stereo 16-bit WAV of thirty frames at 30000/1001, every value different.
+    static std::vector<int16_t> writeTone()
+    {
+        std::string wave = "RIFF";
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wave += char((v >> (8 * i)) & 0xff);
+        };
+        put(36 + kSamples * 4, 4);
+        wave += "WAVEfmt ";
+        put(16, 4), put(1, 2), put(2, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(16, 2);
+        wave += "data";
+        put(kSamples * 4, 4);
+        std::vector<int16_t> samples(kSamples * 2);
+        for (int i = 0; i < kSamples * 2; ++i)
+            samples[size_t(i)] = int16_t((i * 7919) % 60000 - 30000);
+        wave.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+        MediaTest::writeFile(*folder / "tone.wav", wave);
+        return samples;
+    }
+    void expectWave(const std::vector<int16_t>& samples);
+
     static inline MediaTest::TempFolder* folder = nullptr;
     static inline bool movieMade = false;
     ProgramRun run;
@@ -127,26 +150,27 @@ TEST_F(RenderProgramTest, AMovieObjectShowsTheFramesItsSpeedLeadsTo)
 
 TEST_F(RenderProgramTest, AWaveObjectSoundsExactlyTheFilesSamples)
 {
-    constexpr int kSamples = 48048;
-    std::string wave = "RIFF";
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wave += char((v >> (8 * i)) & 0xff);
-    };
-    put(36 + kSamples * 4, 4);
-    wave += "WAVEfmt ";
-    put(16, 4), put(1, 2), put(2, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(16, 2);
-    wave += "data";
-    put(kSamples * 4, 4);
-    std::vector<int16_t> samples(kSamples * 2);
-    for (int i = 0; i < kSamples * 2; ++i)
-        samples[size_t(i)] = int16_t((i * 7919) % 60000 - 30000);
-    wave.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-    MediaTest::writeFile(*folder / "tone.wav", wave);
-
+    const std::vector<int16_t> samples = writeTone();
     drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30000, 1001)
             + object(0, 0, 0, 29, {"音声ファイル\nファイル=" + *folder / "tone.wav", "音声再生"}),
         {"--frames", "0-29", "--audio"});
+    expectWave(samples);
+}
+
+TEST_F(RenderProgramTest, ASceneSoundsTheSoundOfTheSceneItShows)
+{
+    const std::vector<int16_t> samples = writeTone();
+    drive("[project]\nversion=2001900\ndisplay.scene=0\n" + sceneSection(0, 0, 30000, 1001)
+            + sceneSection(1, 1, 30000, 1001)
+            + object(0, 1, 0, 29, {"音声ファイル\nファイル=" + *folder / "tone.wav", "音声再生"})
+            + object(1, 0, 0, 29, {"シーン\nシーン=1", "音声再生"}),
+        {"--frames", "0-29", "--audio"});
+    expectWave(samples);
+}
+
+// The sound written by the render: exactly the file's samples, as floats.
+void RenderProgramTest::expectWave(const std::vector<int16_t>& samples)
+{
     const std::string out = run.readFile(run.root / "out" / "audio.wav");
     const size_t data = out.find("data");
     ASSERT_NE(data, std::string::npos);
