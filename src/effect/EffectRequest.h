@@ -8,7 +8,7 @@ namespace Edit {
 class Object;
 }
 namespace Undo {
-struct UpdateFlags; // the refresh flags of the edit service's open transaction
+struct UpdateFlags; // the refresh flags and scene of the open edit transaction
 }
 
 namespace Effect {
@@ -26,7 +26,7 @@ struct EffectRequest {
         kMediaInformation = 100,
     };
     int32_t code = 0;
-    Undo::UpdateFlags* edit = nullptr;
+    Undo::UpdateFlags* edit = nullptr; // none: the caller marks the refreshes itself
     Edit::Object* object = nullptr;
     std::shared_ptr<EffectBase> effect;
     // By code: the changed item (1), the wide path (2), the source object (3), the old

@@ -1,6 +1,8 @@
 #include "effect/object/AudioLoad.h"
 
 #include "effect/FileFilters.h"
+#include "media/AudioBuffer.h"
+#include "media/WaveformBuffer.h"
 
 namespace Effect {
 
@@ -8,6 +10,8 @@ namespace {
 
 // The registry name: the key in every file that stores the effect, and its menu text.
 constexpr char16_t kName[] = u"音声ファイル";
+
+enum Item : size_t { kPosition, kSpeed, kFile, kTrack, kLoop };
 
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
@@ -25,10 +29,33 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 AudioLoad::AudioLoad()
-    : BuiltinEffect(kName, kInput, kAudio, 2, u"", itemTable())
+    : BuiltinEffect(kName, kInput, kAudio, 2, u"", itemTable()),
+      InputMultiTrackMovieEffect(table.number(kPosition), table.number(kSpeed), table.file(kFile),
+          table.integer(kTrack), table.check(kLoop), kAudioMode)
 {
-    usePlayRange(0);
 }
+
+void AudioLoad::inputAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section)
+{
+    readAudio(&out, section);
+}
+
+void AudioLoad::preInputAudio(Render::RenderSection& section) { readAudio(nullptr, section); }
+
+std::u16string AudioLoad::getDisplayName() const { return displayName(*this); }
+
+std::shared_ptr<Media::WaveformBuffer> AudioLoad::getWaveform() const
+{
+    return const_cast<AudioLoad*>(this)->readWaveform();
+}
+
+float AudioLoad::getWaveformPosition(Render::RenderSection& section) { return waveformPosition(section); }
+
+bool AudioLoad::onRequest(const EffectRequest& request) { return handleRequest(request, false, nullptr); }
+
+bool AudioLoad::acceptsFile(const std::u16string& path) const { return acceptsPath(path); }
+
+void AudioLoad::updateItemStates() { updateTrackState(); }
 
 const EffectKind AudioLoad::kind{3, kName, &registerBuiltin<AudioLoad>};
 
