@@ -6,7 +6,7 @@
 
 namespace Edit {
 class Object;
-class EditTransaction; // the edit service's open transaction
+struct UpdateSection; // the edit service's open transaction
 }
 
 namespace Effect {
@@ -24,7 +24,7 @@ struct EffectRequest {
         kMediaInformation = 100,
     };
     int32_t code = 0;
-    Edit::EditTransaction* edit = nullptr;
+    Edit::UpdateSection* edit = nullptr;
     Edit::Object* object = nullptr;
     std::shared_ptr<EffectBase> effect;
     // By code: the changed item (1), the wide path (2), the source object (3), the old
