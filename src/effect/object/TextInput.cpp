@@ -439,10 +439,7 @@ std::u16string TextInput::getDisplayName() const
 
 bool TextInput::acceptsFile(const std::u16string& path) const
 {
-    std::u16string extension = System::FileName::getExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; });
-    return extension == u"txt";
+    return System::FileName::getExtension(path) == u"txt";
 }
 
 void TextInput::updateItemStates()
