@@ -1,5 +1,7 @@
 #include "effect/object/AudioOutput.h"
 
+#include "render/RenderSection.h"
+
 namespace Effect {
 
 namespace {
@@ -17,11 +19,30 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Row : size_t { kVolume, kBalance };
+
 } // namespace
 
 AudioOutput::AudioOutput()
     : BuiltinEffect(kName, kOutput, kAudio, 2, u"", itemTable())
 {
+}
+
+void AudioOutput::outputAudio(Render::RenderSection& section, Media::AudioBuffer& output,
+    std::unique_ptr<Media::AudioBuffer>& input)
+{
+    if (!input)
+        return;
+    const float volume = float(table.number(kVolume).getCurrentValue(section)) * 0.01f;
+    section.gainLeft *= volume;
+    section.gainRight *= volume;
+    // A positive balance takes from the left, a negative one from the right.
+    const float balance = float(table.number(kBalance).getCurrentValue(section)) * 0.01f;
+    if (balance > 0)
+        section.gainLeft *= 1.0f - balance;
+    else if (balance < 0)
+        section.gainRight *= balance + 1.0f;
+    mixAudio(section, output, *input);
 }
 
 const EffectKind AudioOutput::kind{12, kName, &registerBuiltin<AudioOutput>};

@@ -1,10 +1,34 @@
 #include "effect/object/BasicOutput.h"
 
-#include "effect/BuiltinEffect.h"
+#include <algorithm>
+
 #include "effect/ChoiceLists.h"
+#include "effect/EffectItemSelect.h"
 #include "effect/MovePosition.h"
+#include "render/RenderSection.h"
 
 namespace Effect {
+
+namespace {
+
+// Table indices of the rows below (the position rows X, Y, Z and their group come first).
+enum Row : size_t {
+    kX = 0,
+    kY = 1,
+    kZ = 2,
+    kCentreX = 4,
+    kCentreY,
+    kCentreZ,
+    kRotationX,
+    kRotationY,
+    kRotationZ,
+    kZoom,
+    kAspect,
+    kTransparency,
+    kBlendMode,
+};
+
+} // namespace
 
 std::vector<ItemDecl> BasicOutput::itemRows()
 {
@@ -20,6 +44,54 @@ std::vector<ItemDecl> BasicOutput::itemRows()
         Items::number(u"透明度", 0, 0, 100, 0.01),
         Items::select(u"合成モード", &ChoiceLists::blendMode(), 0),
     });
+}
+
+BasicOutput::BasicOutput(const char16_t* name, uint8_t media, std::span<const ItemDecl> itemTable)
+    : EffectBase(name, kOutput, media, media, u""), table(items, itemTable)
+{
+}
+
+void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& target, Media::ResourceBuffer& image)
+{
+    if (section.offscreen)
+        drawAtPixel(section, target, image);
+    else
+        drawObject(section, target, &image);
+}
+
+OutputView BasicOutput::getOutputView(Render::RenderSection& section)
+{
+    OutputView v = section.state;
+    auto value = [&](size_t row) { return table.number(row).getCurrentValue(section); };
+    v.x += float(value(kX));
+    v.y += float(value(kY));
+    v.z += float(value(kZ));
+    // The parts of a split object carry their own placement.
+    if (!section.split) {
+        v.rotationX += float(value(kRotationX));
+        v.rotationY += float(value(kRotationY));
+        v.rotationZ += float(value(kRotationZ));
+        v.centreX += float(value(kCentreX));
+        v.centreY += float(value(kCentreY));
+        v.centreZ += float(value(kCentreZ));
+        const float zoom = float(value(kZoom)) * 0.01f;
+        if (zoom != 1.0f) {
+            v.scaleX *= zoom;
+            v.scaleY *= zoom;
+            v.scaleZ *= zoom;
+        }
+        const float aspect = float(value(kAspect));
+        if (aspect > 0)
+            v.scaleX *= (100.0f - aspect) * 0.01f;
+        else if (aspect < 0)
+            v.scaleY *= (aspect + 100.0f) * 0.01f;
+    }
+    v.opacity *= 1.0f - float(value(kTransparency)) * 0.01f;
+    // Mode 0 keeps the mode a filter may have set earlier in the chain.
+    const int32_t mode = table.select(kBlendMode).value;
+    if (mode != 0)
+        v.blendMode = std::clamp(mode, 0, kLastBlendMode);
+    return v;
 }
 
 } // namespace Effect

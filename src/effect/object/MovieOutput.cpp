@@ -1,6 +1,6 @@
 #include "effect/object/MovieOutput.h"
 
-#include "effect/object/BasicOutput.h"
+#include "render/RenderSection.h"
 
 namespace Effect {
 
@@ -20,8 +20,19 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 MovieOutput::MovieOutput()
-    : BuiltinEffect(kName, kOutput, kVideoAudio, 3, u"", itemTable())
+    : BasicOutput(kName, kVideoAudio, itemTable())
 {
+}
+
+void MovieOutput::outputAudio(Render::RenderSection& section, Media::AudioBuffer& output,
+    std::unique_ptr<Media::AudioBuffer>& input)
+{
+    if (!input)
+        return;
+    const float volume = float(table.number(table.size() - 1).getCurrentValue(section)) * 0.01f;
+    section.gainLeft *= volume;
+    section.gainRight *= volume;
+    mixAudio(section, output, *input);
 }
 
 const EffectKind MovieOutput::kind{13, kName, &registerBuiltin<MovieOutput>};

@@ -1,7 +1,5 @@
 #include "effect/object/VideoOutput.h"
 
-#include "effect/object/BasicOutput.h"
-
 namespace Effect {
 
 namespace {
@@ -19,7 +17,7 @@ std::span<const ItemDecl> itemTable()
 } // namespace
 
 VideoOutput::VideoOutput()
-    : BuiltinEffect(kName, kOutput, kVideo, 1, u"", itemTable())
+    : BasicOutput(kName, kVideo, itemTable())
 {
 }
 

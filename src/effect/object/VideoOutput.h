@@ -1,12 +1,13 @@
 #pragma once
 // Draws the object's picture into the frame with position, rotation, zoom and blend mode.
-#include "effect/BuiltinEffect.h"
+#include "effect/object/BasicOutput.h"
 
 namespace Effect {
 
-class VideoOutput : public BuiltinEffect<VideoOutput> {
+class VideoOutput : public BasicOutput {
 public:
     VideoOutput();
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<VideoOutput>(); }
     static const EffectKind kind;
 };
 

@@ -1,0 +1,294 @@
+// The standard drawing and the movie output put an input's picture into the frame through
+// the video render worker on the software GPU: position, centre, rotation, zoom, aspect
+// ratio, transparency and every blend mode of the items, compared with a CPU reference of
+// the drawing; and the pixel-exact path taken after off-screen drawing.
+#include "render/RenderTestSupport.h"
+
+#include <cmath>
+#include <future>
+
+#include "edit/EditLock.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/object/MovieOutput.h"
+#include "effect/object/VideoOutput.h"
+#include "media/GpuTestSupport.h"
+#include "media/RenderBuffer.h"
+#include "media/ShaderPixelReference.h"
+#include "render/RenderVideoWorker.h"
+#include "resource/ResourceService.h"
+
+namespace {
+
+using namespace RenderTest;
+using GpuTest::Pixel;
+using ShaderPixelReference::FloatImage;
+using ShaderPixelReference::Texel;
+
+constexpr uint32_t kWidth = 24;
+constexpr uint32_t kHeight = 16;
+
+// The fixture's buffer maker, for the test input.
+struct Buffers : GpuTest::Fixture {
+    using GpuTest::Fixture::makeBuffer;
+};
+
+// A read-back frame as a reference image.
+FloatImage toImage(const std::vector<Pixel>& pixels)
+{
+    FloatImage out{int32_t(kWidth), int32_t(kHeight)};
+    for (size_t i = 0; i < pixels.size(); ++i)
+        out.texels[i] = pixels[i];
+    return out;
+}
+
+// An input that hands over a fixed picture.
+struct PictureInput : TestEffect {
+    explicit PictureInput(FloatImage picture)
+        : TestEffect(u"テスト入力", kInput, kVideo, "picture"), picture(std::move(picture))
+    {
+    }
+    void inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection&) override
+    {
+        out = Buffers::makeBuffer(uint32_t(picture.width), uint32_t(picture.height),
+            [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    }
+    FloatImage picture;
+};
+
+// The items of an output as a project file gives them: name and value text.
+using ItemValues = std::vector<std::pair<std::u16string, std::string>>;
+
+void setItems(Effect::EffectBase& effect, const ItemValues& values)
+{
+    for (const auto& [name, text] : values) {
+        Effect::EffectItem* item = effect.findItem(name);
+        ASSERT_NE(item, nullptr);
+        if (auto* select = dynamic_cast<Effect::EffectItemSelect*>(item))
+            select->value = std::stoi(text);
+        else
+            item->fromString(text);
+    }
+}
+
+// The drawing of a flat object, computed backwards from each pixel centre: the picture's
+// texel under it (bilinear, transparent outside) times the opacity. Only for zooms of 1 or
+// more, where one sample is taken.
+struct Placement {
+    float x = 0, y = 0, centreX = 0, centreY = 0, rotation = 0, scaleX = 1, scaleY = 1, opacity = 1;
+};
+
+FloatImage referenceDraw(const FloatImage& picture, const Placement& p)
+{
+    const float angle = p.rotation * 3.14159265f / 180.0f;
+    const float c = std::cos(angle), s = std::sin(angle);
+    return ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight), [&](int32_t px, int32_t py) {
+        // Screen offset from the object's position, turned back, unscaled, then the centre.
+        const float dx = float(px) + 0.5f - float(kWidth) / 2 - p.x;
+        const float dy = float(py) + 0.5f - float(kHeight) / 2 - p.y;
+        const float ox = (dx * c + dy * s) / p.scaleX + p.centreX;
+        const float oy = (-dx * s + dy * c) / p.scaleY + p.centreY;
+        const float u = ox / float(picture.width) + 0.5f;
+        const float v = oy / float(picture.height) + 0.5f;
+        // Pixels whose centre lies off the quad are not drawn at all.
+        if (u < 0 || u > 1 || v < 0 || v > 1)
+            return Texel{0, 0, 0, 0};
+        const Texel t = ShaderPixelReference::sampleLinear(picture, u, v, false);
+        return Texel{t[0] * p.opacity, t[1] * p.opacity, t[2] * p.opacity, t[3] * p.opacity};
+    });
+}
+
+class OutputDrawTest : public GpuTest::Fixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        GpuTest::Fixture::SetUpTestSuite();
+        Resource::ResourceService::acquire(u"", u"");
+    }
+    static void TearDownTestSuite()
+    {
+        Resource::ResourceService::release();
+        GpuTest::Fixture::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        builder.scene->width = int32_t(kWidth);
+        builder.scene->height = int32_t(kHeight);
+    }
+
+    // An object on a layer: the picture drawn by the output given.
+    std::shared_ptr<Effect::EffectBase> add(int32_t layer, const FloatImage& picture,
+        std::shared_ptr<Effect::EffectBase> output, const ItemValues& values = {})
+    {
+        Edit::ObjectRef object = builder.scene->createObject(layer, 0, 99);
+        object->effects.push_back(std::make_shared<PictureInput>(picture));
+        object->effects.push_back(output);
+        setItems(*output, values);
+        return output;
+    }
+
+    FloatImage render()
+    {
+        builder.build();
+        auto scene = builder.scene;
+        Render::RenderVideoWorker::Required required;
+        required.temporaryCacheSize = 1 << 20;
+        Render::RenderVideoWorker worker(Render::ProjectSource{&lock, [scene] { return scene; }}, required);
+        std::promise<std::vector<Pixel>> result;
+        worker.requestTask(Render::kOneOffTask, 0, [&](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
+            auto copy = target.copyToResourceBuffer(true);
+            result.set_value(readPixels(*copy));
+        });
+        return toImage(result.get_future().get());
+    }
+
+    static ::testing::AssertionResult same(const FloatImage& actual, const FloatImage& expected)
+    {
+        for (int32_t y = 0; y < expected.height; ++y)
+            for (int32_t x = 0; x < expected.width; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const float e = expected.at(x, y)[c];
+                    if (!(std::fabs(actual.at(x, y)[c] - e) <= ShaderPixelReference::tolerance(e)))
+                        return ::testing::AssertionFailure()
+                            << "pixel (" << x << ", " << y << ") channel " << c << ": " << actual.at(x, y)[c]
+                            << " instead of " << e;
+                }
+        return ::testing::AssertionSuccess();
+    }
+
+    SceneBuilder builder;
+    Edit::EditLock lock;
+};
+
+TEST_F(OutputDrawTest, ThePictureLandsAtItsPositionCentreRotationZoomAndOpacity)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 7);
+    struct Case {
+        const char* what;
+        ItemValues items;
+        Placement expected;
+    };
+    const Case cases[] = {
+        {"at the frame's middle", {}, {}},
+        {"moved", {{u"X", "5"}, {u"Y", "-3"}}, {.x = 5, .y = -3}},
+        {"moved by its centre", {{u"中心X", "2"}, {u"中心Y", "1"}}, {.centreX = 2, .centreY = 1}},
+        {"turned a quarter", {{u"Z軸回転", "90"}}, {.rotation = 90}},
+        {"doubled and turned", {{u"拡大率", "200"}, {u"Z軸回転", "30"}, {u"X", "1.5"}},
+            {.x = 1.5f, .rotation = 30, .scaleX = 2, .scaleY = 2}},
+        {"aspect narrows the height", {{u"拡大率", "300"}, {u"縦横比", "-50"}}, {.scaleX = 3, .scaleY = 1.5f}},
+        {"transparency", {{u"透明度", "40"}}, {.opacity = 0.6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        builder = SceneBuilder();
+        SetUp();
+        add(0, picture, std::make_shared<Effect::VideoOutput>(), c.items);
+        EXPECT_TRUE(same(render(), referenceDraw(picture, c.expected)));
+    }
+}
+
+TEST_F(OutputDrawTest, EveryBlendModeComposesWithTheLayersBelow)
+{
+    // Below: a frame-wide pattern with values beyond 0..1; above: a picture with
+    // transparent texels, half transparent through its items.
+    const FloatImage below = ShaderPixelReference::makePattern(int32_t(kWidth), int32_t(kHeight), 3);
+    const FloatImage above = ShaderPixelReference::makePattern(8, 6, 11);
+    for (int32_t mode = 0; mode <= 12; ++mode) {
+        SCOPED_TRACE(mode);
+        builder = SceneBuilder();
+        SetUp();
+        add(0, below, std::make_shared<Effect::VideoOutput>());
+        add(1, above, std::make_shared<Effect::MovieOutput>(),
+            {{u"合成モード", std::to_string(mode)}, {u"透明度", "25"}, {u"X", "3"}, {u"Y", "2"}});
+        const FloatImage placed = referenceDraw(above, {.x = 3, .y = 2});
+        const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
+            [&](int32_t x, int32_t y) {
+                const Texel d = below.at(x, y);
+                const Texel s = placed.at(x, y);
+                if (mode == 0)
+                    return ShaderPixelReference::sourceOver(
+                        {s[0] * 0.75f, s[1] * 0.75f, s[2] * 0.75f, s[3] * 0.75f}, d);
+                if (s[3] < 0.001f)
+                    return d;
+                return ShaderPixelReference::sourceOver(ShaderPixelReference::composeBlendMode(mode, s, d, 0.75f), d);
+            });
+        EXPECT_TRUE(same(render(), expected));
+    }
+}
+
+TEST_F(OutputDrawTest, AFullyTransparentObjectDrawsNothing)
+{
+    const FloatImage white = ShaderPixelReference::generate(4, 4, [](int32_t, int32_t) { return Texel{1, 1, 1, 1}; });
+    add(0, white, std::make_shared<Effect::VideoOutput>(), {{u"透明度", "100"}, {u"合成モード", "12"}});
+    EXPECT_TRUE(same(render(), FloatImage(int32_t(kWidth), int32_t(kHeight))));
+}
+
+// The drawing paths called directly on a frame target, as the render engine's object task does.
+class OutputPathTest : public OutputDrawTest {
+protected:
+    void SetUp() override
+    {
+        OutputDrawTest::SetUp();
+        target.createTexture2D(kWidth, kHeight);
+        const float clear[4] = {0, 0, 0, 0};
+        service().context().clear(*target.getTexture(), clear);
+        section.state.target = &target;
+    }
+    FloatImage frame()
+    {
+        auto copy = target.copyToResourceBuffer(true);
+        return toImage(readPixels(*copy));
+    }
+
+    Media::RenderBuffer target{10, {}};
+    Render::RenderSection section;
+};
+
+TEST_F(OutputPathTest, AfterOffScreenDrawingThePictureGoesBackPixelExactWithOpacityAndBlendOnly)
+{
+    // A picture one pixel wider than the frame: offsetX = round(0.5 + centre - x).
+    const FloatImage picture = ShaderPixelReference::makePattern(int32_t(kWidth) + 1, int32_t(kHeight), 5);
+    Edit::ObjectRef object = builder.scene->createObject(0, 0, 99);
+    auto input = std::make_shared<PictureInput>(picture);
+    auto output = std::make_shared<Effect::VideoOutput>();
+    object->effects = {input, output};
+    setItems(*output, {{u"拡大率", "50"}, {u"Z軸回転", "45"}, {u"透明度", "50"}});
+    builder.build();
+    section = Render::RenderSection(builder.scene.get(), 0);
+    section.setObject(object);
+    section.makeSectionList(Render::RenderSection::kVideo);
+    section.state.target = &target;
+    section.offscreen = true;
+    section.state.x = 3;
+    section.state.centreX = 1;
+
+    auto image = Buffers::makeBuffer(kWidth + 1, kHeight,
+        [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    output->outputVideo(section, target, *image);
+    const int32_t offsetX = int32_t(std::round(0.5f + 1.0f - 3.0f)); // -2 (half away from zero: -1.5 -> -2)
+    const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
+        [&](int32_t x, int32_t y) {
+            const Texel t = picture.at(x + offsetX, y);
+            return Texel{t[0] * 0.5f, t[1] * 0.5f, t[2] * 0.5f, t[3] * 0.5f};
+        });
+    EXPECT_TRUE(same(frame(), expected));
+}
+
+TEST(OutputShaderEffect, ScriptModesDrawAsNormalAndModesStayInTheShadersRange)
+{
+    EXPECT_EQ(Effect::OutputShaderEffect::objectBlendMode(3), 3);
+    EXPECT_EQ(Effect::OutputShaderEffect::objectBlendMode(21), 0);
+    EXPECT_EQ(Effect::OutputShaderEffect::objectBlendMode(-4), 0);
+    EXPECT_EQ(Effect::OutputShaderEffect::objectBlendMode(15), 15);
+    Effect::OutputView view;
+    view.x = 0;
+    view.centreX = 0;
+    // 101 wide on 100 at x = centre: round(0.5) = 1; 99 wide: round(-0.5) = -1.
+    EXPECT_EQ(Effect::OutputShaderEffect::pixelOffset(view, 101, 50, 100, 50), (std::array<int32_t, 2>{1, 0}));
+    EXPECT_EQ(Effect::OutputShaderEffect::pixelOffset(view, 99, 50, 100, 50), (std::array<int32_t, 2>{-1, 0}));
+    view.y = 2.4f;
+    EXPECT_EQ(Effect::OutputShaderEffect::pixelOffset(view, 100, 50, 100, 50), (std::array<int32_t, 2>{0, -2}));
+}
+
+} // namespace
