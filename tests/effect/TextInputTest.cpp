@@ -17,6 +17,7 @@
 #include "effect/object/TextInput.h"
 #include "media/Direct2DService.h"
 #include "media/GpuTestSupport.h"
+#include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
 #include "system/Log.h"
 #include "system/Text.h"
@@ -52,6 +53,31 @@ struct LogCapture {
     }
     ~LogCapture() { System::Log::setSink({}); }
     std::vector<std::string> lines;
+};
+
+// An output that moves the object along x = 2 frame, y = frame and notes every part it draws
+// with the placement it would draw it at.
+class RecordingOutput : public Effect::EffectBase {
+public:
+    RecordingOutput() : EffectBase(u"記録出力", kOutput, kVideo) {}
+    std::shared_ptr<Effect::EffectBase> clone() const override { return std::make_shared<RecordingOutput>(); }
+    Effect::OutputView getOutputView(Render::RenderSection& s) override
+    {
+        Effect::OutputView view = s.state;
+        view.x += 2.0f * float(s.frame);
+        view.y += float(s.frame);
+        return view;
+    }
+    void outputVideo(Render::RenderSection& s, Media::RenderBuffer&, Media::ResourceBuffer& image) override
+    {
+        parts.push_back({s.partIndex(), s.frameOffset, getOutputView(s), image.getWidth(), image.getHeight()});
+    }
+    struct Part {
+        int32_t index, frameOffset;
+        Effect::OutputView view;
+        uint32_t width, height;
+    };
+    std::vector<Part> parts;
 };
 
 // The registry (movements, font list), the 2D text service and the GPU for one suite.
@@ -431,6 +457,65 @@ TEST_F(TextInputTest, PerCharacterModeCountsCharactersAndPlacesTheBlock)
     EXPECT_EQ(s.state.y, 0.0f);
     EXPECT_GT(s.state.centreX, 0.0f);
     EXPECT_GT(s.state.centreY, 0.0f);
+}
+
+// Every character goes through the output on its own, at its place in the block, or along
+// the object's path turned with it.
+TEST_F(TextInputTest, CharactersAreDrawnOneByOne)
+{
+    auto output = std::make_shared<RecordingOutput>();
+    object->effects.push_back(output);
+    textOf(*effect) = u"AB";
+    checkOf(*effect, kPerCharacter) = true;
+    numberOf(*effect, kSpeed).setValue(0, 10);
+    Media::RenderBuffer target(10, {1, 0});
+
+    auto draw = [&](int32_t frame) {
+        output->parts.clear();
+        Render::RenderSection s = sectionAt(frame);
+        s.sectionList = std::make_shared<Render::ObjectList>(Render::ObjectList{object});
+        s.state.target = &target;
+        std::unique_ptr<Media::ResourceBuffer> out;
+        effect->inputVideo(out, s);
+        EXPECT_FALSE(out);
+        return s;
+    };
+
+    // Frame 3 is 0.1 s in: both characters show, the second from frame 3 on.
+    Render::RenderSection s = draw(3);
+    EXPECT_EQ(s.partCount, 2);
+    ASSERT_EQ(output->parts.size(), 2u);
+    EXPECT_EQ(output->parts[0].frameOffset, 0);
+    EXPECT_EQ(output->parts[1].frameOffset, 3);
+    // 左寄せ[上]: the block's top-left corner on the position (6, 3); the characters in order.
+    const auto& a = output->parts[0].view;
+    const auto& b = output->parts[1].view;
+    EXPECT_GT(a.x, 6.0f);
+    EXPECT_GT(a.y, 3.0f);
+    EXPECT_GT(b.x, a.x + 10.0f);
+    EXPECT_FLOAT_EQ(b.y, a.y);
+    EXPECT_EQ(s.state.x, 0.0f);
+    EXPECT_TRUE(s.split);
+    // At frame 0 only the first has appeared.
+    draw(0);
+    EXPECT_EQ(output->parts.size(), 1u);
+
+    // Along the path: each character where the object is at the frame of its start, turned
+    // with the path (atan2(1, 2)).
+    checkOf(*effect, kOnPath) = true;
+    s = draw(3);
+    ASSERT_EQ(output->parts.size(), 2u);
+    const float degrees = std::atan2(1.0f, 2.0f) * 57.295776f;
+    float previous = -1.0f;
+    for (const auto& part : output->parts) {
+        EXPECT_NEAR(part.view.rotationZ, degrees, 0.01f) << part.index;
+        // On the line y = x / 2, moved across it by the character's offset from the baseline.
+        const float along = part.view.x * 2.0f / std::sqrt(5.0f) + part.view.y / std::sqrt(5.0f);
+        EXPECT_GT(along, previous) << part.index;
+        previous = along;
+    }
+    EXPECT_TRUE(s.drawn);
+    EXPECT_TRUE(s.split);
 }
 
 } // namespace
