@@ -334,6 +334,36 @@ TEST_F(TextInputTest, LengthFitsTheDisplayTime)
     EXPECT_EQ(object->start, 350 - 89);
 }
 
+// A changed item refits the length; the per-character check only refreshes the panes.
+TEST_F(TextInputTest, ItemChangesRefitTheLength)
+{
+    textOf(*effect) = std::u16string(20, u'a');
+    numberOf(*effect, kSpeed).setValue(0, 10);
+    checkOf(*effect, kFitLength) = true;
+    {
+        Edit::UpdateSection edit;
+        edit.scene = scene;
+        EffectRequest request{.code = EffectRequest::kItemChanged, .edit = &edit, .object = object.get(),
+            .effect = effect, .argument = reinterpret_cast<intptr_t>(effect->items[kPerCharacter])};
+        EXPECT_TRUE(effect->onRequest(request));
+        EXPECT_EQ(object->end, 99);
+        EXPECT_TRUE(edit.refreshSetting);
+        EXPECT_TRUE(edit.refreshTextSetting);
+    }
+    Edit::UpdateSection edit;
+    edit.scene = scene;
+    EffectRequest request{.code = EffectRequest::kItemChanged, .edit = &edit, .object = object.get(),
+        .effect = effect, .argument = reinterpret_cast<intptr_t>(effect->items[kText])};
+    EXPECT_TRUE(effect->onRequest(request));
+    EXPECT_EQ(object->end, 59);
+    EXPECT_TRUE(edit.undoStepOpen);
+    // Outside an edit transaction nothing changes.
+    textOf(*effect) = std::u16string(10, u'a');
+    request.edit = nullptr;
+    EXPECT_FALSE(effect->onRequest(request));
+    EXPECT_EQ(object->end, 59);
+}
+
 TEST_F(TextInputTest, LengthIsLeftAloneWhenItCannotBeFitted)
 {
     textOf(*effect) = std::u16string(30, u'a');

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <exception>
 
-#include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
@@ -277,11 +276,14 @@ void TextInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
         drawCharacterObjects(section, text, alignment);
         return;
     }
-    const int32_t width = ceilSide(text.marginLeft + text.width + text.marginRight);
-    const int32_t height = ceilSide(text.marginTop + text.height + text.marginBottom);
+    int32_t width = ceilSide(text.marginLeft + text.width + text.marginRight);
+    int32_t height = ceilSide(text.marginTop + text.height + text.marginBottom);
     if (width <= 0 || height <= 0)
         return;
     auto image = std::make_unique<Media::ResourceBuffer>(uint32_t(width), uint32_t(height));
+    // A text beyond the largest image is cut at its side; the centre follows what is kept.
+    width = int32_t(image->getWidth());
+    height = int32_t(image->getHeight());
     section.state.centreX = float(width) * alignment.originX;
     section.state.centreY = float(height) * alignment.originY;
     text.draw(*image);
@@ -458,13 +460,12 @@ bool TextInput::fitObjectLength(const EffectRequest& request)
 {
     Edit::Object* object = request.object;
     const EffectItemNumber& speed = table.number(kSpeed);
-    if (!object || !table.check(kFitLength).value || !object->sections.empty() || !speed.movement
-        || std::u16string_view(speed.movement->name) != u"移動無し")
+    // The object changes only inside an edit transaction, which holds the project for it.
+    if (!object || !request.edit || !table.check(kFitLength).value || !object->sections.empty()
+        || !speed.movement || std::u16string_view(speed.movement->name) != u"移動無し")
         return false;
-    std::shared_ptr<Edit::Scene> scene = request.edit ? request.edit->scene : nullptr;
-    if (!scene)
-        if (auto* service = Edit::EditService::get())
-            scene = service->getCurrentScene();
+    // The transaction's scene is the one being edited, which holds the object.
+    const std::shared_ptr<Edit::Scene> scene = request.edit->scene;
     if (!scene || scene->videoRate <= 0 || scene->videoScale <= 0)
         return false;
 
@@ -476,21 +477,18 @@ bool TextInput::fitObjectLength(const EffectRequest& request)
         return false;
 
     const Edit::ObjectRef held = object->shared_from_this();
-    if (request.edit) {
-        Edit::UpdateSection& edit = *request.edit;
-        if (request.code != EffectRequest::kStartMoved && request.code != EffectRequest::kEndMoved) {
-            edit.openUndoStep();
-            if (auto* service = Edit::EditService::get())
-                if (auto* undo = service->getUndoService())
-                    undo->addObjectUpdate(held);
-        }
-        edit.rebuildScene = true;
-        edit.refreshSettingState = true;
-        edit.refreshTimeSetting = true;
-        edit.refreshColorSetting = true;
-        edit.objectChanged = true;
-        edit.changedObject = held;
+    Edit::UpdateSection& edit = *request.edit;
+    if (request.code != EffectRequest::kStartMoved && request.code != EffectRequest::kEndMoved) {
+        edit.openUndoStep();
+        if (auto* undo = Undo::UndoService::get())
+            undo->addObjectUpdate(held);
     }
+    edit.rebuildScene = true;
+    edit.refreshSettingState = true;
+    edit.refreshTimeSetting = true;
+    edit.refreshColorSetting = true;
+    edit.objectChanged = true;
+    edit.changedObject = held;
     scene->setObjectLength(*object, framesFor(seconds, scene->videoRate, scene->videoScale),
         request.code == EffectRequest::kStartMoved);
     return true;
