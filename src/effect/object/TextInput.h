@@ -70,7 +70,9 @@ public:
 
     // Runs a block's script (UTF-8) for the effect and a section (none while fitting the
     // length) and gives what it printed; throws what the script raised. The script engine
-    // installs it; without one every block fails with "not found script plugin.".
+    // installs it; without one every block fails with "not found script plugin.". Blocks
+    // come from projects, aliases and default files: the runner must use the restricted
+    // script state, also while fitting the length.
     using ScriptRunner = std::function<std::u16string(TextInput& effect, Render::RenderSection* section,
         const std::string& script)>;
     static void setScriptRunner(ScriptRunner runner);
