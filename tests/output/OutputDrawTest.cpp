@@ -6,13 +6,15 @@
 
 #include <cmath>
 #include <future>
+#include <optional>
 
 #include "edit/EditLock.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/object/MovieOutput.h"
+#include "effect/object/SimpleOutput.h"
 #include "effect/object/VideoOutput.h"
-#include "media/GpuTestSupport.h"
+#include "OutputTestSupport.h"
 #include "media/RenderBuffer.h"
 #include "media/ShaderPixelReference.h"
 #include "render/RenderVideoWorker.h"
@@ -78,38 +80,34 @@ struct Placement {
     float x = 0, y = 0, centreX = 0, centreY = 0, rotation = 0, scaleX = 1, scaleY = 1, opacity = 1;
 };
 
-FloatImage referenceDraw(const FloatImage& picture, const Placement& p)
+// The drawn texel at pixel (px, py), or none where the pixel's centre lies off the quad
+// (such pixels are not drawn at all).
+std::optional<Texel> referenceTexel(const FloatImage& picture, const Placement& p, int32_t px, int32_t py)
 {
     const float angle = p.rotation * 3.14159265f / 180.0f;
     const float c = std::cos(angle), s = std::sin(angle);
+    // Screen offset from the object's position, turned back, unscaled, then the centre.
+    const float dx = float(px) + 0.5f - float(kWidth) / 2 - p.x;
+    const float dy = float(py) + 0.5f - float(kHeight) / 2 - p.y;
+    const float ox = (dx * c + dy * s) / p.scaleX + p.centreX;
+    const float oy = (-dx * s + dy * c) / p.scaleY + p.centreY;
+    const float u = ox / float(picture.width) + 0.5f;
+    const float v = oy / float(picture.height) + 0.5f;
+    if (u < 0 || u > 1 || v < 0 || v > 1)
+        return std::nullopt;
+    const Texel t = ShaderPixelReference::sampleLinear(picture, u, v, false);
+    return Texel{t[0] * p.opacity, t[1] * p.opacity, t[2] * p.opacity, t[3] * p.opacity};
+}
+
+FloatImage referenceDraw(const FloatImage& picture, const Placement& p)
+{
     return ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight), [&](int32_t px, int32_t py) {
-        // Screen offset from the object's position, turned back, unscaled, then the centre.
-        const float dx = float(px) + 0.5f - float(kWidth) / 2 - p.x;
-        const float dy = float(py) + 0.5f - float(kHeight) / 2 - p.y;
-        const float ox = (dx * c + dy * s) / p.scaleX + p.centreX;
-        const float oy = (-dx * s + dy * c) / p.scaleY + p.centreY;
-        const float u = ox / float(picture.width) + 0.5f;
-        const float v = oy / float(picture.height) + 0.5f;
-        // Pixels whose centre lies off the quad are not drawn at all.
-        if (u < 0 || u > 1 || v < 0 || v > 1)
-            return Texel{0, 0, 0, 0};
-        const Texel t = ShaderPixelReference::sampleLinear(picture, u, v, false);
-        return Texel{t[0] * p.opacity, t[1] * p.opacity, t[2] * p.opacity, t[3] * p.opacity};
+        return referenceTexel(picture, p, px, py).value_or(Texel{0, 0, 0, 0});
     });
 }
 
-class OutputDrawTest : public GpuTest::Fixture {
+class OutputDrawTest : public OutputTest::Fixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        GpuTest::Fixture::SetUpTestSuite();
-        Resource::ResourceService::acquire(u"", u"");
-    }
-    static void TearDownTestSuite()
-    {
-        Resource::ResourceService::release();
-        GpuTest::Fixture::TearDownTestSuite();
-    }
     void SetUp() override
     {
         Fixture::SetUp();
@@ -224,6 +222,51 @@ TEST_F(OutputDrawTest, AFullyTransparentObjectDrawsNothing)
     EXPECT_TRUE(same(render(), FloatImage(int32_t(kWidth), int32_t(kHeight))));
 }
 
+TEST_F(OutputDrawTest, BasicOutputShiftsAFramePictureByWholePixelsAndComposesItThere)
+{
+    const FloatImage below = ShaderPixelReference::makePattern(int32_t(kWidth), int32_t(kHeight), 21);
+    const FloatImage picture = ShaderPixelReference::makePattern(int32_t(kWidth), int32_t(kHeight), 22);
+    struct Case {
+        const char* what;
+        int32_t mode;
+        const char* y;
+        int32_t shiftY;
+    };
+    // Y rounds half away from zero, as the item's values between steps do.
+    for (const Case& c : {Case{"over a cleared frame", -1, "-2", -2}, Case{"差分 over the layer below", 12, "2.5", 3}}) {
+        SCOPED_TRACE(c.what);
+        builder = SceneBuilder();
+        SetUp();
+        if (c.mode >= 0)
+            add(0, below, std::make_shared<Effect::VideoOutput>());
+        add(1, picture, std::make_shared<Effect::SimpleOutput>(),
+            {{u"X", "10"}, {u"Y", c.y}, {u"合成モード", std::to_string(std::max(c.mode, 0))}});
+        const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
+            [&](int32_t x, int32_t y) {
+                const Texel s = picture.at(x - 10, y - c.shiftY);
+                if (c.mode < 0)
+                    return s;
+                const Texel d = below.at(x, y);
+                return s[3] < 0.001f ? d
+                                     : ShaderPixelReference::sourceOver(
+                                           ShaderPixelReference::composeBlendMode(c.mode, s, d, 1.0f), d);
+            });
+        const FloatImage frame = render();
+        EXPECT_TRUE(same(frame, expected));
+        if (c.mode < 0) {
+            for (int32_t x = 0; x < 10; ++x)
+                EXPECT_EQ(frame.at(x, 8)[3], 0.0f) << x;
+        }
+    }
+}
+
+TEST_F(OutputDrawTest, BasicOutputZoomedIsDrawnThroughTheMatrices)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 9);
+    add(0, picture, std::make_shared<Effect::SimpleOutput>(), {{u"X", "3"}, {u"拡大率", "200"}, {u"透明度", "50"}});
+    EXPECT_TRUE(same(render(), referenceDraw(picture, {.x = 3, .scaleX = 2, .scaleY = 2, .opacity = 0.5f})));
+}
+
 // The drawing paths called directly on a frame target, as the render engine's object task does.
 class OutputPathTest : public OutputDrawTest {
 protected:
@@ -273,6 +316,54 @@ TEST_F(OutputPathTest, AfterOffScreenDrawingThePictureGoesBackPixelExactWithOpac
             return Texel{t[0] * 0.5f, t[1] * 0.5f, t[2] * 0.5f, t[3] * 0.5f};
         });
     EXPECT_TRUE(same(frame(), expected));
+}
+
+TEST_F(OutputPathTest, OffScreenDrawingTakesTheFullTransformAtFullOpacityAndNoBlending)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 13);
+    Edit::ObjectRef object = builder.scene->createObject(0, 0, 99);
+    auto output = std::make_shared<Effect::VideoOutput>();
+    object->effects = {std::make_shared<PictureInput>(picture), output};
+    setItems(*output, {{u"X", "3"}, {u"Y", "-2"}, {u"Z軸回転", "90"}, {u"透明度", "50"}, {u"合成モード", "3"}});
+    builder.build();
+    section = Render::RenderSection(builder.scene.get(), 0);
+    section.setObject(object);
+    section.makeSectionList(Render::RenderSection::kVideo);
+    section.state.target = &target;
+
+    std::unique_ptr<Media::ResourceBuffer> offscreen
+        = Buffers::makeBuffer(kWidth, kHeight, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    auto image = Buffers::makeBuffer(6, 4, [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    output->drawToTarget(section, offscreen, *image);
+    EXPECT_TRUE(same(toImage(readPixels(*offscreen)), referenceDraw(picture, {.x = 3, .y = -2, .rotation = 90})));
+}
+
+TEST_F(OutputPathTest, ATransformedPictureReplacesWhatLiesUnderItOrGoesOverIt)
+{
+    const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 17);
+    auto image = Buffers::makeBuffer(6, 4, [&](uint32_t x, uint32_t y) { return picture.at(int32_t(x), int32_t(y)); });
+    const Texel green{0, 0.5f, 0, 1};
+    Effect::OutputView state;
+    state.x = 2;
+    state.y = 1;
+    state.opacity = 0.5f;
+    state.blendMode = 3; // the scene change's drawing ignores the mode
+    const Placement placed{.x = 2, .y = 1, .opacity = 0.5f};
+    for (bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over" : "replacing");
+        const float fill[4] = {green[0], green[1], green[2], green[3]};
+        service().context().clear(*target.getTexture(), fill);
+        Effect::VideoOutput drawing;
+        drawing.drawTransformed(state, target, *image, over);
+        const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
+            [&](int32_t x, int32_t y) {
+                const std::optional<Texel> t = referenceTexel(picture, placed, x, y);
+                if (!t)
+                    return green;
+                return over ? ShaderPixelReference::sourceOver(*t, green) : *t;
+            });
+        EXPECT_TRUE(same(frame(), expected));
+    }
 }
 
 TEST(OutputShaderEffect, ScriptModesDrawAsNormalAndModesStayInTheShadersRange)

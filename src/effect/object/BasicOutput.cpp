@@ -1,7 +1,5 @@
 #include "effect/object/BasicOutput.h"
 
-#include <algorithm>
-
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/MovePosition.h"
@@ -74,23 +72,14 @@ OutputView BasicOutput::getOutputView(Render::RenderSection& section)
         v.centreX += float(value(kCentreX));
         v.centreY += float(value(kCentreY));
         v.centreZ += float(value(kCentreZ));
-        const float zoom = float(value(kZoom)) * 0.01f;
-        if (zoom != 1.0f) {
-            v.scaleX *= zoom;
-            v.scaleY *= zoom;
-            v.scaleZ *= zoom;
-        }
+        applyZoom(v, value(kZoom));
         const float aspect = float(value(kAspect));
         if (aspect > 0)
             v.scaleX *= (100.0f - aspect) * 0.01f;
         else if (aspect < 0)
             v.scaleY *= (aspect + 100.0f) * 0.01f;
     }
-    v.opacity *= 1.0f - float(value(kTransparency)) * 0.01f;
-    // Mode 0 keeps the mode a filter may have set earlier in the chain.
-    const int32_t mode = table.select(kBlendMode).value;
-    if (mode != 0)
-        v.blendMode = std::clamp(mode, 0, kLastBlendMode);
+    applyTransparencyAndBlend(v, value(kTransparency), table.select(kBlendMode).value);
     return v;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
@@ -32,6 +33,16 @@ constexpr size_t kPixelExactBlend = 25;
 // Storage slots of the camera scope: depth A, colour, depth B, then normals A and B.
 constexpr uint32_t kScopeBuffers = 3;
 constexpr uint32_t kLitScopeBuffers = 5;
+// The lighting pass: its samplers entry (outside a shadow map reads as far), its blend
+// (the frame's colour times the light, alpha kept) and its shader pair in the 3D set.
+constexpr int kSamplerBorderWhite = 7;
+constexpr int kBlendMultiplyKeepAlpha = 11;
+constexpr size_t kLightingVertexShader = 6;
+constexpr size_t kLightingPixelShader = 3;
+constexpr size_t kClosingPixelShader = 4;
+constexpr uint32_t kFirstShadowSlot = 2;
+// Directional lights of this type cast shadows.
+constexpr int32_t kShadowingLight = 2;
 
 void writeMatrix(float out[16], const Render::RowMatrix& m)
 {
@@ -73,6 +84,23 @@ OutputShaderEffect::Services& OutputShaderEffect::services()
         held.d3d = &Media::Direct3DService::Get();
     }
     return held;
+}
+
+void OutputShaderEffect::applyZoom(OutputView& view, double zoomPercent)
+{
+    const float zoom = float(zoomPercent) * 0.01f;
+    if (zoom != 1.0f) {
+        view.scaleX *= zoom;
+        view.scaleY *= zoom;
+        view.scaleZ *= zoom;
+    }
+}
+
+void OutputShaderEffect::applyTransparencyAndBlend(OutputView& view, double transparencyPercent, int32_t blendMode)
+{
+    view.opacity *= 1.0f - float(transparencyPercent) * 0.01f;
+    if (blendMode != 0)
+        view.blendMode = std::clamp(blendMode, 0, kLastBlendMode);
 }
 
 int32_t OutputShaderEffect::objectBlendMode(int32_t mode)
@@ -185,6 +213,9 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         bindDepthBuffers(target);
         list->bindShaderSet1();
         drawWithTexture(image, *list);
+        // The storage views stay bound only for the draw that shares them.
+        for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
+            context.setStorageImage(slot, nullptr);
     } else {
         Media::ResourceBuffer* views[kLitScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
             &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB()};
@@ -198,11 +229,55 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         context.setTexture(0, nullptr);
         context.setTexture(1, nullptr);
         context.setRenderTarget(nullptr);
-    }
-    // The storage views stay bound only for the draw that shares them.
-    if (camera)
         for (uint32_t slot = 1; slot <= kLitScopeBuffers; ++slot)
             context.setStorageImage(slot, nullptr);
+        // Only objects drawn plainly cast shadows, into the maps of the shadowing lights.
+        if (state.blendMode == 0) {
+            const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
+            for (size_t i = 0; i < count; ++i)
+                if (target.lights[i].type == kShadowingLight)
+                    drawShadow(target.lights[i], section, target.getShadowBuffer(i), image, *list);
+        }
+    }
+}
+
+void OutputShaderEffect::drawShadow(const Media::LightSource& light, Render::RenderSection& section,
+    Media::ResourceBuffer& shadowBuffer, Media::ResourceBuffer* image, Media::VertexList& list)
+{
+    auto& s = services();
+    const OutputView state = Render::RenderSection::getOutputView(section);
+    ShadowConstants constants{};
+    writeMatrix(constants.lightProjection,
+        (section.getGroupTransform(state) * section.getShadowViewProjection(state, light)).transposed());
+    auto* sampler = static_cast<Platform::GpuSampler*>(const_cast<void*>(state.sampler));
+    if (!sampler)
+        sampler = (*s.samplers)[section.mesh ? kSamplerClamp : kSamplerBorder].createResource();
+
+    auto& context = s.d3d->context();
+    auto lock = context.lock();
+    auto& buffer = s.shaders->draw3D().constant64;
+    buffer.update(&constants);
+    context.setConstantBuffer(1, &buffer.get());
+    s.d3d->bindPixelSampler0(sampler);
+    s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kCopy].createResource(), nullptr);
+    s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
+    list.bindShaderSet3();
+    if (hasPixels(image)) {
+        image->createShaderResourceView();
+        context.setTexture(0, image->getTexture());
+    }
+    // The map is written through storage only; the layer draws into a bound target, so a
+    // scratch picture of the map's size stands in and gives the viewport.
+    static std::unique_ptr<Media::ResourceBuffer> scratch;
+    if (!scratch || scratch->getWidth() != shadowBuffer.getWidth() || scratch->getHeight() != shadowBuffer.getHeight())
+        scratch = std::make_unique<Media::ResourceBuffer>(shadowBuffer.getWidth(), shadowBuffer.getHeight());
+    s.d3d->setRenderTarget(*scratch);
+    shadowBuffer.createUnorderedAccessView();
+    context.setStorageImage(0, shadowBuffer.getTexture());
+    list.draw();
+    context.setStorageImage(0, nullptr);
+    context.setTexture(0, nullptr);
+    context.setRenderTarget(nullptr);
 }
 
 void OutputShaderEffect::drawAtPixel(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -273,6 +348,100 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     s.d3d->setRenderBufferTarget(target);
     list->bindShaderSet0();
     drawWithTexture(&image, *list);
+}
+
+void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media::RenderBuffer& target,
+    const std::array<std::array<float, 3>, 4>& rays)
+{
+    auto& s = services();
+    auto& strip = s.shaders->draw3D().strip40;
+    // The strip's corners: top-left, top-right, bottom-left, bottom-right.
+    struct Corner {
+        float position[3];
+        float ray[3];
+        float rest[4];
+    };
+    static_assert(sizeof(Corner) == 40);
+    const Corner corners[4] = {{{-1, 1, 0}, {rays[0][0], rays[0][1], rays[0][2]}, {}},
+        {{1, 1, 0}, {rays[1][0], rays[1][1], rays[1][2]}, {}}, {{-1, -1, 0}, {rays[3][0], rays[3][1], rays[3][2]}, {}},
+        {{1, -1, 0}, {rays[2][0], rays[2][1], rays[2][2]}, {}}};
+    std::memcpy(strip.data(), corners, sizeof corners);
+    strip.update();
+
+    const float w = float(target.getWidth()), h = float(target.getHeight());
+    const Render::RowMatrix pixelToNDC = Render::RowMatrix::scaling(2.0f / w, -2.0f / h, 1.0f)
+        * Render::RowMatrix::translation(-1.0f, 1.0f, 0.0f);
+    const Render::RowMatrix camera = section.cameraScope ? section.cameraScope->viewProjection : Render::RowMatrix();
+    const Render::RowMatrix pixelToWorld = pixelToNDC * camera.inverse();
+
+    LightingConstants constants{};
+    const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
+    float product = 1.0f;
+    float ambient[3] = {0, 0, 0};
+    for (size_t i = 0; i < count; ++i) {
+        const Media::LightSource& light = target.lights[i];
+        constants.source[i] = light;
+        product *= light.col[3];
+        if (light.type == 0)
+            for (int c = 0; c < 3; ++c)
+                ambient[c] += light.col[c];
+        else if (light.type == kShadowingLight)
+            writeMatrix(constants.projection[i],
+                (pixelToWorld * section.getShadowViewProjection(section.state, light)).transposed());
+    }
+    // With only directional lights the ambient term is the product of their factors.
+    for (int c = 0; c < 3; ++c)
+        constants.ambient[c] = ambient[c] + product;
+    constants.lightNum = int32_t(count);
+
+    // One buffer serves every pass: the draw copies the constants when it is recorded.
+    static Media::ConstantBufferCommon lighting(sizeof(LightingConstants));
+    auto& context = s.d3d->context();
+    auto lock = context.lock();
+    lighting.update(&constants);
+    context.setConstantBuffer(0, &lighting.get());
+    std::vector<uint32_t> shadowSlots;
+    for (size_t i = 0; i < count && i < target.shadowBuffers.size(); ++i)
+        if (Media::ResourceBuffer* shadow = target.shadowBuffers[i].get()) {
+            shadow->createShaderResourceView();
+            context.setTexture(uint32_t(i) + kFirstShadowSlot, shadow->getTexture());
+            shadowSlots.push_back(uint32_t(i) + kFirstShadowSlot);
+        }
+    s.d3d->bindPixelSampler0((*s.samplers)[kSamplerBorderWhite].createResource());
+    s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
+    s.d3d->bindBlendState((*s.blends)[kBlendMultiplyKeepAlpha].createResource(), nullptr);
+    s.d3d->bindVertexShader(&s.shaders->draw3D().vertex[kLightingVertexShader]);
+    s.d3d->bindPixelShader(&s.shaders->draw3D().pixel[kLightingPixelShader]);
+
+    // Pass 1 lights the frame, pass 2 the translucent layer kept beside it.
+    auto pass = [&](auto bindTarget, Media::ResourceBuffer& normals, Media::ResourceBuffer& depths) {
+        bindTarget();
+        context.setTexture(0, normals.getTexture());
+        context.setTexture(1, depths.getTexture());
+        s.d3d->drawVertexBuffer(strip);
+        context.setTexture(1, nullptr);
+        context.setTexture(0, nullptr);
+        context.setRenderTarget(nullptr);
+    };
+    pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A());
+    pass([&] { s.d3d->setRenderTarget(target.getWorkBuffer()); }, target.getWorkBufferFloatB(),
+        target.getWorkBufferR32B());
+    for (uint32_t slot : shadowSlots)
+        context.setTexture(slot, nullptr);
+}
+
+void OutputShaderEffect::closeCameraScope(Media::RenderBuffer& target)
+{
+    auto& s = services();
+    auto& context = s.d3d->context();
+    auto lock = context.lock();
+    bindDepthBuffers(target);
+    // The closing shader reads only the pixel position: the full-target quad covers it.
+    s.shaders->draw3D().pixel[kClosingPixelShader].draw((*s.blends)[Shader::BlendStateList::kOver].createResource(),
+        nullptr);
+    for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
+        context.setStorageImage(slot, nullptr);
+    context.setRenderTarget(nullptr);
 }
 
 } // namespace Effect

@@ -1,8 +1,9 @@
 #pragma once
 // The drawing base of every effect that puts pictures into a frame: an object's image (or
 // the section's vertex list textured with it) placed into a render target with the
-// object's transform, opacity and blend mode, under its group and camera scope; and the
-// pixel-exact path that needs no matrices.
+// object's transform, opacity and blend mode, under its group and camera scope (with
+// depth, a translucent layer and normals for the lights); the pixel-exact path that needs
+// no matrices; and the lighting and closing passes that end a camera scope.
 //
 // It is a mix-in without virtual operations. The process's GPU service and the resource
 // service's state tables and shaders are looked up at the first draw, so an effect can be
@@ -16,13 +17,13 @@
 #include <memory>
 
 #include "effect/OutputView.h"
+#include "media/RenderBuffer.h"
 
 namespace Render {
 class RenderSection;
 }
 namespace Media {
 class Direct3DService;
-class RenderBuffer;
 class ResourceBuffer;
 class VertexList;
 }
@@ -75,6 +76,16 @@ public:
     };
     static_assert(sizeof(PixelConstants) == 16 && sizeof(BlendPixelConstants) == 16);
 
+    // The lighting constants (912 bytes) of one lighting pass: per shadowing light its
+    // pixel-to-shadow projection, the lights themselves, their count and the ambient colour.
+    struct LightingConstants {
+        float projection[8][16];
+        Media::LightSource source[8];
+        int32_t lightNum;
+        float ambient[3];
+    };
+    static_assert(sizeof(LightingConstants) == 912);
+
     // The blend modes the shaders know: 0 to 12 from the items, 20 to 23 from scripts.
     static constexpr int32_t kLastBlendMode = 23;
     static constexpr int32_t kFirstScriptBlendMode = 20;
@@ -93,6 +104,21 @@ public:
     // The list drawn with the image at texture slot 0; slots 0 and 1 and the target are
     // unbound afterwards.
     void drawWithTexture(Media::ResourceBuffer* image, Media::VertexList& list);
+
+    // What the outputs' items do to a drawing state: a zoom (percent) multiplies the three
+    // scales; the transparency (percent) takes from the opacity; a blend mode other than 0
+    // replaces the state's, limited to the shaders' range (0 keeps what a filter set).
+    static void applyZoom(OutputView& view, double zoomPercent);
+    static void applyTransparencyAndBlend(OutputView& view, double transparencyPercent, int32_t blendMode);
+
+    // The lighting pass of a camera scope: the frame, then the translucent layer in the
+    // colour work buffer, multiplied by the light the kept normals and depths receive. rays:
+    // the view rays of the top-left, top-right, bottom-right and bottom-left corners.
+    void applyCameraLights(Render::RenderSection& section, Media::RenderBuffer& target,
+        const std::array<std::array<float, 3>, 4>& rays);
+    // The closing pass of a camera scope: the translucent layer goes over the frame where it
+    // lies in front of the opaque surfaces.
+    void closeCameraScope(Media::RenderBuffer& target);
 
     // The mode handed to the shaders by drawObject: script modes draw as 0, and anything
     // outside 0..23 is limited to it.
@@ -120,6 +146,9 @@ protected:
     void uploadObjectConstants(const ObjectConstants& constants);
     void setDrawStates(const void* sampler, bool culling, bool listPresent);
     void bindDepthBuffers(Media::RenderBuffer& target);
+    // One light's shadow map: the object's nearest depths from the light, with their squares.
+    void drawShadow(const Media::LightSource& light, Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer,
+        Media::ResourceBuffer* image, Media::VertexList& list);
 
 private:
     Services held;

@@ -1,0 +1,185 @@
+// Drawing inside a camera scope, called as the object tasks of a camera's layers call it:
+// the depth buffer hides what lies behind an opaque surface whatever the order of drawing,
+// a translucent surface waits in the translucent layer until the closing pass puts it over
+// the frame where nothing opaque is in front, and the lighting pass multiplies the lit
+// surfaces by the light they receive.
+#include <gtest/gtest.h>
+
+#include "edit/Scene.h"
+#include "effect/EffectItem.h"
+#include "effect/object/VideoOutput.h"
+#include "OutputTestSupport.h"
+#include "media/PixelShader.h"
+#include "media/RenderBuffer.h"
+#include "render/RenderSection.h"
+#include "resource/ResourceService.h"
+#include "resource/ShaderTables.h"
+
+namespace {
+
+using GpuTest::Pixel;
+
+constexpr uint32_t kWidth = 32;
+constexpr uint32_t kHeight = 24;
+
+const Pixel kRed{1, 0, 0, 1};
+const Pixel kHalfBlue{0, 0, 0.5f, 0.5f};
+const Pixel kClear{0, 0, 0, 0};
+
+class CameraScopeDrawTest : public OutputTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        scene->width = int32_t(kWidth);
+        scene->height = int32_t(kHeight);
+        target.createTexture2D(kWidth, kHeight);
+        const float clear[4] = {0, 0, 0, 0};
+        service().context().clear(*target.getTexture(), clear);
+        // The scope's buffers as a camera opens them: depths 0, no colour, no normals.
+        target.getWorkBufferR32A().clear(clear);
+        target.getWorkBufferR32B().clear(clear);
+        target.getWorkBuffer().clear(clear);
+        const float noNormal[4] = {0, 0, 0, -1};
+        target.getWorkBufferFloatA().clear(noNormal);
+        target.getWorkBufferFloatB().clear(noNormal);
+        // A camera that sees as the plain perspective does.
+        camera = std::make_shared<Render::ScopeRecord>();
+        camera->object = std::make_shared<Edit::Object>();
+        camera->viewProjection = Render::RenderSection::getScreenProjection(0, 0, kWidth, kHeight);
+        camera->hasViewProjection = true;
+    }
+
+    // A w x h picture of one colour drawn by the standard output at (x, y, z) in the scope.
+    void draw(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z) { drawWith(w, h, colour, x, y, z, 0); }
+    void drawWith(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z, int32_t blendMode)
+    {
+        Edit::ObjectRef object = scene->createObject(int32_t(objects++), 0, 99);
+        auto output = std::make_shared<Effect::VideoOutput>();
+        object->effects = {output};
+        scene->rebuild();
+        Render::RenderSection section(scene.get(), 0);
+        section.setObject(object);
+        section.makeSectionList(Render::RenderSection::kVideo);
+        section.state.target = &target;
+        section.state.camera = camera->object;
+        section.cameraScope = camera;
+        section.state.x = x;
+        section.state.y = y;
+        section.state.z = z;
+        section.state.blendMode = blendMode;
+        auto image = makeBuffer(w, h, [&](uint32_t, uint32_t) { return colour; });
+        output->outputVideo(section, target, *image);
+        lastSection = section;
+    }
+
+    std::vector<Pixel> frame()
+    {
+        auto copy = target.copyToResourceBuffer(true);
+        return readPixels(*copy);
+    }
+    static Pixel at(const std::vector<Pixel>& pixels, uint32_t x, uint32_t y) { return pixels[y * kWidth + x]; }
+
+    std::shared_ptr<Edit::Scene> scene = std::make_shared<Edit::Scene>(0, 0);
+    Media::RenderBuffer target{10, {}};
+    std::shared_ptr<Render::ScopeRecord> camera;
+    Render::RenderSection lastSection;
+    uint32_t objects = 0;
+};
+
+TEST_F(CameraScopeDrawTest, OpaqueSurfacesHideWhatLiesBehindAndTheClosingPassBringsTheTranslucentLayer)
+{
+    // A red square at z 0 on the left; a half-transparent blue rectangle 100 further back
+    // reaching under it from the right.
+    for (bool redFirst : {true, false}) {
+        SCOPED_TRACE(redFirst ? "red first" : "blue first");
+        SetUp();
+        if (redFirst)
+            draw(6, 6, kRed, -4, 0, 0);
+        draw(14, 10, kHalfBlue, 2, 0, 100);
+        if (!redFirst)
+            draw(6, 6, kRed, -4, 0, 0);
+
+        std::vector<Pixel> pixels = frame();
+        EXPECT_TRUE(near(at(pixels, 10, 12), kRed));
+        EXPECT_TRUE(near(at(pixels, 13, 12), kRed)) << "the blue behind stays hidden";
+        EXPECT_TRUE(near(at(pixels, 20, 12), kClear)) << "translucent: kept aside until the scope closes";
+
+        Effect::VideoOutput closer;
+        closer.closeCameraScope(target);
+        pixels = frame();
+        EXPECT_TRUE(near(at(pixels, 10, 12), kRed));
+        EXPECT_TRUE(near(at(pixels, 13, 12), kRed));
+        EXPECT_TRUE(near(at(pixels, 20, 12), kHalfBlue));
+        EXPECT_TRUE(near(at(pixels, 28, 12), kClear));
+        EXPECT_TRUE(near(at(pixels, 20, 3), kClear));
+    }
+}
+
+TEST_F(CameraScopeDrawTest, TheLightingPassMultipliesLitSurfacesByTheAmbientLight)
+{
+    Media::LightSource ambient;
+    ambient.type = 0;
+    ambient.col[0] = ambient.col[1] = ambient.col[2] = 0.5f;
+    ambient.col[3] = 0.0f; // an ambient light adds nothing to the directional factor
+    target.lights = {ambient};
+    draw(6, 6, kRed, -4, 0, 0);
+    Effect::VideoOutput lighter;
+    const std::array<std::array<float, 3>, 4> rays{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+    lighter.applyCameraLights(lastSection, target, rays);
+    const std::vector<Pixel> pixels = frame();
+    EXPECT_TRUE(near(at(pixels, 10, 12), Pixel{0.5f, 0, 0, 1}));
+    EXPECT_TRUE(near(at(pixels, 20, 12), kClear)) << "no surface there: nothing lit";
+}
+
+TEST_F(CameraScopeDrawTest, PlainLitObjectsCastShadowsIntoTheMapsOfShadowingLights)
+{
+    // A light straight in front (towards -z), its window 32 wide and 100 deep: a surface
+    // at z 0 lies at depth 1 / 100 + 0.5 in the map.
+    const int32_t sizeBefore = service().ShadowBufferSize;
+    service().ShadowBufferSize = 16;
+    Media::LightSource light;
+    light.type = 2;
+    light.pos[2] = -1;
+    light.col[0] = light.col[1] = light.col[2] = light.col[3] = 1;
+    light.range = 32;
+    light.depth = 100;
+    auto shadowMap = [&] {
+        auto& map = target.getShadowBuffer(0);
+        std::vector<std::array<float, 2>> texels(16 * 16);
+        map.readBack(texels.data(), 16 * 8);
+        return texels;
+    };
+    for (int32_t mode : {0, 3}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        target.lights = {light};
+        target.shadowBuffers.clear();
+        target.shadowBuffers.resize(1);
+        drawWith(6, 6, kRed, -4, 0, 0, mode);
+        const auto texels = shadowMap();
+        // The square spans x -7 to -1 and y -3 to 3: map columns 5 to 7, rows 7 to 9.
+        const auto middle = texels[8 * 16 + 6];
+        if (mode == 0) {
+            EXPECT_NEAR(middle[0], 0.51f, 1e-5f);
+            EXPECT_NEAR(middle[1], 0.51f * 0.51f, 1e-5f);
+        } else {
+            EXPECT_EQ(middle[0], 1.0f) << "a blended object casts no shadow";
+        }
+        EXPECT_EQ(texels[0][0], 1.0f);
+        EXPECT_EQ(texels[8 * 16 + 12][0], 1.0f);
+    }
+    service().ShadowBufferSize = sizeBefore;
+}
+
+TEST(OutputShaderEffect, TheClosingShaderIsDrawnOverTheWholeTarget)
+{
+    // The closing pass relies on the full-target quad reaching every pixel.
+    GpuTest::Environment environment;
+    Resource::ResourceService::acquire(u"", u"");
+    EXPECT_EQ(Resource::ResourceService::Get().shaders().draw3D().pixel[4].getDrawKind(),
+        Media::PixelShader::DrawKind::Position);
+    Resource::ResourceService::release();
+}
+
+} // namespace
