@@ -210,15 +210,6 @@ EditService::ReadTransaction::~ReadTransaction()
     scene.reset();
 }
 
-void UpdateSection::openUndoStep()
-{
-    if (undoStepOpen)
-        return;
-    undoStepOpen = true;
-    if (auto* undo = Undo::UndoService::get())
-        undo->openStep();
-}
-
 UpdateSection::~UpdateSection()
 {
     if (service)

@@ -17,9 +17,6 @@ struct UpdateSection : Undo::UpdateFlags, Event::EventInstance {
     UpdateSection(const UpdateSection&) = delete;
     UpdateSection& operator=(const UpdateSection&) = delete;
 
-    // Opens the undo step of this transaction once; call before recording undo items.
-    void openUndoStep();
-
     // Lists that the end calls after the lock is released, like the flags above: a listener
     // may read or edit the project, which it could not while this transaction holds it.
     bool frameRangeChanged = false; // event list 2 with the scene's selected frame range

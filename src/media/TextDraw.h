@@ -77,6 +77,8 @@ public:
     const std::vector<LineRecord>& lineRecords() const { return lines; }
     const std::vector<CharacterRecord>& characterRecords() const { return records; }
     int characterCount() const { return measuredCharacters; }
+    // After a pass: the time at which the character after the last one would appear.
+    double totalTime() const { return nextTime; }
 
 private:
     struct Strike {

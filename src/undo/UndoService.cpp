@@ -1,4 +1,5 @@
 #include "undo/UndoService.h"
+#include "undo/UpdateFlags.h"
 
 #include "system/Log.h"
 #include "undo/ColorSettingUndo.h"
@@ -129,6 +130,15 @@ bool UndoService::isSingleEffectItemStep(const UndoItemList& step, const void* e
         return false;
     return item->before.hasOnlyEffectItem(*item->target, effectItem)
         && item->after.hasOnlyEffectItem(*item->target, effectItem);
+}
+
+void UpdateFlags::openUndoStep()
+{
+    if (undoStepOpen)
+        return;
+    undoStepOpen = true;
+    if (auto* undo = UndoService::get())
+        undo->openStep();
 }
 
 } // namespace Undo

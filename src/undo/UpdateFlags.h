@@ -30,6 +30,9 @@ struct UpdateFlags {
     uint32_t sceneId = 0;
     bool undoStepOpen = false;
 
+    // Opens the undo step of this transaction once; call before recording undo items.
+    void openUndoStep();
+
     // The four refreshes every change of an object's effects asks for.
     void refreshAllSettings()
     {

@@ -1,0 +1,140 @@
+// The text input through the real program: tarvok2-render opens a project with a text
+// object drawn by the standard drawing, and the frame shows the text where its alignment
+// puts it on the object's position.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/ProgramRun.h"
+#include "media/Direct2DService.h"
+#include "media/TextDraw.h"
+#include "platform/draw/Canvas.h"
+
+namespace fs = std::filesystem;
+using TestSupport::ProgramRun;
+
+namespace {
+
+constexpr int kSide = 200; // the object's position (0, 0) is the frame's centre (100, 100)
+const char16_t* const kFamily = u"Noto Sans CJK JP";
+
+struct Ink {
+    double x = 0, y = 0, mass = 0;
+};
+
+// Alpha-weighted centre of the ink, pixel centres at +0.5.
+Ink inkOf(const std::vector<float>& alpha, int width, int height)
+{
+    Ink ink;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double a = alpha[size_t(y) * width + x];
+            ink.x += a * (x + 0.5);
+            ink.y += a * (y + 0.5);
+            ink.mass += a;
+        }
+    if (ink.mass > 0) {
+        ink.x /= ink.mass;
+        ink.y /= ink.mass;
+    }
+    return ink;
+}
+
+class TextRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Media::Direct2DService::acquire(); }
+    static void TearDownTestSuite() { Media::Direct2DService::release(); }
+
+    // Frame 0 of a scene holding one text object, as alpha values.
+    std::vector<float> renderAlpha(const std::string& alignment, const std::string& content = "ABC")
+    {
+        const std::string family = "Noto Sans CJK JP";
+        const std::string text = "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" + std::to_string(kSide)
+            + "\nvideo.height=" + std::to_string(kSide)
+            + "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n[0]\nlayer=0\nframe=0,29\n[0.0]\neffect.name=テキスト\n"
+              "サイズ=40.00\nフォント="
+            + family + "\n文字揃え=" + alignment + "\nテキスト=" + content + "\n[0.1]\neffect.name=標準描画\n";
+        const fs::path project = run.root / "text.tvp2";
+        run.writeFile(project, text);
+        const QString out = QString::fromStdString((run.root / "out").string());
+        run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(project.string()), out, "--frames", "0-0"});
+        EXPECT_TRUE(run.waitForExit(60000)) << run.standardError();
+        EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+        const QImage image = QImage(QString::fromStdString((run.root / "out" / "frame_000000.png").string()))
+                                 .convertToFormat(QImage::Format_RGBA64);
+        EXPECT_EQ(image.width(), kSide);
+        EXPECT_EQ(image.height(), kSide);
+        std::vector<float> alpha(size_t(kSide) * kSide, 0.0f);
+        for (int y = 0; y < std::min(image.height(), kSide); ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(image.constScanLine(y));
+            for (int x = 0; x < std::min(image.width(), kSide); ++x)
+                alpha[size_t(y) * kSide + x] = float(row[x * 4 + 3]) / 65535.0f;
+        }
+        return alpha;
+    }
+
+    // The text's own picture, drawn alone, as alpha values.
+    static std::vector<float> pictureAlpha(int& width, int& height)
+    {
+        Media::TextDraw::Parameters p;
+        p.text = u"ABC";
+        p.font = kFamily;
+        p.size = 40.0f;
+        p.roundEdges = true;
+        Media::TextDraw text(p);
+        text.drawLines(nullptr);
+        width = int(std::ceil(text.marginLeft + text.width + text.marginRight));
+        height = int(std::ceil(text.marginTop + text.height + text.marginBottom));
+        Platform::Canvas canvas(width, height, Platform::CanvasFormat::Rgba16F);
+        text.draw(canvas);
+        std::vector<float> alpha(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                alpha[size_t(y) * width + x] = canvas.pixel(x, y).a;
+        return alpha;
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(TextRenderTest, AlignmentPlacesTheTextOnTheObjectsPosition)
+{
+    int width = 0, height = 0;
+    const std::vector<float> picture = pictureAlpha(width, height);
+    const Ink own = inkOf(picture, width, height);
+    ASSERT_GT(own.mass, 50.0);
+
+    // 左寄せ[上]: the picture's top-left corner on the position, pixel for pixel.
+    const std::vector<float> topLeft = renderAlpha("左寄せ[上]");
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int px = x - kSide / 2, py = y - kSide / 2;
+            const bool inside = px >= 0 && py >= 0 && px < width && py < height;
+            const float expected = inside ? picture[size_t(py) * width + px] : 0.0f;
+            ASSERT_NEAR(topLeft[size_t(y) * kSide + x], expected, 2.0f / 255) << x << "," << y;
+        }
+
+    // 中央揃え[中]: the picture's centre on the position; the ink keeps its place in it.
+    const Ink centred = inkOf(renderAlpha("中央揃え[中]"), kSide, kSide);
+    EXPECT_NEAR(centred.mass, own.mass, own.mass * 0.01);
+    EXPECT_NEAR(centred.x, kSide / 2 - width / 2.0 + own.x, 0.1);
+    EXPECT_NEAR(centred.y, kSide / 2 - height / 2.0 + own.y, 0.1);
+}
+
+// No script engine yet: a block prints nothing, the warning names why, the frame goes on.
+TEST_F(TextRenderTest, AScriptBlockWithoutAnEngineVanishes)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+    const Ink plain = inkOf(renderAlpha("左寄せ[上]", "AB"), kSide, kSide);
+    const Ink blocked = inkOf(renderAlpha("左寄せ[上]", "A<?=1?>B"), kSide, kSide);
+    EXPECT_GT(plain.mass, 50.0);
+    EXPECT_NEAR(blocked.mass, plain.mass, 0.01);
+    EXPECT_NEAR(blocked.x, plain.x, 0.01);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("script exception: not found script plugin."), std::string::npos) << log;
+}
+
+} // namespace
