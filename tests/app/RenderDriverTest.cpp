@@ -169,7 +169,7 @@ TEST_F(RenderDriverTest, PlaybackFromTheLastFrameStopsAtOnce)
 
 TEST_F(RenderDriverTest, BadInputLeavesEveryFrameRenderedAndTheReasonLogged)
 {
-    // A picture that fails, a scene that shows itself and an effect nobody knows.
+    // A picture that fails, a scene input with no scene and an effect nobody knows.
     const fs::path path = project(sceneHeader(64, 36, 30, 1, 48000)
         + object(0, 0, 0, 4, {"画像ファイル\nファイル=/nonexistent/missing.png", "標準描画"})
         + object(1, 1, 0, 4, {"シーン\nシーン=0", "標準描画"}) + object(2, 2, 0, 4, {"存在しない効果"}));
@@ -182,7 +182,7 @@ TEST_F(RenderDriverTest, BadInputLeavesEveryFrameRenderedAndTheReasonLogged)
     }
     EXPECT_TRUE(fs::exists(run.root / "out" / "audio.wav"));
     const std::string text = log();
-    EXPECT_NE(text.find("[RenderObjectWorkerVideo] exception."), std::string::npos) << text;
+    EXPECT_NE(text.find("image file cannot be read: /nonexistent/missing.png"), std::string::npos) << text;
     EXPECT_NE(text.find("not found effect."), std::string::npos) << text;
 }
 
