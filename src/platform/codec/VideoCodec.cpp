@@ -231,7 +231,7 @@ bool VideoCodec::writePicture(uint8_t* out, size_t rowBytes, size_t bytes)
     const AVFrame* frame = s.current;
     const int width = s.context->width > 0 ? s.context->width : frame->width;
     const int height = s.context->height > 0 ? s.context->height : frame->height;
-    if (size_t(height) * rowBytes > bytes || width <= 0 || height <= 0)
+    if (size_t(height) * rowBytes + kWriteSlack > bytes || width <= 0 || height <= 0)
         return false;
     s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
         s.output->pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);

@@ -45,8 +45,12 @@ public:
     bool isDrained() const;
     // Forgets the pictures and the decoder's references (before a seek).
     void reset();
-    // Writes the current picture in the output format, rows of rowBytes; false when there
-    // is no current picture or the conversion fails.
+    // The converter stores whole vectors, so a picture may overwrite up to this many bytes
+    // after its last row: the memory handed to writePicture must reach that far.
+    static constexpr size_t kWriteSlack = 64;
+    // Writes the current picture in the output format, rows of rowBytes, into bytes of
+    // memory (the rows plus kWriteSlack); false when there is no current picture, the
+    // memory is too small or the conversion fails.
     bool writePicture(uint8_t* out, size_t rowBytes, size_t bytes);
 
 private:
