@@ -10,6 +10,7 @@
 #include "FuzzRegistry.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectItemNumber.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::vector<Target>& targets()
 // then refuses; that fault is being mended on its own, so such texts are passed over.
 bool hasNegativeFlags(const Effect::EffectItem& item, const std::string& written)
 {
-    if (item.kind != Effect::kItemNumber)
+    if (!dynamic_cast<const Effect::EffectItemNumber*>(&item))
         return false;
     const std::string head = written.substr(0, written.find('|'));
     const size_t comma = head.rfind(',');
