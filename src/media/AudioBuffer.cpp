@@ -10,8 +10,6 @@
 namespace Media {
 namespace {
 
-constexpr size_t kVector = 8; // floats per 32-byte vector
-
 void allocateChannel(System::AlignedBuffer& channel, int32_t samples)
 {
     channel.allocMemory(size_t(samples) * sizeof(float));

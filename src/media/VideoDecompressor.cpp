@@ -74,7 +74,7 @@ bool VideoDecompressor::begin(uint32_t compression, uint16_t bitCount)
     begun = false;
     if (!codec->setOutput(compression, bitCount))
         return false;
-    frameBuffer.allocMemory(output.sizeImage);
+    frameBuffer.allocMemory(output.sizeImage + uint32_t(Platform::VideoCodec::kWriteSlack));
     begun = true;
     positioned = false;
     return true;

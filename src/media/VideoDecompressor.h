@@ -55,7 +55,7 @@ public:
     const BitmapInfoHeader& getOutputFormat() const { return output; }
     uint32_t getRowBytes() const { return rowBytes; }
     const uint8_t* getFrame() const { return frameBuffer.data(); }
-    uint32_t getFrameBytes() const { return frameBuffer.size(); }
+    uint32_t getFrameBytes() const { return begun ? output.sizeImage : 0; }
 
 private:
     template <class F>

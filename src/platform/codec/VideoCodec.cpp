@@ -241,11 +241,13 @@ bool VideoCodec::writePicture(uint8_t* out, int width, int height, size_t rowByt
     const AVFrame* frame = s.current;
     // The decoder's picture is written only at the size the buffer was made for: a stream
     // whose pictures are larger than its header says (the decoder follows the pictures,
-    // not the header) would otherwise run past the end of the buffer.
+    // not the header) would otherwise run past the end of the buffer. The converter also
+    // stores whole vectors, so the memory must reach kWriteSlack bytes past the last row.
     if (width <= 0 || height <= 0 || frame->width != width || frame->height != height)
         return false;
     const int row = av_image_get_linesize(s.output->pixelFormat, width, 0);
-    if (row <= 0 || rowBytes < size_t(row) || rowBytes > size_t(INT_MAX) || uint64_t(height) * rowBytes > bytes)
+    if (row <= 0 || rowBytes < size_t(row) || rowBytes > size_t(INT_MAX)
+        || uint64_t(height) * rowBytes + kWriteSlack > bytes)
         return false;
     s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
         s.output->pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);

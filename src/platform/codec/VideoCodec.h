@@ -45,11 +45,14 @@ public:
     bool isDrained() const;
     // Forgets the pictures and the decoder's references (before a seek).
     void reset();
+    // The converter stores whole vectors, so a picture may overwrite up to this many bytes
+    // after its last row: the memory handed to writePicture must reach that far.
+    static constexpr size_t kWriteSlack = 64;
     // The size of the current picture as the decoder delivered it; false when there is none.
     bool pictureSize(int& width, int& height) const;
-    // Writes the current picture in the output format into a buffer of bytes holding
-    // height rows of rowBytes, each at least width pixels. False when there is no current
-    // picture, the conversion fails, the buffer is too small, or the picture is not
+    // Writes the current picture in the output format into memory holding height rows of
+    // rowBytes, each at least width pixels, plus kWriteSlack bytes. False when there is no
+    // current picture, the conversion fails, the memory is too small, or the picture is not
     // width x height (a stream whose pictures differ from its header): the picture is
     // refused rather than written past the buffer.
     bool writePicture(uint8_t* out, int width, int height, size_t rowBytes, size_t bytes);

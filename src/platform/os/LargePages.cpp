@@ -3,6 +3,18 @@
 #include <cstdint>
 #include <sys/mman.h>
 
+// Under the leak checker mapped memory must be declared: it is not scanned for pointers.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVOK2_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TARVOK2_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef TARVOK2_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Platform::LargePages {
 
 void* reserveRegion()
@@ -23,6 +35,10 @@ void* reserveRegion()
     ::madvise(region, kRegionBytes, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
     ::madvise(region, kRegionBytes, MADV_POPULATE_WRITE);
+#endif
+#ifdef TARVOK2_LEAK_CHECKER
+    // The blocks in the region own heap memory; without this every one reads as a leak.
+    __lsan_register_root_region(region, kRegionBytes);
 #endif
     return region;
 }
