@@ -78,7 +78,11 @@ void EffectItemComboFile::fromPloString(std::string_view text, std::u16string_vi
 {
     int32_t number = 0;
     if (text.size() <= 2 && parseLegacyChoice(text, number)) {
-        selected = list && list->containsValue(number) ? number : (list ? list->firstValue() : 0);
+        // A number chooses from the list; without one there is nothing it could name, and
+        // an empty choice could not be written back.
+        if (!list || list->empty())
+            throw std::invalid_argument("no figure or file named.");
+        selected = list->containsValue(number) ? number : list->firstValue();
         path.clear();
         unlisted.clear();
         return;

@@ -156,6 +156,9 @@ void EffectItemSelect::fromPloString(std::string_view text, std::u16string_view,
 {
     int32_t number = 0;
     if (text.size() <= 2 && parseLegacyChoice(text, number)) {
+        // An empty list has nothing a number could choose, and no name to write back.
+        if (list && list->empty())
+            throw unlistedChoice(text);
         if (list)
             value = list->containsValue(number) ? number : list->firstValue();
         return;

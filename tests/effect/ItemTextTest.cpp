@@ -281,7 +281,11 @@ TEST(ItemTextTest, ChoicesSaveByName)
     EffectItemSelect none(nullptr, u"s", 0, &empty);
     EXPECT_EQ(none.toString(), "");
     EXPECT_THROW(none.fromString("x"), std::invalid_argument);
-    EXPECT_EQ(none.value, 0);
+    // Nor can a legacy number choose from it (found by fuzzing: it stored a choice that
+    // could not be read back).
+    none.value = 3;
+    EXPECT_THROW(none.fromPloString("1", u"", u"", false), std::invalid_argument);
+    EXPECT_EQ(none.value, 3);
 }
 
 TEST(ItemTextTest, FigureAndMaskSources)
@@ -316,6 +320,13 @@ TEST(ItemTextTest, FigureAndMaskSources)
     EXPECT_EQ(mask.toString(), "");
     EffectItemMaskSelect::setSceneDirectory({});
     EffectItemFigureSelect::setFigureList(nullptr);
+
+    // A legacy figure number with no list to choose from names nothing: it is refused, not
+    // stored as an empty choice that could not be written back (found by fuzzing).
+    EffectItemFigureSelect unlisted(nullptr, u"図形");
+    const std::string before = unlisted.toString();
+    EXPECT_THROW(unlisted.fromPloString("0", u"", u"", false), std::invalid_argument);
+    EXPECT_EQ(unlisted.toString(), before);
 }
 
 TEST(ItemTextTest, OneLineValuesNeverCarryLineBreaks)

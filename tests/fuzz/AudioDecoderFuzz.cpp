@@ -36,10 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tag = rawTag;
     const uint16_t channels = input.byte() % 9;
     const uint32_t rate = input.u32();
-    // Rates far beyond any real stream make the two-second buffers huge, a fault being
-    // mended on its own; this run keeps to real rates.
-    if (rate > 384000)
-        return -1;
     const uint32_t averageBytes = input.u32();
     const uint16_t blockAlign = input.u16();
     const uint16_t bits = input.u16();

@@ -37,17 +37,6 @@ std::vector<Target>& targets()
     std::abort();
 }
 
-// A number item that read negative flags writes them as a large unsigned number that it
-// then refuses; that fault is being mended on its own, so such texts are passed over.
-bool hasNegativeFlags(const Effect::EffectItem& item, const std::string& written)
-{
-    if (!dynamic_cast<const Effect::EffectItemNumber*>(&item))
-        return false;
-    const std::string head = written.substr(0, written.find('|'));
-    const size_t comma = head.rfind(',');
-    return comma != std::string::npos && head.size() - comma > 10;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -106,8 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const std::string written = item->toString();
-    if (hasNegativeFlags(*item, written))
-        return -1;
     auto again = target.item->clone();
     try {
         again->fromString(written);

@@ -18,10 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool mirror = input.byte() & 1;
     const std::string_view model = input.until("\n#mtl\n");
     const std::string_view library = input.remaining();
-    // Names that leave the model's folder can reach devices and pipes, which the loader
-    // does not refuse yet (being mended); they are kept out of this run.
-    if (model.find("..") != std::string_view::npos || library.find("..") != std::string_view::npos)
-        return -1;
     Fuzz::writeFile("model.mtl", library);
     const std::u16string path = Fuzz::wide(Fuzz::writeFile("model.obj", model));
     try {
