@@ -61,6 +61,12 @@ protected:
     // A 16-bit stereo WAV at 48 kHz holding one value on both channels.
     void writeConstantWave(const std::string& name, int16_t value, int samples) const
     {
+        writeWave(name, std::vector<int16_t>(size_t(samples), value));
+    }
+    // A 16-bit stereo WAV at 48 kHz, the same samples on both channels.
+    void writeWave(const std::string& name, const std::vector<int16_t>& values) const
+    {
+        const int samples = int(values.size());
         fs::create_directories(run.root / "media");
         std::string data;
         auto u16 = [&](uint16_t v) { data.push_back(char(v & 0xff)); data.push_back(char(v >> 8)); };
@@ -78,8 +84,10 @@ protected:
         u16(16);
         data += "data";
         u32(bytes);
-        for (int i = 0; i < samples * 2; ++i)
+        for (int16_t value : values) {
             u16(uint16_t(value));
+            u16(uint16_t(value));
+        }
         run.writeFile(run.root / "media" / name, data);
     }
     void render(const std::string& project, int first, int last, bool audio = false)
@@ -247,6 +255,36 @@ TEST_F(ControlRenderTest, AnAudioGroupScalesTheGainsOfTheSoundsInItsRange)
         ASSERT_FLOAT_EQ(out[i], 0.25f + 0.125f) << "left of sample " << i / 2;
         ASSERT_FLOAT_EQ(out[i + 1], 0.5f + 0.25f) << "right of sample " << i / 2;
     }
+}
+
+TEST_F(ControlRenderTest, ATimeControlRemapsTheSoundOfItsRange)
+{
+    // Sample i of the file holds i / 2 (i / 65536 as a float), so every sample tells where it was read.
+    std::vector<int16_t> ramp(48000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = int16_t(i / 2);
+    writeWave("ramp.wav", ramp);
+    auto project = [&](const std::string& items) {
+        return sceneHeader(64, 64) + object(0, 0, 0, 29, {"時間制御(オブジェクト)\n" + items + "\n対象レイヤー数=1"})
+            + object(1, 1, 0, 29, {"音声ファイル\nファイル=" + mediaText("ramp.wav"), "音声再生"});
+    };
+    // Each frame of 1600 samples reads the samples of source frame `source(n)`.
+    auto expectFrames = [&](auto source, const char* what) {
+        const std::vector<float> out = samples();
+        ASSERT_EQ(out.size(), size_t(3 * 1600 * 2)) << what;
+        for (size_t n = 0; n < 3; ++n)
+            for (size_t j = 0; j < 1600; ++j) {
+                const float want = float((size_t(source(int(n))) * 1600 + j) / 2) / 32768.0f;
+                ASSERT_FLOAT_EQ(out[(n * 1600 + j) * 2], want) << what << ": frame " << n << " sample " << j;
+                ASSERT_FLOAT_EQ(out[(n * 1600 + j) * 2 + 1], want) << what << ": frame " << n << " sample " << j;
+            }
+    };
+    render(project("位置=0,100,直線移動(時間制御),0\n繰り返し=2\nコマ落ち=3"), 0, 2, true);
+    expectFrames([](int n) { return 2 * n; }, "repeat 2; sound is never dropped to single frames");
+
+    // Frozen at 14.5 of 29: every frame sounds frame 14.
+    render(project("位置=50"), 0, 2, true);
+    expectFrames([](int) { return 14; }, "position 50");
 }
 
 } // namespace
