@@ -128,6 +128,21 @@ TEST_F(GroupScopeTest, AnOuterGroupLooksFromItsOwnPositionAndAnInnerOneThroughIt
     EXPECT_FALSE(GroupControl::isFlat(*deepScope)) << "a group inside a turned one is not flat";
 }
 
+TEST_F(GroupScopeTest, TheGroupsHandleStandsAtItsPosition)
+{
+    GroupControl group;
+    set(group, u"X", 30);
+    set(group, u"Y", -20);
+    set(group, u"Z", 5);
+    section.state.x = 1;
+    section.state.opacity = 0.5f;
+    const Effect::OutputView view = group.getOutputView(section);
+    EXPECT_FLOAT_EQ(view.x, 31);
+    EXPECT_FLOAT_EQ(view.y, -20);
+    EXPECT_FLOAT_EQ(view.z, 5);
+    EXPECT_FLOAT_EQ(view.opacity, 0.5f);
+}
+
 TEST_F(GroupScopeTest, DepthMakesAGroupThreeDimensional)
 {
     GroupControl group;

@@ -95,6 +95,15 @@ void GroupControl::controlVideo(Render::RenderSection& section)
     scope->data = std::move(state);
 }
 
+OutputView GroupControl::getOutputView(Render::RenderSection& section)
+{
+    OutputView view = section.state;
+    view.x += float(table.number(kX).getCurrentValue(section));
+    view.y += float(table.number(kY).getCurrentValue(section));
+    view.z += float(table.number(kZ).getCurrentValue(section));
+    return view;
+}
+
 EffectItemLayerRange& GroupControl::getLayerRange()
 {
     return table.get<EffectItemLayerRange>(kRange);

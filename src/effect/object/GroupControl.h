@@ -16,6 +16,8 @@ public:
 
     // Stores the group's world and view-projection of the frame in the scope it opens.
     void controlVideo(Render::RenderSection& section) override;
+    // The section's drawing state moved to the group's position, where its handle stands.
+    OutputView getOutputView(Render::RenderSection& section) override;
     EffectItemLayerRange& getLayerRange() override;
 
     // The group's own transform: rotated about Z, then Y, then X, scaled, then moved.
