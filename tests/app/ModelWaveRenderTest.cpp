@@ -1,0 +1,110 @@
+// The model and waveform inputs through the real program: tarvok2-render opens a project
+// whose objects show an OBJ model and the scene's own sound, drawn by 標準描画.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ProgramRun.h"
+
+namespace fs = std::filesystem;
+using TestSupport::ProgramRun;
+
+namespace {
+
+std::string sceneHeader(int width, int height)
+{
+    return "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" + std::to_string(width)
+        + "\nvideo.height=" + std::to_string(height) + "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n";
+}
+
+std::string object(int index, int layer, int start, int end, const std::vector<std::string>& effects)
+{
+    std::string text = "[" + std::to_string(index) + "]\nlayer=" + std::to_string(layer) + "\nframe="
+        + std::to_string(start) + "," + std::to_string(end) + "\n";
+    for (size_t i = 0; i < effects.size(); ++i)
+        text += "[" + std::to_string(index) + "." + std::to_string(i) + "]\neffect.name=" + effects[i] + "\n";
+    return text;
+}
+
+class ModelWaveRenderTest : public ::testing::Test {
+protected:
+    void render(const std::string& project, int first, int last)
+    {
+        const fs::path path = run.root / "scene.tvp2";
+        run.writeFile(path, project);
+        fs::remove_all(run.root / "out");
+        run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
+                                                 QString::fromStdString((run.root / "out").string()), "--frames",
+                                                 QString::fromStdString(std::to_string(first) + "-" + std::to_string(last))});
+        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
+        ASSERT_FALSE(run.crashed());
+        ASSERT_EQ(run.exitCode(), 0) << run.standardError();
+    }
+    QImage frame(int index) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", index);
+        QImage image(QString::fromStdString((run.root / "out" / name).string()));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image.convertToFormat(QImage::Format_RGBA8888);
+    }
+    // The rows that hold any visible pixel.
+    static std::vector<int> coveredRows(const QImage& image)
+    {
+        std::vector<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 128) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(ModelWaveRenderTest, ASmallObjModelDrawsIntoTheFrame)
+{
+    fs::create_directories(run.root / "media");
+    // A square of one unit (100 pixels), with both windings so that no culling hides it.
+    const fs::path model = run.root / "media" / "square.obj";
+    run.writeFile(model,
+        "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+        "vn 0 0 -1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\nf 4/4/2 3/3/2 2/2/2 1/1/2\n");
+    render(sceneHeader(200, 200) + object(0, 0, 0, 0, {"モデルファイル\nファイル=" + model.string(), "標準描画"})
+            + object(1, 0, 1, 1, {"モデルファイル\nファイル=" + (run.root / "media" / "missing.obj").string(), "標準描画"}),
+        0, 1);
+    const QImage out = frame(0);
+    EXPECT_GT(out.pixelColor(100, 100).alpha(), 128) << "the middle of the square";
+    // One unit is 100 pixels: the square spans 50 to 150 both ways.
+    for (const int at : {55, 145}) {
+        EXPECT_GT(out.pixelColor(at, 100).alpha(), 128) << at;
+        EXPECT_GT(out.pixelColor(100, at).alpha(), 128) << at;
+    }
+    for (const int at : {45, 155}) {
+        EXPECT_EQ(out.pixelColor(at, 100).alpha(), 0) << at;
+        EXPECT_EQ(out.pixelColor(100, at).alpha(), 0) << at;
+    }
+    EXPECT_TRUE(coveredRows(frame(1)).empty()) << "a model that does not load draws nothing";
+}
+
+TEST_F(ModelWaveRenderTest, TheWaveformOfASceneWithoutSoundIsItsMiddleLine)
+{
+    // No file: the scene's own sound, here silence; the frames come out and do not hang.
+    render(sceneHeader(200, 100)
+            + object(0, 0, 0, 2, {"音声波形表示\n横幅=100\n高さ=50", "標準描画"}),
+        0, 2);
+    for (int index = 0; index <= 2; ++index) {
+        const std::vector<int> rows = coveredRows(frame(index));
+        ASSERT_FALSE(rows.empty()) << "frame " << index;
+        EXPECT_GE(rows.front(), 48) << "frame " << index;
+        EXPECT_LE(rows.back(), 51) << "frame " << index;
+    }
+}
+
+} // namespace
