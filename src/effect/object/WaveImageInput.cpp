@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edit/EditService.h"
+#include "edit/UpdateSection.h"
+#include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemFile.h"
@@ -13,6 +16,8 @@
 #include "media/Direct3DService.h"
 #include "media/RawAudioBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/TopWindow.h"
 #include "plugin/InputService.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderSection.h"
@@ -82,6 +87,7 @@ WaveImageInput::WaveImageInput()
     : BuiltinEffect(kName, kInput, kVideo, 1, u"カスタムオブジェクト", itemTable()),
       InputMovieEffect(table.number(kPosition), table.number(kSpeed), &table.file(kFile), nullptr, nullptr, kAudioMode)
 {
+    table.get<EffectItemButton>(kPresetButton).handler = [this](Component::EffectItemBaseControl&) { showPresetMenu(); };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -132,6 +138,44 @@ bool WaveImageInput::choosePreset(size_t index, const EffectRequest& request)
     applyPreset(kPresets[index]);
     markObjectChanged(request, false);
     return true;
+}
+
+void WaveImageInput::runPresetEdit(size_t index)
+{
+    auto* edit = Edit::EditService::get();
+    if (!edit)
+        return;
+    Edit::UpdateSection section;
+    edit->beginEdit(section);
+    EffectRequest request;
+    request.edit = &section;
+    request.effect = shared_from_this();
+    if (section.scene && section.scene->focusObject) {
+        const auto& effects = section.scene->focusObject->effects;
+        if (std::find(effects.begin(), effects.end(), request.effect) != effects.end())
+            request.object = section.scene->focusObject.get();
+    }
+    choosePreset(index, request);
+}
+
+void WaveImageInput::showPresetMenu()
+{
+    std::vector<Platform::PopupEntry> entries;
+    const std::weak_ptr<EffectBase> self = weak_from_this();
+    for (size_t i = 0; i < std::size(kPresets); ++i) {
+        Platform::PopupEntry entry;
+        entry.text = kPresets[i].name;
+        // The effect may be gone by the time the menu closes.
+        entry.action = [self, i] {
+            if (auto effect = std::dynamic_pointer_cast<WaveImageInput>(self.lock()))
+                effect->runPresetEdit(i);
+        };
+        entries.push_back(std::move(entry));
+    }
+    int x = 0;
+    int y = 0;
+    Platform::cursorPosition(x, y);
+    Platform::runPopupMenu(entries, x, y);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -81,6 +81,11 @@ public:
     // effect's values go into the open undo step first, and the panes and the object are
     // told of the change. False for an index past the list.
     bool choosePreset(size_t index, const EffectRequest& request);
+    // The preset button: a menu of the presets at the cursor; a choice runs choosePreset
+    // in an edit transaction of its own, on the scene's focus object.
+    void showPresetMenu();
+    // That transaction (the menu entry's action).
+    void runPresetEdit(size_t index);
 
     // The constants for a picture of the given data strip width (the audio-free part of a
     // drawing; gaps, resolutions and gain from the items at the section's frame).
