@@ -65,6 +65,27 @@ protected:
         return rows;
     }
 
+    // A 48 kHz stereo 16-bit WAV of the given length, every sample half of full scale.
+    std::string writeHalfScaleWave(const std::string& name, int samples)
+    {
+        std::string wave = "RIFF";
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wave += char((v >> (8 * i)) & 0xff);
+        };
+        put(36 + uint32_t(samples) * 4, 4);
+        wave += "WAVEfmt ";
+        put(16, 4), put(1, 2), put(2, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(16, 2);
+        wave += "data";
+        put(uint32_t(samples) * 4, 4);
+        for (int i = 0; i < samples * 2; ++i)
+            put(16384, 2);
+        fs::create_directories(run.root / "media");
+        const fs::path path = run.root / "media" / name;
+        run.writeFile(path, wave);
+        return path.string();
+    }
+
     ProgramRun run;
 };
 
@@ -105,6 +126,28 @@ TEST_F(ModelWaveRenderTest, TheWaveformOfASceneWithoutSoundIsItsMiddleLine)
         EXPECT_GE(rows.front(), 48) << "frame " << index;
         EXPECT_LE(rows.back(), 51) << "frame " << index;
     }
+}
+
+TEST_F(ModelWaveRenderTest, TheWaveformShowsAFilesSoundOrTheScenesOwn)
+{
+    // Half scale on both channels: the mono sum 1 at gain 0.25 reaches a quarter of the
+    // picture's height above its middle (rows 10 to 20 of 40). The file lasts 1 s (30
+    // frames); the object goes on past it.
+    const std::string wave = writeHalfScaleWave("half.wav", 48000);
+    render(sceneHeader(100, 40)
+            + object(0, 0, 0, 39, {"音声波形表示\n横幅=100\n高さ=40\nファイル=" + wave, "標準描画"})
+            + object(1, 0, 40, 49, {"音声波形表示\n横幅=100\n高さ=40", "標準描画"})
+            + object(2, 1, 40, 49, {"音声ファイル\nファイル=" + wave, "音声再生"}),
+        10, 45);
+    for (const int index : {10, 45}) {
+        const std::vector<int> rows = coveredRows(frame(index));
+        ASSERT_FALSE(rows.empty()) << "frame " << index;
+        EXPECT_GE(rows.front(), 9) << "frame " << index;
+        EXPECT_LE(rows.front(), 11) << "frame " << index;
+        EXPECT_GE(rows.back(), 20) << "frame " << index;
+        EXPECT_LE(rows.back(), 21) << "frame " << index;
+    }
+    EXPECT_TRUE(coveredRows(frame(35)).empty()) << "past the file's end there is no sound to show";
 }
 
 } // namespace
