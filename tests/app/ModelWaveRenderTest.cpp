@@ -65,8 +65,9 @@ protected:
         return rows;
     }
 
-    // A 48 kHz stereo 16-bit WAV of the given length, every sample half of full scale.
-    std::string writeHalfScaleWave(const std::string& name, int samples)
+    // A 48 kHz stereo 16-bit WAV of the given length, silent before loudFrom and half of
+    // full scale from there.
+    std::string writeHalfScaleWave(const std::string& name, int samples, int loudFrom = 0)
     {
         std::string wave = "RIFF";
         auto put = [&](uint32_t v, int bytes) {
@@ -79,7 +80,7 @@ protected:
         wave += "data";
         put(uint32_t(samples) * 4, 4);
         for (int i = 0; i < samples * 2; ++i)
-            put(16384, 2);
+            put(i / 2 >= loudFrom ? 16384 : 0, 2);
         fs::create_directories(run.root / "media");
         const fs::path path = run.root / "media" / name;
         run.writeFile(path, wave);
@@ -148,6 +149,22 @@ TEST_F(ModelWaveRenderTest, TheWaveformShowsAFilesSoundOrTheScenesOwn)
         EXPECT_LE(rows.back(), 21) << "frame " << index;
     }
     EXPECT_TRUE(coveredRows(frame(35)).empty()) << "past the file's end there is no sound to show";
+}
+
+TEST_F(ModelWaveRenderTest, BackwardsTheWaveformStartsFromTheFilesEnd)
+{
+    // Silent for its first half second, loud for the second.
+    const std::string wave = writeHalfScaleWave("rise.wav", 48000, 24000);
+    render(sceneHeader(100, 40)
+            + object(0, 0, 0, 29, {"音声波形表示\n横幅=100\n高さ=40\nファイル=" + wave, "標準描画"})
+            + object(1, 0, 30, 59, {"音声波形表示\n横幅=100\n高さ=40\n再生速度=-100\nファイル=" + wave, "標準描画"}),
+        0, 30);
+    const std::vector<int> forwards = coveredRows(frame(0));
+    const std::vector<int> backwards = coveredRows(frame(30));
+    ASSERT_FALSE(forwards.empty());
+    ASSERT_FALSE(backwards.empty());
+    EXPECT_GE(forwards.front(), 19) << "forwards the first frame is silent: the middle line";
+    EXPECT_LE(backwards.front(), 11) << "backwards the first frame is the file's loud end";
 }
 
 } // namespace
