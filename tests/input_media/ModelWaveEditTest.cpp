@@ -1,5 +1,5 @@
-// The waveform display's preset menu inside the program's editing: a choice is one undoable
-// edit of the effect's six values that announces the focused object as changed.
+// The model and waveform inputs inside the program's editing: the waveform display's preset
+// choice is one undoable edit of its six values; the model's information tooltip is its path.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +8,9 @@
 #include "edit/EffectBinding.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/object/ModelLoad.h"
 #include "effect/object/WaveImageInput.h"
 #include "system/EventService.h"
 #include "system/FilesTestSupport.h"
@@ -16,7 +18,7 @@
 
 namespace {
 
-class WavePresetEditTest : public FilesTest::FolderTest {
+class ModelWaveEditTest : public FilesTest::FolderTest {
 protected:
     void SetUp() override
     {
@@ -52,7 +54,7 @@ protected:
     Edit::SceneRef scene;
 };
 
-TEST_F(WavePresetEditTest, AChosenPresetIsOneUndoableEdit)
+TEST_F(ModelWaveEditTest, AChosenPresetIsOneUndoableEdit)
 {
     auto wave = std::make_shared<Effect::WaveImageInput>();
     auto object = scene->createObject(0, 0, 99);
@@ -73,6 +75,18 @@ TEST_F(WavePresetEditTest, AChosenPresetIsOneUndoableEdit)
         EXPECT_EQ(integer(*wave, i), 0) << i;
     EXPECT_FALSE(check(*wave, 8));
     EXPECT_FALSE(check(*wave, 9));
+}
+
+TEST_F(ModelWaveEditTest, TheModelsInformationTooltipIsItsPathAlone)
+{
+    std::u16string shown = u"(none)";
+    Edit::EditService::get()->hooks.showToolTip = [&](const std::u16string& text) { shown = text; };
+    auto model = std::make_shared<Effect::ModelLoad>();
+    static_cast<Effect::EffectItemFile*>(model->items[0])->setFilePath(u"/models/ship.obj");
+    Effect::EffectRequest info;
+    info.code = Effect::EffectRequest::kMediaInformation;
+    EXPECT_TRUE(model->onRequest(info));
+    EXPECT_EQ(shown, u"/models/ship.obj");
 }
 
 } // namespace
