@@ -222,17 +222,24 @@ std::vector<float> WaveImageInput::waveformStrip(const Media::AudioBuffer& audio
     return std::vector<float>(samples, samples + count);
 }
 
+// The file's block of the frame (read, or only queued without out). A video walk leaves the
+// section's audio rate unset; the reads place backwards windows by it, so it is the scene's.
+void WaveImageInput::readFileAudio(std::unique_ptr<Media::AudioBuffer>* out, Render::RenderSection& section)
+{
+    Render::RenderSection copy = section;
+    if (copy.scene)
+        copy.audioRate = uint32_t(std::max(copy.scene->audioRate, 0));
+    readAudio(out, copy);
+}
+
 // The frame's sound: the file's block, or the scene's sound that the pre-input pass asked
 // the audio worker for. A render that failed or was dropped has set its event with no
 // samples, so the wait always ends.
 std::shared_ptr<Media::AudioBuffer> WaveImageInput::readSound(Render::RenderSection& section)
 {
     if (!getFilePath().empty()) {
-        Render::RenderSection copy = section;
-        if (copy.scene)
-            copy.audioRate = uint32_t(std::max(copy.scene->audioRate, 0));
         std::unique_ptr<Media::AudioBuffer> block;
-        readAudio(&block, copy);
+        readFileAudio(&block, section);
         return block;
     }
     auto buffer = std::dynamic_pointer_cast<Render::RenderAudioWorker::RenderingBuffer>(section.preInputBuffer);
@@ -247,10 +254,7 @@ std::shared_ptr<Media::AudioBuffer> WaveImageInput::readSound(Render::RenderSect
 void WaveImageInput::preInputVideo(Render::RenderSection& section)
 {
     if (!getFilePath().empty()) {
-        Render::RenderSection copy = section;
-        if (copy.scene)
-            copy.audioRate = uint32_t(std::max(copy.scene->audioRate, 0));
-        readAudio(nullptr, copy);
+        readFileAudio(nullptr, section);
         return;
     }
     section.preInputBuffer.reset();

@@ -97,6 +97,7 @@ public:
 
 private:
     std::shared_ptr<Media::AudioBuffer> readSound(Render::RenderSection& section);
+    void readFileAudio(std::unique_ptr<Media::AudioBuffer>* out, Render::RenderSection& section);
     CommonResource& shaders() const;
 
     std::shared_ptr<Media::ComResource<CommonResource>> resource;
