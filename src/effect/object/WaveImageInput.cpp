@@ -25,6 +25,7 @@
 #include "shader/BlendStateList.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/Log.h"
 #include "undo/UpdateFlags.h"
 
 namespace Effect {
@@ -259,8 +260,14 @@ void WaveImageInput::preInputVideo(Render::RenderSection& section)
     }
     section.preInputBuffer.reset();
     auto* render = Render::RenderService::get();
-    if (render && section.scene)
+    if (!render || !section.scene)
+        return;
+    try {
         section.preInputBuffer = render->audioWorker().createRenderingBuffer(*section.scene, section.frame);
+    } catch (const std::exception& e) {
+        // A scene whose sound fails to render shows no sound; the picture goes on.
+        System::Log::warn("Effect::WaveImageInput::preInputVideo", "scene sound not rendered: %s", e.what());
+    }
 }
 
 void WaveImageInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section)
