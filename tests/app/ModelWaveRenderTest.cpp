@@ -1,0 +1,170 @@
+// The model and waveform inputs through the real program: tarvok2-render opens a project
+// whose objects show an OBJ model and the scene's own sound, drawn by 標準描画.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ProgramRun.h"
+
+namespace fs = std::filesystem;
+using TestSupport::ProgramRun;
+
+namespace {
+
+std::string sceneHeader(int width, int height)
+{
+    return "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" + std::to_string(width)
+        + "\nvideo.height=" + std::to_string(height) + "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n";
+}
+
+std::string object(int index, int layer, int start, int end, const std::vector<std::string>& effects)
+{
+    std::string text = "[" + std::to_string(index) + "]\nlayer=" + std::to_string(layer) + "\nframe="
+        + std::to_string(start) + "," + std::to_string(end) + "\n";
+    for (size_t i = 0; i < effects.size(); ++i)
+        text += "[" + std::to_string(index) + "." + std::to_string(i) + "]\neffect.name=" + effects[i] + "\n";
+    return text;
+}
+
+class ModelWaveRenderTest : public ::testing::Test {
+protected:
+    void render(const std::string& project, int first, int last)
+    {
+        const fs::path path = run.root / "scene.tvp2";
+        run.writeFile(path, project);
+        fs::remove_all(run.root / "out");
+        run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
+                                                 QString::fromStdString((run.root / "out").string()), "--frames",
+                                                 QString::fromStdString(std::to_string(first) + "-" + std::to_string(last))});
+        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
+        ASSERT_FALSE(run.crashed());
+        ASSERT_EQ(run.exitCode(), 0) << run.standardError();
+    }
+    QImage frame(int index) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", index);
+        QImage image(QString::fromStdString((run.root / "out" / name).string()));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image.convertToFormat(QImage::Format_RGBA8888);
+    }
+    // The rows that hold any visible pixel.
+    static std::vector<int> coveredRows(const QImage& image)
+    {
+        std::vector<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > 128) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    }
+
+    // A 48 kHz stereo 16-bit WAV of the given length, silent before loudFrom and half of
+    // full scale from there.
+    std::string writeHalfScaleWave(const std::string& name, int samples, int loudFrom = 0)
+    {
+        std::string wave = "RIFF";
+        auto put = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wave += char((v >> (8 * i)) & 0xff);
+        };
+        put(36 + uint32_t(samples) * 4, 4);
+        wave += "WAVEfmt ";
+        put(16, 4), put(1, 2), put(2, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(16, 2);
+        wave += "data";
+        put(uint32_t(samples) * 4, 4);
+        for (int i = 0; i < samples * 2; ++i)
+            put(i / 2 >= loudFrom ? 16384 : 0, 2);
+        fs::create_directories(run.root / "media");
+        const fs::path path = run.root / "media" / name;
+        run.writeFile(path, wave);
+        return path.string();
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(ModelWaveRenderTest, ASmallObjModelDrawsIntoTheFrame)
+{
+    fs::create_directories(run.root / "media");
+    // A square of one unit (100 pixels), with both windings so that no culling hides it.
+    const fs::path model = run.root / "media" / "square.obj";
+    run.writeFile(model,
+        "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+        "vn 0 0 -1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\nf 4/4/2 3/3/2 2/2/2 1/1/2\n");
+    render(sceneHeader(200, 200) + object(0, 0, 0, 0, {"モデルファイル\nファイル=" + model.string(), "標準描画"})
+            + object(1, 0, 1, 1, {"モデルファイル\nファイル=" + (run.root / "media" / "missing.obj").string(), "標準描画"}),
+        0, 1);
+    const QImage out = frame(0);
+    EXPECT_GT(out.pixelColor(100, 100).alpha(), 128) << "the middle of the square";
+    // One unit is 100 pixels: the square spans 50 to 150 both ways.
+    for (const int at : {55, 145}) {
+        EXPECT_GT(out.pixelColor(at, 100).alpha(), 128) << at;
+        EXPECT_GT(out.pixelColor(100, at).alpha(), 128) << at;
+    }
+    for (const int at : {45, 155}) {
+        EXPECT_EQ(out.pixelColor(at, 100).alpha(), 0) << at;
+        EXPECT_EQ(out.pixelColor(100, at).alpha(), 0) << at;
+    }
+    EXPECT_TRUE(coveredRows(frame(1)).empty()) << "a model that does not load draws nothing";
+}
+
+TEST_F(ModelWaveRenderTest, TheWaveformOfASceneWithoutSoundIsItsMiddleLine)
+{
+    // No file: the scene's own sound, here silence; the frames come out and do not hang.
+    render(sceneHeader(200, 100)
+            + object(0, 0, 0, 2, {"音声波形表示\n横幅=100\n高さ=50", "標準描画"}),
+        0, 2);
+    for (int index = 0; index <= 2; ++index) {
+        const std::vector<int> rows = coveredRows(frame(index));
+        ASSERT_FALSE(rows.empty()) << "frame " << index;
+        EXPECT_GE(rows.front(), 48) << "frame " << index;
+        EXPECT_LE(rows.back(), 51) << "frame " << index;
+    }
+}
+
+TEST_F(ModelWaveRenderTest, TheWaveformShowsAFilesSoundOrTheScenesOwn)
+{
+    // Half scale on both channels: the mono sum 1 at gain 0.25 reaches a quarter of the
+    // picture's height above its middle (rows 10 to 20 of 40). The file lasts 1 s (30
+    // frames); the object goes on past it.
+    const std::string wave = writeHalfScaleWave("half.wav", 48000);
+    render(sceneHeader(100, 40)
+            + object(0, 0, 0, 39, {"音声波形表示\n横幅=100\n高さ=40\nファイル=" + wave, "標準描画"})
+            + object(1, 0, 40, 49, {"音声波形表示\n横幅=100\n高さ=40", "標準描画"})
+            + object(2, 1, 40, 49, {"音声ファイル\nファイル=" + wave, "音声再生"}),
+        10, 45);
+    for (const int index : {10, 45}) {
+        const std::vector<int> rows = coveredRows(frame(index));
+        ASSERT_FALSE(rows.empty()) << "frame " << index;
+        EXPECT_GE(rows.front(), 9) << "frame " << index;
+        EXPECT_LE(rows.front(), 11) << "frame " << index;
+        EXPECT_GE(rows.back(), 20) << "frame " << index;
+        EXPECT_LE(rows.back(), 21) << "frame " << index;
+    }
+    EXPECT_TRUE(coveredRows(frame(35)).empty()) << "past the file's end there is no sound to show";
+}
+
+TEST_F(ModelWaveRenderTest, BackwardsTheWaveformStartsFromTheFilesEnd)
+{
+    // Silent for its first half second, loud for the second.
+    const std::string wave = writeHalfScaleWave("rise.wav", 48000, 24000);
+    render(sceneHeader(100, 40)
+            + object(0, 0, 0, 29, {"音声波形表示\n横幅=100\n高さ=40\nファイル=" + wave, "標準描画"})
+            + object(1, 0, 30, 59, {"音声波形表示\n横幅=100\n高さ=40\n再生速度=-100\nファイル=" + wave, "標準描画"}),
+        0, 30);
+    const std::vector<int> forwards = coveredRows(frame(0));
+    const std::vector<int> backwards = coveredRows(frame(30));
+    ASSERT_FALSE(forwards.empty());
+    ASSERT_FALSE(backwards.empty());
+    EXPECT_GE(forwards.front(), 19) << "forwards the first frame is silent: the middle line";
+    EXPECT_LE(backwards.front(), 11) << "backwards the first frame is the file's loud end";
+}
+
+} // namespace
