@@ -9,26 +9,14 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "app/ProjectText.h"
 
 namespace fs = std::filesystem;
 using TestSupport::ProgramRun;
+using TestSupport::object;
+using TestSupport::sceneHeader;
 
 namespace {
-
-std::string sceneHeader(int width, int height)
-{
-    return "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" + std::to_string(width)
-        + "\nvideo.height=" + std::to_string(height) + "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n";
-}
-
-std::string object(int index, int layer, int start, int end, const std::vector<std::string>& effects)
-{
-    std::string text = "[" + std::to_string(index) + "]\nlayer=" + std::to_string(layer) + "\nframe="
-        + std::to_string(start) + "," + std::to_string(end) + "\n";
-    for (size_t i = 0; i < effects.size(); ++i)
-        text += "[" + std::to_string(index) + "." + std::to_string(i) + "]\neffect.name=" + effects[i] + "\n";
-    return text;
-}
 
 class ModelWaveRenderTest : public ::testing::Test {
 protected:
