@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -77,11 +78,30 @@ Effect::EffectCatalogue builtinEffects()
     return catalogue;
 }
 
+// The settings file is written when the setting service goes, after the logger. So that a
+// save that cannot succeed is in the log too, not only on stderr, it is tried once more while
+// the logger still runs (the services released later change nothing in it).
+struct SettingsSaveCheck {
+    ~SettingsSaveCheck()
+    {
+        auto* settings = Setting::SettingService::get();
+        if (!settings || settings->userIni().path().empty())
+            return;
+        try {
+            settings->userIni().save(settings->userIni().path());
+        } catch (const std::exception& e) {
+            System::Log::error("App::runProgram", "settings file not saved: %s", e.what());
+            std::fprintf(stderr, "App::runProgram: settings file not saved: %s\n", e.what());
+        }
+    }
+};
+
 void runServices(const std::function<void()>& afterStartup)
 {
     ServiceHolder<Setting::SettingService> settingService;
     System::Process::SetThreadPriority("MainThreadPriority");
     ServiceHolder<System::Logger> logger;
+    SettingsSaveCheck settingsSaveCheck;
     ServiceHolder<Translate::TranslateService> translateService;
     ServiceHolder<Plugin::ModuleService> moduleService;
     moduleService->loadTrustList();

@@ -1,6 +1,9 @@
 // The real program, run headless in automation mode from its own installation folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QProcess>
 #include <filesystem>
 #include <regex>
@@ -160,4 +163,20 @@ TEST(Startup, WithoutADataFolderBesideTheProgramUsesThePrivateUserFolder)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(fs::is_directory(xdg / "tarvok2" / "Log"));
     EXPECT_TRUE(fs::exists(xdg / "tarvok2" / "tarvok2.ini"));
+}
+
+TEST(Startup, ASettingsFileThatCannotBeSavedIsReportedInTheLogAndOnStderr)
+{
+    ProgramRun run;
+    // A folder where the settings file should be: it reads as nothing and cannot be replaced.
+    fs::create_directories(run.dataFolder() / "tarvok2.ini");
+    run.start();
+    // Without settings only errors reach the log file; its creation shows the logger runs,
+    // and a signal from then on ends the program through its full shutdown.
+    for (int i = 0; i < 200 && !(fs::exists(run.dataFolder() / "Log") && !fs::is_empty(run.dataFolder() / "Log")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(run.terminate());
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    EXPECT_NE(run.standardError().find("settings file not saved"), std::string::npos) << run.standardError();
+    EXPECT_TRUE(run.waitForLog(run.dataFolder() / "Log", "settings file not saved", 2000));
 }
