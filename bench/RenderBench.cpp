@@ -3,10 +3,10 @@
 // filter graph of the same composition measured in the same run; then ten seconds of
 // playback on the null voice, and the resident size after frames 30 and 300.
 //
-// The composition's layers are a full-frame picture, an 800 x 600 picture blurred (範囲 5)
-// and "テスト Text". While the image, blur and text effects have no bodies those layers
-// are left out on both sides (the bench says so): the frames are then the empty canvas,
-// and the scene keeps its 300 frames through a group control that draws nothing.
+// The composition's layers: a full-frame picture (ffmpeg testsrc2), an 800 x 600 picture
+// (ffmpeg mandelbrot) with its top-left corner at pixel (200, 100) blurred by ぼかし 範囲 5,
+// and "テスト Text" (Noto Sans CJK JP, 96, white) with its top-left corner at (100, 800).
+// ffmpeg decodes each picture once and loops it, as our image cache keeps the decoded ones.
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -31,6 +31,8 @@
 #include "system/Text.h"
 #include "window/WindowService.h"
 
+#include "app/ProjectText.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,16 +49,28 @@ double residentMegabytes()
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// ffmpeg's graph of what our side renders, into 16-bit RGBA thrown away.
-double ffmpegFramesPerSecond()
+// Runs the ffmpeg command line; false when it is missing or fails.
+bool runFfmpeg(const QStringList& args)
 {
     QProcess ffmpeg;
-    const QString source = QString("color=c=0x00000000:s=%1x%2:r=30").arg(kWidth).arg(kHeight);
+    ffmpeg.start("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + args);
+    return ffmpeg.waitForFinished(600000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+QString pathText(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// ffmpeg's graph of the same composition, into 16-bit RGBA thrown away; 0 when it fails.
+double ffmpegFramesPerSecond(const fs::path& full, const fs::path& small)
+{
+    const QString loop = QString("loop=loop=%1:size=1,setpts=N/30/TB").arg(kFrames - 1);
+    const QString graph = QString("[0:v]%1[bg];[1:v]%1,boxblur=5:1[fg];[bg][fg]overlay=200:100:format=rgb,"
+                                  "drawtext=font='Noto Sans CJK JP':text='テスト Text':fontsize=96:fontcolor=white:"
+                                  "x=100:y=800,format=rgba64le")
+                              .arg(loop);
     QElapsedTimer timer;
     timer.start();
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v",
-                               QString::number(kFrames), "-vf", "format=rgba64le", "-f", "rawvideo", "-y", "/dev/null"});
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
+    if (!runFfmpeg({"-i", pathText(full), "-i", pathText(small), "-filter_complex", graph, "-frames:v",
+            QString::number(kFrames), "-fps_mode", "passthrough", "-f", "rawvideo", "/dev/null"}))
         return 0;
     return kFrames / (double(timer.nsecsElapsed()) / 1e9);
 }
@@ -65,8 +79,6 @@ class Bench {
 public:
     void start()
     {
-        std::printf("layers left out on both sides (no effect bodies yet): full-frame picture, 800x600 picture "
-                    "with ぼかし 範囲 5, \"テスト Text\"\n");
         auto& video = Render::RenderService::get()->videoWorker();
         begin = std::chrono::steady_clock::now();
         for (int f = 0; f < kFrames; ++f) {
@@ -121,14 +133,29 @@ int main(int argc, char** argv)
     ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
     ::setenv("TARVOK2_AUTOMATION", "1", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const fs::path full = folder / "full.png";
+    const fs::path small = folder / "mandelbrot.png";
+    if (!runFfmpeg({"-f", "lavfi", "-i", QString("testsrc2=s=%1x%2").arg(kWidth).arg(kHeight), "-frames:v", "1",
+            pathText(full)})
+        || !runFfmpeg({"-f", "lavfi", "-i", "mandelbrot=s=800x600", "-frames:v", "1", pathText(small)})) {
+        std::fprintf(stderr, "bench_render: the ffmpeg command line is needed (tools/setup installs it)\n");
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return 1;
+    }
+    // An object's position is its centre from the frame's centre; the text's alignment
+    // 左寄せ[上] puts its top-left corner there.
     const fs::path project = folder / "standard.tvp2";
-    std::ofstream(project) << "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" << kWidth
-                           << "\nvideo.height=" << kHeight
-                           << "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n"
-                              "[0]\nlayer=0\nframe=0,"
-                           << kFrames - 1 << "\n[0.0]\neffect.name=グループ制御\n";
+    std::ofstream(project) << TestSupport::sceneHeader(kWidth, kHeight)
+            + TestSupport::object(0, 0, 0, kFrames - 1, {"画像ファイル\nファイル=" + full.string(), "標準描画"})
+            + TestSupport::object(1, 1, 0, kFrames - 1,
+                {"画像ファイル\nファイル=" + small.string(), "ぼかし\n範囲=5",
+                    "標準描画\nX=" + std::to_string(200 + 400 - kWidth / 2) + "\nY=" + std::to_string(100 + 300 - kHeight / 2)})
+            + TestSupport::object(2, 2, 0, kFrames - 1,
+                {"テキスト\nサイズ=96.00\nフォント=Noto Sans CJK JP\n文字色=ffffff\n文字揃え=左寄せ[上]\nテキスト=テスト Text",
+                    "標準描画\nX=" + std::to_string(100 - kWidth / 2) + "\nY=" + std::to_string(800 - kHeight / 2)});
 
-    const double anchor = ffmpegFramesPerSecond();
+    const double anchor = ffmpegFramesPerSecond(full, small);
     Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide(project.string())});
     Bench bench;
     int qtArgc = 1;
@@ -142,7 +169,7 @@ int main(int argc, char** argv)
     }
     const double ours = kFrames / bench.renderSeconds;
     std::printf("render %dx%d, %d frames, RGBA16F read back: %.1f frames/s\n", kWidth, kHeight, kFrames, ours);
-    std::printf("ffmpeg graph, same layers, rgba64le to /dev/null: %.1f frames/s\n", anchor);
+    std::printf("ffmpeg graph (boxblur=5:1, overlay, drawtext), rgba64le to /dev/null: %.1f frames/s\n", anchor);
     std::printf("ratio: %.2fx (aim >= 1.0x)\n", anchor > 0 ? ours / anchor : 0.0);
     std::printf("playback 10 s on the null voice: shown=%d dropped=%d seconds=%.2f (none dropped expected when "
                 "the render is >= 30 frames/s)\n",
