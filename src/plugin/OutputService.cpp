@@ -10,6 +10,7 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Notification.h"
+#include "window/NotifyBalloon.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "plugin/AviFileWriter.h"
 #include "plugin/ImageFileWriter.h"
@@ -152,9 +153,8 @@ void OutputService::outputFileEnd()
         System::Log::warn(kPlace, "export file failed");
     } else {
         if (job->getNotify()) {
-            const std::u16string text = translateMessage(u"ファイル出力が完了しました");
-            if (!Platform::showNotification(System::kProductTitle, text))
-                System::Log::infoWide(kPlace, text);
+            // The desktop's notification, else the tray's balloon, else an INFO line.
+            Window::NotifyBalloon::showOutputFinished();
             if (auto* edit = Edit::EditService::get(); edit && !edit->outputCompleteSoundFile.empty())
                 Platform::playSoundFile(System::FileName::expand(edit->outputCompleteSoundFile));
         }

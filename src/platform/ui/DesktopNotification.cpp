@@ -55,7 +55,7 @@ NotificationRoute showNotification(const std::u16string& title, const std::u16st
         return NotificationRoute::Tray;
     }
     std::u16string line = title + u": " + text;
-    log(3, "Platform::showNotification", std::string(QString::fromStdU16String(line).toUtf8().constData()));
+    log(2, "Platform::showNotification", std::string(QString::fromStdU16String(line).toUtf8().constData()));
     return NotificationRoute::Log;
 }
 
