@@ -276,7 +276,9 @@ void AviFileInput::readStreamHeader(Parse& p, RiffFile::Chunk& strl, uint16_t st
         if (uint64_t(dwRate) == uint64_t(dwScale) * f.sampleRate)
             info.sampleCount = dwLength;
         else if (dwRate != 0)
-            info.sampleCount = int64_t(double(dwLength) / dwRate * dwScale * f.sampleRate);
+            // A damaged header can ask for more samples than any count holds: limited, in
+            // floating point before the conversion, to what the exact case can give.
+            info.sampleCount = int64_t(std::min(double(dwLength) / dwRate * dwScale * f.sampleRate, double(UINT32_MAX)));
         else
             info.sampleCount = 0;
         audioRate = dwRate;

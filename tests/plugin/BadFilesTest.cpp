@@ -183,3 +183,17 @@ TEST_F(BadFilesTest, LoopingChunksAndStrayIndexEntriesStayInsideTheFile)
 }
 
 } // namespace
+
+// Found by fuzzing: an audio stream whose rate fields ask for more samples than any count
+// holds (a float-to-integer overflow). The count is limited and the file reads as usual.
+TEST(BadFileFixtures, AHugeAudioSampleCountIsLimited)
+{
+    const std::string bytes = MediaTest::readFile(std::string(TARVOK2_TEST_DATA) + "/plugin/avi-huge-audio-sample-count.avi");
+    ASSERT_FALSE(bytes.empty());
+    const auto file = Plugin::AviFileReader::openSource(Plugin::ByteSource::fromBytes(bytes));
+    if (!file)
+        return; // refusing the file is as good an answer
+    EXPECT_GE(file->getInfo().sampleCount, 0);
+    EXPECT_LE(file->getInfo().sampleCount, int64_t(UINT32_MAX));
+    Plugin::InputFileCheck::readAll(*file, 4, 2);
+}
