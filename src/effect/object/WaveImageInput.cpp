@@ -78,7 +78,7 @@ int32_t resolution(int32_t value, int32_t limit) { return value < 1 || value > l
 WaveImageInput::CommonResource::CommonResource()
 {
     waveform.loadEmbedded("wave_image_waveform.frag");
-    spectrum.loadEmbedded("wave_image_spectrum.frag");
+    spectrum.loadEmbedded("wave_image_frequency.frag");
     mirroredSpectrum.loadEmbedded("wave_image_mirror.frag");
 }
 
