@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "app/RenderFixture.h"
 #include "app/ProjectText.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ struct Box {
     int height() const { return bottom - top + 1; }
 };
 
-class ControlRenderTest : public ::testing::Test {
+class ControlRenderTest : public TestSupport::RenderFixture {
 protected:
     std::string mediaText(const std::string& name) const { return (run.root / "media" / name).string(); }
     void writeGrey(const std::string& name, int grey) const
@@ -75,28 +76,6 @@ protected:
             u16(uint16_t(value));
         }
         run.writeFile(run.root / "media" / name, data);
-    }
-    void render(const std::string& project, int first, int last, bool audio = false)
-    {
-        const fs::path path = run.root / "scene.tvp2";
-        run.writeFile(path, project);
-        fs::remove_all(run.root / "out");
-        QStringList args{QString::fromStdString(path.string()), QString::fromStdString((run.root / "out").string()),
-            "--frames", QString::fromStdString(std::to_string(first) + "-" + std::to_string(last))};
-        if (audio)
-            args << "--audio";
-        run.startTool(TARVOK2_RENDER_BINARY, args);
-        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
-        ASSERT_FALSE(run.crashed());
-        ASSERT_EQ(run.exitCode(), 0) << run.standardError();
-    }
-    QImage frame(int index) const
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06d.png", index);
-        QImage image(QString::fromStdString((run.root / "out" / name).string()));
-        EXPECT_FALSE(image.isNull()) << name;
-        return image.convertToFormat(QImage::Format_RGBA8888);
     }
     // The samples of the written sound, left and right interleaved.
     std::vector<float> samples() const
@@ -139,8 +118,6 @@ protected:
                 ASSERT_EQ(c.alpha(), 255) << what;
             }
     }
-
-    ProgramRun run;
 };
 
 TEST_F(ControlRenderTest, AGroupMovesAndZoomsTheLayersOfItsRangeOnly)

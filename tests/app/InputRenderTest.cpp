@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "app/RenderFixture.h"
 #include "app/ProjectText.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ struct Box {
     int height() const { return bottom - top + 1; }
 };
 
-class InputRenderTest : public ::testing::Test {
+class InputRenderTest : public TestSupport::RenderFixture {
 protected:
     fs::path media(const std::string& name) const { return run.root / "media" / name; }
     std::string mediaText(const std::string& name) const { return media(name).string(); }
@@ -36,27 +37,6 @@ protected:
         QImage image(side, side, QImage::Format_RGBA8888);
         image.fill(QColor(grey, grey, grey));
         ASSERT_TRUE(image.save(QString::fromStdString(mediaText(name)), "PNG"));
-    }
-    // Renders frames [first, last] of the project into a fresh folder.
-    void render(const std::string& project, int first, int last)
-    {
-        const fs::path path = run.root / "scene.tvp2";
-        run.writeFile(path, project);
-        fs::remove_all(run.root / "out");
-        run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
-                                                 QString::fromStdString((run.root / "out").string()), "--frames",
-                                                 QString::fromStdString(std::to_string(first) + "-" + std::to_string(last))});
-        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
-        ASSERT_FALSE(run.crashed());
-        ASSERT_EQ(run.exitCode(), 0) << run.standardError();
-    }
-    QImage frame(int index) const
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06d.png", index);
-        QImage image(QString::fromStdString((run.root / "out" / name).string()));
-        EXPECT_FALSE(image.isNull()) << name;
-        return image.convertToFormat(QImage::Format_RGBA8888);
     }
     static void expectGrey(const QImage& image, int grey, const char* what)
     {
@@ -85,8 +65,6 @@ protected:
                 }
         return box;
     }
-
-    ProgramRun run;
 };
 
 TEST_F(InputRenderTest, AnImageFileIsDrawnOneToOneWithItsExactPixels)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "app/RenderFixture.h"
 #include "app/ProjectText.h"
 
 namespace fs = std::filesystem;
@@ -18,28 +19,8 @@ using TestSupport::sceneHeader;
 
 namespace {
 
-class ModelWaveRenderTest : public ::testing::Test {
+class ModelWaveRenderTest : public TestSupport::RenderFixture {
 protected:
-    void render(const std::string& project, int first, int last)
-    {
-        const fs::path path = run.root / "scene.tvp2";
-        run.writeFile(path, project);
-        fs::remove_all(run.root / "out");
-        run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
-                                                 QString::fromStdString((run.root / "out").string()), "--frames",
-                                                 QString::fromStdString(std::to_string(first) + "-" + std::to_string(last))});
-        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
-        ASSERT_FALSE(run.crashed());
-        ASSERT_EQ(run.exitCode(), 0) << run.standardError();
-    }
-    QImage frame(int index) const
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06d.png", index);
-        QImage image(QString::fromStdString((run.root / "out" / name).string()));
-        EXPECT_FALSE(image.isNull()) << name;
-        return image.convertToFormat(QImage::Format_RGBA8888);
-    }
     // The rows that hold any visible pixel.
     static std::vector<int> coveredRows(const QImage& image)
     {
@@ -74,8 +55,6 @@ protected:
         run.writeFile(path, wave);
         return path.string();
     }
-
-    ProgramRun run;
 };
 
 TEST_F(ModelWaveRenderTest, ASmallObjModelDrawsIntoTheFrame)

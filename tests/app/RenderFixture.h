@@ -1,0 +1,45 @@
+#pragma once
+// An end-to-end test through tarvok2-render: a project text written into a run folder,
+// frames (and sound) rendered into a fresh output folder, and the frames read back.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QStringList>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/ProgramRun.h"
+
+namespace TestSupport {
+
+class RenderFixture : public ::testing::Test {
+protected:
+    // Renders frames [first, last] of the project, with their sound when asked.
+    void render(const std::string& project, int first, int last, bool audio = false)
+    {
+        const std::filesystem::path path = run.root / "scene.tvp2";
+        run.writeFile(path, project);
+        std::filesystem::remove_all(run.root / "out");
+        QStringList args{QString::fromStdString(path.string()), QString::fromStdString((run.root / "out").string()),
+            "--frames", QString::fromStdString(std::to_string(first) + "-" + std::to_string(last))};
+        if (audio)
+            args << "--audio";
+        run.startTool(TARVOK2_RENDER_BINARY, args);
+        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
+        ASSERT_FALSE(run.crashed());
+        ASSERT_EQ(run.exitCode(), 0) << run.standardError();
+    }
+    QImage frame(int index) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", index);
+        QImage image(QString::fromStdString((run.root / "out" / name).string()));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image.convertToFormat(QImage::Format_RGBA8888);
+    }
+
+    ProgramRun run;
+};
+
+} // namespace TestSupport
