@@ -361,27 +361,13 @@ void WindowClient::moveDown()
     service->resizeToClient();
 }
 
-void WindowClient::moveToFirst()
-{
-    const auto clients = service->clientsInArea(area);
-    if (clients.size() < 2)
-        return;
-    const auto b = service->areaBounds([&](WindowClient* c) { return c->area == area; });
-    const float width = right - left, height = bottom - top;
-    for (WindowClient* c : clients) {
-        if (c == this)
-            continue;
-        if (c->left < left)
-            c->left += width, c->right += width;
-        if (c->top < top)
-            c->top += height, c->bottom += height;
-    }
-    left = b.left, top = b.top, right = b.left + width, bottom = b.top + height;
-    service->normalizeLayout();
-    service->resizeToClient();
-}
+void WindowClient::moveToFirst() { moveToEdge(true); }
 
-void WindowClient::moveToLast()
+void WindowClient::moveToLast() { moveToEdge(false); }
+
+// This client goes to the start (or the end) of its area; the clients it passes move over
+// by its size the other way.
+void WindowClient::moveToEdge(bool first)
 {
     const auto clients = service->clientsInArea(area);
     if (clients.size() < 2)
@@ -391,12 +377,19 @@ void WindowClient::moveToLast()
     for (WindowClient* c : clients) {
         if (c == this)
             continue;
-        if (c->right > right)
-            c->left -= width, c->right -= width;
-        if (c->bottom > bottom)
-            c->top -= height, c->bottom -= height;
+        if (first ? c->left < left : c->right > right) {
+            const float dx = first ? width : -width;
+            c->left += dx, c->right += dx;
+        }
+        if (first ? c->top < top : c->bottom > bottom) {
+            const float dy = first ? height : -height;
+            c->top += dy, c->bottom += dy;
+        }
     }
-    right = b.right, bottom = b.bottom, left = b.right - width, top = b.bottom - height;
+    if (first)
+        left = b.left, top = b.top, right = b.left + width, bottom = b.top + height;
+    else
+        right = b.right, bottom = b.bottom, left = b.right - width, top = b.bottom - height;
     service->normalizeLayout();
     service->resizeToClient();
 }

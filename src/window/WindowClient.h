@@ -66,6 +66,7 @@ public:
     void moveUp();
     void moveDown();
     void moveToLast();
+    void moveToEdge(bool first);
     void addAreaMenu(std::vector<MenuEntry>& menu);
     void addMoveMenu(std::vector<MenuEntry>& menu);
     void addDockMenu(std::vector<MenuEntry>& menu);
