@@ -107,7 +107,9 @@ void MoviePlayer::play(bool waitForBuffers)
     levels.reset(rate, scale);
     host.prepareVoice(uint32_t(std::max(scene->audioRate, 0)), volume);
     voiceStarted = false;
-    shown = dropped = underruns = 0;
+    shown = underruns = 0;
+    playStartFrame = startFrame;
+    reachedFrame = startFrame - 1;
     playStartCounter = host.counter();
     setClock(audioStartTime - (waitForBuffers ? kWaitPreRoll : kPreRoll));
     host.setPlaybackFrame(0);
@@ -160,6 +162,7 @@ void MoviePlayer::tick()
     feedAudio();
     if (isPlaying() && clockTime() > endTime + kStopAfterEnd) {
         scene->playFrame = endFrame;
+        reachedFrame = endFrame;
         stop(false);
     }
 }
@@ -208,13 +211,14 @@ void MoviePlayer::display()
         } else if (now > frameTime(int64_t(f) + 1) && frameQueue.size() > 1) {
             // Its whole display interval has passed: the position moves on without it.
             scene->playFrame = f;
+            reachedFrame = f;
             if (front.image)
                 spareImages.push_back(std::move(front.image));
             frameQueue.pop_front();
-            ++dropped;
             continue;
         }
         scene->playFrame = f;
+        reachedFrame = f;
         shownImage = front.image.get();
         ++shown;
         struct Pop {
@@ -241,10 +245,8 @@ void MoviePlayer::onVideoFrame(int32_t frame, const PlayerHost::FrameFill& fill)
         std::lock_guard lock(frameMutex);
         const int32_t current = frameAt(clockTime());
         host.setPlaybackFrame(current);
-        if (int64_t(frame) + 1 < current && !frameQueue.empty()) {
-            ++dropped; // late: the frames queued before it are shown instead
-            return;
-        }
+        if (int64_t(frame) + 1 < current && !frameQueue.empty())
+            return; // late: the frames queued before it are shown instead
         if (!spareImages.empty()) {
             image = std::move(spareImages.front());
             spareImages.pop_front();
@@ -348,7 +350,7 @@ MoviePlayer::Statistics MoviePlayer::getStatistics() const
 {
     Statistics s;
     s.shown = shown.load();
-    s.dropped = dropped.load();
+    s.dropped = std::max(0, reachedFrame.load() - playStartFrame + 1 - s.shown);
     s.underruns = underruns.load();
     s.seconds = isPlaying() ? double(host.counter() - playStartCounter) / double(clockFrequency) : lastSeconds;
     return s;

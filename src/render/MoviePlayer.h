@@ -36,6 +36,8 @@ public:
     // Counts of the playback that ran last (or runs now).
     struct Statistics {
         int32_t shown = 0;
+        // Frames the position passed without showing them, whichever way they were lost:
+        // dropped from the queue, arrived late, or skipped unrendered by the worker.
         int32_t dropped = 0;
         int32_t underruns = 0;
         double seconds = 0; // from play to stop
@@ -132,7 +134,10 @@ private:
     // Mirrors the scene's playing flag for other threads (the caches ask whether media is busy).
     std::atomic<bool> running{false};
     std::atomic<int32_t> shown{0};
-    std::atomic<int32_t> dropped{0};
+    // The last frame the playing position reached (shown or passed); frames up to it that
+    // were not shown count as dropped.
+    std::atomic<int32_t> reachedFrame{0};
+    int32_t playStartFrame = 0;
     std::atomic<int32_t> underruns{0};
     int64_t playStartCounter = 0;
     double lastSeconds = 0;

@@ -290,6 +290,9 @@ TEST_F(MoviePlayerTest, ASlowRenderDropsLateFramesWhileThePositionFollowsTheCloc
     const auto stats = p.getStatistics();
     EXPECT_GT(stats.dropped, 0);
     EXPECT_EQ(stats.shown, int32_t(shownFrames.size()));
+    // Every frame is accounted for: shown, or dropped however it was lost (most were
+    // skipped by the worker and never delivered).
+    EXPECT_EQ(stats.shown + stats.dropped, 60);
     EXPECT_TRUE(std::is_sorted(shownFrames.begin(), shownFrames.end()));
     EXPECT_EQ(std::adjacent_find(shownFrames.begin(), shownFrames.end()), shownFrames.end());
     EXPECT_LT(shownFrames.size(), 60u);
@@ -385,11 +388,13 @@ TEST_F(MoviePlayerTest, AFrameThatArrivesTooLateIsDroppedAndResultsAfterStopAreI
     p.play(false);
     run(0.6);
     ASSERT_TRUE(p.isPlaying());
-    const int32_t droppedBefore = p.getStatistics().dropped;
-    // Frame 1 again, long past, while frames are queued: dropped.
-    host.renderVideo(0);
+    // Frame 1 again, long past, while frames are queued: dropped, never shown again.
+    const size_t shownBefore = shownFrames.size();
     p.onVideoFrame(1, {});
-    EXPECT_EQ(p.getStatistics().dropped, droppedBefore + 1);
+    host.advance(0.012);
+    p.tick();
+    EXPECT_EQ(std::count(shownFrames.begin(), shownFrames.end(), 1), 1);
+    EXPECT_GE(shownFrames.size(), shownBefore);
     p.stop(false);
     const size_t shown = shownFrames.size();
     p.onVideoFrame(50, {});
