@@ -96,6 +96,33 @@ TEST_F(InputRenderTest, AnImageFileIsDrawnOneToOneWithItsExactPixels)
         }
 }
 
+TEST_F(InputRenderTest, AShrunkImageAveragesEachPixelsFootprintWhileOneToOneSamplesItsTexels)
+{
+    // Columns of one white texel in four. Shrunk to a quarter, a pixel covers four columns
+    // and the averaged footprint (3 x 3 filtered samples) gives 255 x 5/6 / 3 = 70.8; a plain
+    // filtered sample at the pixel's centre would fall between two black columns. At full
+    // size the pattern stays. The draw leaves its footprint code out only when nothing is
+    // shrunk, which the first case would catch if it got that wrong.
+    fs::create_directories(run.root / "media");
+    QImage image(64, 64, QImage::Format_RGBA8888);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixelColor(x, y, x % 4 == 0 ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    ASSERT_TRUE(image.save(QString::fromStdString(mediaText("columns.png")), "PNG"));
+    render(sceneHeader(64, 64)
+            + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + mediaText("columns.png"), "標準描画\n拡大率=25.000"})
+            + object(1, 1, 1, 1, {"画像ファイル\nファイル=" + mediaText("columns.png"), "標準描画"}),
+        0, 1);
+    const QImage shrunk = frame(0);
+    // The quarter-size picture covers pixels 24 to 39; its inner pixels are checked.
+    for (int y = 25; y < 39; ++y)
+        for (int x = 25; x < 39; ++x)
+            ASSERT_NEAR(shrunk.pixelColor(x, y).red(), 71, 2) << x << "," << y;
+    const QImage full = frame(1);
+    for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(full.pixelColor(x, 32).red(), x % 4 == 0 ? 255 : 0) << x;
+}
+
 TEST_F(InputRenderTest, ANumberedSequenceShowsTheImageOfEachFrame)
 {
     for (int k = 0; k <= 100; ++k) {

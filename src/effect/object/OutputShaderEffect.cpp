@@ -65,6 +65,28 @@ OutputShaderEffect::ObjectConstants drawConstants(const Render::RowMatrix& world
     return c;
 }
 
+// Whether every pixel of an image quad (one unit a texel, in the plane z = 0) drawn through
+// the row-vector matrix onto a target of that size covers less than one texel each way,
+// so that the textured draw may leave out its minifying footprint code. Only decided where
+// the depth is the same across the quad (no tilt towards the viewer): the footprint is then
+// one value, computed here as the pixel shader would (texels per pixel along u and v,
+// summed over both screen directions), with a margin below its own limit of 1.05.
+bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height)
+{
+    const float w = m.at(3, 3);
+    if (m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f || !(w > 0.0f))
+        return false;
+    // Screen pixels per unit of x and y.
+    const double a = 0.5 * width * m.at(0, 0) / w, b = 0.5 * width * m.at(1, 0) / w;
+    const double c = 0.5 * height * m.at(0, 1) / w, d = 0.5 * height * m.at(1, 1) / w;
+    const double det = std::abs(a * d - b * c);
+    if (!(det > 0.0) || !std::isfinite(det))
+        return false;
+    const double alongU = (std::abs(d) + std::abs(b)) / det;
+    const double alongV = (std::abs(c) + std::abs(a)) / det;
+    return alongU < 1.04 && alongV < 1.04;
+}
+
 // The copy of what the target held before the draw, bound as the shaders' frameBuffer.
 std::unique_ptr<Media::ResourceBuffer> bindFrameCopy(Platform::GpuContext& context,
     std::unique_ptr<Media::ResourceBuffer> copy)
@@ -210,20 +232,26 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     std::unique_ptr<Media::ResourceBuffer> copy;
     if (mode != 0)
         copy = bindFrameCopy(context, target.copyToResourceBuffer(true));
+    bool oneTexel = false;
     if (!list) {
         const float w = image ? float(image->getWidth()) : 0.0f;
         const float h = image ? float(image->getHeight()) : 0.0f;
         list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
+        oneTexel = coversAtMostOneTexel(world * viewProjection, float(target.getWidth()), float(target.getHeight()));
     }
 
     if (!camera) {
         s.d3d->setRenderBufferTarget(target);
         list->bindShaderSet0();
+        context.setPixelConstant(oneTexel ? 1 : 0);
         drawWithTexture(image, *list);
+        context.setPixelConstant(0);
     } else if (!lit) {
         bindDepthBuffers(target);
         list->bindShaderSet1();
+        context.setPixelConstant(oneTexel ? 1 : 0);
         drawWithTexture(image, *list);
+        context.setPixelConstant(0);
         // The storage views stay bound only for the draw that shares them.
         for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
             context.setStorageImage(slot, nullptr);

@@ -375,6 +375,12 @@ void GpuContext::setPixelShader(GpuShader* shader)
     assign(data.mutex, data.pixelShader, shader);
 }
 
+void GpuContext::setPixelConstant(uint32_t value)
+{
+    std::lock_guard lock(data.mutex);
+    data.pixelConstant = value;
+}
+
 void GpuContext::setBlendState(const GpuBlendState* state, const float* factor)
 {
     std::lock_guard lock(data.mutex);

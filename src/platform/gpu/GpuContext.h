@@ -29,6 +29,10 @@ public:
     void setStorageImage(uint32_t slot, GpuImage* image);
     void setVertexShader(GpuShader* shader, const GpuInputLayout* layout);
     void setPixelShader(GpuShader* shader);
+    // The value of the pixel shader's specialisation constant 0 for the draws that follow
+    // (0 unless set). Shaders that declare it compile the branch it rules out away, which
+    // matters on a software rasteriser that runs every branch of a shader.
+    void setPixelConstant(uint32_t value);
     // factor null: (1, 1, 1, 1).
     void setBlendState(const GpuBlendState* state, const float* factor);
     void setRasterizerState(const GpuRasterizerState* state);

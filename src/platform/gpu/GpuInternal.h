@@ -111,6 +111,7 @@ struct GpuContext::Impl {
     std::array<GpuSampler*, kGpuSamplerSlots> samplers{};
     GpuShader* vertexShader = nullptr;
     GpuShader* pixelShader = nullptr;
+    uint32_t pixelConstant = 0; // the pixel shader's specialisation constant 0
     GpuInputLayout inputLayout;
     GpuBlendDesc blend;           // kept by value: the state object may go first
     std::array<float, 4> blendFactor{1, 1, 1, 1};

@@ -125,6 +125,7 @@ VkPipeline GpuDevice::Impl::graphicsPipeline(const GpuContext::Impl& s, const Pi
     appendBytes(key, &samples, sizeof(samples));
     appendBytes(key, &s.topology, sizeof(s.topology));
     appendBytes(key, &s.vertexStride, sizeof(s.vertexStride));
+    appendBytes(key, &s.pixelConstant, sizeof(s.pixelConstant));
     for (const auto& a : s.inputLayout.attributes)
         appendBytes(key, &a, sizeof(a));
 
@@ -134,6 +135,10 @@ VkPipeline GpuDevice::Impl::graphicsPipeline(const GpuContext::Impl& s, const Pi
 
     VkPipelineShaderStageCreateInfo stages[2]{};
     uint32_t stageCount = 0;
+    // Entries for constants a shader does not declare are ignored, so every pixel stage
+    // gets the value.
+    const VkSpecializationMapEntry constantEntry{0, 0, sizeof(uint32_t)};
+    const VkSpecializationInfo pixelConstant{1, &constantEntry, sizeof(uint32_t), &s.pixelConstant};
     for (const GpuShader* shader : {s.vertexShader, s.pixelShader}) {
         if (!shader)
             continue;
@@ -142,6 +147,8 @@ VkPipeline GpuDevice::Impl::graphicsPipeline(const GpuContext::Impl& s, const Pi
         st.stage = shader->stage() == GpuStage::Vertex ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
         st.module = shader->impl().module;
         st.pName = "main";
+        if (st.stage == VK_SHADER_STAGE_FRAGMENT_BIT)
+            st.pSpecializationInfo = &pixelConstant;
     }
 
     static const std::pair<int, VkFormat> vertexFormats[] = {{GpuFormat::kR32F, VK_FORMAT_R32_SFLOAT},

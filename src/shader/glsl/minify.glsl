@@ -2,9 +2,16 @@
 // pixel's footprint (spanned by the coordinate derivatives) is cut into up to 16 x 16
 // cells and one sample per cell is averaged, since only the top level of a texture is
 // ever sampled. Call from uniform control flow (it takes derivatives).
+//
+// A draw whose every pixel is known to cover less than that sets the pixel constant; the
+// footprint code is then compiled away, since a software rasteriser would otherwise run
+// it for every pixel whichever branch the pixel takes.
+layout(constant_id = 0) const bool kAtMostOneTexel = false;
 
 vec4 sampleMinified(texture2D source, sampler samplerState, vec2 uv)
 {
+    if (kAtMostOneTexel)
+        return textureLod(sampler2D(source, samplerState), uv, 0.0);
     const vec2 dx = dFdxCoarse(uv);
     const vec2 dy = dFdyCoarse(uv);
     const vec2 size = vec2(textureSize(source, 0));
