@@ -22,6 +22,7 @@
 
 #include "app/Startup.h"
 #include "edit/EditService.h"
+#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/MainThread.h"
 #include "render/MoviePlayer.h"
@@ -87,10 +88,16 @@ public:
                     auto image = Render::RenderVideoWorker::readBack(target);
                     if (!image || image->width() != kWidth)
                         failed = true;
-                    if (frame == 29)
+                    auto& device = Media::Direct3DService::Get().device();
+                    if (frame == 29) {
                         residentAt30 = residentMegabytes();
+                        allocationsAt30 = device.allocationCount();
+                        pipelinesAt30 = device.pipelineCount();
+                    }
                     if (frame == kFrames - 1) {
                         residentAt300 = residentMegabytes();
+                        allocationsAt300 = device.allocationCount();
+                        pipelinesAt300 = device.pipelineCount();
                         renderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                         Platform::postToMainThread([this] { play(); });
                     }
@@ -120,6 +127,8 @@ public:
     double renderSeconds = 0;
     double residentAt30 = 0;
     double residentAt300 = 0;
+    uint64_t allocationsAt30 = 0, allocationsAt300 = 0;
+    uint64_t pipelinesAt30 = 0, pipelinesAt300 = 0;
     std::atomic<bool> failed{false};
     Render::MoviePlayer::Statistics stats;
 };
@@ -176,5 +185,8 @@ int main(int argc, char** argv)
         bench.stats.shown, bench.stats.dropped, bench.stats.seconds);
     std::printf("resident size: %.1f MB after frame 30, %.1f MB after frame 300 (aim: within 64 MB)\n",
         bench.residentAt30, bench.residentAt300);
+    std::printf("GPU objects made from frame 30 to 300: %llu images and buffers, %llu pipelines (aim: none)\n",
+        static_cast<unsigned long long>(bench.allocationsAt300 - bench.allocationsAt30),
+        static_cast<unsigned long long>(bench.pipelinesAt300 - bench.pipelinesAt30));
     return 0;
 }

@@ -263,6 +263,8 @@ GpuContext& GpuDevice::context() { return data->context->api; }
 uint32_t GpuDevice::validationMessageCount() const { return data->validationMessages; }
 uint64_t GpuDevice::allocationCount() const { return data->allocations.load(); }
 
+uint64_t GpuDevice::pipelineCount() const { return data->pipelinesMade.load(); }
+
 bool GpuDevice::formatSupported(int format) const
 {
     const auto* info = findFormat(format);

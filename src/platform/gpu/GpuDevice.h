@@ -60,6 +60,8 @@ public:
     // Images and host buffers made on the device so far (pooled images are not counted
     // again when reused): what a steady frame loop should not raise.
     uint64_t allocationCount() const;
+    // Pipelines made so far: a steady frame loop should not raise this either.
+    uint64_t pipelineCount() const;
 
     // Messages from the validation layer so far (0 without it).
     uint32_t validationMessageCount() const;

@@ -166,6 +166,7 @@ struct GpuDevice::Impl {
     uint32_t validationMessages = 0;
     uint64_t nextId = 1;
     std::atomic<uint64_t> allocations{0};
+    std::atomic<uint64_t> pipelinesMade{0};
 
     std::unique_ptr<GpuContext::Impl> context;
 

@@ -231,6 +231,7 @@ VkPipeline GpuDevice::Impl::graphicsPipeline(const GpuContext::Impl& s, const Pi
     checkVk(vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline),
         "vkCreateGraphicsPipelines");
     pipelines.emplace(std::move(key), pipeline);
+    ++pipelinesMade;
     return pipeline;
 }
 
@@ -251,6 +252,7 @@ VkPipeline GpuDevice::Impl::computePipeline(const GpuShader& shader, const Pipel
     VkPipeline pipeline = VK_NULL_HANDLE;
     checkVk(vkCreateComputePipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline), "vkCreateComputePipelines");
     pipelines.emplace(std::move(key), pipeline);
+    ++pipelinesMade;
     return pipeline;
 }
 
