@@ -96,6 +96,8 @@ bool AudioDecompressor::findDriver()
 
 void AudioDecompressor::insertSourceData(const void* data, uint32_t bytes)
 {
+    if (bytes == 0)
+        return; // an empty chunk: its data may be no pointer at all
     if (bytes > sourceBuffer.size() - std::min(sourceWaiting, sourceBuffer.size()))
         throw System::Exception::make("Media::AudioDecompressor::insertSourceData", "not enough source buffer.");
     std::memcpy(sourceBuffer.data() + sourceWaiting, data, bytes);
