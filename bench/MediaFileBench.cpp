@@ -1,0 +1,209 @@
+// Reading and writing media files through the program's readers and writers, each beside
+// ffmpeg doing the same work in the same run (`-benchmark` rtime): raw, MJPEG and H.264 AVI
+// frames, a WAV file second by second, BMP, TGA, PNG and JPEG pictures opened and read, and
+// PNG and JPEG pictures written. Aim: at least 80% of ffmpeg's speed each. Then a 400-frame
+// 1080p AVI export from frames in memory, with the peak resident size above that before it
+// (aim: under 200 MB). The files are made with the ffmpeg command line in a temporary folder.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "media/ImageService.h"
+#include "plugin/AviFileWriter.h"
+#include "plugin/ImageFileWriter.h"
+#include "plugin/InputService.h"
+#include "plugin/OutputTestSupport.h"
+#include "system/Config.h"
+#include "system/Service.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kVideoFrames = 60;
+constexpr int kPictureRounds = 20;
+constexpr int kWaveSeconds = 60;
+constexpr int kExportFrames = 400;
+
+QString text(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// Runs ffmpeg; its `-benchmark` real time in seconds, or -1 when it fails.
+double ffmpeg(const QStringList& args)
+{
+    QProcess process;
+    process.start("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-y", "-benchmark"} + args);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1.0;
+    const auto match = QRegularExpression("rtime=([0-9.]+)s").match(QString::fromUtf8(process.readAllStandardError()));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
+
+bool make(const QStringList& args) { return ffmpeg(args) >= 0; }
+
+double seconds(const std::function<bool()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!work())
+        return -1.0;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void report(const char* what, double ours, double theirs)
+{
+    if (ours <= 0) {
+        std::printf("%-30s the program's reader or writer failed\n", what);
+        return;
+    }
+    if (theirs <= 0) {
+        std::printf("%-30s %8.3f s   ffmpeg did not run\n", what, ours);
+        return;
+    }
+    std::printf("%-30s %8.3f s   ffmpeg %8.3f s   ratio %.2f (aim >= 0.80)\n", what, ours, theirs, theirs / ours);
+}
+
+long statusKilobytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::atol(line.c_str() + prefix.size());
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    std::string pattern = (fs::temp_directory_path() / "tarvok2-media-bench-XXXXXX").string();
+    const fs::path folder = ::mkdtemp(pattern.data());
+    const QString source = "testsrc2=s=1920x1080:r=30";
+    const QString frames = QString::number(kVideoFrames);
+    const bool made = make({"-f", "lavfi", "-i", source, "-frames:v", frames, "-c:v", "rawvideo", "-pix_fmt", "bgr24",
+                          text(folder / "raw.avi")})
+        && make({"-f", "lavfi", "-i", source, "-frames:v", frames, "-c:v", "mjpeg", "-q:v", "3", "-pix_fmt",
+            "yuvj420p", text(folder / "mjpeg.avi")})
+        && make({"-f", "lavfi", "-i", source, "-frames:v", frames, "-c:v", "libx264", "-pix_fmt", "yuv420p",
+            text(folder / "h264.avi")})
+        && make({"-f", "lavfi", "-i", QString("sine=frequency=1000:sample_rate=48000:duration=%1").arg(kWaveSeconds),
+            "-ac", "2", "-c:a", "pcm_s16le", text(folder / "sound.wav")})
+        && make({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "bgr24", text(folder / "picture.bmp")})
+        && make({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "bgra", "-rle", "0", text(folder / "picture.tga")})
+        && make({"-f", "lavfi", "-i", source, "-frames:v", "1", text(folder / "picture.png")})
+        && make({"-f", "lavfi", "-i", source, "-frames:v", "1", "-q:v", "3", text(folder / "picture.jpg")});
+    if (!made) {
+        std::fprintf(stderr, "bench_media_file: the ffmpeg command line (with libx264) is needed\n");
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return 1;
+    }
+
+    auto user = System::Config::acquireUserDocument();
+    System::ServiceHolder<Media::ImageService> images;
+    Plugin::InputService input;
+    std::printf("reading (%d frames of 1920x1080 video, %d s of 48 kHz stereo, each picture %d times)\n",
+        kVideoFrames, kWaveSeconds, kPictureRounds);
+    for (const char* name : {"raw.avi", "mjpeg.avi", "h264.avi"}) {
+        const fs::path path = folder / name;
+        const double ours = seconds([&] {
+            auto file = input.openInputFile(path.u16string(), Plugin::InputService::kVideo);
+            if (!file)
+                return false;
+            for (int f = 0; f < kVideoFrames; ++f)
+                if (!file->readVideo(f))
+                    return false;
+            return true;
+        });
+        report(name, ours, ffmpeg({"-i", text(path), "-f", "null", "-"}));
+    }
+    {
+        const fs::path path = folder / "sound.wav";
+        const double ours = seconds([&] {
+            auto file = input.openInputFile(path.u16string(), Plugin::InputService::kAudio);
+            if (!file)
+                return false;
+            for (int s = 0; s < kWaveSeconds; ++s)
+                if (!file->readAudio(s))
+                    return false;
+            return true;
+        });
+        report("sound.wav", ours, ffmpeg({"-i", text(path), "-f", "null", "-"}));
+    }
+    for (const char* name : {"picture.bmp", "picture.tga", "picture.png", "picture.jpg"}) {
+        const fs::path path = folder / name;
+        // A still picture is not kept open: each use opens and reads it.
+        const double ours = seconds([&] {
+            for (int i = 0; i < kPictureRounds; ++i) {
+                auto file = input.openInputFile(path.u16string(), Plugin::InputService::kVideo);
+                if (!file || !file->readVideo(0))
+                    return false;
+            }
+            return true;
+        });
+        report(name, ours,
+            ffmpeg({"-stream_loop", QString::number(kPictureRounds - 1), "-i", text(path), "-f", "null", "-"}));
+    }
+
+    OutputTest::FakeSource frameSource;
+    frameSource.width = 1920;
+    frameSource.height = 1080;
+    frameSource.constantImage = OutputTest::FakeSource::makeImage(3, 88, 1920, 1080);
+    {
+        std::ofstream raw(folder / "frame.raw", std::ios::binary);
+        raw.write(reinterpret_cast<const char*>(frameSource.constantImage->row(0)),
+            std::streamsize(frameSource.constantImage->pitch()) * 1080);
+    }
+    std::printf("writing (a 1920x1080 picture %d times)\n", kPictureRounds);
+    struct Writer {
+        const char* name;
+        Plugin::StillImageSaveFile::Kind kind;
+        const char* extension;
+        QStringList codec;
+    };
+    for (const Writer& w : {Writer{"PNG", Plugin::StillImageSaveFile::kPng, "png", {}},
+             Writer{"JPEG", Plugin::StillImageSaveFile::kJpeg, "jpg", {"-q:v", "3"}}}) {
+        const double ours = seconds([&] {
+            for (int i = 0; i < kPictureRounds; ++i) {
+                const fs::path path = folder / ("program" + std::to_string(i) + "." + w.extension);
+                Plugin::StillImageSaveFile job(OutputTest::sceneOf(1, 1920, 1080), path.u16string(), frameSource,
+                    w.kind, false, 90);
+                if (!job.save())
+                    return false;
+            }
+            return true;
+        });
+        const double theirs = ffmpeg(QStringList{"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080",
+                                         "-stream_loop", QString::number(kPictureRounds - 1), "-i",
+                                         text(folder / "frame.raw")}
+            + w.codec + QStringList{"-f", "image2", text(folder / (QString("ffmpeg%02d.") + w.extension).toStdString())});
+        report(w.name, ours, theirs);
+    }
+
+    // Peak resident size of the export above what the process held before it.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKilobytes("VmRSS");
+    {
+        Plugin::AviFileSaveFile job(OutputTest::sceneOf(kExportFrames, 1920, 1080),
+            (folder / "export.avi").u16string(), frameSource, u"RGB24bit", u"PCM16bit");
+        job.save();
+    }
+    const long peak = statusKilobytes("VmHWM");
+    std::printf("%d-frame 1920x1080 AVI export: peak resident size %.1f MB above the %.1f MB before it "
+                "(aim: under 200 MB)\n",
+        kExportFrames, double(peak - before) / 1024.0, double(before) / 1024.0);
+
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return 0;
+}
