@@ -114,6 +114,8 @@ TEST_F(KeyEdgeFilterTest, ColorKeyCutsAHardBoxOrSoftensByTheRemovedNeighbourhood
     const auto four = runOne("effect.name=カラーキー\n境界補正=4\n基準色=0000ff\n", input);
     EXPECT_TRUE(near(four.image.at(10, 5), {0, 0, 0, 0}, kOnePass));
     EXPECT_TRUE(near(four.image.at(14, 5), kRed, kOnePass));
+    const float eightNinths = 1 + 4 * (72.0f / 81 - 1);
+    EXPECT_TRUE(near(four.image.at(13, 5), {eightNinths, 0, 0, eightNinths}, kSampler)) << "one column of nine removed";
     const auto one = runOne("effect.name=カラーキー\n基準色=0000ff\n", input);
     const float w = 1 + (6.0f / 9 - 1);
     EXPECT_TRUE(near(one.image.at(10, 5), {w, 0, 0, w}, kSampler));
