@@ -59,6 +59,23 @@ TEST_F(FilterRenderTest, FiltersOnAFigureClipMaskAndRecolourIt)
     EXPECT_TRUE(is(frame(3), 100, 50, 255, 0, 0));
 }
 
+TEST_F(FilterRenderTest, MaskTakesItsShapeFromAnotherScene)
+{
+    // Scene 1 ("穴") holds a white 40 x 40 square in its middle; scene 0 shows a white 60 x 60
+    // square through it, the mask drawn at its own size (サイズ = the scene's longer side).
+    const std::string scene1 = "[scene.1]\nscene=1\nname=穴\nvideo.width=200\nvideo.height=100\nvideo.rate=30\n"
+                               "video.scale=1\naudio.rate=48000\n";
+    std::string masked = object(1, 0, 0, 0, {square(40, "ffffff"), "標準描画"});
+    masked.insert(masked.find("layer="), "scene=1\n");
+    render(sceneHeader(200, 100) + scene1
+            + object(0, 0, 0, 0, {square(60, "ffffff"), "標準描画", "マスク\nマスクの種類=穴\nサイズ=200"}) + masked,
+        0, 0);
+    const QImage image = frame(0);
+    EXPECT_TRUE(is(image, 100, 50, 255, 255, 255));
+    EXPECT_TRUE(is(image, 83, 33, 255, 255, 255)) << "inside the 40 x 40 hole";
+    EXPECT_TRUE(transparent(image, 75, 25)) << "the square outside the hole";
+}
+
 TEST_F(FilterRenderTest, PartialFilterAppliesTheFilterObjectsBelowItInsideItsMask)
 {
     // A white square under a partial filter whose filter object below tints red: frame 0

@@ -145,11 +145,13 @@ struct ColouredObject {
     Edit::ObjectRef object = std::make_shared<Edit::Object>();
     Render::RenderSection section;
 
-    explicit ColouredObject(const std::vector<std::pair<const char16_t*, std::string>>& filters)
+    explicit ColouredObject(const std::vector<std::pair<const char16_t*, std::string>>& filters, bool text = true)
     {
         auto* service = Effect::EffectService::get();
-        object->effects.push_back(service->createEffect(u"テキスト"));
-        object->effects.push_back(service->createEffect(u"標準描画"));
+        if (text) {
+            object->effects.push_back(service->createEffect(u"テキスト"));
+            object->effects.push_back(service->createEffect(u"標準描画"));
+        }
         for (const auto& [name, items] : filters) {
             auto effect = service->createEffect(name);
             System::IniFile document;
@@ -193,6 +195,9 @@ TEST_F(ColorAdjustFilterTest, ExpandedColoursOverrideTheColourItemsBeforeThemInO
     // A filter's colour item looks at the run after the filter itself.
     ColouredObject filter({{u"単色化", "色=00ff00\n"}, blue});
     EXPECT_EQ(filter.colour(2, u"色"), kBlue);
+    // So does the first filter of a filter object, which has no output effect to pass over.
+    ColouredObject filterObject({{u"単色化", "色=00ff00\n"}, blue}, false);
+    EXPECT_EQ(filterObject.colour(0, u"色"), kBlue);
     const auto result = runOne("effect.name=拡張色設定\n", stored(noisy(4, 4)));
     EXPECT_TRUE(same(result.image, stored(noisy(4, 4)), 0)) << "the filter itself changes no pixel";
 }

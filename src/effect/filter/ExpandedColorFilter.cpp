@@ -59,7 +59,7 @@ std::array<uint8_t, 3> ExpandedColorFilter::getItemColor(const Render::RenderSec
         // Its place among the effect's colour items picks the filter of the run.
         const auto k = std::count_if(items.begin(), at, isColorItem);
         // The output effect sits between an input and its filters.
-        size_t next = owner == 0 ? 2 : owner + 1;
+        size_t next = owner == 0 && effects[0]->type == kInput ? 2 : owner + 1;
         for (ptrdiff_t n = 0; next < effects.size(); ++next, ++n) {
             const auto* expanded = dynamic_cast<const ExpandedColorFilter*>(effects[next].get());
             if (!expanded || std::u16string_view(expanded->name) != kName)

@@ -72,10 +72,9 @@ std::shared_ptr<Media::ResourceBuffer> sceneMask(const EffectItemMaskSelect& ite
 {
     const ObjectTime t = objectTime(section);
     const double at = item.getSceneTime(t.at, t.length);
-    auto& images = caches.getImageCache();
-    const std::u16string name = Cache::makeSceneName(item.scene);
-    images.preloadVideoFrame(name, 0, at);
-    auto frame = images.getVideoFrame(name, 0, at);
+    // Rendered ahead by prepare, on the walk: asked for here first, the render would queue
+    // behind the very task that waits for it.
+    auto frame = caches.getImageCache().getVideoFrame(Cache::makeSceneName(item.scene), 0, at);
     if (!frame)
         return nullptr;
     return Cache::VramCache::createFromImage(frame.get(), {});

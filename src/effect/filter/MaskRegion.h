@@ -38,7 +38,8 @@ struct Values {
 };
 Values read(const ItemTable& table, const Render::RenderSection& section);
 
-// Asks the caches for the selected mask ahead of the frame.
+// Asks the caches for the selected mask ahead of the frame; a scene mask is rendered only
+// when asked for here, before the object's task runs.
 void prepare(const EffectItemMaskSelect& item, const Render::RenderSection& section);
 
 // The mask made for the values and its displayed size (its longer side at size pixels,
