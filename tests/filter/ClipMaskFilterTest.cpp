@@ -160,6 +160,19 @@ TEST_F(ClipMaskFilterTest, MaskShowsThePictureInsideTheFigureOrOutsideItInverted
     EXPECT_TRUE(near(fitted.image.at(62, 46), kWhite, kSampler));
 }
 
+TEST_F(ClipMaskFilterTest, ABlurredMaskIsDrawnLargerByItsMargin)
+{
+    // A circle of 40 in the middle of 100 x 100: 25 pixels out is outside it until the blur
+    // grows the mask.
+    const Picture white = filled(100, 100, kWhite);
+    const auto sharp = runOne("effect.name=マスク\nサイズ=40\n", white);
+    const auto blurred = runOne("effect.name=マスク\nサイズ=40\nぼかし=20\n", white);
+    EXPECT_TRUE(near(sharp.image.at(75, 50), {0, 0, 0, 0}, kSampler));
+    EXPECT_GT(blurred.image.at(75, 50)[3], 0.05f);
+    EXPECT_LT(blurred.image.at(50, 50)[3], 1.0f + kSampler);
+    EXPECT_GT(blurred.image.at(50, 50)[3], 0.5f);
+}
+
 TEST_F(ClipMaskFilterTest, MaskFileThatCannotBeReadLeavesThePictureWithoutAMessage)
 {
     FilesTest::LogCatcher log;

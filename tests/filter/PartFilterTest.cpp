@@ -12,6 +12,19 @@ namespace {
 
 using namespace FilterTest;
 
+// A filter that moves the object 10 pixels to the right, as a 座標 does.
+class ShiftRight : public Effect::EffectBase {
+public:
+    ShiftRight() : EffectBase(u"右へ", kFilter, kVideo, 1) {}
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<ShiftRight>(); }
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+        std::unique_ptr<Media::ResourceBuffer>& in) override
+    {
+        section.state.x += 10;
+        out = std::move(in);
+    }
+};
+
 class PartFilterTest : public Fixture {
 protected:
     void TearDown() override
@@ -20,8 +33,9 @@ protected:
         Fixture::TearDown();
     }
 
-    // The frame after the partial filter ran over a frame holding the picture.
-    Picture run(const std::string& partItems, const Picture& picture)
+    // The frame after the partial filter ran over a frame holding the picture; the filter
+    // object below it tints red, or moves the picture.
+    Picture run(const std::string& partItems, const Picture& picture, bool shift = false)
     {
         Edit::Scene scene(0, 0);
         scene.width = int32_t(picture.width);
@@ -33,9 +47,13 @@ protected:
         document.loadMemory("[e]\n" + partItems);
         part->effects.front()->loadIniSectionParameter(document.getSection("e"));
         Edit::ObjectRef below = scene.createObject(1, 0, 9);
-        below->effects.push_back(service->createEffect(u"単色化"));
-        below->effects.front()->findItem(u"色")->fromString("ff0000");
-        below->effects.front()->findItem(u"輝度を保持する")->fromString("0");
+        if (shift) {
+            below->effects.push_back(std::make_shared<ShiftRight>());
+        } else {
+            below->effects.push_back(service->createEffect(u"単色化"));
+            below->effects.front()->findItem(u"色")->fromString("ff0000");
+            below->effects.front()->findItem(u"輝度を保持する")->fromString("0");
+        }
         scene.rebuild();
 
         auto& direct3D = Media::Direct3DService::Get();
@@ -81,6 +99,17 @@ TEST_F(PartFilterTest, TheFilteredFrameShowsInsideTheMaskWithOrWithoutDualSource
         EXPECT_TRUE(same(run("マスクの種類=背景\n", input), all, kPasses)) << twoTextures;
         EXPECT_TRUE(same(run("マスクの種類=背景\nマスクの反転=1\n", input), input, 0)) << twoTextures;
     }
+}
+
+TEST_F(PartFilterTest, AMoveAmongTheFiltersShiftsTheFilteredFrame)
+{
+    const Picture input = FilterHarness::readBack(*FilterHarness::upload(noisy(40, 20, 4)));
+    const Picture moved = run("マスクの種類=背景\n", input, true);
+    Picture expected(40, 20);
+    for (uint32_t y = 0; y < 20; ++y)
+        for (uint32_t x = 10; x < 40; ++x)
+            expected.at(x, y) = input.at(x - 10, y);
+    EXPECT_TRUE(same(moved, expected, 0));
 }
 
 } // namespace
