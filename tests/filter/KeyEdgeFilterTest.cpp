@@ -68,6 +68,14 @@ TEST_F(KeyEdgeFilterTest, ChromaKeyRemovesTheKeyColourAndSoftensTheBorderOfWhatI
     EXPECT_TRUE(near(soft.image.at(8, 3), kRed, kPasses));
     EXPECT_TRUE(near(soft.image.at(3, 3), {0, 0, 0, 0}, 0));
 
+    // Wider borders, summed in passes of their own, follow the same rule: at 境界補正 4 one
+    // removed column of nine leaves 1 + 4 (8/9 - 1), four leave nothing.
+    const auto wide = runOne("effect.name=クロマキー\n境界補正=4\n基準色=00ff00\n", halves(20, 10, 10, kGreen, kRed));
+    const float eightNinths = 1 + 4 * (72.0f / 81 - 1);
+    EXPECT_TRUE(near(wide.image.at(13, 5), {eightNinths, 0, 0, eightNinths}, kPasses));
+    EXPECT_TRUE(near(wide.image.at(10, 5), {0, 0, 0, 0}, kPasses));
+    EXPECT_TRUE(near(wide.image.at(14, 5), kRed, kPasses));
+
     // A grey key measures saturation against 0.001, never against 0.
     const auto grey = runOne("effect.name=クロマキー\n基準色=808080\n", stored(noisy(10, 10)));
     EXPECT_TRUE(finite(grey.image));
@@ -103,6 +111,11 @@ TEST_F(KeyEdgeFilterTest, ColorChangeGivesTheRangeTheNewColourAndKeepsTheRest)
     EXPECT_TRUE(near(result.image.at(1, 1), {red[0], red[1], red[2], 1}, kPasses));
     const auto blue = fromYuv(toYuv(kBlue));
     EXPECT_TRUE(near(result.image.at(6, 1), {blue[0], blue[1], blue[2], 1}, kPasses));
+    // A wide border keeps the inside and the far outside as they were.
+    const auto wide = runOne("effect.name=特定色域変換\n境界補正=5\n変換前の色=00ff00\n変換後の色=ff0000\n",
+        halves(30, 12, 15, kGreen, kBlue));
+    EXPECT_TRUE(near(wide.image.at(3, 6), {red[0], red[1], red[2], 1}, kPasses));
+    EXPECT_TRUE(near(wide.image.at(24, 6), {blue[0], blue[1], blue[2], 1}, kPasses));
 }
 
 TEST_F(KeyEdgeFilterTest, ColorKeyCutsAHardBoxOrSoftensByTheRemovedNeighbourhood)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effect/filter/ColorMath.h"
+#include "effect/filter/KeyBorder.h"
 #include "system/Exception.h"
 
 namespace Effect {
@@ -70,8 +71,10 @@ struct ChromaKeyShaders {
         map.loadEmbedded("chroma_key_map.frag");
         apply.loadEmbedded("chroma_key.frag");
         applyBorder.loadEmbedded("chroma_key_border.frag");
+        weight.loadEmbedded("key_weight.frag");
     }
-    Media::PixelShader map, apply, applyBorder;
+    Media::PixelShader map, apply, applyBorder, weight;
+    KeyBorder::Shaders sums;
 };
 
 std::shared_ptr<ChromaKeyShaders> ChromaKeyFilter::makeCommonResource()
@@ -102,6 +105,18 @@ Media::ResourceBufferPtr ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& pict
     return map;
 }
 
+Media::ResourceBufferPtr ChromaKeyFilter::correctBorder(Media::ResourceBufferPtr map, int32_t border) const
+{
+    ChromaKeyShaders& s = shaders();
+    auto sums = KeyBorder::sums(s.sums, *map, border);
+    KeyConstants constants{};
+    constants.range = border;
+    constants.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
+    auto corrected = FilterPass::newBuffer(map->getWidth(), map->getHeight());
+    FilterPass::draw(s.weight, *corrected, map.get(), sums.get(), constants);
+    return corrected;
+}
+
 Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
 {
     const EffectItemColor& item = table.color(kKeyColor);
@@ -116,7 +131,12 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
     const KeyConstants constants = keyConstants(key, hue, saturation, border, colorCorrection, transparencyCorrection);
     auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
     ChromaKeyShaders& s = shaders();
-    FilterPass::draw(border < 1 ? s.apply : s.applyBorder, *result, input.get(), map.get(), constants);
+    Media::PixelShader* apply = border < 1 ? &s.apply : &s.applyBorder;
+    if (border > KeyBorder::kDirectBorder) {
+        map = correctBorder(std::move(map), border);
+        apply = &s.apply;
+    }
+    FilterPass::draw(*apply, *result, input.get(), map.get(), constants);
     return result;
 }
 

@@ -20,6 +20,9 @@ public:
     // radius. Other effects call it on the registered instance.
     Media::ResourceBufferPtr makeKeyMap(Media::ResourceBuffer& picture, const FilterPass::Color& key, float hueRange,
         float saturationRange, int32_t border, bool colorCorrection, bool transparencyCorrection) const;
+    // The key map with its keep weights border-corrected for a border too wide to sum in the
+    // applying pass; apply it as one without correction.
+    Media::ResourceBufferPtr correctBorder(Media::ResourceBufferPtr map, int32_t border) const;
     // The registered instance; throws "default effect not found" without one.
     static std::shared_ptr<ChromaKeyFilter> registered();
 

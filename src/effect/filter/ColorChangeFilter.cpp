@@ -4,6 +4,7 @@
 
 #include "effect/filter/ChromaKeyFilter.h"
 #include "effect/filter/ColorMath.h"
+#include "effect/filter/KeyBorder.h"
 
 namespace Effect {
 
@@ -55,7 +56,8 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
     if (!color(kBeforeColor, section, before) || !color(kAfterColor, section, after))
         return input;
     const int32_t border = roundedNumber(kBorder, section);
-    auto map = ChromaKeyFilter::registered()->makeKeyMap(*input, before, float(number(kHueRange, section)),
+    const auto chroma = ChromaKeyFilter::registered();
+    auto map = chroma->makeKeyMap(*input, before, float(number(kHueRange, section)),
         float(number(kSaturationRange, section)), border, false, false);
     const ColorMath::Yuv a = ColorMath::toYuv(after), b = ColorMath::toYuv(before);
     const struct {
@@ -69,7 +71,12 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         1.0f / float((2 * border + 1) * (2 * border + 1)), checked(kColorCorrection) ? 1.0f : 0.0f, {}};
     auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
     ColorChangeShaders& s = shaders();
-    FilterPass::draw(border < 1 ? s.change : s.changeBorder, *result, input.get(), map.get(), constants);
+    Media::PixelShader* change = border < 1 ? &s.change : &s.changeBorder;
+    if (border > KeyBorder::kDirectBorder) {
+        map = chroma->correctBorder(std::move(map), border);
+        change = &s.change;
+    }
+    FilterPass::draw(*change, *result, input.get(), map.get(), constants);
     return result;
 }
 

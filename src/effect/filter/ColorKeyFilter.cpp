@@ -1,6 +1,7 @@
 #include "effect/filter/ColorKeyFilter.h"
 
 #include "effect/filter/ColorMath.h"
+#include "effect/filter/KeyBorder.h"
 
 namespace Effect {
 
@@ -23,12 +24,6 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kLumaRange, kChromaRange, kBorder, kKeyColor };
 
-// Up to this border the neighbourhood is summed texel by texel; wider ones in a row pass
-// and a column pass (a border of 80 would otherwise read 25921 texels per pixel).
-constexpr int32_t kDirectBorder = 3;
-// One 32-bit float channel: sums of whole texels stay exact.
-constexpr int kSumFormat = 41;
-
 } // namespace
 
 struct ColorKeyShaders {
@@ -37,10 +32,10 @@ struct ColorKeyShaders {
         mask.loadEmbedded("color_key_mask.frag");
         border.loadEmbedded("color_key_border.frag");
         borderSum.loadEmbedded("color_key_border_sum.frag");
-        sumRows.loadEmbedded("key_sum_h.frag");
-        sumColumns.loadEmbedded("key_sum_v.frag");
     }
-    Media::PixelShader mask, border, borderSum, sumRows, sumColumns;
+    Media::PixelShader mask, border, borderSum;
+    // A border of 80 would read 25921 texels per pixel: wide ones are summed in two passes.
+    KeyBorder::Shaders sums;
 };
 
 std::shared_ptr<ColorKeyShaders> ColorKeyFilter::makeCommonResource()
@@ -77,17 +72,10 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
     const auto multiply = FilterPass::Blend::kMultiplyBySourceAlpha;
     if (b < 1) {
         FilterPass::copy(*input, *mask, multiply);
-    } else if (b <= kDirectBorder) {
+    } else if (b <= KeyBorder::kDirectBorder) {
         FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply);
     } else {
-        const struct {
-            int32_t range;
-            int32_t pad[3];
-        } range{b, {}};
-        auto rows = Media::ResourceBuffer::create(input->getWidth(), input->getHeight(), kSumFormat);
-        FilterPass::draw(s.sumRows, *rows, mask.get(), nullptr, range);
-        auto sums = Media::ResourceBuffer::create(input->getWidth(), input->getHeight(), kSumFormat);
-        FilterPass::draw(s.sumColumns, *sums, rows.get(), nullptr, range);
+        auto sums = KeyBorder::sums(s.sums, *mask, b);
         FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants, multiply);
     }
     return input;
