@@ -139,6 +139,36 @@ TEST_F(ColorAdjustFilterTest, GradationPaintsAtopThePictureAndFadesToAnUnsetColo
     EXPECT_TRUE(near(plain.image.at(0, 0), {0, 0, 1, 1}, kPasses)) << "the end colour from 幅 on";
 }
 
+TEST_F(ColorAdjustFilterTest, GradationShapesFollowTheirDistances)
+{
+    // White to black over a white picture: each pixel shows 1 - w.
+    const char* shapes[4] = {"線形", "円形", "矩形", "凸形"};
+    const float theta = 30 * float(M_PI / 180), range = 15;
+    const float dx = std::sin(theta), dy = -std::cos(theta);
+    auto ease = [](float t) {
+        t = std::clamp(t, 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    };
+    for (int shape = 0; shape < 4; ++shape) {
+        const auto result = runOne(std::string("effect.name=グラデーション\n中心X=5\n中心Y=-3\n角度=30\n幅=15\n終了色=000000\n形状=")
+                + shapes[shape] + "\n",
+            filled(48, 32, {1, 1, 1, 1}));
+        const Picture expected = made(48, 32, [&](uint32_t x, uint32_t y) {
+            const float px = float(x) + 0.5f - 24 - 5, py = float(y) + 0.5f - 16 + 3;
+            const float along = px * dx + py * dy, across = std::fabs(px * -dy + py * dx);
+            float w = 0;
+            switch (shape) {
+            case 0: w = 1 - ease((along + (range + 1) / 2) / (range + 1)); break;
+            case 1: w = ease(std::hypot(px, py) / range); break;
+            case 2: w = 1 - ease((range - std::fabs(along) - across) / range); break;
+            case 3: w = 1 - ease((range - std::fabs(along)) / range); break;
+            }
+            return Pixel{1 - w, 1 - w, 1 - w, 1};
+        });
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << shapes[shape];
+    }
+}
+
 // An object of the real kinds: a text (two colour items), its output, then filters.
 struct ColouredObject {
     Edit::Scene scene{0, 0};
