@@ -1,5 +1,6 @@
 // Every built-in filter of the blur, light, decoration, noise and quality families at its
-// defaults (ぼかし also at 範囲 5, 50 and 250) on a 1920 x 1080 RGBA16F object, as frames per
+// defaults (ぼかし also at 範囲 5, 50 and 250), and the clipping, colour, key and edge
+// filters with what makes them work, on a 1920 x 1080 RGBA16F object, as frames per
 // second, beside a memcpy of the same bytes and beside the nearest ffmpeg filter on the same
 // picture in the same run (a 16-bit PNG decoded once and repeated by ffmpeg's loop filter,
 // timed by -benchmark). Also reports whether the timed frames made any GPU allocation.
@@ -17,6 +18,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "FilterHarness.h"
@@ -78,6 +80,27 @@ struct Row {
     std::string ffmpeg;   // the nearest ffmpeg graph, or empty for the per-pixel filters
 };
 
+// The clipping, colour-adjustment, key and edge filters, the keys with a key colour set so
+// they do their work.
+std::vector<Row> clipColourKeyRows()
+{
+    // ffmpeg's gradient source blended onto the picture, as グラデーション draws its own.
+    const std::string gradient = "null[a];gradients=s=1920x1080:c0=white:c1=black:type=linear,format=rgba64le[g];"
+                                 "[a][g]blend=all_mode=multiply:shortest=1";
+    return {
+        {"色調補正 (eq)", "明るさ=110\nコントラスト=120\n", "eq=brightness=0.1:contrast=1.2"},
+        {"色調補正 色相 (hue)", "色相=30\n彩度=120\n", "hue=h=30:s=1.2"},
+        {"単色化", "", "monochrome"},
+        {"グラデーション", "合成モード=乗算\n", gradient},
+        {"特定色域変換", "変換前の色=00ff00\n変換後の色=ff0000\n", "huesaturation=hue=30:colors=g"},
+        {"クロマキー", "基準色=00ff00\n", "chromakey=color=green:similarity=0.1"},
+        {"カラーキー", "基準色=0000ff\n", "colorkey=color=blue:similarity=0.1"},
+        {"ルミナンスキー", "", "lumakey=threshold=0.5:tolerance=0.125"},
+        {"エッジ抽出", "", "edgedetect"},
+        {"クリッピング", "上=100\n下=100\n左=200\n右=200\n", "crop=1520:880:200:100"},
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,7 +109,9 @@ int main(int argc, char** argv)
     setenv("TARVOK2_AUTOMATION", "1", 0);
     QApplication application(argc, argv);
     FilterHarness::Services services;
-    const std::string folder = (std::filesystem::temp_directory_path() / "tarvok2-filter-bench").string();
+    // One folder per run: runs side by side must not remove each other's picture.
+    const std::string folder
+        = (std::filesystem::temp_directory_path() / ("tarvok2-filter-bench-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
 
     FilterHarness::Picture picture(kWidth, kHeight);
@@ -138,9 +163,16 @@ int main(int argc, char** argv)
         {"インターレース解除", "", "yadif"},
         {"境界ぼかし", "", ""},
     };
+    // "colour" as the argument runs the clipping, colour, key and edge rows alone.
+    const bool colourOnly = argc > 1 && std::string(argv[1]) == "colour";
+    std::vector<Row> all;
+    if (!colourOnly)
+        all.assign(std::begin(rows), std::end(rows));
+    for (Row& row : clipColourKeyRows())
+        all.push_back(std::move(row));
     auto& direct3D = Media::Direct3DService::Get();
     std::printf("%-24s %9s %10s %12s %10s %s\n", "filter", "fps", "x memcpy", "ffmpeg fps", "x ffmpeg", "allocations");
-    for (const Row& row : rows) {
+    for (const Row& row : all) {
         std::string name = row.name;
         name = name.substr(0, name.find(' '));
         FilterHarness::Chain chain;

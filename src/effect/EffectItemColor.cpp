@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "effect/HexText.h"
@@ -169,6 +171,34 @@ void EffectItemColor::fromPloString(std::string_view text, std::u16string_view k
 std::array<float, 4> EffectItemColor::toColorF() const
 {
     return {red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f};
+}
+
+namespace {
+
+// Set at start-up, read by every render thread: each reader takes its own reference.
+std::mutex resolverMutex;
+std::shared_ptr<const EffectItemColor::Resolver> currentResolver;
+
+} // namespace
+
+void EffectItemColor::setResolver(Resolver resolver)
+{
+    auto made = resolver ? std::make_shared<const Resolver>(std::move(resolver)) : nullptr;
+    std::lock_guard lock(resolverMutex);
+    currentResolver = std::move(made);
+}
+
+std::array<float, 4> EffectItemColor::toColorF(const Media::RenderSectionBase& section) const
+{
+    std::shared_ptr<const Resolver> resolver;
+    {
+        std::lock_guard lock(resolverMutex);
+        resolver = currentResolver;
+    }
+    std::array<uint8_t, 3> rgb{};
+    if (resolver && (*resolver)(section, *this, rgb))
+        return {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f};
+    return toColorF();
 }
 
 } // namespace Effect

@@ -12,8 +12,12 @@ public:
     // (premultiplied colour c, alpha a).
     enum Index : int {
         kOver = 0,                            // S.c + D.c(1 - S.a), S.a + D.a(1 - S.a)
+        kAtop = 3,                            // S.c D.a + D.c(1 - S.a), D.a
         kCopy = 4,                            // S replaces D
+        kSecondAlphaInverse = 5,              // S(1 - m) + D m, m the second output's alpha
+        kSecondAlpha = 6,                     // S m + D(1 - m)
         kMultiplyBySourceAlpha = 8,           // D.c S.a, D.a S.a (the mask)
+        kInverseMask = 9,                     // D.c(1 - S.a), D.a(1 - S.a)
         kAddColourOverAlpha = 12,             // S.c + D.c, S.a + D.a(1 - S.a)
         kAddColourUnionAlpha = 13,            // S.c + D.c, S.a(1 - D.a) + D.a
         kRecolour = 15,                       // S.c D.a, S.a D.a

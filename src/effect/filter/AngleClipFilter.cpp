@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/filter/FilterPass.h"
 #include "effect/filter/TransitionHooks.h"
 #include "system/Exception.h"
 
@@ -36,6 +37,8 @@ std::span<const ItemDecl> itemTable()
     };
     return table;
 }
+
+enum Item { kCenterX, kCenterY, kGroup, kBase, kRange, kBlur, kCentreOnBase };
 
 } // namespace
 
@@ -84,6 +87,17 @@ void AngleClipFilter::clip(Media::ResourceBuffer& buffer, float base, float rang
     constants.limit = (std::max(90.0f - std::abs(range - 180.0f), 0.0f) / 45.0f
                           + std::sin(range / 2.0f * kRadian) / 2.0f + 1.0f) * rho;
     resource->apply(buffer, range < 180.0f ? 0 : 1, &constants);
+}
+
+void AngleClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+    std::unique_ptr<Media::ResourceBuffer>& in)
+{
+    out = std::move(in);
+    if (!out)
+        return;
+    auto value = [&](size_t i) { return table.number(i).getCurrentValue(section); };
+    clip(*out, float(value(kBase)), float(value(kRange)), float(value(kCenterX)), float(value(kCenterY)),
+        FilterPass::rounded(value(kBlur)), table.check(kCentreOnBase).value);
 }
 
 namespace {

@@ -13,6 +13,10 @@ public:
     AngleClipFilter();
     static const EffectKind kind;
 
+    // Masks the object's picture in place with the items' values.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+        std::unique_ptr<Media::ResourceBuffer>& in) override;
+
     // Makes the fan of range degrees from the base ray (base 0 points left, 90 up; it turns
     // clockwise) around the buffer's middle plus (centerX, centerY) transparent, in place,
     // with edges fading over blur + 1 pixels. A negative range turns the other way; a range

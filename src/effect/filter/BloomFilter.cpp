@@ -38,7 +38,7 @@ Media::ResourceBufferPtr BloomFilter::process(Media::ResourceBufferPtr input, Re
     const float e = float(number(kLevel, section) / 100.0);
     const float gain = e <= 1.0f ? 1.25f * e : 1.25f * (e + 2.0f * (e - 1.0f));
     FilterPass::Color tint;
-    const bool tinted = color(kColor, tint);
+    const bool tinted = color(kColor, section, tint);
     auto light = FilterPass::extractLight(*input, float(number(kThreshold, section) / 100.0), gain,
         tinted ? &tint : nullptr);
     const int32_t l = roundedNumber(kSpread, section);

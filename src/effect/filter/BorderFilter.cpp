@@ -113,7 +113,7 @@ Media::ResourceBufferPtr BorderFilter::process(Media::ResourceBufferPtr input, R
     if (a <= 0)
         return input;
     FilterPass::Color c;
-    color(kColor, c);
+    color(kColor, section, c);
     auto border = makeBorder(*input, a, roundedNumber(kBlur, section), c, table.file(kPattern).path);
     FilterPass::offsetCopy(*border, *input, -a, -a, FilterPass::Blend::kOver);
     return border;

@@ -1,5 +1,12 @@
 #include "effect/filter/ChromaKeyFilter.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "effect/filter/ColorMath.h"
+#include "effect/filter/KeyBorder.h"
+#include "system/Exception.h"
+
 namespace Effect {
 
 namespace {
@@ -21,11 +28,116 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kHueRange, kSaturationRange, kBorder, kKeyColor, kColorCorrection, kTransparencyCorrection };
+
+struct KeyConstants {
+    float keyH;
+    float keyS;
+    float lenH;
+    float lenS;
+    float keyU;
+    float keyV;
+    int32_t range;
+    float divie;
+    float correct;
+    float transparent;
+    float pad[2];
+};
+
+KeyConstants keyConstants(const FilterPass::Color& key, float hueRange, float saturationRange, int32_t border,
+    bool colorCorrection, bool transparencyCorrection)
+{
+    const ColorMath::Yuv yuv = ColorMath::toYuv(key);
+    KeyConstants c{};
+    c.keyH = float(std::atan2(yuv.v, yuv.u) / M_PI);
+    // A grey key has no saturation to measure against.
+    c.keyS = std::max(std::sqrt(yuv.u * yuv.u + yuv.v * yuv.v), 0.001f);
+    c.lenH = hueRange / 256.0f;
+    c.lenS = saturationRange * c.keyS / 256.0f;
+    c.keyU = yuv.u;
+    c.keyV = yuv.v;
+    c.range = border;
+    c.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
+    c.correct = colorCorrection ? 1.0f : 0.0f;
+    c.transparent = transparencyCorrection ? 0.0f : 1.0f;
+    return c;
+}
+
 } // namespace
 
-ChromaKeyFilter::ChromaKeyFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
+struct ChromaKeyShaders {
+    ChromaKeyShaders()
+    {
+        map.loadEmbedded("chroma_key_map.frag");
+        apply.loadEmbedded("chroma_key.frag");
+        applyBorder.loadEmbedded("chroma_key_border.frag");
+        weight.loadEmbedded("key_weight.frag");
+    }
+    Media::PixelShader map, apply, applyBorder, weight;
+    KeyBorder::Shaders sums;
+};
+
+std::shared_ptr<ChromaKeyShaders> ChromaKeyFilter::makeCommonResource()
 {
+    return std::make_shared<ChromaKeyShaders>();
+}
+
+ChromaKeyFilter::ChromaKeyFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
+{
+}
+
+std::shared_ptr<ChromaKeyFilter> ChromaKeyFilter::registered()
+{
+    auto* service = EffectService::get();
+    if (!service)
+        throw System::Exception::make("Effect::EffectService::getDefaultEffect", "default effect not found");
+    return service->getDefaultEffect<ChromaKeyFilter>(kName);
+}
+
+Media::ResourceBufferPtr ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& picture, const FilterPass::Color& key,
+    float hueRange, float saturationRange, int32_t border, bool colorCorrection, bool transparencyCorrection) const
+{
+    const KeyConstants constants
+        = keyConstants(key, hueRange, saturationRange, border, colorCorrection, transparencyCorrection);
+    auto map = FilterPass::newBuffer(picture.getWidth(), picture.getHeight());
+    FilterPass::draw(shaders().map, *map, &picture, nullptr, constants);
+    return map;
+}
+
+Media::ResourceBufferPtr ChromaKeyFilter::correctBorder(Media::ResourceBufferPtr map, int32_t border) const
+{
+    ChromaKeyShaders& s = shaders();
+    auto sums = KeyBorder::sums(s.sums, *map, border);
+    KeyConstants constants{};
+    constants.range = border;
+    constants.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
+    auto corrected = FilterPass::newBuffer(map->getWidth(), map->getHeight());
+    FilterPass::draw(s.weight, *corrected, map.get(), sums.get(), constants);
+    return corrected;
+}
+
+Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const EffectItemColor& item = table.color(kKeyColor);
+    if (item.unspecified)
+        return input;
+    // The key is the item's own colour: a picked colour is never overridden.
+    const FilterPass::Color key = item.toColorF();
+    const int32_t border = roundedNumber(kBorder, section);
+    const float hue = float(number(kHueRange, section)), saturation = float(number(kSaturationRange, section));
+    const bool colorCorrection = checked(kColorCorrection), transparencyCorrection = checked(kTransparencyCorrection);
+    auto map = makeKeyMap(*input, key, hue, saturation, border, colorCorrection, transparencyCorrection);
+    const KeyConstants constants = keyConstants(key, hue, saturation, border, colorCorrection, transparencyCorrection);
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    ChromaKeyShaders& s = shaders();
+    Media::PixelShader* apply = border < 1 ? &s.apply : &s.applyBorder;
+    if (border > KeyBorder::kDirectBorder) {
+        map = correctBorder(std::move(map), border);
+        apply = &s.apply;
+    }
+    FilterPass::draw(*apply, *result, input.get(), map.get(), constants);
+    return result;
 }
 
 const EffectKind ChromaKeyFilter::kind{46, kName, &registerBuiltin<ChromaKeyFilter>};

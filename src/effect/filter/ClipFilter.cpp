@@ -20,11 +20,64 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kTop, kBottom, kLeft, kRight, kRecentre };
+
 } // namespace
 
 ClipFilter::ClipFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
+}
+
+std::array<ClipFilter::Handle, 4> ClipFilter::handles(float width, float height)
+{
+    return {{{kLeft, -width / 2, 0}, {kTop, 0, -height / 2}, {kRight, width / 2, 0}, {kBottom, 0, height / 2}}};
+}
+
+AnchorTarget ClipFilter::handleTarget(const Render::RenderSection& section)
+{
+    const SectionTime& t = section.sectionTime;
+    AnchorTarget target{AnchorTarget::kWholeItem, t.count};
+    if (section.frame == section.end)
+        target.code = t.count;
+    else if (t.elapsed == 0)
+        target.code = t.index;
+    return target;
+}
+
+bool ClipFilter::dragHandle(size_t i, const AnchorTarget& target, double dx, double dy)
+{
+    // Per handle: which coordinate moves its margin, and in which direction.
+    struct Drag {
+        bool vertical;
+        double sign;
+    };
+    static constexpr Drag kDrags[] = {{false, 1}, {true, 1}, {false, -1}, {true, -1}};
+    if (i >= std::size(kDrags))
+        return false;
+    const Handle handle = handles(0, 0)[i];
+    const Drag& drag = kDrags[i];
+    return table.number(handle.item).addValue(target, drag.sign * (drag.vertical ? dy : dx));
+}
+
+Media::ResourceBufferPtr ClipFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int32_t top = roundedNumber(kTop, section), bottom = roundedNumber(kBottom, section);
+    const int32_t left = roundedNumber(kLeft, section), right = roundedNumber(kRight, section);
+    if (top == 0 && bottom == 0 && left == 0 && right == 0)
+        return input;
+    const int64_t width = int64_t(input->getWidth()) - left - right;
+    const int64_t height = int64_t(input->getHeight()) - top - bottom;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto result = FilterPass::newBuffer(width, height);
+    result->copyRegion(*input, left, top, int32_t(width), int32_t(height));
+    // Kept in place: the centre moves with the uneven part of the cut.
+    if (!checked(kRecentre)) {
+        section.state.centreX -= float(left - right) / 2.0f;
+        section.state.centreY -= float(top - bottom) / 2.0f;
+    }
+    return result;
 }
 
 const EffectKind ClipFilter::kind{27, kName, &registerBuiltin<ClipFilter>};

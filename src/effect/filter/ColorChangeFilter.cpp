@@ -1,5 +1,11 @@
 #include "effect/filter/ColorChangeFilter.h"
 
+#include <algorithm>
+
+#include "effect/filter/ChromaKeyFilter.h"
+#include "effect/filter/ColorMath.h"
+#include "effect/filter/KeyBorder.h"
+
 namespace Effect {
 
 namespace {
@@ -21,11 +27,57 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kHueRange, kSaturationRange, kBorder, kBeforeColor, kAfterColor, kColorCorrection };
+
 } // namespace
 
-ColorChangeFilter::ColorChangeFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
+struct ColorChangeShaders {
+    ColorChangeShaders()
+    {
+        change.loadEmbedded("color_change.frag");
+        changeBorder.loadEmbedded("color_change_border.frag");
+    }
+    Media::PixelShader change, changeBorder;
+};
+
+std::shared_ptr<ColorChangeShaders> ColorChangeFilter::makeCommonResource()
 {
+    return std::make_shared<ColorChangeShaders>();
+}
+
+ColorChangeFilter::ColorChangeFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
+{
+}
+
+Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    FilterPass::Color before, after;
+    if (!color(kBeforeColor, section, before) || !color(kAfterColor, section, after))
+        return input;
+    const int32_t border = roundedNumber(kBorder, section);
+    const auto chroma = ChromaKeyFilter::registered();
+    auto map = chroma->makeKeyMap(*input, before, float(number(kHueRange, section)),
+        float(number(kSaturationRange, section)), border, false, false);
+    const ColorMath::Yuv a = ColorMath::toYuv(after), b = ColorMath::toYuv(before);
+    const struct {
+        float afterY, afterU, afterV;
+        float beforeY, beforeU, beforeV;
+        int32_t range;
+        float divie;
+        float correct;
+        float pad[3];
+    } constants{a.y, a.u, a.v, std::max(b.y, 0.001f), b.u, b.v, border,
+        1.0f / float((2 * border + 1) * (2 * border + 1)), checked(kColorCorrection) ? 1.0f : 0.0f, {}};
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    ColorChangeShaders& s = shaders();
+    Media::PixelShader* change = border < 1 ? &s.change : &s.changeBorder;
+    if (border > KeyBorder::kDirectBorder) {
+        map = chroma->correctBorder(std::move(map), border);
+        change = &s.change;
+    }
+    FilterPass::draw(*change, *result, input.get(), map.get(), constants);
+    return result;
 }
 
 const EffectKind ColorChangeFilter::kind{25, kName, &registerBuiltin<ColorChangeFilter>};

@@ -1,13 +1,20 @@
 #pragma once
-// Changes the colours near one hue and saturation into another colour.
-#include "effect/BuiltinEffect.h"
+// Turns the colours of a hue and saturation range into another colour.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class ColorChangeFilter : public BuiltinEffect<ColorChangeFilter> {
+struct ColorChangeShaders;
+
+class ColorChangeFilter : public FilterEffect<ColorChangeFilter, ColorChangeShaders> {
 public:
     ColorChangeFilter();
     static const EffectKind kind;
+    static std::shared_ptr<ColorChangeShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

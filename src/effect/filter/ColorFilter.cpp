@@ -21,11 +21,48 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kBrightness, kContrast, kHue, kLuminance, kChroma, kSaturate };
+
 } // namespace
 
-ColorFilter::ColorFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
+struct ColorFilterShaders {
+    ColorFilterShaders() { correct.loadEmbedded("color_correct.frag"); }
+    Media::PixelShader correct;
+};
+
+std::shared_ptr<ColorFilterShaders> ColorFilter::makeCommonResource()
 {
+    return std::make_shared<ColorFilterShaders>();
+}
+
+ColorFilter::ColorFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
+{
+}
+
+Media::ResourceBufferPtr ColorFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    struct {
+        float brightness;
+        float contrast;
+        float hue;
+        float luminance;
+        float chroma;
+        int32_t processSaturate;
+        int32_t processYUV;
+        float pad;
+    } constants{};
+    // Contrast pivots on 0.5: 明るさ 100 and コントラスト 100 leave colours as they are.
+    constants.contrast = float(number(kContrast, section) / 100.0);
+    constants.brightness = (float(number(kBrightness, section) / 100.0) - 1.5f) * constants.contrast + 0.5f;
+    constants.hue = float(number(kHue, section)) * FilterPass::kRadian;
+    constants.luminance = float(number(kLuminance, section) / 100.0);
+    constants.chroma = float(number(kChroma, section) / 100.0);
+    constants.processSaturate = checked(kSaturate) ? 1 : 0;
+    constants.processYUV = constants.hue != 0.0f || constants.luminance != 1.0f || constants.chroma != 1.0f;
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::draw(shaders().correct, *result, input.get(), nullptr, constants);
+    return result;
 }
 
 const EffectKind ColorFilter::kind{22, kName, &registerBuiltin<ColorFilter>};

@@ -1,5 +1,8 @@
 #include "effect/filter/ColorKeyFilter.h"
 
+#include "effect/filter/ColorMath.h"
+#include "effect/filter/KeyBorder.h"
+
 namespace Effect {
 
 namespace {
@@ -19,11 +22,63 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kLumaRange, kChromaRange, kBorder, kKeyColor };
+
 } // namespace
 
-ColorKeyFilter::ColorKeyFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
+struct ColorKeyShaders {
+    ColorKeyShaders()
+    {
+        mask.loadEmbedded("color_key_mask.frag");
+        border.loadEmbedded("color_key_border.frag");
+        borderSum.loadEmbedded("color_key_border_sum.frag");
+    }
+    Media::PixelShader mask, border, borderSum;
+    // A border of 80 would read 25921 texels per pixel: wide ones are summed in two passes.
+    KeyBorder::Shaders sums;
+};
+
+std::shared_ptr<ColorKeyShaders> ColorKeyFilter::makeCommonResource()
 {
+    return std::make_shared<ColorKeyShaders>();
+}
+
+ColorKeyFilter::ColorKeyFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
+{
+}
+
+Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const EffectItemColor& item = table.color(kKeyColor);
+    if (item.unspecified)
+        return input;
+    // The key is the item's own colour: a picked colour is never overridden.
+    const ColorMath::Yuv key = ColorMath::toYuv(item.toColorF());
+    const int32_t b = roundedNumber(kBorder, section);
+    const float luma = float(number(kLumaRange, section) / 4096.0);
+    const float chroma = float(number(kChromaRange, section) / 4096.0);
+    const struct {
+        float key[3];
+        int32_t range;
+        float len[3];
+        float divie;
+    } constants{{key.y, key.u, key.v}, b, {luma, chroma, chroma}, 1.0f / float((2 * b + 1) * (2 * b + 1))};
+    // The mask: one 8-bit channel, read back as alpha.
+    auto mask = Media::ResourceBuffer::create(input->getWidth(), input->getHeight(),
+        Media::Direct3DService::Get().MaskFormat);
+    ColorKeyShaders& s = shaders();
+    FilterPass::draw(s.mask, *mask, input.get(), nullptr, constants);
+    const auto multiply = FilterPass::Blend::kMultiplyBySourceAlpha;
+    if (b < 1) {
+        FilterPass::copy(*input, *mask, multiply);
+    } else if (b <= KeyBorder::kDirectBorder) {
+        FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply);
+    } else {
+        auto sums = KeyBorder::sums(s.sums, *mask, b);
+        FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants, multiply);
+    }
+    return input;
 }
 
 const EffectKind ColorKeyFilter::kind{48, kName, &registerBuiltin<ColorKeyFilter>};

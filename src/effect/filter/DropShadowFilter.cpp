@@ -49,7 +49,7 @@ DropShadowFilter::DropShadowFilter()
 Media::ResourceBufferPtr DropShadowFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
 {
     FilterPass::Color c{0, 0, 0, 1};
-    color(kColor, c);
+    color(kColor, section, c);
     const float density = float(number(kDensity, section) / 100.0);
     const FilterPass::Color shadowColor{c[0] * density, c[1] * density, c[2] * density, density};
     auto shadow = FilterPass::newBuffer(input->getWidth(), input->getHeight());

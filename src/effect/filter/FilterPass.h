@@ -126,13 +126,14 @@ protected:
     }
     bool checked(size_t i) const { return this->table.check(i).value; }
     int32_t selected(size_t i) const { return this->table.select(i).value; }
-    // A colour item as (R / 255, G / 255, B / 255, 1); an optional colour left unset gives none.
-    bool color(size_t i, FilterPass::Color& rgba) const
+    // A colour item as (R / 255, G / 255, B / 255, 1), as the section shows it (an expanded
+    // colour may stand in for it); an optional colour left unset gives none.
+    bool color(size_t i, const Render::RenderSection& section, FilterPass::Color& rgba) const
     {
         const EffectItemColor& item = this->table.color(i);
         if (item.unspecified)
             return false;
-        rgba = item.toColorF();
+        rgba = item.toColorF(section);
         return true;
     }
 };

@@ -55,7 +55,7 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     const int32_t o = FilterPass::rounded(double(int64_t(input->getWidth()) - int64_t(light->getWidth())) * 0.5 - pair[0]);
     const int32_t p = FilterPass::rounded(double(int64_t(input->getHeight()) - int64_t(light->getHeight())) * 0.5 - pair[1]);
     FilterPass::Color tint;
-    if (color(kColor, tint))
+    if (color(kColor, section, tint))
         FilterPass::fill(*light, {tint[0], tint[1], tint[2], 1.0f}, FilterPass::Blend::kRecolour);
     const float level = float(number(kLevel, section) / 100.0);
     if (level < 1.0f)

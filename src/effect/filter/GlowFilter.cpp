@@ -88,7 +88,7 @@ Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Ren
     const bool halo = shape < 1 || shape >= int32_t(std::size(kShapes));
     const float gain = float(number(kLevel, section) / 100.0 * 32.0) * (shape == kHalo ? 4.0f : 1.0f);
     FilterPass::Color tint;
-    const bool tinted = color(kColor, tint);
+    const bool tinted = color(kColor, section, tint);
     auto light = FilterPass::extractLight(*input, float(number(kThreshold, section) / 100.0), gain,
         tinted ? &tint : nullptr);
     const int32_t u = roundedNumber(kSpread, section);

@@ -1,13 +1,20 @@
 #pragma once
-// Lays a colour gradient over the picture.
-#include "effect/BuiltinEffect.h"
+// Lays a colour gradient over the picture, blended by one of the blend modes.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class GradationFilter : public BuiltinEffect<GradationFilter> {
+struct GradationShaders;
+
+class GradationFilter : public FilterEffect<GradationFilter, GradationShaders> {
 public:
     GradationFilter();
     static const EffectKind kind;
+    static std::shared_ptr<GradationShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -56,7 +56,7 @@ Media::ResourceBufferPtr LightFilter::process(Media::ResourceBufferPtr input, Re
     const float outer = q < 0 ? (1 + q) * c : c;
     const bool backlight = checked(kBacklight);
     FilterPass::Color rgb;
-    color(kColor, rgb);
+    color(kColor, section, rgb);
     struct {
         float color[4];
         int32_t range;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effect/filter/FilterPass.h"
 #include "effect/filter/TransitionHooks.h"
 #include "system/Exception.h"
 
@@ -28,6 +29,8 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kCenterX, kCenterY, kGroup, kAngle, kBlur, kWidth };
+
 } // namespace
 
 LineClipFilter::LineClipFilter()
@@ -51,6 +54,17 @@ void LineClipFilter::clip(Media::ResourceBuffer& buffer, float angle, int32_t wi
                     -(static_cast<float>(buffer.getHeight()) / 2.0f + centerY)},
         {std::sin(theta), -std::cos(theta)}, static_cast<float>(blur) + 1.0f, static_cast<float>(width) / 2.0f, {}};
     resource->apply(buffer, width == 0 ? 0 : 1, &constants);
+}
+
+void LineClipFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+    std::unique_ptr<Media::ResourceBuffer>& in)
+{
+    out = std::move(in);
+    if (!out)
+        return;
+    auto value = [&](size_t i) { return table.number(i).getCurrentValue(section); };
+    clip(*out, float(value(kAngle)), FilterPass::rounded(value(kWidth)), float(value(kCenterX)),
+        float(value(kCenterY)), FilterPass::rounded(value(kBlur)));
 }
 
 namespace {

@@ -13,6 +13,10 @@ public:
     LineClipFilter();
     static const EffectKind kind;
 
+    // Masks the object's picture in place with the items' values.
+    void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+        std::unique_ptr<Media::ResourceBuffer>& in) override;
+
     // Masks the buffer in place along a line at angle degrees through the buffer's middle
     // plus (centerX, centerY): width 0 keeps the side the line's normal points to (angle 0
     // the upper side), a positive width keeps a band of that width around the line, a

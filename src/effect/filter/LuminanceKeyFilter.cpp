@@ -20,11 +20,37 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kReference, kRange, kMode };
+
 } // namespace
 
-LuminanceKeyFilter::LuminanceKeyFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
+struct LuminanceKeyShaders {
+    LuminanceKeyShaders() { key.loadEmbedded("luminance_key.frag"); }
+    Media::PixelShader key;
+};
+
+std::shared_ptr<LuminanceKeyShaders> LuminanceKeyFilter::makeCommonResource()
 {
+    return std::make_shared<LuminanceKeyShaders>();
+}
+
+LuminanceKeyFilter::LuminanceKeyFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"抽出", itemTable())
+{
+}
+
+Media::ResourceBufferPtr LuminanceKeyFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const struct {
+        int32_t type;
+        float offset;
+        float range;
+        float pad;
+    } constants{selected(kMode), float(number(kReference, section) / 4096.0), float(number(kRange, section) / 4096.0),
+        0.0f};
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::draw(shaders().key, *result, input.get(), nullptr, constants);
+    return result;
 }
 
 const EffectKind LuminanceKeyFilter::kind{47, kName, &registerBuiltin<LuminanceKeyFilter>};

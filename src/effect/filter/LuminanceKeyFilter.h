@@ -1,13 +1,20 @@
 #pragma once
-// Makes dark or bright parts transparent.
-#include "effect/BuiltinEffect.h"
+// Makes dark, bright, near or distant luminances transparent.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class LuminanceKeyFilter : public BuiltinEffect<LuminanceKeyFilter> {
+struct LuminanceKeyShaders;
+
+class LuminanceKeyFilter : public FilterEffect<LuminanceKeyFilter, LuminanceKeyShaders> {
 public:
     LuminanceKeyFilter();
     static const EffectKind kind;
+    static std::shared_ptr<LuminanceKeyShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

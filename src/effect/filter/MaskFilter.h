@@ -1,13 +1,21 @@
 #pragma once
-// Shows the picture through a figure, image or scene mask.
-#include "effect/BuiltinEffect.h"
+// Shows the picture through a figure, image, scene or named-buffer mask (or hides it there).
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class MaskFilter : public BuiltinEffect<MaskFilter> {
+struct MaskFilterShaders;
+
+class MaskFilter : public FilterEffect<MaskFilter, MaskFilterShaders> {
 public:
     MaskFilter();
     static const EffectKind kind;
+    static std::shared_ptr<MaskFilterShaders> makeCommonResource();
+
+    void preInputVideo(Render::RenderSection& section) override;
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -1,5 +1,20 @@
 #include "effect/filter/MaskRegion.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "cache/CacheKey.h"
+#include "cache/CacheService.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/filter/BokashiFilter.h"
+#include "effect/filter/FilterPass.h"
+#include "render/RenderSection.h"
+#include "render/ResourceCache.h"
+#include "resource/ResourceService.h"
+#include "system/Text.h"
+
 namespace Effect::MaskRegion {
 
 std::vector<ItemDecl> itemRows(double positionStep)
@@ -16,6 +31,124 @@ std::vector<ItemDecl> itemRows(double positionStep)
         Items::check(u"シーンの長さを合わせる", false),
         Items::check(u"マスクの反転", false),
     };
+}
+
+Values read(const ItemTable& table, const Render::RenderSection& section)
+{
+    auto value = [&](size_t i) { return table.number(i).getCurrentValue(section); };
+    Values v;
+    v.x = float(value(kX));
+    v.y = float(value(kY));
+    const double angle = value(kAngle) * (M_PI / 180.0);
+    v.angleS = float(std::sin(angle));
+    v.angleC = float(std::cos(angle));
+    v.size = FilterPass::rounded(value(kSize));
+    v.aspect = value(kAspect) * 0.01;
+    v.blur = FilterPass::rounded(value(kBlur));
+    v.invert = table.check(kInvert).value;
+    return v;
+}
+
+namespace {
+
+// A file or scene mask: seconds into the object, and the object's length in seconds.
+struct ObjectTime {
+    double at = 0;
+    double length = 0;
+};
+ObjectTime objectTime(const Render::RenderSection& section)
+{
+    const Edit::Scene* scene = section.scene;
+    if (!scene || scene->videoRate <= 0)
+        return {};
+    const double spf = double(scene->videoScale) / double(scene->videoRate);
+    return {double(section.frame - section.start) * spf, double(section.end - section.start + 1) * spf};
+}
+
+bool isNamedBuffer(const std::u16string& path) { return !path.empty() && path[0] == u'*'; }
+
+std::shared_ptr<Media::ResourceBuffer> sceneMask(const EffectItemMaskSelect& item,
+    const Render::RenderSection& section, Cache::CacheService& caches)
+{
+    const ObjectTime t = objectTime(section);
+    const double at = item.getSceneTime(t.at, t.length);
+    // Rendered ahead by prepare, on the walk: asked for here first, the render would queue
+    // behind the very task that waits for it.
+    auto frame = caches.getImageCache().getVideoFrame(Cache::makeSceneName(item.scene), 0, at);
+    if (!frame)
+        return nullptr;
+    return Cache::VramCache::createFromImage(frame.get(), {});
+}
+
+// The picture the selection names, uncut and unscaled (a figure at n x n).
+std::shared_ptr<Media::ResourceBuffer> selectedImage(const EffectItemMaskSelect& item,
+    const Render::RenderSection& section, int32_t n)
+{
+    if (item.figure >= 0) {
+        const Edit::Scene* scene = section.scene;
+        return Resource::ResourceService::Get().figureList().createImage(item.figure, scene ? scene->width : n,
+            scene ? scene->height : n, n, n, {1, 1, 1, 1}, 65536.0f, false);
+    }
+    if (isNamedBuffer(item.path)) {
+        if (!section.cache)
+            return nullptr;
+        return section.cache->find(System::WideToUtf8(item.path.substr(1)));
+    }
+    auto* caches = Cache::CacheService::get();
+    if (!caches)
+        return nullptr;
+    if (item.scene > 0)
+        return sceneMask(item, section, *caches);
+    if (item.path.empty())
+        return nullptr;
+    return caches->getVramCache().getImage(item.path);
+}
+
+} // namespace
+
+void prepare(const EffectItemMaskSelect& item, const Render::RenderSection& section)
+{
+    auto* caches = Cache::CacheService::get();
+    if (!caches || item.figure >= 0 || isNamedBuffer(item.path))
+        return;
+    if (item.scene > 0) {
+        const ObjectTime t = objectTime(section);
+        caches->getImageCache().preloadVideoFrame(Cache::makeSceneName(item.scene), 0,
+            item.getSceneTime(t.at, t.length));
+    } else if (!item.path.empty()) {
+        caches->getVramCache().preloadImage(item.path);
+    }
+}
+
+Mask make(const EffectItemMaskSelect& item, const Values& values, Render::RenderSection& section)
+{
+    Mask mask;
+    auto image = selectedImage(item, section, values.size);
+    if (!image || !image->hasTexture())
+        return mask;
+    const float u = float(values.size) / float(std::max(image->getWidth(), image->getHeight()));
+    if (values.blur > 0) {
+        // The blur grows the mask by its margin; the scale stays the one of the sharp mask.
+        // Cached masks are shared: the blur works on a copy.
+        image = BokashiFilter::registered()->blur(FilterPass::duplicate(*image), values.blur, 0.0f,
+            BokashiFilter::kGrow);
+        if (!image)
+            return mask;
+    }
+    mask.width = float(image->getWidth()) * u;
+    mask.height = float(image->getHeight()) * u;
+    if (values.aspect > 0)
+        mask.width *= float(1 - values.aspect);
+    else if (values.aspect < 0)
+        mask.height *= float(1 + values.aspect);
+    mask.image = std::move(image);
+    return mask;
+}
+
+Placement place(const Values& values, float targetWidth, float targetHeight, float maskWidth, float maskHeight)
+{
+    return {{-targetWidth / 2 - values.x, -targetHeight / 2 - values.y}, {1.0f / maskWidth, 1.0f / maskHeight},
+        values.angleS, values.angleC};
 }
 
 } // namespace Effect::MaskRegion

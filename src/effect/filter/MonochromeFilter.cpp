@@ -1,5 +1,7 @@
 #include "effect/filter/MonochromeFilter.h"
 
+#include "effect/filter/ColorMath.h"
+
 namespace Effect {
 
 namespace {
@@ -18,11 +20,39 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kLevel, kColor, kKeepLuminance };
+
 } // namespace
 
-MonochromeFilter::MonochromeFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
+struct MonochromeShaders {
+    MonochromeShaders() { tint.loadEmbedded("monochrome.frag"); }
+    Media::PixelShader tint;
+};
+
+std::shared_ptr<MonochromeShaders> MonochromeFilter::makeCommonResource()
 {
+    return std::make_shared<MonochromeShaders>();
+}
+
+MonochromeFilter::MonochromeFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
+{
+}
+
+Media::ResourceBufferPtr MonochromeFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const float s = float(number(kLevel, section) / 100.0);
+    FilterPass::Color rgb;
+    color(kColor, section, rgb);
+    const ColorMath::Yuv yuv = ColorMath::toYuv(rgb);
+    // Keeping the luminance moves only U and V.
+    const struct {
+        float level[4];
+        float yuv[4];
+    } constants{{checked(kKeepLuminance) ? 0.0f : s, s, s, 0.0f}, {yuv.y, yuv.u, yuv.v, 0.0f}};
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::draw(shaders().tint, *result, input.get(), nullptr, constants);
+    return result;
 }
 
 const EffectKind MonochromeFilter::kind{24, kName, &registerBuiltin<MonochromeFilter>};

@@ -1,13 +1,20 @@
 #pragma once
 // Turns the picture into shades of one colour.
-#include "effect/BuiltinEffect.h"
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class MonochromeFilter : public BuiltinEffect<MonochromeFilter> {
+struct MonochromeShaders;
+
+class MonochromeFilter : public FilterEffect<MonochromeFilter, MonochromeShaders> {
 public:
     MonochromeFilter();
     static const EffectKind kind;
+    static std::shared_ptr<MonochromeShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -1,13 +1,31 @@
 #pragma once
-// Applies the filter objects below it to a masked region of the frame.
-#include "effect/BuiltinEffect.h"
+// Applies the filter objects on the layers below it to the frame drawn so far, and lets the
+// result show only inside (or outside) a mask.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class PartEffect : public BuiltinEffect<PartEffect> {
+struct PartEffectShaders;
+
+class PartEffect : public FilterEffect<PartEffect, PartEffectShaders> {
 public:
     PartEffect();
     static const EffectKind kind;
+    static std::shared_ptr<PartEffectShaders> makeCommonResource();
+
+    void preInputVideo(Render::RenderSection& section) override;
+    void controlVideo(Render::RenderSection& section) override;
+    // The section's drawing state with position and centre at 0: the filters' own moves
+    // are what place the result.
+    OutputView getOutputView(Render::RenderSection& section) override;
+
+    // A control effect is never handed a picture; one passes through unchanged.
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection&) { return input; }
+
+    // Tests take the path of devices without dual-source blending.
+    static void forceTwoTexturePass(bool force);
 };
 
 } // namespace Effect

@@ -68,7 +68,7 @@ void FigureLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render:
         width, height);
     if (width == 0)
         return;
-    const auto rgba = table.color(kColor).toColorF();
+    const auto rgba = table.color(kColor).toColorF(section);
     const Platform::DrawColor colour{rgba[0], rgba[1], rgba[2], rgba[3]};
     const EffectItemComboFile& item = figure();
     if (item.selected < 0) {

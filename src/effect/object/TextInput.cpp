@@ -118,9 +118,10 @@ std::mutex& runnerMutex()
     return mutex;
 }
 
-Platform::DrawColor drawColor(const EffectItemColor& item)
+// The item's colour as the section shows it (without one, the item's own).
+Platform::DrawColor drawColor(const EffectItemColor& item, const Render::RenderSection* section)
 {
-    const auto c = item.toColorF();
+    const auto c = section ? item.toColorF(*section) : item.toColorF();
     return {c[0], c[1], c[2], c[3]};
 }
 
@@ -241,8 +242,8 @@ Media::TextDraw::Parameters TextInput::prepareTextDraw(Render::RenderSection* se
     p.text = expandBlocks(table.text(kText).text,
         [&](std::u16string_view script) { return expandScript(section, script); });
 
-    p.fillColor = drawColor(table.color(kFillColor));
-    p.edgeColor = table.select(kDecoration).value != 0 ? drawColor(table.color(kEdgeColor)) : p.fillColor;
+    p.fillColor = drawColor(table.color(kFillColor), section);
+    p.edgeColor = table.select(kDecoration).value != 0 ? drawColor(table.color(kEdgeColor), section) : p.fillColor;
 
     auto number = [&](size_t i) {
         return section ? table.number(i).getCurrentValue(*section) : table.number(i).value(0);

@@ -192,7 +192,7 @@ WaveImageInput::Constants WaveImageInput::makeConstants(Render::RenderSection& s
     int32_t stripWidth) const
 {
     Constants c;
-    const auto rgba = table.color(kColor).toColorF();
+    const auto rgba = table.color(kColor).toColorF(section);
     std::copy(rgba.begin(), rgba.begin() + 3, c.color);
     c.color[3] = 1.0f;
     c.width = int32_t(std::lround(table.number(kWidth).getCurrentValue(section)));

@@ -1,0 +1,42 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Colour correction: the straight colour turned in hue and scaled in luminance and chroma
+// (only when one of them is not neutral), then stretched about 0.5 by contrast and lifted
+// by brightness; optionally kept to 0..1. Nearly transparent pixels pass unchanged.
+#include "fetch.glsl"
+#include "yuv.glsl"
+
+layout(binding = 0) uniform texture2D texture0;
+layout(std140, binding = 32) uniform constant0 {
+    float brightness;
+    float contrast;
+    float hue;
+    float luminance;
+    float chroma;
+    int processSaturate;
+    int processYUV;
+};
+layout(location = 0) out vec4 target;
+
+void main()
+{
+    const vec4 pixel = loadTexel(texture0, pixelPosition());
+    if (pixel.a < 0.001) {
+        target = pixel;
+        return;
+    }
+    vec3 c = pixel.rgb / pixel.a;
+    if (processYUV != 0) {
+        const vec3 yuv = toYUV(c);
+        const float s = sin(hue), k = cos(hue);
+        const vec2 turned = vec2(yuv.y * k - yuv.z * s, yuv.y * s + yuv.z * k) * chroma;
+        c = fromYUV(vec3(yuv.x * luminance, turned));
+    }
+    c = c * contrast + brightness;
+    float a = pixel.a;
+    if (processSaturate != 0) {
+        c = clamp(c, 0.0, 1.0);
+        a = clamp(a, 0.0, 1.0);
+    }
+    target = vec4(c * a, a);
+}

@@ -1,0 +1,22 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Colour key mask with border correction, as alpha for the mask blend: a kept pixel fades by
+// how much of its neighbourhood the key removed. The mask buffer reads as alpha.
+#include "fetch.glsl"
+#include "key_border.glsl"
+
+layout(binding = 0) uniform texture2D texture0;
+layout(std140, binding = 32) uniform constant0 {
+    vec3 key;
+    int range;
+    vec3 len;
+    float divie;
+};
+layout(location = 0) out vec4 target;
+
+void main()
+{
+    const ivec2 position = pixelPosition();
+    const float m = loadTexel(texture0, position).a;
+    target = vec4(0.0, 0.0, 0.0, m >= 0.001 ? borderWeight(texture0, position, range, divie, m) : 0.0);
+}

@@ -1,0 +1,99 @@
+// The clipping, mask, colour and partial filters through the real program: tarvok2-render
+// draws figures with them and writes the frames out.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <string>
+
+#include "app/ProjectText.h"
+#include "app/RenderFixture.h"
+
+using TestSupport::object;
+using TestSupport::sceneHeader;
+
+namespace {
+
+std::string square(int size, const std::string& colour)
+{
+    return "図形\n図形の種類=四角形\nサイズ=" + std::to_string(size) + "\n色=" + colour;
+}
+
+class FilterRenderTest : public TestSupport::RenderFixture {
+protected:
+    // The pixel's colour within 2 of (r, g, b), opaque.
+    static ::testing::AssertionResult is(const QImage& image, int x, int y, int r, int g, int b)
+    {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - r) <= 2 && std::abs(c.green() - g) <= 2 && std::abs(c.blue() - b) <= 2
+            && c.alpha() == 255)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << c.red() << ", " << c.green()
+                                             << ", " << c.blue() << ", " << c.alpha();
+    }
+    static bool transparent(const QImage& image, int x, int y) { return image.pixelColor(x, y).alpha() == 0; }
+};
+
+TEST_F(FilterRenderTest, FiltersOnAFigureClipMaskAndRecolourIt)
+{
+    // A white 60 x 60 square in the middle of 200 x 100 (70..129, 20..79), per frame:
+    // 0 クリッピング 左 20, kept in place; 1 マスク 円 40; 2 拡張色設定 after the figure;
+    // 3 単色化 red.
+    render(sceneHeader(200, 100)
+            + object(0, 0, 0, 0, {square(60, "ffffff"), "標準描画", "クリッピング\n左=20"})
+            + object(1, 0, 1, 1, {square(60, "ffffff"), "標準描画", "マスク\nサイズ=40"})
+            + object(2, 0, 2, 2, {square(60, "ffffff"), "標準描画", "拡張色設定\nR=0\nG=0\nB=255"})
+            + object(3, 0, 3, 3, {square(60, "ffffff"), "標準描画", "単色化\n色=ff0000\n輝度を保持する=0"}),
+        0, 3);
+    const QImage clipped = frame(0);
+    EXPECT_TRUE(transparent(clipped, 75, 50)) << "the left margin is cut";
+    EXPECT_TRUE(is(clipped, 95, 50, 255, 255, 255));
+    EXPECT_TRUE(is(clipped, 125, 50, 255, 255, 255)) << "the rest stays where it was";
+    EXPECT_TRUE(transparent(clipped, 135, 50));
+
+    const QImage masked = frame(1);
+    EXPECT_TRUE(is(masked, 100, 50, 255, 255, 255));
+    EXPECT_TRUE(transparent(masked, 73, 23)) << "outside the circle";
+
+    EXPECT_TRUE(is(frame(2), 100, 50, 0, 0, 255)) << "the figure's colour comes from the expanded colour";
+    EXPECT_TRUE(is(frame(3), 100, 50, 255, 0, 0));
+}
+
+TEST_F(FilterRenderTest, MaskTakesItsShapeFromAnotherScene)
+{
+    // Scene 1 ("穴") holds a white 40 x 40 square in its middle; scene 0 shows a white 60 x 60
+    // square through it, the mask drawn at its own size (サイズ = the scene's longer side).
+    const std::string scene1 = "[scene.1]\nscene=1\nname=穴\nvideo.width=200\nvideo.height=100\nvideo.rate=30\n"
+                               "video.scale=1\naudio.rate=48000\n";
+    std::string masked = object(1, 0, 0, 0, {square(40, "ffffff"), "標準描画"});
+    masked.insert(masked.find("layer="), "scene=1\n");
+    render(sceneHeader(200, 100) + scene1
+            + object(0, 0, 0, 0, {square(60, "ffffff"), "標準描画", "マスク\nマスクの種類=穴\nサイズ=200"}) + masked,
+        0, 0);
+    const QImage image = frame(0);
+    EXPECT_TRUE(is(image, 100, 50, 255, 255, 255));
+    EXPECT_TRUE(is(image, 83, 33, 255, 255, 255)) << "inside the 40 x 40 hole";
+    EXPECT_TRUE(transparent(image, 75, 25)) << "the square outside the hole";
+}
+
+TEST_F(FilterRenderTest, PartialFilterAppliesTheFilterObjectsBelowItInsideItsMask)
+{
+    // A white square under a partial filter whose filter object below tints red: frame 0
+    // without a mask (背景), frame 1 the same inverted, frame 2 inside a square of 20.
+    const std::string tint = "単色化\n色=ff0000\n輝度を保持する=0";
+    render(sceneHeader(200, 100) + object(0, 0, 0, 2, {square(60, "ffffff"), "標準描画"})
+            + object(1, 1, 0, 0, {"部分フィルタ\nマスクの種類=背景"})
+            + object(2, 1, 1, 1, {"部分フィルタ\nマスクの種類=背景\nマスクの反転=1"})
+            + object(3, 1, 2, 2, {"部分フィルタ\nマスクの種類=四角形\nサイズ=20"}) + object(4, 2, 0, 2, {tint}),
+        0, 2);
+    EXPECT_TRUE(is(frame(0), 75, 25, 255, 0, 0)) << "the whole frame is filtered";
+    EXPECT_TRUE(is(frame(0), 125, 75, 255, 0, 0));
+    EXPECT_TRUE(is(frame(1), 100, 50, 255, 255, 255)) << "inverted, nothing changes";
+    EXPECT_TRUE(is(frame(1), 75, 25, 255, 255, 255));
+    const QImage inside = frame(2);
+    EXPECT_TRUE(is(inside, 100, 50, 255, 0, 0));
+    EXPECT_TRUE(is(inside, 75, 25, 255, 255, 255)) << "outside the mask the frame is as drawn";
+    EXPECT_TRUE(transparent(inside, 20, 20)) << "no square, no tint";
+}
+
+} // namespace
