@@ -11,6 +11,9 @@
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/ObjectCatalogue.h"
+#include "effect/object/OutputAudioEffect.h"
+#include "effect/object/OutputShaderEffect.h"
+#include "media/AudioBuffer.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
@@ -34,6 +37,34 @@ std::string makeTempFolder()
         throw std::runtime_error("cannot make a temporary folder");
     return pattern;
 }
+
+// The object's first effect: the input, whose picture the chain is handed instead.
+class HarnessInput : public Effect::EffectBase {
+public:
+    HarnessInput() : EffectBase(u"harness input", kInput, kVideoAudio) {}
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<HarnessInput>(); }
+};
+
+// The object's output: records each picture it is handed and draws it 1:1 at the
+// placement's position into the frame target.
+class HarnessOutput : public Effect::EffectBase, public Effect::OutputShaderEffect {
+public:
+    explicit HarnessOutput(std::shared_ptr<std::vector<Drawing>> drawings)
+        : EffectBase(u"harness output", kOutput, kVideoAudio), drawings(std::move(drawings))
+    {
+    }
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<HarnessOutput>(drawings); }
+    Effect::OutputView getOutputView(Render::RenderSection& section) override { return section.state; }
+    void outputVideo(Render::RenderSection& section, Media::RenderBuffer& target, Media::ResourceBuffer& image) override
+    {
+        drawings->push_back({image.getWidth(), image.getHeight(), section.state.x, section.state.y, section.part,
+            section.partCount});
+        drawAtPixel(section, target, image);
+    }
+
+private:
+    std::shared_ptr<std::vector<Drawing>> drawings;
+};
 
 } // namespace
 
@@ -114,7 +145,12 @@ Picture readBack(const Media::ResourceBuffer& buffer)
     return picture;
 }
 
-Chain::Chain() : object(std::make_shared<Edit::Object>()) {}
+Chain::Chain()
+    : object(std::make_shared<Edit::Object>()), drawings(std::make_shared<std::vector<Drawing>>())
+{
+    object->effects.push_back(std::make_shared<HarnessInput>());
+    object->effects.push_back(std::make_shared<HarnessOutput>(drawings));
+}
 
 Chain::~Chain() = default;
 
@@ -122,6 +158,12 @@ void Chain::setRate(int32_t rate, int32_t scale)
 {
     scene_.videoRate = rate;
     scene_.videoScale = scale;
+}
+
+void Chain::setFrameSize(int32_t width, int32_t height)
+{
+    scene_.width = width;
+    scene_.height = height;
 }
 
 Effect::EffectBase& Chain::add(const System::IniFile::SectionRef& section)
@@ -164,11 +206,37 @@ void Chain::prepare()
     section_ = Render::RenderSection(&scene_, frame_);
     section_.setObject(object);
     section_.sectionList = std::make_shared<Render::ObjectList>(Render::ObjectList{object});
+    drawings->clear();
 }
+
+namespace {
+
+Picture readFrame(Media::RenderBuffer& target)
+{
+    Picture picture(target.getWidth(), target.getHeight());
+    std::vector<uint16_t> halves(picture.pixels.size() * 4);
+    target.readBackInto(halves.data(), picture.width * 8);
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            picture.pixels[i][c] = halfToFloat(halves[i * 4 + c]);
+    return picture;
+}
+
+} // namespace
 
 Media::ResourceBufferPtr Chain::run(Media::ResourceBufferPtr input)
 {
     prepare();
+    auto& direct3D = Media::Direct3DService::Get();
+    if (!frameTarget)
+        frameTarget = std::make_unique<Media::RenderBuffer>(direct3D.PixelFormat, Media::Direct3DService::SampleDesc{});
+    frameTarget->createTexture2D(uint32_t(std::max(scene_.width, 1)), uint32_t(std::max(scene_.height, 1)));
+    if (frameTarget->getTexture()) {
+        const float transparent[4] = {0, 0, 0, 0};
+        auto lock = direct3D.context().lock();
+        direct3D.context().clear(*frameTarget->getTexture(), transparent);
+    }
+    section_.state.target = frameTarget.get();
     return section_.applyFilters(std::move(input), nullptr, nullptr);
 }
 
@@ -180,7 +248,45 @@ Result Chain::run(const Picture& input)
     result.picture = output != nullptr;
     if (output)
         result.image = readBack(*output);
+    result.drawings = *drawings;
+    if (!result.drawings.empty())
+        result.frame = readFrame(*frameTarget);
     return result;
+}
+
+std::vector<float> Chain::runAudio(const std::vector<float>& interleaved, int32_t audioRate)
+{
+    scene_.audioRate = audioRate;
+    const int64_t total = int64_t(interleaved.size() / 2);
+    std::vector<float> mixed(size_t(total) * 2, 0.0f);
+    auto at = [&](int32_t frame) {
+        return Render::RenderSection::sampleAt(uint32_t(audioRate), frame, scene_.videoRate, scene_.videoScale);
+    };
+    for (int32_t frame = 0; at(frame) < total; ++frame) {
+        const int64_t start = at(frame);
+        const int32_t n = int32_t(std::min(at(frame + 1), total) - start);
+        if (n <= 0)
+            continue;
+        auto block = std::make_unique<Media::AudioBuffer>();
+        block->allocate(n, 2);
+        block->clear();
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t c = 0; c < 2; ++c)
+                block->getChannel(c)[i] = interleaved[size_t(start + i) * 2 + size_t(c)];
+        frame_ = frame;
+        prepare();
+        block = section_.filterAudioWalk(std::move(block));
+        if (!block || block->getSamples() == 0)
+            continue;
+        Media::AudioBuffer out;
+        out.allocate(n, 2);
+        out.clear();
+        Effect::OutputAudioEffect::mixAudio(section_, out, *block);
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t c = 0; c < 2; ++c)
+                mixed[size_t(start + i) * 2 + size_t(c)] = out.getChannel(c)[i];
+    }
+    return mixed;
 }
 
 } // namespace FilterHarness
