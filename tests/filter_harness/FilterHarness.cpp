@@ -17,6 +17,7 @@
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
+#include "plugin/InputService.h"
 #include "resource/ResourceService.h"
 #include "system/Config.h"
 #include "system/FileName.h"
@@ -97,6 +98,8 @@ Services::Services(const std::string& dataFolder) : held(std::make_unique<Held>(
     Media::Direct3DService::acquire();
     Resource::ResourceService::acquire(u"", u"");
     held->figureList = App::bindFigureList(Resource::ResourceService::Get().figureList());
+    // The readers the caches open pictures with (maps, patterns).
+    Plugin::InputService::acquire();
     Cache::CacheService::acquire();
     Effect::EffectCatalogue catalogue = Effect::ObjectCatalogue::kinds();
     const Effect::EffectCatalogue filters = Effect::FilterCatalogue::kinds();
@@ -109,6 +112,7 @@ Services::~Services()
     Media::Direct3DService::Get().context().flush();
     Effect::EffectService::release();
     Cache::CacheService::release();
+    Plugin::InputService::release();
     held->figureList = App::Binding();
     Resource::ResourceService::release();
     Media::Direct3DService::release();

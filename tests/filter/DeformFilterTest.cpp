@@ -1,0 +1,261 @@
+// The filters that move pixels: 領域拡張, 反転, リサイズ, 極座標変換, ディスプレイスメントマップ,
+// ラスター, 波紋 and ワイプ.
+#include "FilterTestSupport.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <filesystem>
+
+#include "effect/EffectItemNumber.h"
+#include "effect/filter/DisplacementFilter.h"
+#include "system/FilesTestSupport.h"
+
+namespace {
+
+using namespace FilterTest;
+
+class DeformFilterTest : public Fixture {};
+
+// The chain of one filter run on a buffer: the result, and whether it is the very input.
+struct Same {
+    bool picture = false;
+    bool inputReturned = false;
+};
+Same runOnBuffer(const std::string& section, const Picture& input)
+{
+    FilterHarness::Chain chain;
+    chain.add(section);
+    auto buffer = FilterHarness::upload(input);
+    const Media::ResourceBuffer* before = buffer.get();
+    auto out = chain.run(std::move(buffer));
+    return {out != nullptr, out.get() == before};
+}
+
+TEST_F(DeformFilterTest, NothingToDoReturnsTheInputBuffer)
+{
+    for (const char* section : {"effect.name=領域拡張", "effect.name=反転", "effect.name=リサイズ",
+             "effect.name=リサイズ\nピクセル数でサイズ指定=1\nX=6\nY=4", "effect.name=ラスター\n横幅=0",
+             "effect.name=ラスター\n高さ=0.4", "effect.name=ワイプ\nイン=0\nアウト=0",
+             "effect.name=ディスプレイスメントマップ\nサイズ=0.4", "effect.name=ディスプレイスメントマップ\n縦横比=-100"}) {
+        const Same r = runOnBuffer(section, noisy(6, 4));
+        EXPECT_TRUE(r.picture) << section;
+        EXPECT_TRUE(r.inputReturned) << section;
+    }
+    // A ripple of no height still makes a new, equal picture.
+    const Picture input = noisy(9, 7);
+    const auto flat = runOne("effect.name=波紋\n高さ=0", input);
+    EXPECT_TRUE(same(flat.image, input, kOnePass));
+    EXPECT_FALSE(runOnBuffer("effect.name=波紋\n高さ=0", input).inputReturned);
+}
+
+TEST_F(DeformFilterTest, ExpandAddsMarginsTransparentOrRepeatingTheBorder)
+{
+    const Picture input = noisy(5, 4);
+    const auto plain = runOne("effect.name=領域拡張\n上=2\n左=1\n右=3", input);
+    EXPECT_TRUE(same(plain.image, made(9, 6, [&](uint32_t x, uint32_t y) { return texel(input, int(x) - 1, int(y) - 2); }),
+        kOnePass));
+    EXPECT_EQ(plain.placement.centreX, 0) << "the centre is not corrected";
+
+    const auto repeated = runOne("effect.name=領域拡張\n右=10\n塗りつぶし=1", input);
+    EXPECT_TRUE(same(repeated.image,
+        made(15, 4, [&](uint32_t x, uint32_t y) { return texel(input, int(x), int(y), true); }), kOnePass));
+}
+
+TEST_F(DeformFilterTest, InvertFlipsAndInvertsLuminanceHueAndTransparency)
+{
+    const Picture input = noisy(5, 3);
+    const auto flipped = runOne("effect.name=反転\n上下反転=1\n左右反転=1", input);
+    EXPECT_TRUE(same(flipped.image, made(5, 3, [&](uint32_t x, uint32_t y) { return input.at(4 - x, 2 - y); }),
+        kOnePass));
+
+    // Transparent turns opaque white, opaque turns into a hole, half keeps its colour at 1 - a.
+    const Picture holes = made(3, 1, [](uint32_t x, uint32_t) {
+        return x == 0 ? Pixel{0, 0, 0, 0} : x == 1 ? Pixel{0.2f, 0.4f, 0.6f, 1} : Pixel{0.1f, 0.2f, 0.3f, 0.5f};
+    });
+    const auto alpha = runOne("effect.name=反転\n透明度反転=1", holes);
+    EXPECT_TRUE(near(alpha.image.at(0, 0), {1, 1, 1, 1}, kOnePass));
+    EXPECT_TRUE(near(alpha.image.at(1, 0), {0, 0, 0, 0}, kOnePass));
+    EXPECT_TRUE(near(alpha.image.at(2, 0), {0.1f, 0.2f, 0.3f, 0.5f}, kOnePass));
+
+    // Luminance: black to white; hue: red to the colour of negated chroma at equal luminance.
+    const Picture colours = made(2, 1, [](uint32_t x, uint32_t) { return x == 0 ? Pixel{0, 0, 0, 1} : Pixel{1, 0, 0, 1}; });
+    const auto luminance = runOne("effect.name=反転\n輝度反転=1", colours);
+    EXPECT_TRUE(near(luminance.image.at(0, 0), {1, 1, 1, 1}, kPasses));
+    const auto hue = runOne("effect.name=反転\n色相反転=1", colours);
+    const float y = 0.299f, u = 0.169f, v = -0.5f;
+    EXPECT_TRUE(near(hue.image.at(1, 0), {y + 1.402f * v, y - 0.344f * u - 0.714f * v, y + 1.772f * u, 1}, kPasses));
+}
+
+TEST_F(DeformFilterTest, ResizeScalesToSizesOrNothing)
+{
+    const Picture input = noisy(4, 3);
+    const auto doubled = runOne("effect.name=リサイズ\n拡大率=200\n補間なし=1", input);
+    EXPECT_TRUE(same(doubled.image, made(8, 6, [&](uint32_t x, uint32_t y) { return input.at(x / 2, y / 2); }),
+        kOnePass));
+
+    const auto pixels = runOne("effect.name=リサイズ\nピクセル数でサイズ指定=1\nX=320\nY=240", input);
+    EXPECT_EQ(pixels.image.width, 320u);
+    EXPECT_EQ(pixels.image.height, 240u);
+
+    // A quarter averages the 4 x 4 block through a 3 x 3 grid of bilinear samples.
+    const Picture big = noisy(8, 8);
+    const auto quarter = runOne("effect.name=リサイズ\n拡大率=25", big);
+    ASSERT_EQ(quarter.image.width, 2u);
+    Pixel mean{};
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c)
+                mean[size_t(c)] += big.at(x, y)[size_t(c)] / 16;
+    // The grid samples weigh the block's inner pixels more, so only the order is checked.
+    EXPECT_TRUE(near(quarter.image.at(0, 0), mean, 0.1f));
+
+    for (const char* none : {"effect.name=リサイズ\n拡大率=0", "effect.name=リサイズ\nX=10\n拡大率=1"})
+        EXPECT_FALSE(runOne(none, input).picture) << none;
+}
+
+TEST_F(DeformFilterTest, PolarTransformMakesACentredSquare)
+{
+    const auto r = runOne("effect.name=極座標変換", filled(30, 20, {1, 1, 1, 1}));
+    const uint32_t side = uint32_t(std::ceil(2.0 * 50 / 3.141592653589793));
+    ASSERT_EQ(r.image.width, side);
+    ASSERT_EQ(r.image.height, side);
+    EXPECT_EQ(r.placement.centreX, 0);
+    // Opaque inside the outer circle, transparent outside it.
+    EXPECT_NEAR(r.image.at(side / 2 + 5, side / 2)[3], 1.0f, kSampler);
+    EXPECT_EQ(r.image.at(0, 0)[3], 0.0f);
+}
+
+// A folder with one-colour map pictures, removed at the end.
+class DisplacementTest : public DeformFilterTest {
+protected:
+    void SetUp() override
+    {
+        DeformFilterTest::SetUp();
+        root = FilesTest::makeTempFolder();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        DeformFilterTest::TearDown();
+    }
+    std::string map(const char* name, QColor colour)
+    {
+        QImage image(16, 16, QImage::Format_RGBA8888);
+        image.fill(colour);
+        const std::string path = root + "/" + name;
+        EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        return path;
+    }
+    std::string root;
+};
+
+TEST_F(DisplacementTest, MapValuesMoveThePicture)
+{
+    const Picture input = noisy(160, 4);
+    const std::string fit = "effect.name=ディスプレイスメントマップ\nぼかし=0\n元のサイズに合わせる=1\n";
+    // Mid-grey and transparent maps hold no value. Pictures are read in 8 bits, where grey
+    // 128 is 1/510 above the middle: a strength of 1 keeps that shift to a sampler step.
+    const auto grey = runOne(fit + "変形X=1\n変形Y=1\nマップの種類=" + map("grey.png", QColor(128, 128, 128)), input);
+    EXPECT_TRUE(same(grey.image, input, 2 * kSampler));
+    const auto clear = runOne(fit + "変形X=100\n変形Y=100\nマップの種類=" + map("clear.png", QColor(0, 0, 0, 0)), input);
+    EXPECT_TRUE(same(clear.image, input, kSampler));
+
+    // Full red moves by 変形X inside the map; its border softens into the transparent
+    // outside, so only pixels whose four map samples lie within it are checked.
+    const auto red = runOne(fit + "変形X=100\nマップの種類=" + map("red.png", QColor(255, 0, 0)), input);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 5; x < 60; ++x)
+            ASSERT_TRUE(near(red.image.at(x, y), input.at(x + 100, y), kSampler)) << x << ", " << y;
+
+    // A map placed away from the picture moves nothing.
+    const auto away = runOne("effect.name=ディスプレイスメントマップ\nぼかし=0\nX=2000\n変形X=100\nマップの種類="
+            + root + "/red.png",
+        input);
+    EXPECT_TRUE(same(away.image, input, kSampler));
+}
+
+TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
+{
+    auto effect = defaultEffect<Effect::DisplacementFilter>(u"ディスプレイスメントマップ")->clone();
+    System::IniFile document;
+    document.loadMemory("[0]\n変形方法=回転変形\n");
+    effect->loadIniSectionParameter(document.getSection("0"));
+    effect->updateItemStates();
+    std::vector<std::u16string> shown;
+    for (size_t i = 0; i < effect->items.size(); ++i)
+        if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect->items[i]); number && number->shown)
+            shown.push_back(number->name);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"X", u"Y", u"回転", u"サイズ", u"縦横比", u"ぼかし", u"回転変形"}));
+}
+
+TEST_F(DeformFilterTest, RasterGrowsByTwiceItsAmplitudeAndRepeatsItself)
+{
+    const Picture input = noisy(20, 16);
+    const auto across = runOne("effect.name=ラスター\n横幅=5\n高さ=8", input);
+    EXPECT_EQ(across.image.width, 30u);
+    EXPECT_EQ(across.image.height, 16u);
+    const auto down = runOne("effect.name=ラスター\n横幅=5\n高さ=8\n縦ラスター=1", input);
+    EXPECT_EQ(down.image.width, 20u);
+    EXPECT_EQ(down.image.height, 26u);
+
+    // Standing still without a cycle; the random wave the same on every run.
+    auto at = [&](const std::string& items, int32_t frame) {
+        return runOne("effect.name=ラスター\n横幅=5\n高さ=8\n" + items, input, [&](auto& c) { c.setFrame(frame); }).image;
+    };
+    EXPECT_TRUE(same(at("周期=0", 0), at("周期=0", 17), 0));
+    EXPECT_FALSE(same(at("周期=1", 0), at("周期=1", 17), 0));
+    EXPECT_TRUE(same(at("ランダム振幅=1", 5), at("ランダム振幅=1", 5), 0));
+
+    // Each row shifted and smeared over the range the wave covers between its neighbours;
+    // the phase is 0 at the middle row: cycle = 8 x (16 / 8 + 1) - 16 / 2.
+    const auto still = at("周期=0", 0);
+    auto wave = [](int p) { return std::sin((p + 16.0) * 2 * 3.141592653589793 / 8); };
+    const Picture expected = made(30, 16, [&](uint32_t x, uint32_t y) {
+        const double w0 = wave(int(y) - 1), w1 = wave(int(y) + 1);
+        const int lo = int(std::trunc(std::min(w0, w1) * 5 + 0.5)), hi = int(std::trunc(std::max(w0, w1) * 5 + 0.5));
+        Pixel sum{};
+        for (int k = lo; k <= hi; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[size_t(c)] += texel(input, int(x) - 5 + k, y)[size_t(c)] / float(hi - lo + 1);
+        return sum;
+    });
+    EXPECT_TRUE(same(still, expected, kPasses));
+}
+
+TEST_F(DeformFilterTest, RippleLeavesTheCentreAndMovesAlongTheRadius)
+{
+    const Picture input = noisy(21, 21);
+    // Half a wavelength behind the front every pixel shows the picture from nearer the centre.
+    const auto r = runOne("effect.name=波紋\n幅=30\n高さ=15\n速度=0", input);
+    EXPECT_TRUE(near(r.image.at(10, 10), input.at(10, 10), kOnePass)) << "the centre is never moved";
+    EXPECT_FALSE(same(r.image, input, kSampler));
+    // With a ripple count nothing exists before the front has moved.
+    const auto none = runOne("effect.name=波紋\n幅=30\n高さ=15\n速度=0\n波紋数=1", input);
+    EXPECT_TRUE(same(none.image, input, kOnePass));
+}
+
+TEST_F(DeformFilterTest, WipeHidesThePictureThroughTheMaskAsItFades)
+{
+    const Picture input = filled(20, 20, {1, 1, 1, 1});
+    auto at = [&](const std::string& items, int32_t frame) {
+        return runOne("effect.name=ワイプ\nぼかし=0\nアウト=0\n" + items, input, [&](auto& c) { c.setFrame(frame); });
+    };
+    const auto hidden = at("イン=1", 0);
+    EXPECT_TRUE(same(hidden.image, filled(20, 20, {0, 0, 0, 0}), kOnePass));
+    const auto shown = at("イン=1", 30);
+    EXPECT_TRUE(same(shown.image, input, 0));
+    // Halfway some of the picture shows, and the inverted mask shows the rest.
+    const auto half = at("イン=1", 15), inverted = at("イン=1\n反転(イン)=1", 15);
+    float sum = 0, shownPixels = 0;
+    for (uint32_t i = 0; i < 400; ++i) {
+        sum += half.image.pixels[i][3] + inverted.image.pixels[i][3];
+        shownPixels += half.image.pixels[i][3];
+    }
+    EXPECT_GT(shownPixels, 20);
+    EXPECT_LT(shownPixels, 380);
+    EXPECT_NEAR(sum, 400, 4);
+}
+
+} // namespace
