@@ -5,6 +5,7 @@
 // picture in the same run (a 16-bit PNG decoded once and repeated by ffmpeg's loop filter,
 // timed by -benchmark). Also reports whether the timed frames made any GPU allocation. The
 // sound filters run over 60 s of 48 kHz stereo beside ffmpeg's volume, afade and pan.
+// Arguments name the tables to run ("filters", "transforms", "sound"); none runs them all.
 // A frame here is a GPU copy of the object (the input every filter consumes) plus the body.
 #include <QApplication>
 #include <QImage>
@@ -219,6 +220,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("TARVOK2_AUTOMATION", "1", 0);
     QApplication application(argc, argv);
+    const QStringList tables = application.arguments().mid(1);
+    auto wanted = [&](const char* table) { return tables.isEmpty() || tables.contains(table); };
     FilterHarness::Services services;
     const std::string folder = (std::filesystem::temp_directory_path() / "tarvok2-filter-bench").string();
     std::filesystem::create_directories(folder);
@@ -268,9 +271,12 @@ int main(int argc, char** argv)
         {"境界ぼかし", "", ""},
     };
     std::printf("%-24s %9s %10s %12s %10s %s\n", "filter", "fps", "x memcpy", "ffmpeg fps", "x ffmpeg", "allocations");
-    benchRows(rows, *source, pngPath, folder, copy);
-    benchTransforms(*source, pngPath, folder, copy);
-    benchSound(folder);
+    if (wanted("filters"))
+        benchRows(rows, *source, pngPath, folder, copy);
+    if (wanted("transforms"))
+        benchTransforms(*source, pngPath, folder, copy);
+    if (wanted("sound"))
+        benchSound(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

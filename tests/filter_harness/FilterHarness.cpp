@@ -46,8 +46,9 @@ public:
     std::shared_ptr<EffectBase> clone() const override { return std::make_shared<HarnessInput>(); }
 };
 
-// The object's output: records each picture it is handed and draws it 1:1 at the
-// placement's position into the frame target.
+// The object's output: records each picture it is handed and draws it into the frame
+// target as the standard output does: placed by the section's state, or 1:1 when it was
+// drawn off-screen already.
 class HarnessOutput : public Effect::EffectBase, public Effect::OutputShaderEffect {
 public:
     explicit HarnessOutput(std::shared_ptr<std::vector<Drawing>> drawings)
@@ -58,9 +59,20 @@ public:
     Effect::OutputView getOutputView(Render::RenderSection& section) override { return section.state; }
     void outputVideo(Render::RenderSection& section, Media::RenderBuffer& target, Media::ResourceBuffer& image) override
     {
+        // The frame is cleared by the first drawing of a run, so runs that draw nothing
+        // separately cost nothing here.
+        if (drawings->empty() && target.getTexture()) {
+            static constexpr float transparent[4] = {0, 0, 0, 0};
+            auto& context = Media::Direct3DService::Get().context();
+            auto lock = context.lock();
+            context.clear(*target.getTexture(), transparent);
+        }
         drawings->push_back({image.getWidth(), image.getHeight(), section.state.x, section.state.y, section.part,
             section.partCount});
-        drawAtPixel(section, target, image);
+        if (section.offscreen)
+            drawAtPixel(section, target, image);
+        else
+            drawObject(section, target, &image);
     }
 
 private:
@@ -235,11 +247,6 @@ Media::ResourceBufferPtr Chain::run(Media::ResourceBufferPtr input)
     if (!frameTarget)
         frameTarget = std::make_unique<Media::RenderBuffer>(direct3D.PixelFormat, Media::Direct3DService::SampleDesc{});
     frameTarget->createTexture2D(uint32_t(std::max(scene_.width, 1)), uint32_t(std::max(scene_.height, 1)));
-    if (frameTarget->getTexture()) {
-        const float transparent[4] = {0, 0, 0, 0};
-        auto lock = direct3D.context().lock();
-        direct3D.context().clear(*frameTarget->getTexture(), transparent);
-    }
     section_.state.target = frameTarget.get();
     return section_.applyFilters(std::move(input), nullptr, nullptr);
 }

@@ -22,6 +22,32 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kAcross, kDown };
 
+// The tiles of one call come in at most two widths and two heights. A tile that comes back
+// from the later filters unchanged in size is kept for the next tile of its size: the
+// region copy overwrites all of it, so no tile after the first of each size needs a new
+// (cleared) picture.
+class TileSpares {
+public:
+    Media::ResourceBufferPtr take(int64_t width, int64_t height)
+    {
+        for (auto& spare : spares)
+            if (spare && spare->getWidth() == width && spare->getHeight() == height)
+                return std::move(spare);
+        return FilterPass::newBuffer(width, height);
+    }
+    void keep(Media::ResourceBufferPtr picture)
+    {
+        for (auto& spare : spares)
+            if (!spare) {
+                spare = std::move(picture);
+                return;
+            }
+    }
+
+private:
+    Media::ResourceBufferPtr spares[4];
+};
+
 } // namespace
 
 ObjectDivide::ObjectDivide()
@@ -36,6 +62,7 @@ Media::ResourceBufferPtr ObjectDivide::process(Media::ResourceBufferPtr input, R
     // Every drawing of the object becomes n x m drawings.
     section.partCount *= n * m;
     section.part *= n * m;
+    TileSpares spares;
     for (int32_t r = 0; r < m; ++r) {
         const int64_t y0 = r * h / m, th = (r + 1) * h / m - y0;
         for (int32_t c = 0; c < n; ++c) {
@@ -43,15 +70,18 @@ Media::ResourceBufferPtr ObjectDivide::process(Media::ResourceBufferPtr input, R
             // More divisions than pixels leave tiles of nothing: they keep their drawing
             // number but draw nothing.
             if (tw > 0 && th > 0) {
-                auto tile = FilterPass::newBuffer(tw, th);
+                auto tile = spares.take(tw, th);
                 tile->copyRegion(*input, int32_t(x0), int32_t(y0), int32_t(tw), int32_t(th));
                 // The tile's middle goes where it was in the whole picture.
                 Render::RenderSection drawing(section);
                 drawing.state.x += float(tw - w) * 0.5f + float(x0);
                 drawing.state.y += float(th - h) * 0.5f + float(y0);
                 auto picture = drawing.applyFilters(std::move(tile), this, &section);
-                if (picture)
+                if (picture) {
                     drawing.outputVideo(picture.get());
+                    if (picture->getWidth() == tw && picture->getHeight() == th)
+                        spares.keep(std::move(picture));
+                }
             }
             ++section.part;
         }
