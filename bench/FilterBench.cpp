@@ -168,16 +168,22 @@ void benchTransforms(const Media::ResourceBuffer& source, const std::string& png
         std::printf("%-24s %9.2f %10.3f %12s %10s %llu  (memcpy of the 2 x 2 output)\n", "画像ループ 2x2", 1.0 / seconds,
             loopCopy / seconds, "-", "-", static_cast<unsigned long long>(allocations));
     }
-    for (int divisions : {10, 100}) {
-        FilterHarness::Chain chain;
-        chain.add("effect.name=オブジェクト分割\n横分割数=" + std::to_string(divisions) + "\n縦分割数=" + std::to_string(divisions));
-        uint64_t allocations = 0;
-        const double seconds = chainSecondsPerFrame(chain, source, allocations);
-        std::printf("%-24s %9.2f ms a frame (%d tiles), allocations %llu\n",
-            ("オブジェクト分割 " + std::to_string(divisions) + "x" + std::to_string(divisions)).c_str(), seconds * 1000,
-            divisions * divisions, static_cast<unsigned long long>(allocations));
-        std::fflush(stdout);
-    }
+    // The body alone (every tile cut and handed to the output, which records it), then with
+    // the output drawing each tile into the frame.
+    for (bool drawn : {false, true})
+        for (int divisions : {10, 100}) {
+            FilterHarness::Chain chain;
+            chain.setDrawingsDrawn(drawn);
+            chain.add("effect.name=オブジェクト分割\n横分割数=" + std::to_string(divisions) + "\n縦分割数="
+                + std::to_string(divisions));
+            uint64_t allocations = 0;
+            const double seconds = chainSecondsPerFrame(chain, source, allocations);
+            std::printf("%-24s %9.2f ms a frame (%d tiles%s), allocations %llu\n",
+                ("オブジェクト分割 " + std::to_string(divisions) + "x" + std::to_string(divisions)).c_str(),
+                seconds * 1000, divisions * divisions, drawn ? ", each drawn" : ", body",
+                static_cast<unsigned long long>(allocations));
+            std::fflush(stdout);
+        }
 }
 
 // The sound filters over 60 seconds of 48 kHz stereo float, one frame's block at a time,

@@ -46,29 +46,42 @@ public:
     std::shared_ptr<EffectBase> clone() const override { return std::make_shared<HarnessInput>(); }
 };
 
+} // namespace
+
+// What the object's output received in a run, and whether it draws it.
+struct Chain::Recorder {
+    std::vector<Drawing> drawings;
+    bool drawn = true;
+};
+
+namespace {
+
 // The object's output: records each picture it is handed and draws it into the frame
 // target as the standard output does: placed by the section's state, or 1:1 when it was
 // drawn off-screen already.
 class HarnessOutput : public Effect::EffectBase, public Effect::OutputShaderEffect {
 public:
-    explicit HarnessOutput(std::shared_ptr<std::vector<Drawing>> drawings)
-        : EffectBase(u"harness output", kOutput, kVideoAudio), drawings(std::move(drawings))
+    explicit HarnessOutput(std::shared_ptr<Chain::Recorder> recorder)
+        : EffectBase(u"harness output", kOutput, kVideoAudio), recorder(std::move(recorder))
     {
     }
-    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<HarnessOutput>(drawings); }
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<HarnessOutput>(recorder); }
     Effect::OutputView getOutputView(Render::RenderSection& section) override { return section.state; }
     void outputVideo(Render::RenderSection& section, Media::RenderBuffer& target, Media::ResourceBuffer& image) override
     {
+        auto& drawings = recorder->drawings;
+        drawings.push_back({image.getWidth(), image.getHeight(), section.state.x, section.state.y, section.part,
+            section.partCount});
+        if (!recorder->drawn)
+            return;
         // The frame is cleared by the first drawing of a run, so runs that draw nothing
         // separately cost nothing here.
-        if (drawings->empty() && target.getTexture()) {
+        if (drawings.size() == 1 && target.getTexture()) {
             static constexpr float transparent[4] = {0, 0, 0, 0};
             auto& context = Media::Direct3DService::Get().context();
             auto lock = context.lock();
             context.clear(*target.getTexture(), transparent);
         }
-        drawings->push_back({image.getWidth(), image.getHeight(), section.state.x, section.state.y, section.part,
-            section.partCount});
         if (section.offscreen)
             drawAtPixel(section, target, image);
         else
@@ -76,7 +89,7 @@ public:
     }
 
 private:
-    std::shared_ptr<std::vector<Drawing>> drawings;
+    std::shared_ptr<Chain::Recorder> recorder;
 };
 
 } // namespace
@@ -162,10 +175,10 @@ Picture readBack(const Media::ResourceBuffer& buffer)
 }
 
 Chain::Chain()
-    : object(std::make_shared<Edit::Object>()), drawings(std::make_shared<std::vector<Drawing>>())
+    : object(std::make_shared<Edit::Object>()), recorder(std::make_shared<Recorder>())
 {
     object->effects.push_back(std::make_shared<HarnessInput>());
-    object->effects.push_back(std::make_shared<HarnessOutput>(drawings));
+    object->effects.push_back(std::make_shared<HarnessOutput>(recorder));
 }
 
 Chain::~Chain() = default;
@@ -180,6 +193,11 @@ void Chain::setFrameSize(int32_t width, int32_t height)
 {
     scene_.width = width;
     scene_.height = height;
+}
+
+void Chain::setDrawingsDrawn(bool drawn)
+{
+    recorder->drawn = drawn;
 }
 
 Effect::EffectBase& Chain::add(const System::IniFile::SectionRef& section)
@@ -222,7 +240,7 @@ void Chain::prepare()
     section_ = Render::RenderSection(&scene_, frame_);
     section_.setObject(object);
     section_.sectionList = std::make_shared<Render::ObjectList>(Render::ObjectList{object});
-    drawings->clear();
+    recorder->drawings.clear();
 }
 
 namespace {
@@ -259,8 +277,8 @@ Result Chain::run(const Picture& input)
     result.picture = output != nullptr;
     if (output)
         result.image = readBack(*output);
-    result.drawings = *drawings;
-    if (!result.drawings.empty())
+    result.drawings = recorder->drawings;
+    if (!result.drawings.empty() && recorder->drawn)
         result.frame = readFrame(*frameTarget);
     return result;
 }

@@ -88,6 +88,9 @@ public:
     void setRate(int32_t rate, int32_t scale);
     // The frame target's size (1920 x 1080 unless set).
     void setFrameSize(int32_t width, int32_t height);
+    // Whether separate drawings are drawn into the frame as well as recorded (on unless set;
+    // off measures a body without the output's drawing).
+    void setDrawingsDrawn(bool drawn);
 
     // Adds a registered filter with the items of one effect section ("effect.name" names
     // it; the other keys are item values as the project file writes them). Throws for an
@@ -109,6 +112,9 @@ public:
     // one video frame from frame 0, and returns the mix (interleaved stereo) with the
     // section's gains applied.
     std::vector<float> runAudio(const std::vector<float>& interleaved, int32_t audioRate);
+
+    // What the object's output received in a run (the harness's own).
+    struct Recorder;
     Edit::Scene& scene() { return scene_; }
 
 private:
@@ -116,7 +122,7 @@ private:
 
     Edit::Scene scene_{0, 0};
     Edit::ObjectRef object;
-    std::shared_ptr<std::vector<Drawing>> drawings;
+    std::shared_ptr<Recorder> recorder;
     std::unique_ptr<Media::RenderBuffer> frameTarget;
     Render::RenderSection section_;
     int32_t frame_ = 0;
