@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "media/ScreenQuad.h"
+#include "media/VertexList.h"
+#include "resource/ShaderTables.h"
+#include "shader/RasterizerStateList.h"
+#include "shader/SamplerStateList.h"
 
 namespace Effect {
 
@@ -25,28 +30,35 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kAcross, kDown, kOffsetX, kOffsetY, kSeparate };
 
-struct LoopConstants {
-    float repeatCount[2];
-    float offset[2];
-};
+// Image shader 11: the texture sampled at the interpolated texture coordinate.
+constexpr size_t kTexcoordShader = 11;
+constexpr int kRasterSolid = 0;
 
 } // namespace
 
-struct ImageLoopShaders {
-    ImageLoopShaders();
-    Media::PixelShader loop;
-};
-
 ImageLoop::ImageLoop()
-    : FilterEffect(kName, kFilter, kVideo, 1, u"配置", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"配置", itemTable())
 {
 }
 
-ImageLoopShaders::ImageLoopShaders() { loop.loadEmbedded("image_loop.frag"); }
-
-std::shared_ptr<ImageLoopShaders> ImageLoop::makeCommonResource()
+void ImageLoop::drawWrapped(Media::ResourceBuffer& target, Media::ResourceBuffer& input, float left, float top,
+    float right, float bottom)
 {
-    return std::make_shared<ImageLoopShaders>();
+    if (!target.hasTexture() || !input.hasTexture())
+        return;
+    auto& s = services();
+    // Clip space, +y up: the negative-height viewport puts the top coordinates on the top row.
+    Media::VertexListQuadPosUv quad;
+    quad.vertices = {{-1, -1, 0, left, bottom, 1, 0}, {1, -1, 0, right, bottom, 1, 0}, {1, 1, 0, right, top, 1, 0},
+        {-1, 1, 0, left, top, 1, 0}};
+    auto lock = s.d3d->context().lock();
+    s.d3d->bindPixelSampler0((*s.samplers)[FilterPass::kLinearWrap].createResource());
+    s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kCopy].createResource(), nullptr);
+    s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
+    s.d3d->bindVertexShader(&Media::ScreenQuad::shared().vertexShader(true));
+    s.d3d->bindPixelShader(&s.shaders->image(kTexcoordShader));
+    s.d3d->setRenderTarget(target);
+    drawWithTexture(&input, quad);
 }
 
 Media::ResourceBufferPtr ImageLoop::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
@@ -54,15 +66,10 @@ Media::ResourceBufferPtr ImageLoop::process(Media::ResourceBufferPtr input, Rend
     const int32_t a = std::max(roundedNumber(kAcross, section), 1), v = std::max(roundedNumber(kDown, section), 1);
     const float ox = float(number(kOffsetX, section)), oy = float(number(kOffsetY, section));
     const int64_t w = input->getWidth(), h = input->getHeight();
-    auto repeat = [&](Media::ResourceBuffer& target, float across, float down) {
-        const LoopConstants constants{{across, down}, {ox, oy}};
-        FilterPass::draw(shaders().loop, target, input.get(), nullptr, constants, FilterPass::Blend::kCopy,
-            FilterPass::kLinearWrap);
-    };
     if (!checked(kSeparate)) {
         // One picture, grown evenly, so the centre stays.
         auto result = FilterPass::newBuffer(a * w, v * h);
-        repeat(*result, float(a), float(v));
+        drawWrapped(*result, *input, ox, oy, float(a) + ox, float(v) + oy);
         return result;
     }
     // Every drawing of the object becomes a x v drawings.
@@ -70,7 +77,7 @@ Media::ResourceBufferPtr ImageLoop::process(Media::ResourceBufferPtr input, Rend
     section.partCount *= count;
     section.part *= count;
     auto tile = FilterPass::newBuffer(w, h);
-    repeat(*tile, 1.0f, 1.0f);
+    drawWrapped(*tile, *input, ox, oy, ox + 1, oy + 1);
     for (int32_t i = 0; i < v; ++i)
         for (int32_t j = 0; j < a; ++j) {
             Render::RenderSection drawing(section);
