@@ -169,6 +169,14 @@ TEST_F(DisplacementTest, MapValuesMoveThePicture)
         for (uint32_t x = 5; x < 60; ++x)
             ASSERT_TRUE(near(red.image.at(x, y), input.at(x + 100, y), kSampler)) << x << ", " << y;
 
+    // A named buffer of the frame serves as the map too.
+    const auto named = runOne("effect.name=ディスプレイスメントマップ\nぼかし=0\n元のサイズに合わせる=1\n変形X=100\nマップの種類=*map",
+        input, [](FilterHarness::Chain& chain) {
+            chain.namedBuffers().add("map", FilterHarness::upload(filled(16, 16, {1, 0, 0, 1})));
+        });
+    for (uint32_t x = 5; x < 60; ++x)
+        ASSERT_TRUE(near(named.image.at(x, 1), input.at(x + 100, 1), kSampler)) << x;
+
     // A map placed away from the picture moves nothing.
     const auto away = runOne("effect.name=ディスプレイスメントマップ\nぼかし=0\nX=2000\n変形X=100\nマップの種類="
             + root + "/red.png",

@@ -175,7 +175,8 @@ Picture readBack(const Media::ResourceBuffer& buffer)
 }
 
 Chain::Chain()
-    : object(std::make_shared<Edit::Object>()), recorder(std::make_shared<Recorder>())
+    : object(std::make_shared<Edit::Object>()), recorder(std::make_shared<Recorder>()),
+      cache(std::make_unique<Render::ResourceCache>(int64_t(16384) * 16384))
 {
     object->effects.push_back(std::make_shared<HarnessInput>());
     object->effects.push_back(std::make_shared<HarnessOutput>(recorder));
@@ -240,6 +241,7 @@ void Chain::prepare()
     section_ = Render::RenderSection(&scene_, frame_);
     section_.setObject(object);
     section_.sectionList = std::make_shared<Render::ObjectList>(Render::ObjectList{object});
+    section_.cache = cache.get();
     recorder->drawings.clear();
 }
 

@@ -19,6 +19,7 @@
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
+#include "render/ResourceCache.h"
 #include "system/IniFile.h"
 
 namespace FilterHarness {
@@ -107,6 +108,8 @@ public:
     // Runs on a buffer; the section stays for inspection.
     Media::ResourceBufferPtr run(Media::ResourceBufferPtr input);
     Render::RenderSection& section() { return section_; }
+    // The named buffers of the run's frame (what scripts and masks store under "*name").
+    Render::ResourceCache& namedBuffers() { return *cache; }
 
     // Runs the chain's sound filters on interleaved stereo samples at the rate, in blocks of
     // one video frame from frame 0, and returns the mix (interleaved stereo) with the
@@ -124,6 +127,7 @@ private:
     Edit::ObjectRef object;
     std::shared_ptr<Recorder> recorder;
     std::unique_ptr<Media::RenderBuffer> frameTarget;
+    std::unique_ptr<Render::ResourceCache> cache;
     Render::RenderSection section_;
     int32_t frame_ = 0;
     int32_t length_ = 100;

@@ -8,7 +8,9 @@
 #include "effect/EffectRequest.h"
 #include "effect/filter/BokashiFilter.h"
 #include "effect/filter/FilterPattern.h"
+#include "render/ResourceCache.h"
 #include "resource/ResourceService.h"
+#include "system/Text.h"
 #include "undo/UpdateFlags.h"
 
 namespace Effect {
@@ -74,21 +76,25 @@ struct Constants {
 };
 
 // The map of the mask source at about n x n: a figure filled in white (its alpha is its
-// shape, so full value inside) made for this call, or an image file at its own size, the
-// cache's shared picture, which is never changed. Scenes and named buffers give no map here.
+// shape, so full value inside) made for this call; an image file at its own size, or a
+// named buffer of the frame ("*" and its name), both shared pictures that are never
+// changed. A scene gives no map here.
 struct Map {
     Media::ResourceBufferPtr owned;
     std::shared_ptr<Media::ResourceBuffer> shared;
     Media::ResourceBuffer* get() const { return owned ? owned.get() : shared.get(); }
 };
 
-Map makeMap(const EffectItemMaskSelect& source, int32_t n)
+Map makeMap(const EffectItemMaskSelect& source, int32_t n, const Render::RenderSection& section)
 {
     Map map;
     if (source.figure >= 0)
         map.owned = Resource::ResourceService::Get().figureList().createImage(source.figure, n, n, n, n, {1, 1, 1, 1},
             65536.0f, false, 0);
-    else if (source.scene < 0 && !source.path.empty())
+    else if (source.scene < 0 && source.path.starts_with(u'*')) {
+        if (section.cache)
+            map.shared = section.cache->find(System::WideToUtf8(source.path.substr(1)));
+    } else if (source.scene < 0 && !source.path.empty())
         map.shared = FilterPattern::get(source.path);
     return map;
 }
@@ -117,7 +123,7 @@ DisplacementFilter::DisplacementFilter()
 void DisplacementFilter::preInputVideo(Render::RenderSection&)
 {
     const auto& source = table.get<EffectItemMaskSelect>(kMap);
-    if (source.figure < 0 && source.scene < 0)
+    if (source.figure < 0 && source.scene < 0 && !source.path.starts_with(u'*'))
         FilterPattern::preload(source.path);
 }
 
@@ -147,7 +153,7 @@ Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr in
     const bool fit = checked(kFitPicture);
     if (n <= 0 || (!fit && (aspect <= -1 || aspect >= 1)))
         return input;
-    Map source = makeMap(table.get<EffectItemMaskSelect>(kMap), n);
+    Map source = makeMap(table.get<EffectItemMaskSelect>(kMap), n, section);
     const Media::ResourceBuffer* map = source.get();
     if (!map || !map->hasTexture())
         return input;
