@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectRequest.h"
 #include "effect/filter/DisplacementFilter.h"
 #include "system/FilesTestSupport.h"
+#include "undo/UpdateFlags.h"
 
 namespace {
 
@@ -196,6 +198,14 @@ TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
         if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect->items[i]); number && number->shown)
             shown.push_back(number->name);
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"X", u"Y", u"回転", u"サイズ", u"縦横比", u"ぼかし", u"回転変形"}));
+
+    // A changed item redraws the panes that show the effect, and is left to the framework.
+    Undo::UpdateFlags flags;
+    Effect::EffectRequest request;
+    request.code = Effect::EffectRequest::kItemChanged;
+    request.edit = &flags;
+    EXPECT_FALSE(effect->onRequest(request));
+    EXPECT_TRUE(flags.refreshSetting);
 }
 
 TEST_F(DeformFilterTest, RasterGrowsByTwiceItsAmplitudeAndRepeatsItself)

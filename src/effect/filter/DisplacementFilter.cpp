@@ -141,7 +141,7 @@ void DisplacementFilter::updateItemStates()
 bool DisplacementFilter::onRequest(const EffectRequest& request)
 {
     if (request.code == EffectRequest::kItemChanged && request.edit)
-        request.edit->refreshSetting = true;
+        request.edit->refreshAllSettings();
     return false;
 }
 
