@@ -293,29 +293,40 @@ std::vector<float> Chain::runAudio(const std::vector<float>& interleaved, int32_
     auto at = [&](int32_t frame) {
         return Render::RenderSection::sampleAt(uint32_t(audioRate), frame, scene_.videoRate, scene_.videoScale);
     };
+    // One block and one mix buffer serve every frame (a filter hands its block back).
+    std::unique_ptr<Media::AudioBuffer> spare;
+    Media::AudioBuffer out;
     for (int32_t frame = 0; at(frame) < total; ++frame) {
         const int64_t start = at(frame);
         const int32_t n = int32_t(std::min(at(frame + 1), total) - start);
         if (n <= 0)
             continue;
-        auto block = std::make_unique<Media::AudioBuffer>();
+        auto block = spare ? std::move(spare) : std::make_unique<Media::AudioBuffer>();
         block->allocate(n, 2);
         block->clear();
-        for (int32_t i = 0; i < n; ++i)
-            for (int32_t c = 0; c < 2; ++c)
-                block->getChannel(c)[i] = interleaved[size_t(start + i) * 2 + size_t(c)];
+        const float* from = interleaved.data() + start * 2;
+        float* left = block->getChannel(0);
+        float* right = block->getChannel(1);
+        for (int32_t i = 0; i < n; ++i) {
+            left[i] = from[i * 2];
+            right[i] = from[i * 2 + 1];
+        }
         frame_ = frame;
         prepare();
         block = section_.filterAudioWalk(std::move(block));
         if (!block || block->getSamples() == 0)
             continue;
-        Media::AudioBuffer out;
         out.allocate(n, 2);
         out.clear();
         Effect::OutputAudioEffect::mixAudio(section_, out, *block);
-        for (int32_t i = 0; i < n; ++i)
-            for (int32_t c = 0; c < 2; ++c)
-                mixed[size_t(start + i) * 2 + size_t(c)] = out.getChannel(c)[i];
+        float* to = mixed.data() + start * 2;
+        const float* mixedLeft = out.getChannel(0);
+        const float* mixedRight = out.getChannel(1);
+        for (int32_t i = 0; i < n; ++i) {
+            to[i * 2] = mixedLeft[i];
+            to[i * 2 + 1] = mixedRight[i];
+        }
+        spare = std::move(block);
     }
     return mixed;
 }
