@@ -87,6 +87,16 @@ TEST_F(DeformFilterTest, InvertFlipsAndInvertsLuminanceHueAndTransparency)
     const auto hue = runOne("effect.name=反転\n色相反転=1", colours);
     const float y = 0.299f, u = 0.169f, v = -0.5f;
     EXPECT_TRUE(near(hue.image.at(1, 0), {y + 1.402f * v, y - 0.344f * u - 0.714f * v, y + 1.772f * u, 1}, kPasses));
+
+    // Both at once on translucent colours, against the straight-colour formula.
+    const auto both = runOne("effect.name=反転\n輝度反転=1\n色相反転=1", input);
+    EXPECT_TRUE(same(both.image, made(5, 3, [&](uint32_t x, uint32_t yy) {
+        const Pixel p = input.at(x, yy);
+        const float a = p[3], r = p[0] / a, g = p[1] / a, b = p[2] / a;
+        const float ly = 1 - (0.299f * r + 0.587f * g + 0.114f * b);
+        const float lu = -(-0.169f * r - 0.331f * g + 0.5f * b), lv = -(0.5f * r - 0.419f * g - 0.081f * b);
+        return Pixel{(ly + 1.402f * lv) * a, (ly - 0.344f * lu - 0.714f * lv) * a, (ly + 1.772f * lu) * a, a};
+    }), kPasses));
 }
 
 TEST_F(DeformFilterTest, ResizeScalesToSizesOrNothing)

@@ -22,6 +22,31 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kFlipVertical, kFlipHorizontal, kInvertLuminance, kInvertHue, kInvertAlpha };
 
+// The colour pass: premultiplied colour c becomes rows x c + offset x alpha.
+struct ColourConstants {
+    float rows[3][4];
+    float offset;
+    float pad[3];
+};
+
+// The YUV of the filters' colour maths and back, with Y scaled by step and U, V by invert
+// between: one 3 x 3 matrix for the straight colour, which premultiplied colour shares
+// (the offset added to Y becomes offset x alpha on every channel, since the way back maps
+// Y to grey).
+ColourConstants colourInversion(float step, float invert, float offset)
+{
+    const float toYuv[3][3] = {{0.299f, 0.587f, 0.114f}, {-0.169f, -0.331f, 0.5f}, {0.5f, -0.419f, -0.081f}};
+    const float toRgb[3][3] = {{1, 0, 1.402f}, {1, -0.344f, -0.714f}, {1, 1.772f, 0}};
+    const float scale[3] = {step, invert, invert};
+    ColourConstants c{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                c.rows[i][j] += toRgb[i][k] * scale[k] * toYuv[k][j];
+    c.offset = offset;
+    return c;
+}
+
 } // namespace
 
 struct BasicInvertShaders {
@@ -63,9 +88,7 @@ Media::ResourceBufferPtr BasicInvert::process(Media::ResourceBufferPtr input, Re
     }
     const bool luminance = checked(kInvertLuminance), hue = checked(kInvertHue);
     if (luminance || hue) {
-        const struct {
-            float offset, step, invert, pad;
-        } colour{luminance ? 1.0f : 0.0f, luminance ? -1.0f : 1.0f, hue ? -1.0f : 1.0f, 0};
+        const ColourConstants colour = colourInversion(luminance ? -1.0f : 1.0f, hue ? -1.0f : 1.0f, luminance ? 1.0f : 0.0f);
         pass(shaders().colour, &colour, sizeof colour);
     }
     if (checked(kInvertAlpha))
