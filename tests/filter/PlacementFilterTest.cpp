@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "system/MixingStep.h"
+
 namespace {
 
 using namespace FilterTest;
@@ -99,8 +101,31 @@ std::array<float, 2> quake(const std::string& items, int32_t frame)
     return {r.placement.x, r.placement.y};
 }
 
+TEST(ScriptHashTest, MatchesValuesWorkedOutFromItsDefinition)
+{
+    const struct {
+        int64_t seed, frame;
+        uint64_t hash;
+    } cases[] = {
+        {0, 0, 0xe8683e430d4620d0ull},
+        {1, 0, 0xf008fdb54de9b255ull},
+        {0, 1, 0x4bdc844c968f9959ull},
+        {12345, -7, 0xf0ad001395e9913aull},
+        {-1, 100, 0x4fdd7d894ed13690ull},
+        {0x7fffffff, int64_t(1) << 40, 0x136bd0303b5fff46ull},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(System::MixingStep::hash(c.seed, c.frame), c.hash) << c.seed << ", " << c.frame;
+}
+
 TEST_F(PlacementFilterTest, ShakeIsTheSameOnEveryRenderAndFollowsItsWave)
 {
+    // Random strength at frame 3 of an object 0 .. 99 on layer 0: seed 99 << 16, wave
+    // cos(pi) = -1, the factors of the first two hash values.
+    const auto exact = quake("X=10\nY=4\n周期=1", 3);
+    EXPECT_NEAR(exact[0], -10 * 0.049409169703722f, 1e-5);
+    EXPECT_NEAR(exact[1], -4 * 0.3507608473300934f, 1e-5);
+
     // Random strength: the same offsets every time, different from frame to frame.
     for (int32_t frame : {0, 1, 7}) {
         const auto first = quake("X=10\nY=10\n周期=1", frame);
