@@ -196,6 +196,39 @@ TEST_F(DisplacementTest, MapValuesMoveThePicture)
     EXPECT_TRUE(same(away.image, input, kSampler));
 }
 
+// Bilinear sampling at a position in pixels (pixel centres at .5), transparent outside.
+Pixel bilinear(const Picture& p, float px, float py)
+{
+    const float fx = px - 0.5f, fy = py - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float wx = fx - float(x0), wy = fy - float(y0);
+    Pixel out{};
+    for (int c = 0; c < 4; ++c) {
+        const float top = texel(p, x0, y0)[c] * (1 - wx) + texel(p, x0 + 1, y0)[c] * wx;
+        const float bottom = texel(p, x0, y0 + 1)[c] * (1 - wx) + texel(p, x0 + 1, y0 + 1)[c] * wx;
+        out[size_t(c)] = top * (1 - wy) + bottom * wy;
+    }
+    return out;
+}
+
+TEST_F(DisplacementTest, ZoomAndTurnModes)
+{
+    const Picture input = noisy(32, 32);
+    const std::string fit = "effect.name=ディスプレイスメントマップ\nぼかし=0\n元のサイズに合わせる=1\n";
+    // Zoom 100 with full red and green: each pixel shows the picture halfway to the map's
+    // centre (the middle of the picture), so it is magnified twice there.
+    const auto zoom = runOne(fit + "変形方法=拡大変形\n拡大変形=100\nマップの種類=" + map("yellow.png", QColor(255, 255, 0)), input);
+    for (uint32_t y = 4; y < 28; ++y)
+        for (uint32_t x = 4; x < 28; ++x)
+            ASSERT_TRUE(near(zoom.image.at(x, y), bilinear(input, (x + 0.5f + 16) / 2, (y + 0.5f + 16) / 2), kSampler))
+                << x << ", " << y;
+    // Turn 100 with full red turns every corner by a whole turn: nothing moves.
+    const auto turn = runOne(fit + "変形方法=回転変形\n回転変形=100\nマップの種類=" + map("red.png", QColor(255, 0, 0)), input);
+    for (uint32_t y = 4; y < 28; ++y)
+        for (uint32_t x = 4; x < 28; ++x)
+            ASSERT_TRUE(near(turn.image.at(x, y), input.at(x, y), kSampler)) << x << ", " << y;
+}
+
 TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
 {
     auto effect = defaultEffect<Effect::DisplacementFilter>(u"ディスプレイスメントマップ")->clone();
