@@ -34,6 +34,21 @@ Same runOnBuffer(const std::string& section, const Picture& input)
     return {out != nullptr, out.get() == before};
 }
 
+// Bilinear sampling at a position in pixels (pixel centres at .5), transparent outside.
+Pixel bilinear(const Picture& p, float px, float py)
+{
+    const float fx = px - 0.5f, fy = py - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float wx = fx - float(x0), wy = fy - float(y0);
+    Pixel out{};
+    for (int c = 0; c < 4; ++c) {
+        const float top = texel(p, x0, y0)[c] * (1 - wx) + texel(p, x0 + 1, y0)[c] * wx;
+        const float bottom = texel(p, x0, y0 + 1)[c] * (1 - wx) + texel(p, x0 + 1, y0 + 1)[c] * wx;
+        out[size_t(c)] = top * (1 - wy) + bottom * wy;
+    }
+    return out;
+}
+
 TEST_F(DeformFilterTest, NothingToDoReturnsTheInputBuffer)
 {
     for (const char* section : {"effect.name=領域拡張", "effect.name=反転", "effect.name=リサイズ",
@@ -136,6 +151,16 @@ TEST_F(DeformFilterTest, PolarTransformMakesACentredSquare)
     // Opaque inside the outer circle, transparent outside it.
     EXPECT_NEAR(r.image.at(side / 2 + 5, side / 2)[3], 1.0f, kSampler);
     EXPECT_EQ(r.image.at(0, 0)[3], 0.0f);
+
+    // Rows become circles: at distance d from the centre the picture's row d x H / rsize.
+    const Picture rows = made(30, 20, [](uint32_t, uint32_t y) { return Pixel{float(y) / 19, 0, 0, 1}; });
+    const auto rings = runOne("effect.name=極座標変換", rows);
+    const double rsize = 50 / 3.141592653589793;
+    for (uint32_t x = 18; x < 30; ++x) {
+        const double dx = x + 0.5 - rsize, dy = 16.5 - rsize;
+        const float v = float(std::sqrt(dx * dx + dy * dy) * 20 / rsize);
+        ASSERT_TRUE(near(rings.image.at(x, 16), bilinear(rows, 15, v), kSampler)) << x;
+    }
 }
 
 // A folder with one-colour map pictures, removed at the end.
@@ -194,21 +219,6 @@ TEST_F(DisplacementTest, MapValuesMoveThePicture)
             + root + "/red.png",
         input);
     EXPECT_TRUE(same(away.image, input, kSampler));
-}
-
-// Bilinear sampling at a position in pixels (pixel centres at .5), transparent outside.
-Pixel bilinear(const Picture& p, float px, float py)
-{
-    const float fx = px - 0.5f, fy = py - 0.5f;
-    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-    const float wx = fx - float(x0), wy = fy - float(y0);
-    Pixel out{};
-    for (int c = 0; c < 4; ++c) {
-        const float top = texel(p, x0, y0)[c] * (1 - wx) + texel(p, x0 + 1, y0)[c] * wx;
-        const float bottom = texel(p, x0, y0 + 1)[c] * (1 - wx) + texel(p, x0 + 1, y0 + 1)[c] * wx;
-        out[size_t(c)] = top * (1 - wy) + bottom * wy;
-    }
-    return out;
 }
 
 TEST_F(DisplacementTest, ZoomAndTurnModes)
