@@ -302,6 +302,16 @@ TEST_F(DeformFilterTest, RippleLeavesTheCentreAndMovesAlongTheRadius)
     const auto r = runOne("effect.name=波紋\n幅=30\n高さ=15\n速度=0", input);
     EXPECT_TRUE(near(r.image.at(10, 10), input.at(10, 10), kOnePass)) << "the centre is never moved";
     EXPECT_FALSE(same(r.image, input, kSampler));
+    // At t = 0 every pixel lies in ripple -1: s = (cos(2 pi (1 - r / 60)) - 1) x 7.5 / r.
+    for (uint32_t y = 0; y < 21; ++y)
+        for (uint32_t x = 0; x < 21; ++x) {
+            const float dx = x + 0.5f - 10.5f, dy = y + 0.5f - 10.5f, d = std::sqrt(dx * dx + dy * dy);
+            if (d <= 0)
+                continue;
+            const float s = (std::cos(6.2831855f * (1 - d / 60)) - 1) * 7.5f / d;
+            ASSERT_TRUE(near(r.image.at(x, y), bilinear(input, x + 0.5f + dx * s, y + 0.5f + dy * s), kSampler))
+                << x << ", " << y;
+        }
     // With a ripple count nothing exists before the front has moved.
     const auto none = runOne("effect.name=波紋\n幅=30\n高さ=15\n速度=0\n波紋数=1", input);
     EXPECT_TRUE(same(none.image, input, kOnePass));
