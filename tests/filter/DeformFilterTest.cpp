@@ -10,6 +10,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectRequest.h"
 #include "effect/filter/DisplacementFilter.h"
+#include "resource/ResourceService.h"
 #include "system/FilesTestSupport.h"
 #include "undo/UpdateFlags.h"
 
@@ -293,6 +294,49 @@ TEST_F(DeformFilterTest, RasterGrowsByTwiceItsAmplitudeAndRepeatsItself)
         return sum;
     });
     EXPECT_TRUE(same(still, expected, kPasses));
+}
+
+TEST_F(DeformFilterTest, RandomRasterSumsNineNoisySinesAndReadsNothingBeforeTheNoise)
+{
+    // The smoothed noise the shader reads (256 x 256 single floats).
+    auto& noiseImage = Resource::ResourceService::Get().smoothedNoiseImage();
+    std::vector<float> noise(256 * 256);
+    noiseImage.readBack(noise.data(), 256 * 4);
+    auto at = [&](int column, int row) { return column < 0 || row < 0 ? 0.0f : noise[size_t(row) * 256 + size_t(column)]; };
+    auto wrap = [](float position, int first) {
+        const int n = int(std::trunc(position)) + first;
+        return n < 0 ? -(-n % 256) : n % 256;
+    };
+    // Frame 30 at 周期 -4.3: cycle = 1 x (-4.3 x 8) + 8 x (16 / 8 + 1) - 8, so the first rows
+    // have negative indices, which read 0. A wide amplitude makes every noise value count.
+    const float cycle = 1.0f * (-4.3f * 8) + 24 - 8;
+    auto wave = [&](int p) {
+        const float weights[9] = {16, 8, 4, 8, 4, 2, 4, 2, 1};
+        float sum = 0;
+        for (int m = 0; m < 3; ++m) {
+            const float octave = float(1 << m);
+            const float u1 = (float(p) + cycle) * octave, u2 = (float(p) + cycle * 0.5f) * octave,
+                        u3 = (float(p) + cycle * 0.25f) * octave;
+            const int n1 = wrap(u1 * 0.125f, 1 + m), n2 = wrap(u2 * 0.125f, 7 + m), n3 = wrap(u3 * 0.125f, 13 + m);
+            const float k = 6.2831855f / 8;
+            sum += weights[m * 3] * std::sin(u1 * k) * at(n1, 0) + weights[m * 3 + 1] * std::sin(u2 * k) * at(7 + m, n2)
+                + weights[m * 3 + 2] * std::sin(u3 * k) * at(n3, n3);
+        }
+        return sum / 49;
+    };
+    const Picture input = noisy(20, 16);
+    const auto r = runOne("effect.name=ラスター\n横幅=100\n高さ=8\n周期=-4.3\nランダム振幅=1", input,
+        [](FilterHarness::Chain& c) { c.setFrame(30); });
+    const Picture expected = made(220, 16, [&](uint32_t x, uint32_t y) {
+        const float w0 = wave(int(y) - 1), w1 = wave(int(y) + 1);
+        const int lo = int(std::trunc(std::min(w0, w1) * 100 + 0.5f)), hi = int(std::trunc(std::max(w0, w1) * 100 + 0.5f));
+        Pixel sum{};
+        for (int k = lo; k <= hi; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[size_t(c)] += texel(input, int(x) - 100 + k, y)[size_t(c)] / float(hi - lo + 1);
+        return sum;
+    });
+    EXPECT_TRUE(same(r.image, expected, kPasses));
 }
 
 TEST_F(DeformFilterTest, RippleLeavesTheCentreAndMovesAlongTheRadius)
