@@ -1,9 +1,12 @@
 // Every built-in filter of the blur, light, decoration, noise and quality families at its
-// defaults (ぼかし also at 範囲 5, 50 and 250), and the clipping, colour, key and edge
-// filters with what makes them work, on a 1920 x 1080 RGBA16F object, as frames per
-// second, beside a memcpy of the same bytes and beside the nearest ffmpeg filter on the same
-// picture in the same run (a 16-bit PNG decoded once and repeated by ffmpeg's loop filter,
-// timed by -benchmark). Also reports whether the timed frames made any GPU allocation.
+// defaults (ぼかし also at 範囲 5, 50 and 250), the clipping, colour, key and edge filters
+// with what makes them work, and the transform and placement filters, on a 1920 x 1080
+// RGBA16F object, as frames per second, beside a memcpy of the same bytes and beside the
+// nearest ffmpeg filter on the same picture in the same run (a 16-bit PNG decoded once and
+// repeated by ffmpeg's loop filter, timed by -benchmark). Also reports whether the timed frames made any GPU allocation. The
+// sound filters run over 60 s of 48 kHz stereo beside ffmpeg's volume, afade and pan.
+// Arguments name the tables to run ("filters", "colour", "transforms", "sound"); none runs
+// them all.
 // A frame here is a GPU copy of the object (the input every filter consumes) plus the body.
 #include <QApplication>
 #include <QImage>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -45,14 +49,23 @@ double secondsPerRun(const std::function<void()>& run)
     return std::chrono::duration<double>(now - start).count() / count;
 }
 
-// Seconds per frame of an ffmpeg filter graph over the looped picture; 0 when ffmpeg or the
-// filter is missing.
-double ffmpegSeconds(const std::string& png, const std::string& graph, const std::string& folder)
+// Seconds a memcpy of the bytes takes (the anchor every figure is set beside).
+double memcpySeconds(size_t bytes)
+{
+    std::vector<uint8_t> from(bytes, 1), to(bytes);
+    return secondsPerRun([&] {
+        std::memcpy(to.data(), from.data(), bytes);
+        from[0] = to[bytes - 1];
+    });
+}
+
+// The real time ffmpeg reports (-benchmark) for a run with the arguments after its input
+// options; 0 when ffmpeg or a filter is missing.
+double ffmpegRealSeconds(const std::vector<std::string>& tail, const std::string& folder)
 {
     const std::string log = folder + "/ffmpeg.log";
-    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-nostdin", "-benchmark", "-i", png, "-filter_complex",
-        "loop=loop=" + std::to_string(kFfmpegFrames - 1) + ":size=1:start=0,format=rgba64le," + graph, "-f", "null",
-        "-"};
+    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-nostdin", "-benchmark"};
+    args.insert(args.end(), tail.begin(), tail.end());
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -71,7 +84,19 @@ double ffmpegSeconds(const std::string& png, const std::string& graph, const std
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t at = text.rfind("rtime=");
-    return at == std::string::npos ? 0 : std::stod(text.substr(at + 6)) / kFfmpegFrames;
+    return at == std::string::npos ? 0 : std::stod(text.substr(at + 6));
+}
+
+// Seconds per frame of an ffmpeg filter graph over the looped picture; 0 when ffmpeg or the
+// filter is missing.
+double ffmpegSeconds(const std::string& png, const std::string& graph, const std::string& folder)
+{
+    return ffmpegRealSeconds({"-i", png, "-filter_complex",
+                                 "loop=loop=" + std::to_string(kFfmpegFrames - 1) + ":size=1:start=0,format=rgba64le,"
+                                     + graph,
+                                 "-f", "null", "-"},
+               folder)
+        / kFfmpegFrames;
 }
 
 struct Row {
@@ -101,6 +126,122 @@ std::vector<Row> clipColourKeyRows()
     };
 }
 
+// One frame of a chain on a copy of the source, waited for.
+double chainSecondsPerFrame(FilterHarness::Chain& chain, const Media::ResourceBuffer& source, uint64_t& allocations)
+{
+    auto& direct3D = Media::Direct3DService::Get();
+    auto frame = [&] {
+        auto out = chain.run(source.clone());
+        direct3D.context().flush();
+    };
+    frame(); // warm-up: pipelines and pooled images are made here
+    const uint64_t before = direct3D.device().allocationCount();
+    const double seconds = secondsPerRun(frame);
+    allocations = direct3D.device().allocationCount() - before;
+    return seconds;
+}
+
+std::string ratioText(double ours, double theirs)
+{
+    return theirs > 0 ? std::to_string(theirs / ours).substr(0, 6) : "-";
+}
+
+// One line per filter: frames a second, beside memcpy of the picture and the ffmpeg graph
+// (when it has one), and the GPU allocations of the timed frames.
+void benchRows(std::span<const Row> rows, const Media::ResourceBuffer& source, const std::string& pngPath,
+    const std::string& folder, double copy)
+{
+    for (const Row& row : rows) {
+        std::string name = row.name;
+        name = name.substr(0, name.find(' '));
+        FilterHarness::Chain chain;
+        chain.add("effect.name=" + name + "\n" + row.section);
+        uint64_t allocations = 0;
+        const double seconds = chainSecondsPerFrame(chain, source, allocations);
+        const double ffmpeg = row.ffmpeg.empty() ? 0 : ffmpegSeconds(pngPath, row.ffmpeg, folder);
+        std::printf("%-24s %9.2f %10.3f %12s %10s %llu\n", row.name, 1.0 / seconds, copy / seconds,
+            ffmpeg > 0 ? std::to_string(1.0 / ffmpeg).substr(0, 7).c_str() : "-", ratioText(seconds, ffmpeg).c_str(),
+            static_cast<unsigned long long>(allocations));
+        std::fflush(stdout);
+    }
+}
+
+// The transform and placement filters: the per-pixel ones beside memcpy of the picture and
+// their ffmpeg pair, 画像ループ beside memcpy of its output, オブジェクト分割 as milliseconds a
+// frame (every tile drawn into the frame).
+void benchTransforms(const Media::ResourceBuffer& source, const std::string& pngPath, const std::string& folder,
+    double copy)
+{
+    const Row rows[] = {
+        {"反転", "輝度反転=1\n", "negate"},
+        {"領域拡張", "上=20\n下=20\n左=20\n右=20\n", "pad=w=iw+40:h=ih+40:x=20:y=20"},
+        {"ディスプレイスメントマップ", "変形X=50\nサイズ=800\n", "split=3[a][b][c];[a][b][c]displace"},
+        {"リサイズ 50% (area)", "拡大率=50\n", "scale=960:540:flags=area"},
+        {"リサイズ 200% (neighbor)", "拡大率=200\n補間なし=1\n", "scale=3840:2160:flags=neighbor"},
+    };
+    benchRows(rows, source, pngPath, folder, copy);
+
+    // 画像ループ 2 x 2 writes four pictures' bytes.
+    const double loopCopy = memcpySeconds(size_t(source.getWidth()) * source.getHeight() * 8 * 4);
+    {
+        FilterHarness::Chain chain;
+        chain.add("effect.name=画像ループ\n横回数=2\n縦回数=2\n");
+        uint64_t allocations = 0;
+        const double seconds = chainSecondsPerFrame(chain, source, allocations);
+        std::printf("%-24s %9.2f %10.3f %12s %10s %llu  (memcpy of the 2 x 2 output)\n", "画像ループ 2x2", 1.0 / seconds,
+            loopCopy / seconds, "-", "-", static_cast<unsigned long long>(allocations));
+    }
+    // The body alone (every tile cut and handed to the output, which records it), then with
+    // the output drawing each tile into the frame.
+    for (bool drawn : {false, true})
+        for (int divisions : {10, 100}) {
+            FilterHarness::Chain chain;
+            chain.setDrawingsDrawn(drawn);
+            chain.add("effect.name=オブジェクト分割\n横分割数=" + std::to_string(divisions) + "\n縦分割数="
+                + std::to_string(divisions));
+            uint64_t allocations = 0;
+            const double seconds = chainSecondsPerFrame(chain, source, allocations);
+            std::printf("%-24s %9.2f ms a frame (%d tiles%s), allocations %llu\n",
+                ("オブジェクト分割 " + std::to_string(divisions) + "x" + std::to_string(divisions)).c_str(),
+                seconds * 1000, divisions * divisions, drawn ? ", each drawn" : ", body",
+                static_cast<unsigned long long>(allocations));
+            std::fflush(stdout);
+        }
+}
+
+// The sound filters over 60 seconds of 48 kHz stereo float, one frame's block at a time,
+// beside ffmpeg's volume, afade and pan over the same length.
+void benchSound(const std::string& folder)
+{
+    constexpr int kRate = 48000, kSeconds = 60;
+    std::vector<float> samples(size_t(kRate) * kSeconds * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float((i * 7919) % 2001) / 1000.0f - 1.0f;
+    const struct {
+        const char* name;
+        const char* section;
+        const char* ffmpeg;
+    } rows[] = {
+        {"音量調整", "音量=50\n左右=30\n", "volume=0.5"},
+        {"音量フェード", "イン=10\nアウト=10\n", "afade=t=in:d=10,afade=t=out:st=50:d=10"},
+        {"モノラル化", "比率=30\n", "pan=stereo|c0=0.7*c0+c1|c1=0.7*c0+c1"},
+    };
+    std::printf("\n%-24s %12s %12s %10s\n", "sound (60 s stereo)", "seconds", "ffmpeg s", "x ffmpeg");
+    for (const auto& row : rows) {
+        FilterHarness::Chain chain;
+        chain.setLength(kSeconds * 30 + 1);
+        chain.add(std::string("effect.name=") + row.name + "\n" + row.section);
+        const double seconds = secondsPerRun([&] { chain.runAudio(samples, kRate); });
+        const double ffmpeg = ffmpegRealSeconds({"-f", "lavfi", "-i",
+                                                    "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(kSeconds),
+                                                    "-af", std::string("aformat=sample_fmts=flt:channel_layouts=stereo,") + row.ffmpeg,
+                                                    "-f", "null", "-"},
+            folder);
+        std::printf("%-24s %12.4f %12.4f %10s\n", row.name, seconds, ffmpeg, ratioText(seconds, ffmpeg).c_str());
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +249,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("TARVOK2_AUTOMATION", "1", 0);
     QApplication application(argc, argv);
+    const QStringList tables = application.arguments().mid(1);
+    auto wanted = [&](const char* table) { return tables.isEmpty() || tables.contains(table); };
     FilterHarness::Services services;
     // One folder per run: runs side by side must not remove each other's picture.
     const std::string folder
@@ -131,12 +274,7 @@ int main(int argc, char** argv)
     png.save(QString::fromStdString(pngPath), "PNG");
     const auto source = FilterHarness::upload(picture);
 
-    const size_t bytes = size_t(kWidth) * kHeight * 8;
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
-    const double copy = secondsPerRun([&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        from[0] = to[bytes - 1];
-    });
+    const double copy = memcpySeconds(size_t(kWidth) * kHeight * 8);
 
     const Row rows[] = {
         {"ぼかし", "", "boxblur=5:2"},
@@ -163,35 +301,17 @@ int main(int argc, char** argv)
         {"インターレース解除", "", "yadif"},
         {"境界ぼかし", "", ""},
     };
-    // "colour" as the argument runs the clipping, colour, key and edge rows alone.
-    const bool colourOnly = argc > 1 && std::string(argv[1]) == "colour";
-    std::vector<Row> all;
-    if (!colourOnly)
-        all.assign(std::begin(rows), std::end(rows));
-    for (Row& row : clipColourKeyRows())
-        all.push_back(std::move(row));
-    auto& direct3D = Media::Direct3DService::Get();
     std::printf("%-24s %9s %10s %12s %10s %s\n", "filter", "fps", "x memcpy", "ffmpeg fps", "x ffmpeg", "allocations");
-    for (const Row& row : all) {
-        std::string name = row.name;
-        name = name.substr(0, name.find(' '));
-        FilterHarness::Chain chain;
-        chain.add("effect.name=" + name + "\n" + row.section);
-        auto frame = [&] {
-            auto out = chain.run(source->clone());
-            direct3D.context().flush();
-        };
-        frame(); // warm-up: pipelines and pooled images are made here
-        const uint64_t before = direct3D.device().allocationCount();
-        const double seconds = secondsPerRun(frame);
-        const uint64_t allocations = direct3D.device().allocationCount() - before;
-        const double ffmpeg = row.ffmpeg.empty() ? 0 : ffmpegSeconds(pngPath, row.ffmpeg, folder);
-        std::printf("%-24s %9.2f %10.3f %12s %10s %llu\n", row.name, 1.0 / seconds, copy / seconds,
-            ffmpeg > 0 ? std::to_string(1.0 / ffmpeg).substr(0, 7).c_str() : "-",
-            ffmpeg > 0 ? std::to_string(ffmpeg / seconds).substr(0, 6).c_str() : "-",
-            static_cast<unsigned long long>(allocations));
-        std::fflush(stdout);
+    if (wanted("filters"))
+        benchRows(rows, *source, pngPath, folder, copy);
+    if (wanted("colour")) {
+        const std::vector<Row> colourRows = clipColourKeyRows();
+        benchRows(colourRows, *source, pngPath, folder, copy);
     }
+    if (wanted("transforms"))
+        benchTransforms(*source, pngPath, folder, copy);
+    if (wanted("sound"))
+        benchSound(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's one 64-bit pseudo-random scheme: a step from one state to the next, the
-// same on every run. The noise images, the noise filter and the scripts' random numbers all
-// draw from it.
+// same on every run. The noise images, the noise filter, the shaking filter and the
+// scripts' random numbers all draw from it.
 #include <cstdint>
 
 namespace System::MixingStep {
@@ -19,6 +19,19 @@ constexpr uint64_t next(uint64_t a)
     const uint64_t c = (b >> 19) ^ b ^ kK2;
     const uint64_t d = (c << 41) ^ c ^ kK3;
     return (d >> 47) ^ d ^ kK4;
+}
+
+// The random hash of a seed and a frame that the scripts' random numbers and the shaking
+// filter share: the two numbers (widened with their sign) stirred together, then one step.
+constexpr uint64_t hash(int64_t seed, int64_t frame)
+{
+    const uint64_t s = static_cast<uint64_t>(seed), f = static_cast<uint64_t>(frame);
+    uint64_t x = s * 135829u + f * 97553u;
+    x = ((x << 17) ^ x ^ kK1) + s;
+    x = ((x >> 19) ^ x ^ kK2) + f;
+    x = ((x << 41) ^ x ^ kK3) + s;
+    x = ((x >> 47) ^ x ^ kK4) + f;
+    return next(x);
 }
 
 // A state as a number in 0 ... 1: the remainder by 2^32 + 1 in single precision, x 2^-32.

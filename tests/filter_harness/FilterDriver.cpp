@@ -1,10 +1,17 @@
 // tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S]
+//                [--frame-size WxH]
+// tarvok2-filter IN.f32 OUT.f32 CHAIN.ini [--audio-rate 48000] [--length N] [--rate R/S]
 //
 // Runs a chain of effect sections (project-file form, "effect.name" first) on an 8- or
 // 16-bit PNG and writes the result as a 16-bit straight-alpha PNG, or as raw premultiplied
 // half floats (R, G, B, A per pixel, rows top to bottom). Prints the size, the placement
-// adjustment's centre and position offsets, its opacity and whether a picture came out.
-// A test tool built with the tests.
+// adjustment's centre and position offsets, its opacity and whether a picture came out,
+// then one line per separate drawing the chain made (size, position offsets, index and
+// count); when the chain ends in separate drawings, the frame they were drawn into (of the
+// frame size, 1920 x 1080 unless given) is written instead of the picture.
+// With sound files (interleaved stereo 32-bit float, native byte order) the chain's sound
+// filters run in blocks of one video frame and the mix, with the section's gains applied,
+// is written; prints the sample count. A test tool built with the tests.
 #include <QApplication>
 #include <QImage>
 
@@ -16,6 +23,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "FilterHarness.h"
 #include "system/Text.h"
@@ -28,6 +36,9 @@ struct Options {
     int32_t length = 100;
     int32_t rate = 30;
     int32_t scale = 1;
+    int32_t audioRate = 48000;
+    int32_t frameWidth = 1920;
+    int32_t frameHeight = 1080;
 };
 
 [[noreturn]] void fail(const std::string& text)
@@ -59,7 +70,20 @@ Options parse(int argc, char** argv)
             o.frame = parseInt(next("--frame"), "--frame");
         else if (arg == "--length")
             o.length = parseInt(next("--length"), "--length");
-        else if (arg == "--rate") {
+        else if (arg == "--audio-rate") {
+            o.audioRate = parseInt(next("--audio-rate"), "--audio-rate");
+            if (o.audioRate <= 0)
+                fail("--audio-rate needs a positive number");
+        } else if (arg == "--frame-size") {
+            const std::string value = next("--frame-size");
+            const size_t x = value.find('x');
+            if (x == std::string::npos)
+                fail("--frame-size needs WxH, not \"" + value + "\"");
+            o.frameWidth = parseInt(value.substr(0, x), "--frame-size");
+            o.frameHeight = parseInt(value.substr(x + 1), "--frame-size");
+            if (o.frameWidth <= 0 || o.frameHeight <= 0 || o.frameWidth > 16384 || o.frameHeight > 16384)
+                fail("--frame-size needs sides of 1 to 16384");
+        } else if (arg == "--rate") {
             const std::string value = next("--rate");
             const size_t slash = value.find('/');
             if (slash == std::string::npos)
@@ -74,7 +98,9 @@ Options parse(int argc, char** argv)
             positional.push_back(arg);
     }
     if (positional.size() != 3)
-        fail("usage: tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S]");
+        fail("usage: tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S] "
+             "[--frame-size WxH]\n       tarvok2-filter IN.f32 OUT.f32 CHAIN.ini [--audio-rate 48000] [--length N] "
+             "[--rate R/S]");
     if (o.length < 1)
         fail("--length must be at least 1");
     o.input = positional[0];
@@ -133,6 +159,37 @@ void writeOutput(const std::string& path, const FilterHarness::Picture& picture)
         fail("cannot write " + path);
 }
 
+std::vector<float> readSamples(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        fail("cannot read the sound " + path);
+    const std::streamoff bytes = in.tellg();
+    if (bytes % 8 != 0)
+        fail("the sound " + path + " is not whole stereo 32-bit float samples");
+    std::vector<float> samples(size_t(bytes / 4));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(samples.data()), bytes))
+        fail("cannot read the sound " + path);
+    return samples;
+}
+
+void writeSamples(const std::string& path, const std::vector<float>& samples)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+    if (!out)
+        fail("cannot write " + path);
+}
+
+std::string readChain(const std::string& path)
+{
+    std::ifstream chainStream(path, std::ios::binary);
+    if (!chainStream)
+        fail("cannot read the chain " + path);
+    return std::string((std::istreambuf_iterator<char>(chainStream)), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,25 +201,37 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     try {
         const Options options = parse(argc, argv);
-        const FilterHarness::Picture input = readPng(options.input);
+        const bool sound = options.input.ends_with(".f32");
+        if (sound != options.output.ends_with(".f32"))
+            fail("sound goes from a .f32 file to a .f32 file");
+        const std::vector<float> samples = sound ? readSamples(options.input) : std::vector<float>();
+        const FilterHarness::Picture input = sound ? FilterHarness::Picture() : readPng(options.input);
         FilterHarness::Services services;
         System::IniFile chainFile;
-        std::ifstream chainStream(options.chain, std::ios::binary);
-        if (!chainStream)
-            fail("cannot read the chain " + options.chain);
-        const std::string chainText((std::istreambuf_iterator<char>(chainStream)), std::istreambuf_iterator<char>());
-        chainFile.loadMemory(chainText);
+        chainFile.loadMemory(readChain(options.chain));
         FilterHarness::Chain chain;
         chain.setFrame(options.frame);
         chain.setLength(options.length);
         chain.setRate(options.rate, options.scale);
+        chain.setFrameSize(options.frameWidth, options.frameHeight);
         chain.addAll(chainFile);
+        if (sound) {
+            const std::vector<float> mixed = chain.runAudio(samples, options.audioRate);
+            writeSamples(options.output, mixed);
+            std::printf("samples=%zu\n", mixed.size() / 2);
+            return 0;
+        }
         const FilterHarness::Result result = chain.run(input);
         if (result.picture)
             writeOutput(options.output, result.image);
+        else if (!result.drawings.empty())
+            writeOutput(options.output, result.frame);
         const auto& p = result.placement;
         std::printf("size=%ux%u cx=%g cy=%g x=%g y=%g alpha=%g picture=%d\n", result.image.width, result.image.height,
             double(p.centreX), double(p.centreY), double(p.x), double(p.y), double(p.opacity), result.picture ? 1 : 0);
+        for (const auto& d : result.drawings)
+            std::printf("drawing size=%ux%u x=%g y=%g index=%d count=%d\n", d.width, d.height, double(d.x), double(d.y),
+                d.index, d.count);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tarvok2-filter: %s\n", e.what());

@@ -11,9 +11,13 @@
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/ObjectCatalogue.h"
+#include "effect/object/OutputAudioEffect.h"
+#include "effect/object/OutputShaderEffect.h"
+#include "media/AudioBuffer.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
+#include "plugin/InputService.h"
 #include "resource/ResourceService.h"
 #include "system/Config.h"
 #include "system/FileName.h"
@@ -34,6 +38,59 @@ std::string makeTempFolder()
         throw std::runtime_error("cannot make a temporary folder");
     return pattern;
 }
+
+// The object's first effect: the input, whose picture the chain is handed instead.
+class HarnessInput : public Effect::EffectBase {
+public:
+    HarnessInput() : EffectBase(u"harness input", kInput, kVideoAudio) {}
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<HarnessInput>(); }
+};
+
+} // namespace
+
+// What the object's output received in a run, and whether it draws it.
+struct Chain::Recorder {
+    std::vector<Drawing> drawings;
+    bool drawn = true;
+};
+
+namespace {
+
+// The object's output: records each picture it is handed and draws it into the frame
+// target as the standard output does: placed by the section's state, or 1:1 when it was
+// drawn off-screen already.
+class HarnessOutput : public Effect::EffectBase, public Effect::OutputShaderEffect {
+public:
+    explicit HarnessOutput(std::shared_ptr<Chain::Recorder> recorder)
+        : EffectBase(u"harness output", kOutput, kVideoAudio), recorder(std::move(recorder))
+    {
+    }
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<HarnessOutput>(recorder); }
+    Effect::OutputView getOutputView(Render::RenderSection& section) override { return section.state; }
+    void outputVideo(Render::RenderSection& section, Media::RenderBuffer& target, Media::ResourceBuffer& image) override
+    {
+        auto& drawings = recorder->drawings;
+        drawings.push_back({image.getWidth(), image.getHeight(), section.state.x, section.state.y, section.part,
+            section.partCount});
+        if (!recorder->drawn)
+            return;
+        // The frame is cleared by the first drawing of a run, so runs that draw nothing
+        // separately cost nothing here.
+        if (drawings.size() == 1 && target.getTexture()) {
+            static constexpr float transparent[4] = {0, 0, 0, 0};
+            auto& context = Media::Direct3DService::Get().context();
+            auto lock = context.lock();
+            context.clear(*target.getTexture(), transparent);
+        }
+        if (section.offscreen)
+            drawAtPixel(section, target, image);
+        else
+            drawObject(section, target, &image);
+    }
+
+private:
+    std::shared_ptr<Chain::Recorder> recorder;
+};
 
 } // namespace
 
@@ -66,6 +123,8 @@ Services::Services(const std::string& dataFolder) : held(std::make_unique<Held>(
     Media::Direct3DService::acquire();
     Resource::ResourceService::acquire(u"", u"");
     held->figureList = App::bindFigureList(Resource::ResourceService::Get().figureList());
+    // The readers the caches open pictures with (maps, patterns).
+    Plugin::InputService::acquire();
     Cache::CacheService::acquire();
     Effect::EffectCatalogue catalogue = Effect::ObjectCatalogue::kinds();
     const Effect::EffectCatalogue filters = Effect::FilterCatalogue::kinds();
@@ -78,6 +137,7 @@ Services::~Services()
     Media::Direct3DService::Get().context().flush();
     Effect::EffectService::release();
     Cache::CacheService::release();
+    Plugin::InputService::release();
     held->figureList = App::Binding();
     Resource::ResourceService::release();
     Media::Direct3DService::release();
@@ -114,7 +174,13 @@ Picture readBack(const Media::ResourceBuffer& buffer)
     return picture;
 }
 
-Chain::Chain() : object(std::make_shared<Edit::Object>()) {}
+Chain::Chain()
+    : object(std::make_shared<Edit::Object>()), recorder(std::make_shared<Recorder>()),
+      cache(std::make_unique<Render::ResourceCache>(int64_t(16384) * 16384))
+{
+    object->effects.push_back(std::make_shared<HarnessInput>());
+    object->effects.push_back(std::make_shared<HarnessOutput>(recorder));
+}
 
 Chain::~Chain() = default;
 
@@ -122,6 +188,17 @@ void Chain::setRate(int32_t rate, int32_t scale)
 {
     scene_.videoRate = rate;
     scene_.videoScale = scale;
+}
+
+void Chain::setFrameSize(int32_t width, int32_t height)
+{
+    scene_.width = width;
+    scene_.height = height;
+}
+
+void Chain::setDrawingsDrawn(bool drawn)
+{
+    recorder->drawn = drawn;
 }
 
 Effect::EffectBase& Chain::add(const System::IniFile::SectionRef& section)
@@ -164,11 +241,33 @@ void Chain::prepare()
     section_ = Render::RenderSection(&scene_, frame_);
     section_.setObject(object);
     section_.sectionList = std::make_shared<Render::ObjectList>(Render::ObjectList{object});
+    section_.cache = cache.get();
+    recorder->drawings.clear();
 }
+
+namespace {
+
+Picture readFrame(Media::RenderBuffer& target)
+{
+    Picture picture(target.getWidth(), target.getHeight());
+    std::vector<uint16_t> halves(picture.pixels.size() * 4);
+    target.readBackInto(halves.data(), picture.width * 8);
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            picture.pixels[i][c] = halfToFloat(halves[i * 4 + c]);
+    return picture;
+}
+
+} // namespace
 
 Media::ResourceBufferPtr Chain::run(Media::ResourceBufferPtr input)
 {
     prepare();
+    auto& direct3D = Media::Direct3DService::Get();
+    if (!frameTarget)
+        frameTarget = std::make_unique<Media::RenderBuffer>(direct3D.PixelFormat, Media::Direct3DService::SampleDesc{});
+    frameTarget->createTexture2D(uint32_t(std::max(scene_.width, 1)), uint32_t(std::max(scene_.height, 1)));
+    section_.state.target = frameTarget.get();
     return section_.applyFilters(std::move(input), nullptr, nullptr);
 }
 
@@ -180,7 +279,56 @@ Result Chain::run(const Picture& input)
     result.picture = output != nullptr;
     if (output)
         result.image = readBack(*output);
+    result.drawings = recorder->drawings;
+    if (!result.drawings.empty() && recorder->drawn)
+        result.frame = readFrame(*frameTarget);
     return result;
+}
+
+std::vector<float> Chain::runAudio(const std::vector<float>& interleaved, int32_t audioRate)
+{
+    scene_.audioRate = audioRate;
+    const int64_t total = int64_t(interleaved.size() / 2);
+    std::vector<float> mixed(size_t(total) * 2, 0.0f);
+    auto at = [&](int32_t frame) {
+        return Render::RenderSection::sampleAt(uint32_t(audioRate), frame, scene_.videoRate, scene_.videoScale);
+    };
+    // One block and one mix buffer serve every frame (a filter hands its block back).
+    std::unique_ptr<Media::AudioBuffer> spare;
+    Media::AudioBuffer out;
+    for (int32_t frame = 0; at(frame) < total; ++frame) {
+        const int64_t start = at(frame);
+        const int32_t n = int32_t(std::min(at(frame + 1), total) - start);
+        if (n <= 0)
+            continue;
+        auto block = spare ? std::move(spare) : std::make_unique<Media::AudioBuffer>();
+        block->allocate(n, 2);
+        block->clear();
+        const float* from = interleaved.data() + start * 2;
+        float* left = block->getChannel(0);
+        float* right = block->getChannel(1);
+        for (int32_t i = 0; i < n; ++i) {
+            left[i] = from[i * 2];
+            right[i] = from[i * 2 + 1];
+        }
+        frame_ = frame;
+        prepare();
+        block = section_.filterAudioWalk(std::move(block));
+        if (!block || block->getSamples() == 0)
+            continue;
+        out.allocate(n, 2);
+        out.clear();
+        Effect::OutputAudioEffect::mixAudio(section_, out, *block);
+        float* to = mixed.data() + start * 2;
+        const float* mixedLeft = out.getChannel(0);
+        const float* mixedRight = out.getChannel(1);
+        for (int32_t i = 0; i < n; ++i) {
+            to[i * 2] = mixedLeft[i];
+            to[i * 2 + 1] = mixedRight[i];
+        }
+        spare = std::move(block);
+    }
+    return mixed;
 }
 
 } // namespace FilterHarness

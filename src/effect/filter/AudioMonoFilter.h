@@ -1,6 +1,7 @@
 #pragma once
-// Mixes the two channels towards mono.
-#include "effect/BuiltinEffect.h"
+// Mixes both channels of the sound into one signal on both sides.
+#include "effect/filter/FilterPass.h"
+#include "media/AudioBuffer.h"
 
 namespace Effect {
 
@@ -8,6 +9,10 @@ class AudioMonoFilter : public BuiltinEffect<AudioMonoFilter> {
 public:
     AudioMonoFilter();
     static const EffectKind kind;
+
+    // The block goes back through out, mixed in place.
+    void filterAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section,
+        std::unique_ptr<Media::AudioBuffer>& in) override;
 };
 
 } // namespace Effect

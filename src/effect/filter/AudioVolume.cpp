@@ -17,11 +17,28 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kVolume, kBalance };
+
 } // namespace
 
 AudioVolume::AudioVolume()
     : BuiltinEffect(kName, kFilter, kAudio, 2, u"音声効果", itemTable())
 {
+}
+
+void AudioVolume::filterAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section,
+    std::unique_ptr<Media::AudioBuffer>& in)
+{
+    out = std::move(in);
+    const float volume = float(table.number(kVolume).getCurrentValue(section) / 100.0);
+    section.gainLeft *= volume;
+    section.gainRight *= volume;
+    // A positive balance takes from the left, a negative one from the right.
+    const float balance = float(table.number(kBalance).getCurrentValue(section) / 100.0);
+    if (balance > 0)
+        section.gainLeft *= 1.0f - balance;
+    else if (balance < 0)
+        section.gainRight *= 1.0f + balance;
 }
 
 const EffectKind AudioVolume::kind{81, kName, &registerBuiltin<AudioVolume>};

@@ -16,11 +16,19 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kTransparency };
+
 } // namespace
 
 BasicAlpha::BasicAlpha()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
+}
+
+Media::ResourceBufferPtr BasicAlpha::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    section.state.opacity *= float(1.0 - number(kTransparency, section) / 100.0);
+    return input;
 }
 
 const EffectKind BasicAlpha::kind{75, kName, &registerBuiltin<BasicAlpha>};

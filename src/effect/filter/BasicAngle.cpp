@@ -18,11 +18,21 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kX, kY, kZ };
+
 } // namespace
 
 BasicAngle::BasicAngle()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
+}
+
+Media::ResourceBufferPtr BasicAngle::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    section.state.rotationX += float(number(kX, section));
+    section.state.rotationY += float(number(kY, section));
+    section.state.rotationZ += float(number(kZ, section));
+    return input;
 }
 
 const EffectKind BasicAngle::kind{76, kName, &registerBuiltin<BasicAngle>};

@@ -1,5 +1,7 @@
 #include "effect/filter/BasicExpand.h"
 
+#include "resource/ResourceService.h"
+
 namespace Effect {
 
 namespace {
@@ -20,11 +22,35 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kTop, kBottom, kLeft, kRight, kRepeat };
+
+// Image shaders 5 and 6: the texel at the pixel plus an offset, transparent or clamped outside.
+constexpr size_t kOffsetCopy = 5;
+constexpr size_t kClampedOffsetCopy = 6;
+
 } // namespace
 
 BasicExpand::BasicExpand()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
+}
+
+Media::ResourceBufferPtr BasicExpand::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int32_t top = roundedNumber(kTop, section), bottom = roundedNumber(kBottom, section);
+    const int32_t left = roundedNumber(kLeft, section), right = roundedNumber(kRight, section);
+    if (top <= 0 && bottom <= 0 && left <= 0 && right <= 0)
+        return input;
+    auto result = FilterPass::newBuffer(int64_t(input->getWidth()) + left + right,
+        int64_t(input->getHeight()) + top + bottom);
+    const struct {
+        int32_t offset[2];
+        int32_t pad[2];
+    } constants{{-left, -top}, {}};
+    // The centre stays: unequal margins move the picture against the object's position.
+    FilterPass::draw(Resource::ResourceService::Get().shaders().image(checked(kRepeat) ? kClampedOffsetCopy : kOffsetCopy),
+        *result, input.get(), nullptr, constants);
+    return result;
 }
 
 const EffectKind BasicExpand::kind{77, kName, &registerBuiltin<BasicExpand>};

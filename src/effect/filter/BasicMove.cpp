@@ -12,11 +12,21 @@ constexpr char16_t kName[] = u"座標";
 // Nothing but the position it adds to the object's.
 std::span<const ItemDecl> itemTable() { return MovePosition::kRows; }
 
+enum Item { kX, kY, kZ };
+
 } // namespace
 
 BasicMove::BasicMove()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
+}
+
+Media::ResourceBufferPtr BasicMove::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    section.state.x += float(number(kX, section));
+    section.state.y += float(number(kY, section));
+    section.state.z += float(number(kZ, section));
+    return input;
 }
 
 const EffectKind BasicMove::kind{73, kName, &registerBuiltin<BasicMove>};

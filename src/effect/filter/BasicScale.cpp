@@ -19,11 +19,22 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kZoom, kX, kY, kZ };
+
 } // namespace
 
 BasicScale::BasicScale()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
+}
+
+Media::ResourceBufferPtr BasicScale::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const float zoom = float(number(kZoom, section) / 100.0);
+    section.state.scaleX *= zoom * float(number(kX, section) / 100.0);
+    section.state.scaleY *= zoom * float(number(kY, section) / 100.0);
+    section.state.scaleZ *= zoom * float(number(kZ, section) / 100.0);
+    return input;
 }
 
 const EffectKind BasicScale::kind{74, kName, &registerBuiltin<BasicScale>};

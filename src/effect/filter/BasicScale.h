@@ -1,13 +1,15 @@
 #pragma once
-// Zooms the object.
-#include "effect/BuiltinEffect.h"
+// Zooms the object: multiplies the placement's zoom factors.
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class BasicScale : public BuiltinEffect<BasicScale> {
+class BasicScale : public BuiltinFilter<BasicScale> {
 public:
     BasicScale();
     static const EffectKind kind;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -19,11 +19,20 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kFacing, kHideBack };
+
 } // namespace
 
 CameraOption::CameraOption()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"カメラ制御", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"カメラ制御", itemTable())
 {
+}
+
+Media::ResourceBufferPtr CameraOption::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    section.state.culling = checked(kHideBack);
+    section.state.billboard = selected(kFacing);
+    return input;
 }
 
 const EffectKind CameraOption::kind{72, kName, &registerBuiltin<CameraOption>};

@@ -1,13 +1,15 @@
 #pragma once
-// How an object under camera control faces the camera and whether its back is drawn.
-#include "effect/BuiltinEffect.h"
+// How the camera-controlled drawing turns the object and whether it shows its back.
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class CameraOption : public BuiltinEffect<CameraOption> {
+class CameraOption : public BuiltinFilter<CameraOption> {
 public:
     CameraOption();
     static const EffectKind kind;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

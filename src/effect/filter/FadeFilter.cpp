@@ -1,5 +1,7 @@
 #include "effect/filter/FadeFilter.h"
 
+#include "effect/filter/FilterTime.h"
+
 namespace Effect {
 
 namespace {
@@ -17,11 +19,20 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kIn, kOut };
+
 } // namespace
 
 FadeFilter::FadeFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"切り替え効果", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"切り替え効果", itemTable())
 {
+}
+
+Media::ResourceBufferPtr FadeFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const FilterTime::Fade fade = FilterTime::objectFade(section, number(kIn, section), number(kOut, section));
+    section.state.opacity *= float(fade.gain);
+    return input;
 }
 
 const EffectKind FadeFilter::kind{63, kName, &registerBuiltin<FadeFilter>};

@@ -1,13 +1,15 @@
 #pragma once
-// Fades the object in at its start and out at its end.
-#include "effect/BuiltinEffect.h"
+// Fades the object's opacity in at its start and out at its end.
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class FadeFilter : public BuiltinEffect<FadeFilter> {
+class FadeFilter : public BuiltinFilter<FadeFilter> {
 public:
     FadeFilter();
     static const EffectKind kind;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

@@ -16,11 +16,19 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kGloss };
+
 } // namespace
 
 MaterialSetting::MaterialSetting()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"カメラ制御", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"カメラ制御", itemTable())
 {
+}
+
+Media::ResourceBufferPtr MaterialSetting::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    section.state.glossiness = float(number(kGloss, section) / 100.0);
+    return input;
 }
 
 const EffectKind MaterialSetting::kind{71, kName, &registerBuiltin<MaterialSetting>};

@@ -1,13 +1,15 @@
 #pragma once
-// The glossiness of objects lit under camera control.
-#include "effect/BuiltinEffect.h"
+// The glossiness the camera-controlled drawing gives the object.
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class MaterialSetting : public BuiltinEffect<MaterialSetting> {
+class MaterialSetting : public BuiltinFilter<MaterialSetting> {
 public:
     MaterialSetting();
     static const EffectKind kind;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

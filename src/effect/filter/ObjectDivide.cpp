@@ -1,5 +1,8 @@
 #include "effect/filter/ObjectDivide.h"
 
+#include <algorithm>
+
+
 namespace Effect {
 
 namespace {
@@ -17,11 +20,75 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kAcross, kDown };
+
+// The tiles of one call come in at most two widths and two heights. A tile that comes back
+// from the later filters unchanged in size is kept for the next tile of its size: the
+// region copy overwrites all of it, so no tile after the first of each size needs a new
+// (cleared) picture.
+class TileSpares {
+public:
+    Media::ResourceBufferPtr take(int64_t width, int64_t height)
+    {
+        for (auto& spare : spares)
+            if (spare && spare->getWidth() == width && spare->getHeight() == height)
+                return std::move(spare);
+        return FilterPass::newBuffer(width, height);
+    }
+    void keep(Media::ResourceBufferPtr picture)
+    {
+        for (auto& spare : spares)
+            if (!spare) {
+                spare = std::move(picture);
+                return;
+            }
+    }
+
+private:
+    Media::ResourceBufferPtr spares[4];
+};
+
 } // namespace
 
 ObjectDivide::ObjectDivide()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"配置", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"配置", itemTable())
 {
+}
+
+Media::ResourceBufferPtr ObjectDivide::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const int32_t n = std::max(roundedNumber(kAcross, section), 1), m = std::max(roundedNumber(kDown, section), 1);
+    const int64_t w = input->getWidth(), h = input->getHeight();
+    // Every drawing of the object becomes n x m drawings.
+    section.partCount *= n * m;
+    section.part *= n * m;
+    TileSpares spares;
+    for (int32_t r = 0; r < m; ++r) {
+        const int64_t y0 = r * h / m, th = (r + 1) * h / m - y0;
+        for (int32_t c = 0; c < n; ++c) {
+            const int64_t x0 = c * w / n, tw = (c + 1) * w / n - x0;
+            // More divisions than pixels leave tiles of nothing: they keep their drawing
+            // number but draw nothing.
+            if (tw > 0 && th > 0) {
+                auto tile = spares.take(tw, th);
+                tile->copyRegion(*input, int32_t(x0), int32_t(y0), int32_t(tw), int32_t(th));
+                // The tile's middle goes where it was in the whole picture.
+                Render::RenderSection drawing(section);
+                drawing.state.x += float(tw - w) * 0.5f + float(x0);
+                drawing.state.y += float(th - h) * 0.5f + float(y0);
+                auto picture = drawing.applyFilters(std::move(tile), this, &section);
+                if (picture) {
+                    drawing.outputVideo(picture.get());
+                    if (picture->getWidth() == tw && picture->getHeight() == th)
+                        spares.keep(std::move(picture));
+                }
+            }
+            ++section.part;
+        }
+    }
+    section.split = true;
+    section.anchorDraw(int32_t(w), int32_t(h));
+    return nullptr;
 }
 
 const EffectKind ObjectDivide::kind{62, kName, &registerBuiltin<ObjectDivide>};

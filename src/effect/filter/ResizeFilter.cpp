@@ -1,5 +1,9 @@
 #include "effect/filter/ResizeFilter.h"
 
+#include <cmath>
+
+#include "resource/ResourceService.h"
+
 namespace Effect {
 
 namespace {
@@ -20,11 +24,55 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kZoom, kX, kY, kNearest, kPixels };
+
+// Image shaders 11 (the texture at the quad's coordinates) and 19 (area-average resize).
+constexpr size_t kTexcoordPass = 11;
+constexpr size_t kAreaResize = 19;
+// The shared sampler with point filtering, clamped to the edge.
+constexpr auto kPointClamp = static_cast<FilterPass::Sampler>(6);
+
 } // namespace
 
 ResizeFilter::ResizeFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
+    : BuiltinFilter(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
+}
+
+Media::ResourceBufferPtr ResizeFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const float z = float(number(kZoom, section)) * 0.01f;
+    const float w = float(input->getWidth()), h = float(input->getHeight());
+    float sx, sy;
+    if (checked(kPixels)) {
+        sx = z * float(roundedNumber(kX, section)) / w;
+        sy = z * float(roundedNumber(kY, section)) / h;
+    } else {
+        sx = z * float(number(kX, section)) * 0.01f;
+        sy = z * float(number(kY, section)) * 0.01f;
+    }
+    if (sx == 1.0f && sy == 1.0f)
+        return input;
+    // A factor or size of nothing draws nothing this frame.
+    if (!(sx > 0.0f) || !(sy > 0.0f))
+        return nullptr;
+    const int64_t width = std::llround(double(w * sx)), height = std::llround(double(h * sy));
+    if (width < 1 || height < 1)
+        return nullptr;
+    auto result = FilterPass::newBuffer(width, height);
+    auto& shaders = Resource::ResourceService::Get().shaders();
+    if (checked(kNearest)) {
+        FilterPass::draw(shaders.image(kTexcoordPass), *result, input.get(), nullptr, nullptr, 0, FilterPass::Blend::kCopy,
+            kPointClamp);
+    } else {
+        const struct {
+            float inverseRatio[2];
+            float pad[2];
+        } constants{{1.0f / sx, 1.0f / sy}, {}};
+        FilterPass::draw(shaders.image(kAreaResize), *result, input.get(), nullptr, constants, FilterPass::Blend::kCopy,
+            FilterPass::kLinearClamp);
+    }
+    return result;
 }
 
 const EffectKind ResizeFilter::kind{54, kName, &registerBuiltin<ResizeFilter>};

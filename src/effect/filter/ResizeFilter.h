@@ -1,13 +1,15 @@
 #pragma once
-// Resizes the picture itself.
-#include "effect/BuiltinEffect.h"
+// Scales the picture by a factor or to a size in pixels, averaging when it shrinks.
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class ResizeFilter : public BuiltinEffect<ResizeFilter> {
+class ResizeFilter : public BuiltinFilter<ResizeFilter> {
 public:
     ResizeFilter();
     static const EffectKind kind;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

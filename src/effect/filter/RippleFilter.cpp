@@ -1,5 +1,8 @@
 #include "effect/filter/RippleFilter.h"
 
+#include "effect/EffectItemInteger.h"
+#include "effect/filter/FilterTime.h"
+
 namespace Effect {
 
 namespace {
@@ -24,11 +27,47 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Item { kCentreX, kCentreY, kGroup, kWidth, kHeight, kSpeed, kCount, kInterval, kAmplifier };
+
+struct RippleConstants {
+    float center[2];
+    float multiply[2];
+    float offset;
+    int32_t rippleNum;
+    int32_t interval;
+    int32_t amplifier;
+};
+
 } // namespace
 
-RippleFilter::RippleFilter()
-    : BuiltinEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
+struct RippleFilterShaders {
+    RippleFilterShaders() { ripple.loadEmbedded("ripple.frag"); }
+    Media::PixelShader ripple;
+};
+
+std::shared_ptr<RippleFilterShaders> RippleFilter::makeCommonResource()
 {
+    return std::make_shared<RippleFilterShaders>();
+}
+
+RippleFilter::RippleFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
+{
+}
+
+Media::ResourceBufferPtr RippleFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
+{
+    const float w = float(input->getWidth()), h = float(input->getHeight());
+    const int32_t interval = table.integer(kInterval).value + 1;
+    const RippleConstants constants{
+        {w * 0.5f + float(number(kCentreX, section)), h * 0.5f + float(number(kCentreY, section))},
+        {float(1.0 / (number(kWidth, section) * 2)), float(number(kHeight, section) * 0.5)},
+        float(FilterTime::sinceStart(section) * number(kSpeed, section)), interval * table.integer(kCount).value,
+        interval, interval * table.integer(kAmplifier).value};
+    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    FilterPass::draw(shaders().ripple, *result, input.get(), nullptr, constants, FilterPass::Blend::kCopy,
+        FilterPass::kLinearBorder);
+    return result;
 }
 
 const EffectKind RippleFilter::kind{50, kName, &registerBuiltin<RippleFilter>};

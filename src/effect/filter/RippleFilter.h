@@ -1,13 +1,20 @@
 #pragma once
-// Ripples spreading from a centre.
-#include "effect/BuiltinEffect.h"
+// Pushes pixels in and out along circles spreading from a centre, like ripples on water.
+#include <memory>
+
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class RippleFilter : public BuiltinEffect<RippleFilter> {
+struct RippleFilterShaders;
+
+class RippleFilter : public FilterEffect<RippleFilter, RippleFilterShaders> {
 public:
     RippleFilter();
     static const EffectKind kind;
+    static std::shared_ptr<RippleFilterShaders> makeCommonResource();
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

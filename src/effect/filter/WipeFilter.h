@@ -1,13 +1,15 @@
 #pragma once
-// Reveals and hides the object through a wipe mask.
-#include "effect/BuiltinEffect.h"
+// Reveals the object at its start and hides it at its end through a transition mask.
+#include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class WipeFilter : public BuiltinEffect<WipeFilter> {
+class WipeFilter : public BuiltinFilter<WipeFilter> {
 public:
     WipeFilter();
     static const EffectKind kind;
+
+    Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
 
 } // namespace Effect

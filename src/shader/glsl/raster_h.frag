@@ -1,0 +1,4 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// ラスター across the rows.
+#include "raster.glsl"

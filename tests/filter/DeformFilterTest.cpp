@@ -1,0 +1,386 @@
+// The filters that move pixels: 領域拡張, 反転, リサイズ, 極座標変換, ディスプレイスメントマップ,
+// ラスター, 波紋 and ワイプ.
+#include "FilterTestSupport.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <filesystem>
+
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectRequest.h"
+#include "effect/filter/DisplacementFilter.h"
+#include "resource/ResourceService.h"
+#include "system/FilesTestSupport.h"
+#include "undo/UpdateFlags.h"
+
+namespace {
+
+using namespace FilterTest;
+
+class DeformFilterTest : public Fixture {};
+
+// The chain of one filter run on a buffer: the result, and whether it is the very input.
+struct Same {
+    bool picture = false;
+    bool inputReturned = false;
+};
+Same runOnBuffer(const std::string& section, const Picture& input)
+{
+    FilterHarness::Chain chain;
+    chain.add(section);
+    auto buffer = FilterHarness::upload(input);
+    const Media::ResourceBuffer* before = buffer.get();
+    auto out = chain.run(std::move(buffer));
+    return {out != nullptr, out.get() == before};
+}
+
+// Bilinear sampling at a position in pixels (pixel centres at .5), transparent outside.
+Pixel bilinear(const Picture& p, float px, float py)
+{
+    const float fx = px - 0.5f, fy = py - 0.5f;
+    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    const float wx = fx - float(x0), wy = fy - float(y0);
+    Pixel out{};
+    for (int c = 0; c < 4; ++c) {
+        const float top = texel(p, x0, y0)[c] * (1 - wx) + texel(p, x0 + 1, y0)[c] * wx;
+        const float bottom = texel(p, x0, y0 + 1)[c] * (1 - wx) + texel(p, x0 + 1, y0 + 1)[c] * wx;
+        out[size_t(c)] = top * (1 - wy) + bottom * wy;
+    }
+    return out;
+}
+
+TEST_F(DeformFilterTest, NothingToDoReturnsTheInputBuffer)
+{
+    for (const char* section : {"effect.name=領域拡張", "effect.name=反転", "effect.name=リサイズ",
+             "effect.name=リサイズ\nピクセル数でサイズ指定=1\nX=6\nY=4", "effect.name=ラスター\n横幅=0",
+             "effect.name=ラスター\n高さ=0.4", "effect.name=ワイプ\nイン=0\nアウト=0",
+             "effect.name=ディスプレイスメントマップ\nサイズ=0.4", "effect.name=ディスプレイスメントマップ\n縦横比=-100"}) {
+        const Same r = runOnBuffer(section, noisy(6, 4));
+        EXPECT_TRUE(r.picture) << section;
+        EXPECT_TRUE(r.inputReturned) << section;
+    }
+    // A ripple of no height still makes a new, equal picture.
+    const Picture input = noisy(9, 7);
+    const auto flat = runOne("effect.name=波紋\n高さ=0", input);
+    EXPECT_TRUE(same(flat.image, input, kOnePass));
+    EXPECT_FALSE(runOnBuffer("effect.name=波紋\n高さ=0", input).inputReturned);
+}
+
+TEST_F(DeformFilterTest, ExpandAddsMarginsTransparentOrRepeatingTheBorder)
+{
+    const Picture input = noisy(5, 4);
+    const auto plain = runOne("effect.name=領域拡張\n上=2\n左=1\n右=3", input);
+    EXPECT_TRUE(same(plain.image, made(9, 6, [&](uint32_t x, uint32_t y) { return texel(input, int(x) - 1, int(y) - 2); }),
+        kOnePass));
+    EXPECT_EQ(plain.placement.centreX, 0) << "the centre is not corrected";
+
+    const auto repeated = runOne("effect.name=領域拡張\n右=10\n塗りつぶし=1", input);
+    EXPECT_TRUE(same(repeated.image,
+        made(15, 4, [&](uint32_t x, uint32_t y) { return texel(input, int(x), int(y), true); }), kOnePass));
+}
+
+TEST_F(DeformFilterTest, InvertFlipsAndInvertsLuminanceHueAndTransparency)
+{
+    const Picture input = noisy(5, 3);
+    const auto flipped = runOne("effect.name=反転\n上下反転=1\n左右反転=1", input);
+    EXPECT_TRUE(same(flipped.image, made(5, 3, [&](uint32_t x, uint32_t y) { return input.at(4 - x, 2 - y); }),
+        kOnePass));
+
+    // Transparent turns opaque white, opaque turns into a hole, half keeps its colour at 1 - a.
+    const Picture holes = made(3, 1, [](uint32_t x, uint32_t) {
+        return x == 0 ? Pixel{0, 0, 0, 0} : x == 1 ? Pixel{0.2f, 0.4f, 0.6f, 1} : Pixel{0.1f, 0.2f, 0.3f, 0.5f};
+    });
+    const auto alpha = runOne("effect.name=反転\n透明度反転=1", holes);
+    EXPECT_TRUE(near(alpha.image.at(0, 0), {1, 1, 1, 1}, kOnePass));
+    EXPECT_TRUE(near(alpha.image.at(1, 0), {0, 0, 0, 0}, kOnePass));
+    EXPECT_TRUE(near(alpha.image.at(2, 0), {0.1f, 0.2f, 0.3f, 0.5f}, kOnePass));
+
+    // Luminance: black to white; hue: red to the colour of negated chroma at equal luminance.
+    const Picture colours = made(2, 1, [](uint32_t x, uint32_t) { return x == 0 ? Pixel{0, 0, 0, 1} : Pixel{1, 0, 0, 1}; });
+    const auto luminance = runOne("effect.name=反転\n輝度反転=1", colours);
+    EXPECT_TRUE(near(luminance.image.at(0, 0), {1, 1, 1, 1}, kPasses));
+    const auto hue = runOne("effect.name=反転\n色相反転=1", colours);
+    const float y = 0.299f, u = 0.169f, v = -0.5f;
+    EXPECT_TRUE(near(hue.image.at(1, 0), {y + 1.402f * v, y - 0.344f * u - 0.714f * v, y + 1.772f * u, 1}, kPasses));
+
+    // Both at once on translucent colours, against the straight-colour formula.
+    const auto both = runOne("effect.name=反転\n輝度反転=1\n色相反転=1", input);
+    EXPECT_TRUE(same(both.image, made(5, 3, [&](uint32_t x, uint32_t yy) {
+        const Pixel p = input.at(x, yy);
+        const float a = p[3], r = p[0] / a, g = p[1] / a, b = p[2] / a;
+        const float ly = 1 - (0.299f * r + 0.587f * g + 0.114f * b);
+        const float lu = -(-0.169f * r - 0.331f * g + 0.5f * b), lv = -(0.5f * r - 0.419f * g - 0.081f * b);
+        return Pixel{(ly + 1.402f * lv) * a, (ly - 0.344f * lu - 0.714f * lv) * a, (ly + 1.772f * lu) * a, a};
+    }), kPasses));
+}
+
+TEST_F(DeformFilterTest, ResizeScalesToSizesOrNothing)
+{
+    const Picture input = noisy(4, 3);
+    const auto doubled = runOne("effect.name=リサイズ\n拡大率=200\n補間なし=1", input);
+    EXPECT_TRUE(same(doubled.image, made(8, 6, [&](uint32_t x, uint32_t y) { return input.at(x / 2, y / 2); }),
+        kOnePass));
+
+    const auto pixels = runOne("effect.name=リサイズ\nピクセル数でサイズ指定=1\nX=320\nY=240", input);
+    EXPECT_EQ(pixels.image.width, 320u);
+    EXPECT_EQ(pixels.image.height, 240u);
+
+    // A quarter averages the 4 x 4 block through a 3 x 3 grid of bilinear samples.
+    const Picture big = noisy(8, 8);
+    const auto quarter = runOne("effect.name=リサイズ\n拡大率=25", big);
+    ASSERT_EQ(quarter.image.width, 2u);
+    Pixel mean{};
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c)
+                mean[size_t(c)] += big.at(x, y)[size_t(c)] / 16;
+    // The grid samples weigh the block's inner pixels more, so only the order is checked.
+    EXPECT_TRUE(near(quarter.image.at(0, 0), mean, 0.1f));
+
+    for (const char* none : {"effect.name=リサイズ\n拡大率=0", "effect.name=リサイズ\nX=10\n拡大率=1"})
+        EXPECT_FALSE(runOne(none, input).picture) << none;
+}
+
+TEST_F(DeformFilterTest, PolarTransformMakesACentredSquare)
+{
+    const auto r = runOne("effect.name=極座標変換", filled(30, 20, {1, 1, 1, 1}));
+    const uint32_t side = uint32_t(std::ceil(2.0 * 50 / 3.141592653589793));
+    ASSERT_EQ(r.image.width, side);
+    ASSERT_EQ(r.image.height, side);
+    EXPECT_EQ(r.placement.centreX, 0);
+    // Opaque inside the outer circle, transparent outside it.
+    EXPECT_NEAR(r.image.at(side / 2 + 5, side / 2)[3], 1.0f, kSampler);
+    EXPECT_EQ(r.image.at(0, 0)[3], 0.0f);
+
+    // Rows become circles: at distance d from the centre the picture's row d x H / rsize.
+    const Picture rows = made(30, 20, [](uint32_t, uint32_t y) { return Pixel{float(y) / 19, 0, 0, 1}; });
+    const auto rings = runOne("effect.name=極座標変換", rows);
+    const double rsize = 50 / 3.141592653589793;
+    for (uint32_t x = 18; x < 30; ++x) {
+        const double dx = x + 0.5 - rsize, dy = 16.5 - rsize;
+        const float v = float(std::sqrt(dx * dx + dy * dy) * 20 / rsize);
+        ASSERT_TRUE(near(rings.image.at(x, 16), bilinear(rows, 15, v), kSampler)) << x;
+    }
+}
+
+// A folder with one-colour map pictures, removed at the end.
+class DisplacementTest : public DeformFilterTest {
+protected:
+    void SetUp() override
+    {
+        DeformFilterTest::SetUp();
+        root = FilesTest::makeTempFolder();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        DeformFilterTest::TearDown();
+    }
+    std::string map(const char* name, QColor colour)
+    {
+        QImage image(16, 16, QImage::Format_RGBA8888);
+        image.fill(colour);
+        const std::string path = root + "/" + name;
+        EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        return path;
+    }
+    std::string root;
+};
+
+TEST_F(DisplacementTest, MapValuesMoveThePicture)
+{
+    const Picture input = noisy(160, 4);
+    const std::string fit = "effect.name=ディスプレイスメントマップ\nぼかし=0\n元のサイズに合わせる=1\n";
+    // Mid-grey and transparent maps hold no value. Pictures are read in 8 bits, where grey
+    // 128 is 1/510 above the middle: a strength of 1 keeps that shift to a sampler step.
+    const auto grey = runOne(fit + "変形X=1\n変形Y=1\nマップの種類=" + map("grey.png", QColor(128, 128, 128)), input);
+    EXPECT_TRUE(same(grey.image, input, 2 * kSampler));
+    const auto clear = runOne(fit + "変形X=100\n変形Y=100\nマップの種類=" + map("clear.png", QColor(0, 0, 0, 0)), input);
+    EXPECT_TRUE(same(clear.image, input, kSampler));
+
+    // Full red moves by 変形X inside the map; its border softens into the transparent
+    // outside, so only pixels whose four map samples lie within it are checked.
+    const auto red = runOne(fit + "変形X=100\nマップの種類=" + map("red.png", QColor(255, 0, 0)), input);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 5; x < 60; ++x)
+            ASSERT_TRUE(near(red.image.at(x, y), input.at(x + 100, y), kSampler)) << x << ", " << y;
+
+    // A named buffer of the frame serves as the map too.
+    const auto named = runOne("effect.name=ディスプレイスメントマップ\nぼかし=0\n元のサイズに合わせる=1\n変形X=100\nマップの種類=*map",
+        input, [](FilterHarness::Chain& chain) {
+            chain.namedBuffers().add("map", FilterHarness::upload(filled(16, 16, {1, 0, 0, 1})));
+        });
+    for (uint32_t x = 5; x < 60; ++x)
+        ASSERT_TRUE(near(named.image.at(x, 1), input.at(x + 100, 1), kSampler)) << x;
+
+    // A map placed away from the picture moves nothing.
+    const auto away = runOne("effect.name=ディスプレイスメントマップ\nぼかし=0\nX=2000\n変形X=100\nマップの種類="
+            + root + "/red.png",
+        input);
+    EXPECT_TRUE(same(away.image, input, kSampler));
+}
+
+TEST_F(DisplacementTest, ZoomAndTurnModes)
+{
+    const Picture input = noisy(32, 32);
+    const std::string fit = "effect.name=ディスプレイスメントマップ\nぼかし=0\n元のサイズに合わせる=1\n";
+    // Zoom 100 with full red and green: each pixel shows the picture halfway to the map's
+    // centre (the middle of the picture), so it is magnified twice there.
+    const auto zoom = runOne(fit + "変形方法=拡大変形\n拡大変形=100\nマップの種類=" + map("yellow.png", QColor(255, 255, 0)), input);
+    for (uint32_t y = 4; y < 28; ++y)
+        for (uint32_t x = 4; x < 28; ++x)
+            ASSERT_TRUE(near(zoom.image.at(x, y), bilinear(input, (x + 0.5f + 16) / 2, (y + 0.5f + 16) / 2), kSampler))
+                << x << ", " << y;
+    // Turn 100 with full red turns every corner by a whole turn: nothing moves.
+    const auto turn = runOne(fit + "変形方法=回転変形\n回転変形=100\nマップの種類=" + map("red.png", QColor(255, 0, 0)), input);
+    for (uint32_t y = 4; y < 28; ++y)
+        for (uint32_t x = 4; x < 28; ++x)
+            ASSERT_TRUE(near(turn.image.at(x, y), input.at(x, y), kSampler)) << x << ", " << y;
+}
+
+TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
+{
+    auto effect = defaultEffect<Effect::DisplacementFilter>(u"ディスプレイスメントマップ")->clone();
+    System::IniFile document;
+    document.loadMemory("[0]\n変形方法=回転変形\n");
+    effect->loadIniSectionParameter(document.getSection("0"));
+    effect->updateItemStates();
+    std::vector<std::u16string> shown;
+    for (size_t i = 0; i < effect->items.size(); ++i)
+        if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect->items[i]); number && number->shown)
+            shown.push_back(number->name);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"X", u"Y", u"回転", u"サイズ", u"縦横比", u"ぼかし", u"回転変形"}));
+
+    // A changed item redraws the panes that show the effect, and is left to the framework.
+    Undo::UpdateFlags flags;
+    Effect::EffectRequest request;
+    request.code = Effect::EffectRequest::kItemChanged;
+    request.edit = &flags;
+    EXPECT_FALSE(effect->onRequest(request));
+    EXPECT_TRUE(flags.refreshSetting);
+}
+
+TEST_F(DeformFilterTest, RasterGrowsByTwiceItsAmplitudeAndRepeatsItself)
+{
+    const Picture input = noisy(20, 16);
+    const auto across = runOne("effect.name=ラスター\n横幅=5\n高さ=8", input);
+    EXPECT_EQ(across.image.width, 30u);
+    EXPECT_EQ(across.image.height, 16u);
+    const auto down = runOne("effect.name=ラスター\n横幅=5\n高さ=8\n縦ラスター=1", input);
+    EXPECT_EQ(down.image.width, 20u);
+    EXPECT_EQ(down.image.height, 26u);
+
+    // Standing still without a cycle; the random wave the same on every run.
+    auto at = [&](const std::string& items, int32_t frame) {
+        return runOne("effect.name=ラスター\n横幅=5\n高さ=8\n" + items, input, [&](auto& c) { c.setFrame(frame); }).image;
+    };
+    EXPECT_TRUE(same(at("周期=0", 0), at("周期=0", 17), 0));
+    EXPECT_FALSE(same(at("周期=1", 0), at("周期=1", 17), 0));
+    EXPECT_TRUE(same(at("ランダム振幅=1", 5), at("ランダム振幅=1", 5), 0));
+
+    // Each row shifted and smeared over the range the wave covers between its neighbours;
+    // the phase is 0 at the middle row: cycle = 8 x (16 / 8 + 1) - 16 / 2.
+    const auto still = at("周期=0", 0);
+    auto wave = [](int p) { return std::sin((p + 16.0) * 2 * 3.141592653589793 / 8); };
+    const Picture expected = made(30, 16, [&](uint32_t x, uint32_t y) {
+        const double w0 = wave(int(y) - 1), w1 = wave(int(y) + 1);
+        const int lo = int(std::trunc(std::min(w0, w1) * 5 + 0.5)), hi = int(std::trunc(std::max(w0, w1) * 5 + 0.5));
+        Pixel sum{};
+        for (int k = lo; k <= hi; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[size_t(c)] += texel(input, int(x) - 5 + k, y)[size_t(c)] / float(hi - lo + 1);
+        return sum;
+    });
+    EXPECT_TRUE(same(still, expected, kPasses));
+}
+
+TEST_F(DeformFilterTest, RandomRasterSumsNineNoisySinesAndReadsNothingBeforeTheNoise)
+{
+    // The smoothed noise the shader reads (256 x 256 single floats).
+    auto& noiseImage = Resource::ResourceService::Get().smoothedNoiseImage();
+    std::vector<float> noise(256 * 256);
+    noiseImage.readBack(noise.data(), 256 * 4);
+    auto at = [&](int column, int row) { return column < 0 || row < 0 ? 0.0f : noise[size_t(row) * 256 + size_t(column)]; };
+    auto wrap = [](float position, int first) {
+        const int n = int(std::trunc(position)) + first;
+        return n < 0 ? -(-n % 256) : n % 256;
+    };
+    // Frame 30 at 周期 -4.3: cycle = 1 x (-4.3 x 8) + 8 x (16 / 8 + 1) - 8, so the first rows
+    // have negative indices, which read 0. A wide amplitude makes every noise value count.
+    const float cycle = 1.0f * (-4.3f * 8) + 24 - 8;
+    auto wave = [&](int p) {
+        const float weights[9] = {16, 8, 4, 8, 4, 2, 4, 2, 1};
+        float sum = 0;
+        for (int m = 0; m < 3; ++m) {
+            const float octave = float(1 << m);
+            const float u1 = (float(p) + cycle) * octave, u2 = (float(p) + cycle * 0.5f) * octave,
+                        u3 = (float(p) + cycle * 0.25f) * octave;
+            const int n1 = wrap(u1 * 0.125f, 1 + m), n2 = wrap(u2 * 0.125f, 7 + m), n3 = wrap(u3 * 0.125f, 13 + m);
+            const float k = 6.2831855f / 8;
+            sum += weights[m * 3] * std::sin(u1 * k) * at(n1, 0) + weights[m * 3 + 1] * std::sin(u2 * k) * at(7 + m, n2)
+                + weights[m * 3 + 2] * std::sin(u3 * k) * at(n3, n3);
+        }
+        return sum / 49;
+    };
+    const Picture input = noisy(20, 16);
+    const auto r = runOne("effect.name=ラスター\n横幅=100\n高さ=8\n周期=-4.3\nランダム振幅=1", input,
+        [](FilterHarness::Chain& c) { c.setFrame(30); });
+    const Picture expected = made(220, 16, [&](uint32_t x, uint32_t y) {
+        const float w0 = wave(int(y) - 1), w1 = wave(int(y) + 1);
+        const int lo = int(std::trunc(std::min(w0, w1) * 100 + 0.5f)), hi = int(std::trunc(std::max(w0, w1) * 100 + 0.5f));
+        Pixel sum{};
+        for (int k = lo; k <= hi; ++k)
+            for (int c = 0; c < 4; ++c)
+                sum[size_t(c)] += texel(input, int(x) - 100 + k, y)[size_t(c)] / float(hi - lo + 1);
+        return sum;
+    });
+    EXPECT_TRUE(same(r.image, expected, kPasses));
+}
+
+TEST_F(DeformFilterTest, RippleLeavesTheCentreAndMovesAlongTheRadius)
+{
+    const Picture input = noisy(21, 21);
+    // Half a wavelength behind the front every pixel shows the picture from nearer the centre.
+    const auto r = runOne("effect.name=波紋\n幅=30\n高さ=15\n速度=0", input);
+    EXPECT_TRUE(near(r.image.at(10, 10), input.at(10, 10), kOnePass)) << "the centre is never moved";
+    EXPECT_FALSE(same(r.image, input, kSampler));
+    // At t = 0 every pixel lies in ripple -1: s = (cos(2 pi (1 - r / 60)) - 1) x 7.5 / r.
+    for (uint32_t y = 0; y < 21; ++y)
+        for (uint32_t x = 0; x < 21; ++x) {
+            const float dx = x + 0.5f - 10.5f, dy = y + 0.5f - 10.5f, d = std::sqrt(dx * dx + dy * dy);
+            if (d <= 0)
+                continue;
+            const float s = (std::cos(6.2831855f * (1 - d / 60)) - 1) * 7.5f / d;
+            ASSERT_TRUE(near(r.image.at(x, y), bilinear(input, x + 0.5f + dx * s, y + 0.5f + dy * s), kSampler))
+                << x << ", " << y;
+        }
+    // With a ripple count nothing exists before the front has moved.
+    const auto none = runOne("effect.name=波紋\n幅=30\n高さ=15\n速度=0\n波紋数=1", input);
+    EXPECT_TRUE(same(none.image, input, kOnePass));
+}
+
+TEST_F(DeformFilterTest, WipeHidesThePictureThroughTheMaskAsItFades)
+{
+    const Picture input = filled(20, 20, {1, 1, 1, 1});
+    auto at = [&](const std::string& items, int32_t frame) {
+        return runOne("effect.name=ワイプ\nぼかし=0\nアウト=0\n" + items, input, [&](auto& c) { c.setFrame(frame); });
+    };
+    const auto hidden = at("イン=1", 0);
+    EXPECT_TRUE(same(hidden.image, filled(20, 20, {0, 0, 0, 0}), kOnePass));
+    const auto shown = at("イン=1", 30);
+    EXPECT_TRUE(same(shown.image, input, 0));
+    // Halfway some of the picture shows, and the inverted mask shows the rest.
+    const auto half = at("イン=1", 15), inverted = at("イン=1\n反転(イン)=1", 15);
+    float sum = 0, shownPixels = 0;
+    for (uint32_t i = 0; i < 400; ++i) {
+        sum += half.image.pixels[i][3] + inverted.image.pixels[i][3];
+        shownPixels += half.image.pixels[i][3];
+    }
+    EXPECT_GT(shownPixels, 20);
+    EXPECT_LT(shownPixels, 380);
+    EXPECT_NEAR(sum, 400, 4);
+}
+
+} // namespace
