@@ -107,6 +107,7 @@ void ModuleService::loadTrustList()
 {
     constexpr const char* kPlace = "Plugin::ModuleService::loadTrustList";
     trustMap.clear();
+    listFaulty = false;
     System::IniFile document;
     try {
         document.loadFile(kTrustFile);
@@ -127,11 +128,13 @@ void ModuleService::loadTrustList()
             const std::u16string key = System::Utf8ToWide(name);
             if (!isAcceptableKey(key)) {
                 System::Log::warn(kPlace, "invalid trust entry name [%s] skipped", name.c_str());
+                listFaulty = true;
                 continue;
             }
             trustMap.try_emplace(key, TrustEntry{trust, digest, false, false});
         } catch (const std::exception& e) {
             System::Log::warn(kPlace, "trust entry [%s] skipped: %s", name.c_str(), e.what());
+            listFaulty = true;
         }
     }
 }
@@ -140,7 +143,7 @@ void ModuleService::saveTrustList()
 {
     const bool unchanged = std::all_of(trustMap.begin(), trustMap.end(),
         [](const auto& entry) { return entry.second.seen && !entry.second.changed; });
-    if (unchanged)
+    if (unchanged && !listFaulty)
         return;
     std::string text;
     for (const auto& [key, entry] : trustMap) {
@@ -154,6 +157,7 @@ void ModuleService::saveTrustList()
         const std::u16string path = System::FileName::expand(kTrustFile);
         System::Log::verbose("System::IniFile::Save::Save", "saveFile : %s", utf8(path).c_str());
         System::File::writeAtomically(path, text);
+        listFaulty = false;
     } catch (const std::exception& e) {
         System::Log::warn("Plugin::ModuleService::saveTrustList", "trust list not written: %s", e.what());
     }

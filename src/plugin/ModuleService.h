@@ -84,6 +84,8 @@ private:
 
     std::map<std::u16string, TrustEntry> trustMap;
     bool installFlag = false;
+    // A section of the file was skipped: the next save writes the list out clean.
+    bool listFaulty = false;
     std::vector<InstallFile> installList;
 };
 
