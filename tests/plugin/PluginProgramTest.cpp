@@ -34,6 +34,8 @@ struct PluginRun {
         const fs::path& from = kSamples)
     {
         fs::create_directories(pluginFolder);
+        // Whatever the umask: a folder others can write would be refused.
+        fs::permissions(pluginFolder, fs::perms::owner_all);
         const fs::path target = pluginFolder / sample;
         fs::copy_file(from / sample, target, fs::copy_options::overwrite_existing);
         fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
