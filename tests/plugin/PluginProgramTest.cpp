@@ -48,10 +48,13 @@ struct PluginRun {
     std::string trust;
 
     // Runs the program on the project until the log holds `until`, then ends it with SIGTERM.
+    // Settings the run starts with, after the logger and edit sections.
+    std::string settings;
+
     std::string run(const std::string& until)
     {
         program.writeFile(program.dataFolder() / "tarvok2.ini",
-            "[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n");
+            "[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n" + settings);
         if (!trust.empty())
             program.writeFile(program.dataFolder() / "module.ini", trust);
         const fs::path project = program.root / "p.tvp2";
@@ -179,6 +182,8 @@ TEST(PluginProgram, APluginWindowBecomesAPaneOnX11)
         SCOPED_TRACE(x11 ? "xcb" : "offscreen");
         PluginRun run;
         run.install("window_fixture.tvx2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
+        // Shown from the start, so that it is laid out and drawn.
+        run.settings = "[Window.Fixture window]\r\nhide=0\r\n";
         if (x11) {
             run.program.environment.insert("QT_QPA_PLATFORM", "xcb");
             run.program.environment.insert("DISPLAY", display);
@@ -188,8 +193,10 @@ TEST(PluginProgram, APluginWindowBecomesAPaneOnX11)
         const std::string log = run.run("startup finished.");
         EXPECT_EQ(contains(log, "register window client [Fixture window]"), x11) << log;
         EXPECT_EQ(contains(log, "window client not embedded [Fixture window]"), !x11) << log;
+        EXPECT_EQ(contains(log, "show window client [Fixture window]"), x11) << log;
         const std::string settings = run.program.readFile(run.program.dataFolder() / "tarvok2.ini");
-        EXPECT_EQ(contains(settings, "[Window.Fixture window]"), x11) << settings;
+        EXPECT_TRUE(contains(settings, "[Window.Fixture window]")) << settings;
+        EXPECT_FALSE(contains(log, "[ERROR]")) << log;
     }
     xvfb.terminate();
     xvfb.waitForFinished(10000);
