@@ -20,7 +20,10 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
 #include "platform/ui/KeyMap.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
+#include "plugin/PluginLogger.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "system/EventService.h"
@@ -119,7 +122,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Window::WindowMouseService> mouseService;
     ServiceHolder<Window::WindowService> windowService;
     windowService->footer().setProgress(u"Initializing...", u"", 0.0f);
-    ServiceHolder<Plugin::LogHandleRegistry> pluginLogHandles;
+    ServiceHolder<Plugin::LogHandleList> pluginLogHandles;
     ServiceHolder<Plugin::InputService> inputService;
     ServiceHolder<Plugin::OutputService> outputService;
     ServiceHolder<Plugin::ScriptService> scriptService;
@@ -189,11 +192,11 @@ void runServices(const std::function<void()>& afterStartup)
     renderService->stop();
 }
 
+// The running program's own file, whatever its path: no shell and no length limit.
 void relaunch()
 {
-    const std::string self = Platform::executablePath();
-    if (!Platform::spawnDetached(self, {"-restart"}))
-        System::Log::error("App::runProgram", "restart failed. (%s)", self.c_str());
+    if (!Platform::spawnDetached("/proc/self/exe", {"-restart"}))
+        System::Log::error("App::runProgram", "restart failed. (%s)", Platform::executablePath().c_str());
 }
 
 } // namespace
