@@ -30,10 +30,14 @@ inline std::string logText(const LogCapture& log)
 struct PlatformLog {
     PlatformLog()
     {
-        Platform::setLogHook([this](int, const char*, const std::string& text) { lines.push_back(text); });
+        Platform::setLogHook([this](int level, const char*, const std::string& text) {
+            lines.push_back(text);
+            levels.push_back(level);
+        });
     }
     ~PlatformLog() { Platform::setLogHook({}); }
     std::vector<std::string> lines;
+    std::vector<int> levels;
 };
 
 } // namespace DialogTest
