@@ -9,6 +9,7 @@
 #include "app/Placeholders.h"
 #include "app/ProgramLists.h"
 #include "app/RenderBindings.h"
+#include "dialog/DialogItem.h"
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
 #include "edit/EditService.h"
@@ -123,6 +124,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Window::WindowMouseService> mouseService;
     ServiceHolder<Window::WindowService> windowService;
     Dialog::MessageBoxBinding messageBoxes;
+    Dialog::useStyleFont();
     windowService->footer().setProgress(u"Initializing...", u"", 0.0f);
     ServiceHolder<Plugin::LogHandleRegistry> pluginLogHandles;
     ServiceHolder<Plugin::InputService> inputService;

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "system/Exception.h"
+#include "system/SettingService.h"
+#include "system/StyleMetrics.h"
 #include "system/Text.h"
 #include "system/TranslateService.h"
 #include "window/ToolTips.h"
@@ -26,6 +28,19 @@ std::u16string translated(Translate::TranslateService::Table table, const std::u
 
 std::u16string dialogText(const std::u16string& text) { return translated(Translate::TranslateService::Dialog, text); }
 std::u16string messageText(const std::u16string& text) { return translated(Translate::TranslateService::Message, text); }
+
+void useStyleFont()
+{
+    auto* settings = Setting::SettingService::get();
+    if (!settings)
+        return;
+    const auto fields = settings->font().findValue("Control").split(",");
+    if (fields.empty())
+        return;
+    const float size = fields[0].toFloat(0.0f);
+    const std::u16string family = fields.size() > 1 ? fields[1].toString() : Setting::defaultFamily;
+    Platform::DialogHost::setControlFont(family, int(size + 0.5f));
+}
 
 std::u16string cutText(const std::u16string& text, size_t units)
 {

@@ -74,6 +74,9 @@ public:
 // while a language file is active.
 std::u16string dialogText(const std::u16string& text);
 std::u16string messageText(const std::u16string& text);
+// Dialog controls take the style's "Control" font ("size[,family]", the default family
+// when none is named); without the setting service they keep Qt's.
+void useStyleFont();
 // The first `units` UTF-16 units of a text, one less when the cut would split a pair.
 std::u16string cutText(const std::u16string& text, size_t units);
 

@@ -133,3 +133,20 @@ TEST(FileMenuProgram, AviExportWithTheSettingButtonWritesYuy2AndACancelledDialog
         "yuyv422,10\n");
     EXPECT_FALSE(fs::exists(cancelled));
 }
+
+TEST(FileMenuProgram, ABackupOpenedFromTheMenuKeepsNoPathSoSavingAsksWhere)
+{
+    ProgramRun program;
+    const fs::path backup = program.dataFolder() / "Backup" / "AutoBackup_2026-12-14_10-00-00-000.tvp2";
+    program.writeFile(backup, kProject);
+    const std::string log = runWith(program, R"([
+        {"menu": ["ファイル", "バックアップしたプロジェクト", "1 )" + backup.string() + R"("]},
+        {"key": "Ctrl+S"},
+        {"dialog": "save", "button": "Cancel"}
+    ])");
+    EXPECT_TRUE(has(log, "load project file : " + backup.string())) << log;
+    // Saving asks for a place instead of writing into the backup folder.
+    EXPECT_TRUE(has(log, "save file dialog [save]")) << log;
+    EXPECT_FALSE(has(log, "save project file : " + backup.string())) << log;
+    EXPECT_EQ(program.readFile(backup), kProject);
+}

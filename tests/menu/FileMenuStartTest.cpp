@@ -39,6 +39,7 @@ TEST(FileMenuStart, CtrlNOpensTheNewProjectDialogCentredOverTheMainWindow)
 {
     QString title;
     QRect dialog, owner;
+    bool dialogEnabled = false, mainEnabled = true;
     std::vector<std::u16string> before, after;
     const int code = App::runProgram([&] {
         auto* window = Window::WindowService::get();
@@ -49,6 +50,9 @@ TEST(FileMenuStart, CtrlNOpensTheNewProjectDialogCentredOverTheMainWindow)
             QTimer::singleShot(0, [&, main] {
                 if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                     title = modal->windowTitle();
+                    // The guard disabled the main window, not the dialog it owns.
+                    dialogEnabled = modal->isEnabled();
+                    mainEnabled = main->isEnabled();
                     dialog = modal->frameGeometry();
                     owner = main->frameGeometry();
                     modal->reject();
@@ -67,6 +71,8 @@ TEST(FileMenuStart, CtrlNOpensTheNewProjectDialogCentredOverTheMainWindow)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(title, QString::fromUtf8("プロジェクトを新規作成"));
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_FALSE(mainEnabled);
     EXPECT_NEAR(dialog.center().x(), owner.center().x(), 2);
     EXPECT_NEAR(dialog.center().y(), owner.center().y(), 2);
     EXPECT_EQ(before.size(), 13u);
