@@ -3,7 +3,9 @@
 #include <regex>
 
 #include "dialog/DialogItemComboBox.h"
+#include "platform/ui/MenuPath.h"
 #include "system/Text.h"
+#include "window/ShortcutService.h"
 
 namespace Dialog {
 
@@ -56,6 +58,43 @@ void DialogItemFile::create(Platform::DialogHost& dialog, int x, int y, int w, i
 void DialogItemFile::measure(const Platform::DialogHost& dialog)
 {
     buttonWidth = dialog.textWidth(dialogText(buttonCaption)) + 32;
+}
+
+void DialogItemKeyCode::create(Platform::DialogHost& dialog, int x, int y, int w, int h)
+{
+    control = dialog.createControl(DialogControlKind::Edit, u"", 0, x, y, w, h, {.noInputMethod = true});
+    control->setPlaceholder(dialogText(u"キーを入力してください"));
+    control->setKeyCapture([this](uint32_t key, bool ctrl, bool shift, bool alt) { keyPressed(key, ctrl, shift, alt); },
+        [this](bool focused) {
+            // Empty while focused, so that the prompt shows.
+            if (focused)
+                control->setText(u"");
+            else
+                update();
+        });
+    update();
+}
+
+void DialogItemKeyCode::keyPressed(uint32_t key, bool ctrl, bool shift, bool alt)
+{
+    if (key >= 16 && key <= 18)
+        return;
+    const int32_t pressed = int32_t(key) | (ctrl ? Window::Shortcut::kCtrl : 0) | (shift ? Window::Shortcut::kShift : 0)
+        | (alt ? Window::Shortcut::kAlt : 0);
+    code = key != 0 && key <= 0xfff && !Window::Shortcut::getCodeName(int32_t(key)).empty() ? pressed : 0;
+    update();
+}
+
+void DialogItemKeyCode::update()
+{
+    if (control)
+        control->setText(code != 0 ? Window::Shortcut::getCodeName(code) : std::u16string());
+}
+
+void DialogItemKeyCode::answer(const std::u16string& key)
+{
+    if (control)
+        Platform::pressKey(control->widget(), key);
 }
 
 } // namespace Dialog

@@ -50,3 +50,24 @@ public:
 };
 
 } // namespace Dialog
+
+namespace Dialog {
+
+// A shortcut key: the key pressed in the field (with Ctrl, Shift, Alt) becomes the code;
+// a key without a name gives 0 (no key). Shift, Ctrl and Alt alone change nothing.
+class DialogItemKeyCode : public DialogItem {
+public:
+    explicit DialogItemKeyCode(int32_t code = 0) : code(code) {}
+    void create(Platform::DialogHost& dialog, int x, int y, int w, int h) override;
+    bool submit() override { return true; }
+    // Shows the key's name.
+    void update() override;
+    // Automation presses the named key ("Ctrl+S") in the field.
+    void answer(const std::u16string& key) override;
+    // A key press as the field takes it.
+    void keyPressed(uint32_t virtualKey, bool ctrl, bool shift, bool alt);
+
+    int32_t code = 0;
+};
+
+} // namespace Dialog

@@ -139,3 +139,33 @@ TEST(RowRules, AviSettingsPreselectTheNamesAndStoreTheChoice)
         EXPECT_TRUE(dialog.centre); // two rows
     }
 }
+
+TEST(RowRules, AKeyRowTakesTheKeyPressedWithItsModifiers)
+{
+    Dialog::DialogItemKeyCode row(0x4041);
+    struct Case {
+        uint32_t key;
+        bool ctrl, shift, alt;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {16, false, true, false, 0x4041}, // Shift alone changes nothing
+        {17, true, false, false, 0x4041},
+        {0x53, true, false, false, 0x4053},
+        {0x53, true, true, true, 0x7053},
+        {0xE8, false, false, false, 0}, // a key without a name: no key
+    };
+    for (const Case& c : cases) {
+        row.keyPressed(c.key, c.ctrl, c.shift, c.alt);
+        EXPECT_EQ(row.code, c.code) << c.key;
+    }
+
+    // Pressed in the real field.
+    Dialog::DialogTemplate dialog;
+    dialog.title = u"T";
+    auto* key = dialog.add(std::make_unique<Dialog::DialogItemKeyCode>(0));
+    key->label = u"キー";
+    answers(R"([{"dialog": "T", "rows": {"キー": "Ctrl+S"}}])");
+    EXPECT_TRUE(dialog.create());
+    EXPECT_EQ(key->code, 0x4053);
+}

@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
+#include "platform/ui/KeyMap.h"
 #include "platform/ui/TopWindow.h"
 
 namespace Platform {
@@ -54,6 +55,46 @@ protected:
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
         painter.drawText(area, int(alignment()), shown);
     }
+};
+
+// The key-capturing edit line's filter.
+class KeyCapture : public QObject {
+public:
+    KeyCapture(QObject* parent, std::function<void(uint32_t, bool, bool, bool)> key, std::function<void(bool)> focus)
+        : QObject(parent), onKey(std::move(key)), onFocus(std::move(focus))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const KeyboardLayout layout = keyboardLayout();
+            uint32_t key = k->nativeScanCode() ? virtualKeyFromKeyCode(k->nativeScanCode(), layout) : 0;
+            if (!key)
+                key = virtualKeyFromSymbol(k->key(), k->modifiers() & Qt::KeypadModifier, layout);
+            if (onKey)
+                onKey(key, k->modifiers() & Qt::ControlModifier, k->modifiers() & Qt::ShiftModifier,
+                    k->modifiers() & Qt::AltModifier);
+            return true;
+        }
+        case QEvent::ShortcutOverride: e->accept(); return true;
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod: return true;
+        case QEvent::FocusIn:
+            if (onFocus)
+                onFocus(true);
+            return false;
+        case QEvent::FocusOut:
+            if (onFocus)
+                onFocus(false);
+            return false;
+        default: return false;
+        }
+    }
+    std::function<void(uint32_t, bool, bool, bool)> onKey;
+    std::function<void(bool)> onFocus;
 };
 
 } // namespace
@@ -202,6 +243,15 @@ void DialogControl::type(const std::u16string& text)
         c->lineEdit()->insert(toQString(text));
     } else {
         setText(text);
+    }
+}
+
+void DialogControl::setKeyCapture(std::function<void(uint32_t, bool, bool, bool)> onKey,
+    std::function<void(bool)> onFocus)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        e->setContextMenuPolicy(Qt::NoContextMenu);
+        e->installEventFilter(new KeyCapture(e, std::move(onKey), std::move(onFocus)));
     }
 }
 

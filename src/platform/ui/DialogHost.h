@@ -66,6 +66,11 @@ public:
     void click();
     // Edit lines: typing into the control: its text replaced as by the keyboard.
     void type(const std::u16string& text);
+    // Edit lines that take keys instead of text: every key press (Tab, Enter and Escape
+    // included) goes to onKey with its virtual key and the modifiers held, and the control
+    // reports gaining and losing the focus; nothing is typed, no context menu opens.
+    void setKeyCapture(std::function<void(uint32_t virtualKey, bool ctrl, bool shift, bool alt)> onKey,
+        std::function<void(bool focused)> onFocus);
 
 private:
     DialogHost& owner;
