@@ -280,10 +280,12 @@ void DialogTemplate::answerInAutomation()
 }
 
 bool DialogTemplate::inputNameAndLabel(const std::u16string& nameLabel, std::u16string& name, std::u16string& label,
-    const std::vector<std::u16string>& labels)
+    const std::vector<std::u16string>& labels, bool folders)
 {
     auto* nameRow = addNameText(nameLabel, name);
-    auto* labelRow = add(std::make_unique<DialogItemNameComboBox>(u"ラベル", label));
+    DialogItemComboBox* labelRow = folders
+        ? static_cast<DialogItemComboBox*>(add(std::make_unique<DialogItemNameFolderComboBox>(u"ラベル", label)))
+        : add(std::make_unique<DialogItemNameComboBox>(u"ラベル", label));
     labelRow->choices = labels;
     if (!create())
         return false;

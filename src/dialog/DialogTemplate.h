@@ -76,8 +76,9 @@ public:
     bool create(int minimumWidth = 0, QWidget* owner = nullptr);
 
     // A name row and a label combo box offering the labels; on OK both are written back.
+    // folders: the label is a folder path (names joined by "\"), as an alias's is.
     bool inputNameAndLabel(const std::u16string& nameLabel, std::u16string& name, std::u16string& label,
-        const std::vector<std::u16string>& labels);
+        const std::vector<std::u16string>& labels, bool folders = false);
 
     // The window while create runs (none before and after).
     Platform::DialogHost* dialog() const { return host; }

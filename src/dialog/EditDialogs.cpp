@@ -9,6 +9,7 @@
 #include "dialog/InputDialogs.h"
 #include "dialog/MessageBox.h"
 #include "dialog/SceneDialog.h"
+#include "effect/EffectService.h"
 #include "system/FileName.h"
 
 namespace Dialog {
@@ -42,7 +43,12 @@ void bindEditDialogs(Edit::EditService::Hooks& hooks)
     hooks.aliasDialog = [](const std::u16string& title, std::u16string& name, std::u16string& label) {
         InputNameLabelDialog dialog;
         dialog.title = title;
-        if (!dialog.inputNameAndLabel(u"エイリアス名", name, label, {}))
+        // The labels the menus already have, offered as the folder.
+        std::vector<std::u16string> labels;
+        if (auto* effects = Effect::EffectService::get())
+            for (const std::u16string* existing : effects->getEffectLabels())
+                labels.push_back(*existing);
+        if (!dialog.inputNameAndLabel(u"エイリアス名", name, label, labels, true))
             return false;
         // Checked with "\" between folder names, kept with "/" as every stored path.
         std::replace(label.begin(), label.end(), u'\\', u'/');
