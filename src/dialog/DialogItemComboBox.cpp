@@ -100,7 +100,7 @@ void DialogItemListBox::update() { throw System::Exception::make("Dialog::Dialog
 std::u16string DialogItemListBox::shownValue() const
 {
     const int index = control ? control->currentIndex() : selected;
-    return index >= 0 && index < int(choices.size()) ? choices[size_t(index)] : std::u16string();
+    return index >= 0 && index < int(choices.size()) ? dialogText(choices[size_t(index)]) : std::u16string();
 }
 
 void DialogItemListBox::answer(const std::u16string& text)
