@@ -105,7 +105,7 @@ std::optional<std::u16string> answerInAutomation(const FileDialogRequest& reques
     auto answer = AutomationAnswers::instance().take(title);
     if (!answer) {
         const char* path = std::getenv("TARVOK2_AUTOMATION_SAVE");
-        if (!request.save || environmentAnswers.fetch_add(1) != 0 || !path || !*path)
+        if (!request.save || !path || !*path || environmentAnswers.fetch_add(1) != 0)
             return std::nullopt;
         return fromQString(QString::fromUtf8(path));
     }
