@@ -93,20 +93,35 @@ void DialogItem::refuse(Platform::DialogControl* field, const std::u16string& ca
     }
 }
 
+bool DialogItem::parseInteger(const std::u16string& text, int32_t& value)
+{
+    const std::string s = System::WideToUtf8(text);
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (end == s.c_str() || errno == ERANGE || v < std::numeric_limits<int32_t>::min()
+        || v > std::numeric_limits<int32_t>::max())
+        return false;
+    value = int32_t(v);
+    return true;
+}
+
+bool DialogItem::parseNumber(const std::u16string& text, double& value)
+{
+    const std::string s = System::WideToUtf8(text);
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || errno == ERANGE)
+        return false;
+    value = v;
+    return true;
+}
+
 bool DialogItem::getIntegerText(Platform::DialogControl* edit, int32_t& value, int32_t min, int32_t max)
 {
-    const std::string text = System::WideToUtf8(edit ? edit->text() : std::u16string());
-    bool valid = false;
-    if (!text.empty()) {
-        errno = 0;
-        char* end = nullptr;
-        const long converted = std::strtol(text.c_str(), &end, 10);
-        if (end != text.c_str() && errno != ERANGE && converted >= std::numeric_limits<int32_t>::min()
-            && converted <= std::numeric_limits<int32_t>::max()) {
-            value = int32_t(converted);
-            valid = value >= min && value <= max;
-        }
-    }
+    const std::u16string text = edit ? edit->text() : std::u16string();
+    const bool valid = !text.empty() && parseInteger(text, value) && value >= min && value <= max;
     if (!valid)
         refuse(edit, u"値が不正です", System::formatText("(%d - %d)", min, max));
     return valid;
@@ -114,19 +129,9 @@ bool DialogItem::getIntegerText(Platform::DialogControl* edit, int32_t& value, i
 
 bool DialogItem::getNumberText(Platform::DialogControl* edit, double& value, double min, double max)
 {
-    std::u16string wide = edit ? edit->text() : std::u16string();
-    System::trimSpace(wide);
-    const std::string text = System::WideToUtf8(wide);
-    bool valid = false;
-    if (!text.empty()) {
-        errno = 0;
-        char* end = nullptr;
-        const double converted = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() && errno != ERANGE) {
-            value = converted;
-            valid = !std::isnan(value) && value >= min && value <= max;
-        }
-    }
+    std::u16string text = edit ? edit->text() : std::u16string();
+    System::trimSpace(text);
+    const bool valid = !text.empty() && parseNumber(text, value) && !std::isnan(value) && value >= min && value <= max;
     if (!valid)
         refuse(edit, u"値が不正です", System::formatText("(%.16g - %.16g)", min, max));
     return valid;

@@ -57,6 +57,11 @@ public:
     static bool getIntegerText(Platform::DialogControl* edit, int32_t& value, int32_t min, int32_t max);
     static bool getNumberText(Platform::DialogControl* edit, double& value, double min, double max);
 
+    // The standard conversions: leading blanks skipped, the number read as far as it
+    // goes; false when there is none or it is out of range.
+    static bool parseInteger(const std::u16string& text, int32_t& value);
+    static bool parseNumber(const std::u16string& text, double& value);
+
     // The refusal shown last (caption and detail as in the tooltip); automation logs it.
     static std::u16string& lastRefusal();
     // The tooltip of a refusing row: under the control for three seconds.

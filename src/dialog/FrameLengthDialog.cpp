@@ -1,9 +1,6 @@
 #include "dialog/FrameLengthDialog.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 #include "dialog/DialogItemNumber.h"
 #include "system/Text.h"
@@ -16,33 +13,6 @@ std::u16string trimmedText(const DialogItem* row)
     std::u16string text = row && row->control ? row->control->text() : std::u16string();
     System::trimSpace(text);
     return text;
-}
-
-// The standard conversions: leading blanks skipped, the number read as far as it goes;
-// false when there is none or it is out of range.
-bool toInteger(const std::u16string& text, int32_t& value)
-{
-    const std::string s = System::WideToUtf8(text);
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (end == s.c_str() || errno == ERANGE || v < std::numeric_limits<int32_t>::min()
-        || v > std::numeric_limits<int32_t>::max())
-        return false;
-    value = int32_t(v);
-    return true;
-}
-
-bool toDouble(const std::u16string& text, double& value)
-{
-    const std::string s = System::WideToUtf8(text);
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || errno == ERANGE)
-        return false;
-    value = v;
-    return true;
 }
 
 } // namespace
@@ -79,7 +49,7 @@ void FrameLengthDialog::synchronise()
 
     if (framesChanged) {
         int32_t value = 0;
-        if (toInteger(frames, value) && rate > 0) {
+        if (DialogItem::parseInteger(frames, value) && rate > 0) {
             secondsText = System::formatNumber(double(value) * scale / rate);
         } else {
             secondsText.clear();
@@ -88,7 +58,7 @@ void FrameLengthDialog::synchronise()
             secondsRow->control->setText(secondsText);
     } else if (secondsChanged) {
         double value = 0;
-        const double exact = toDouble(seconds, value) && scale > 0 ? value * rate / scale : NAN;
+        const double exact = DialogItem::parseNumber(seconds, value) && scale > 0 ? value * rate / scale : NAN;
         // Frames that are not finite or beyond the integers have no field text.
         if (std::isfinite(exact) && std::fabs(exact) < 9.2e18)
             framesText = System::Utf8ToWide(std::to_string(std::llround(exact)));

@@ -1,8 +1,5 @@
 #include "dialog/MessageBox.h"
 
-#include <cstdio>
-#include <vector>
-
 #include "dialog/DialogItem.h"
 #include "dialog/ModalGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -37,19 +34,6 @@ Platform::MessageResult show(const std::u16string& caption, const std::u16string
 
 } // namespace
 
-std::u16string formatLimited(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    const int size = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (size <= 0)
-        return {};
-    std::vector<char> buffer(size_t(size) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    return cutText(System::Utf8ToWide(std::string_view(buffer.data(), size_t(size))), kTextLimit);
-}
-
 const std::u16string& exceptionTitle()
 {
     static const std::u16string title = System::kApplicationExceptionCaption;
@@ -67,7 +51,7 @@ void showError(Format format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::u16string text = formatLimited(format.text, args);
+    const std::u16string text = System::formatTextV(format.text, args);
     va_end(args);
     showErrorText(text);
 }
@@ -76,7 +60,7 @@ BoxResult showErrorA(Format format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::u16string text = formatLimited(format.text, args);
+    const std::u16string text = System::formatTextV(format.text, args);
     va_end(args);
     System::Log::errorWide("Dialog::showError", u"show error dialog.\n" + text);
     return showMessageA(System::WideToUtf8(text), System::WideToUtf8(System::kProductTitle));
@@ -120,7 +104,7 @@ bool postError(Format format, ...)
 {
     va_list args;
     va_start(args, format);
-    const std::u16string text = formatLimited(format.text, args);
+    const std::u16string text = System::formatTextV(format.text, args);
     va_end(args);
     return postErrorText(text);
 }

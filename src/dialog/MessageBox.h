@@ -6,7 +6,6 @@
 //
 // Formats are the program's own, fixed when it is built (a format from outside could read
 // arguments that are not there); a text from outside goes through the Text forms.
-#include <cstdarg>
 #include <exception>
 #include <string>
 
@@ -53,8 +52,5 @@ public:
     MessageBoxBinding(const MessageBoxBinding&) = delete;
     MessageBoxBinding& operator=(const MessageBoxBinding&) = delete;
 };
-
-// The formatted text of a printf-style UTF-8 format, cut at 1023 units.
-std::u16string formatLimited(const char* format, va_list args);
 
 } // namespace Dialog
