@@ -35,8 +35,3 @@ struct ExplorerComponent {
 };
 struct LogComponent {};
 } // namespace Component
-
-namespace Menu {
-// The five main menus: file, edit, display, setting, other.
-struct MenuSet {};
-} // namespace Menu

@@ -9,11 +9,16 @@
 #include "app/Placeholders.h"
 #include "app/ProgramLists.h"
 #include "app/RenderBindings.h"
+#include "dialog/DialogItem.h"
+#include "dialog/EditDialogs.h"
+#include "dialog/MessageBox.h"
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/ObjectCatalogue.h"
 #include "media/XAudio2Service.h"
+#include "menu/AutomationSteps.h"
+#include "menu/MenuSet.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
@@ -121,6 +126,8 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Window::ShortcutService> shortcut;
     ServiceHolder<Window::WindowMouseService> mouseService;
     ServiceHolder<Window::WindowService> windowService;
+    Dialog::MessageBoxBinding messageBoxes;
+    Dialog::useStyleFont();
     windowService->footer().setProgress(u"Initializing...", u"", 0.0f);
     ServiceHolder<Plugin::LogHandleList> pluginLogHandles;
     ServiceHolder<Plugin::InputService> inputService;
@@ -136,6 +143,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);
+    Dialog::bindEditDialogs(editService->hooks);
     Binding sceneSwitch = bindSceneSwitch(*editService, *cacheService);
     Binding mediaProbe = bindMediaProbe(*editService, *inputService);
     Binding sceneDirectory = bindSceneDirectory(editService->getProject());
@@ -176,6 +184,8 @@ void runServices(const std::function<void()>& afterStartup)
     if (afterStartup)
         afterStartup();
     outputService->runAutomationExport();
+    Menu::AutomationSteps automationSteps(menus->bar());
+    automationSteps.start();
 
     try {
         windowService->processMessage();

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "cache/CacheService.h"
+#include "dialog/AviFileSaveDialog.h"
 #include "media/ImageBuffer.h"
-#include "platform/ui/SaveFileDialog.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -76,23 +76,9 @@ std::shared_ptr<OutputFile> AviFileSave::createOutputFile(OutputFrameSource& sou
 
 void AviFileSave::showSetting()
 {
-    Platform::SettingRow video;
-    video.label = u"Video";
-    for (int i = 0; i < 3; ++i)
-        video.choices.push_back(kVideoChoices[i].name);
-    video.value = 0;
-    for (int i = 0; i < 3; ++i)
-        if (videoType == kVideoChoices[i].name)
-            video.value = i;
-    Platform::SettingRow audio;
-    audio.label = u"Audio";
-    audio.choices = {kAudioChoices[0], kAudioChoices[1]};
-    audio.value = audioType == kAudioChoices[1] ? 1 : 0;
-    std::vector<Platform::SettingRow> rows{video, audio};
-    if (!Platform::showSettingRows(name, rows))
-        return;
-    videoType = kVideoChoices[rows[0].value].name;
-    audioType = kAudioChoices[rows[1].value];
+    Dialog::AviFileSaveDialog dialog;
+    dialog.title = name;
+    dialog.show(strip ? strip->host->widget() : nullptr, videoType, audioType);
 }
 
 std::u16string AviFileSave::getSettingText() const { return u"Video: " + videoType + u" / Audio: " + audioType; }

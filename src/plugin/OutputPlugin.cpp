@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "edit/EditService.h"
-#include "platform/ui/SaveFileDialog.h"
+#include "dialog/DialogItem.h"
+#include "dialog/FileDialog.h"
 #include "system/Exception.h"
 #include "system/ExceptionBox.h"
 #include "system/FileName.h"
@@ -84,28 +85,40 @@ void OutputPlugin::saveSettings()
 
 std::optional<std::u16string> OutputPlugin::askSavePath(bool defaultExtension, bool overwritePrompt)
 {
-    Platform::SaveFileRequest request;
-    request.title = name;
-    if (Translate::TranslateService::isActive())
-        request.title = Translate::translate(name);
-    request.filters = System::FileName::getFilterPairs(filter);
-    if (defaultExtension)
-        request.defaultExtension = System::FileName::getFilterExtension(filter, 0);
-    request.overwritePrompt = overwritePrompt;
-    if (flags & kFlagSetting) {
-        request.settingText = getOutputInformation() + getSettingText();
-        request.settingButton = translateMessage(u"設定");
-        request.onSetting = [this] {
-            // A failing settings dialog is shown and the save dialog stays.
-            try {
-                showSetting();
-            } catch (const std::exception& e) {
-                System::showExceptionBox(e.what());
-            }
-            return getSettingText();
-        };
-    }
-    return Platform::showSaveFileDialog(request);
+    std::u16string path;
+    if (!Dialog::showSaveFileDialog(path, filter, name, (flags & kFlagSetting) ? this : nullptr, defaultExtension,
+            overwritePrompt ? uint32_t(Dialog::kOverwritePrompt) : 0u))
+        return std::nullopt;
+    return path;
+}
+
+void OutputPlugin::onInitDialog()
+{
+    if (!strip)
+        return;
+    summary()->setText(getOutputInformation() + getSettingText());
+    settingButton()->setText(Dialog::dialogText(u"設定"));
+    onSize();
+}
+
+void OutputPlugin::onSize()
+{
+    if (!strip)
+        return;
+    const Platform::DialogRect ok = strip->okButton();
+    strip->setHeight(ok.height + 16);
+    const int top = summary()->host().clientHeight() - (ok.height + 16) + 8;
+    settingButton()->setGeometry(ok.x, top, ok.width, ok.height);
+    summary()->setGeometry(8, top, std::max(ok.x - 8 - 8, 0), ok.height);
+}
+
+void OutputPlugin::onCommand(int32_t id)
+{
+    if (id != kSettingButtonId)
+        return;
+    showSetting();
+    if (strip)
+        summary()->setText(getOutputInformation() + getSettingText());
 }
 
 } // namespace Plugin

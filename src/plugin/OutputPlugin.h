@@ -7,12 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "dialog/FileDialogTemplate.h"
 #include "plugin/OutputFile.h"
 #include "system/Config.h"
 
 namespace Plugin {
 
-class OutputPlugin {
+class OutputPlugin : public Dialog::FileDialogTemplate {
 public:
     static constexpr uint32_t kFlagVideo = 1;
     static constexpr uint32_t kFlagAudio = 2;
@@ -51,6 +52,12 @@ public:
     const std::u16string& getInformation() const { return information; }
     uint32_t getFlags() const { return flags; }
     const std::string& getSectionName() const { return sectionName; }
+
+    // The save dialog's strip: the summary of what will be written and "設定", lined up
+    // with the dialog's accept button; the button opens the settings and renews the text.
+    void onInitDialog() override;
+    void onSize() override;
+    void onCommand(int32_t id) override;
 
 protected:
     // The save dialog titled with the name, with the filter, the setting row when the

@@ -1,5 +1,7 @@
 #include "system/EventService.h"
 
+#include <algorithm>
+
 #include "platform/ui/MainThread.h"
 #include "system/EventPost.h"
 #include "system/ExceptionBox.h"
@@ -98,12 +100,24 @@ EventInstance::~EventInstance()
 
 bool postException(int command, const std::exception& e)
 {
-    return EventService::postEventCommand({command, std::runtime_error(e.what())});
+    if (EventService::postEventCommand({command, std::runtime_error(e.what())}))
+        return true;
+    // No main window takes it: the log keeps it.
+    System::Log::error("Event::postException", "%s", e.what());
+    return false;
 }
 
 bool postError(const std::u16string& text)
 {
-    return EventService::postEventCommand({kShowError, text.substr(0, 1023)});
+    // Never a cut between the two halves of a character.
+    size_t length = std::min<size_t>(text.size(), 1023);
+    if (length < text.size() && length > 0 && text[length - 1] >= 0xd800 && text[length - 1] <= 0xdbff)
+        --length;
+    const std::u16string limited = text.substr(0, length);
+    if (EventService::postEventCommand({kShowError, limited}))
+        return true;
+    System::Log::errorWide("Event::postError", limited);
+    return false;
 }
 
 } // namespace Event

@@ -1,6 +1,8 @@
 #pragma once
-// The program's own message boxes for failures and notices, shown over the main window
-// (or without owner before it exists). Automation mode answers them without showing.
+// The boxes for failures and notices as the lower layers reach them. Once the dialog layer
+// is bound at start-up they are its boxes (translation, modal guard, answers in automation
+// mode); before that, and after it is gone, the plain platform box below stands in.
+#include <functional>
 #include <string>
 
 namespace System {
@@ -15,6 +17,15 @@ void showExceptionExitBox(const std::string& text);
 // with the product title.
 void showErrorBox(const std::u16string& text);
 void showInformationBox(const std::u16string& text, const std::u16string& caption);
+
+struct MessageBoxHandlers {
+    std::function<void(const std::string&)> exception;
+    std::function<void(const std::string&)> exceptionExit;
+    std::function<void(const std::u16string&)> error;
+    std::function<void(const std::u16string& text, const std::u16string& caption)> information;
+};
+// Empty handlers bring the fallback back.
+void setMessageBoxHandlers(MessageBoxHandlers handlers);
 
 extern const char16_t* const kApplicationExceptionCaption; // "Tarvok Plenar2 [2.0beta19] : Application Exception"
 extern const char16_t* const kProductTitle;                // "Tarvok Plenar2"

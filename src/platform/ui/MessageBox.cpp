@@ -6,6 +6,7 @@
 
 #include "platform/os/LogHook.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/TopWindow.h"
 
 namespace Platform {
@@ -25,6 +26,34 @@ QMessageBox::StandardButton toButton(MessageResult r)
     }
     return QMessageBox::Ok;
 }
+// The answer given for the caption when it names a button the box has; else the default.
+MessageResult automationResult(const std::u16string& caption, MessageButtons buttons, MessageResult defaultResult)
+{
+    if (!Application::automationMode())
+        return defaultResult;
+    const auto answer = AutomationAnswers::instance().take(caption);
+    if (!answer)
+        return defaultResult;
+    struct Choice {
+        const char16_t* name;
+        MessageResult result;
+        bool offered;
+    };
+    const bool ok = buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel;
+    const bool yesNo = buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel;
+    const bool cancel = buttons == MessageButtons::OkCancel || buttons == MessageButtons::YesNoCancel;
+    const Choice choices[] = {{u"OK", MessageResult::Ok, ok}, {u"Cancel", MessageResult::Cancel, cancel},
+        {u"Yes", MessageResult::Yes, yesNo}, {u"No", MessageResult::No, yesNo}};
+    const std::u16string button = answer->button.empty() ? u"OK" : answer->button;
+    for (const Choice& c : choices)
+        if (c.offered && button == c.name) {
+            log(2, "Platform::showMessageBox",
+                "automation answer [" + toQString(caption).toStdString() + "] " + toQString(button).toStdString());
+            return c.result;
+        }
+    return defaultResult;
+}
+
 } // namespace
 
 MessageResult showMessageBox(const std::u16string& caption, const std::u16string& text, MessageIcon icon,
@@ -36,7 +65,7 @@ MessageResult showMessageBox(const std::u16string& caption, const std::u16string
         log(2, "Platform::showMessageBox", line);
         // Also where the log may not exist yet (a failed start) or not any more.
         std::fprintf(stderr, "%s\n", line.c_str());
-        return defaultResult;
+        return automationResult(caption, buttons, defaultResult);
     }
     // Owned by the main window while it exists, so it stays in front of it.
     QMessageBox box(mainWidget());

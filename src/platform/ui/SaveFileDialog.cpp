@@ -26,69 +26,7 @@ namespace {
 
 QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
-std::u16string fromQString(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())); }
-
-std::atomic<int> automationDialogs{0};
-
-std::optional<std::u16string> automationAnswer(const SaveFileRequest& request)
-{
-    log(2, "Platform::showSaveFileDialog", "save file dialog [" + toQString(request.title).toStdString() + "]");
-    const char* path = std::getenv("TARVOK2_AUTOMATION_SAVE");
-    if (automationDialogs.fetch_add(1) != 0 || !path || !*path)
-        return std::nullopt;
-    return fromQString(QString::fromUtf8(path));
-}
-
 } // namespace
-
-std::optional<std::u16string> showSaveFileDialog(const SaveFileRequest& request)
-{
-    if (Application::automationMode() || !QApplication::instance())
-        return automationAnswer(request);
-
-    QFileDialog dialog(mainWidget(), toQString(request.title));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-    QStringList filters;
-    for (const auto& [label, patterns] : request.filters) {
-        QString pattern = toQString(patterns);
-        pattern.replace(';', ' ');
-        filters << toQString(label) + " (" + pattern + ")";
-    }
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    if (!request.defaultExtension.empty())
-        dialog.setDefaultSuffix(toQString(request.defaultExtension));
-
-    if (!request.settingButton.empty()) {
-        // The widget dialog lays itself out in a grid; the row goes under its last row.
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            auto* text = new QLabel(&dialog);
-            text->setTextFormat(Qt::PlainText);
-            text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            text->setText(toQString(request.settingText));
-            auto* button = new QPushButton(toQString(request.settingButton), &dialog);
-            button->setAutoDefault(false);
-            const int row = grid->rowCount();
-            grid->addWidget(text, row, 0, 1, grid->columnCount() - 1);
-            grid->addWidget(button, row, grid->columnCount() - 1);
-            QObject::connect(button, &QPushButton::clicked, &dialog, [&request, text] {
-                guardedCall([&] {
-                    if (request.onSetting)
-                        text->setText(toQString(request.onSetting()));
-                });
-            });
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
-    return fromQString(files.front());
-}
 
 int showChoiceMenu(const std::vector<std::u16string>& items, int checked)
 {

@@ -1,0 +1,24 @@
+#include "dialog/AviFileSaveDialog.h"
+
+#include "dialog/DialogItemComboBox.h"
+
+namespace Dialog {
+
+bool AviFileSaveDialog::show(QWidget* owner, std::u16string& video, std::u16string& audio)
+{
+    DialogItemListBox* videoRow = addListBox(u"Video", 0);
+    for (const char16_t* choice : kVideoChoices)
+        videoRow->addItem(choice);
+    DialogItemListBox* audioRow = addListBox(u"Audio", 0);
+    for (const char16_t* choice : kAudioChoices)
+        audioRow->addItem(choice);
+    videoRow->select(video);
+    audioRow->select(audio);
+    if (!create(0, owner))
+        return false;
+    video = videoRow->choices[size_t(videoRow->selected)];
+    audio = audioRow->choices[size_t(audioRow->selected)];
+    return true;
+}
+
+} // namespace Dialog

@@ -1,0 +1,34 @@
+#include "dialog/DialogItemStatic.h"
+
+namespace Dialog {
+
+using Platform::DialogControlKind;
+
+void DialogItemStatic::create(Platform::DialogHost& dialog, int x, int y, int w, int h)
+{
+    control = createControl(dialog, DialogControlKind::Static, text, 0, x, y, w, h, {.border = border, .bold = bold});
+}
+
+void DialogItemStatic::measure(const Platform::DialogHost& dialog)
+{
+    const std::u16string shown = dialogText(text);
+    width = dialog.textWidth(shown, bold);
+    height = dialog.textHeight(shown, bold) + (border ? 8 : 0);
+}
+
+void DialogItemConfirmButton::create(Platform::DialogHost& dialog, int x, int y, int w, int h)
+{
+    control = createControl(dialog, DialogControlKind::Button, confirmCaption, kCommandOk, x, y,
+        std::max(w - 2 * buttonWidth, 0), h, {.bold = true});
+    createControl(dialog, DialogControlKind::Button, cancelCaption, kCommandCancel, x + w - buttonWidth, y, buttonWidth, h,
+        {.bold = true});
+}
+
+void DialogItemConfirmButton::measure(const Platform::DialogHost& dialog)
+{
+    buttonWidth = dialog.textWidth(dialogText(cancelCaption), true) + 32;
+    width = dialog.textWidth(dialogText(confirmCaption), true) + 2 * buttonWidth + 32;
+    height = dialog.textHeight(dialogText(confirmCaption), true) + 16;
+}
+
+} // namespace Dialog

@@ -1,0 +1,44 @@
+#include "menu/MenuBase.h"
+
+#include "dialog/MessageBox.h"
+
+namespace Menu {
+
+MenuBase::MenuBase(Window::WindowMenuManager& menuBar, int32_t index) : bar(menuBar), menu(menuBar.menu(index)) {}
+
+std::function<void()> MenuBase::guarded(std::function<void()> action)
+{
+    return [action = std::move(action)] {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            Dialog::showException(e);
+        }
+    };
+}
+
+Window::MenuItem MenuBase::addItem(const std::u16string& text, std::function<void()> action, int32_t defaultKey)
+{
+    Window::MenuItem item = menu.insertItem(text, guarded(std::move(action)));
+    if (defaultKey != kNoShortcut)
+        menu.registerShortcut(item, defaultKey);
+    return item;
+}
+
+Window::BaseMenu& MenuBase::addSubmenu(const std::u16string& caption)
+{
+    submenus.push_back(std::make_unique<Window::BaseMenu>(menu, caption));
+    return *submenus.back();
+}
+
+void MenuBase::addItemList(const std::u16string& caption, int32_t count, std::function<void(int32_t)> select,
+    std::function<std::vector<std::u16string>()> texts, bool live)
+{
+    Window::BaseMenu& submenu = addSubmenu(caption);
+    auto& list = bar.addItemList(submenu, count,
+        [select = std::move(select)](int32_t index) { guarded([&] { select(index); })(); }, std::move(texts));
+    if (!live)
+        list.registerShortcuts(bar, menu);
+}
+
+} // namespace Menu

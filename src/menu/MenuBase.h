@@ -1,0 +1,48 @@
+#pragma once
+// The base of the five main menus: one top-level submenu of the menu bar that initialize
+// fills. Every action runs guarded: an exception it throws is shown in the exception box
+// and the program goes on.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window/WindowMenuManager.h"
+
+namespace Menu {
+
+class MenuBase {
+public:
+    MenuBase(Window::WindowMenuManager& bar, int32_t index);
+    virtual ~MenuBase() = default;
+    MenuBase(const MenuBase&) = delete;
+    MenuBase& operator=(const MenuBase&) = delete;
+
+    // Appends the menu's items (at start and after each language switch).
+    virtual void initialize() = 0;
+
+    // A command that reports its exception instead of passing it on.
+    static std::function<void()> guarded(std::function<void()> action);
+
+protected:
+    static constexpr int32_t kNoShortcut = -1;
+
+    // An item; defaultKey >= 0 makes it a keyboard command (0: without a default key).
+    Window::MenuItem addItem(const std::u16string& text, std::function<void()> action, int32_t defaultKey);
+    void addSeparator() { menu.insertSeparator(); }
+    // A submenu, kept until the next initialize.
+    Window::BaseMenu& addSubmenu(const std::u16string& caption);
+    // A submenu whose items come from `texts`: live ones are read again whenever a menu of
+    // the bar opens and shown numbered; fixed ones are keyboard commands without keys.
+    void addItemList(const std::u16string& caption, int32_t count, std::function<void(int32_t)> select,
+        std::function<std::vector<std::u16string>()> texts, bool live);
+
+    Window::WindowMenuManager& bar;
+    Window::WindowMenu& menu;
+
+private:
+    std::vector<std::unique_ptr<Window::BaseMenu>> submenus;
+};
+
+} // namespace Menu

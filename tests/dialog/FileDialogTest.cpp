@@ -1,0 +1,128 @@
+// The file dialogs: answers in automation mode, and the real dialog with the export strip.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+
+#include "dialog/DialogTestSupport.h"
+#include "dialog/FileDialog.h"
+#include "dialog/FileDialogTemplate.h"
+#include "system/FileName.h"
+
+using namespace DialogTest;
+
+namespace {
+
+// A writer's strip: the summary and "設定", which counts its runs and changes the summary.
+struct Strip : Dialog::FileDialogTemplate {
+    void onInitDialog() override
+    {
+        summary()->setText(u"64x48 / PNGファイル(透過付き)");
+        settingButton()->setText(u"設定");
+        ++inits;
+    }
+    void onSize() override {}
+    void onCommand(int32_t id) override
+    {
+        if (id != kSettingButtonId)
+            return;
+        ++settingRuns;
+        summary()->setText(u"PNGファイル(透過無し)");
+    }
+    int inits = 0;
+    int settingRuns = 0;
+};
+
+} // namespace
+
+TEST(FileDialog, AutomationTypesTheAnsweredNameAfterPressingTheStripButton)
+{
+    const std::u16string filter = System::FileName::projectFilter();
+    struct Case {
+        const char* answer;
+        bool save;
+        bool chosen;
+        const char* path;
+        int settingRuns;
+    };
+    const Case cases[] = {
+        {R"([{"dialog": "save", "path": "/tmp/d/new"}])", true, true, "/tmp/d/new.tvp2", 0},
+        {R"([{"dialog": "save", "path": "/tmp/d/new.avi"}])", true, true, "/tmp/d/new.avi", 0},
+        {R"([{"dialog": "open", "path": "/tmp/d/a.tvp2"}])", false, true, "/tmp/d/a.tvp2", 0},
+        {R"([{"dialog": "save", "path": "/tmp/d/x", "button": "Cancel"}])", true, false, "", 0},
+        {R"([{"dialog": "save", "press": "設定", "path": "/tmp/d/s"}])", true, true, "/tmp/d/s.tvp2", 1},
+    };
+    for (const Case& c : cases) {
+        answers(c.answer);
+        std::u16string path = u"/tmp/before.tvp2";
+        Strip strip;
+        const bool chosen = c.save ? Dialog::showSaveFileDialog(path, filter, u"", &strip, true, Dialog::kOverwritePrompt)
+                                   : Dialog::showOpenFileDialog(path, filter);
+        EXPECT_EQ(chosen, c.chosen) << c.answer;
+        EXPECT_EQ(utf8(path), c.chosen ? c.path : "/tmp/before.tvp2") << c.answer;
+        EXPECT_EQ(strip.settingRuns, c.settingRuns) << c.answer;
+        EXPECT_EQ(strip.strip, nullptr); // gone with the dialog
+    }
+}
+
+TEST(FileDialog, WithoutAnAnswerOnlyTheFirstSaveDialogTakesTheEnvironmentsPath)
+{
+    answers("[]");
+    ::setenv("TARVOK2_AUTOMATION_SAVE", "/tmp/answer.avi", 1);
+    std::u16string first, second;
+    const bool a = Dialog::showSaveFileDialog(first, u"", u"AVIファイル出力", nullptr, false, 0);
+    const bool b = Dialog::showSaveFileDialog(second, u"", u"AVIファイル出力", nullptr, false, 0);
+    ::unsetenv("TARVOK2_AUTOMATION_SAVE");
+    EXPECT_TRUE(a);
+    EXPECT_EQ(utf8(first), "/tmp/answer.avi");
+    EXPECT_FALSE(b);
+}
+
+TEST(FileDialog, TheRealDialogTakesTheWholePathAndItsStripRunsTheSettings)
+{
+    ::unsetenv("TARVOK2_AUTOMATION"); // the real dialog, answered by the test
+    const std::string folder = "/tmp";
+    const std::u16string longName = std::u16string(280, u'n') + u".png";
+    std::u16string path = System::Utf8ToWide(folder) + u"/" + longName;
+    Strip strip;
+    QString typedName, title, shownBefore, shownAfter;
+    bool nativeDialog = true;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* files = modal ? modal->findChild<QFileDialog*>() : nullptr;
+        if (!files) {
+            if (auto* other = qobject_cast<QDialog*>(modal))
+                other->reject();
+            return;
+        }
+        title = modal->windowTitle();
+        nativeDialog = !files->testOption(QFileDialog::DontUseNativeDialog);
+        for (auto* edit : files->findChildren<QLineEdit*>())
+            if (edit->text().endsWith(".png"))
+                typedName = edit->text();
+        QLabel* summary = nullptr;
+        for (auto* label : modal->findChildren<QLabel*>())
+            if (label->text().startsWith("64x48"))
+                summary = label;
+        for (auto* button : modal->findChildren<QPushButton*>())
+            if (button->text() == QString::fromUtf8("設定")) {
+                shownBefore = summary ? summary->text() : QString();
+                button->click();
+                shownAfter = summary ? summary->text() : QString();
+            }
+        files->reject();
+    });
+    const bool chosen = Dialog::showSaveFileDialog(path, System::FileName::pngFilter(), u"PNGファイル出力", &strip, true,
+        Dialog::kOverwritePrompt);
+    ::setenv("TARVOK2_AUTOMATION", "1", 1);
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(title, QString::fromUtf8("PNGファイル出力"));
+    EXPECT_FALSE(nativeDialog);
+    EXPECT_EQ(typedName.size(), qsizetype(longName.size())); // never cut to 259 units
+    EXPECT_EQ(shownBefore, QString::fromUtf8("64x48 / PNGファイル(透過付き)"));
+    EXPECT_EQ(shownAfter, QString::fromUtf8("PNGファイル(透過無し)"));
+    EXPECT_EQ(strip.settingRuns, 1);
+}
