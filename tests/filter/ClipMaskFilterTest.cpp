@@ -179,8 +179,10 @@ TEST_F(ClipMaskFilterTest, MaskFileThatCannotBeReadLeavesThePictureWithoutAMessa
     const Picture input = stored(noisy(20, 20));
     const auto result = runOne("effect.name=マスク\nマスクの種類=/no/such/folder/mask.png\n", input);
     EXPECT_TRUE(same(result.image, input, 0));
-    EXPECT_TRUE(log.of("ERROR").empty());
-    EXPECT_TRUE(log.of("INFO").empty()) << "no message box";
+    // The input service notes the failed open in the log; no box is shown.
+    for (const char* type : {"INFO", "ERROR"})
+        for (const auto& line : log.of(type))
+            EXPECT_EQ(line.source.find("showMessageBox"), std::string::npos) << line.text;
 }
 
 } // namespace
