@@ -18,8 +18,6 @@ struct ModuleService : System::Service<ModuleService> {
     void saveTrustList() {}
 };
 struct ScriptService : System::Service<ScriptService> {};
-struct FilterPluginService : System::Service<FilterPluginService> {};
-struct ScriptModuleService : System::Service<ScriptModuleService> {};
 struct CommonPluginService : System::Service<CommonPluginService> {};
 // The per-plugin log handles; empty until plugins load.
 struct LogHandleRegistry : System::Service<LogHandleRegistry> {};

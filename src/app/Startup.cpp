@@ -20,7 +20,9 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
 #include "platform/ui/KeyMap.h"
+#include "plugin/FilterPluginService.h"
 #include "plugin/OutputService.h"
+#include "plugin/ScriptModuleService.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "system/EventService.h"
@@ -127,7 +129,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;
     ServiceHolder<Cache::CacheService> cacheService;
-    ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
+    ServiceHolder<Effect::EffectService> effectService{builtinEffects(), filterPluginService->effectKinds()};
     Binding presetColors = bindPresetColors(effectService->palettes());
     Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
     ServiceHolder<Undo::UndoService> undoService;

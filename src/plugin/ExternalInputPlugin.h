@@ -1,0 +1,91 @@
+#pragma once
+// An input plugin as one more reader of the input service: its table decides the reader's
+// name, filter and kinds, and each file it opens becomes an InputFile whose reads go through
+// the process-wide staging buffers, like the built-in readers'. Plugins that do not declare
+// themselves safe for concurrent calls are called under one lock per plugin.
+//
+// What the plugin reports about a file is checked before the program relies on it: sizes,
+// rates, the pixel and sample formats the readers can convert, and the functions the file
+// needs. A file that does not pass is one the plugin cannot open.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "plugin/InputPlugin.h"
+#include "plugin/SdkStandIn.h"
+
+namespace Plugin {
+
+class ExternalInputPlugin : public InputPlugin {
+public:
+    static constexpr int32_t kTableVideo = 1;
+    static constexpr int32_t kTableAudio = 2;
+    static constexpr int32_t kTableConcurrent = 0x10;
+    static constexpr int32_t kTableMultiTrack = 0x20;
+
+    class ExternalInputFile;
+
+    // library: whatever keeps the plugin's code loaded (none for tables of the program).
+    ExternalInputPlugin(const INPUT_PLUGIN_TABLE* table, std::shared_ptr<void> library);
+    // Loads the library at path and takes its table.
+    explicit ExternalInputPlugin(const std::u16string& path);
+    ~ExternalInputPlugin() override;
+
+    std::shared_ptr<InputFile> openFile(const std::u16string& path, int32_t track) override;
+    void showSetting(void* owner) override;
+
+    const INPUT_PLUGIN_TABLE& getTable() const { return table; }
+
+    // Runs f under the plugin lock unless the plugin declared concurrent calls safe.
+    template <class F>
+    auto locked(F&& f)
+    {
+        if (table.flag & kTableConcurrent)
+            return f();
+        std::lock_guard lock(mutex);
+        return f();
+    }
+
+private:
+    struct TableCopy {
+        INPUT_PLUGIN_TABLE table{};
+        std::u16string name;
+        std::u16string filter;
+        std::u16string information;
+    };
+    ExternalInputPlugin(TableCopy copy, std::shared_ptr<void> library);
+    static TableCopy initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source);
+    static int32_t kindOf(const INPUT_PLUGIN_TABLE& table);
+
+    INPUT_PLUGIN_TABLE table{};
+    std::shared_ptr<void> library;
+    std::mutex mutex;
+};
+
+class ExternalInputPlugin::ExternalInputFile : public InputFile {
+public:
+    ExternalInputFile(ExternalInputPlugin& plugin, std::shared_ptr<void> library);
+    ~ExternalInputFile() override;
+
+    // Opens the file and takes its description; false when the plugin cannot open it or
+    // described it in a way the program cannot read.
+    bool open(const std::u16string& path, int32_t track);
+
+    std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) override;
+    std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override;
+    int32_t timeToFrame(double seconds) const override;
+
+    // What the file was described as, checked: the pixel format from the bitmap header, or
+    // 0 when the program cannot read it.
+    static int32_t pixelFormatOf(uint32_t compression, uint16_t bitCount);
+
+private:
+    bool describe(const INPUT_INFO& described);
+
+    ExternalInputPlugin& plugin;
+    std::shared_ptr<void> library;
+    void* handle = nullptr;
+};
+
+} // namespace Plugin
