@@ -110,7 +110,7 @@ ExternalInputPlugin::TableCopy ExternalInputPlugin::initializeExternalInputPlugi
 
 std::shared_ptr<InputFile> ExternalInputPlugin::openFile(const std::u16string& path, int32_t track)
 {
-    auto file = std::make_shared<ExternalInputFile>(*this, library);
+    auto file = std::make_shared<ExternalInputFile>(shared_from_this());
     if (!file->open(path, track))
         return nullptr; // dropping the file closes a handle it already holds
     return file;
@@ -129,10 +129,10 @@ void ExternalInputPlugin::showSetting(void* owner)
     });
 }
 
-ExternalInputPlugin::ExternalInputFile::ExternalInputFile(ExternalInputPlugin& owner, std::shared_ptr<void> keep)
-    : plugin(owner), library(std::move(keep))
+ExternalInputPlugin::ExternalInputFile::ExternalInputFile(std::shared_ptr<ExternalInputPlugin> reader)
+    : owner(std::move(reader)), plugin(*owner)
 {
-    info.readerName = owner.getName();
+    info.readerName = plugin.getName();
 }
 
 ExternalInputPlugin::ExternalInputFile::~ExternalInputFile()

@@ -17,7 +17,7 @@
 
 namespace Plugin {
 
-class ExternalInputPlugin : public InputPlugin {
+class ExternalInputPlugin : public InputPlugin, public std::enable_shared_from_this<ExternalInputPlugin> {
 public:
     static constexpr int32_t kTableVideo = 1;
     static constexpr int32_t kTableAudio = 2;
@@ -30,6 +30,7 @@ public:
     ExternalInputPlugin(const INPUT_PLUGIN_TABLE* table, std::shared_ptr<void> library);
     // Loads the library at path and takes its table.
     explicit ExternalInputPlugin(const std::u16string& path);
+    // Readers are held by shared pointers (the service's list, and each open file).
     ~ExternalInputPlugin() override;
 
     std::shared_ptr<InputFile> openFile(const std::u16string& path, int32_t track) override;
@@ -65,7 +66,8 @@ private:
 
 class ExternalInputPlugin::ExternalInputFile : public InputFile {
 public:
-    ExternalInputFile(ExternalInputPlugin& plugin, std::shared_ptr<void> library);
+    // The file keeps its reader (and through it the plugin's code) for as long as it is open.
+    explicit ExternalInputFile(std::shared_ptr<ExternalInputPlugin> plugin);
     ~ExternalInputFile() override;
 
     // Opens the file and takes its description; false when the plugin cannot open it or
@@ -83,8 +85,8 @@ public:
 private:
     bool describe(const INPUT_INFO& described);
 
+    std::shared_ptr<ExternalInputPlugin> owner;
     ExternalInputPlugin& plugin;
-    std::shared_ptr<void> library;
     void* handle = nullptr;
 };
 
