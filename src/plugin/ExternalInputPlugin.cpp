@@ -49,12 +49,43 @@ bool refuse(const std::u16string& name, const char* what)
 
 } // namespace
 
-ExternalInputPlugin::ExternalInputPlugin(const INPUT_PLUGIN_TABLE* source, std::shared_ptr<void> owner)
-    : ExternalInputPlugin(initializeExternalInputPlugin(source), std::move(owner))
+template <class F>
+auto ExternalInputPlugin::call(F&& f, const char* callText, const char* place)
+{
+    try {
+        return callPluginFunction(std::forward<F>(f), callText, place, getInformation(), library.get());
+    } catch (const PluginFault& fault) {
+        reportPluginFailure(fault, u"");
+        throw;
+    }
+}
+
+ExternalInputPlugin::ExternalInputPlugin(const INPUT_PLUGIN_TABLE* source, PluginLibraryRef owner)
+    : ExternalInputPlugin(std::move(owner), source)
 {
 }
 
-ExternalInputPlugin::ExternalInputPlugin(TableCopy copy, std::shared_ptr<void> owner)
+ExternalInputPlugin::ExternalInputPlugin(const std::u16string& path)
+    : ExternalInputPlugin(PluginLibrary::load(path, "Plugin::ExternalInputPlugin::ExternalInputPlugin",
+                              "Plugin::ExternalInputPlugin::~ExternalInputPlugin"),
+          nullptr)
+{
+}
+
+// The table of a library just loaded is fetched here, once the library is known.
+ExternalInputPlugin::ExternalInputPlugin(PluginLibraryRef owner, const INPUT_PLUGIN_TABLE* source)
+    : ExternalInputPlugin(initializeExternalInputPlugin(source ? source
+                                  : owner->getTable<INPUT_PLUGIN_TABLE>("GetInputPluginTable",
+                                        "(INPUT_PLUGIN_TABLE*(*)())proc",
+                                        "Plugin::ExternalInputPlugin::ExternalInputPlugin"),
+                              owner.get()),
+          owner)
+{
+    if (!source)
+        module = library->handle();
+}
+
+ExternalInputPlugin::ExternalInputPlugin(TableCopy copy, PluginLibraryRef owner)
     : InputPlugin(copy.name, copy.filter, kindOf(copy.table), copy.information), table(copy.table),
       library(std::move(owner))
 {
@@ -71,19 +102,17 @@ int32_t ExternalInputPlugin::kindOf(const INPUT_PLUGIN_TABLE& table)
         | (table.func_config ? kKindSetting : 0);
 }
 
-ExternalInputPlugin::TableCopy ExternalInputPlugin::initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source)
+ExternalInputPlugin::TableCopy ExternalInputPlugin::initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source,
+    PluginLibrary* owner)
 {
     if (!source)
         throw System::Exception::make(kInitializePlace, "input plugin table not found");
     TableCopy copy;
-    callPluginFunction(
-        [&] {
-            std::memcpy(&copy.table, source, sizeof(copy.table));
-            copy.name = TableText::copy(copy.table.name);
-            copy.filter = TableText::copyFilter(copy.table.file_filter);
-            copy.information = TableText::copy(copy.table.information);
-        },
-        "memcpy", kInitializePlace, TableText::copy(source ? source->name : nullptr));
+    const std::u16string label = owner ? owner->path() : u"INPUT_PLUGIN_TABLE";
+    copyPluginRecord(&copy.table, source, sizeof(copy.table), kInitializePlace, label, owner);
+    copy.name = copyPluginText(copy.table.name, kInitializePlace, label, owner);
+    copy.filter = TableText::copyFilter(copy.table.file_filter, kInitializePlace, label, owner);
+    copy.information = copyPluginText(copy.table.information, kInitializePlace, label, owner);
     TableText::checkName(copy.name, kInitializePlace);
     const INPUT_PLUGIN_TABLE& t = copy.table;
     if (!(t.flag & (kTableVideo | kTableAudio)))
@@ -121,11 +150,8 @@ void ExternalInputPlugin::showSetting(void* owner)
     if (!table.func_config)
         return;
     auto config = table.func_config;
-    // A table of the program or of a general plugin has no library of its own to name.
-    void* module = nullptr;
     locked([&] {
-        callPluginFunction([&] { return config(owner, module); }, "table.func_config",
-            "Plugin::ExternalInputPlugin::showSetting", getInformation());
+        call([&] { return config(owner, module); }, "table.func_config", "Plugin::ExternalInputPlugin::showSetting");
     });
 }
 
@@ -145,7 +171,7 @@ ExternalInputPlugin::ExternalInputFile::~ExternalInputFile()
         auto close = plugin.table.func_close;
         void* h = handle;
         plugin.locked([&] {
-            callPluginFunction([&] { return close(h); }, "table.func_close", kClosePlace, plugin.getInformation());
+            plugin.call([&] { return close(h); }, "table.func_close", kClosePlace);
         });
     } catch (const std::exception&) {
     }
@@ -174,7 +200,6 @@ int32_t ExternalInputPlugin::ExternalInputFile::pixelFormatOf(uint32_t compressi
 bool ExternalInputPlugin::ExternalInputFile::open(const std::u16string& path, int32_t track)
 {
     const INPUT_PLUGIN_TABLE& t = plugin.table;
-    const std::u16string& label = plugin.getInformation();
     INPUT_INFO described{};
     BITMAPINFOHEADER videoFormat{};
     WAVEFORMATEX audioFormat{};
@@ -182,7 +207,7 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::u16string& path, in
     int32_t audioTracks = 0;
     const bool multiTrack = (t.flag & kTableMultiTrack) != 0;
     const bool described_ = plugin.locked([&] {
-        handle = callPluginFunction([&] { return t.func_open(path.c_str()); }, "table.func_open", kOpenPlace, label);
+        handle = plugin.call([&] { return t.func_open(path.c_str()); }, "table.func_open", kOpenPlace);
         if (!handle)
             return false;
         if (multiTrack) {
@@ -191,25 +216,22 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::u16string& path, in
             // another track than asked cannot open the file.
             for (int32_t type = 0; type < 2; ++type) {
                 int32_t& count = type == 0 ? videoTracks : audioTracks;
-                count = callPluginFunction([&] { return t.func_set_track(handle, type, -1); }, "table.func_set_track",
-                    kOpenPlace, label);
+                count = plugin.call([&] { return t.func_set_track(handle, type, -1); }, "table.func_set_track", kOpenPlace);
                 if (count <= 0) {
                     count = 0;
                     continue;
                 }
                 const int32_t index = uint32_t(track) > uint32_t(count - 1) ? count - 1 : track;
-                if (callPluginFunction([&] { return t.func_set_track(handle, type, index); }, "table.func_set_track",
-                        kOpenPlace, label)
+                if (plugin.call([&] { return t.func_set_track(handle, type, index); }, "table.func_set_track", kOpenPlace)
                     != index)
                     return false;
             }
         }
-        if (!callPluginFunction([&] { return t.func_info_get(handle, &described); }, "table.func_info_get", kOpenPlace,
-                label))
+        if (!plugin.call([&] { return t.func_info_get(handle, &described); }, "table.func_info_get", kOpenPlace))
             return false;
         // The records the description points to are the plugin's; they are read here, under
         // the guard, and never again.
-        return callPluginFunction(
+        return plugin.call(
             [&] {
                 if ((described.flag & kInfoVideo) && described.video_format)
                     std::memcpy(&videoFormat, described.video_format, sizeof(videoFormat));
@@ -217,7 +239,7 @@ bool ExternalInputPlugin::ExternalInputFile::open(const std::u16string& path, in
                     std::memcpy(&audioFormat, described.audio_format, sizeof(audioFormat));
                 return true;
             },
-            "table.func_info_get", kOpenPlace, label);
+            "table.func_info_get", kOpenPlace);
     });
     if (!described_)
         return false;
@@ -299,8 +321,7 @@ std::shared_ptr<Media::ImageBuffer> ExternalInputPlugin::ExternalInputFile::read
     void* h = handle;
     void* bytes = buffer.bytes.data();
     plugin.locked([&] {
-        callPluginFunction([&] { return read(h, frame, bytes); }, "table.func_read_video", kReadVideoPlace,
-            plugin.getInformation());
+        plugin.call([&] { return read(h, frame, bytes); }, "table.func_read_video", kReadVideoPlace);
     });
     auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
     image->convertFrom(buffer.header, buffer.bytes.data(), buffer.header.biSizeImage);
@@ -329,8 +350,7 @@ std::shared_ptr<Media::AudioBlockBuffer> ExternalInputPlugin::ExternalInputFile:
         void* bytes = buffer.bytes.data();
         const int32_t length = info.sampleRate;
         plugin.locked([&] {
-            callPluginFunction([&] { return read(h, int32_t(start), length, bytes); }, "table.func_read_audio",
-                kReadAudioPlace, plugin.getInformation());
+            plugin.call([&] { return read(h, int32_t(start), length, bytes); }, "table.func_read_audio", kReadAudioPlace);
         });
     }
     return std::make_shared<Media::AudioBlockBuffer>(buffer.bytes.data(), uint32_t(size), buffer.formatTag,
@@ -343,8 +363,7 @@ int32_t ExternalInputPlugin::ExternalInputFile::timeToFrame(double seconds) cons
         auto map = plugin.table.func_time_to_frame;
         void* h = handle;
         return plugin.locked([&] {
-            return callPluginFunction([&] { return map(h, seconds); }, "table.func_time_to_frame", kTimeToFramePlace,
-                plugin.getInformation());
+            return plugin.call([&] { return map(h, seconds); }, "table.func_time_to_frame", kTimeToFramePlace);
         });
     }
     if (info.scale <= 0 || info.frameCount <= 0)
@@ -357,6 +376,3 @@ int32_t ExternalInputPlugin::ExternalInputFile::timeToFrame(double seconds) cons
 
 } // namespace Plugin
 
-namespace Plugin {
-ExternalInputPlugin::ExternalInputPlugin(const std::u16string& p) : ExternalInputPlugin(static_cast<const INPUT_PLUGIN_TABLE*>(nullptr), nullptr) { (void)p; }
-}

@@ -13,7 +13,8 @@
 #include <string>
 
 #include "plugin/InputPlugin.h"
-#include "plugin/SdkStandIn.h"
+#include "plugin/PluginLibrary.h"
+#include "tarvok2_plugin.h"
 
 namespace Plugin {
 
@@ -26,8 +27,9 @@ public:
 
     class ExternalInputFile;
 
-    // library: whatever keeps the plugin's code loaded (none for tables of the program).
-    ExternalInputPlugin(const INPUT_PLUGIN_TABLE* table, std::shared_ptr<void> library);
+    // library: the library whose code the table runs (the general plugin that registered
+    // it), kept loaded while the reader or a file of it lives; none for the program's own.
+    ExternalInputPlugin(const INPUT_PLUGIN_TABLE* table, PluginLibraryRef library);
     // Loads the library at path and takes its table.
     explicit ExternalInputPlugin(const std::u16string& path);
     // Readers are held by shared pointers (the service's list, and each open file).
@@ -55,12 +57,17 @@ private:
         std::u16string filter;
         std::u16string information;
     };
-    ExternalInputPlugin(TableCopy copy, std::shared_ptr<void> library);
-    static TableCopy initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source);
+    ExternalInputPlugin(TableCopy copy, PluginLibraryRef library);
+    ExternalInputPlugin(PluginLibraryRef library, const INPUT_PLUGIN_TABLE* table);
+    static TableCopy initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source, PluginLibrary* library);
     static int32_t kindOf(const INPUT_PLUGIN_TABLE& table);
+    // A fault of the plugin is shown once (the read or open then fails as usual).
+    template <class F>
+    auto call(F&& f, const char* callText, const char* place);
 
     INPUT_PLUGIN_TABLE table{};
-    std::shared_ptr<void> library;
+    PluginLibraryRef library;
+    void* module = nullptr; // the library handle func_config gets: only a library's own table
     std::mutex mutex;
 };
 

@@ -43,12 +43,32 @@ Cache::AudioWriteStagingBuffer& audioBuffer()
 
 std::atomic<ExternalOutputFile*> ExternalOutputFile::currentJob{nullptr};
 
-ExternalOutputPlugin::ExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source, std::shared_ptr<void> owner)
-    : ExternalOutputPlugin(initializeExternalOutputPlugin(source), std::move(owner))
+ExternalOutputPlugin::ExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source, PluginLibraryRef owner)
+    : ExternalOutputPlugin(std::move(owner), source)
 {
 }
 
-ExternalOutputPlugin::ExternalOutputPlugin(TableCopy copy, std::shared_ptr<void> owner)
+ExternalOutputPlugin::ExternalOutputPlugin(const std::u16string& path)
+    : ExternalOutputPlugin(PluginLibrary::load(path, "Plugin::ExternalOutputPlugin::ExternalOutputPlugin",
+                               "Plugin::ExternalOutputPlugin::~ExternalOutputPlugin"),
+          nullptr)
+{
+}
+
+// The table of a library just loaded is fetched here, once the library is known.
+ExternalOutputPlugin::ExternalOutputPlugin(PluginLibraryRef owner, const OUTPUT_PLUGIN_TABLE* source)
+    : ExternalOutputPlugin(initializeExternalOutputPlugin(source ? source
+                                   : owner->getTable<OUTPUT_PLUGIN_TABLE>("GetOutputPluginTable",
+                                         "(OUTPUT_PLUGIN_TABLE * (*)())proc",
+                                         "Plugin::ExternalOutputPlugin::ExternalOutputPlugin"),
+                               owner.get()),
+          owner)
+{
+    if (!source)
+        module = library->handle();
+}
+
+ExternalOutputPlugin::ExternalOutputPlugin(TableCopy copy, PluginLibraryRef owner)
     : OutputPlugin(copy.name, copy.filter,
           ((copy.table.flag & 1) ? kFlagVideo : 0) | ((copy.table.flag & 2) ? kFlagAudio : 0)
               | (copy.table.func_config ? kFlagSetting : 0)),
@@ -59,19 +79,17 @@ ExternalOutputPlugin::ExternalOutputPlugin(TableCopy copy, std::shared_ptr<void>
 
 ExternalOutputPlugin::~ExternalOutputPlugin() = default;
 
-ExternalOutputPlugin::TableCopy ExternalOutputPlugin::initializeExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source)
+ExternalOutputPlugin::TableCopy ExternalOutputPlugin::initializeExternalOutputPlugin(
+    const OUTPUT_PLUGIN_TABLE* source, PluginLibrary* owner)
 {
     if (!source)
         throw System::Exception::make(kInitializePlace, "output plugin table not found");
     TableCopy copy;
-    callPluginFunction(
-        [&] {
-            std::memcpy(&copy.table, source, sizeof(copy.table));
-            copy.name = TableText::copy(copy.table.name);
-            copy.filter = TableText::copyFilter(copy.table.file_filter);
-            copy.information = TableText::copy(copy.table.information);
-        },
-        "memcpy", kInitializePlace, TableText::copy(source ? source->name : nullptr));
+    const std::u16string label = owner ? owner->path() : u"OUTPUT_PLUGIN_TABLE";
+    copyPluginRecord(&copy.table, source, sizeof(copy.table), kInitializePlace, label, owner);
+    copy.name = copyPluginText(copy.table.name, kInitializePlace, label, owner);
+    copy.filter = TableText::copyFilter(copy.table.file_filter, kInitializePlace, label, owner);
+    copy.information = copyPluginText(copy.table.information, kInitializePlace, label, owner);
     TableText::checkName(copy.name, kInitializePlace);
     if (!(copy.table.flag & 3))
         throw System::Exception::make(kInitializePlace, "invalid output plugin flag");
@@ -94,20 +112,20 @@ void ExternalOutputPlugin::showSetting()
     if (!table.func_config)
         return;
     auto config = table.func_config;
-    // A table of the program or of a general plugin has no library of its own to name.
-    callPluginFunction([&] { return config(nullptr, nullptr); }, "table.func_config",
-        "Plugin::ExternalOutputPlugin::showSetting", information);
+    void* library_ = module;
+    callPluginFunction([&] { return config(nullptr, library_); }, "table.func_config",
+        "Plugin::ExternalOutputPlugin::showSetting", information, library.get());
 }
 
 std::u16string ExternalOutputPlugin::getSettingText() const
 {
     if (!table.func_get_config_text)
         return {};
+    constexpr const char* place = "Plugin::ExternalOutputPlugin::getSettingText";
     auto text = table.func_get_config_text;
-    std::u16string copied;
-    callPluginFunction([&] { copied = TableText::copy(text()); }, "table.func_get_config_text",
-        "Plugin::ExternalOutputPlugin::getSettingText", information);
-    return copied;
+    const char16_t* given = callPluginFunction([&] { return text(); }, "table.func_get_config_text", place,
+        information, library.get());
+    return copyPluginText(given, place, information, library.get());
 }
 
 ExternalOutputFile::ExternalOutputFile(const SceneInfo& scene, std::u16string outputPath, OutputFrameSource& source,
@@ -162,26 +180,20 @@ bool ExternalOutputFile::save()
 
     auto output = table.func_output;
     currentJob = this;
-    bool result = false;
-    try {
-        result = callPluginFunction([&] { return output(&info); }, "table.func_output", "Plugin::ExternalOutputFile::save",
-            information);
-    } catch (...) {
-        currentJob = nullptr;
-        throw;
-    }
-    currentJob = nullptr;
-    if (failure)
-        std::rethrow_exception(failure);
-    return result;
+    struct Clear {
+        ~Clear() { currentJob = nullptr; }
+    } clear;
+    // A fault is shown by the output service, which ends the export as usual.
+    return callPluginFunction([&] { return output(&info); }, "table.func_output", "Plugin::ExternalOutputFile::save",
+        information, library.get());
 }
 
 void* ExternalOutputFile::getVideo(int frame, uint32_t format) noexcept
 {
-    ExternalOutputFile* job = currentJob;
-    if (!job)
-        return nullptr;
-    try {
+    return hostFunction(kVideoPlace, static_cast<void*>(nullptr), [&]() -> void* {
+        ExternalOutputFile* job = currentJob;
+        if (!job)
+            return nullptr;
         const int32_t pixelFormat = pixelFormatOf(format);
         if (!pixelFormat) {
             (void)System::Exception::make(kVideoPlace, "invalid video format.");
@@ -201,22 +213,18 @@ void* ExternalOutputFile::getVideo(int frame, uint32_t format) noexcept
             std::memset(buffer.bytes.data(), 0, buffer.header.biSizeImage);
         }
         return buffer.bytes.data();
-    } catch (...) {
-        if (!job->failure)
-            job->failure = std::current_exception();
-        return nullptr;
-    }
+    });
 }
 
 void* ExternalOutputFile::getAudio(int start, int length, int* readed, uint32_t format) noexcept
 {
-    if (readed)
-        *readed = 0;
-    ExternalOutputFile* job = currentJob;
-    if (!job)
-        return nullptr;
-    Cache::AudioWriteStagingBuffer& staging = audioBuffer();
-    try {
+    return hostFunction(kAudioPlace, static_cast<void*>(nullptr), [&]() -> void* {
+        if (readed)
+            *readed = 0;
+        ExternalOutputFile* job = currentJob;
+        if (!job)
+            return nullptr;
+        Cache::AudioWriteStagingBuffer& staging = audioBuffer();
         std::lock_guard lock(staging.mutex);
         Media::RawAudioBuffer& buffer = staging.buffer;
         buffer.samples = 0;
@@ -231,17 +239,14 @@ void* ExternalOutputFile::getAudio(int start, int length, int* readed, uint32_t 
         try {
             job->readAudioSamples(job->getAudioStart() + first, count, format, buffer);
         } catch (const std::exception&) {
+            // Sound that cannot be read reaches the plugin as none.
             buffer.samples = 0;
             buffer.data.setSize(0);
         }
         if (readed)
             *readed = int(buffer.samples);
         return buffer.data.data();
-    } catch (...) {
-        if (!job->failure)
-            job->failure = std::current_exception();
-        return nullptr;
-    }
+    });
 }
 
 bool ExternalOutputFile::abortRequested() noexcept
@@ -258,21 +263,13 @@ void ExternalOutputFile::reportProgress(int progress, int total) noexcept
 
 void ExternalOutputFile::setPrefetchDepth(int video, int audio) noexcept
 {
-    ExternalOutputFile* job = currentJob;
-    if (!job)
-        return;
-    try {
-        // A negative depth means nothing sensible; it counts as the smallest.
-        job->setVideoPrefetchDepth(uint32_t(std::max(video, 1)));
-        job->setAudioPrefetchDepth(uint32_t(std::max(audio, 1)));
-    } catch (...) {
-        if (!job->failure)
-            job->failure = std::current_exception();
-    }
+    hostProcedure("Plugin::ExternalOutputFile::setPrefetchDepth", [&] {
+        if (ExternalOutputFile* job = currentJob) {
+            // A negative depth means nothing sensible; it counts as the smallest.
+            job->setVideoPrefetchDepth(uint32_t(std::max(video, 1)));
+            job->setAudioPrefetchDepth(uint32_t(std::max(audio, 1)));
+        }
+    });
 }
 
 } // namespace Plugin
-
-namespace Plugin {
-ExternalOutputPlugin::ExternalOutputPlugin(const std::u16string& p) : ExternalOutputPlugin(static_cast<const OUTPUT_PLUGIN_TABLE*>(nullptr), nullptr) { (void)p; }
-}

@@ -10,14 +10,16 @@
 #include <string>
 
 #include "plugin/OutputPlugin.h"
-#include "plugin/SdkStandIn.h"
+#include "plugin/PluginLibrary.h"
+#include "tarvok2_plugin.h"
 
 namespace Plugin {
 
 class ExternalOutputPlugin : public OutputPlugin {
 public:
-    // library: whatever keeps the plugin's code loaded (none for tables of the program).
-    ExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* table, std::shared_ptr<void> library);
+    // library: the library whose code the table runs (the general plugin that registered
+    // it), kept loaded while the writer or a job of it lives; none for the program's own.
+    ExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* table, PluginLibraryRef library);
     // Loads the library at path and takes its table.
     explicit ExternalOutputPlugin(const std::u16string& path);
     ~ExternalOutputPlugin() override;
@@ -28,7 +30,7 @@ public:
     std::u16string getSettingText() const override;
 
     const OUTPUT_PLUGIN_TABLE& getTable() const { return table; }
-    const std::shared_ptr<void>& getLibrary() const { return library; }
+    const PluginLibraryRef& getLibrary() const { return library; }
 
 private:
     struct TableCopy {
@@ -37,11 +39,13 @@ private:
         std::u16string filter;
         std::u16string information;
     };
-    ExternalOutputPlugin(TableCopy copy, std::shared_ptr<void> library);
-    static TableCopy initializeExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source);
+    ExternalOutputPlugin(TableCopy copy, PluginLibraryRef library);
+    ExternalOutputPlugin(PluginLibraryRef library, const OUTPUT_PLUGIN_TABLE* table);
+    static TableCopy initializeExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source, PluginLibrary* library);
 
     OUTPUT_PLUGIN_TABLE table{};
-    std::shared_ptr<void> library;
+    PluginLibraryRef library;
+    void* module = nullptr; // the library handle func_config gets: only a library's own table
 };
 
 class ExternalOutputFile : public OutputFile {
@@ -53,8 +57,8 @@ public:
     // The plugin's func_output with the export's description; its result.
     bool save() override;
 
-    // The callbacks the plugin calls during save (noexcept: a host failure inside one is
-    // kept and thrown once the plugin has returned).
+    // The callbacks the plugin calls during save (a failure inside one is kept and thrown
+    // once the plugin has returned; nothing is thrown into the plugin).
     static void* getVideo(int frame, uint32_t format) noexcept;
     static void* getAudio(int start, int length, int* readed, uint32_t format) noexcept;
     static bool abortRequested() noexcept;
@@ -70,8 +74,7 @@ public:
 private:
     OUTPUT_PLUGIN_TABLE table;
     std::u16string information;
-    std::shared_ptr<void> library;
-    std::exception_ptr failure;
+    PluginLibraryRef library;
 };
 
 } // namespace Plugin

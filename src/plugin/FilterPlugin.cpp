@@ -40,9 +40,16 @@ struct ItemHead {
 
 } // namespace
 
-FilterPlugin::FilterPlugin(const FILTER_PLUGIN_TABLE* source, std::shared_ptr<void> owner) : library(std::move(owner))
+FilterPlugin::FilterPlugin(const FILTER_PLUGIN_TABLE* source, PluginLibraryRef owner) : library(std::move(owner))
 {
     initializeFilterPlugin(source);
+}
+
+FilterPlugin::FilterPlugin(const std::u16string& path)
+    : library(PluginLibrary::load(path, "Plugin::FilterPlugin::FilterPlugin", "Plugin::FilterPlugin::~FilterPlugin"))
+{
+    initializeFilterPlugin(library->getTable<FILTER_PLUGIN_TABLE>("GetFilterPluginTable",
+        "(FILTER_PLUGIN_TABLE* (*)())proc", "Plugin::FilterPlugin::FilterPlugin"));
 }
 
 FilterPlugin::~FilterPlugin() = default;
@@ -55,15 +62,11 @@ void FilterPlugin::initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source)
         throw System::Exception::make(kInitializePlace, "filter plugin table not found");
     // The copy and every text and record it points to are read under the guard: a table
     // that points into nowhere is a failure of the plugin, not of the program.
-    callPluginFunction(
-        [&] {
-            std::memcpy(&table, source, sizeof(table));
-            name = TableText::copy(table.name);
-            information = TableText::copy(table.information);
-            category = TableText::copy(table.category);
-            takeItems();
-        },
-        "memcpy", kInitializePlace, TableText::copy(source ? source->name : nullptr));
+    copyPluginRecord(&table, source, sizeof(table), kInitializePlace, label(), library.get());
+    name = copyPluginText(table.name, kInitializePlace, label(), library.get());
+    information = copyPluginText(table.information, kInitializePlace, label(), library.get());
+    category = copyPluginText(table.category, kInitializePlace, label(), library.get());
+    callPluginFunction([&] { takeItems(); }, "memcpy", kInitializePlace, label(), library.get());
     TableText::checkName(name, kInitializePlace);
     if (!(table.flag & (1 | 2)))
         throw System::Exception::make(kInitializePlace, "invalid filter plugin flag");
@@ -87,8 +90,8 @@ void FilterPlugin::takeItems()
         const auto* head = static_cast<const ItemHead*>(record);
         ItemDefault item;
         item.record = record;
-        item.name = TableText::copy(head->name);
-        const std::u16string type = TableText::copy(head->type);
+        item.name = copyPluginText(head->name, kInitializePlace, label(), library.get());
+        const std::u16string type = copyPluginText(head->type, kInitializePlace, label(), library.get());
         const ItemTypeName* known = nullptr;
         for (const ItemTypeName& entry : kItemTypes)
             if (type == entry.text)
@@ -117,24 +120,26 @@ void FilterPlugin::takeItems()
             for (size_t k = 0; select->choices && select->choices[k].name; ++k) {
                 if (k == kMaxChoices)
                     invalidItem("too many choices", item.name);
-                entries.emplace_back(select->choices[k].value, TableText::copy(select->choices[k].name));
+                entries.emplace_back(select->choices[k].value,
+                    copyPluginText(select->choices[k].name, kInitializePlace, label(), library.get()));
             }
+            // The list names point into its own storage, reserved up front so they stay put.
             struct OwnedList : Effect::EffectItemSelect::SharedList {
-                std::vector<std::u16string> names;
+                std::vector<std::u16string> texts;
             };
             auto list = std::make_shared<OwnedList>();
-            list->names.reserve(entries.size());
+            list->texts.reserve(entries.size());
             for (auto& [value, text] : entries) {
-                list->names.push_back(std::move(text));
-                list->add(value, list->names.back().c_str());
+                list->texts.push_back(std::move(text));
+                list->add(value, list->texts.back().c_str());
             }
             item.choices = std::move(list);
             break;
         }
         case ItemType::File: {
             const auto* file = static_cast<const FILTER_FILE_ITEM*>(record);
-            item.path = System::FileName::expand(TableText::copy(file->value));
-            item.filter = TableText::copyFilter(file->filter);
+            item.path = System::FileName::expand(copyPluginText(file->value, kInitializePlace, label(), library.get()));
+            item.filter = TableText::copyFilter(file->filter, kInitializePlace, label(), library.get());
             break;
         }
         case ItemType::Data: {
@@ -154,6 +159,3 @@ void FilterPlugin::takeItems()
 
 } // namespace Plugin
 
-namespace Plugin {
-FilterPlugin::FilterPlugin(const std::u16string&) { throw System::Exception::make("Plugin::FilterPlugin::FilterPlugin", "not implement."); }
-}

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "effect/EffectItemSelect.h"
-#include "plugin/SdkStandIn.h"
+#include "plugin/PluginLibrary.h"
+#include "tarvok2_plugin.h"
 
 namespace Plugin {
 
@@ -39,9 +40,9 @@ public:
         std::vector<uint8_t> bytes; // data: initial bytes
     };
 
-    // library: whatever keeps the plugin's code loaded (its own library or the general
-    // plugin that registered the table); none for tables that live in the program.
-    FilterPlugin(const FILTER_PLUGIN_TABLE* table, std::shared_ptr<void> library);
+    // library: the library whose code the table runs (the general plugin that registered
+    // it), kept loaded as long as the plugin; none for tables of the program itself.
+    FilterPlugin(const FILTER_PLUGIN_TABLE* table, PluginLibraryRef library);
     // Loads the library at path and takes its table.
     explicit FilterPlugin(const std::u16string& path);
     ~FilterPlugin();
@@ -60,7 +61,8 @@ public:
 
     // After a fault inside the plugin its code is not run again in this session; the first
     // fault is shown to the user, later calls pass their input on.
-    bool isDisabled() const { return disabled.load(); }
+    bool isDisabled() const { return disabled.load() || (library && library->isDisabled()); }
+    PluginLibrary* getLibrary() const { return library.get(); }
     // Marks the plugin faulted; true for the first fault (the one to show).
     bool disable();
     // True once: the first call skipped after the fault (the one to log).
@@ -69,9 +71,11 @@ public:
 private:
     void initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source);
     void takeItems();
+    // What the guarded steps name the plugin by: its library, else its name.
+    const std::u16string& label() const { return library ? library->path() : name; }
 
+    PluginLibraryRef library;
     FILTER_PLUGIN_TABLE table{};
-    std::shared_ptr<void> library;
     std::u16string name;
     std::u16string information;
     std::u16string category;

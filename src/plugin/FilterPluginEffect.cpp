@@ -17,8 +17,6 @@
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
 #include "render/RenderSection.h"
-#include "system/EventPost.h"
-#include "system/EventService.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -80,12 +78,6 @@ void fillAudio(FILTER_OBJECT_INFO& object, const Render::RenderSection& section,
     object.channel_count = block ? block->getChannels() : 2;
 }
 
-void reportHostFailure(std::exception_ptr& slot)
-{
-    if (!slot)
-        slot = std::current_exception();
-}
-
 } // namespace
 
 // The running video call of this thread: the plugin's callbacks find their picture here.
@@ -95,7 +87,6 @@ struct FilterPluginEffect::VideoCall {
     FILTER_PROC_VIDEO proc{};
     std::unique_ptr<Media::ResourceBuffer> input;   // what came in, kept for a fault
     std::unique_ptr<Media::ResourceBuffer> written; // what the plugin wrote
-    std::exception_ptr failure;                     // a host failure inside a callback
     static thread_local VideoCall* current;
 
     const Media::ResourceBuffer* picture() const
@@ -109,7 +100,7 @@ struct FilterPluginEffect::VideoCall {
         VideoCall* call = current;
         if (!call || !buffer)
             return;
-        try {
+        hostProcedure("Plugin::FilterPluginEffect::readImage", [&] {
             const Media::ResourceBuffer* source = call->picture();
             if (!source)
                 return;
@@ -119,9 +110,7 @@ struct FilterPluginEffect::VideoCall {
             auto* out = static_cast<uint8_t*>(buffer);
             for (int32_t y = 0; y < image->height(); ++y)
                 std::memcpy(out + row * size_t(y), image->row(y), row);
-        } catch (...) {
-            reportHostFailure(call->failure);
-        }
+        });
     }
 
     static void writeImage(const void* buffer, int width, int height) noexcept
@@ -129,7 +118,7 @@ struct FilterPluginEffect::VideoCall {
         VideoCall* call = current;
         if (!call)
             return;
-        try {
+        hostProcedure("Plugin::FilterPluginEffect::writeImage", [&] {
             if (!buffer || width < 1 || height < 1 || width > int(Media::ResourceBuffer::kMaxSide)
                 || height > int(Media::ResourceBuffer::kMaxSide)) {
                 System::Log::warn("Plugin::FilterPluginEffect::writeImage", "image refused (%dx%d)", width, height);
@@ -143,9 +132,7 @@ struct FilterPluginEffect::VideoCall {
             call->written = Media::ResourceConvert::shared().convert(*image, {});
             call->object.width = width;
             call->object.height = height;
-        } catch (...) {
-            reportHostFailure(call->failure);
-        }
+        });
     }
 };
 thread_local FilterPluginEffect::VideoCall* FilterPluginEffect::VideoCall::current = nullptr;
@@ -157,7 +144,6 @@ struct FilterPluginEffect::AudioCall {
     const Render::RenderSection* section = nullptr;
     std::unique_ptr<Media::AudioBuffer> input;
     std::unique_ptr<Media::AudioBuffer> block; // the current block: the input or one made for the plugin
-    std::exception_ptr failure;
     static thread_local AudioCall* current;
 
     // The block the callbacks work on; a silent one of the frame's samples when none came in.
@@ -176,12 +162,10 @@ struct FilterPluginEffect::AudioCall {
         AudioCall* call = current;
         if (!call || !buffer)
             return;
-        try {
+        hostProcedure("Plugin::FilterPluginEffect::readSamples", [&] {
             Media::AudioBuffer* b = call->currentBlock();
             std::memcpy(buffer, b->getChannel(channel), size_t(b->getSamples()) * sizeof(float));
-        } catch (...) {
-            reportHostFailure(call->failure);
-        }
+        });
     }
 
     static void writeSamples(const float* buffer, int channel) noexcept
@@ -189,12 +173,10 @@ struct FilterPluginEffect::AudioCall {
         AudioCall* call = current;
         if (!call || !buffer)
             return;
-        try {
+        hostProcedure("Plugin::FilterPluginEffect::writeSamples", [&] {
             Media::AudioBuffer* b = call->currentBlock();
             std::memcpy(b->getChannel(channel), buffer, size_t(b->getSamples()) * sizeof(float));
-        } catch (...) {
-            reportHostFailure(call->failure);
-        }
+        });
     }
 };
 thread_local FilterPluginEffect::AudioCall* FilterPluginEffect::AudioCall::current = nullptr;
@@ -303,10 +285,11 @@ bool FilterPluginEffect::usable() const
     return false;
 }
 
-void FilterPluginEffect::faulted(const std::exception& e) const
+void FilterPluginEffect::faulted(const PluginFault& fault) const
 {
-    if (plugin->disable())
-        Event::postException(Event::kShowException, e);
+    // A table of the program itself has no library to disable; the plugin is marked too.
+    plugin->disable();
+    reportPluginFailure(fault, u"");
 }
 
 void FilterPluginEffect::runVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
@@ -333,21 +316,20 @@ void FilterPluginEffect::runVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
         auto proc = plugin->getTable().func_proc_video;
         VideoCall* previous = VideoCall::current;
         VideoCall::current = &call;
-        try {
-            result = callPluginFunction([&] { return proc(&call.proc); }, "table.func_proc_video", place,
-                plugin->getInformation());
-        } catch (...) {
-            VideoCall::current = previous;
-            throw;
-        }
-        VideoCall::current = previous;
-    } catch (const std::exception& e) {
-        faulted(e);
+        struct Restore {
+            VideoCall* previous;
+            ~Restore() { VideoCall::current = previous; }
+        } restore{previous};
+        result = callPluginFunction([&] { return proc(&call.proc); }, "table.func_proc_video", place,
+            plugin->getInformation(), plugin->getLibrary());
+    } catch (const PluginFault& fault) {
+        faulted(fault);
+        out = std::move(call.input);
+        return;
+    } catch (const PluginDisabled&) {
         out = std::move(call.input);
         return;
     }
-    if (call.failure)
-        std::rethrow_exception(call.failure);
     if (result)
         out = call.written ? std::move(call.written) : std::move(call.input);
 }
@@ -380,21 +362,20 @@ void FilterPluginEffect::runAudio(std::unique_ptr<Media::AudioBuffer>& out, Rend
         auto proc = plugin->getTable().func_proc_audio;
         AudioCall* previous = AudioCall::current;
         AudioCall::current = &call;
-        try {
-            result = callPluginFunction([&] { return proc(&call.proc); }, "table.func_proc_audio", place,
-                plugin->getInformation());
-        } catch (...) {
-            AudioCall::current = previous;
-            throw;
-        }
-        AudioCall::current = previous;
-    } catch (const std::exception& e) {
-        faulted(e);
+        struct Restore {
+            AudioCall* previous;
+            ~Restore() { AudioCall::current = previous; }
+        } restore{previous};
+        result = callPluginFunction([&] { return proc(&call.proc); }, "table.func_proc_audio", place,
+            plugin->getInformation(), plugin->getLibrary());
+    } catch (const PluginFault& fault) {
+        faulted(fault);
+        out = std::move(call.input);
+        return;
+    } catch (const PluginDisabled&) {
         out = std::move(call.input);
         return;
     }
-    if (call.failure)
-        std::rethrow_exception(call.failure);
     if (result)
         out = std::move(call.block);
 }

@@ -47,7 +47,7 @@ private:
     // True when the plugin may run; a disabled plugin is skipped with one WARN.
     bool usable() const;
     // The plugin faulted: shown once, disabled for the rest of the session.
-    void faulted(const std::exception& e) const;
+    void faulted(const PluginFault& fault) const;
 
     std::shared_ptr<FilterPlugin> plugin;
     std::vector<std::unique_ptr<Effect::EffectItem>> owned;

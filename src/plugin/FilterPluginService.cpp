@@ -35,7 +35,7 @@ void FilterPluginService::registerPlugin(const std::u16string& path)
     add([&] { return std::make_shared<FilterPlugin>(path); });
 }
 
-void FilterPluginService::registerPlugin(const FILTER_PLUGIN_TABLE* table, std::shared_ptr<void> library)
+void FilterPluginService::registerPlugin(const FILTER_PLUGIN_TABLE* table, PluginLibraryRef library)
 {
     add([&] { return std::make_shared<FilterPlugin>(table, library); });
 }

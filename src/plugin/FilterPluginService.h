@@ -27,7 +27,7 @@ public:
     // adds nothing.
     void registerPlugin(const std::u16string& path);
     // A table handed in by a general plugin; library keeps that plugin's code loaded.
-    void registerPlugin(const FILTER_PLUGIN_TABLE* table, std::shared_ptr<void> library = {});
+    void registerPlugin(const FILTER_PLUGIN_TABLE* table, PluginLibraryRef library = nullptr);
 
     const std::vector<std::shared_ptr<FilterPlugin>>& getPlugins() const { return plugins; }
     // What the effect registry registers: one kind per plugin, in order.

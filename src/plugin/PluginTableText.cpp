@@ -2,40 +2,35 @@
 
 #include <algorithm>
 
+#include "plugin/PluginLibrary.h"
 #include "system/Exception.h"
 #include "system/Text.h"
 
 namespace Plugin::TableText {
 
-std::u16string copy(const char16_t* text, size_t limit)
-{
-    std::u16string copied;
-    if (!text)
-        return copied;
-    for (size_t i = 0; i < limit && text[i]; ++i)
-        copied.push_back(text[i]);
-    return copied;
-}
-
-std::u16string copyFilter(const char16_t* filter, size_t limit)
+std::u16string copyFilter(const char16_t* filter, const char* place, const std::u16string& label,
+    PluginLibrary* owner, size_t limit)
 {
     std::u16string copied;
     if (!filter)
         return copied;
-    size_t at = 0;
-    while (at < limit && filter[at]) {
-        const std::u16string label = copy(filter + at, limit - at);
-        const size_t patternAt = at + label.size() + 1;
-        if (patternAt >= limit || !filter[patternAt])
-            break;
-        const std::u16string pattern = copy(filter + patternAt, limit - patternAt);
-        copied += label;
-        copied += u'\0';
-        copied += pattern;
-        copied += u'\0';
-        at = patternAt + pattern.size() + 1;
-    }
-    // The string's own terminator is the final NUL, as the program's own filters keep it.
+    callPluginFunction(
+        [&] {
+            size_t at = 0;
+            while (at < limit && filter[at]) {
+                const std::u16string name = copyPluginText(filter + at, place, label, owner, limit - at);
+                const size_t patternAt = at + name.size() + 1;
+                if (patternAt >= limit || !filter[patternAt])
+                    break;
+                const std::u16string pattern = copyPluginText(filter + patternAt, place, label, owner, limit - patternAt);
+                copied += name;
+                copied += u'\0';
+                copied += pattern;
+                copied += u'\0';
+                at = patternAt + pattern.size() + 1;
+            }
+        },
+        "memcpy", place, label, owner);
     return copied;
 }
 

@@ -1,6 +1,5 @@
 #include "plugin/ScriptModule.h"
 
-#include "plugin/PluginTableText.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Text.h"
@@ -9,15 +8,24 @@ namespace Plugin {
 namespace {
 
 constexpr size_t kMaxEntries = 4096;
+constexpr const char* kPlace = "Plugin::ScriptModule::ScriptModule";
 
 } // namespace
 
-ScriptModule::ScriptModule(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath,
-    std::shared_ptr<void> owner)
+ScriptModule::ScriptModule(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath, PluginLibraryRef owner)
     : library(std::move(owner))
 {
-    callPluginFunction([&] { initializeScriptModule(*this, table, ownerPath); }, "initializeScriptModule",
-        "Plugin::ScriptModule::ScriptModule", ownerPath);
+    callPluginFunction([&] { initializeScriptModule(*this, table, ownerPath); }, "initializeScriptModule", kPlace,
+        ownerPath, library.get());
+}
+
+ScriptModule::ScriptModule(const std::u16string& path)
+    : library(PluginLibrary::load(path, kPlace, "Plugin::ScriptModule::~ScriptModule"))
+{
+    const auto* table = library->getTable<SCRIPT_MODULE_TABLE>("GetScriptModuleTable",
+        "(SCRIPT_MODULE_TABLE * (*)())proc", kPlace);
+    callPluginFunction([&] { initializeScriptModule(*this, table, path); }, "initializeScriptModule", kPlace, path,
+        library.get());
 }
 
 ScriptModule::~ScriptModule() = default;
@@ -37,13 +45,13 @@ void ScriptModule::initializeScriptModule(ScriptModule& module, const SCRIPT_MOD
     if (!table)
         throw System::Exception::make(place, "script module table not found");
     module.name = System::FileName::getBaseName(System::FileName::expand(path));
-    module.information = TableText::copy(table->information);
+    module.information = copyPluginText(table->information, place, path, module.library.get());
     module.entries.clear();
     for (size_t i = 0; table->functions && table->functions[i].name; ++i) {
         if (i == kMaxEntries)
             throw System::Exception::make(place, "too many module functions");
         Entry entry;
-        entry.name = TableText::copy(table->functions[i].name);
+        entry.name = copyPluginText(table->functions[i].name, place, path, module.library.get());
         entry.nameUtf8 = System::WideToUtf8(entry.name);
         entry.func = table->functions[i].func;
         if (!entry.func)
@@ -54,6 +62,3 @@ void ScriptModule::initializeScriptModule(ScriptModule& module, const SCRIPT_MOD
 
 } // namespace Plugin
 
-namespace Plugin {
-ScriptModule::ScriptModule(const std::u16string&) { throw System::Exception::make("Plugin::ScriptModule::ScriptModule", "not implement."); }
-}

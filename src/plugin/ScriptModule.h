@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/SdkStandIn.h"
+#include "plugin/PluginLibrary.h"
+#include "tarvok2_plugin.h"
 
 namespace Plugin {
 
@@ -20,7 +21,7 @@ public:
 
     // A table registered by a general plugin whose library lies at ownerPath; library keeps
     // that plugin's code loaded.
-    ScriptModule(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath, std::shared_ptr<void> library);
+    ScriptModule(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath, PluginLibraryRef library);
     // Loads the library at path and takes its table.
     explicit ScriptModule(const std::u16string& path);
     ~ScriptModule();
@@ -30,6 +31,7 @@ public:
     const std::u16string& getName() const { return name; }
     const std::u16string& getInformation() const { return information; }
     const std::vector<Entry>& getEntries() const { return entries; }
+    PluginLibrary* getLibrary() const { return library.get(); }
     // The entry of that name, or null.
     const Entry* findEntry(const std::string& nameUtf8) const;
 
@@ -38,12 +40,10 @@ public:
         const std::u16string& path);
 
 private:
-    ScriptModule() = default;
-
+    PluginLibraryRef library;
     std::u16string name;
     std::u16string information;
     std::vector<Entry> entries;
-    std::shared_ptr<void> library;
 };
 
 } // namespace Plugin

@@ -207,7 +207,7 @@ void ScriptModuleService::registerPlugin(const std::u16string& path)
 }
 
 void ScriptModuleService::registerPlugin(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath,
-    std::shared_ptr<void> library)
+    PluginLibraryRef library)
 {
     add([&] { return std::make_unique<ScriptModule>(table, ownerPath, library); });
 }
@@ -229,7 +229,7 @@ ScriptModuleService::CallResult ScriptModuleService::callModuleFunction(const Sc
     try {
         auto func = entry.func;
         callPluginFunction([&] { func(hostTable()); }, "entry.func", "Plugin::ScriptModuleService::callModuleFunction",
-            module.getInformation());
+            module.getInformation(), module.getLibrary());
     } catch (...) {
         current = outer;
         throw;

@@ -29,7 +29,7 @@ public:
     void registerPlugin(const std::u16string& path);
     // A table of the general plugin at ownerPath, under that plugin's stem.
     void registerPlugin(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath,
-        std::shared_ptr<void> library = {});
+        PluginLibraryRef library = nullptr);
 
     // The module of that name (exact), or null. Modules live until the service goes.
     const ScriptModule* findModule(const std::u16string& name) const;
