@@ -13,14 +13,7 @@
 #include "window/WindowMouseService.h"
 
 namespace Plugin {
-struct ModuleService : System::Service<ModuleService> {
-    void loadTrustList() {}
-    void saveTrustList() {}
-};
 struct ScriptService : System::Service<ScriptService> {};
-struct CommonPluginService : System::Service<CommonPluginService> {};
-// The per-plugin log handles; empty until plugins load.
-struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 } // namespace Plugin
 
 namespace Component {

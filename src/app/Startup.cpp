@@ -20,8 +20,12 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
 #include "platform/ui/KeyMap.h"
+#include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
+#include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
+#include "plugin/PluginKinds.h"
+#include "plugin/PluginLogger.h"
 #include "plugin/ScriptModuleService.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
@@ -121,12 +125,15 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Window::WindowMouseService> mouseService;
     ServiceHolder<Window::WindowService> windowService;
     windowService->footer().setProgress(u"Initializing...", u"", 0.0f);
-    ServiceHolder<Plugin::LogHandleRegistry> pluginLogHandles;
+    ServiceHolder<Plugin::LogHandleList> pluginLogHandles;
     ServiceHolder<Plugin::InputService> inputService;
     ServiceHolder<Plugin::OutputService> outputService;
     ServiceHolder<Plugin::ScriptService> scriptService;
     ServiceHolder<Plugin::FilterPluginService> filterPluginService;
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
+    // General plugins hand their tables to the services above while they register.
+    Plugin::bindTableRegistrars(*inputService, *outputService, *filterPluginService, *scriptModuleService);
+    Binding pluginTables{[] { Plugin::unbindTableRegistrars(); }};
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;
     ServiceHolder<Cache::CacheService> cacheService;
     ServiceHolder<Effect::EffectService> effectService{builtinEffects(), filterPluginService->effectKinds()};
@@ -191,11 +198,11 @@ void runServices(const std::function<void()>& afterStartup)
     renderService->stop();
 }
 
+// The running program's own file, whatever its path: no shell and no length limit.
 void relaunch()
 {
-    const std::string self = Platform::executablePath();
-    if (!Platform::spawnDetached(self, {"-restart"}))
-        System::Log::error("App::runProgram", "restart failed. (%s)", self.c_str());
+    if (!Platform::spawnDetached("/proc/self/exe", {"-restart"}))
+        System::Log::error("App::runProgram", "restart failed. (%s)", Platform::executablePath().c_str());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "plugin/FilterPluginEffect.h"
+#include "plugin/PluginKinds.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -13,7 +14,8 @@ namespace Plugin {
 
 FilterPluginService::FilterPluginService()
 {
-    // TODO trust
+    for (const std::u16string& path : findTrustedPlugins(u"tvf2"))
+        registerPlugin(path);
 }
 
 FilterPluginService::~FilterPluginService() = default;

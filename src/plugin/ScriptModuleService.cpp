@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "plugin/ModuleService.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -176,7 +177,22 @@ SCRIPT_MODULE_CALL* ScriptModuleService::hostTable()
 
 ScriptModuleService::ScriptModuleService()
 {
-    // TODO trust scan
+    auto* trust = ModuleService::get();
+    if (!trust)
+        return;
+    // The script folder itself, then each sub-folder one level down; a module in a
+    // sub-folder is trusted under "<sub-folder>/<name>" but named by its stem alone.
+    const std::u16string folder = System::FileName::expand(u"%Script%");
+    for (const auto& file : System::File::findFiles(folder + u"/*.mod2", &folder))
+        if (trust->confirmTrust(file.path))
+            registerPlugin(file.path);
+    for (const auto& sub : System::File::findDirectories(folder + u"/*")) {
+        const std::u16string subName = System::FileName::getFileName(sub.path);
+        const std::u16string subFolder = folder + u"/" + subName;
+        for (const auto& file : System::File::findFiles(subFolder + u"/*.mod2", &subFolder))
+            if (trust->confirmTrustModule(System::FileName::getFileName(file.path), subName, false))
+                registerPlugin(file.path);
+    }
 }
 
 ScriptModuleService::~ScriptModuleService() = default;
