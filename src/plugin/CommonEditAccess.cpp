@@ -66,6 +66,12 @@ bool EditSectionAccess::isShuttingDown() const
     return shared->shuttingDown;
 }
 
+size_t EditSectionAccess::pendingRequests() const
+{
+    std::lock_guard lock(shared->mutex);
+    return shared->pending.size();
+}
+
 bool EditSectionAccess::refusedNow(const char* reason) const
 {
     System::Log::warn(kPlace, "edit section refused: %s", reason);
@@ -80,6 +86,11 @@ bool EditSectionAccess::runSection(EDIT_SECTION_CALLBACK callback)
     }
     if (exporting())
         return false;
+    // A dialog's nested loop can run this while the main thread is inside a transaction.
+    if (Edit::EditLock::heldByThisThread()) {
+        System::Log::warn(kPlace, "edit section refused: the main thread holds the edit lock");
+        return false;
+    }
     try {
         CommonEditSection::run(callback);
     } catch (const std::exception& e) {

@@ -30,6 +30,8 @@ public:
     // Refuses every later request and releases the waiting ones.
     void beginShutdown();
     bool isShuttingDown() const;
+    // Requests of other threads waiting for the main thread.
+    size_t pendingRequests() const;
 
 private:
     struct Request {

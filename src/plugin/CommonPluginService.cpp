@@ -4,6 +4,9 @@
 
 #include "plugin/CommonEditAccess.h"
 #include "plugin/CommonEditSection.h"
+#include "plugin/CommonWindowClient.h"
+#include "platform/ui/ForeignWindow.h"
+#include "window/WindowService.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginLogger.h"
 #include "plugin/PluginProjectData.h"
@@ -152,13 +155,19 @@ struct HostTableFunctions {
     {
         constexpr const char* kPlace = "Plugin::CommonPluginService::registerWindowClient";
         hostProcedure(kPlace, [&] {
-            open("registerWindowClient");
+            CommonPluginService& service = open("registerWindowClient");
             const std::u16string title = copyText(name);
+            if (title.empty())
+                throw System::Exception::make(kPlace, "empty window client name");
+            auto adopted = Platform::ForeignWindow::adopt(reinterpret_cast<uintptr_t>(window));
+            if (!adopted || !Window::WindowService::get()) {
+                // Only X11 lets a window of the plugin live inside ours; elsewhere the
+                // plugin's window stays a window of its own.
+                System::Log::warn(kPlace, "window client not embedded [%s]", utf8(title).c_str());
+                return;
+            }
+            service.windowClients.push_back(std::make_unique<CommonWindowClient>(title, std::move(adopted)));
             System::Log::info(kPlace, "register window client [%s]", utf8(title).c_str());
-            // Panes that hold a window of another toolkit are not part of the window
-            // layer yet: the plugin's window stays its own.
-            System::Log::warn(kPlace, "window client not embedded [%s] (window 0x%llx)", utf8(title).c_str(),
-                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
         });
     }
 
@@ -233,6 +242,7 @@ CommonPluginService::~CommonPluginService()
     if (auto* events = Event::EventService::get())
         events->removeListeners(this);
     access->beginShutdown();
+    windowClients.clear();
     importList.clear();
     exportList.clear();
     layerList.clear();

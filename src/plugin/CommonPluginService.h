@@ -19,6 +19,7 @@ namespace Plugin {
 
 class ModuleService;
 class EditSectionAccess;
+class CommonWindowClient;
 
 // One loaded general plugin; its event listeners go with it.
 class CommonPlugin : public Event::EventInstance {
@@ -107,6 +108,7 @@ private:
     std::vector<PluginMenuEntry> exportList;
     std::vector<PluginMenuEntry> layerList;
     std::vector<PluginMenuEntry> objectList;
+    std::vector<std::unique_ptr<CommonWindowClient>> windowClients;
 };
 
 } // namespace Plugin

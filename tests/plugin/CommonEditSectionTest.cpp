@@ -231,9 +231,34 @@ TEST_F(EditSectionTest, RequestsThatCouldNeverBeServedAreRefused)
     EXPECT_TRUE(fromThread);
     EXPECT_EQ(runs.load(), 1);
 
-    // Once shutdown began: refused, and a thread already waiting is released.
+    // Served inside a nested loop (a dialog) while the main thread holds the edit lock: the
+    // section would wait for its own thread, so it is refused.
+    done = false;
+    bool duringEdit = true;
+    service->editLock().lock();
+    std::thread late([&] {
+        duringEdit = access->call_edit_section(count);
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    late.join();
+    service->editLock().unlock();
+    EXPECT_FALSE(duringEdit);
+    EXPECT_TRUE(warned("the main thread holds the edit lock"));
+    EXPECT_EQ(runs.load(), 1);
+
+    // Once shutdown began: a thread already waiting is released, later requests are
+    // refused, and the section that was asked for never runs.
+    bool waited = true;
+    std::thread waiter([&] { waited = access->call_edit_section(count); });
+    while (plugins->editAccess().pendingRequests() == 0)
+        std::this_thread::yield();
     plugins->editAccess().beginShutdown();
+    waiter.join();
+    EXPECT_FALSE(waited);
     EXPECT_FALSE(access->call_edit_section(count));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(runs.load(), 1);
 }
 
