@@ -105,15 +105,7 @@ int32_t ExternalInputPlugin::kindOf(const INPUT_PLUGIN_TABLE& table)
 ExternalInputPlugin::TableCopy ExternalInputPlugin::initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source,
     PluginLibrary* owner)
 {
-    if (!source)
-        throw System::Exception::make(kInitializePlace, "input plugin table not found");
-    TableCopy copy;
-    const std::u16string label = owner ? owner->path() : u"INPUT_PLUGIN_TABLE";
-    copyPluginRecord(&copy.table, source, sizeof(copy.table), kInitializePlace, label, owner);
-    copy.name = copyPluginText(copy.table.name, kInitializePlace, label, owner);
-    copy.filter = TableText::copyFilter(copy.table.file_filter, kInitializePlace, label, owner);
-    copy.information = copyPluginText(copy.table.information, kInitializePlace, label, owner);
-    TableText::checkName(copy.name, kInitializePlace);
+    TableCopy copy = TableText::copyMediaTable(source, kInitializePlace, owner, u"INPUT_PLUGIN_TABLE");
     const INPUT_PLUGIN_TABLE& t = copy.table;
     if (!(t.flag & (kTableVideo | kTableAudio)))
         throw System::Exception::make(kInitializePlace, "invalid input plugin flag");

@@ -14,6 +14,7 @@
 
 #include "plugin/InputPlugin.h"
 #include "plugin/PluginLibrary.h"
+#include "plugin/PluginTableText.h"
 #include "tarvok2_plugin.h"
 
 namespace Plugin {
@@ -51,12 +52,7 @@ public:
     }
 
 private:
-    struct TableCopy {
-        INPUT_PLUGIN_TABLE table{};
-        std::u16string name;
-        std::u16string filter;
-        std::u16string information;
-    };
+    using TableCopy = TableText::TableCopy<INPUT_PLUGIN_TABLE>;
     ExternalInputPlugin(TableCopy copy, PluginLibraryRef library);
     ExternalInputPlugin(PluginLibraryRef library, const INPUT_PLUGIN_TABLE* table);
     static TableCopy initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* source, PluginLibrary* library);

@@ -82,15 +82,7 @@ ExternalOutputPlugin::~ExternalOutputPlugin() = default;
 ExternalOutputPlugin::TableCopy ExternalOutputPlugin::initializeExternalOutputPlugin(
     const OUTPUT_PLUGIN_TABLE* source, PluginLibrary* owner)
 {
-    if (!source)
-        throw System::Exception::make(kInitializePlace, "output plugin table not found");
-    TableCopy copy;
-    const std::u16string label = owner ? owner->path() : u"OUTPUT_PLUGIN_TABLE";
-    copyPluginRecord(&copy.table, source, sizeof(copy.table), kInitializePlace, label, owner);
-    copy.name = copyPluginText(copy.table.name, kInitializePlace, label, owner);
-    copy.filter = TableText::copyFilter(copy.table.file_filter, kInitializePlace, label, owner);
-    copy.information = copyPluginText(copy.table.information, kInitializePlace, label, owner);
-    TableText::checkName(copy.name, kInitializePlace);
+    TableCopy copy = TableText::copyMediaTable(source, kInitializePlace, owner, u"OUTPUT_PLUGIN_TABLE");
     if (!(copy.table.flag & 3))
         throw System::Exception::make(kInitializePlace, "invalid output plugin flag");
     if (!copy.table.func_output)

@@ -11,6 +11,7 @@
 
 #include "plugin/OutputPlugin.h"
 #include "plugin/PluginLibrary.h"
+#include "plugin/PluginTableText.h"
 #include "tarvok2_plugin.h"
 
 namespace Plugin {
@@ -33,12 +34,7 @@ public:
     const PluginLibraryRef& getLibrary() const { return library; }
 
 private:
-    struct TableCopy {
-        OUTPUT_PLUGIN_TABLE table{};
-        std::u16string name;
-        std::u16string filter;
-        std::u16string information;
-    };
+    using TableCopy = TableText::TableCopy<OUTPUT_PLUGIN_TABLE>;
     ExternalOutputPlugin(TableCopy copy, PluginLibraryRef library);
     ExternalOutputPlugin(PluginLibraryRef library, const OUTPUT_PLUGIN_TABLE* table);
     static TableCopy initializeExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source, PluginLibrary* library);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
@@ -89,6 +90,14 @@ struct FilterPluginEffect::VideoCall {
     std::unique_ptr<Media::ResourceBuffer> written; // what the plugin wrote
     static thread_local VideoCall* current;
 
+    void describe(const Render::RenderSection&)
+    {
+        if (input) {
+            object.width = int32_t(input->getWidth());
+            object.height = int32_t(input->getHeight());
+        }
+    }
+
     const Media::ResourceBuffer* picture() const
     {
         const Media::ResourceBuffer* source = written ? written.get() : input.get();
@@ -145,6 +154,8 @@ struct FilterPluginEffect::AudioCall {
     std::unique_ptr<Media::AudioBuffer> input;
     std::unique_ptr<Media::AudioBuffer> block; // the current block: the input or one made for the plugin
     static thread_local AudioCall* current;
+
+    void describe(const Render::RenderSection& at) { fillAudio(object, at, block.get()); }
 
     // The block the callbacks work on; a silent one of the frame's samples when none came in.
     Media::AudioBuffer* currentBlock()
@@ -292,6 +303,30 @@ void FilterPluginEffect::faulted(const PluginFault& fault) const
     reportPluginFailure(fault, u"");
 }
 
+template <class Call, class Record>
+std::optional<bool> FilterPluginEffect::invoke(Call& call, bool (*proc)(Record*), const char* callText,
+    const char* place, const Render::RenderSection& section)
+{
+    try {
+        std::lock_guard lock(plugin->recordLock());
+        updateTableItems(section);
+        fillScene(call.scene, section);
+        fillObject(call.object, section, serial);
+        call.describe(section);
+        struct Current {
+            Call* previous = Call::current;
+            ~Current() { Call::current = previous; }
+        } current;
+        Call::current = &call;
+        return callPluginFunction([&] { return proc(&call.proc); }, callText, place, plugin->getInformation(),
+            plugin->getLibrary());
+    } catch (const PluginFault& fault) {
+        faulted(fault);
+    } catch (const PluginDisabled&) {
+    }
+    return std::nullopt;
+}
+
 void FilterPluginEffect::runVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
     std::unique_ptr<Media::ResourceBuffer> in, const char* place)
 {
@@ -303,34 +338,11 @@ void FilterPluginEffect::runVideo(std::unique_ptr<Media::ResourceBuffer>& out, R
     VideoCall call;
     call.input = std::move(in);
     call.proc = {&call.scene, &call.object, &VideoCall::readImage, &VideoCall::writeImage};
-    bool result = false;
-    try {
-        std::lock_guard lock(plugin->recordLock());
-        updateTableItems(section);
-        fillScene(call.scene, section);
-        fillObject(call.object, section, serial);
-        if (call.input) {
-            call.object.width = int32_t(call.input->getWidth());
-            call.object.height = int32_t(call.input->getHeight());
-        }
-        auto proc = plugin->getTable().func_proc_video;
-        VideoCall* previous = VideoCall::current;
-        VideoCall::current = &call;
-        struct Restore {
-            VideoCall* previous;
-            ~Restore() { VideoCall::current = previous; }
-        } restore{previous};
-        result = callPluginFunction([&] { return proc(&call.proc); }, "table.func_proc_video", place,
-            plugin->getInformation(), plugin->getLibrary());
-    } catch (const PluginFault& fault) {
-        faulted(fault);
+    const std::optional<bool> result =
+        invoke(call, plugin->getTable().func_proc_video, "table.func_proc_video", place, section);
+    if (!result)
         out = std::move(call.input);
-        return;
-    } catch (const PluginDisabled&) {
-        out = std::move(call.input);
-        return;
-    }
-    if (result)
+    else if (*result)
         out = call.written ? std::move(call.written) : std::move(call.input);
 }
 
@@ -352,31 +364,11 @@ void FilterPluginEffect::runAudio(std::unique_ptr<Media::AudioBuffer>& out, Rend
         call.block->copyFrom(0, *in, 0, in->getSamples());
         call.input = std::move(in);
     }
-    bool result = false;
-    try {
-        std::lock_guard lock(plugin->recordLock());
-        updateTableItems(section);
-        fillScene(call.scene, section);
-        fillObject(call.object, section, serial);
-        fillAudio(call.object, section, call.block.get());
-        auto proc = plugin->getTable().func_proc_audio;
-        AudioCall* previous = AudioCall::current;
-        AudioCall::current = &call;
-        struct Restore {
-            AudioCall* previous;
-            ~Restore() { AudioCall::current = previous; }
-        } restore{previous};
-        result = callPluginFunction([&] { return proc(&call.proc); }, "table.func_proc_audio", place,
-            plugin->getInformation(), plugin->getLibrary());
-    } catch (const PluginFault& fault) {
-        faulted(fault);
+    const std::optional<bool> result =
+        invoke(call, plugin->getTable().func_proc_audio, "table.func_proc_audio", place, section);
+    if (!result)
         out = std::move(call.input);
-        return;
-    } catch (const PluginDisabled&) {
-        out = std::move(call.input);
-        return;
-    }
-    if (result)
+    else if (*result)
         out = std::move(call.block);
 }
 

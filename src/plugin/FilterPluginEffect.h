@@ -8,6 +8,7 @@
 // they receive on unchanged, so a project that uses it still renders.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ private:
         std::unique_ptr<Media::ResourceBuffer> in, const char* place);
     void runAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section,
         std::unique_ptr<Media::AudioBuffer> in, const char* place);
+    // One processing call with the records filled and the call's context current; empty
+    // when the plugin faulted or was disabled (the input is then passed on).
+    template <class Call, class Record>
+    std::optional<bool> invoke(Call& call, bool (*proc)(Record*), const char* callText, const char* place,
+        const Render::RenderSection& section);
     // True when the plugin may run; a disabled plugin is skipped with one WARN.
     bool usable() const;
     // The plugin faulted: shown once, disabled for the rest of the session.

@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <string>
 
+#include "plugin/PluginLibrary.h"
+
 namespace Plugin {
-
-class PluginLibrary;
-
 namespace TableText {
 
 constexpr size_t kFilterLimit = 65536;
@@ -20,6 +19,33 @@ std::u16string copyFilter(const char16_t* filter, const char* place, const std::
     PluginLibrary* owner, size_t limit = kFilterLimit);
 // Not empty, no control characters, no "[" or "]"; else throws "invalid plugin name".
 void checkName(const std::u16string& name, const char* place);
+
+// A reader's or writer's table as the host keeps it: the record and its texts, copied.
+template <class Table>
+struct TableCopy {
+    Table table{};
+    std::u16string name;
+    std::u16string filter;
+    std::u16string information;
+};
+
+// Copies an input or output plugin's table (its name, file filter and information text
+// with it) under the guard. The steps are named by the library, or by kind for a table of
+// the program itself. A missing table or an unusable name throws.
+template <class Table>
+TableCopy<Table> copyMediaTable(const Table* source, const char* place, PluginLibrary* owner, const char16_t* kind)
+{
+    if (!source)
+        throw System::Exception::make(place, "plugin table not found");
+    TableCopy<Table> copy;
+    const std::u16string label = owner ? owner->path() : std::u16string(kind);
+    copyPluginRecord(&copy.table, source, sizeof(copy.table), place, label, owner);
+    copy.name = copyPluginText(copy.table.name, place, label, owner);
+    copy.filter = copyFilter(copy.table.file_filter, place, label, owner);
+    copy.information = copyPluginText(copy.table.information, place, label, owner);
+    checkName(copy.name, place);
+    return copy;
+}
 
 } // namespace TableText
 } // namespace Plugin
