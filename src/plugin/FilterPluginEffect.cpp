@@ -22,6 +22,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Text.h"
+#include "window/ToolTips.h"
 
 namespace Plugin {
 
@@ -234,14 +235,34 @@ int32_t FilterPluginEffect::getSeparateAudioInfo(int32_t which) const
     return which == 0 && media == kVideoAudio ? 1 : 0;
 }
 
+Effect::EffectItemFile* FilterPluginEffect::firstFileItem() const
+{
+    for (EffectItem* item : items)
+        if (item->kind == Effect::kItemFile)
+            return dynamic_cast<Effect::EffectItemFile*>(item);
+    return nullptr;
+}
+
 bool FilterPluginEffect::acceptsFile(const std::u16string& path) const
 {
-    for (const EffectItem* item : items)
-        if (item->kind == Effect::kItemFile) {
-            const auto* file = dynamic_cast<const Effect::EffectItemFile*>(item);
-            return file && file->filter && System::FileName::findFilterIndex(*file->filter, path) != 0;
-        }
-    return false;
+    const Effect::EffectItemFile* file = firstFileItem();
+    return file && file->filter && System::FileName::findFilterIndex(*file->filter, path) != 0;
+}
+
+bool FilterPluginEffect::onRequest(const Effect::EffectRequest& request)
+{
+    Effect::EffectItemFile* file = firstFileItem();
+    if (!file)
+        return false;
+    switch (request.code) {
+    case Effect::EffectRequest::kSetFile:
+        file->setFilePath(*reinterpret_cast<const std::u16string*>(request.argument));
+        return true;
+    case Effect::EffectRequest::kMediaInformation:
+        Window::ToolTips::showAtCursor(System::FileName::expand(file->path), -1);
+        return true;
+    default: return false;
+    }
 }
 
 void FilterPluginEffect::updateTableItems(const Render::RenderSection& section)

@@ -15,6 +15,10 @@
 #include "effect/EffectBase.h"
 #include "plugin/FilterPlugin.h"
 
+namespace Effect {
+class EffectItemFile;
+}
+
 namespace Plugin {
 
 class FilterPluginEffect : public Effect::EffectBase {
@@ -29,6 +33,8 @@ public:
     void filterAudio(std::unique_ptr<Media::AudioBuffer>& out, Render::RenderSection& section,
         std::unique_ptr<Media::AudioBuffer>& in) override;
     int32_t getSeparateAudioInfo(int32_t which) const override;
+    // A dropped file goes to the first file item; the media information shows its path.
+    bool onRequest(const Effect::EffectRequest& request) override;
     bool acceptsFile(const std::u16string& path) const override;
     std::shared_ptr<Effect::EffectBase> clone() const override;
 
@@ -54,6 +60,9 @@ private:
     bool usable() const;
     // The plugin faulted: shown once, disabled for the rest of the session.
     void faulted(const PluginFault& fault) const;
+
+    // The first item of the file kind, or null.
+    Effect::EffectItemFile* firstFileItem() const;
 
     std::shared_ptr<FilterPlugin> plugin;
     std::vector<std::unique_ptr<Effect::EffectItem>> owned;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "OutputTestSupport.h"
 #include "edit/Object.h"
@@ -140,6 +141,11 @@ TEST_F(FilterPluginTest, TableBecomesAnEffectKindWithItsItems)
     EXPECT_EQ(dynamic_cast<Effect::EffectItemData&>(*effect.items[5]).bytes, (std::vector<uint8_t>{0x0A, 0xFF, 0x00}));
     EXPECT_TRUE(effect.acceptsFile(u"/a/b.PNG"));
     EXPECT_FALSE(effect.acceptsFile(u"/a/b.jpg"));
+    // A file dropped on the object goes to the file item.
+    const std::u16string dropped = u"/media/drop.png";
+    EXPECT_TRUE(effect.onRequest({Effect::EffectRequest::kSetFile, nullptr, nullptr, nullptr,
+        reinterpret_cast<intptr_t>(&dropped)}));
+    EXPECT_EQ(*effect.items[4]->getFilePath(), dropped);
 }
 
 TEST_F(FilterPluginTest, KindsAndCategoriesFollowTheFlag)
@@ -299,4 +305,34 @@ TEST_F(FilterPluginTest, RegistryEntersPluginsUnderTheirCategory)
     auto made = registry.createEffect(u"テスト音声");
     ASSERT_TRUE(std::dynamic_pointer_cast<Plugin::FilterPluginEffect>(made));
     EXPECT_EQ(made->items.size(), 6u);
+}
+
+// Two effects of one plugin with other values, called from two threads at once (as the
+// video and the audio worker do): each call sees its own values from start to end.
+TEST_F(FilterPluginTest, ConcurrentCallsSeeTheirOwnRecords)
+{
+    static std::atomic<int> torn{0};
+    records.table.func_proc_audio = [](FILTER_PROC_AUDIO*) {
+        const double before = behaviour.records->track.value;
+        for (int i = 0; i < 50; ++i)
+            std::this_thread::yield();
+        if (behaviour.records->track.value != before)
+            ++torn;
+        return true;
+    };
+    auto plugin = registered();
+    Plugin::FilterPluginEffect low(plugin), high(plugin);
+    dynamic_cast<Effect::EffectItemNumber&>(*low.items[0]).setValue(0, 10);
+    dynamic_cast<Effect::EffectItemNumber&>(*high.items[0]).setValue(0, 90);
+    auto work = [this](Plugin::FilterPluginEffect& effect) {
+        for (int i = 0; i < 300; ++i) {
+            auto input = block(16, 0, 0);
+            std::unique_ptr<Media::AudioBuffer> out;
+            effect.filterAudio(out, section, input);
+        }
+    };
+    std::thread first(work, std::ref(low)), second(work, std::ref(high));
+    first.join();
+    second.join();
+    EXPECT_EQ(torn.load(), 0);
 }
