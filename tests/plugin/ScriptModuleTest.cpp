@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,8 +11,12 @@
 #include <vector>
 
 #include "OutputTestSupport.h"
+#include "plugin/ModuleService.h"
+#include "system/FilesTestSupport.h"
+#include "system/Text.h"
 #include "plugin/ScriptModuleService.h"
 
+namespace fs = std::filesystem;
 using OutputTest::ThreadLogCapture;
 
 namespace {
@@ -282,4 +287,57 @@ TEST_F(ScriptModuleTest, FaultInsideAModuleFailsTheCall)
     // The next call finds no state left behind.
     FakeStack next({});
     EXPECT_EQ(call("two", next).results, 2);
+}
+
+// The script folder's scan: a module at the top and one in a sub-folder, asked about by
+// their keys; the same stem twice is refused as a duplicate, the first one kept.
+class ScriptModuleScanTest : public FilesTest::FolderTest {
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        Plugin::ModuleService::acquire();
+        Plugin::ModuleService::get()->question = [this](const std::u16string& key, const std::u16string&, bool) {
+            asked.push_back(System::WideToUtf8(key));
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        Plugin::ModuleService::release();
+        FolderTest::TearDown();
+    }
+    void place(const std::string& relative)
+    {
+        const fs::path target = fs::path(data) / "Script" / relative;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(fs::path(TARVOK2_SAMPLE_DIR) / "module_sample.mod2", target);
+        fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(ScriptModuleScanTest, ModulesOfTheFolderAndItsSubFoldersAreTrustedByKey)
+{
+    place("module_sample.mod2");
+    place("Tools/module_sample.mod2");
+    place("Tools/Deeper/other.mod2");
+    ThreadLogCapture log;
+    Plugin::ScriptModuleService service;
+    EXPECT_EQ(asked, (std::vector<std::string>{"module_sample.mod2", "Tools\\module_sample.mod2"}));
+    EXPECT_TRUE(log.has("register script module [module_sample]"));
+    EXPECT_TRUE(log.has("Failed to register script module. [module_sample]"));
+    const Plugin::ScriptModule* module = service.findModule(u"module_sample");
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->getInformation(), u"module_sample 1.0");
+    ASSERT_TRUE(module->findEntry("sum"));
+
+    // The sample's functions through the host table.
+    FakeStack stack({1.0, 2.5, 4.0});
+    auto result = Plugin::ScriptModuleService::callModuleFunction(*module, *module->findEntry("sum"), stack);
+    ASSERT_EQ(result.results, 1);
+    EXPECT_EQ(stack.stack.back().number, 7.5);
+    FakeStack none({});
+    EXPECT_EQ(Plugin::ScriptModuleService::callModuleFunction(*module, *module->findEntry("fail"), none).error,
+        "module_sample failed at 100%");
 }
