@@ -44,6 +44,7 @@ void prepare(const fs::path& root, int plugins)
 {
     fs::remove_all(root / "data");
     fs::create_directories(root / "data" / "Plugin");
+    fs::permissions(root / "data" / "Plugin", fs::perms::owner_all);
     std::ofstream(root / "data" / "tarvok2.ini", std::ios::binary) << "[Logger]\r\nFileLogLevel=1\r\n";
     std::string trust;
     for (int i = 0; i < plugins; ++i) {

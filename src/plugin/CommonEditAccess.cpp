@@ -112,6 +112,10 @@ bool EditSectionAccess::request(EDIT_SECTION_CALLBACK callback)
         return refusedNow("the calling thread holds the edit lock");
     if (Platform::isMainThread())
         return runSection(callback);
+    // A program worker running plugin code (a render, an export) may be what the main
+    // thread waits for; only the plugin's own threads may wait for a section.
+    if (Detail::insidePluginCall())
+        return refusedNow("called from a worker of the program");
 
     auto entry = std::make_shared<Request>();
     entry->callback = callback;

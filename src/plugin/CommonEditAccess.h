@@ -2,8 +2,9 @@
 // Edit handles (EDIT_ACCESS): a plugin's own threads ask the main thread for an edit
 // section and wait until it has run. A request is refused at once, with a warning, when it
 // could only wait for ever or corrupt the running section: while another section runs,
-// when the asking thread holds the edit lock (the main thread would wait for it), during
-// an export, and once shutdown has begun (pending requests are then released too).
+// when the asking thread holds the edit lock (the main thread would wait for it) or is a
+// worker of the program running plugin code (a render the main thread may wait for),
+// during an export, and once shutdown has begun (pending requests are then released too).
 #include <condition_variable>
 #include <list>
 #include <memory>

@@ -332,7 +332,14 @@ void CommonPluginService::runMenuEntry(const std::vector<PluginMenuEntry>& list,
 {
     if (index < 0 || size_t(index) >= list.size())
         throw System::Exception::make(place, message);
-    callEditSection(list[size_t(index)].callback);
+    try {
+        callEditSection(list[size_t(index)].callback);
+    } catch (const PluginFault& e) {
+        // Shown once here; the menu would show it again.
+        reportPluginFailure(e, u"");
+    } catch (const PluginDisabled&) {
+        // Skipped with its warning.
+    }
 }
 
 void CommonPluginService::importMenuCallback(int index)

@@ -69,6 +69,8 @@ public:
     // Loads one general plugin; failures are shown and the scan goes on.
     void registerPlugin(const std::u16string& path);
 
+    // Run entry #index as an edit section; an index outside the list throws. A fault of
+    // the plugin is shown once and not thrown.
     void importMenuCallback(int index);
     void exportMenuCallback(int index);
     // Runs a callback as one edit section on the main thread (one undo step).

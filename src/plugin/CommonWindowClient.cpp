@@ -1,7 +1,10 @@
 #include "plugin/CommonWindowClient.h"
 
+#include "control/HeaderControls.h"
 #include "platform/ui/ForeignWindow.h"
+#include "window/WindowControl.h"
 #include "system/Exception.h"
+#include "system/Log.h"
 #include "system/Text.h"
 
 namespace Plugin {
@@ -9,12 +12,20 @@ namespace Plugin {
 CommonWindowClient::CommonWindowClient(const std::u16string& name, std::unique_ptr<Platform::ForeignWindow> window)
     : Window::WindowClient(name, "Window." + System::WideToUtf8(name), Window::PaneDefaults::kPlugin,
           Window::WindowClient::kDockOnly),
-      window(std::move(window))
+      window(std::move(window)),
+      controls(std::make_unique<Window::ControlContainer>(this, &clientRect))
 {
     acceptsContextMenu = true;
+    header = std::make_unique<Control::TitleHeaderControl>(*controls, 0, 0, 0, 0);
+    header->anchorH = header->headerHeight;
+    controls->updateLayout();
 }
 
-CommonWindowClient::~CommonWindowClient() = default;
+CommonWindowClient::~CommonWindowClient()
+{
+    // The header goes before the container it is listed in.
+    header.reset();
+}
 
 void CommonWindowClient::place()
 {
@@ -23,17 +34,31 @@ void CommonWindowClient::place()
             window->hide();
         return;
     }
-    window->show(clientRect.x, clientRect.y, clientRect.width, clientRect.height);
+    // Below the header, over the rest of the pane.
+    const int32_t top = header->headerHeight;
+    if (clientRect.height <= top) {
+        if (window->isShown())
+            window->hide();
+        return;
+    }
+    if (!window->isShown())
+        System::Log::verbose("Plugin::CommonWindowClient::draw", "show window client [%s] %dx%d",
+            System::WideToUtf8(title()).c_str(), clientRect.width, clientRect.height - top);
+    window->show(clientRect.x, clientRect.y + top, clientRect.width, clientRect.height - top);
 }
 
 void CommonWindowClient::draw()
 {
-    if (!isHidden() && !window->isShown())
+    if (isHidden())
+        return;
+    if (!window->isShown())
         place();
+    header->draw();
 }
 
 void CommonWindowClient::resize()
 {
+    controls->updateLayout();
     place();
 }
 

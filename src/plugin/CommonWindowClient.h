@@ -1,7 +1,8 @@
 #pragma once
 // A general plugin's own window shown as a pane of the main window: docked (it cannot
 // float), placed and shown or hidden like every pane, its placement kept in the section
-// "Window." + its name. The window stays the plugin's; the pane only moves it.
+// "Window." + its name, an empty title header above the window. The window stays the
+// plugin's; the pane only moves it.
 #include <memory>
 #include <string>
 
@@ -9,6 +10,12 @@
 
 namespace Platform {
 class ForeignWindow;
+}
+namespace Control {
+class TitleHeaderControl;
+}
+namespace Window {
+class ControlContainer;
 }
 
 namespace Plugin {
@@ -29,6 +36,8 @@ private:
     void place();
 
     std::unique_ptr<Platform::ForeignWindow> window;
+    std::unique_ptr<Window::ControlContainer> controls;
+    std::unique_ptr<Control::TitleHeaderControl> header;
 };
 
 } // namespace Plugin

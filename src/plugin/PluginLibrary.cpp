@@ -81,6 +81,11 @@ void throwEmptyFunction(const char* call, const char* place, const std::u16strin
         System::WideToUtf8(label).c_str());
 }
 
+bool insidePluginCall() noexcept
+{
+    return currentFrame != nullptr;
+}
+
 void keepHostFailure(const char* place, std::exception_ptr failure) noexcept
 {
     try {

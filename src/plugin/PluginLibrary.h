@@ -62,6 +62,8 @@ void checkEnabled(PluginLibrary* owner, const char* call, const char* place);
 [[noreturn]] void throwFault(const std::exception& structured, PluginLibrary* owner);
 [[noreturn]] void throwEmptyFunction(const char* call, const char* place, const std::u16string& label);
 void keepHostFailure(const char* place, std::exception_ptr failure) noexcept;
+// Whether the calling thread is inside a guarded call into plugin code.
+bool insidePluginCall() noexcept;
 
 template <class F>
 bool isEmptyFunction(const F& function)

@@ -19,12 +19,18 @@ void writeLine(LOG_HANDLE* self, const char16_t* text) noexcept
     }
 }
 
-// Handles made while no list exists (a library loaded outside the program's start-up)
-// are kept here, for the rest of the process.
+// Handles made while no list exists (a library loaded outside the program's start-up), and
+// those of a list that has gone, are kept here for the rest of the process.
 std::vector<std::unique_ptr<HostLogHandle>>& strayHandles()
 {
-    static std::vector<std::unique_ptr<HostLogHandle>> handles;
-    return handles;
+    static auto* handles = new std::vector<std::unique_ptr<HostLogHandle>>;
+    return *handles;
+}
+
+std::mutex& strayMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 } // namespace
@@ -39,7 +45,14 @@ std::u16string toLogLine(const char16_t* text, size_t limit)
     return line;
 }
 
-LogHandleList::~LogHandleList() = default;
+LogHandleList::~LogHandleList()
+{
+    // A library left loaded after a fault may still run threads that log: its handle must
+    // stay valid (the sink, gone by now, drops the lines).
+    std::lock_guard lock(strayMutex());
+    for (auto& handle : handles)
+        strayHandles().push_back(std::move(handle));
+}
 
 LOG_HANDLE* LogHandleList::createLogHandle(const std::u16string& libraryPath)
 {
@@ -55,8 +68,7 @@ LOG_HANDLE* LogHandleList::createLogHandle(const std::u16string& libraryPath)
         std::lock_guard lock(list->mutex);
         list->handles.push_back(std::move(handle));
     } else {
-        static std::mutex strayMutex;
-        std::lock_guard lock(strayMutex);
+        std::lock_guard lock(strayMutex());
         strayHandles().push_back(std::move(handle));
     }
     return out;

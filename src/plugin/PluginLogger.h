@@ -1,8 +1,8 @@
 #pragma once
 // The logger every plugin library may receive (InitializeLogger): five functions that
 // write one log line each under the source "Plugin::" + the library's file name, from any
-// thread. The handles live in a process-wide list until every plugin service is gone, so a
-// handle stays valid as long as any plugin code can call it.
+// thread. The handles are listed until every plugin service is gone and are never freed
+// before the process ends, so a handle stays valid as long as any plugin code can call it.
 #include <memory>
 #include <mutex>
 #include <string>

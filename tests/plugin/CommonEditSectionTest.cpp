@@ -16,6 +16,7 @@
 #include "plugin/CommonEditAccess.h"
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/PluginLibrary.h"
 #include "system/Log.h"
 
 namespace {
@@ -217,6 +218,17 @@ TEST_F(EditSectionTest, RequestsThatCouldNeverBeServedAreRefused)
     reader.join();
     EXPECT_FALSE(fromReader);
     EXPECT_TRUE(warned("the calling thread holds the edit lock"));
+
+    // A worker of the program inside plugin code (a render calling a filter plugin): the
+    // main thread may be waiting for that very work.
+    bool fromWorker = true;
+    std::thread render([&] {
+        fromWorker = Plugin::callPluginFunction([&] { return access->call_edit_section(count); },
+            "table.func_proc_video", "test", u"x");
+    });
+    render.join();
+    EXPECT_FALSE(fromWorker);
+    EXPECT_TRUE(warned("called from a worker of the program"));
 
     // From another thread: the section runs on the main thread while that thread waits.
     std::atomic<bool> done{false};

@@ -3,6 +3,7 @@
 // plugin that crashes is disabled while the program runs on.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <filesystem>
 #include <string>
 
@@ -29,11 +30,14 @@ struct PluginRun {
     fs::path pluginFolder = program.dataFolder() / "Plugin";
 
     // Copies a sample into the plugin folder; trusted adds its entry with its digest.
-    fs::path install(const std::string& sample, bool trusted, const std::string& digest = {})
+    fs::path install(const std::string& sample, bool trusted, const std::string& digest = {},
+        const fs::path& from = kSamples)
     {
         fs::create_directories(pluginFolder);
+        // Whatever the umask: a folder others can write would be refused.
+        fs::permissions(pluginFolder, fs::perms::owner_all);
         const fs::path target = pluginFolder / sample;
-        fs::copy_file(kSamples / sample, target, fs::copy_options::overwrite_existing);
+        fs::copy_file(from / sample, target, fs::copy_options::overwrite_existing);
         fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
         if (trusted)
             trust += "[" + sample + "]\r\ntrust=1\r\nsha256="
@@ -44,10 +48,13 @@ struct PluginRun {
     std::string trust;
 
     // Runs the program on the project until the log holds `until`, then ends it with SIGTERM.
+    // Settings the run starts with, after the logger and edit sections.
+    std::string settings;
+
     std::string run(const std::string& until)
     {
         program.writeFile(program.dataFolder() / "tarvok2.ini",
-            "[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n");
+            "[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n" + settings);
         if (!trust.empty())
             program.writeFile(program.dataFolder() / "module.ini", trust);
         const fs::path project = program.root / "p.tvp2";
@@ -156,6 +163,43 @@ TEST(PluginProgram, ACrashingPluginIsDisabledAndTheProgramRunsOn)
         // The other plugin was not harmed.
         EXPECT_TRUE(contains(run.resume(), "k=0aff00")) << run.resume();
     }
+}
+
+// A plugin's own window becomes a docked pane under X11 (its placement kept like every
+// pane's); where windows cannot be embedded, a warning and the program goes on.
+TEST(PluginProgram, APluginWindowBecomesAPaneOnX11)
+{
+    QProcess xvfb;
+    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    QString display;
+    if (xvfb.waitForStarted(10000) && xvfb.waitForReadyRead(10000))
+        display = ":" + QString::fromUtf8(xvfb.readLine()).trimmed();
+    for (const bool x11 : {true, false}) {
+        if (x11 && display.size() < 2) {
+            ADD_FAILURE() << "no Xvfb to test with";
+            continue;
+        }
+        SCOPED_TRACE(x11 ? "xcb" : "offscreen");
+        PluginRun run;
+        run.install("window_fixture.tvx2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
+        // Shown from the start, so that it is laid out and drawn.
+        run.settings = "[Window.Fixture window]\r\nhide=0\r\n";
+        if (x11) {
+            run.program.environment.insert("QT_QPA_PLATFORM", "xcb");
+            run.program.environment.insert("DISPLAY", display);
+        } else {
+            run.program.environment.remove("DISPLAY");
+        }
+        const std::string log = run.run("startup finished.");
+        EXPECT_EQ(contains(log, "register window client [Fixture window]"), x11) << log;
+        EXPECT_EQ(contains(log, "window client not embedded [Fixture window]"), !x11) << log;
+        EXPECT_EQ(contains(log, "show window client [Fixture window]"), x11) << log;
+        const std::string settings = run.program.readFile(run.program.dataFolder() / "tarvok2.ini");
+        EXPECT_TRUE(contains(settings, "[Window.Fixture window]")) << settings;
+        EXPECT_FALSE(contains(log, "[ERROR]")) << log;
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(10000);
 }
 
 } // namespace

@@ -137,10 +137,15 @@ TEST_F(ProjectDataTest, KeysValuesSizesAndPointersAreChecked)
 
 TEST_F(ProjectDataTest, ClearedDataWritesNoSection)
 {
-    inHandler([&] { table.set_param_string("k", "v"); });
+    inHandler([&] {
+        table.set_param_string("k", "v");
+        table.set_param_string("plugin.name", "forged");
+    });
     const std::u16string file = FilesTest::wide(data + "/p.tvp2");
     service->getProject().save(file);
+    // The pair named like the section's own key is not written.
     EXPECT_NE(EditTest::readText(file).find("[plugin.0]\r\nplugin.name=sample\r\nk=v\r\n"), std::string::npos);
+    EXPECT_EQ(EditTest::readText(file).find("forged"), std::string::npos);
     inHandler([&] { table.clear_params(); });
     service->getProject().save(file);
     EXPECT_EQ(EditTest::readText(file).find("plugin."), std::string::npos);

@@ -1,8 +1,8 @@
 /*
  * A general plugin that faults on purpose, to show that the editor survives it.
  * TARVOK2_SAMPLE_CRASH chooses where: "register" (inside RegisterPlugin), "load" (in the
- * project load handler) or "edit" (in an edit section's callback). After the fault its
- * save handler must no longer be called.
+ * project load handler) or "edit" (in an edit section's callback); its import menu entry
+ * always faults. After a fault its handlers must no longer be called.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -56,6 +56,7 @@ TV_EXPORT void RegisterPlugin(HOST_APP_TABLE* host)
     edit = host->createEditHandle();
     host->registerProjectLoadHandler(on_project_load);
     host->registerProjectSaveHandler(on_project_save);
+    host->registerImportMenu(u"Crash on import", faulting_section);
     if (crash_at("register"))
         fault();
 }

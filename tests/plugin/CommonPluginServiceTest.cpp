@@ -1,0 +1,96 @@
+// General plugins loaded in-process from a plugin folder: the trust check before the load,
+// the menu entries they register, and what happens once one of them faulted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "edit/EditTestSupport.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
+#include "system/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GeneralPluginTest : public EditTest::EditServiceTest {
+protected:
+    void SetUp() override
+    {
+        EditServiceTest::SetUp();
+        System::Log::setSink([this](const System::Log::Type& type, const char* source, const char* text) {
+            lines.push_back(std::string(type.name) + " [" + source + "] " + text);
+        });
+        trust.question = [this](const std::u16string&, const std::u16string&, bool) {
+            ++questions;
+            return answer;
+        };
+    }
+    void TearDown() override
+    {
+        plugins.reset();
+        System::Log::setSink({});
+        EditServiceTest::TearDown();
+    }
+
+    void install(const char* sample)
+    {
+        const fs::path target = fs::path(data) / "Plugin" / sample;
+        fs::copy_file(fs::path(TARVOK2_SAMPLE_DIR) / sample, target, fs::copy_options::overwrite_existing);
+        fs::permissions(target, fs::perms::owner_all);
+    }
+
+    size_t countLines(const std::string& part) const
+    {
+        size_t n = 0;
+        for (const auto& line : lines)
+            n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+    Plugin::ModuleService trust;
+    std::unique_ptr<Plugin::CommonPluginService> plugins;
+    std::vector<std::string> lines;
+    int questions = 0;
+    bool answer = true;
+};
+
+TEST_F(GeneralPluginTest, DeclinedPluginsAreNotLoaded)
+{
+    install("crash_sample.tvx2");
+    answer = false;
+    plugins = std::make_unique<Plugin::CommonPluginService>(&trust);
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(plugins->getPlugins().empty());
+    EXPECT_EQ(countLines("LoadLibrary"), 0u);
+}
+
+TEST_F(GeneralPluginTest, AFaultingMenuEntryIsShownOnceThenSkipped)
+{
+    install("crash_sample.tvx2");
+    plugins = std::make_unique<Plugin::CommonPluginService>(&trust);
+    ASSERT_EQ(plugins->getPlugins().size(), 1u);
+    ASSERT_EQ(plugins->importMenus().size(), 1u);
+    EXPECT_EQ(plugins->importMenus()[0].name, u"Crash on import");
+    EXPECT_EQ(countLines("INFO [Plugin::CommonPluginService::registerImportMenu] register import menu [Crash on import]"),
+        1u);
+    EXPECT_TRUE(plugins->isRegistrationClosed());
+
+    const auto steps = undo->history() ? undo->history()->steps.size() : 0;
+    EXPECT_NO_THROW(plugins->importMenuCallback(0));
+    EXPECT_TRUE(plugins->getPlugins()[0]->library->isDisabled());
+    EXPECT_EQ(countLines("callback() structured exception in Plugin::CommonPluginService::callEditSection()"), 1u);
+    EXPECT_EQ(countLines("Module: crash_sample.tvx2 Plugin: crash_sample.tvx2]"), 1u);
+    EXPECT_EQ(countLines("show error dialog"), 1u);
+
+    EXPECT_NO_THROW(plugins->importMenuCallback(0));
+    EXPECT_EQ(countLines("callback() skipped: the plugin is disabled after a fault"), 1u);
+    EXPECT_EQ(countLines("show error dialog"), 1u);
+    EXPECT_EQ(countLines("structured exception in"), 1u);
+    // The skipped entry began no transaction, so it left no undo step either.
+    EXPECT_EQ(undo->history() ? undo->history()->steps.size() : 0, steps);
+}
+
+} // namespace
