@@ -38,6 +38,8 @@ struct KindsRun {
     {
         const fs::path target = program.dataFolder() / folder / sample;
         fs::create_directories(target.parent_path());
+        // Whatever the umask: a folder others can write would be refused.
+        fs::permissions(target.parent_path(), fs::perms::owner_all);
         fs::copy_file(kSamples / sample, target, fs::copy_options::overwrite_existing);
         fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
         if (trusted)

@@ -311,6 +311,9 @@ protected:
     {
         const fs::path target = fs::path(data) / "Script" / relative;
         fs::create_directories(target.parent_path());
+        // Whatever the umask: a folder others can write would be refused.
+        for (fs::path folder = target.parent_path(); folder != fs::path(data); folder = folder.parent_path())
+            fs::permissions(folder, fs::perms::owner_all);
         fs::copy_file(fs::path(TARVOK2_SAMPLE_DIR) / "module_sample.mod2", target);
         fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     }
