@@ -91,11 +91,18 @@ Bgr pixelOfFirstFrame(const std::string& file, int x, int y)
 TEST(PluginKindsProgram, SamplesReadFilterAndWriteTheExport)
 {
     KindsRun run;
-    for (const char* sample : {"filter_sample.tvf2", "input_sample.tvi2", "output_sample.tvo2"})
+    for (const char* sample :
+        {"filter_sample.tvf2", "input_sample.tvi2", "output_sample.tvo2", "filter_bundle_sample.tvx2"})
         run.install(sample, "Plugin");
     run.install("module_sample.mod2", "Script");
     const fs::path target = run.program.root / "out.tvso";
     const std::string log = run.exportMovie(target);
+    // A general plugin hands in the same filter's table; it becomes an effect as well.
+    const fs::path bundle = run.program.dataFolder() / "Plugin" / "filter_bundle_sample.tvx2";
+    for (const std::string& line : {"register common plugin [" + bundle.string() + "]",
+             std::string("register filter plugin [Sample Brightness (bundled)]"),
+             std::string("register effect [Sample Brightness (bundled)]")})
+        EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
 
     for (const char* line : {"register filter plugin [Sample Brightness]", "register effect [Sample Brightness]",
              "register input plugin [Sample Movie Reader]", "[Video] tsmp -> [Sample Movie Reader]",

@@ -6,6 +6,9 @@
  * goes back the same way (write_image); the sound comes one channel at a time. With the
  * environment variable TARVOK2_SAMPLE_CRASH set to "proc" the video function reads address
  * 0, to show that a faulting plugin is disabled while the editor runs on.
+ *
+ * Built with SAMPLE_BUNDLE the same code is a general plugin instead, which hands the table
+ * to the editor from RegisterPlugin under the name "Sample Brightness (bundled)".
  */
 #include <stdint.h>
 #include <stdlib.h>
@@ -83,4 +86,12 @@ static FILTER_PLUGIN_TABLE table = {
     proc_audio,
 };
 
+#ifdef SAMPLE_BUNDLE
+TV_EXPORT void RegisterPlugin(HOST_APP_TABLE* host)
+{
+    table.name = u"Sample Brightness (bundled)";
+    host->registerFilterPlugin(&table);
+}
+#else
 TV_EXPORT FILTER_PLUGIN_TABLE* GetFilterPluginTable(void) { return &table; }
+#endif
