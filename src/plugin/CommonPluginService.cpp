@@ -1,12 +1,9 @@
 #include "plugin/CommonPluginService.h"
 
-#include <algorithm>
-
+#include "platform/ui/ForeignWindow.h"
 #include "plugin/CommonEditAccess.h"
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonWindowClient.h"
-#include "platform/ui/ForeignWindow.h"
-#include "window/WindowService.h"
 #include "plugin/ModuleService.h"
 #include "plugin/PluginLogger.h"
 #include "plugin/PluginProjectData.h"
@@ -15,6 +12,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Text.h"
+#include "window/WindowService.h"
 
 namespace Plugin {
 namespace {

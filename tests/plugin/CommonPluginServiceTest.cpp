@@ -35,10 +35,10 @@ protected:
         EditServiceTest::TearDown();
     }
 
-    void install(const char* sample)
+    void install(const char* sample, const fs::path& from = TARVOK2_SAMPLE_DIR)
     {
         const fs::path target = fs::path(data) / "Plugin" / sample;
-        fs::copy_file(fs::path(TARVOK2_SAMPLE_DIR) / sample, target, fs::copy_options::overwrite_existing);
+        fs::copy_file(from / sample, target, fs::copy_options::overwrite_existing);
         fs::permissions(target, fs::perms::owner_all);
     }
 
@@ -91,6 +91,29 @@ TEST_F(GeneralPluginTest, AFaultingMenuEntryIsShownOnceThenSkipped)
     EXPECT_EQ(countLines("structured exception in"), 1u);
     // The skipped entry began no transaction, so it left no undo step either.
     EXPECT_EQ(undo->history() ? undo->history()->steps.size() : 0, steps);
+}
+
+// The table keeps nothing of the plugin's that may change: a menu name is copied. And once
+// start-up is over every table function refuses, as a failure of the plugin's call.
+TEST_F(GeneralPluginTest, MenuNamesAreCopiedAndLateRegistrationsRefused)
+{
+    install("menu_fixture.tvx2", TARVOK2_TEST_PLUGIN_DIR);
+    plugins = std::make_unique<Plugin::CommonPluginService>(&trust);
+    ASSERT_EQ(plugins->importMenus().size(), 1u);
+    EXPECT_EQ(plugins->importMenus()[0].name, u"Import sample");
+
+    const auto& library = plugins->getPlugins().at(0)->library;
+    auto* late = reinterpret_cast<void (*)()>(library->symbol("register_late"));
+    ASSERT_NE(late, nullptr);
+    try {
+        Plugin::callPluginFunction([&] { late(); }, "callback", "test", u"menu_fixture.tvx2", library.get());
+        ADD_FAILURE() << "registered after start-up";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("not register except initialize"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Plugin::CommonPluginService::registerExportMenu"), std::string::npos);
+    }
+    EXPECT_TRUE(plugins->exportMenus().empty());
+    EXPECT_FALSE(library->isDisabled());
 }
 
 } // namespace
