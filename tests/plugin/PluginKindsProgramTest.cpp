@@ -3,6 +3,7 @@
 // sample, exported by the output sample; and a filter that faults is passed over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -46,8 +47,9 @@ struct KindsRun {
             trust += "[" + sample + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile(target.string()) + "\r\n";
     }
 
-    // A 64 x 48 movie of the input sample on layer 0, frames 0 to 29, with the filter
-    // sample at half strength; exported with the output sample until the program closes.
+    // A 64 x 48 movie of the input sample on layer 0 and its sound on layer 1, frames 0 to
+    // 29, each with the filter sample at half strength; exported with the output sample
+    // until the program closes.
     std::string exportMovie(const fs::path& target)
     {
         const fs::path movie = program.root / "ramp.tsmp";
@@ -58,7 +60,11 @@ struct KindsRun {
                                     "[0]\r\nlayer=0\r\nframe=0,29\r\n"
                                     "[0.0]\r\neffect.name=動画ファイル\r\nファイル=" + movie.string() + "\r\n"
                                     "[0.1]\r\neffect.name=Sample Brightness\r\nStrength=50\r\n"
-                                    "[0.2]\r\neffect.name=標準描画\r\n";
+                                    "[0.2]\r\neffect.name=標準描画\r\n"
+                                    "[1]\r\nlayer=1\r\nframe=0,29\r\n"
+                                    "[1.0]\r\neffect.name=音声ファイル\r\nファイル=" + movie.string() + "\r\n"
+                                    "[1.1]\r\neffect.name=Sample Brightness\r\nStrength=50\r\n"
+                                    "[1.2]\r\neffect.name=音声再生\r\n";
         const fs::path projectPath = program.root / "p.tvp2";
         program.writeFile(projectPath, project);
         program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
@@ -84,6 +90,18 @@ Bgr pixelOfFirstFrame(const std::string& file, int x, int y)
     if (file.size() < at + 3)
         return {-1, -1, -1};
     return {uint8_t(file[at]), uint8_t(file[at + 1]), uint8_t(file[at + 2])};
+}
+
+// The largest magnitude of the sound's first tenth of a second in the sample writer's file.
+int peakOfSound(const std::string& file)
+{
+    const size_t at = 16 + 30 * 9216;
+    int peak = 0;
+    for (size_t i = 0; i < 4800 * 2 && at + i * 2 + 1 < file.size(); ++i) {
+        const int16_t v = int16_t(uint8_t(file[at + i * 2]) | uint8_t(file[at + i * 2 + 1]) << 8);
+        peak = std::max(peak, std::abs(int(v)));
+    }
+    return peak;
 }
 
 } // namespace
@@ -123,6 +141,8 @@ TEST(PluginKindsProgram, SamplesReadFilterAndWriteTheExport)
     EXPECT_NEAR(right.r, 0, 3);
     const Bgr bottom = pixelOfFirstFrame(file, 1, 46);
     EXPECT_NEAR(bottom.g, 125, 3);
+    // The sound: the sample reader's tone of amplitude 8000, halved by the filter.
+    EXPECT_NEAR(peakOfSound(file), 4000, 200);
 }
 
 // A fault inside the filter's video function: one ERROR line that names the place, the
