@@ -14,8 +14,6 @@
 
 namespace Plugin {
 struct ScriptService : System::Service<ScriptService> {};
-struct FilterPluginService : System::Service<FilterPluginService> {};
-struct ScriptModuleService : System::Service<ScriptModuleService> {};
 } // namespace Plugin
 
 namespace Component {

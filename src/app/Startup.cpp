@@ -26,9 +26,12 @@
 #include "platform/os/Spawn.h"
 #include "platform/ui/KeyMap.h"
 #include "plugin/CommonPluginService.h"
+#include "plugin/FilterPluginService.h"
 #include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
+#include "plugin/PluginKinds.h"
 #include "plugin/PluginLogger.h"
+#include "plugin/ScriptModuleService.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "system/EventService.h"
@@ -135,9 +138,12 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::ScriptService> scriptService;
     ServiceHolder<Plugin::FilterPluginService> filterPluginService;
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
+    // General plugins hand their tables to the services above while they register.
+    Plugin::bindTableRegistrars(*inputService, *outputService, *filterPluginService, *scriptModuleService);
+    Binding pluginTables{[] { Plugin::unbindTableRegistrars(); }};
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;
     ServiceHolder<Cache::CacheService> cacheService;
-    ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
+    ServiceHolder<Effect::EffectService> effectService{builtinEffects(), filterPluginService->effectKinds()};
     Binding presetColors = bindPresetColors(effectService->palettes());
     Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
     ServiceHolder<Undo::UndoService> undoService;

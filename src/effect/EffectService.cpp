@@ -14,7 +14,7 @@
 
 namespace Effect {
 
-EffectService::EffectService(const EffectCatalogue& builtins)
+EffectService::EffectService(const EffectCatalogue& builtins, const std::vector<FilterPluginKind>& filterPlugins)
 {
     for (const MovementBase* movement : builtinMovements())
         registerMovement(*movement);
@@ -27,6 +27,7 @@ EffectService::EffectService(const EffectCatalogue& builtins)
     findMovement(u"再生範囲");
 
     registerBuiltins(builtins);
+    registerFilterPlugin(filterPlugins);
 
     clearAliases();
     registerAlias(u"object", EffectMenuDefine::kObjectAlias);
@@ -50,6 +51,22 @@ void EffectService::registerBuiltins(const EffectCatalogue& builtins)
         [](const EffectKind* a, const EffectKind* b) { return a->place < b->place; });
     for (const EffectKind* kind : ordered)
         kind->registerKind(*this);
+}
+
+void EffectService::registerFilterPlugin(const std::vector<FilterPluginKind>& plugins)
+{
+    for (const FilterPluginKind& plugin : plugins) {
+        std::shared_ptr<EffectBase> instance = enterEffect(plugin.make, plugin.type ? *plugin.type : typeid(EffectBase));
+        if (!instance)
+            continue;
+        EffectDefine* define = tryFindEffect(instance->name);
+        if (!define || define->hadSettings())
+            continue;
+        if (!plugin.category.empty())
+            define->setMenuLabel(plugin.category);
+        else
+            define->setMenuLabel(instance->type == EffectBase::kInput ? u"カスタムオブジェクト" : u"加工");
+    }
 }
 
 void EffectService::registerMovement(const MovementBase& movement)

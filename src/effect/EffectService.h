@@ -46,8 +46,17 @@ public:
         std::function<bool(const std::u16string& extension)> readsExtension; // video or audio extension
     };
 
-    // builtins: the catalogues of the effect libraries (empty: movements only, as tests use).
-    explicit EffectService(const EffectCatalogue& builtins = {});
+    // A loaded filter plugin as the registry takes it: the maker of its default instance
+    // (the plugin layer sits above this one) and the menu category its table names.
+    struct FilterPluginKind {
+        std::function<std::shared_ptr<EffectBase>()> make;
+        std::u16string category;
+        const std::type_info* type = nullptr; // the class the error box names
+    };
+
+    // builtins: the catalogues of the effect libraries (empty: movements only, as tests use);
+    // filterPlugins: the loaded filter plugins, registered after the built-in kinds.
+    explicit EffectService(const EffectCatalogue& builtins = {}, const std::vector<FilterPluginKind>& filterPlugins = {});
     ~EffectService();
     EffectService(const EffectService&) = delete;
     EffectService& operator=(const EffectService&) = delete;
@@ -57,6 +66,9 @@ public:
     // order number, a failing constructor does not.
     template <class T, class... Args>
     std::shared_ptr<T> registerEffect(Args&&... args);
+    // Enters every filter plugin as an effect; an entry without saved menu settings takes
+    // the plugin's category, else "カスタムオブジェクト" (input kinds) or "加工".
+    void registerFilterPlugin(const std::vector<FilterPluginKind>& plugins);
     // Enters a movement that lives as long as the program.
     void registerMovement(const MovementBase& movement);
     // Enters every "%Alias%/*.<extension>" file.

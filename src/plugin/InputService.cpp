@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "plugin/AviFileReader.h"
+#include "plugin/ExternalInputPlugin.h"
 #include "plugin/ImageFileReader.h"
+#include "plugin/PluginKinds.h"
 #include "plugin/WaveFileReader.h"
 #include "plugin/WindowsImageReader.h"
 #include "system/ExceptionBox.h"
@@ -54,6 +56,8 @@ void InputService::registerBuiltins()
     registerPlugin("Plugin::WindowsImageReader", [] { return std::make_shared<WindowsImageReader>(); });
     registerPlugin("Plugin::AviFileReader", [] { return std::make_shared<AviFileReader>(); });
     registerPlugin("Plugin::WaveFileReader", [] { return std::make_shared<WaveFileReader>(); });
+    for (const std::u16string& path : findTrustedPlugins(u"tvi2"))
+        registerPlugin("Plugin::ExternalInputPlugin", [&] { return std::make_shared<ExternalInputPlugin>(path); });
 }
 
 void InputService::registerPlugin(const char* className, const std::function<std::shared_ptr<InputPlugin>()>& create)

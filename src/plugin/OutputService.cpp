@@ -14,6 +14,7 @@
 #include "platform/ui/SaveFileDialog.h"
 #include "plugin/AviFileWriter.h"
 #include "plugin/ImageFileWriter.h"
+#include "plugin/PluginKinds.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
@@ -46,6 +47,8 @@ OutputService::OutputService()
     registerPlugin(std::make_shared<PngFileSave>());
     registerPlugin(std::make_shared<JpgFileSave>());
     registerPlugin(std::make_shared<SequentialFileSave>());
+    for (const std::u16string& path : findTrustedPlugins(u"tvo2"))
+        registerOutputFile(*this, path);
 }
 
 OutputService::~OutputService()

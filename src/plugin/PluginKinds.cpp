@@ -1,0 +1,85 @@
+#include "plugin/PluginKinds.h"
+
+#include <exception>
+
+#include "plugin/CommonPluginService.h"
+#include "plugin/ExternalInputPlugin.h"
+#include "plugin/ExternalOutputPlugin.h"
+#include "plugin/FilterPluginService.h"
+#include "plugin/InputService.h"
+#include "plugin/ModuleService.h"
+#include "plugin/OutputService.h"
+#include "plugin/ScriptModuleService.h"
+#include "system/ExceptionBox.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Text.h"
+
+namespace Plugin {
+namespace {
+
+void registerOutput(OutputService& service, const std::function<std::shared_ptr<OutputPlugin>()>& make)
+{
+    std::shared_ptr<OutputPlugin> plugin;
+    try {
+        plugin = make();
+    } catch (const std::exception& e) {
+        System::showErrorBox(System::formatText("failed to register output plugin. [%s]\n\n%s",
+            "Plugin::ExternalOutputPlugin", e.what()));
+        return;
+    }
+    service.registerPlugin(std::move(plugin));
+}
+
+} // namespace
+
+std::vector<std::u16string> findTrustedPlugins(const char16_t* extension)
+{
+    std::vector<std::u16string> trusted;
+    auto* trust = ModuleService::get();
+    if (!trust)
+        return trusted;
+    const std::u16string folder = System::FileName::expand(u"%Plugin%");
+    for (const auto& file : System::File::findFiles(folder + u"/*." + extension, &folder))
+        if (trust->confirmTrust(file.path))
+            trusted.push_back(file.path);
+    return trusted;
+}
+
+void registerInputTable(InputService& service, const INPUT_PLUGIN_TABLE* table, PluginLibraryRef library)
+{
+    service.registerPlugin("Plugin::ExternalInputPlugin",
+        [&] { return std::make_shared<ExternalInputPlugin>(table, library); });
+    service.updateExtTypeList();
+}
+
+void registerOutputFile(OutputService& service, const std::u16string& path)
+{
+    registerOutput(service, [&] { return std::make_shared<ExternalOutputPlugin>(path); });
+}
+
+void registerOutputTable(OutputService& service, const OUTPUT_PLUGIN_TABLE* table, PluginLibraryRef library)
+{
+    registerOutput(service, [&] { return std::make_shared<ExternalOutputPlugin>(table, library); });
+}
+
+void bindTableRegistrars(InputService& input, OutputService& output, FilterPluginService& filters,
+    ScriptModuleService& modules)
+{
+    auto& registrars = CommonPluginService::tableRegistrars();
+    registrars.input = [&input](INPUT_PLUGIN_TABLE* table, const PluginLibraryRef& library) {
+        registerInputTable(input, table, library);
+    };
+    registrars.output = [&output](OUTPUT_PLUGIN_TABLE* table, const PluginLibraryRef& library) {
+        registerOutputTable(output, table, library);
+    };
+    registrars.filter = [&filters](FILTER_PLUGIN_TABLE* table, const PluginLibraryRef& library) {
+        filters.registerPlugin(table, library);
+    };
+    registrars.scriptModule = [&modules](SCRIPT_MODULE_TABLE* table, const std::u16string& path,
+                                  const PluginLibraryRef& library) { modules.registerPlugin(table, path, library); };
+}
+
+void unbindTableRegistrars() { CommonPluginService::tableRegistrars() = {}; }
+
+} // namespace Plugin
