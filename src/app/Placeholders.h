@@ -26,7 +26,6 @@ struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 } // namespace Plugin
 
 namespace Component {
-struct EditComponent {};
 struct StatusComponent {};
 struct SettingComponent {};
 struct PreviewEditComponent {};
