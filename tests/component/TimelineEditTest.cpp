@@ -1,0 +1,233 @@
+// The timeline's editing inside the running program: moves that find the nearest free
+// place, edge and key-point drags with their limits, one undo step per drag, the pan, the
+// zoom around the mouse, the layer headers' commands and the option menu.
+#include "component/TimelineFixture.h"
+
+#include <QMouseEvent>
+
+#include "component/PopupEntries.h"
+#include "platform/ui/InputMessage.h"
+#include "window/WindowMouseService.h"
+
+using namespace TimelineTest;
+using Rows = Component::EditLayerObjectControl;
+
+namespace {
+
+TEST_F(TimelineFixture, MovesLandOnTheNearestFreePlace)
+{
+    struct Case {
+        const char* name;
+        std::vector<Span> spans;
+        int selected; // objects 0 .. selected - 1 are moved
+        int dl, df;
+        std::vector<Span> expected; // where the moved objects end up
+    } cases[] = {
+        {"a blocked place: equally near both ways goes right", {{0, 10, 19}, {1, 30, 49}}, 1, 1, 25, {{1, 50, 59}}},
+        {"a blocked place: the nearer side wins", {{0, 10, 19}, {1, 30, 49}}, 1, 1, 23, {{1, 20, 29}}},
+        {"a move before frame 0 stops at 0", {{0, 10, 19}}, 1, 0, -30, {{0, 0, 9}}},
+        {"no room on the lowest target layer: fewer layers down",
+            {{0, 0, 9}, {1, 0, 9}, {2, 0, 9}, {4, 0, 5000}}, 3, 2, 0, {{1, 0, 9}, {2, 0, 9}, {3, 0, 9}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.spans, [&] {
+            std::vector<Edit::ObjectRef> moved;
+            for (int i = 0; i < c.selected; ++i)
+                moved.push_back(at(c.spans[size_t(i)].layer));
+            for (const auto& o : moved)
+                Edit::EditService::get()->addToSelection(o, false);
+            beginOn(Rows::kDragMove, moved.front());
+            rows().applyMove(c.dl, c.df);
+            rows().endDrag();
+            for (size_t i = 0; i < moved.size(); ++i) {
+                EXPECT_EQ(moved[i]->layer, c.expected[i].layer);
+                EXPECT_EQ(moved[i]->start, c.expected[i].start);
+                EXPECT_EQ(moved[i]->end, c.expected[i].end);
+            }
+        });
+    }
+}
+
+TEST_F(TimelineFixture, AWholeDragIsOneUndoStep)
+{
+    run({{0, 10, 19}}, [&] {
+        const auto a = at(0);
+        select({a});
+        auto& undo = *Undo::UndoService::get();
+        const size_t before = undo.history()->steps.size();
+        beginOn(Rows::kDragMove, a);
+        rows().applyMove(0, 5);
+        rows().applyMove(1, 5);
+        rows().endDrag();
+        EXPECT_EQ(undo.history()->steps.size(), before + 1);
+        EXPECT_EQ(std::pair(a->start, a->layer), std::pair(20, 1));
+        undo.undo();
+        EXPECT_EQ(std::pair(a->start, a->layer), std::pair(10, 0));
+        // A drag that changes nothing leaves no step.
+        beginOn(Rows::kDragMove, a);
+        rows().endDrag();
+        EXPECT_EQ(undo.history()->steps.size() - undo.history()->undone, before);
+    });
+}
+
+TEST_F(TimelineFixture, EdgesAndKeyPointsKeepTheirMinimumLengths)
+{
+    run({{0, 100, 199}, {1, 100, 199}, {2, 0, 9}, {2, 11, 20}, {3, 100, 199}}, [&] {
+        // Shrinking an end into the last section keeps two frames after the last key point.
+        const auto a = at(0);
+        a->sections = {50};
+        select({a});
+        beginOn(Rows::kDragEnd, a);
+        EXPECT_EQ(rows().resizeEnd(-100), -48);
+        EXPECT_EQ(a->end, 151);
+        rows().endDrag();
+        Edit::EditService::get()->claimInputOwner(&rows());
+        a->selected = false;
+        scene().selection.objects.clear();
+
+        // Growing a start stops one frame before the first key point, which keeps its frame.
+        const auto b = at(1);
+        b->sections = {50};
+        select({b});
+        beginOn(Rows::kDragStart, b);
+        EXPECT_EQ(rows().resizeStart(100), 49);
+        EXPECT_EQ(b->start, 149);
+        EXPECT_EQ(b->sections.front(), 1);
+        rows().endDrag();
+        b->selected = false;
+        scene().selection.objects.clear();
+
+        // Right arrow during an end drag adds one frame, not past the next object.
+        const auto c = at(2);
+        select({c});
+        beginOn(Rows::kDragEnd, c);
+        EXPECT_TRUE(rows().onDragKeyDown(Platform::VirtualKey::kRight));
+        EXPECT_EQ(c->end, 10);
+        EXPECT_TRUE(rows().onDragKeyDown(Platform::VirtualKey::kRight));
+        EXPECT_EQ(c->end, 10) << "the next object touches";
+        rows().endDrag();
+        c->selected = false;
+        scene().selection.objects.clear();
+
+        // A key point dragged with Shift from its left side takes the start with it.
+        const auto d = at(3);
+        d->sections = {50};
+        select({d});
+        beginOn(Rows::kDragBoundary, d);
+        rows().hover = {d, Component::kPartBoundary, 1};
+        rows().subMode = 1;
+        EXPECT_EQ(rows().moveBoundary(-5), -5);
+        EXPECT_EQ(std::pair(d->start, d->end), std::pair(95, 199));
+        EXPECT_EQ(d->sections.front(), 50) << "the key point moved with the start";
+        rows().subMode = 0;
+        EXPECT_EQ(rows().moveBoundary(-100), -49) << "the section before it keeps one frame";
+        rows().endDrag();
+    });
+}
+
+TEST_F(TimelineFixture, APanFollowsTheMouseFromWhereItWasPressed)
+{
+    run({{0, 0, 999}}, [&] {
+        pane().scrollTo(0, 100);
+        ASSERT_EQ(scene().displayFrame, 100);
+        const auto& r = rows().fullRect;
+        auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons, Qt::MouseButton button) {
+            const QPointF p(r.x + x, r.y + 10);
+            QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &e);
+        };
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, 200, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, 200, Qt::RightButton, Qt::RightButton);
+        send(QEvent::MouseMove, 210, Qt::RightButton, Qt::NoButton);
+        EXPECT_EQ(scene().displayFrame, 90) << "ten pixels right shows ten frames earlier";
+        send(QEvent::MouseMove, 180, Qt::RightButton, Qt::NoButton);
+        EXPECT_EQ(scene().displayFrame, 120);
+        send(QEvent::MouseButtonRelease, 180, Qt::NoButton, Qt::RightButton);
+    });
+}
+
+TEST_F(TimelineFixture, ZoomKeepsTheFrameUnderTheMouse)
+{
+    run({{0, 0, 999}}, [&] {
+        pane().scrollTo(0, 50);
+        const int frame = rows().view().frameAt(100);
+        ASSERT_EQ(frame, 150);
+        pane().setZoomAtFrame(15000, frame);
+        EXPECT_EQ(int(scene().displayZoom), 15000);
+        EXPECT_NEAR(rows().view().px(frame), 100, 1);
+        pane().setZoomAtFrame(7500, frame);
+        EXPECT_NEAR(rows().view().px(frame), 100, 1);
+    });
+}
+
+TEST_F(TimelineFixture, LayerHeadersMoveShowAndInsertLayers)
+{
+    run({{0, 0, 9}, {1, 20, 29}, {2, 40, 49}}, [&] {
+        auto& headers = pane().layerHeaders();
+        EXPECT_EQ(Component::EditLayerHeaderControl::layerName(u"", 0), u"Layer1");
+        EXPECT_EQ(Component::EditLayerHeaderControl::layerName(u"BG", 0), u"BG");
+
+        // Two rows down in one drag, undone in one step.
+        const auto first = at(0);
+        headers.hoveredLayer = 0;
+        headers.draggedLayer = 0;
+        headers.moving = false;
+        headers.onMouseDrag(0, 30 + 5);
+        headers.onMouseDrag(0, 60 + 5);
+        headers.onRelease();
+        EXPECT_EQ(first->layer, 2);
+        Undo::UndoService::get()->undo();
+        EXPECT_EQ(first->layer, 0);
+
+        // Showing and hiding the others twice leaves every layer shown.
+        scene().getLayerEntry(2).layer->hide = true;
+        headers.toggleOtherLayers(1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(scene().getLayerEntry(i).layer->hide) << i;
+        headers.toggleOtherLayers(1);
+        EXPECT_TRUE(scene().getLayerEntry(0).layer->hide);
+        EXPECT_FALSE(scene().getLayerEntry(1).layer->hide);
+        headers.toggleOtherLayers(1);
+        EXPECT_FALSE(scene().getLayerEntry(0).layer->hide);
+
+        // Inserting at row 0 shifts every used layer down by one.
+        headers.insertLayer(0);
+        EXPECT_EQ(first->layer, 1);
+        EXPECT_EQ(at(2)->start, 20);
+        EXPECT_EQ(at(3)->start, 40);
+        Undo::UndoService::get()->undo();
+        EXPECT_EQ(first->layer, 0);
+    });
+}
+
+TEST_F(TimelineFixture, OptionMenusShowTheirLastToggleAndAnEmptyDropPlacesNothing)
+{
+    run({{0, 0, 9}}, [&] {
+        auto find = [](const std::vector<Window::MenuEntry>& menu, const std::u16string& text) {
+            for (const auto& e : menu)
+                for (const auto& s : e.submenu)
+                    if (s.text == text)
+                        return s;
+            return Window::MenuEntry{};
+        };
+        std::vector<Window::MenuEntry> menu;
+        pane().addWindowMenu(menu);
+        const bool before = find(menu, u"音声波形を絶対値で表示").checked;
+        find(menu, u"音声波形を絶対値で表示").action();
+        menu.clear();
+        pane().addWindowMenu(menu);
+        EXPECT_NE(find(menu, u"音声波形を絶対値で表示").checked, before);
+        EXPECT_EQ(pane().displayAbsoluteWaveform, before ? 0 : 1);
+        find(menu, u"音声波形を絶対値で表示").action();
+
+        const size_t objects = scene().getLayerEntry(0).objects.size();
+        EXPECT_FALSE(rows().dropFiles({}, 50, 10));
+        Window::FileDropRecord empty;
+        EXPECT_FALSE(rows().onFileDrop(50, 10, empty));
+        EXPECT_EQ(scene().getLayerEntry(0).objects.size(), objects);
+    });
+}
+
+} // namespace
