@@ -233,7 +233,8 @@ void EditComponent::draw()
         return;
     DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
         clientRect.y + clientRect.height, true);
-    fillRectangle(0, 0, clientRect.width, clientRect.height, brush(Window::StyleBrushTable::kBackground));
+    // The controls cover the whole pane (the vertical bar runs down past the strip), so
+    // no background is filled under them.
     for (Window::WindowControl* c : std::vector<Window::WindowControl*>(controls.children))
         c->draw();
     drawnCursor = scene().cursorFrame;

@@ -12,7 +12,7 @@
 #include "component/TimelineHit.h"
 #include "edit/ObjectList.h"
 #include "media/RenderTarget.h"
-#include "resource/TextLayout.h"
+#include "platform/draw/Canvas.h"
 #include "system/EventService.h"
 #include "window/WindowControl.h"
 
@@ -131,11 +131,12 @@ private:
     void refreshAfterResize(bool lastFrameChanged);
     void drawObjects(const Edit::Scene& scene, int32_t layer, int32_t f0, int32_t f1, bool hidden);
     bool drawWaveform(const Edit::Object& object, int32_t x0, int32_t x1);
-    void drawName(const std::u16string& name, int32_t x, int32_t right, const Platform::Brush& brush);
+    void drawName(const std::u16string& name, int32_t x, int32_t right, size_t brushIndex);
     void showObjectMenu(int32_t layer, int32_t frame, int32_t target, const Edit::ObjectRef& under, int32_t boundary);
     void showEmptyMenu(int32_t layer, int32_t frame, bool ctrl);
 
-    std::unordered_map<std::u16string, std::unique_ptr<Resource::TextLayout>> nameLayouts;
+    // Drawn names by text and brush.
+    std::unordered_map<std::u16string, std::unique_ptr<Platform::Canvas>> nameImages;
 };
 
 } // namespace Component

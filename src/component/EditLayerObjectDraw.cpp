@@ -14,6 +14,7 @@
 #include "media/WaveformBuffer.h"
 #include "render/RenderSection.h"
 #include "resource/StrokeStyleList.h"
+#include "resource/TextLayout.h"
 #include "window/StyleBrushTable.h"
 
 namespace Component {
@@ -216,8 +217,7 @@ void EditLayerObjectControl::drawObjects(const Edit::Scene& s, int32_t layer, in
                 nameHidden = drawWaveform(o, x0, x1);
             const int32_t textX = owner.displayObjectNameFromHead ? std::max(1, x0 + 4) : x0 + 4;
             if (x1 - textX > 0 && !nameHidden && !o.effects.empty())
-                drawName(o.effects.front()->getDisplayName(), textX, x1,
-                    brush(hidden || !enabled ? kTextDisable : kText));
+                drawName(o.effects.front()->getDisplayName(), textX, x1, hidden || !enabled ? kTextDisable : kText);
             for (size_t k = 1; k <= o.sections.size(); ++k) {
                 const int64_t b = boundaryFrame(o, int32_t(k));
                 const float x = f(int32_t(((b - f0) * 2 + 1) * v.zoom / 20000));
@@ -264,14 +264,34 @@ void EditLayerObjectControl::drawObjects(const Edit::Scene& s, int32_t layer, in
     }
 }
 
-void EditLayerObjectControl::drawName(const std::u16string& name, int32_t x, int32_t right,
-    const Platform::Brush& textBrush)
+void EditLayerObjectControl::drawName(const std::u16string& name, int32_t x, int32_t right, size_t brushIndex)
 {
-    auto& layout = nameLayouts[name];
-    if (!layout)
-        layout = std::make_unique<Resource::TextLayout>(Control::styleFont(Resource::ResourceService::kFontLayerObject), name);
+    // Names are drawn once into a small picture and copied from then on: the rows repaint
+    // often, the names rarely change.
+    if (nameImages.size() > 4096)
+        nameImages.clear();
+    std::u16string key = name;
+    key += char16_t(brushIndex);
+    auto& image = nameImages[key];
+    if (!image) {
+        const auto& font = Control::styleFont(Resource::ResourceService::kFontLayerObject);
+        Resource::TextLayout layout(font, name);
+        const auto metrics = layout.getMetrics();
+        const int w = std::clamp(int(std::ceil(metrics.widthIncludingTrailingWhitespace)) + 2, 1, 4096);
+        const int h = std::clamp(int(std::ceil(font.getHeight())) + 2, 1, 1024);
+        image = std::make_unique<Platform::Canvas>(w, h, Platform::CanvasFormat::Bgra8);
+        image->clear({0, 0, 0, 0});
+        Platform::Painter painter(*image);
+        layout.draw(painter, 0, 0, brush(brushIndex));
+        painter.end();
+    }
+    const int32_t w = image->width(), h = image->height();
+    if (x + w <= right && textOffset + h <= layerHeight) {
+        drawBitmap(*image, x, textOffset, x + w, textOffset + h, 1.0f);
+        return;
+    }
     DrawScope clip(*this, x, textOffset, right, layerHeight, false);
-    layout->draw(*target(), f(originX), f(originY), textBrush);
+    drawBitmap(*image, 0, 0, w, h, 1.0f);
 }
 
 bool EditLayerObjectControl::drawWaveform(const Edit::Object& object, int32_t x0, int32_t x1)
