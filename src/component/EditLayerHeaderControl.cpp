@@ -187,9 +187,11 @@ void EditLayerHeaderControl::onRButtonDown(int32_t x, int32_t y)
 
 void EditLayerHeaderControl::onMouseWheel(int32_t, int32_t, int16_t delta)
 {
+    const int32_t notches = wheel.add(delta);
+    if (notches == 0)
+        return;
     const auto& scene = owner.scene();
-    const int32_t layer = std::clamp(scene.displayLayer + (delta <= 0 ? 1 : -1), 0,
-        std::max(0, owner.layerRange - owner.visibleLayers));
+    const int32_t layer = std::clamp(scene.displayLayer - notches, 0, std::max(0, owner.layerRange - owner.visibleLayers));
     owner.scrollTo(layer, scene.displayFrame);
 }
 

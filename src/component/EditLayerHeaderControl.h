@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "component/TimelineGeometry.h"
 #include "system/EventService.h"
 #include "window/WindowControl.h"
 
@@ -45,6 +46,7 @@ public:
     int32_t draggedLayer = -1;
     bool moving = false;
     int32_t textOffset = 0;
+    WheelNotches wheel;
 
 private:
     void hoverRow(int32_t layer);

@@ -316,20 +316,22 @@ void EditLayerObjectControl::selectEdgeGroup(int32_t part)
 
 void EditLayerObjectControl::onMouseWheel(int32_t x, int32_t, int16_t delta)
 {
+    const int32_t notches = wheel.add(delta);
+    if (notches == 0)
+        return;
     auto& s = scene();
     if (ctrlHeld()) {
-        owner.setZoomAtFrame(TimelineZoom::step(int32_t(s.displayZoom), delta < 1 ? -1 : 1), view().frameAt(x));
+        owner.setZoomAtFrame(TimelineZoom::step(int32_t(s.displayZoom), notches), view().frameAt(x));
         return;
     }
     if (owner.layerWheelMode) {
-        const int32_t layer = std::clamp(s.displayLayer + (delta < 1 ? 1 : -1), 0,
-            std::max(0, owner.layerRange - owner.visibleLayers));
+        const int32_t layer = std::clamp(s.displayLayer - notches, 0, std::max(0, owner.layerRange - owner.visibleLayers));
         owner.scrollTo(layer, s.displayFrame);
         return;
     }
-    const int32_t step = 1000000 / int32_t(s.displayZoom);
-    const int32_t frame = std::clamp(s.displayFrame + (delta < 1 ? step : -step), 0,
-        std::max(0, owner.frameRange - owner.visibleFrames));
+    const int64_t step = 1000000 / int32_t(s.displayZoom);
+    const int32_t frame = int32_t(std::clamp<int64_t>(s.displayFrame - notches * step, 0,
+        std::max(0, owner.frameRange - owner.visibleFrames)));
     owner.scrollTo(s.displayLayer, frame);
 }
 

@@ -120,6 +120,7 @@ public:
     Media::WindowTemporaryImage overlay;
     int32_t layerHeight;
     int32_t textOffset = 0;
+    WheelNotches wheel;
 
 private:
     // The row of an object, or none while it is off its layer.

@@ -51,6 +51,23 @@ int32_t findTempoLine(const Edit::Scene& scene, const TimelineView& view, int32_
 // no scale or zoom can stop the tick loop from advancing.
 int32_t rulerMinorStep(float interfaceScale, int32_t zoom);
 
+// Wheel turns counted in notches of 120: smaller deltas (touchpads, fine wheels) add up
+// until they make a notch, so a slow swipe scrolls as far as a turn of the same length.
+class WheelNotches {
+public:
+    // The whole notches now complete: positive away from the user, negative toward.
+    int32_t add(int32_t delta)
+    {
+        rest += delta;
+        const int32_t notches = rest / 120;
+        rest -= notches * 120;
+        return notches;
+    }
+
+private:
+    int32_t rest = 0;
+};
+
 // Rounds half away from zero.
 inline double nearest(double v) { return v < 0 ? -static_cast<double>(int64_t(-v + 0.5)) : static_cast<double>(int64_t(v + 0.5)); }
 

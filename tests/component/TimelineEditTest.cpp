@@ -231,3 +231,21 @@ TEST_F(TimelineFixture, OptionMenusShowTheirLastToggleAndAnEmptyDropPlacesNothin
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineFixture, WheelDeltasBelowANotchAddUp)
+{
+    run({{0, 0, 2999}}, [&] {
+        pane().scrollTo(0, 500);
+        for (int i = 0; i < 2; ++i)
+            rows().onMouseWheel(50, 10, -40);
+        EXPECT_EQ(scene().displayFrame, 500) << "two thirds of a notch scroll nothing yet";
+        rows().onMouseWheel(50, 10, -40);
+        EXPECT_EQ(scene().displayFrame, 600) << "a notch toward the user: 100 pixels later";
+        rows().onMouseWheel(50, 10, 240);
+        EXPECT_EQ(scene().displayFrame, 400) << "two notches at once: two steps";
+    });
+}
+
+} // namespace
