@@ -176,8 +176,8 @@ void EditLayerObjectControl::pressObject(int32_t x, int32_t y, bool ctrl, bool, 
     if (part == kPartStartEdge || part == kPartEndEdge) {
         selectEdgeGroup(part);
         dragMode = part == kPartStartEdge ? kDragStart : kDragEnd;
-    } else if (edit->addToSelection(object, true)) {
-        // the boundary's object alone
+    } else {
+        edit->addToSelection(object, true);
     }
     beginEditDrag(dragMode, x, y);
     repaintObjectRow(object);
@@ -370,8 +370,15 @@ void EditLayerObjectControl::endPress(bool checkSelection)
         }
         endDrag();
     }
-    if (checkSelection)
+    if (checkSelection) {
         edit->claimInputOwner(this);
+        // The edit service keeps a selection of one; a plain click leaves only the focused
+        // object, so that the next click does not move two objects.
+        if (s.selection.objects.size() == 1 && !ctrlHeld() && !mouseService->focus) {
+            s.selection.clear();
+            eventService->list<Event::kSelectionChanged>().fire();
+        }
+    }
     if (dragged)
         eventService->list<Event::kObjectsChanged>().fire(Event::ObjectRef());
     else if (bandCleared || hadToggle)

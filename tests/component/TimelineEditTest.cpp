@@ -4,6 +4,7 @@
 #include "component/TimelineFixture.h"
 
 #include <QMouseEvent>
+#include <tuple>
 
 #include "component/PopupEntries.h"
 #include "platform/ui/InputMessage.h"
@@ -245,6 +246,36 @@ TEST_F(TimelineFixture, WheelDeltasBelowANotchAddUp)
         EXPECT_EQ(scene().displayFrame, 600) << "a notch toward the user: 100 pixels later";
         rows().onMouseWheel(50, 10, 240);
         EXPECT_EQ(scene().displayFrame, 400) << "two notches at once: two steps";
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineFixture, APlainClickLeavesOnlyTheFocusedObject)
+{
+    run({{0, 0, 99}, {1, 0, 99}}, [&] {
+        const auto& r = rows().fullRect;
+        auto click = [&](int x, int y, Qt::KeyboardModifiers modifiers) {
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            const QPointF p(r.x + x, r.y + y);
+            for (auto [type, buttons, button] : {std::tuple{QEvent::MouseMove, Qt::MouseButtons(), Qt::NoButton},
+                     std::tuple{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton), Qt::LeftButton},
+                     std::tuple{QEvent::MouseButtonRelease, Qt::MouseButtons(), Qt::LeftButton}}) {
+                QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
+                QCoreApplication::sendEvent(widget(), &e);
+            }
+        };
+        click(50, 10, Qt::NoModifier);
+        EXPECT_EQ(scene().focusObject, at(0));
+        EXPECT_TRUE(scene().selection.objects.empty());
+        click(50, 40, Qt::NoModifier);
+        EXPECT_EQ(scene().focusObject, at(1));
+        EXPECT_TRUE(scene().selection.objects.empty()) << "the first object was not kept selected";
+        click(50, 10, Qt::ControlModifier);
+        click(50, 40, Qt::ControlModifier);
+        EXPECT_EQ(scene().selection.objects.size(), 2u) << "Control-clicks build a selection";
     });
 }
 
