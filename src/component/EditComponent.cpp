@@ -198,8 +198,13 @@ void EditComponent::recreateInstance()
 {
     System::Singleton<EditComponent>::recreateInstance(
         "System::Singleton<class Component::EditComponent>::recreateInstance", [](EditComponent& pane) {
-            if (pane.WindowClient::service)
-                pane.WindowClient::service->showClient(&pane);
+            auto* windows = pane.WindowClient::service;
+            if (!windows)
+                return;
+            if (pane.isHidden())
+                windows->showClient(&pane);
+            else
+                windows->updateLayout();
         });
 }
 

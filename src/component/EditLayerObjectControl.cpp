@@ -46,7 +46,10 @@ EditLayerObjectControl::EditLayerObjectControl(Window::WindowControl& parent, Ed
         if (object != old)
             repaintObjectRow(object);
     });
-    eventService->addListener<Event::kSceneChanged>(this, [this](int) { focus = scene().focusObject; });
+    eventService->addListener<Event::kSceneChanged>(this, [this](int) {
+        focus = scene().focusObject;
+        hover = {};
+    });
     eventService->addListener<Event::kSelectionChanged>(this, [this] { draw(); });
     eventService->addListener<Event::kCacheLoaded>(this, [this] { draw(); });
 }

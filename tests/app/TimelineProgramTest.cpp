@@ -27,6 +27,8 @@
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/TopWindow.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
 #include "system/Logger.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
@@ -277,6 +279,19 @@ TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
         settle();
         EXPECT_EQ(scene().cursorFrame, 20);
         EXPECT_TRUE(near(pixel(130, 70), 0xff4040)) << "the rows show the cursor at its new column";
+        // The frame keys and play/pause reach the shortcut table.
+        key(Qt::Key_Right);
+        EXPECT_EQ(scene().cursorFrame, 21);
+        key(Qt::Key_Left);
+        EXPECT_EQ(scene().cursorFrame, 20);
+        auto& player = Render::RenderService::get()->moviePlayer();
+        key(Qt::Key_Space);
+        EXPECT_TRUE(player.isPlaying());
+        key(Qt::Key_Space);
+        EXPECT_FALSE(player.isPlaying());
+        settle();
+        if (scene().cursorFrame != 20)
+            Edit::EditService::get()->setCurrentFrame(20);
 
         // Drop: three pictures on row 5 at x 160 become objects on layers 5-7 over 50-130.
         const auto& r = pane().clientRect;

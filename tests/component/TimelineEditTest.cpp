@@ -8,6 +8,7 @@
 
 #include "component/PopupEntries.h"
 #include "platform/ui/InputMessage.h"
+#include "window/WindowFloating.h"
 #include "window/WindowMouseService.h"
 
 using namespace TimelineTest;
@@ -276,6 +277,27 @@ TEST_F(TimelineFixture, APlainClickLeavesOnlyTheFocusedObject)
         click(50, 10, Qt::ControlModifier);
         click(50, 40, Qt::ControlModifier);
         EXPECT_EQ(scene().selection.objects.size(), 2u) << "Control-clicks build a selection";
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineFixture, AFloatingTimelineIsBuiltAgainAndDrawsInItsOwnWindow)
+{
+    run({{0, 0, 29}}, [&] {
+        pane().setFloating(true);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        Component::EditComponent& after = pane();
+        ASSERT_TRUE(after.isFloating());
+        after.draw();
+        // A's bar in the floating window's back buffer, at the same pane pixels as docked.
+        const auto c = after.floating()->topWindow()->backBuffer().pixel(120, 39);
+        EXPECT_NEAR(c.r, 0x3b / 255.0, 0.06);
+        EXPECT_NEAR(c.b, 0xa8 / 255.0, 0.1);
+        EXPECT_EQ(scene().getLayerEntry(0).objects.size(), 1u);
     });
 }
 
