@@ -63,7 +63,7 @@ private:
         for (const auto& scene : edit->getProject().getScenes()) {
             const int32_t id = scene->id;
             Window::MenuEntry e;
-            e.text = menuName(scene->name);
+            e.text = Window::menuLiteral(scene->name);
             e.radio = true;
             e.checked = id == current;
             e.action = [edit, id] { edit->updateScene(id); };

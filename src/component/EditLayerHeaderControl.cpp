@@ -28,7 +28,6 @@ namespace {
 
 enum : size_t { kBorder = 6, kText = 14, kTextDisable = 15, kLayerHeader = 29, kLayerHover = 30, kLayerDisable = 31,
     kLayerSelect = 32 };
-constexpr uint32_t kCtrlKey = 17;
 
 bool ctrlHeld() { return Platform::isKeyDown(Platform::VirtualKey::kControl); }
 
@@ -121,11 +120,7 @@ void EditLayerHeaderControl::onLButtonUp(int32_t, int32_t)
     auto* edit = owner.edit;
     for (const auto& o : scene.getLayerEntry(hoveredLayer).objects)
         edit->addToSelection(o, false);
-    if (!scene.selection.objects.empty()) {
-        if (!mouseService->keyHoldObject())
-            mouseService->setKeyHold(this, kCtrlKey);
-        eventService->list<Event::kSelectionChanged>().fire();
-    }
+    EditLayerObjectControl::noteSelection(*this);
 }
 
 void EditLayerHeaderControl::onKeyHoldEnd() { owner.edit->claimInputOwner(this); }

@@ -157,11 +157,7 @@ void EditLayerObjectControl::pressObject(int32_t x, int32_t y, bool ctrl, bool, 
             if (adding)
                 s.selection.addWithGroup(o, s);
         }
-        if (!s.selection.objects.empty()) {
-            if (!mouseService->keyHoldObject())
-                mouseService->setKeyHold(this, kCtrlKey);
-            eventService->list<Event::kSelectionChanged>().fire();
-        }
+        noteSelection(*this);
     } else if (!ctrl && twice && object == s.focusObject) {
         s.focusObject.reset();
         eventService->list<Event::kFocusObjectChanged>().fire(s.focusObject);
@@ -403,45 +399,42 @@ void EditLayerObjectControl::endDrag()
     }
 }
 
-void EditLayerObjectControl::selectAll()
+void EditLayerObjectControl::noteSelection(Window::WindowMouse& control)
+{
+    auto* edit = Edit::EditService::get();
+    if (!edit || edit->getCurrentScene()->selection.objects.empty())
+        return;
+    auto* mouse = Window::WindowMouseService::get();
+    if (mouse && !mouse->keyHoldObject())
+        mouse->setKeyHold(&control, kCtrlKey);
+    Event::EventService::get()->list<Event::kSelectionChanged>().fire();
+}
+
+void EditLayerObjectControl::selectWhere(const std::function<bool(const Edit::Object&)>& test)
 {
     auto& s = scene();
     for (int32_t layer = 0; layer <= s.lastLayer; ++layer)
         for (const auto& o : s.getLayerEntry(layer).objects)
-            edit->addToSelection(o, false);
-    if (!s.selection.objects.empty()) {
-        if (!mouseService->keyHoldObject())
-            mouseService->setKeyHold(this, kCtrlKey);
-        eventService->list<Event::kSelectionChanged>().fire();
-    }
+            if (!o->selected && !isOnLockedLayer(s, *o) && test(*o))
+                edit->addToSelection(o, false);
+    noteSelection(*this);
+}
+
+void EditLayerObjectControl::selectAll()
+{
+    selectWhere([](const Edit::Object&) { return true; });
 }
 
 void EditLayerObjectControl::selectFromCursor()
 {
-    auto& s = scene();
-    for (int32_t layer = 0; layer <= s.lastLayer; ++layer)
-        for (const auto& o : s.getLayerEntry(layer).objects)
-            if (o->start >= s.cursorFrame && !o->selected)
-                edit->addToSelection(o, false);
-    if (!s.selection.objects.empty()) {
-        if (!mouseService->keyHoldObject())
-            mouseService->setKeyHold(this, kCtrlKey);
-        eventService->list<Event::kSelectionChanged>().fire();
-    }
+    const int32_t cursor = scene().cursorFrame;
+    selectWhere([cursor](const Edit::Object& o) { return o.start >= cursor; });
 }
 
 void EditLayerObjectControl::selectToCursor()
 {
-    auto& s = scene();
-    for (int32_t layer = 0; layer <= s.lastLayer; ++layer)
-        for (const auto& o : s.getLayerEntry(layer).objects)
-            if (o->end <= s.cursorFrame && !o->selected)
-                edit->addToSelection(o, false);
-    if (!s.selection.objects.empty()) {
-        if (!mouseService->keyHoldObject())
-            mouseService->setKeyHold(this, kCtrlKey);
-        eventService->list<Event::kSelectionChanged>().fire();
-    }
+    const int32_t cursor = scene().cursorFrame;
+    selectWhere([cursor](const Edit::Object& o) { return o.end <= cursor; });
 }
 
 } // namespace Component

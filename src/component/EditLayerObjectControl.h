@@ -4,6 +4,7 @@
 // undo step; scrubbing, band selection and panning), paints the rows and their overlays,
 // and opens the object and empty-space menus and takes dropped files.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,11 @@ public:
     void selectToCursor();
     void selectInBand();
     void selectEdgeGroup(int32_t part);
+    // Adds every object of the used layers that passes the test.
+    void selectWhere(const std::function<bool(const Edit::Object&)>& test);
+    // After objects were added: a selection made with Control lasts while Control is held,
+    // with this control as the owner of that key; the selection-changed list runs.
+    static void noteSelection(Window::WindowMouse& control);
 
     // Editing drags.
     void beginDrag(int32_t mode, int32_t x, int32_t y);
@@ -88,6 +94,7 @@ public:
     bool applyMove(int32_t dl, int32_t df);
     int32_t resizeStart(int32_t delta);
     int32_t resizeEnd(int32_t delta);
+    int32_t resizeEdges(int32_t delta, bool startEdge);
     int32_t moveBoundary(int32_t delta);
     int32_t snapDrag(int32_t delta);
     void endPress(bool checkSelection);

@@ -320,49 +320,36 @@ void EditLayerObjectControl::refreshAfterResize(bool lastFrameChanged)
     showTimeTooltip();
 }
 
-int32_t EditLayerObjectControl::resizeStart(int32_t delta)
-{
-    auto& s = scene();
-    if (s.selection.objects.empty())
-        return 0;
-    const auto& head = s.selection.objects.front();
-    const int32_t d = clampStart(s, *head, delta);
-    if (d == 0)
-        return 0;
-    {
-        DragStep step(*edit, true);
-        for (const auto& o : s.selection.objects) {
-            const int32_t own = o == head ? d : clampStart(s, *o, d);
-            if (own == 0)
-                continue;
-            o->start += own;
-            for (auto& offset : o->sections)
-                offset -= own;
-            s.getLayerEntry(o->layer).markMoved(*o);
-        }
-    }
-    // A start edge never changes the scene's end, and one object stays on its row.
-    refreshAfterResize(false);
-    return d;
-}
+int32_t EditLayerObjectControl::resizeStart(int32_t delta) { return resizeEdges(delta, true); }
 
-int32_t EditLayerObjectControl::resizeEnd(int32_t delta)
+int32_t EditLayerObjectControl::resizeEnd(int32_t delta) { return resizeEdges(delta, false); }
+
+int32_t EditLayerObjectControl::resizeEdges(int32_t delta, bool startEdge)
 {
     auto& s = scene();
     if (s.selection.objects.empty())
         return 0;
+    auto clamp = [&](const Edit::Object& o, int32_t d) { return startEdge ? clampStart(s, o, d) : clampEnd(s, o, d); };
+    // The first object's limit applies to all; each other object is held by its own too.
     const auto& head = s.selection.objects.front();
-    const int32_t d = clampEnd(s, *head, delta);
+    const int32_t d = clamp(*head, delta);
     if (d == 0)
         return 0;
     const int32_t lastFrame = s.lastFrame;
     {
         DragStep step(*edit, true);
         for (const auto& o : s.selection.objects) {
-            const int32_t own = o == head ? d : clampEnd(s, *o, d);
+            const int32_t own = o == head ? d : clamp(*o, d);
             if (own == 0)
                 continue;
-            o->end += own;
+            if (startEdge) {
+                // Key points keep their frames.
+                o->start += own;
+                for (auto& offset : o->sections)
+                    offset -= own;
+            } else {
+                o->end += own;
+            }
             s.getLayerEntry(o->layer).markMoved(*o);
         }
     }

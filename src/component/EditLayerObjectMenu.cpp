@@ -7,6 +7,7 @@
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/PopupEntries.h"
+#include "window/Menu.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -48,7 +49,7 @@ std::vector<Window::MenuEntry> objectEntries(uint8_t group, int32_t layer, int32
         if (define->isHidden())
             continue;
         Window::MenuEntry e;
-        e.text = menuName(define->getLabel());
+        e.text = Window::menuLiteral(define->getLabel());
         if (define->getType() == Effect::EffectMenuDefine::kObjectAlias) {
             const std::u16string path = static_cast<Effect::AliasDefine*>(define)->getFilePath();
             e.action = [path, layer, frame] { Edit::EditCommand::loadObjectAlias(path, layer, frame); };

@@ -22,18 +22,6 @@ Window::MenuEntry checkItem(const std::u16string& text, bool checked, std::funct
     return e;
 }
 
-std::u16string menuName(const std::u16string& name)
-{
-    std::u16string out;
-    out.reserve(name.size());
-    for (char16_t c : name) {
-        out += c;
-        if (c == u'&')
-            out += u'&';
-    }
-    return out;
-}
-
 void showPopup(const std::vector<Window::MenuEntry>& entries)
 {
     int x = 0, y = 0;

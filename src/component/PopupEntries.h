@@ -13,9 +13,6 @@ namespace Component {
 
 Window::MenuEntry menuItem(const std::u16string& text, std::function<void()> action, bool enabled = true);
 Window::MenuEntry checkItem(const std::u16string& text, bool checked, std::function<void()> action);
-// A name from the project shown as a menu text: "&" doubled, so it is never taken as a
-// mnemonic marker and shows as written.
-std::u16string menuName(const std::u16string& name);
 // Opens the entries at the mouse pointer; the chosen action runs after the menu closed.
 void showPopup(const std::vector<Window::MenuEntry>& entries);
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/ProjectText.h"
-#include "app/Startup.h"
+#include "component/TimelineFixture.h"
 #include "component/EditComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -77,12 +77,11 @@ void writeSine(const fs::path& path, int seconds)
     std::ofstream(path, std::ios::binary) << data;
 }
 
-class TimelineProgram : public ::testing::Test {
+class TimelineProgram : public TimelineTest::TimelineFixture {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tarvok2-timeline-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
+        makeFolder();
         writeSine(folder / "sine.wav", 10);
         for (const char* name : {"a.png", "b.png", "c.png"}) {
             QImage image(16, 16, QImage::Format_RGBA8888);
@@ -90,50 +89,21 @@ protected:
             image.save(QString::fromStdString((folder / name).string()));
         }
         std::ofstream(folder / "unknown.zzz") << "nothing reads this";
-        using TestSupport::object;
-        const std::string project = TestSupport::sceneHeader(640, 360)
-            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
-            + object(1, 1, 40, 69, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
-            + object(2, 2, 0, 60, {"図形\n図形の種類=四角形\nサイズ=40\n色=ffffff", "標準描画\nX=-300,300,直線移動"})
-            + object(3, 3, 0, 299, {"音声ファイル\nファイル=" + (folder / "sine.wav").string(), "音声再生"});
-        std::ofstream(folder / "p.tvp2", std::ios::binary) << project;
-    }
-    void TearDown() override
-    {
-        Edit::EditService::setArguments({});
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 
-    // Runs the program on p.tvp2; body runs once start-up has finished.
+    // p.tvp2: 640 x 360 at 30 fps; A and B figures on layers 0 and 1, C a white square
+    // moving across on layer 2, D a 1 kHz sine on layer 3.
     void runProgram(const std::function<void()>& body)
     {
-        Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
-        bool ran = false;
-        const int code = App::runProgram([&] {
-            // The loop starts after the body, and then closes the window; closing it earlier
-            // would take the dialogs the body opens with it.
-            struct CloseAfter {
-                ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
-            } closeAfter;
-            widget()->resize(1280, 1100);
-            Window::WindowService::get()->resizeToClient();
-            settle();
-            body();
-            ran = true;
-        });
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(ran);
+        using TestSupport::object;
+        runProject(TestSupport::sceneHeader(640, 360)
+                + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+                + object(1, 1, 40, 69, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+                + object(2, 2, 0, 60, {"図形\n図形の種類=四角形\nサイズ=40\n色=ffffff", "標準描画\nX=-300,300,直線移動"})
+                + object(3, 3, 0, 299, {"音声ファイル\nファイル=" + (folder / "sine.wav").string(), "音声再生"}),
+            body);
     }
 
-    static QWidget* widget() { return Window::WindowService::get()->mainWindowHandle()->widget(); }
-    static EditComponent& pane() { return *System::Singleton<EditComponent>::get(); }
-    static Edit::Scene& scene() { return *Edit::EditService::get()->getCurrentScene(); }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
 
     // Pane pixels of the main window's back buffer.
     static Platform::DrawColor pixel(int x, int y)
@@ -204,8 +174,6 @@ protected:
         ASSERT_TRUE(entry && entry->action);
         entry->action();
     }
-
-    fs::path folder;
 };
 
 bool near(const Platform::DrawColor& c, uint32_t rgb, float tolerance = 2.5f / 255.0f)

@@ -43,31 +43,52 @@ protected:
             std::filesystem::remove_all(folder, ec);
     }
 
-    // Objects as spans (a figure each); sections per object index when given.
+    // Objects as spans, a figure each.
     void run(const std::vector<Span>& spans, const std::function<void()>& body)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-tl-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
         std::string project = TestSupport::sceneHeader(640, 360);
         for (size_t i = 0; i < spans.size(); ++i)
             project += TestSupport::object(int(i), spans[i].layer, spans[i].start, spans[i].end,
                 {"図形\n図形の種類=四角形", "標準描画"});
-        std::ofstream(folder / "p.tvp2", std::ios::binary) << project;
+        runProject(project, body);
+    }
+
+    // A fresh folder for the project and the files it names.
+    const std::filesystem::path& makeFolder()
+    {
+        if (folder.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-tl-XXXXXX").string();
+            folder = ::mkdtemp(pattern.data());
+        }
+        return folder;
+    }
+
+    // Opens the project text as p.tvp2 from the command line in a main window of 1280 x 1100.
+    void runProject(const std::string& project, const std::function<void()>& body)
+    {
+        std::ofstream(makeFolder() / "p.tvp2", std::ios::binary) << project;
         Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
         bool ran = false;
         const int code = App::runProgram([&] {
+            // The loop starts after the body, and then closes the window; closing it earlier
+            // would take the dialogs the body opens with it.
             struct CloseAfter {
                 ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
             } closeAfter;
             widget()->resize(1280, 1100);
             Window::WindowService::get()->resizeToClient();
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
+            settle();
             body();
             ran = true;
         });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(ran);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
     }
 
     static QWidget* widget() { return Window::WindowService::get()->mainWindowHandle()->widget(); }

@@ -11,6 +11,7 @@
 #include "component/TimelineGeometry.h"
 #include "component/TimelineHit.h"
 #include "edit/Scene.h"
+#include "window/Menu.h"
 
 using namespace Component;
 
@@ -161,9 +162,9 @@ TEST_F(HitTest, SnappingSkipsTheSelectionAndKeepsTheFirstOfEqualCandidates)
 
 TEST(TimelineTexts, ProjectNamesKeepTheirAmpersandsInMenus)
 {
-    EXPECT_EQ(menuName(u"A&B"), u"A&&B");
-    EXPECT_EQ(menuName(u"&&"), u"&&&&");
-    EXPECT_EQ(menuName(u"plain"), u"plain");
+    EXPECT_EQ(Window::menuLiteral(u"A&B"), u"A&&B");
+    EXPECT_EQ(Window::menuLiteral(u"&&"), u"&&&&");
+    EXPECT_EQ(Window::menuLiteral(u"plain"), u"plain");
 }
 
 TEST(TimelineDialog, RangedRowsRefuseWhatIsOutsideTheirRange)
