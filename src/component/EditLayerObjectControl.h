@@ -15,6 +15,7 @@
 #include "media/RenderTarget.h"
 #include "platform/draw/Canvas.h"
 #include "system/EventService.h"
+#include "window/WindowClient.h"
 #include "window/WindowControl.h"
 
 namespace Edit {
@@ -101,6 +102,11 @@ public:
     void endDrag();
     void notifyEdgeChange();
 
+    // The menu a right click at a point opens (selecting the object under it first): the
+    // object menu while objects are selected, else the empty-space menu; frame gets the
+    // snapped place the menu acts at.
+    std::vector<Window::MenuEntry> contextMenu(int32_t x, int32_t y, int32_t& frame);
+
     // Places a dropped file list at a point; false when a file stopped the drop.
     bool dropFiles(const std::vector<std::u16string>& files, int32_t x, int32_t y);
 
@@ -140,8 +146,9 @@ private:
     void drawObjects(const Edit::Scene& scene, int32_t layer, int32_t f0, int32_t f1, bool hidden);
     bool drawWaveform(const Edit::Object& object, int32_t x0, int32_t x1);
     void drawName(const std::u16string& name, int32_t x, int32_t right, size_t brushIndex);
-    void showObjectMenu(int32_t layer, int32_t frame, int32_t target, const Edit::ObjectRef& under, int32_t boundary);
-    void showEmptyMenu(int32_t layer, int32_t frame, bool ctrl);
+    std::vector<Window::MenuEntry> objectMenu(int32_t layer, int32_t frame, int32_t target, const Edit::ObjectRef& under,
+        int32_t boundary);
+    std::vector<Window::MenuEntry> emptyMenu(int32_t layer, int32_t frame, bool ctrl);
 
     // Drawn names by text and brush.
     std::unordered_map<std::u16string, std::unique_ptr<Platform::Canvas>> nameImages;

@@ -66,9 +66,17 @@ std::vector<Window::MenuEntry> objectEntries(uint8_t group, int32_t layer, int32
 
 void EditLayerObjectControl::onContextMenu(int32_t x, int32_t y)
 {
+    int32_t frame = 0;
+    const std::vector<Window::MenuEntry> menu = contextMenu(x, y, frame);
+    drawPositionMark(frame);
+    showPopup(menu);
+    restoreOverlay();
+}
+
+std::vector<Window::MenuEntry> EditLayerObjectControl::contextMenu(int32_t x, int32_t y, int32_t& frame)
+{
     auto& s = scene();
     const TimelineView v = view();
-    int32_t frame = v.frameAt(x);
     const int32_t layer = std::clamp(v.layerAt(std::max(0, y)), 0, std::max(0, int32_t(s.layers.size()) - 1));
     int32_t boundary = -1;
     const bool ctrl = ctrlHeld();
@@ -79,16 +87,14 @@ void EditLayerObjectControl::onContextMenu(int32_t x, int32_t y)
     } else if (owner.setCurrentLayer(layer)) {
         owner.redraw(false, true, false, false, -1);
     }
-    frame = snapFrame(s, v, owner.tempoGrid != 0, frame);
-    drawPositionMark(frame);
+    frame = snapFrame(s, v, owner.tempoGrid != 0, v.frameAt(x));
     const int32_t target = edit->addSectionSplitByCursorFrame ? s.cursorFrame : frame;
     if (!s.selection.objects.empty())
-        showObjectMenu(layer, frame, target, under, boundary);
-    else
-        showEmptyMenu(layer, frame, ctrl);
+        return objectMenu(layer, frame, target, under, boundary);
+    return emptyMenu(layer, frame, ctrl);
 }
 
-void EditLayerObjectControl::showObjectMenu(int32_t layer, int32_t frame, int32_t target, const Edit::ObjectRef& under,
+std::vector<Window::MenuEntry> EditLayerObjectControl::objectMenu(int32_t layer, int32_t frame, int32_t target, const Edit::ObjectRef& under,
     int32_t boundary)
 {
     using Edit::EditCommand;
@@ -128,11 +134,10 @@ void EditLayerObjectControl::showObjectMenu(int32_t layer, int32_t frame, int32_
     edit->buildGroupMenu(group);
     menu.push_back(Window::MenuEntry::line());
     menu.push_back(menuItem(u"エイリアスを作成", [] { EditCommand::saveObjectAlias(); }, any));
-    showPopup(menu);
-    restoreOverlay();
+    return menu;
 }
 
-void EditLayerObjectControl::showEmptyMenu(int32_t layer, int32_t frame, bool ctrl)
+std::vector<Window::MenuEntry> EditLayerObjectControl::emptyMenu(int32_t layer, int32_t frame, bool ctrl)
 {
     using Edit::EditCommand;
     std::vector<Window::MenuEntry> menu;
@@ -156,8 +161,7 @@ void EditLayerObjectControl::showEmptyMenu(int32_t layer, int32_t frame, bool ct
     menu.push_back(std::move(select));
     menu.push_back(Window::MenuEntry::line());
     owner.addWindowMenu(menu);
-    showPopup(menu);
-    restoreOverlay();
+    return menu;
 }
 
 bool EditLayerObjectControl::onFileDragOver(int32_t x, int32_t, Window::FileDropRecord& record)

@@ -35,6 +35,7 @@
 #include "effect/EffectBase.h"
 #include "window/StyleBrushTable.h"
 #include "window/WindowMouseService.h"
+#include "window/ToolTips.h"
 #include "window/WindowService.h"
 
 namespace fs = std::filesystem;
@@ -192,6 +193,7 @@ bool within(const Platform::DrawColor& c, const Platform::DrawColor& a, const Pl
 
 TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
 {
+    int32_t fromHead = 0;
     runProgram([&] {
         // See: A's bar on row 0 fills x 110-139, y 38-61 with the "ObjectVideo" gradient;
         // x 110 is the cursor's column.
@@ -288,20 +290,32 @@ TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
         EXPECT_TRUE(scene().getLayerEntry(8).objects.empty());
 
         // The tempo dialog: 90 and 3 are written to the scene.
+        // A tempo of 0 is refused: the dialog stays open and says why under the field.
         QTimer::singleShot(0, [] {
             QWidget* dialog = QApplication::activeModalWidget();
             ASSERT_TRUE(dialog);
             auto edits = dialog->findChildren<QLineEdit*>();
             ASSERT_EQ(edits.size(), 3);
+            auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            edits[0]->setText("0");
+            ok->click();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(Window::ToolTips::shownText(), u"値が不正です (1 - 1000)");
             edits[0]->setText("90");
             edits[1]->setText("3");
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            ok->click();
         });
         chooseOption(u"グリッド(BPM)の設定");
         const std::string saved = savedProject();
         EXPECT_NE(saved.find("display.tempo.bpm=90.000000"), std::string::npos) << saved;
         EXPECT_NE(saved.find("display.tempo.beat=3"), std::string::npos);
+
+        // The option toggles are kept in the settings file.
+        fromHead = pane().displayObjectNameFromHead;
+        chooseOption(u"オブジェクト名を常に先頭から表示");
     });
+    const std::string ini = readAll(fs::path(std::getenv("XDG_DATA_HOME")) / "tarvok2" / "tarvok2.ini");
+    EXPECT_NE(ini.find("DisplayObjectNameFromHead=" + std::to_string(fromHead ? 0 : 1)), std::string::npos) << ini;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // zoom around the mouse, the layer headers' commands and the option menu.
 #include "component/TimelineFixture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <tuple>
 
@@ -298,6 +299,102 @@ TEST_F(TimelineFixture, AFloatingTimelineIsBuiltAgainAndDrawsInItsOwnWindow)
         EXPECT_NEAR(c.r, 0x3b / 255.0, 0.06);
         EXPECT_NEAR(c.b, 0xa8 / 255.0, 0.1);
         EXPECT_EQ(scene().getLayerEntry(0).objects.size(), 1u);
+    });
+}
+
+} // namespace
+
+namespace {
+
+const Window::MenuEntry* entry(const std::vector<Window::MenuEntry>& menu, const std::u16string& text)
+{
+    for (const auto& e : menu)
+        if (e.text == text)
+            return &e;
+    return nullptr;
+}
+
+void holdControl(bool down)
+{
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+        down ? Qt::ControlModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(Window::WindowService::get()->mainWindowHandle()->widget(), &e);
+}
+
+TEST_F(TimelineFixture, TheRightClickMenusActWhereTheyWereOpened)
+{
+    run({{0, 100, 199}, {1, 300, 399}}, [&] {
+        const auto v = rows().view();
+        at(0)->sections = {50};
+        int32_t frame = 0;
+
+        // On an unselected object: it is selected, and the object menu opens.
+        auto menu = rows().contextMenu(v.px(120), 10, frame);
+        ASSERT_TRUE(entry(menu, u"切り取り"));
+        EXPECT_TRUE(at(0)->selected);
+        EXPECT_TRUE(entry(menu, u"分割")->enabled);
+        EXPECT_FALSE(entry(menu, u"中間点を削除")->enabled) << "no key point within eight pixels";
+        menu = rows().contextMenu(v.px(153), 10, frame);
+        EXPECT_TRUE(entry(menu, u"中間点を削除")->enabled);
+        EXPECT_EQ(frame, 153) << "the object's own key point is no snap target once it is selected";
+        // At the object's first frame there is nothing to split.
+        menu = rows().contextMenu(v.px(100), 10, frame);
+        EXPECT_FALSE(entry(menu, u"分割")->enabled);
+        scene().selection.clear();
+
+        // With Control held nothing is taken: the empty-space menu with its selection entries.
+        holdControl(true);
+        menu = rows().contextMenu(v.px(320), 40, frame);
+        holdControl(false);
+        EXPECT_FALSE(entry(menu, u"切り取り"));
+        ASSERT_TRUE(entry(menu, u"オブジェクト選択"));
+        EXPECT_TRUE(entry(menu, u"オブジェクト選択")->enabled);
+        EXPECT_TRUE(scene().selection.objects.empty());
+        menu = rows().contextMenu(v.px(250), 40, frame);
+        EXPECT_FALSE(entry(menu, u"オブジェクト選択")->enabled) << "without Control the selection entries are grey";
+        EXPECT_TRUE(entry(menu, u"オブジェクトを追加") && !entry(menu, u"オブジェクトを追加")->submenu.empty());
+        EXPECT_TRUE(entry(menu, u"グリッド(BPM)の表示")) << "the empty-space menu ends with the options";
+    });
+}
+
+TEST_F(TimelineFixture, TheBandOnlyAddsAndTheRulerDoubleClickClearsTheRange)
+{
+    run({{0, 10, 19}, {0, 30, 39}, {1, 10, 19}}, [&] {
+        const auto& r = rows().fullRect;
+        auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button,
+                        Qt::KeyboardModifiers modifiers) {
+            const QPointF p(r.x + x, r.y + y);
+            QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
+            QCoreApplication::sendEvent(widget(), &e);
+        };
+        const auto ctrl = Qt::ControlModifier;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, 100, 50, Qt::NoButton, Qt::NoButton, ctrl);
+        send(QEvent::MouseButtonPress, 100, 50, Qt::LeftButton, Qt::LeftButton, ctrl);
+        send(QEvent::MouseMove, 5, 5, Qt::LeftButton, Qt::NoButton, ctrl);
+        EXPECT_EQ(scene().selection.objects.size(), 3u);
+        send(QEvent::MouseMove, 25, 45, Qt::LeftButton, Qt::NoButton, ctrl);
+        EXPECT_EQ(scene().selection.objects.size(), 3u) << "shrinking the band keeps what it touched";
+        send(QEvent::MouseButtonRelease, 25, 45, Qt::NoButton, Qt::LeftButton, ctrl);
+        holdControl(false);
+        EXPECT_TRUE(scene().selection.objects.empty()) << "Control released: the selection goes";
+
+        // A double click on the ruler clears the range, unless Shift is held.
+        scene().rangeStart = 10;
+        scene().rangeEnd = 20;
+        auto doubleClickRuler = [&](Qt::KeyboardModifiers modifiers) {
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            for (int i = 0; i < 2; ++i) {
+                send(QEvent::MouseButtonPress, 30, -10, Qt::LeftButton, Qt::LeftButton, modifiers);
+                send(QEvent::MouseButtonRelease, 30, -10, Qt::NoButton, Qt::LeftButton, modifiers);
+            }
+        };
+        doubleClickRuler(Qt::ShiftModifier);
+        EXPECT_EQ(scene().cursorFrame, 30) << "with Shift it scrubs";
+        EXPECT_GE(scene().rangeStart, 0) << "and the range stays";
+        doubleClickRuler(Qt::NoModifier);
+        EXPECT_EQ(scene().rangeStart, -1);
+        EXPECT_EQ(scene().rangeEnd, -1);
     });
 }
 
