@@ -79,6 +79,8 @@ void EditComponent::showTempoDialog()
     const size_t offset = dialog.addNumber(u"基準時間", s.tempoOffset, -3600, 3600);
     if (!dialog.create())
         return;
+    System::Log::info("Component::EditComponent::showTempoDialog", "set tempo bpm=%f beat=%d offset=%f",
+        dialog.number(tempo), dialog.integer(beat), dialog.number(offset));
     Edit::UpdateSection section;
     edit->beginEdit(section);
     section.refreshTimeSetting = true;

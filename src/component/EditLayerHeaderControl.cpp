@@ -231,6 +231,7 @@ void EditLayerHeaderControl::renameLayer(int32_t layer)
     const size_t row = dialog.addText(u"レイヤー名", settings->name);
     if (!dialog.create())
         return;
+    System::Log::info("Component::EditLayerHeaderControl::renameLayer", "rename layer=%d", layer);
     LayerEdit edit(false);
     if (auto* undo = Undo::UndoService::get())
         undo->addLayerUpdate(settings);
@@ -240,6 +241,7 @@ void EditLayerHeaderControl::renameLayer(int32_t layer)
 void EditLayerHeaderControl::toggleOtherLayers(int32_t layer)
 {
     auto& scene = owner.scene();
+    System::Log::info("Component::EditLayerHeaderControl::toggleOtherLayers", "show or hide other layers layer=%d", layer);
     LayerEdit edit(false);
     const bool anyHidden = std::any_of(scene.layers.begin(), scene.layers.end(),
         [](const auto& e) { return e->layer && e->layer->hide; });
@@ -257,6 +259,7 @@ void EditLayerHeaderControl::toggleOtherLayers(int32_t layer)
 void EditLayerHeaderControl::insertLayer(int32_t layer)
 {
     auto& scene = owner.scene();
+    System::Log::info("Component::EditLayerHeaderControl::insertLayer", "insert layer=%d", layer);
     LayerEdit edit(true);
     const auto settings = scene.insertLayer(layer, Edit::Layer::create(layer));
     if (auto* undo = Undo::UndoService::get(); undo && settings) {
@@ -270,6 +273,7 @@ void EditLayerHeaderControl::deleteLayer(int32_t layer)
 {
     hoverRow(-1);
     auto& scene = owner.scene();
+    System::Log::info("Component::EditLayerHeaderControl::deleteLayer", "delete layer=%d", layer);
     LayerEdit edit(true);
     auto* undo = Undo::UndoService::get();
     auto& entry = scene.getLayerEntry(layer);
