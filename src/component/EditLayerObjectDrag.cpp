@@ -186,12 +186,15 @@ void EditLayerObjectControl::dragMove(int32_t x, int32_t y)
     }
     const int32_t height = fullRect.height;
     const int32_t maxFirst = std::max(0, owner.layerRange - owner.visibleLayers);
+    const int32_t firstLayer = s.displayLayer, firstFrame = s.displayFrame;
     if (y < 0)
         s.displayLayer = std::max(0, s.displayLayer + y / layerHeight);
     else if (y >= height - layerHeight)
         s.displayLayer = std::min(maxFirst, s.displayLayer + 1 + (y - layerHeight - height) / layerHeight);
     s.displayFrame = owner.getAutoScrollFrame(x);
-    applyMove(dl, df);
+    // Nothing moved, yet the view scrolled under the mouse: show it.
+    if (!applyMove(dl, df) && (s.displayLayer != firstLayer || s.displayFrame != firstFrame))
+        owner.redraw(false, true, true, false, -1);
 }
 
 bool EditLayerObjectControl::applyMove(int32_t dl, int32_t df)
@@ -213,7 +216,6 @@ bool EditLayerObjectControl::applyMove(int32_t dl, int32_t df)
     while (!findFreeOffset(dl, df, requested)) {
         if (dl == 0 && df == 0) {
             owner.scrollTo(s.displayLayer, s.displayFrame);
-            owner.redraw(false, true, true, false, -1);
             return false;
         }
     }

@@ -299,6 +299,11 @@ TEST_F(TimelineFixture, AFloatingTimelineIsBuiltAgainAndDrawsInItsOwnWindow)
         EXPECT_NEAR(c.r, 0x3b / 255.0, 0.06);
         EXPECT_NEAR(c.b, 0xa8 / 255.0, 0.1);
         EXPECT_EQ(scene().getLayerEntry(0).objects.size(), 1u);
+        // Docked again, as the other tests (and the settings file) expect it.
+        after.setFloating(false);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(pane().isFloating());
     });
 }
 

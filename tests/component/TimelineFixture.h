@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,10 @@ protected:
             } closeAfter;
             widget()->resize(1280, 1100);
             Window::WindowService::get()->resizeToClient();
+            // The key state outlives a run; no modifier is held when a body starts.
+            QMouseEvent neutral(QEvent::MouseMove, QPointF(1, 1), widget()->mapToGlobal(QPointF(1, 1)), Qt::NoButton,
+                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &neutral);
             settle();
             body();
             ran = true;
