@@ -276,7 +276,7 @@ bool EditComponent::setDisplayFrame(int32_t frame, bool reset)
     auto& s = scene();
     const int64_t width = int64_t(clientRect.width) - layerHeaderWidth - scrollBarSize;
     const int64_t frames = width * 10000 / int32_t(s.displayZoom) + 1;
-    visibleFrames = (width <= 0 || frames <= 0) ? 0 : int32_t(std::min<int64_t>(frames, INT32_MAX / 2));
+    visibleFrames = frames <= 0 ? 0 : int32_t(std::min<int64_t>(frames, INT32_MAX / 2));
     const int32_t range = std::max(visibleFrames, s.lastFrame + visibleFrames / 2);
     const int32_t oldRange = frameRange;
     if (reset || range >= frameRange)

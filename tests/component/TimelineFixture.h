@@ -35,7 +35,7 @@ struct Span {
 };
 
 class TimelineFixture : public ::testing::Test {
-protected:
+public:
     void TearDown() override
     {
         Edit::EditService::setArguments({});
