@@ -9,6 +9,7 @@
 
 #include "component/PopupEntries.h"
 #include "platform/ui/InputMessage.h"
+#include "window/ToolTips.h"
 #include "window/WindowFloating.h"
 #include "window/WindowMouseService.h"
 
@@ -400,6 +401,41 @@ TEST_F(TimelineFixture, TheBandOnlyAddsAndTheRulerDoubleClickClearsTheRange)
         doubleClickRuler(Qt::NoModifier);
         EXPECT_EQ(scene().rangeStart, -1);
         EXPECT_EQ(scene().rangeEnd, -1);
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineFixture, EdgeDragsShowTheirTimeAndLockedLayersDoNotMove)
+{
+    run({{0, 0, 99}, {1, 0, 99}}, [&] {
+        const auto& r = rows().fullRect;
+        auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button) {
+            const QPointF p(r.x + x, r.y + y);
+            QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &e);
+        };
+        // The end edge of A, pressed just inside it, dragged ten frames on.
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, 98, 15, Qt::NoButton, Qt::NoButton);
+        ASSERT_EQ(rows().hover.part, Component::kPartEndEdge);
+        send(QEvent::MouseButtonPress, 98, 15, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, 108, 15, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(at(0)->end, 109);
+        EXPECT_EQ(Window::ToolTips::shownText(), u"00:00:03.66 ( 00:03.66 )");
+        send(QEvent::MouseButtonRelease, 108, 15, Qt::NoButton, Qt::LeftButton);
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+
+        // B's layer locked: its body is not selected, so a drag moves nothing.
+        scene().getLayerEntry(1).layer->lock = true;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, 50, 45, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, 50, 45, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, 80, 45, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(frames(1), std::pair(0, 99));
+        send(QEvent::MouseButtonRelease, 80, 45, Qt::NoButton, Qt::LeftButton);
     });
 }
 
