@@ -3,7 +3,12 @@
 // zoom around the mouse, the layer headers' commands and the option menu.
 #include "component/TimelineFixture.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QMouseEvent>
 #include <tuple>
 
@@ -436,6 +441,29 @@ TEST_F(TimelineFixture, EdgeDragsShowTheirTimeAndLockedLayersDoNotMove)
         send(QEvent::MouseMove, 80, 45, Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(frames(1), std::pair(0, 99));
         send(QEvent::MouseButtonRelease, 80, 45, Qt::NoButton, Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineFixture, RenamingALayerIsOneUndoStep)
+{
+    run({{0, 0, 9}}, [&] {
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog);
+            auto edits = dialog->findChildren<QLineEdit*>();
+            ASSERT_EQ(edits.size(), 1);
+            EXPECT_EQ(edits[0]->text(), QString());
+            edits[0]->setText("BG & Sky");
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        pane().layerHeaders().renameLayer(0);
+        EXPECT_EQ(scene().getLayerEntry(0).layer->name, u"BG & Sky");
+        Undo::UndoService::get()->undo();
+        EXPECT_EQ(scene().getLayerEntry(0).layer->name, u"");
     });
 }
 
