@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QMouseEvent>
-#include <tuple>
 
 #include "component/PopupEntries.h"
 #include "platform/ui/InputMessage.h"
@@ -140,11 +139,8 @@ TEST_F(TimelineFixture, APanFollowsTheMouseFromWhereItWasPressed)
     run({{0, 0, 999}}, [&] {
         pane().scrollTo(0, 100);
         ASSERT_EQ(scene().displayFrame, 100);
-        const auto& r = rows().fullRect;
-        auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons, Qt::MouseButton button) {
-            const QPointF p(r.x + x, r.y + 10);
-            QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-            QCoreApplication::sendEvent(widget(), &e);
+        auto send = [](QEvent::Type type, int x, Qt::MouseButtons buttons, Qt::MouseButton button) {
+            mouseOnRows(type, x, 10, buttons, button);
         };
         Window::WindowMouseService::get()->lastPressPoint = -1;
         send(QEvent::MouseMove, 200, Qt::NoButton, Qt::NoButton);
@@ -264,25 +260,14 @@ namespace {
 TEST_F(TimelineFixture, APlainClickLeavesOnlyTheFocusedObject)
 {
     run({{0, 0, 99}, {1, 0, 99}}, [&] {
-        const auto& r = rows().fullRect;
-        auto click = [&](int x, int y, Qt::KeyboardModifiers modifiers) {
-            Window::WindowMouseService::get()->lastPressPoint = -1;
-            const QPointF p(r.x + x, r.y + y);
-            for (auto [type, buttons, button] : {std::tuple{QEvent::MouseMove, Qt::MouseButtons(), Qt::NoButton},
-                     std::tuple{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton), Qt::LeftButton},
-                     std::tuple{QEvent::MouseButtonRelease, Qt::MouseButtons(), Qt::LeftButton}}) {
-                QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
-                QCoreApplication::sendEvent(widget(), &e);
-            }
-        };
-        click(50, 10, Qt::NoModifier);
+        clickOnRows(50, 10);
         EXPECT_EQ(scene().focusObject, at(0));
         EXPECT_TRUE(scene().selection.objects.empty());
-        click(50, 40, Qt::NoModifier);
+        clickOnRows(50, 40);
         EXPECT_EQ(scene().focusObject, at(1));
         EXPECT_TRUE(scene().selection.objects.empty()) << "the first object was not kept selected";
-        click(50, 10, Qt::ControlModifier);
-        click(50, 40, Qt::ControlModifier);
+        clickOnRows(50, 10, Qt::ControlModifier);
+        clickOnRows(50, 40, Qt::ControlModifier);
         EXPECT_EQ(scene().selection.objects.size(), 2u) << "Control-clicks build a selection";
     });
 }
@@ -371,13 +356,7 @@ TEST_F(TimelineFixture, TheRightClickMenusActWhereTheyWereOpened)
 TEST_F(TimelineFixture, TheBandOnlyAddsAndTheRulerDoubleClickClearsTheRange)
 {
     run({{0, 10, 19}, {0, 30, 39}, {1, 10, 19}}, [&] {
-        const auto& r = rows().fullRect;
-        auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button,
-                        Qt::KeyboardModifiers modifiers) {
-            const QPointF p(r.x + x, r.y + y);
-            QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
-            QCoreApplication::sendEvent(widget(), &e);
-        };
+        const auto send = mouseOnRows;
         const auto ctrl = Qt::ControlModifier;
         Window::WindowMouseService::get()->lastPressPoint = -1;
         send(QEvent::MouseMove, 100, 50, Qt::NoButton, Qt::NoButton, ctrl);
@@ -416,11 +395,8 @@ namespace {
 TEST_F(TimelineFixture, EdgeDragsShowTheirTimeAndLockedLayersDoNotMove)
 {
     run({{0, 0, 99}, {1, 0, 99}}, [&] {
-        const auto& r = rows().fullRect;
-        auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button) {
-            const QPointF p(r.x + x, r.y + y);
-            QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-            QCoreApplication::sendEvent(widget(), &e);
+        auto send = [](QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button) {
+            mouseOnRows(type, x, y, buttons, button);
         };
         // The end edge of A, pressed just inside it, dragged ten frames on.
         Window::WindowMouseService::get()->lastPressPoint = -1;

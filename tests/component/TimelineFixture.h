@@ -26,6 +26,7 @@
 #include "system/Singleton.h"
 #include "system/Text.h"
 #include "undo/UndoService.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace TimelineTest {
@@ -88,6 +89,24 @@ public:
         });
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(ran);
+    }
+
+    // A mouse event at a point of the object rows (y below 0: the ruler above them).
+    static void mouseOnRows(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const auto& r = rows().fullRect;
+        const QPointF p(r.x + x, r.y + y);
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
+        QCoreApplication::sendEvent(widget(), &e);
+    }
+    // A move there, a press and a release, not taken as the second click of a double click.
+    static void clickOnRows(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouseOnRows(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton, modifiers);
+        mouseOnRows(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton, modifiers);
+        mouseOnRows(QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::LeftButton, modifiers);
     }
 
     static void settle()

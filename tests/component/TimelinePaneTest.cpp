@@ -63,21 +63,19 @@ TEST_F(TimelineFixture, ScrollStripMovesToTheTopWithoutARestart)
     run({{0, 0, 9}}, [&] {
         auto& p = pane();
         const int bottom = p.horizontalScrollBar().fullRect.y;
-        std::vector<Window::MenuEntry> menu;
-        p.addWindowMenu(menu);
-        for (const auto& e : menu)
-            for (const auto& sub : e.submenu)
-                if (sub.text == u"スクロールバーを上側に表示")
-                    sub.action();
+        auto toggle = [&p] {
+            std::vector<Window::MenuEntry> menu;
+            p.addWindowMenu(menu);
+            for (const auto& e : menu)
+                for (const auto& sub : e.submenu)
+                    if (sub.text == u"スクロールバーを上側に表示")
+                        sub.action();
+        };
+        toggle();
         EXPECT_LT(p.horizontalScrollBar().fullRect.y, bottom);
         EXPECT_EQ(p.horizontalScrollBar().fullRect.y, p.clientRect.y);
         EXPECT_GT(p.objectArea().fullRect.y, p.horizontalScrollBar().fullRect.y);
-        menu.clear();
-        p.addWindowMenu(menu);
-        for (const auto& e : menu)
-            for (const auto& sub : e.submenu)
-                if (sub.text == u"スクロールバーを上側に表示")
-                    sub.action();
+        toggle();
         EXPECT_EQ(p.horizontalScrollBar().fullRect.y, bottom);
     });
 }
