@@ -1,6 +1,7 @@
 // The real program on an X server (Xvfb) with the timeline floating at its stored place:
 // a screenshot taken with ffmpeg's x11grab shows A's bar and the cursor where the pane
-// draws them. Skipped where Xvfb or ffmpeg is missing.
+// draws them, and a drag and Ctrl+Z sent with xdotool end in the project the offscreen run
+// gives. Skipped where Xvfb, ffmpeg or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -50,7 +51,50 @@ bool near(QRgb c, int r, int g, int b, int tolerance)
     return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance && std::abs(qBlue(c) - b) <= tolerance;
 }
 
-TEST(TimelineScreen, AFloatingTimelineShowsItsBarsAndCursorOnTheScreen)
+// Sends input through the X server as a user's mouse and keyboard would.
+bool xdotool(const QString& display, const QStringList& args)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", args);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+// The program on the X server with the timeline floating at (100, 760), 600 x 280, and the
+// project's A and B figures; the project is written back to resume.tvp2 when it ends.
+class ScreenRun {
+public:
+    explicit ScreenRun(const QString& display)
+    {
+        run.environment.insert("QT_QPA_PLATFORM", "xcb");
+        run.environment.insert("DISPLAY", display);
+        run.writeFile(run.dataFolder() / "tarvok2.ini",
+            "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=0\r\ny=0\r\nw=1280\r\nh=700\r\n"
+            "[Window.edit]\r\nfloating=1\r\nx=100\r\ny=760\r\nw=600\r\nh=280\r\n[Edit]\r\nEditResume=1\r\n");
+        const fs::path project = run.root / "p.tvp2";
+        using TestSupport::object;
+        run.writeFile(project, TestSupport::sceneHeader(640, 360)
+                + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+                + object(1, 1, 40, 69, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"}));
+        run.start({QString::fromStdString(project.string())});
+        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.");
+        QThread::msleep(1500);
+    }
+    // Ends the program; the resumed project it wrote.
+    std::string finish()
+    {
+        EXPECT_TRUE(run.terminate());
+        return run.readFile(run.dataFolder() / "resume.tvp2");
+    }
+    TestSupport::ProgramRun run;
+    bool started = false;
+};
+
+constexpr int kLeft = 100, kTop = 760;
+
+TEST(TimelineScreen, AFloatingTimelineShowsItsBarsAndTakesADragAndAnUndoFromTheXServer)
 {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("ffmpeg").isEmpty())
         GTEST_SKIP() << "Xvfb and ffmpeg are needed";
@@ -58,33 +102,57 @@ TEST(TimelineScreen, AFloatingTimelineShowsItsBarsAndCursorOnTheScreen)
     XServer x(display);
     if (!x.started)
         GTEST_SKIP() << "no X server could be started";
-
-    TestSupport::ProgramRun run;
-    run.environment.insert("QT_QPA_PLATFORM", "xcb");
-    run.environment.insert("DISPLAY", display);
-    // The timeline floats at 100, 760 (600 x 280), below the main window.
-    run.writeFile(run.dataFolder() / "tarvok2.ini",
-        "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=0\r\ny=0\r\nw=1280\r\nh=700\r\n"
-        "[Window.edit]\r\nfloating=1\r\nx=100\r\ny=760\r\nw=600\r\nh=280\r\n");
-    const fs::path project = run.root / "p.tvp2";
-    using TestSupport::object;
-    run.writeFile(project, TestSupport::sceneHeader(640, 360)
-            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
-            + object(1, 1, 40, 69, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"}));
-    run.start({QString::fromStdString(project.string())});
-    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
-    QThread::msleep(1500);
-    const fs::path png = run.root / "screen.png";
-    ASSERT_TRUE(shoot(display, png));
-    EXPECT_TRUE(run.terminate());
-    const QImage screen(QString::fromStdString(png.string()));
-    ASSERT_FALSE(screen.isNull());
-    // Pane pixels (110..139, 38..61) are A's bar; column 110 the cursor.
-    const int left = 100, top = 760;
-    EXPECT_TRUE(near(screen.pixel(left + 110, top + 50), 0xff, 0x40, 0x40, 12)) << "cursor column";
-    EXPECT_TRUE(near(screen.pixel(left + 112, top + 39), 0x3b, 0x6f, 0xa8, 12)) << "the bar's gradient starts";
-    EXPECT_TRUE(near(screen.pixel(left + 139, top + 39), 0x2a, 0x4f, 0x7a, 12)) << "and ends";
-    EXPECT_FALSE(near(screen.pixel(left + 141, top + 39), 0x2a, 0x4f, 0x7a, 12));
+    {
+        ScreenRun program(display);
+        ASSERT_TRUE(program.started) << program.run.standardError();
+        const fs::path png = program.run.root / "screen.png";
+        ASSERT_TRUE(shoot(display, png));
+        const QImage screen(QString::fromStdString(png.string()));
+        ASSERT_FALSE(screen.isNull());
+        // Pane pixels (110..139, 38..61) are A's bar; column 110 the cursor.
+        EXPECT_TRUE(near(screen.pixel(kLeft + 110, kTop + 50), 0xff, 0x40, 0x40, 12)) << "cursor column";
+        EXPECT_TRUE(near(screen.pixel(kLeft + 112, kTop + 39), 0x3b, 0x6f, 0xa8, 12)) << "the bar's gradient starts";
+        EXPECT_TRUE(near(screen.pixel(kLeft + 139, kTop + 39), 0x2a, 0x4f, 0x7a, 12)) << "and ends";
+        EXPECT_FALSE(near(screen.pixel(kLeft + 141, kTop + 39), 0x2a, 0x4f, 0x7a, 12));
+    }
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "xdotool is needed for the input part";
+    // A's body from pane x 120 to 135: the end snaps to B, as offscreen.
+    auto drag = [&] {
+        // The first press after start only activates the floating window on a server
+        // without a window manager; a click on the ruler at the cursor's frame takes it.
+        EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + 110), QString::number(kTop + 10)}));
+        QThread::msleep(200);
+        EXPECT_TRUE(xdotool(display, {"click", "1"}));
+        QThread::msleep(300);
+        const QString y = QString::number(kTop + 50);
+        EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + 120), y}));
+        QThread::msleep(200);
+        EXPECT_TRUE(xdotool(display, {"mousedown", "1"}));
+        for (int dx = 123; dx <= 135; dx += 4)
+            EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + std::min(dx, 135)), y}));
+        EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + 135), y}));
+        QThread::msleep(200);
+        EXPECT_TRUE(xdotool(display, {"mouseup", "1"}));
+        QThread::msleep(300);
+    };
+    {
+        ScreenRun program(display);
+        ASSERT_TRUE(program.started);
+        drag();
+        const std::string resumed = program.finish();
+        EXPECT_NE(resumed.find("frame=10,39"), std::string::npos) << resumed;
+    }
+    {
+        ScreenRun program(display);
+        ASSERT_TRUE(program.started);
+        drag();
+        EXPECT_TRUE(xdotool(display, {"key", "ctrl+z"}));
+        QThread::msleep(300);
+        const std::string resumed = program.finish();
+        EXPECT_NE(resumed.find("frame=0,29"), std::string::npos) << resumed;
+        EXPECT_NE(program.run.allLogText(program.run.dataFolder() / "Log").find("Undo: 1"), std::string::npos);
+    }
 }
 
 } // namespace
