@@ -129,10 +129,6 @@ void EditLayerObjectControl::onMouseHover()
 
 void EditLayerObjectControl::onLButtonDown(int32_t x, int32_t y)
 {
-    // A press need not follow a move over the same place (the pointer can arrive in the
-    // window with the press): what it grabs is what lies under it now.
-    if (y >= 0)
-        onMouseMove(x, y);
     const bool ctrl = ctrlHeld(), shift = shiftHeld(), twice = mouseService->doubleClick;
     if (hover.object && hover.object->layer != -1)
         pressObject(x, y, ctrl, shift, twice);

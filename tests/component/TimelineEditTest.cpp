@@ -445,19 +445,3 @@ TEST_F(TimelineFixture, RenamingALayerIsOneUndoStep)
 
 } // namespace
 
-namespace {
-
-TEST_F(TimelineFixture, APressWithoutAMoveBeforeItTakesTheObjectUnderIt)
-{
-    run({{0, 0, 29}}, [&] {
-        rows().setHover({});
-        Window::WindowMouseService::get()->lastPressPoint = -1;
-        mouseOnRows(QEvent::MouseButtonPress, 10, 15, Qt::LeftButton, Qt::LeftButton);
-        mouseOnRows(QEvent::MouseMove, 60, 15, Qt::LeftButton, Qt::NoButton);
-        mouseOnRows(QEvent::MouseButtonRelease, 60, 15, Qt::NoButton, Qt::LeftButton);
-        EXPECT_EQ(frames(0), std::pair(50, 79)) << "moved, not scrubbed";
-        EXPECT_EQ(scene().cursorFrame, 0);
-    });
-}
-
-} // namespace
