@@ -3,6 +3,7 @@
 // mouse is over, selects and focuses, runs the drags (move, edges and key points with one
 // undo step; scrubbing, band selection and panning), paints the rows and their overlays,
 // and opens the object and empty-space menus and takes dropped files.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -150,8 +151,8 @@ private:
         int32_t boundary);
     std::vector<Window::MenuEntry> emptyMenu(int32_t layer, int32_t frame, bool ctrl);
 
-    // Drawn names by text and brush.
-    std::unordered_map<std::u16string, std::unique_ptr<Platform::Canvas>> nameImages;
+    // Drawn names by text, in "Text" and in "TextDisable".
+    std::array<std::unordered_map<std::u16string, std::unique_ptr<Platform::Canvas>>, 2> nameImages;
 };
 
 } // namespace Component

@@ -268,11 +268,14 @@ void EditLayerObjectControl::drawName(const std::u16string& name, int32_t x, int
 {
     // Names are drawn once into a small picture and copied from then on: the rows repaint
     // often, the names rarely change.
-    if (nameImages.size() > 4096)
-        nameImages.clear();
-    std::u16string key = name;
-    key += char16_t(brushIndex);
-    auto& image = nameImages[key];
+    auto& images = nameImages[brushIndex == kText ? 0 : 1];
+    auto found = images.find(name);
+    if (found == images.end()) {
+        if (images.size() > 4096)
+            images.clear();
+        found = images.emplace(name, nullptr).first;
+    }
+    auto& image = found->second;
     if (!image) {
         const auto& font = Control::styleFont(Resource::ResourceService::kFontLayerObject);
         Resource::TextLayout layout(font, name);
