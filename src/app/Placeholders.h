@@ -17,7 +17,6 @@ struct ScriptService : System::Service<ScriptService> {};
 } // namespace Plugin
 
 namespace Component {
-struct EditComponent {};
 struct StatusComponent {};
 struct SettingComponent {};
 struct PreviewEditComponent {};

@@ -12,6 +12,8 @@
 #include "dialog/DialogItem.h"
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
+#include "component/EditComponent.h"
+#include "component/InterimShortcuts.h"
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
@@ -41,6 +43,7 @@
 #include "system/Process.h"
 #include "system/ProcessState.h"
 #include "system/Service.h"
+#include "system/Singleton.h"
 #include "system/SettingService.h"
 #include "system/StyleMetrics.h"
 #include "system/TranslateService.h"
@@ -158,7 +161,7 @@ void runServices(const std::function<void()>& afterStartup)
     Binding cacheScenes = bindCacheScenes(*cacheService, *editService, *renderService);
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
-    auto editComponent = std::make_unique<Component::EditComponent>();
+    System::Singleton<Component::EditComponent> editComponent;
     auto statusComponent = std::make_unique<Component::StatusComponent>();
     auto settingComponent = std::make_unique<Component::SettingComponent>();
     auto previewComponent = std::make_unique<Component::PreviewEditComponent>();
@@ -181,6 +184,7 @@ void runServices(const std::function<void()>& afterStartup)
         explorers.panes.push_back(std::make_unique<Component::ExplorerComponent>(i));
     auto logComponent = std::make_unique<Component::LogComponent>();
     auto menus = std::make_unique<Menu::MenuSet>();
+    Component::registerInterimShortcuts();
 
     moduleService->saveTrustList();
     windowService->updateLayout();

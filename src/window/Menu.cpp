@@ -23,6 +23,18 @@ constexpr const char* kIdProperty = "tarvok2CommandId";
 
 std::u16string menuText(const std::u16string& text) { return Translate::translate(text); }
 
+std::u16string menuLiteral(const std::u16string& text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        out += c;
+        if (c == u'&')
+            out += u'&';
+    }
+    return out;
+}
+
 BaseMenu::BaseMenu(RootMenu* root, QWidget* m) : rootMenu(root), menu(m) {}
 
 BaseMenu::BaseMenu(BaseMenu& parent, const std::u16string& caption) : rootMenu(parent.rootMenu)

@@ -86,5 +86,8 @@ private:
 
 // The translated text of a menu text (the "Menu" table) while a language is active.
 std::u16string menuText(const std::u16string& text);
+// A name from outside (a file, a project) shown as it is: each "&" doubled, which would
+// otherwise mark a mnemonic.
+std::u16string menuLiteral(const std::u16string& text);
 
 } // namespace Window

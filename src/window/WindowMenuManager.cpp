@@ -23,19 +23,6 @@ constexpr const char* kIdProperty = "tarvok2CommandId";
 constexpr std::array<const char16_t*, WindowMenuManager::kMenuCount> kCaptions = {
     u"ファイル", u"編集", u"表示", u"設定", u"その他"};
 
-// A listed name is shown as it is: an "&" in it would otherwise mark a mnemonic.
-std::u16string literal(const std::u16string& text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        out += c;
-        if (c == u'&')
-            out += u'&';
-    }
-    return out;
-}
-
 std::u16string beforeTab(const std::u16string& text) { return text.substr(0, text.find(u'\t')); }
 
 } // namespace
@@ -123,7 +110,7 @@ void WindowMenu::ItemList::updateItemList(bool numbered)
     const std::vector<std::u16string> texts = list ? list() : std::vector<std::u16string>{};
     const size_t n = std::min(texts.size(), static_cast<size_t>(std::max(count, 0)));
     for (size_t i = 0; i < n; ++i) {
-        std::u16string text = literal(texts[i]);
+        std::u16string text = menuLiteral(texts[i]);
         if (numbered)
             text = u"&" + System::Utf8ToWide(std::to_string(i + 1)) + u" " + text;
         if (text.size() > 519)

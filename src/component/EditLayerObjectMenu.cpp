@@ -1,0 +1,232 @@
+// The object rows' context menus (the object menu while objects are selected, else the
+// empty-space menu) and the files dropped on the rows. Both act at the clicked or dropped
+// place, snapped to nearby edges, key points, tempo lines and the cursor.
+#include <algorithm>
+#include <filesystem>
+
+#include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
+#include "component/PopupEntries.h"
+#include "window/Menu.h"
+#include "edit/EditCommand.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "effect/AliasDefine.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectService.h"
+#include "platform/ui/InputMessage.h"
+#include "platform/ui/KeyMap.h"
+#include "system/EventPost.h"
+#include "system/FileName.h"
+#include "system/Log.h"
+#include "system/Text.h"
+#include "window/ToolTips.h"
+
+namespace Component {
+
+namespace {
+
+bool ctrlHeld() { return Platform::isKeyDown(Platform::VirtualKey::kControl); }
+
+bool isAliasFile(const std::u16string& path) { return System::FileName::getExtension(path) == u"object"; }
+
+// Drops take regular files only: a folder, a device or a pipe is never opened as media.
+bool isRegularFile(const std::u16string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(System::WideToUtf8(path), error);
+}
+
+// One submenu entry per effect or alias of a menu group, each creating its object at the
+// clicked place.
+std::vector<Window::MenuEntry> objectEntries(uint8_t group, int32_t layer, int32_t frame)
+{
+    std::vector<Window::MenuEntry> entries;
+    auto* effects = Effect::EffectService::get();
+    if (!effects)
+        return entries;
+    for (Effect::EffectMenuDefine* define : effects->getEffectList(group, 0, 0)) {
+        if (define->isHidden())
+            continue;
+        Window::MenuEntry e;
+        e.text = Window::menuLiteral(define->getLabel());
+        if (define->getType() == Effect::EffectMenuDefine::kObjectAlias) {
+            const std::u16string path = static_cast<Effect::AliasDefine*>(define)->getFilePath();
+            e.action = [path, layer, frame] { Edit::EditCommand::loadObjectAlias(path, layer, frame); };
+        } else {
+            const std::u16string name = define->getName();
+            e.action = [name, layer, frame] { Edit::EditCommand::createObject(name, layer, frame); };
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+} // namespace
+
+void EditLayerObjectControl::onContextMenu(int32_t x, int32_t y)
+{
+    int32_t frame = 0;
+    const std::vector<Window::MenuEntry> menu = contextMenu(x, y, frame);
+    drawPositionMark(frame);
+    showPopup(menu);
+    restoreOverlay();
+}
+
+std::vector<Window::MenuEntry> EditLayerObjectControl::contextMenu(int32_t x, int32_t y, int32_t& frame)
+{
+    auto& s = scene();
+    const TimelineView v = view();
+    const int32_t layer = std::clamp(v.layerAt(std::max(0, y)), 0, std::max(0, int32_t(s.layers.size()) - 1));
+    int32_t boundary = -1;
+    const bool ctrl = ctrlHeld();
+    Edit::ObjectRef under = ctrl ? Edit::ObjectRef() : hitObject(s, v, x, y);
+    if (under) {
+        edit->selectObject(this, under, edit->clickLayerObjectSelectGroup != 0);
+        boundary = findSectionBoundary(*under, v, x);
+    } else if (owner.setCurrentLayer(layer)) {
+        owner.redraw(false, true, false, false, -1);
+    }
+    frame = snapFrame(s, v, owner.tempoGrid != 0, v.frameAt(x));
+    const int32_t target = edit->addSectionSplitByCursorFrame ? s.cursorFrame : frame;
+    if (!s.selection.objects.empty())
+        return objectMenu(layer, frame, target, under, boundary);
+    return emptyMenu(layer, frame, ctrl);
+}
+
+std::vector<Window::MenuEntry> EditLayerObjectControl::objectMenu(int32_t layer, int32_t frame, int32_t target, const Edit::ObjectRef& under,
+    int32_t boundary)
+{
+    using Edit::EditCommand;
+    auto& s = scene();
+    const bool any = EditCommand::canEditRange();
+    const auto range = Edit::ObjectRange::get(s);
+    const bool splittable = std::any_of(range.begin(), range.end(),
+        [target](const Edit::ObjectRef& o) { return o->start < target && target <= o->end; });
+    std::vector<Window::MenuEntry> menu;
+    menu.push_back(menuItem(u"切り取り", [] { EditCommand::cutObject(false); }, any));
+    menu.push_back(menuItem(u"コピー", [] { EditCommand::copyObject(); }, any));
+    menu.push_back(menuItem(u"貼り付け", [layer, frame] { EditCommand::pasteObject(layer, frame); },
+        EditCommand::canPaste()));
+    menu.push_back(menuItem(u"削除", [] { EditCommand::deleteObject(); }, any));
+    menu.push_back(menuItem(u"複製", [] { EditCommand::duplicateObject(); }, any));
+    menu.push_back(menuItem(u"分割", [target] { EditCommand::splitObject(target); }, splittable));
+    menu.push_back(Window::MenuEntry::line());
+    menu.push_back(menuItem(u"左側に詰める", [] { EditCommand::removeObjectLeftGap(); }, any));
+    menu.push_back(menuItem(u"切り取りして詰める", [] { EditCommand::cutObject(true); }, any));
+    menu.push_back(menuItem(u"切り出し", [] { EditCommand::trimObject(); }, any && s.rangeStart >= 0 && s.rangeEnd >= 0));
+    menu.push_back(menuItem(u"長さを変更", [] { EditCommand::changeObjectLength(); }, any));
+    menu.push_back(Window::MenuEntry::line());
+    if (under && EditCommand::canSeparateAudioObject()) {
+        menu.push_back(menuItem(u"音声を分離", [] { EditCommand::separateAudioObject(); }));
+        menu.push_back(Window::MenuEntry::line());
+    }
+    if (s.selection.hasLayerRangeObject && s.selection.objects.size() > 1) {
+        menu.push_back(menuItem(u"対象レイヤー範囲を調整", [] { EditCommand::adjustLayerRange(); }));
+        menu.push_back(Window::MenuEntry::line());
+    }
+    menu.push_back(menuItem(u"中間点を追加", [under, target] { EditCommand::createSection(under, target); },
+        under && under->hasSplittableSection(target)));
+    menu.push_back(menuItem(u"中間点を削除", [under, boundary] { EditCommand::deleteSection(under, boundary); },
+        under && boundary >= 1 && boundary <= int32_t(under->sections.size())));
+    menu.push_back(Window::MenuEntry::line());
+    EntryMenuTarget group(menu);
+    edit->buildGroupMenu(group);
+    menu.push_back(Window::MenuEntry::line());
+    menu.push_back(menuItem(u"エイリアスを作成", [] { EditCommand::saveObjectAlias(); }, any));
+    return menu;
+}
+
+std::vector<Window::MenuEntry> EditLayerObjectControl::emptyMenu(int32_t layer, int32_t frame, bool ctrl)
+{
+    using Edit::EditCommand;
+    std::vector<Window::MenuEntry> menu;
+    Window::MenuEntry objects = menuItem(u"オブジェクトを追加", {});
+    objects.submenu = objectEntries(200, layer, frame);
+    menu.push_back(std::move(objects));
+    Window::MenuEntry filters = menuItem(u"フィルタ効果を追加", {});
+    filters.submenu = objectEntries(201, layer, frame);
+    menu.push_back(std::move(filters));
+    menu.push_back(Window::MenuEntry::line());
+    menu.push_back(menuItem(u"貼り付け", [layer, frame] { EditCommand::pasteObject(layer, frame); },
+        EditCommand::canPaste()));
+    menu.push_back(menuItem(u"空のフレームを挿入", [frame] { EditCommand::insertNullFrame(frame); }));
+    menu.push_back(Window::MenuEntry::line());
+    Window::MenuEntry select = menuItem(u"オブジェクト選択", {}, ctrl);
+    select.submenu.push_back(menuItem(u"全てのオブジェクトを選択", [this] { selectAll(); }, ctrl));
+    select.submenu.push_back(
+        menuItem(u"現在のフレーム以降に開始するオブジェクトを選択", [this] { selectFromCursor(); }, ctrl));
+    select.submenu.push_back(
+        menuItem(u"現在のフレーム以前に終了するオブジェクトを選択", [this] { selectToCursor(); }, ctrl));
+    menu.push_back(std::move(select));
+    menu.push_back(Window::MenuEntry::line());
+    owner.addWindowMenu(menu);
+    return menu;
+}
+
+bool EditLayerObjectControl::onFileDragOver(int32_t x, int32_t, Window::FileDropRecord& record)
+{
+    if (record.files.empty())
+        return false;
+    const std::u16string& file = record.files.front();
+    auto* effects = Effect::EffectService::get();
+    if (!isRegularFile(file) || !(isAliasFile(file) || (effects && effects->isObjectFile(file))))
+        return false;
+    drawPositionMark(snapFrame(scene(), view(), owner.tempoGrid != 0, view().frameAt(x)));
+    Window::ToolTips::showAtCursor(u"レイヤーに追加", 0);
+    return true;
+}
+
+void EditLayerObjectControl::onFileDragLeave() { restoreOverlay(); }
+
+bool EditLayerObjectControl::onFileDrop(int32_t x, int32_t y, Window::FileDropRecord& record)
+{
+    restoreOverlay();
+    // An empty list places nothing and installs nothing.
+    if (record.files.empty())
+        return false;
+    dropFiles(record.files, x, y);
+    return true;
+}
+
+bool EditLayerObjectControl::dropFiles(const std::vector<std::u16string>& files, int32_t x, int32_t y)
+{
+    auto& s = scene();
+    if (files.empty())
+        return false;
+    if (edit->adjustSceneByDropFile && s.lastFrame < 1 && s.lastLayer < 1 && s.getLayerEntry(0).objects.empty()
+        && files.size() == 1 && isRegularFile(files.front()))
+        edit->updateSceneSetting(files.front());
+    const TimelineView v = view();
+    const int32_t frame = snapFrame(s, v, owner.tempoGrid != 0, v.frameAt(x));
+    int32_t layer = v.layerAt(std::max(0, y));
+    auto* effects = Effect::EffectService::get();
+    for (const std::u16string& file : files) {
+        const char16_t* input = isRegularFile(file) && effects ? effects->getInputEffectName(file) : nullptr;
+        if (isRegularFile(file) && isAliasFile(file)) {
+            Edit::EditCommand::loadObjectAlias(file, layer, frame);
+        } else if (!input) {
+            Event::postError(u"このファイルには対応していません");
+            return false;
+        } else {
+            Edit::EditCommand::createObject(input, layer, frame, [file](const Edit::ObjectRef& object, Edit::UpdateSection& section) {
+                section.scene->rebuild();
+                if (object->effects.empty())
+                    return;
+                Effect::EffectRequest request;
+                request.code = Effect::EffectRequest::kSetFile;
+                request.edit = &section;
+                request.object = object.get();
+                request.effect = object->effects.front();
+                request.argument = reinterpret_cast<intptr_t>(&file);
+                object->effects.front()->onRequest(request);
+            });
+            if (owner.separateVideoAudio && Edit::EditCommand::canSeparateAudioObject())
+                Edit::EditCommand::separateAudioObject();
+        }
+        ++layer;
+    }
+    return true;
+}
+
+} // namespace Component

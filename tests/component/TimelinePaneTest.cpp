@@ -1,0 +1,118 @@
+// The timeline pane's view state and what its rows paint, inside the running program.
+#include "component/TimelineFixture.h"
+
+#include <cmath>
+
+#include "component/TimeGaugeControl.h"
+#include "control/ScrollBarControl.h"
+#include "platform/ui/TopWindow.h"
+#include "system/EventService.h"
+
+using namespace TimelineTest;
+
+namespace {
+
+// The colour of a pixel of the object rows in the main window's back buffer.
+Platform::DrawColor rowPixel(int x, int y)
+{
+    const auto& r = TimelineFixture::pane().objectArea().fullRect;
+    return Window::WindowService::get()->mainWindowHandle()->backBuffer().pixel(r.x + x, r.y + y);
+}
+
+bool isColor(const Platform::DrawColor& c, uint32_t rgb)
+{
+    auto channel = [&](int shift) { return float((rgb >> shift) & 0xff) / 255.0f; };
+    return std::abs(c.r - channel(16)) < 3.0f / 255 && std::abs(c.g - channel(8)) < 3.0f / 255
+        && std::abs(c.b - channel(0)) < 3.0f / 255;
+}
+
+TEST_F(TimelineFixture, VisibleCountsRangesAndFollowingTheCursor)
+{
+    run({{0, 0, 2999}, {5, 0, 9}}, [&] {
+        auto& p = pane();
+        auto& s = scene();
+        // A pane as narrow as the header and the bar shows one frame; narrower, none.
+        const Window::Rect kept = p.clientRect;
+        p.clientRect.width = p.layerHeaderWidth + p.scrollBarSize;
+        p.setDisplayFrame(0, true);
+        EXPECT_EQ(p.visibleFrames, 1);
+        p.clientRect.width -= 1;
+        p.setDisplayFrame(0, true);
+        EXPECT_EQ(p.visibleFrames, 0);
+        p.clientRect = kept;
+        p.resize();
+
+        // Layers beyond the range clamp to the last full view.
+        p.scrollTo(1000, 0);
+        EXPECT_EQ(s.displayLayer, std::max(0, p.layerRange - p.visibleLayers));
+        p.scrollTo(0, 0);
+
+        // A cursor outside the view is centred; a played frame outside it becomes the first.
+        Edit::EditService::get()->setCurrentFrame(2000);
+        EXPECT_EQ(s.displayFrame, 2000 - p.visibleFrames / 2);
+        s.playFrame = 100;
+        Event::EventService::get()->list<Event::kPreviewFrameReady>().fire(2, 100);
+        EXPECT_EQ(s.displayFrame, 100);
+        Event::EventService::get()->list<Event::kPreviewFrameReady>().fire(1, 2900);
+        EXPECT_EQ(s.displayFrame, 100) << "a preview frame does not scroll";
+    });
+}
+
+TEST_F(TimelineFixture, ScrollStripMovesToTheTopWithoutARestart)
+{
+    run({{0, 0, 9}}, [&] {
+        auto& p = pane();
+        const int bottom = p.horizontalScrollBar().fullRect.y;
+        auto toggle = [&p] {
+            std::vector<Window::MenuEntry> menu;
+            p.addWindowMenu(menu);
+            for (const auto& e : menu)
+                for (const auto& sub : e.submenu)
+                    if (sub.text == u"スクロールバーを上側に表示")
+                        sub.action();
+        };
+        toggle();
+        EXPECT_LT(p.horizontalScrollBar().fullRect.y, bottom);
+        EXPECT_EQ(p.horizontalScrollBar().fullRect.y, p.clientRect.y);
+        EXPECT_GT(p.objectArea().fullRect.y, p.horizontalScrollBar().fullRect.y);
+        toggle();
+        EXPECT_EQ(p.horizontalScrollBar().fullRect.y, bottom);
+    });
+}
+
+TEST_F(TimelineFixture, RowsPaintBarsByWidthSelectionAndLayerState)
+{
+    run({{0, 100, 100}, {0, 102, 104}, {1, 0, 99}, {2, 0, 1}, {3, 0, 49}}, [&] {
+        auto& p = pane();
+        auto& s = scene();
+        // Zoom 20: 500 frames a pixel. The one-frame object still shows one pixel of bar,
+        // and the next object, in the same column, adds nothing.
+        p.setZoom(20);
+        p.draw();
+        EXPECT_FALSE(isColor(rowPixel(0, 15), 0x242424)) << "a one-frame bar is a pixel wide";
+        const auto after = rowPixel(1, 15), ground = rowPixel(10, 15);
+        EXPECT_TRUE(after.r == ground.r && after.g == ground.g && after.b == ground.b);
+        p.setZoom(10000);
+
+        // Selected objects are solid; a hidden layer's row and names are greyed.
+        s.selection.add(at(1), s);
+        s.getLayerEntry(3).layer->hide = true;
+        p.draw();
+        EXPECT_TRUE(isColor(rowPixel(50, 30 + 8), 0x5a8fd0)) << "ObjectVideoSelect";
+        EXPECT_TRUE(isColor(rowPixel(80, 90 + 3), 0x1a1a1a)) << "a hidden layer's row is LayerDisable";
+        bool greyText = false, lightText = false;
+        for (int x = 4; x < 46; ++x)
+            for (int y = 90 + 6; y < 120; ++y) {
+                greyText = greyText || isColor(rowPixel(x, y), 0x7a7a7a);
+                lightText = lightText || isColor(rowPixel(x, y), 0xe0e0e0);
+            }
+        EXPECT_TRUE(greyText) << "the name on a hidden layer is TextDisable";
+        EXPECT_FALSE(lightText);
+        // Two frames are two pixels: no room for a name.
+        for (int x = 0; x < 2; ++x)
+            for (int y = 60 + 6; y < 90; ++y)
+                EXPECT_FALSE(isColor(rowPixel(x, y), 0xe0e0e0)) << x << "," << y;
+    });
+}
+
+} // namespace
