@@ -12,6 +12,7 @@
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
+#include "effect/object/BasicOutput.h"
 #include "effect/object/ObjectCatalogue.h"
 #include "media/XAudio2Service.h"
 #include "media/Direct2DService.h"
@@ -21,8 +22,10 @@
 #include "platform/os/Spawn.h"
 #include "platform/ui/KeyMap.h"
 #include "plugin/OutputService.h"
+#include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
+#include "script/ScriptDraw.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"
 #include "system/Log.h"
@@ -139,6 +142,16 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Render::RenderService> renderService;
     Binding playback = bindPlayback(*editService, *windowService, *renderService);
     Binding cacheScenes = bindCacheScenes(*cacheService, *editService, *renderService);
+    // Scripts draw into their drawing target through the object's standard output.
+    Plugin::ScriptDraw::setDrawForScript([](Render::RenderSection& section, const Effect::OutputView& state,
+                                             Media::ResourceBuffer& target, Media::ResourceBuffer& image,
+                                             Media::VertexList* list) {
+        if (!section.sectionList || section.sectionList->empty() || section.sectionList->front()->effects.size() < 2)
+            return;
+        if (auto* output = dynamic_cast<Effect::BasicOutput*>(section.sectionList->front()->effects[1].get()))
+            output->drawForScript(state, target, image, list);
+    });
+    Binding scriptDrawing{[] { Plugin::ScriptDraw::setDrawForScript({}); }};
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
     auto editComponent = std::make_unique<Component::EditComponent>();
