@@ -17,7 +17,6 @@ struct ModuleService : System::Service<ModuleService> {
     void loadTrustList() {}
     void saveTrustList() {}
 };
-struct ScriptService : System::Service<ScriptService> {};
 struct FilterPluginService : System::Service<FilterPluginService> {};
 struct ScriptModuleService : System::Service<ScriptModuleService> {};
 struct CommonPluginService : System::Service<CommonPluginService> {};

@@ -26,6 +26,8 @@
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "script/ScriptDraw.h"
+#include "script/ScriptEngineBinding.h"
+#include "script/ScriptService.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"
 #include "system/Log.h"
@@ -126,6 +128,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::InputService> inputService;
     ServiceHolder<Plugin::OutputService> outputService;
     ServiceHolder<Plugin::ScriptService> scriptService;
+    Plugin::ScriptEngineBinding scriptEngine(*scriptService);
     ServiceHolder<Plugin::FilterPluginService> filterPluginService;
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;

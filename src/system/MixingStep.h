@@ -21,6 +21,20 @@ constexpr uint64_t next(uint64_t a)
     return (d >> 47) ^ d ^ kK4;
 }
 
+// The state for a seed and a frame (both widened with their sign): four rounds that stir
+// both in, then one step.
+constexpr uint64_t seeded(int64_t seed, int64_t frame)
+{
+    const uint64_t s = static_cast<uint64_t>(seed);
+    const uint64_t f = static_cast<uint64_t>(frame);
+    uint64_t x = s * 135829u + f * 97553u;
+    x = ((x << 17) ^ x ^ kK1) + s;
+    x = ((x >> 19) ^ x ^ kK2) + f;
+    x = ((x << 41) ^ x ^ kK3) + s;
+    x = ((x >> 47) ^ x ^ kK4) + f;
+    return next(x);
+}
+
 // A state as a number in 0 ... 1: the remainder by 2^32 + 1 in single precision, x 2^-32.
 inline float unit(uint64_t state)
 {
