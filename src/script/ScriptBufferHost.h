@@ -5,9 +5,10 @@
 // it while a script function runs; tests provide a small one of their own.
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "script/ScriptFunction.h"
 
 namespace Media {
 class ImageBuffer;
@@ -22,10 +23,7 @@ class RenderSection;
 namespace Plugin {
 
 // A misuse that ends the script run as a Lua error with exactly this text.
-class ScriptUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using ScriptUsageError = ScriptError;
 
 // The four pixel options of a run: the value form (0 colour, 1 "rgb", 2 "yc"), the get and
 // put targets (0 object image, 1 frame) and the blend mode (below 0 replace).

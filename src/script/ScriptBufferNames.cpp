@@ -58,9 +58,12 @@ Media::RenderBuffer* findFrameBuffer(ScriptBufferHost& host)
 Render::ResourceCache& scriptResourceCache(ScriptBufferHost& host)
 {
     auto& section = host.renderSection();
-    if (!section.cache)
-        throw System::Exception::make("Plugin::ScriptPluginInstance::getRenderVideoTarget", "not effect script.");
-    return *section.cache;
+    if (section.cache)
+        return *section.cache;
+    // A section made outside the render workers (a tool's own run) has no cache: its thread
+    // keeps one, as a worker would.
+    thread_local Render::ResourceCache own(int64_t(1920) * 1080 * 16);
+    return own;
 }
 
 std::shared_ptr<Media::ResourceBuffer> getOrCreateCacheEntry(Render::ResourceCache& cache, std::string_view name,

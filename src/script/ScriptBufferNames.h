@@ -23,7 +23,8 @@ namespace Plugin {
 bool isCacheBufferName(std::string_view name);
 // The frame of the run's section, or null when it has none (or an empty one).
 Media::RenderBuffer* findFrameBuffer(ScriptBufferHost& host);
-// The section's named-buffer cache; throws "not effect script." outside an effect run.
+// The section's named-buffer cache (the thread's own for a section without one); throws
+// "not effect script." outside an effect run.
 Render::ResourceCache& scriptResourceCache(ScriptBufferHost& host);
 // The entry's buffer, made anew (content undefined) when it is missing or of another size;
 // either way it becomes the most recent entry.

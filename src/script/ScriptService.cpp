@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "script/LuaBase.h"
+#include "script/ScriptBufferFunctions.h"
 #include "script/ScriptFunctionSet.h"
 #include "script/ScriptGlobals.h"
 #include "system/Exception.h"
@@ -30,6 +31,7 @@ ScriptService::ScriptService() : functionSet(std::make_shared<ScriptFunctionSet>
 {
     addFunctions(ScriptTable::kGlobal, ScriptGlobals::globalFunctions());
     addFunctions(ScriptTable::kObject, ScriptGlobals::objectFunctions());
+    addFunctions(ScriptTable::kObject, ScriptBufferFunctions::objectFunctions());
     registerPlugin<LuaScript>("lua", u"Lua5.1.4", "liblua5.1.so.0");
     registerPlugin<LuaJitScript>("luaJIT", u"LuaJIT2.1", "libluajit-5.1.so.2");
 }
