@@ -126,5 +126,16 @@ int main()
         Plugin::ScriptPixel::putPixelData(run, "object", out.data(), out.size(), kWidth, kHeight, 28);
         context.flush();
     });
+    // Each half alone.
+    GpuBenchTiming::report("getpixeldata", block.size(), [&] {
+        Plugin::ScriptPixel::getPixelData(run, "object", 28, [&](size_t n) {
+            out.resize(n);
+            return static_cast<void*>(out.data());
+        });
+    });
+    GpuBenchTiming::report("putpixeldata", block.size(), [&] {
+        Plugin::ScriptPixel::putPixelData(run, "object", out.data(), out.size(), kWidth, kHeight, 28);
+        context.flush();
+    });
     return 0;
 }

@@ -45,6 +45,13 @@ float4 sample(float4 pos : SV_Position) : SV_Target
 }
 )";
 
+// Reads left of the image: what comes back is the sampler's addressing.
+const char* kOutside = R"(
+Texture2D src : register(t0);
+SamplerState smp : register(s0);
+float4 outside(float4 pos : SV_Position, float2 uv : TEXCOORD) : SV_Target { return src.Sample(smp, float2(-0.5, 0.5)); }
+)";
+
 class ScriptShaderTest : public ScriptTest::Fixture {
 protected:
     Media::ShaderBufferList list(std::initializer_list<const char*> names)
@@ -165,6 +172,20 @@ TEST_F(ScriptShaderTest, TheRandomTextureIsA256SquareOfOneChannelTheSameEveryRun
     EXPECT_GT(first[2], 0.0f);
     Sh::runPixelShader(*host, call);
     EXPECT_EQ(readPixels(*host->object)[0], first);
+}
+
+TEST_F(ScriptShaderTest, APassThatNamesNoSamplerSamplesWithClampNotWithWhatWasBoundBefore)
+{
+    host->addPixelShader("outside", kOutside);
+    host->object = makeBuffer(2, 2, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
+    Plugin::getWriteBuffer(*host, "cache:red", 4, 4);
+    host->resources.find("cache:red")->clear(Pixel{1, 0, 0, 1}.data());
+    Sh::PixelCall clip{"outside", list({"object"}), list({"cache:red"}), {}, std::nullopt, "clip"};
+    Sh::runPixelShader(*host, clip);
+    EXPECT_TRUE(near(readPixels(*host->object)[0], {0, 0, 0, 0}));
+    Sh::PixelCall unnamed{"outside", list({"object"}), list({"cache:red"}), {}, std::nullopt, std::nullopt};
+    Sh::runPixelShader(*host, unnamed);
+    EXPECT_TRUE(near(readPixels(*host->object)[0], {1, 0, 0, 1}));
 }
 
 } // namespace
