@@ -24,6 +24,7 @@
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "script/ScriptEngineBinding.h"
+#include "script/ScriptQueries.h"
 #include "script/ScriptService.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"
@@ -126,6 +127,10 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::OutputService> outputService;
     ServiceHolder<Plugin::ScriptService> scriptService;
     Plugin::ScriptEngineBinding scriptEngine(*scriptService);
+    Plugin::ScriptQueries::setExportQuery([] {
+        auto* output = Plugin::OutputService::get();
+        return output && output->isExporting();
+    });
     ServiceHolder<Plugin::FilterPluginService> filterPluginService;
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;

@@ -6,6 +6,8 @@
 #include "script/LuaBase.h"
 #include "script/ScriptFunctionSet.h"
 #include "script/ScriptGlobals.h"
+#include "script/ScriptObjects.h"
+#include "script/ScriptQueries.h"
 #include "system/Exception.h"
 #include "system/ExceptionBox.h"
 #include "system/Log.h"
@@ -30,6 +32,9 @@ ScriptService::ScriptService() : functionSet(std::make_shared<ScriptFunctionSet>
 {
     addFunctions(ScriptTable::kGlobal, ScriptGlobals::globalFunctions());
     addFunctions(ScriptTable::kObject, ScriptGlobals::objectFunctions());
+    addFunctions(ScriptTable::kGlobal, ScriptObjects::globalFunctions());
+    addFunctions(ScriptTable::kObject, ScriptObjects::objectFunctions());
+    addFunctions(ScriptTable::kObject, ScriptQueries::objectFunctions());
     registerPlugin<LuaScript>("lua", u"Lua5.1.4", "liblua5.1.so.0");
     registerPlugin<LuaJitScript>("luaJIT", u"LuaJIT2.1", "libluajit-5.1.so.2");
 }
