@@ -94,7 +94,7 @@ int data(ScriptCall& call)
 Effect::OutputView viewOf(Render::RenderSection& copy)
 {
     if (copy.object && !copy.object->effects.empty() && copy.object->effects.front()->type == Effect::EffectBase::kInput)
-        return Render::RenderSection::getOutputView(copy);
+        return objectView(copy);
     Effect::OutputView neutral;
     neutral.blendMode = 0;
     return neutral;
