@@ -13,6 +13,7 @@
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/ObjectCatalogue.h"
+#include "effect/object/TextInput.h"
 #include "media/XAudio2Service.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
@@ -127,6 +128,9 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::OutputService> outputService;
     ServiceHolder<Plugin::ScriptService> scriptService;
     Plugin::ScriptEngineBinding scriptEngine(*scriptService);
+    // Script blocks of texts come from projects: the restricted runs of the default engine.
+    Effect::TextInput::setScriptRunner(&Plugin::ScriptEngineBinding::runTextBlock);
+    Binding textScripts([] { Effect::TextInput::setScriptRunner({}); });
     Plugin::ScriptQueries::setExportQuery([] {
         auto* output = Plugin::OutputService::get();
         return output && output->isExporting();
