@@ -14,6 +14,7 @@
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/BasicOutput.h"
 #include "effect/object/ObjectCatalogue.h"
+#include "effect/object/TextInput.h"
 #include "media/XAudio2Service.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
@@ -27,6 +28,7 @@
 #include "resource/ResourceService.h"
 #include "script/ScriptDraw.h"
 #include "script/ScriptEngineBinding.h"
+#include "script/ScriptQueries.h"
 #include "script/ScriptService.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"
@@ -129,6 +131,13 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::OutputService> outputService;
     ServiceHolder<Plugin::ScriptService> scriptService;
     Plugin::ScriptEngineBinding scriptEngine(*scriptService);
+    // Script blocks of texts come from projects: the restricted runs of the default engine.
+    Effect::TextInput::setScriptRunner(&Plugin::ScriptEngineBinding::runTextBlock);
+    Binding textScripts([] { Effect::TextInput::setScriptRunner({}); });
+    Plugin::ScriptQueries::setExportQuery([] {
+        auto* output = Plugin::OutputService::get();
+        return output && output->isExporting();
+    });
     ServiceHolder<Plugin::FilterPluginService> filterPluginService;
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;

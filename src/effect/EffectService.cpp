@@ -27,6 +27,7 @@ EffectService::EffectService(const EffectCatalogue& builtins)
     findMovement(u"再生範囲");
 
     registerBuiltins(builtins);
+    registerScripts();
 
     clearAliases();
     registerAlias(u"object", EffectMenuDefine::kObjectAlias);

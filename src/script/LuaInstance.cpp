@@ -6,6 +6,7 @@
 #include "effect/ScriptMovement.h"
 #include "effect/ScriptSource.h"
 #include "platform/os/FaultGuard.h"
+#include "platform/os/NumericLocale.h"
 #include "render/RenderSection.h"
 #include "script/LuaBase.h"
 #include "script/ScriptContext.h"
@@ -92,6 +93,8 @@ void LuaInstance::setPackagePath()
 
 void LuaInstance::executeEffect(const std::string& text)
 {
+    // Scripts (and the values written into them) show numbers with a point under every locale.
+    Platform::NumericLocaleScope numbers;
     lua.lua_settop(state, 0);
     ScriptContext::textState() = ScriptTextState();
     setPackagePath();
@@ -109,6 +112,7 @@ void LuaInstance::executeEffect(const std::string& text)
 
 double LuaInstance::executeMovement(const std::string& text)
 {
+    Platform::NumericLocaleScope numbers;
     lua.lua_settop(state, 0);
     setPackagePath();
     runChunk(text, 1, "Plugin::LuaInstance::executeMovement");

@@ -68,8 +68,7 @@ void LuaInstance::pushObjectFieldsBase()
     if (!(runEffect.media & Effect::EffectBase::kVideo))
         return;
     const Effect::OutputView& a = section.state;
-    const Effect::OutputView view =
-        object && !object->effects.empty() ? Render::RenderSection::getOutputView(section) : a;
+    const Effect::OutputView view = objectView(section);
     setFieldNumber("x", view.x - a.x);
     setFieldNumber("y", view.y - a.y);
     setFieldNumber("z", view.z - a.z);

@@ -110,18 +110,7 @@ std::shared_ptr<Media::VertexList> fill(const std::vector<std::vector<double>>& 
 
 } // namespace
 
-int64_t clampSide(int64_t side) { return std::clamp<int64_t>(side, 1, kMaxSide); }
-
 void setDrawForScript(DrawForScript draw) { drawForScript() = std::move(draw); }
-
-void setDrawTargetBuffer(ScriptBufferHost& host, int64_t width, int64_t height)
-{
-    auto buffer = getOrCreateCacheEntry(scriptResourceCache(host), "tempbuffer", uint32_t(clampSide(width)),
-        uint32_t(clampSide(height)));
-    const float transparent[4] = {0, 0, 0, 0};
-    buffer->clear(transparent);
-    host.drawingTarget() = std::move(buffer);
-}
 
 void draw(ScriptBufferHost& host, const DrawArgs& args)
 {

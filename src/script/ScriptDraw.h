@@ -21,19 +21,11 @@ class VertexList;
 
 namespace Plugin::ScriptDraw {
 
-// The largest side of a buffer a script makes (obj.load "plane", the drawing target).
-constexpr int64_t kMaxSide = 16384;
-int64_t clampSide(int64_t side);
-
 // The object's standard output drawing image (through list when given) into target as the
 // state places it. Bound at start-up; the output effects live above the script library.
 using DrawForScript = std::function<void(Render::RenderSection& section, const Effect::OutputView& state,
     Media::ResourceBuffer& target, Media::ResourceBuffer& image, Media::VertexList* list)>;
 void setDrawForScript(DrawForScript draw);
-
-// Makes or replaces the cache entry "tempbuffer" at width x height (each clamped to
-// 1..16384), cleared to transparent, and makes it the drawing target.
-void setDrawTargetBuffer(ScriptBufferHost& host, int64_t width, int64_t height);
 
 struct DrawArgs {
     float ox = 0, oy = 0, oz = 0;

@@ -1,5 +1,6 @@
 #include "script/ScriptEngineBinding.h"
 
+#include "effect/EffectBase.h"
 #include "effect/ScriptEffect.h"
 #include "effect/ScriptMovement.h"
 #include "render/RenderSection.h"
@@ -52,10 +53,30 @@ double runMovement(const Effect::ScriptMovement& movement, const Effect::EffectI
     return instance->executeMovement(movement.script.text);
 }
 
+ScriptService* boundService = nullptr;
+
 } // namespace
+
+std::u16string ScriptEngineBinding::runTextBlock(Effect::EffectBase& effect, Render::RenderSection* section,
+    const std::string& text)
+{
+    if (!boundService)
+        throw System::Exception::make("Plugin::ScriptService::findScriptPlugin", "not found script plugin.", "luaJIT");
+    Effect::ScriptSource source;
+    source.name = effect.name ? effect.name : u"";
+    source.engine = boundService->findScriptPlugin(std::nullopt);
+    source.text = text;
+    Render::RenderSection bare;
+    std::unique_ptr<ScriptPluginInstance> instance =
+        makeEffectInstance(*source.engine, effect, section ? *section : bare, false);
+    instance->source = &source;
+    instance->executeEffect(text);
+    return instance->message;
+}
 
 ScriptEngineBinding::ScriptEngineBinding(ScriptService& service)
 {
+    boundService = &service;
     auto find = [&service](const std::optional<std::string>& key) { return service.findScriptPlugin(key); };
     Effect::ScriptEffect::setEngine({find, runEffect});
     Effect::ScriptMovement::setEngine({find, runMovement});
@@ -65,6 +86,7 @@ ScriptEngineBinding::~ScriptEngineBinding()
 {
     Effect::ScriptEffect::setEngine({});
     Effect::ScriptMovement::setEngine({});
+    boundService = nullptr;
 }
 
 } // namespace Plugin

@@ -1,5 +1,7 @@
 #include "script/ScriptPlugin.h"
 
+#include "effect/EffectBase.h"
+#include "render/RenderSection.h"
 #include "system/Exception.h"
 
 namespace Plugin {
@@ -12,6 +14,17 @@ namespace {
 }
 
 } // namespace
+
+Effect::OutputView objectView(Render::RenderSection& section)
+{
+    const Edit::Object* object = section.object.get();
+    const Edit::ObjectRef& head =
+        section.sectionList && !section.sectionList->empty() ? section.sectionList->front() : section.object;
+    const bool reports = object && !object->effects.empty()
+        && (object->effects.front()->type == Effect::EffectBase::kControl
+            || (head && head->effects.size() >= 2 && head->effects[1]->type == Effect::EffectBase::kOutput));
+    return reports ? Render::RenderSection::getOutputView(section) : section.state;
+}
 
 ScriptPluginInstance::~ScriptPluginInstance() = default;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "effect/OutputView.h"
 #include "media/ResourceBuffer.h"
 
 namespace Render {
@@ -24,6 +25,10 @@ struct SectionTime;
 namespace Plugin {
 
 class ScriptPluginInstance;
+
+// The drawing view of the section's current object as its output effect (or control effect)
+// reports it; the placement adjustment alone when the object has neither (a bare chain).
+Effect::OutputView objectView(Render::RenderSection& section);
 
 class ScriptPlugin {
 public:

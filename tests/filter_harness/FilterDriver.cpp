@@ -1,9 +1,11 @@
-// tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S]
+// tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S] [--data FOLDER]
 //
 // Runs a chain of effect sections (project-file form, "effect.name" first) on an 8- or
 // 16-bit PNG and writes the result as a 16-bit straight-alpha PNG, or as raw premultiplied
 // half floats (R, G, B, A per pixel, rows top to bottom). Prints the size, the placement
 // adjustment's centre and position offsets, its opacity and whether a picture came out.
+// --data names the data folder (its Script folder's scripts register; the lines scripts
+// log go to stderr).
 // A test tool built with the tests.
 #include <QApplication>
 #include <QImage>
@@ -23,7 +25,7 @@
 namespace {
 
 struct Options {
-    std::string input, output, chain;
+    std::string input, output, chain, data;
     int32_t frame = 0;
     int32_t length = 100;
     int32_t rate = 30;
@@ -57,6 +59,8 @@ Options parse(int argc, char** argv)
         };
         if (arg == "--frame")
             o.frame = parseInt(next("--frame"), "--frame");
+        else if (arg == "--data")
+            o.data = next("--data");
         else if (arg == "--length")
             o.length = parseInt(next("--length"), "--length");
         else if (arg == "--rate") {
@@ -74,7 +78,8 @@ Options parse(int argc, char** argv)
             positional.push_back(arg);
     }
     if (positional.size() != 3)
-        fail("usage: tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S]");
+        fail("usage: tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S] "
+             "[--data FOLDER]");
     if (o.length < 1)
         fail("--length must be at least 1");
     o.input = positional[0];
@@ -145,7 +150,7 @@ int main(int argc, char** argv)
     try {
         const Options options = parse(argc, argv);
         const FilterHarness::Picture input = readPng(options.input);
-        FilterHarness::Services services;
+        FilterHarness::Services services(options.data);
         System::IniFile chainFile;
         std::ifstream chainStream(options.chain, std::ios::binary);
         if (!chainStream)

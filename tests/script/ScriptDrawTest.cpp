@@ -5,6 +5,7 @@
 #include "ScriptBufferTestHost.h"
 #include "effect/OutputView.h"
 #include "media/VertexList.h"
+#include "script/ScriptBufferNames.h"
 #include "script/ScriptDraw.h"
 
 namespace {
@@ -41,7 +42,7 @@ protected:
             calls.push_back(std::move(drawn));
         });
         host->object = makeBuffer(40, 20, [](uint32_t, uint32_t) { return Pixel{1, 1, 1, 1}; });
-        Draw::setDrawTargetBuffer(*host, 100, 50);
+        host->target = Plugin::getOrCreateCacheEntry(host->resources, "tempbuffer", 100, 50);
     }
     void TearDown() override
     {
@@ -81,14 +82,6 @@ TEST_F(ScriptDrawTest, DrawingIntoTheTargetPlacesTheImageByTheScriptsOwnStateAnd
     host->object = makeBuffer(0, 0, {});
     Draw::draw(*host, {});
     EXPECT_EQ(calls.size(), 1u);
-}
-
-TEST_F(ScriptDrawTest, TheDrawingTargetIsClampedToTheLargestBuffer)
-{
-    Draw::setDrawTargetBuffer(*host, 20000, 0);
-    EXPECT_EQ(host->target->getWidth(), 16384u);
-    EXPECT_EQ(host->target->getHeight(), 1u);
-    EXPECT_EQ(host->resources.find("tempbuffer"), host->target);
 }
 
 TEST_F(ScriptDrawTest, TheDirectFormDrawsAQuadOfItsOwnWithTextureCoordinatesClampedIntoTheImage)

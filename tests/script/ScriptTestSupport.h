@@ -88,6 +88,13 @@ public:
         object->effects.push_back(script);
     }
 
+    // Reads a header onto the script (its items become the object's).
+    void declare(const std::string& header, bool trusted = true)
+    {
+        script->setText(header, std::nullopt, trusted);
+        script->makeScriptParams(nullptr, std::nullopt);
+    }
+
     // Runs the text at the frame; the picture goes in and comes out.
     std::unique_ptr<Media::ResourceBuffer> run(const std::string& text, int32_t frame = 0,
         const std::optional<std::string>& key = std::nullopt, bool trusted = true,
