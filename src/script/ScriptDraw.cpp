@@ -7,8 +7,6 @@
 #include "media/ResourceBuffer.h"
 #include "media/VertexList.h"
 #include "render/RenderSection.h"
-#include "render/ResourceCache.h"
-#include "script/ScriptBufferNames.h"
 
 namespace Plugin::ScriptDraw {
 namespace {
