@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <string>
+#include <vector>
 
 #include "app/ProjectText.h"
 #include "app/RenderFixture.h"
@@ -41,3 +42,41 @@ TEST_F(ScriptPixelRenderTest, AScriptReadsAndWritesItsObjectsPixels)
 }
 
 } // namespace
+
+namespace {
+
+// The columns of the frame's row that hold ink.
+std::vector<int> inkColumns(const QImage& image, int y)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 128)
+            columns.push_back(x);
+    return columns;
+}
+
+} // namespace
+
+TEST_F(ScriptPixelRenderTest, AScriptDrawsItsObjectItselfOrIntoItsDrawingTarget)
+{
+    // Drawn twice by the script, left and right, and not again where it stands.
+    const std::string twice = "obj.draw(-20)\\nobj.draw(20, 0, 0, 1, 1)";
+    // Drawn into a 64 x 16 buffer 10 pixels right, which then becomes the object.
+    const std::string target = "obj.setoption('drawtarget', 'tempbuffer', 64, 16)\\nobj.draw(10)\\n"
+                               "obj.copybuffer('obj', 'tmp')";
+    render(sceneHeader(96, 64)
+            + object(0, 0, 0, 0, {"図形\n図形の種類=四角形\nサイズ=8\n色=ffffff", "スクリプト制御\nスクリプト=" + twice, "標準描画\nY=-16"})
+            + object(1, 1, 0, 0, {"図形\n図形の種類=四角形\nサイズ=8\n色=ffffff", "スクリプト制御\nスクリプト=" + target, "標準描画\nY=16"}),
+        0, 0);
+    const QImage image = frame(0);
+    std::vector<int> expected;
+    for (int x = 48 - 20 - 4; x < 48 - 20 + 4; ++x)
+        expected.push_back(x);
+    for (int x = 48 + 20 - 4; x < 48 + 20 + 4; ++x)
+        expected.push_back(x);
+    EXPECT_EQ(inkColumns(image, 32 - 16), expected);
+    std::vector<int> moved;
+    for (int x = 48 + 10 - 4; x < 48 + 10 + 4; ++x)
+        moved.push_back(x);
+    EXPECT_EQ(inkColumns(image, 32 + 16), moved);
+}
