@@ -72,17 +72,17 @@ std::vector<std::string> readTexts(ScriptCall& call, int index)
     return texts;
 }
 
-Media::ShaderBufferList readBufferList(ScriptCall& call, ScriptBufferHost& host, int index)
+Media::ShaderBufferList readBufferList(ScriptCall& call, ScriptBufferHost& host, int index, ShaderBufferUse use)
 {
     Media::ShaderBufferList list;
     if (call.isNoneOrNil(index))
         return list;
     if (call.isTable(index)) {
         for (const auto& name : readTexts(call, index))
-            appendShaderBuffer(host, list, name);
+            appendShaderBuffer(host, list, name, use);
         return list;
     }
-    appendShaderBuffer(host, list, call.text(index));
+    appendShaderBuffer(host, list, call.text(index), use);
     return list;
 }
 

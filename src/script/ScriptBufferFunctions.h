@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/ScriptBufferList.h"
+#include "script/ScriptBufferNames.h"
 #include "script/ScriptFunction.h"
 
 namespace Plugin {
@@ -24,7 +25,7 @@ std::span<const ScriptFunction> drawFunctions();
 
 // A buffer argument: nil gives an empty list, a table each of its values as a name, anything
 // else one name. Names that do not resolve are logged and skipped.
-Media::ShaderBufferList readBufferList(ScriptCall& call, ScriptBufferHost& host, int index);
+Media::ShaderBufferList readBufferList(ScriptCall& call, ScriptBufferHost& host, int index, ShaderBufferUse use);
 // The numbers of a table argument as floats, in traversal order; none for anything else.
 std::vector<float> readNumbers(ScriptCall& call, int index);
 // The values of a table in traversal order, each as text (numbers converted).

@@ -116,10 +116,11 @@ std::unique_ptr<Media::ShaderBufferInstance> getWriteBuffer(ScriptBufferHost& ho
     return nullptr;
 }
 
-void appendShaderBuffer(ScriptBufferHost& host, Media::ShaderBufferList& list, std::string_view name)
+void appendShaderBuffer(ScriptBufferHost& host, Media::ShaderBufferList& list, std::string_view name,
+    ShaderBufferUse use)
 {
     auto found = findExisting(host, name);
-    if (!found && name == kRandom)
+    if (!found && name == kRandom && use == ShaderBufferUse::kInput)
         found = wrap(Resource::ResourceService::Get().shuffledRampImage());
     if (found)
         list.push_back(std::move(found));

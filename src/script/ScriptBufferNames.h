@@ -39,7 +39,10 @@ std::unique_ptr<Media::ShaderBufferInstance> findReadBuffer(ScriptBufferHost& ho
 // size" otherwise).
 std::unique_ptr<Media::ShaderBufferInstance> getWriteBuffer(ScriptBufferHost& host, std::string_view name,
     uint32_t width, uint32_t height);
-void appendShaderBuffer(ScriptBufferHost& host, Media::ShaderBufferList& list, std::string_view name);
+// The shared random texture is only ever read: as an output it does not resolve.
+enum class ShaderBufferUse { kInput, kOutput };
+void appendShaderBuffer(ScriptBufferHost& host, Media::ShaderBufferList& list, std::string_view name,
+    ShaderBufferUse use = ShaderBufferUse::kInput);
 
 // Drops the pixel read cache when one of the list's images is the one it was read from.
 void clearPixelCacheFor(ScriptBufferHost& host, const Media::ShaderBufferList& list);

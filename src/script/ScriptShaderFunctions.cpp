@@ -26,8 +26,8 @@ int pixelShader(ScriptCall& call)
     pass.shader = shaderName(call);
     if (!run.findPixelShader(pass.shader))
         throw ScriptError("invalid shader name");
-    pass.outputs = readBufferList(call, run, 2);
-    pass.inputs = readBufferList(call, run, 3);
+    pass.outputs = readBufferList(call, run, 2, ShaderBufferUse::kOutput);
+    pass.inputs = readBufferList(call, run, 3, ShaderBufferUse::kInput);
     pass.constants = readNumbers(call, 4);
     pass.blend = optionalText(call, 5);
     pass.sampler = optionalText(call, 6);
@@ -43,8 +43,8 @@ int computeShader(ScriptCall& call)
     pass.shader = shaderName(call);
     if (!run.findComputeShader(pass.shader))
         throw ScriptError("invalid shader name");
-    pass.outputs = readBufferList(call, run, 2);
-    pass.inputs = readBufferList(call, run, 3);
+    pass.outputs = readBufferList(call, run, 2, ShaderBufferUse::kOutput);
+    pass.inputs = readBufferList(call, run, 3, ShaderBufferUse::kInput);
     pass.constants = readNumbers(call, 4);
     pass.x = call.optionalInteger(5, 1);
     pass.y = call.optionalInteger(6, 1);

@@ -64,6 +64,7 @@ TEST_P(ScriptBufferFunctionsTest, MisusesEndTheRunWithTheirTexts)
     } cases[] = {
         {"obj.copybuffer('tmp', 'obj')\nobj.pixelshader('blue', {'object', 'tempbuffer'})", "invalid shader output parameter"},
         {"obj.pixelshader('nothing', 'object')", "invalid shader name"},
+        {"obj.computeshader('fill', 'random')", "invalid shader output parameter"},
         {"obj.pixelshader('fill', 'object')", "invalid shader name"},
         {"obj.pixelshader('blue', 'object', nil, nil, 'over')", "invalid shader blend mode"},
         {"obj.pixelshader('blue', 'object', nil, nil, 'copy', 'wrap')", "invalid shader sampler type"},

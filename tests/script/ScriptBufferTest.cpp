@@ -65,10 +65,13 @@ TEST_F(ScriptBufferTest, RandomResolvesOnlyForShadersAndMissingImagesAreLoggedAn
         Plugin::appendShaderBuffer(*host, list, name);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->getWidth(), 256u);
+    // Never written: the texture is shared by every script.
+    Plugin::appendShaderBuffer(*host, list, "random", Plugin::ShaderBufferUse::kOutput);
+    EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(scriptLines, (std::vector<std::string>{"invalid buffer type. name=random",
                                "invalid buffer type. name=object", "invalid buffer type. name=cache:none",
                                "invalid buffer type. name=object", "invalid buffer type. name=framebuffer",
-                               "invalid buffer type. name=tmp"}));
+                               "invalid buffer type. name=tmp", "invalid buffer type. name=random"}));
 
     host->effectRun = false;
     EXPECT_THROW(Plugin::findReadBuffer(*host, "framebuffer"), std::runtime_error);
