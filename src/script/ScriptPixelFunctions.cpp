@@ -4,6 +4,8 @@
 
 #include "script/ScriptBufferFunctions.h"
 #include "script/ScriptBufferRun.h"
+#include "script/ScriptContext.h"
+#include "script/LuaModule.h"
 #include "script/ScriptPixel.h"
 
 namespace Plugin::ScriptBufferFunctions {
@@ -105,6 +107,28 @@ int copyPixel(ScriptCall& call)
     return 0;
 }
 
+// Makes the userdata of the size at index 1 (called protected: a refused allocation is
+// an error code, not a jump over the caller's objects).
+int newBlock(Lua::lua_State* state)
+{
+    const LuaModule* lua = ScriptContext::currentModule();
+    lua->lua_newuserdata(state, size_t(lua->lua_tonumber(state, 1)));
+    return 1;
+}
+
+// A Lua full userdata of that many bytes, left on the stack.
+void* pushBlock(ScriptCall& call, size_t bytes)
+{
+    const auto& lua = call.lua;
+    lua.lua_pushcclosure(call.state, newBlock, 0);
+    lua.lua_pushnumber(call.state, double(bytes));
+    if (lua.lua_pcall(call.state, 1, 1, 0) != 0) {
+        lua.pop(call.state, 1);
+        throw ScriptError("not enough memory");
+    }
+    return lua.lua_touserdata(call.state, -1);
+}
+
 std::optional<std::string_view> formatName(ScriptCall& call, int index)
 {
     return call.isNoneOrNil(index) ? std::nullopt : std::optional(call.text(index));
@@ -118,8 +142,7 @@ int getPixelData(ScriptCall& call)
     const int format = Px::getPixelFormat(run, formatName(call, 2));
     if (!format)
         return 0;
-    const auto size = Px::getPixelData(run, name, format,
-        [&](size_t bytes) { return call.lua.lua_newuserdata(call.state, bytes); });
+    const auto size = Px::getPixelData(run, name, format, [&](size_t bytes) { return pushBlock(call, bytes); });
     if (!size)
         return 0;
     call.pushInteger(size->first);
