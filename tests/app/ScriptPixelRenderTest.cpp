@@ -57,6 +57,27 @@ std::vector<int> inkColumns(const QImage& image, int y)
 
 } // namespace
 
+TEST_F(ScriptPixelRenderTest, AnImageFileBecomesTheObjectImage)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    QImage picture(12, 6, QImage::Format_RGBA8888);
+    picture.fill(QColor(0, 0, 255));
+    const std::string file = (run.root / "blue.png").string();
+    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+    const std::string script = "local done = obj.copybuffer('obj', 'image:" + file + "')\\n"
+                               "debug_print(tostring(done)..' '..obj.w..' '..obj.h..' '..obj.getpixel(1, 1))\\n"
+                               "debug_print(tostring(obj.copybuffer('obj', 'image:" + file + ".missing')))";
+    render(sceneHeader(64, 64)
+            + object(0, 0, 0, 0, {"図形\n図形の種類=四角形\nサイズ=40\n色=00ff00", "スクリプト制御\nスクリプト=" + script, "標準描画"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("true 12 6 255"), std::string::npos) << log;
+    EXPECT_NE(log.find("] false"), std::string::npos) << log;
+    const QImage image = frame(0);
+    EXPECT_EQ(image.pixelColor(32, 32), QColor(0, 0, 255));
+    EXPECT_EQ(qAlpha(image.pixel(32, 24)), 0);
+}
+
 TEST_F(ScriptPixelRenderTest, AScriptDrawsItsObjectItselfOrIntoItsDrawingTarget)
 {
     // Drawn twice by the script, left and right, and not again where it stands.
