@@ -208,7 +208,7 @@ void LuaInstance::setScriptVariables()
     variablesPrefix.clear();
     passedValues = 0;
     auto* script = dynamic_cast<Effect::ScriptEffect*>(&runEffect);
-    if (!script)
+    if (!script || script->scriptItems().empty())
         return;
     lua.lua_settop(state, 0);
     lua.lua_createtable(state, 0, 0); // index 1: the values handed in

@@ -6,6 +6,7 @@
 #include "script/LuaBase.h"
 #include "script/ScriptBufferFunctions.h"
 #include "script/ScriptFunctionSet.h"
+#include "script/ScriptEffects.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptObjects.h"
 #include "script/ScriptQueries.h"
@@ -33,10 +34,11 @@ ScriptService::ScriptService() : functionSet(std::make_shared<ScriptFunctionSet>
 {
     addFunctions(ScriptTable::kGlobal, ScriptGlobals::globalFunctions());
     addFunctions(ScriptTable::kObject, ScriptGlobals::objectFunctions());
+    addFunctions(ScriptTable::kObject, ScriptBufferFunctions::objectFunctions());
     addFunctions(ScriptTable::kGlobal, ScriptObjects::globalFunctions());
     addFunctions(ScriptTable::kObject, ScriptObjects::objectFunctions());
     addFunctions(ScriptTable::kObject, ScriptQueries::objectFunctions());
-    addFunctions(ScriptTable::kObject, ScriptBufferFunctions::objectFunctions());
+    addFunctions(ScriptTable::kObject, ScriptEffects::objectFunctions());
     registerPlugin<LuaScript>("lua", u"Lua5.1.4", "liblua5.1.so.0");
     registerPlugin<LuaJitScript>("luaJIT", u"LuaJIT2.1", "libluajit-5.1.so.2");
 }

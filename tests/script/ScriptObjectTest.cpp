@@ -128,3 +128,15 @@ TEST_F(ScriptObjectTest, MovementScriptsReturnTheirFirstValue)
         refused = refused || line.text.find("not effect script.") != std::string::npos;
     EXPECT_TRUE(refused);
 }
+
+TEST_F(ScriptObjectTest, AnchorsNeedTheTracksTheyStandFor)
+{
+    stage.declare("--track0:X,-100,100,0\n");
+    EXPECT_NE(run("obj.setanchor('track', 2)").find("invalid track name"), std::string::npos);
+    stage.declare("--track0:X,-100,100,0\n--track1:Y,-100,100,0\n");
+    stage.script->getTrackItem(1)->values = {1, 2, 3};
+    EXPECT_EQ(run("debug_print(obj.setanchor('track', 0, 'line')..' '..obj.setanchor({1, 2}, 3, 'color'))"), "3 3|");
+    // Without a picture, obj.effect leaves everything as it is.
+    EXPECT_EQ(run("obj.ox = 5; obj.effect('ぼかし'); debug_print(obj.ox..' '..select('#', obj.getaudio(nil, 'x', 'pcm', 0)))"),
+        "5 0|");
+}

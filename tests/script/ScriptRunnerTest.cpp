@@ -98,6 +98,9 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
         "debug_print(string.format('%.16g', rand1(-5,10)))\\n"
         "debug_print(type(io)..' '..type(os)..' '..type(require)..' '..type(package)..' '..type(math.sin)..' '"
         "..type(obj.load))\\n"
+        "obj.effect('無い効果')\\n"
+        "obj.effect('ぼかし', '範囲', 0, '余り')\\n"
+        "debug_print(obj.w..'x'..obj.h..' '..select('#', obj.getaudio(nil, 'audiobuffer', 'pcm')))\\n"
         "obj.oy = 7";
     const ToolRun result = run("[0]\neffect.name=スクリプト制御\nスクリプト=" + probe +
         "\n[1]\neffect.name=Shift\n量=25\n[2]\neffect.name=Legacy\n");
@@ -108,6 +111,8 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
                                  "スクリプト制御: 4 4\n"
                                  "スクリプト制御: 0.5631049971561879\n"
                                  "スクリプト制御: nil nil nil nil function function\n"
+                                 "スクリプト制御: invalid filter effect. effect=無い効果\n"
+                                 "スクリプト制御: 4x4 0\n"
                                  "Shift: table table function table function function\n"
                                  "Shift: jit table\n"
                                  "Legacy: legacy jit nil\n";
