@@ -1,6 +1,8 @@
 // The pixel functions of the "obj" table: options, single pixels and pixel blocks.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "script/ScriptBufferFunctions.h"
 #include "script/ScriptBufferRun.h"
@@ -12,6 +14,12 @@ namespace Plugin::ScriptBufferFunctions {
 namespace {
 
 namespace Px = ScriptPixel;
+
+// A position far outside any image stays outside: it must not wrap into one.
+int32_t position(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 int32_t formOf(std::string_view name) { return name == "rgb" ? 1 : name == "yc" ? 2 : 0; }
 int32_t targetOf(std::string_view name) { return name == "framebuffer" || name == "frm" ? 1 : 0; }
@@ -94,7 +102,7 @@ int putPixel(ScriptCall& call)
             float(call.number(4))};
     }
     }
-    Px::putPixel(run, int32_t(x), int32_t(y), colour);
+    Px::putPixel(run, position(x), position(y), colour);
     return 0;
 }
 
@@ -103,7 +111,7 @@ int copyPixel(ScriptCall& call)
 {
     const int64_t dx = call.integer(1), dy = call.integer(2), sx = call.integer(3), sy = call.integer(4);
     ScriptBufferRun run(call.instance());
-    Px::copyPixel(run, int32_t(dx), int32_t(dy), int32_t(sx), int32_t(sy));
+    Px::copyPixel(run, position(dx), position(dy), position(sx), position(sy));
     return 0;
 }
 

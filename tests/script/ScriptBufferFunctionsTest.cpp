@@ -89,8 +89,13 @@ TEST_P(ScriptBufferFunctionsTest, BlocksGoOutAndComeBackThroughTheObject)
                      "debug_print(type(d)..' '..w..' '..h)\n"
                      "obj.putpixeldata('object', d, 64, 32, 'bgra')\n"
                      "debug_print(obj.w..' '..obj.h..' '..table.concat({obj.getpixel(5, 5, 'rgb')}, ' '))\n"
-                     "debug_print(tostring(obj.copybuffer('cache:a', 'object'))..' '..tostring(obj.copybuffer('obj', 'cache:b')))\n");
-    EXPECT_EQ(lines(), "userdata 256 16|64 32 255 0 0 255|true false|");
+                     "debug_print(tostring(obj.copybuffer('cache:a', 'object'))..' '..tostring(obj.copybuffer('obj', 'cache:b')))\n"
+                     // Far outside: no wrapping round into the image.
+                     "obj.putpixel(4294967296 + 5, 5, 0x00ff00, 1)\n"
+                     "obj.copypixel(4294967296 + 6, 5, 0, 0)\n"
+                     "obj.pixeloption('get', 'object')\n"
+                     "debug_print(obj.getpixel(5, 5)..' '..obj.getpixel(6, 5))\n");
+    EXPECT_EQ(lines(), "userdata 256 16|64 32 255 0 0 255|true false|16711680 16711680|");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getWidth(), 64u);
 }
