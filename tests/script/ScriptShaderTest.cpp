@@ -146,6 +146,21 @@ TEST_F(ScriptShaderTest, AnInputThatIsTheOutputIsReadFromACopyAndConstantsFillWh
     EXPECT_NEAR(p[2][0], 0.25f, GpuTest::kHalfTolerance);
 }
 
+TEST_F(ScriptShaderTest, TheFrameServesAsOutputAndAsItsOwnInput)
+{
+    host->addPixelShader("shift", kShift);
+    host->addComputeShader("fill", kFill);
+    host->makeFrame(8, 1);
+    Media::Direct3DService::Get().context().clear(*host->frame->getTexture(), Pixel{0, 0, 0, 0}.data());
+    Sh::ComputeCall fill{"fill", list({"framebuffer"}), {}, {}, 1, 1, 1, std::nullopt};
+    Sh::runComputeShader(*host, fill);
+    Sh::PixelCall call{"shift", list({"framebuffer"}), list({"framebuffer"}), {0.5f, 0, 0, 0, 0}, std::nullopt,
+        std::nullopt};
+    Sh::runPixelShader(*host, call);
+    host->options.get = 1;
+    EXPECT_EQ(pixelAt(3, 0), 0x8000ff00u); // the filled green at half alpha, read straight
+}
+
 TEST_F(ScriptShaderTest, DispatchCountsOutsideTheDeviceRangeAreNotRun)
 {
     host->addComputeShader("fill", kFill);
