@@ -110,6 +110,10 @@ bool copyBuffer(ScriptBufferHost& host, std::string_view destinationName, std::s
     const std::string_view destination = longDestinationName(destinationName);
     host.renderSection(); // "not effect script." before anything else
     const Place from = placeOf(source), to = placeOf(destination);
+    // A picture that cannot be read is reported by the result alone, whatever the destination.
+    std::shared_ptr<Media::ImageBuffer> picture;
+    if (from == Place::Image && !(picture = loadImage(host, source.substr(6))))
+        return false;
     if (from == Place::Other || to == Place::Other || to == Place::Image)
         invalidType();
 
@@ -157,9 +161,6 @@ bool copyBuffer(ScriptBufferHost& host, std::string_view destinationName, std::s
         break;
     }
     case Place::Image: {
-        auto picture = loadImage(host, source.substr(6));
-        if (!picture)
-            return false;
         if (to == Place::Frame)
             invalidType();
         auto buffer = std::make_unique<Media::ResourceBuffer>(*picture, Media::YUVformat::Choice{});

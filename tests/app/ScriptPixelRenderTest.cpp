@@ -66,7 +66,7 @@ TEST_F(ScriptPixelRenderTest, AnImageFileBecomesTheObjectImage)
     ASSERT_TRUE(picture.save(QString::fromStdString(file)));
     const std::string script = "local done = obj.copybuffer('obj', 'image:" + file + "')\\n"
                                "debug_print(tostring(done)..' '..obj.w..' '..obj.h..' '..obj.getpixel(1, 1))\\n"
-                               "debug_print(tostring(obj.copybuffer('obj', 'image:" + file + ".missing')))";
+                               "debug_print(tostring(obj.copybuffer('frm', 'image:" + file + ".missing')))";
     render(sceneHeader(64, 64)
             + object(0, 0, 0, 0, {"図形\n図形の種類=四角形\nサイズ=40\n色=00ff00", "スクリプト制御\nスクリプト=" + script, "標準描画"}),
         0, 0);
