@@ -62,7 +62,7 @@ Render::ResourceCache& scriptResourceCache(ScriptBufferHost& host)
         return *section.cache;
     // A section made outside the render workers (a tool's own run) has no cache: its thread
     // keeps one, as a worker would.
-    thread_local Render::ResourceCache own(int64_t(1920) * 1080 * 16);
+    thread_local Render::ResourceCache own(int64_t(1920) * 1080 * 4);
     return own;
 }
 
