@@ -12,10 +12,6 @@
 #include "system/Service.h"
 #include "window/WindowMouseService.h"
 
-namespace Plugin {
-struct ScriptService : System::Service<ScriptService> {};
-} // namespace Plugin
-
 namespace Component {
 struct StatusComponent {};
 struct SettingComponent {};

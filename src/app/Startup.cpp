@@ -17,7 +17,9 @@
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
+#include "effect/object/BasicOutput.h"
 #include "effect/object/ObjectCatalogue.h"
+#include "effect/object/TextInput.h"
 #include "media/XAudio2Service.h"
 #include "menu/AutomationSteps.h"
 #include "menu/MenuSet.h"
@@ -34,8 +36,13 @@
 #include "plugin/PluginKinds.h"
 #include "plugin/PluginLogger.h"
 #include "plugin/ScriptModuleService.h"
+#include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
+#include "script/ScriptDraw.h"
+#include "script/ScriptEngineBinding.h"
+#include "script/ScriptQueries.h"
+#include "script/ScriptService.h"
 #include "system/EventService.h"
 #include "system/ExceptionBox.h"
 #include "system/Log.h"
@@ -139,6 +146,14 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::InputService> inputService;
     ServiceHolder<Plugin::OutputService> outputService;
     ServiceHolder<Plugin::ScriptService> scriptService;
+    Plugin::ScriptEngineBinding scriptEngine(*scriptService);
+    // Script blocks of texts come from projects: the restricted runs of the default engine.
+    Effect::TextInput::setScriptRunner(&Plugin::ScriptEngineBinding::runTextBlock);
+    Binding textScripts([] { Effect::TextInput::setScriptRunner({}); });
+    Plugin::ScriptQueries::setExportQuery([] {
+        auto* output = Plugin::OutputService::get();
+        return output && output->isExporting();
+    });
     ServiceHolder<Plugin::FilterPluginService> filterPluginService;
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
     // General plugins hand their tables to the services above while they register.
@@ -159,6 +174,16 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Render::RenderService> renderService;
     Binding playback = bindPlayback(*editService, *windowService, *renderService);
     Binding cacheScenes = bindCacheScenes(*cacheService, *editService, *renderService);
+    // Scripts draw into their drawing target through the object's standard output.
+    Plugin::ScriptDraw::setDrawForScript([](Render::RenderSection& section, const Effect::OutputView& state,
+                                             Media::ResourceBuffer& target, Media::ResourceBuffer& image,
+                                             Media::VertexList* list) {
+        if (!section.sectionList || section.sectionList->empty() || section.sectionList->front()->effects.size() < 2)
+            return;
+        if (auto* output = dynamic_cast<Effect::BasicOutput*>(section.sectionList->front()->effects[1].get()))
+            output->drawForScript(state, target, image, list);
+    });
+    Binding scriptDrawing{[] { Plugin::ScriptDraw::setDrawForScript({}); }};
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
     System::Singleton<Component::EditComponent> editComponent;

@@ -27,6 +27,7 @@ EffectService::EffectService(const EffectCatalogue& builtins, const std::vector<
     findMovement(u"再生範囲");
 
     registerBuiltins(builtins);
+    registerScripts();
     registerFilterPlugin(filterPlugins);
 
     clearAliases();

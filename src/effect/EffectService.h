@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,6 +72,19 @@ public:
     void registerFilterPlugin(const std::vector<FilterPluginKind>& plugins);
     // Enters a movement that lives as long as the program.
     void registerMovement(const MovementBase& movement);
+    // Script files: the installation files, then the script folder and its sub-folders (one
+    // level). The first walk registers kinds and movements; a later one (discarding the
+    // caches) only gives registered scripts their new texts.
+    void registerScripts();
+    void registerScriptFolder(const std::u16string* subFolder);
+    enum class ScriptKind : uint8_t { kObject, kAnimation, kCamera, kSceneChange, kMovement };
+    void registerScriptFile(ScriptKind kind, const std::u16string& path, const std::u16string* subFolder,
+        bool installation, bool legacy, const std::optional<std::string>& engineKey);
+    // Whether a file of the script folder may be read (file name, sub-folder or none);
+    // the trust list installs it. Without one, those files are skipped with a warning.
+    using ScriptTrust = std::function<bool(const std::u16string& fileName, const std::u16string* subFolder)>;
+    static void setScriptTrust(ScriptTrust trust);
+
     // Enters every "%Alias%/*.<extension>" file.
     void registerAlias(const std::u16string& extension, uint8_t kind);
     // Drops every alias entry (each writes its menu settings back) before a new scan.
@@ -145,6 +159,8 @@ private:
     NameTable<MovementDefine> movements;
     std::vector<std::unique_ptr<AliasDefine>> aliases;
     MediaReaders mediaReaders;
+    // Script movements live as long as the registry; the table refers to them.
+    std::vector<std::unique_ptr<MovementBase>> scriptMovements;
 };
 
 template <class T, class... Args>

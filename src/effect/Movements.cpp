@@ -2,6 +2,8 @@
 // random.
 #include "effect/Movements.h"
 
+#include "system/MixingStep.h"
+
 #include <cmath>
 
 #include "effect/EffectItemNumber.h"
@@ -67,24 +69,8 @@ bool RandomMove::hasAnchorPath() const
 
 double RandomMove::unit(uint32_t seed, int32_t cell)
 {
-    constexpr uint64_t K1 = 0x137bd137bd137bd1ull;
-    constexpr uint64_t K2 = 0x37bd137bd137bd13ull;
-    constexpr uint64_t K3 = 0x7bd137bd137bd137ull;
-    constexpr uint64_t K4 = 0xbd137bd137bd137bull;
-    const uint64_t s = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(seed)));
-    const uint64_t n = static_cast<uint64_t>(static_cast<int64_t>(cell));
-    uint64_t w = s * 135829u + n * 97553u;
-    w = ((w << 17) ^ w ^ K1) + s;
-    w = ((w >> 19) ^ w ^ K2) + n;
-    w = ((w << 41) ^ w ^ K3) + s;
-    w = ((w >> 47) ^ w ^ K4) + n;
-    uint64_t v = w * 97555u - (w / 135829u) * 135829u;
-    v = (v << 17) ^ v ^ K1;
-    v = (v >> 19) ^ v ^ K2;
-    v = (v << 41) ^ v ^ K3;
-    v = (v >> 47) ^ v ^ K4;
-    const float product = static_cast<float>(v % 4294967297ull) * 0x1p-32f;
-    return static_cast<double>(product);
+    const uint64_t v = System::MixingStep::hash(static_cast<int32_t>(seed), cell);
+    return static_cast<double>(System::MixingStep::unit(v));
 }
 
 double RandomMove::getValue(const EffectItemNumber& item, const SectionTime& time, const ObjectFrame& frame) const

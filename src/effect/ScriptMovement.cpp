@@ -76,9 +76,9 @@ void ScriptMovement::setEngine(Engine e)
 }
 
 ScriptMovement::ScriptMovement(std::u16string name)
-    : MovementBase(nullptr, {.valueCount = -1}), nameText(std::move(name))
+    : MovementBase(nullptr, {.valueCount = -1}), script{.name = std::move(name), .information = {}, .folder = {}, .text = {}, .engine = {}}
 {
-    this->name = nameText.c_str();
+    this->name = script.name.c_str();
 }
 
 void ScriptMovement::makeScriptParams(std::u16string* label, std::optional<std::string> engineKey)
@@ -86,7 +86,7 @@ void ScriptMovement::makeScriptParams(std::u16string* label, std::optional<std::
     bool engineChosen = false;
     try {
         std::vector<std::string_view> lines;
-        std::string_view text = scriptText;
+        std::string_view text = script.text;
         while (!text.empty()) {
             const size_t end = text.find_first_of("\r\n");
             lines.push_back(text.substr(0, end));
@@ -114,13 +114,13 @@ void ScriptMovement::makeScriptParams(std::u16string* label, std::optional<std::
                 timeControl = true;
                 anchorAtSections = false;
             } else if (line.starts_with("--script")) {
-                scriptPlugin = findEngine(std::string(argumentOf(line)));
+                script.engine = findEngine(std::string(argumentOf(line)));
                 engineChosen = true;
             } else if (line.starts_with("--label")) {
                 if (label)
                     *label = System::Utf8ToWide(argumentOf(line));
             } else if (line.starts_with("--information")) {
-                information = System::Utf8ToWide(argumentOf(line));
+                script.information = System::Utf8ToWide(argumentOf(line));
             } else if (line.starts_with("--[[")) {
                 // A block comment: go on after the line holding the closing brackets.
                 size_t j = i;
@@ -131,11 +131,11 @@ void ScriptMovement::makeScriptParams(std::u16string* label, std::optional<std::
         }
     } catch (const std::exception& e) {
         System::Log::warnWide("Effect::ScriptMovement::makeScriptParams",
-            System::formatText("script params load faild [%s]\n%s", System::WideToUtf8(nameText).c_str(), e.what()));
+            System::formatText("script params load faild [%s]\n%s", System::WideToUtf8(script.name).c_str(), e.what()));
     }
-    if (!engineChosen || !scriptPlugin) {
+    if (!engineChosen || !script.engine) {
         try {
-            scriptPlugin = findEngine(engineKey);
+            script.engine = findEngine(engineKey);
         } catch (const std::exception& e) {
             System::Log::warn("Effect::ScriptMovement::makeScriptParams", "%s", e.what());
         }

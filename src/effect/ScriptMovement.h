@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "effect/MovementBase.h"
+#include "effect/ScriptSource.h"
 
 namespace Plugin {
 class ScriptPlugin;
@@ -17,11 +18,8 @@ class ScriptMovement : public MovementBase {
 public:
     explicit ScriptMovement(std::u16string name);
 
-    std::u16string nameText;
-    std::u16string information;
-    std::u16string directory;
-    std::string scriptText;
-    std::shared_ptr<Plugin::ScriptPlugin> scriptPlugin;
+    // The script's name (the movement's name points into it), folder, text and engine.
+    ScriptSource script;
 
     // Reads the header directives; label receives the "--label" text when given.
     void makeScriptParams(std::u16string* label, std::optional<std::string> engineKey);

@@ -29,6 +29,12 @@ void Event::wait()
     }
 }
 
+bool Event::waitFor(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex);
+    return condition.wait_for(lock, limit, [this] { return signalled; });
+}
+
 bool Event::isSet() const
 {
     std::lock_guard lock(mutex);

@@ -1,5 +1,6 @@
 #pragma once
 // A manual-reset event: once set it stays set, releasing every waiter, until reset.
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -15,6 +16,8 @@ public:
     void reset();
     // Waits without time limit until the event is set.
     void wait();
+    // Waits at most the time; whether the event was set.
+    bool waitFor(std::chrono::milliseconds limit);
     bool isSet() const;
 
 private:

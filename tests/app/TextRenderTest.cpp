@@ -124,17 +124,14 @@ TEST_F(TextRenderTest, AlignmentPlacesTheTextOnTheObjectsPosition)
     EXPECT_NEAR(centred.y, kSide / 2 - height / 2.0 + own.y, 0.1);
 }
 
-// No script engine yet: a block prints nothing, the warning names why, the frame goes on.
-TEST_F(TextRenderTest, AScriptBlockWithoutAnEngineVanishes)
+// A block prints what its script passes to mes, in place of the block.
+TEST_F(TextRenderTest, AScriptBlockPrintsInPlaceOfItself)
 {
-    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
-    const Ink plain = inkOf(renderAlpha("左寄せ[上]", "AB"), kSide, kSide);
-    const Ink blocked = inkOf(renderAlpha("左寄せ[上]", "A<?=1?>B"), kSide, kSide);
-    EXPECT_GT(plain.mass, 50.0);
-    EXPECT_NEAR(blocked.mass, plain.mass, 0.01);
-    EXPECT_NEAR(blocked.x, plain.x, 0.01);
-    const std::string log = run.allLogText(run.dataFolder() / "Log");
-    EXPECT_NE(log.find("script exception: not found script plugin."), std::string::npos) << log;
+    const Ink printed = inkOf(renderAlpha("左寄せ[上]", "A1B"), kSide, kSide);
+    const Ink blocked = inkOf(renderAlpha("左寄せ[上]", "A<?=OR(1,0)?>B"), kSide, kSide);
+    EXPECT_GT(printed.mass, 50.0);
+    EXPECT_NEAR(blocked.mass, printed.mass, 0.01);
+    EXPECT_NEAR(blocked.x, printed.x, 0.01);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(ScriptMovementTest, HeaderDirectivesSetTheMovement)
         {}});
     ScriptMovement movement(u"弾む");
     EXPECT_EQ(std::u16string(movement.name), u"弾む");
-    movement.scriptText = "--speed:1\r\n--param:15,3\n--param: 2.5 \n--[[\n--twopoint\n]]\n--timecontrol\n"
+    movement.script.text = "--speed:1\r\n--param:15,3\n--param: 2.5 \n--[[\n--twopoint\n]]\n--timecontrol\n"
                           "--label:ラベル\n--information:説明\nreturn 0\n";
     std::u16string label;
     movement.makeScriptParams(&label, std::nullopt);
@@ -41,14 +41,14 @@ TEST(ScriptMovementTest, HeaderDirectivesSetTheMovement)
     EXPECT_TRUE(movement.timeControl);
     EXPECT_FALSE(movement.anchorAtSections);
     EXPECT_EQ(label, u"ラベル");
-    EXPECT_EQ(movement.information, u"説明");
+    EXPECT_EQ(movement.script.information, u"説明");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(asked[0].has_value()); // no "--script": the default engine
 
     // A header failure stops the reading with one warning; what came before it stays.
     FilesTest::LogCatcher log;
     ScriptMovement broken(u"壊れ");
-    broken.scriptText = "--twopoint\n--speed:x\n--timecontrol\n";
+    broken.script.text = "--twopoint\n--speed:x\n--timecontrol\n";
     broken.makeScriptParams(nullptr, std::string("lua"));
     EXPECT_EQ(broken.ignoreMidpointsMode, 2);
     EXPECT_FALSE(broken.timeControl);

@@ -1,6 +1,6 @@
 // tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S]
-//                [--frame-size WxH]
-// tarvok2-filter IN.f32 OUT.f32 CHAIN.ini [--audio-rate 48000] [--length N] [--rate R/S]
+//                [--frame-size WxH] [--data FOLDER]
+// tarvok2-filter IN.f32 OUT.f32 CHAIN.ini [--audio-rate 48000] [--length N] [--rate R/S] [--data FOLDER]
 //
 // Runs a chain of effect sections (project-file form, "effect.name" first) on an 8- or
 // 16-bit PNG and writes the result as a 16-bit straight-alpha PNG, or as raw premultiplied
@@ -11,7 +11,8 @@
 // frame size, 1920 x 1080 unless given) is written instead of the picture.
 // With sound files (interleaved stereo 32-bit float, native byte order) the chain's sound
 // filters run in blocks of one video frame and the mix, with the section's gains applied,
-// is written; prints the sample count. A test tool built with the tests.
+// is written; prints the sample count. --data names the data folder (its Script folder's
+// scripts register; the lines scripts log go to stderr). A test tool built with the tests.
 #include <QApplication>
 #include <QImage>
 
@@ -31,7 +32,7 @@
 namespace {
 
 struct Options {
-    std::string input, output, chain;
+    std::string input, output, chain, data;
     int32_t frame = 0;
     int32_t length = 100;
     int32_t rate = 30;
@@ -68,6 +69,8 @@ Options parse(int argc, char** argv)
         };
         if (arg == "--frame")
             o.frame = parseInt(next("--frame"), "--frame");
+        else if (arg == "--data")
+            o.data = next("--data");
         else if (arg == "--length")
             o.length = parseInt(next("--length"), "--length");
         else if (arg == "--audio-rate") {
@@ -99,8 +102,8 @@ Options parse(int argc, char** argv)
     }
     if (positional.size() != 3)
         fail("usage: tarvok2-filter IN.png OUT.png|OUT.rgba16f CHAIN.ini [--frame N] [--length N] [--rate R/S] "
-             "[--frame-size WxH]\n       tarvok2-filter IN.f32 OUT.f32 CHAIN.ini [--audio-rate 48000] [--length N] "
-             "[--rate R/S]");
+             "[--frame-size WxH] [--data FOLDER]\n       tarvok2-filter IN.f32 OUT.f32 CHAIN.ini [--audio-rate 48000] "
+             "[--length N] [--rate R/S] [--data FOLDER]");
     if (o.length < 1)
         fail("--length must be at least 1");
     o.input = positional[0];
@@ -206,7 +209,7 @@ int main(int argc, char** argv)
             fail("sound goes from a .f32 file to a .f32 file");
         const std::vector<float> samples = sound ? readSamples(options.input) : std::vector<float>();
         const FilterHarness::Picture input = sound ? FilterHarness::Picture() : readPng(options.input);
-        FilterHarness::Services services;
+        FilterHarness::Services services(options.data);
         System::IniFile chainFile;
         chainFile.loadMemory(readChain(options.chain));
         FilterHarness::Chain chain;

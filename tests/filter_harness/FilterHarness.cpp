@@ -19,6 +19,8 @@
 #include "media/ImageService.h"
 #include "plugin/InputService.h"
 #include "resource/ResourceService.h"
+#include "script/ScriptEngineBinding.h"
+#include "script/ScriptService.h"
 #include "system/Config.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -99,6 +101,7 @@ struct Services::Held {
     bool ownFolder = false;
     std::shared_ptr<System::IniFile> user;
     App::Binding figureList; // figure choices by name, as start-up publishes them
+    std::unique_ptr<Plugin::ScriptEngineBinding> scriptEngine;
 };
 
 Services::Services(const std::string& dataFolder) : held(std::make_unique<Held>())
@@ -108,7 +111,8 @@ Services::Services(const std::string& dataFolder) : held(std::make_unique<Held>(
     if (!std::getenv("VK_ICD_FILENAMES") && std::filesystem::exists(lavapipe))
         setenv("VK_ICD_FILENAMES", lavapipe, 1);
     System::Log::setSink([](const System::Log::Type& type, const char* source, const char* text) {
-        if (type.level >= System::Log::ERROR.level)
+        // Script lines too: what scripts print is how script filters are checked.
+        if (type.level >= System::Log::ERROR.level || &type == &System::Log::SCRIPT)
             std::fprintf(stderr, "%s: %s\n", source, text);
     });
     held->ownFolder = dataFolder.empty();
@@ -126,6 +130,11 @@ Services::Services(const std::string& dataFolder) : held(std::make_unique<Held>(
     // The readers the caches open pictures with (maps, patterns).
     Plugin::InputService::acquire();
     Cache::CacheService::acquire();
+    held->scriptEngine = std::make_unique<Plugin::ScriptEngineBinding>(*Plugin::ScriptService::acquire());
+    // The runner reads the scripts of the data folder it was given: that folder is the
+    // caller's own choice.
+    if (!held->ownFolder)
+        Effect::EffectService::setScriptTrust([](const std::u16string&, const std::u16string*) { return true; });
     Effect::EffectCatalogue catalogue = Effect::ObjectCatalogue::kinds();
     const Effect::EffectCatalogue filters = Effect::FilterCatalogue::kinds();
     catalogue.insert(catalogue.end(), filters.begin(), filters.end());
@@ -136,6 +145,9 @@ Services::~Services()
 {
     Media::Direct3DService::Get().context().flush();
     Effect::EffectService::release();
+    Effect::EffectService::setScriptTrust({});
+    held->scriptEngine.reset();
+    Plugin::ScriptService::release();
     Cache::CacheService::release();
     Plugin::InputService::release();
     held->figureList = App::Binding();

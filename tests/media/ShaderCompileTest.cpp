@@ -8,6 +8,7 @@
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "media/ShaderCompile.h"
 #include "shader/BlendStateList.h"
 #include "system/SettingsTempFolder.h"
 
@@ -86,7 +87,7 @@ TEST_F(ShaderCompileTest, ErrorsCarryTheCompilerTextAndIncludesStayInTheirFolder
         "[numthreads(1, 1, 1)] void main() { dst[int2(0, 0)] = fill4(0.5); }\n",
         "main", folder.path("scripts"));
     ASSERT_TRUE(compute.isLoaded());
-    // The storage image is declared without a format; the device writes the bound one.
+    // The storage image is declared in the working format, whatever HLSL element it names.
     auto target = makeBuffer(2, 1, [](uint32_t, uint32_t) { return Pixel{0, 0, 0, 0}; });
     service().setComputeUnorderedAccessView(0, *target);
     compute.dispatch(1, 1, 1);
@@ -97,6 +98,43 @@ TEST_F(ShaderCompileTest, ErrorsCarryTheCompilerTextAndIncludesStayInTheirFolder
         EXPECT_THROW(shader.compile("escape.hlsl", text, "main", folder.path("scripts")), std::runtime_error)
             << include;
     }
+}
+
+TEST_F(ShaderCompileTest, StorageImagesAreReadAndWrittenInTheWorkingFormat)
+{
+    // Read-modify-write, as script compute shaders do, with an entry point of the shader's name.
+    const char* source = R"(
+RWTexture2D<float4> colour : register(u0);
+RWTexture2D<float4> other : register(u1);
+[numthreads(2, 1, 1)] void grow(uint3 id : SV_DispatchThreadID)
+{
+    colour[id.xy] = colour[id.xy] * 2.0 + float4(0, 0.25, 0, 0);
+    other[id.xy] = other[id.xy] + 0.5;
+}
+)";
+    // Declared as the bound images are: RGBA16F (format 2), not the compiler's RGBA32F.
+    const auto words = Media::ShaderCompile::compileFromMemory("grow.hlsl", source, "grow", "cs_5_0");
+    int storageTypes = 0;
+    for (size_t at = 5; at < words.size() && (words[at] >> 16); at += words[at] >> 16)
+        if ((words[at] & 0xffff) == 25 && words[at + 7] == 2) {
+            EXPECT_EQ(words[at + 8], 2u);
+            ++storageTypes;
+        }
+    EXPECT_EQ(storageTypes, 1);
+    Media::ComputeShader shader;
+    shader.compile("grow.hlsl", source, "grow");
+    auto colour = makeBuffer(2, 1, [](uint32_t x, uint32_t) { return Pixel{0.125f * float(x + 1), 0, 0, 0.25f}; });
+    auto other = makeBuffer(2, 1, [](uint32_t, uint32_t) { return Pixel{0.25f, 0.5f, 0.5f, 0}; });
+    service().setComputeUnorderedAccessView(0, *colour);
+    service().setComputeUnorderedAccessView(1, *other);
+    shader.dispatch(1, 1, 1);
+    service().context().setComputeStorageImage(0, nullptr);
+    service().context().setComputeStorageImage(1, nullptr);
+    const auto c = readPixels(*colour);
+    EXPECT_TRUE(near(c[0], {0.25f, 0.25f, 0, 0.5f}));
+    EXPECT_TRUE(near(c[1], {0.5f, 0.25f, 0, 0.5f}));
+    for (const auto& p : readPixels(*other))
+        EXPECT_TRUE(near(p, {0.75f, 1, 1, 0.5f}));
 }
 
 } // namespace

@@ -132,6 +132,8 @@ GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Im
         d.info.name = properties.deviceName;
         d.info.apiVersion = properties.apiVersion;
         d.info.sampleCounts = properties.limits.framebufferColorSampleCounts;
+        for (int i = 0; i < 3; ++i)
+            d.info.maxComputeGroups[i] = properties.limits.maxComputeWorkGroupCount[i];
 
         uint32_t familyCount = 0;
         vkGetPhysicalDeviceQueueFamilyProperties(d.physical, &familyCount, nullptr);

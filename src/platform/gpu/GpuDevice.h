@@ -2,6 +2,7 @@
 // The one Vulkan device and queue of the process, standing where the Direct3D 11 device
 // stood: it makes images, shaders, samplers and states, reports what the device offers and
 // owns the immediate context through which all GPU work goes.
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -21,6 +22,7 @@ struct GpuDeviceInfo {
     bool dualSourceBlend = false;
     bool fillModeWireframe = false;
     uint32_t sampleCounts = 1;    // bit mask of the colour sample counts offered
+    std::array<uint32_t, 3> maxComputeGroups{1, 1, 1}; // groups one dispatch may run per axis
 };
 
 struct GpuDeviceOptions {

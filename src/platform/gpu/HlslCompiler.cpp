@@ -128,7 +128,7 @@ HlslCompileResult compileHlsl(std::string_view sourceName, std::string_view sour
     }
     static const char* stages[] = {"vert", "frag", "comp"};
     std::vector<std::string> argv{"glslangValidator", "-D", "-V", "--target-env", "vulkan1.3", "-S",
-        stages[static_cast<int>(stage)], "-e", std::string(entry), "-fhlsl_functionality1", "--hlsl-iomap",
+        stages[static_cast<int>(stage)], "-e", "main", "--source-entrypoint", std::string(entry), "-fhlsl_functionality1", "--hlsl-iomap",
         "--stb", "0", "--ssb", "16", "--sub", "32", "--suavb", "48", "-o", output.string()};
     if (!includeFolder.empty())
         argv.push_back("-I" + includeFolder);
@@ -154,8 +154,10 @@ HlslCompileResult compileHlsl(std::string_view sourceName, std::string_view sour
         words.resize(bytes.size() / 4);
         std::memcpy(words.data(), bytes.data(), bytes.size());
     }
-    if (stage == GpuStage::Fragment) {
+    if (stage == GpuStage::Fragment)
         words = patchDualSourceOutput(words);
+    words = patchStorageImageFormat(words);
+    {
         std::ofstream patched(output, std::ios::binary | std::ios::trunc);
         patched.write(reinterpret_cast<const char*>(words.data()), std::streamsize(words.size() * 4));
     }

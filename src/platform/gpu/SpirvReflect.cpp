@@ -310,4 +310,25 @@ std::vector<uint32_t> patchDualSourceOutput(std::span<const uint32_t> words)
     return out;
 }
 
+std::vector<uint32_t> patchStorageImageFormat(std::span<const uint32_t> words)
+{
+    std::vector<uint32_t> out(words.begin(), words.end());
+    if (words.size() < 5)
+        return out;
+    constexpr uint32_t kSampledAsStorage = 2, kRgba32f = 1, kRgba16f = 2;
+    std::vector<uint32_t> floats; // ids of 32-bit float types
+    for (size_t at = 5; at < words.size();) {
+        const uint32_t n = words[at] >> 16, op = words[at] & 0xffff;
+        if (n == 0 || at + n > words.size())
+            return std::vector<uint32_t>(words.begin(), words.end());
+        if (op == OpTypeFloat && n >= 3 && words[at + 2] == 32)
+            floats.push_back(words[at + 1]);
+        else if (op == OpTypeImage && n >= 9 && words[at + 7] == kSampledAsStorage
+            && std::find(floats.begin(), floats.end(), words[at + 2]) != floats.end() && words[at + 8] == kRgba32f)
+            out[at + 8] = kRgba16f;
+        at += n;
+    }
+    return out;
+}
+
 } // namespace Platform

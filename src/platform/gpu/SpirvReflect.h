@@ -27,6 +27,11 @@ SpirvReflection reflectSpirv(std::span<const uint32_t> words);
 // one target at a time. Other modules come back unchanged.
 std::vector<uint32_t> patchDualSourceOutput(std::span<const uint32_t> words);
 
+// Four-channel float storage images declared in the working format: HLSL's
+// RWTexture2D<float4> comes out of the compiler as RGBA32F, while every image a script can
+// write is RGBA16F, and devices read storage images in their declared format.
+std::vector<uint32_t> patchStorageImageFormat(std::span<const uint32_t> words);
+
 // The module without the semantic-name decorations of HLSL sources and their extensions,
 // which only reflection reads and devices need not know.
 std::vector<uint32_t> stripSemanticDecorations(std::span<const uint32_t> words);

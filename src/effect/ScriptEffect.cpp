@@ -1,0 +1,283 @@
+#include "effect/ScriptEffect.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemString.h"
+#include "media/ResourceBuffer.h"
+#include "media/ShaderBase.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/Text.h"
+
+namespace Effect {
+
+namespace {
+
+ScriptEffect::Engine& engineHook()
+{
+    static ScriptEffect::Engine e;
+    return e;
+}
+
+} // namespace
+
+void ScriptEffect::setEngine(Engine e) { engineHook() = std::move(e); }
+const ScriptEffect::Engine& ScriptEffect::engine() { return engineHook(); }
+
+ScriptEffect::ScriptEffect(std::u16string scriptName, uint8_t type, uint8_t media, uint8_t objectKind,
+    const char16_t* category)
+    : EffectBase(nullptr, type, media, objectKind, category), ownName(std::move(scriptName))
+{
+    name = ownName.c_str();
+}
+
+ScriptEffect::~ScriptEffect() = default;
+
+void ScriptEffect::createCommonResource()
+{
+    resource = std::make_shared<CommonResource>();
+}
+
+void ScriptEffect::addScriptItem(std::string key, std::unique_ptr<EffectItem> item)
+{
+    EffectItem* raw = item.get();
+    owned.push_back(std::move(item));
+    items.push_back(raw);
+    // A repeated key stays bound to its first item; the later one is still the item of its
+    // own line (shown and saved), only not reachable by the key.
+    if (!findScriptItem(key))
+        byKey.emplace_back(std::move(key), raw);
+}
+
+void ScriptEffect::shareResource(const EffectBase& other)
+{
+    const auto* source = dynamic_cast<const ScriptEffect*>(&other);
+    if (!source || !source->resource)
+        return;
+    resource = source->resource;
+    for (const auto& [key, prototype] : resource->declarations) {
+        std::unique_ptr<EffectItem> item = prototype->clone();
+        addScriptItem(key, std::move(item));
+    }
+}
+
+EffectItem* ScriptEffect::findScriptItem(std::string_view key) const
+{
+    for (const auto& [k, item] : byKey)
+        if (k == key)
+            return item;
+    return nullptr;
+}
+
+EffectItemNumber* ScriptEffect::getTrackItem(int index) const
+{
+    EffectItem* item = findScriptItem("track" + std::to_string(index));
+    if (!item || item->kind != kItemNumber)
+        return nullptr;
+    auto* number = dynamic_cast<EffectItemNumber*>(item);
+    if (!number)
+        throw System::Exception::make("Effect::EffectItem::to", "invalid effect item type.");
+    return number;
+}
+
+std::vector<float> ScriptEffect::getTrackAnchorValues(const ObjectFrame& frame, int count, int anchors) const
+{
+    std::vector<float> values;
+    const int32_t middles = int32_t(frame.middles.size());
+    for (int i = 0; i < anchors; ++i)
+        for (int j = 0; j < count; ++j) {
+            const EffectItemNumber* track = getTrackItem(j);
+            // A track the script did not declare reads 0.
+            if (!track || track->values.empty()) {
+                values.push_back(0);
+                continue;
+            }
+            const auto& v = track->values;
+            const int32_t c = int32_t(v.size());
+            double value;
+            if (c < 2 || i == 0)
+                value = double(v[0]) / track->denominator;
+            else if (i > middles)
+                value = double(v.back()) / track->denominator;
+            else if (c == middles + 2)
+                value = double(v[i]) / track->denominator;
+            else
+                value = track->getValueAtFrame(frame, frame.start + frame.middles[i - 1]);
+            values.push_back(float(value));
+        }
+    return values;
+}
+
+namespace {
+
+EffectItemString* tableItem(const ScriptEffect& effect, std::string_view key)
+{
+    EffectItem* item = effect.findScriptItem(key);
+    if (!item)
+        item = effect.findScriptItem("@local " + std::string(key));
+    if (!item || item->kind != kItemScriptTable)
+        return nullptr;
+    return dynamic_cast<EffectItemString*>(item);
+}
+
+} // namespace
+
+std::vector<float> ScriptEffect::getItemValues(std::string_view key) const
+{
+    std::vector<float> values;
+    const EffectItemString* item = tableItem(*this, key);
+    if (!item)
+        return values;
+    for (const std::string& part : System::splitText(System::WideToUtf8(item->text), ',')) {
+        const char* text = part.c_str();
+        char* end = nullptr;
+        const float value = std::strtof(text, &end);
+        if (end == text)
+            break;
+        values.push_back(value);
+    }
+    return values;
+}
+
+void ScriptEffect::setItemValues(std::string_view key, const std::vector<float>& values)
+{
+    EffectItemString* item = tableItem(*this, key);
+    if (!item)
+        return;
+    std::u16string text;
+    for (size_t i = 0; i < values.size(); ++i)
+        text += (i ? u"," : u"") + System::formatText("%1.2f", double(values[i]));
+    item->text = text;
+}
+
+bool ScriptEffect::anchorEvent(const Anchor::AnchorItem&)
+{
+    return false;
+}
+
+void ScriptEffect::setScript(ScriptEntry entry, std::u16string folder, std::u16string* label,
+    const std::optional<std::string>& engineKey)
+{
+    if (!resource)
+        createCommonResource();
+    resource->name = std::move(entry.name);
+    resource->text = std::move(entry.text);
+    resource->folder = std::move(folder);
+    makeScriptParams(label, engineKey);
+}
+
+void ScriptEffect::reloadScript(const ScriptEntry& entry)
+{
+    if (!resource)
+        return;
+    resource->text = entry.text;
+    resource->dropShaders();
+}
+
+void ScriptEffect::runScript(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image)
+{
+    if (resource)
+        runSource(*this, *resource, resource->trusted, section, image);
+}
+
+void ScriptEffect::runSource(EffectBase& effect, const ScriptSource& source, bool trusted,
+    Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image)
+{
+    if (!engine().run)
+        return;
+    // A failing script costs its own effect only: the picture goes on as the run left it.
+    try {
+        engine().run(effect, source, trusted, section, image);
+    } catch (const std::exception& e) {
+        System::Log::warn("Effect::ScriptEffect::runScript", "script exception: %s", e.what());
+    }
+}
+
+EffectItem* firstFileItem(const EffectBase& effect)
+{
+    for (EffectItem* item : effect.items)
+        if (item->kind == kItemFile)
+            return item->getFilePath() ? item : nullptr;
+    return nullptr;
+}
+
+// The kinds.
+
+namespace {
+
+bool setFileRequest(EffectBase& effect, const EffectRequest& request)
+{
+    EffectItem* file = firstFileItem(effect);
+    if (!file)
+        return false;
+    if (request.code == EffectRequest::kSetFile && request.argument) {
+        file->setFilePath(*reinterpret_cast<const std::u16string*>(request.argument));
+        return true;
+    }
+    return request.code == EffectRequest::kMediaInformation;
+}
+
+} // namespace
+
+ScriptInput::ScriptInput(std::u16string name)
+    : ScriptEffect(std::move(name), kInput, kVideo, 1, u"カスタムオブジェクト")
+{
+}
+
+std::shared_ptr<EffectBase> ScriptInput::clone() const { return std::make_shared<ScriptInput>(ownName); }
+
+void ScriptInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section)
+{
+    out.reset();
+    runScript(section, out);
+}
+
+bool ScriptInput::onRequest(const EffectRequest& request) { return setFileRequest(*this, request); }
+bool ScriptInput::acceptsFile(const std::u16string&) const { return firstFileItem(*this) != nullptr; }
+
+ScriptFilter::ScriptFilter(std::u16string name)
+    : ScriptEffect(std::move(name), kFilter, kVideo, 1, u"アニメーション効果")
+{
+}
+
+std::shared_ptr<EffectBase> ScriptFilter::clone() const { return std::make_shared<ScriptFilter>(ownName); }
+
+void ScriptFilter::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
+    std::unique_ptr<Media::ResourceBuffer>& in)
+{
+    out = std::move(in);
+    runScript(section, out);
+}
+
+bool ScriptFilter::onRequest(const EffectRequest& request) { return setFileRequest(*this, request); }
+bool ScriptFilter::acceptsFile(const std::u16string&) const { return firstFileItem(*this) != nullptr; }
+
+CameraScript::CameraScript(std::u16string name) : ScriptEffect(std::move(name), kFilter, kCamera, 4, u"カメラ効果") {}
+
+std::shared_ptr<EffectBase> CameraScript::clone() const { return std::make_shared<CameraScript>(ownName); }
+
+void CameraScript::preInputVideo(Render::RenderSection& section)
+{
+    std::unique_ptr<Media::ResourceBuffer> none;
+    runScript(section, none);
+}
+
+bool CameraScript::onRequest(const EffectRequest& request) { return setFileRequest(*this, request); }
+bool CameraScript::acceptsFile(const std::u16string&) const { return firstFileItem(*this) != nullptr; }
+
+SceneChangeScript::SceneChangeScript(std::u16string name)
+    : ScriptEffect(std::move(name), kControl, kVideo, 5, u"シーンチェンジ")
+{
+}
+
+std::shared_ptr<EffectBase> SceneChangeScript::clone() const
+{
+    return std::make_shared<SceneChangeScript>(ownName);
+}
+
+bool SceneChangeScript::onRequest(const EffectRequest& request) { return setFileRequest(*this, request); }
+bool SceneChangeScript::acceptsFile(const std::u16string&) const { return firstFileItem(*this) != nullptr; }
+
+} // namespace Effect

@@ -1,0 +1,276 @@
+#include "script/LuaInstance.h"
+
+#include <cstring>
+
+#include "effect/EffectBase.h"
+#include "effect/ScriptMovement.h"
+#include "effect/ScriptSource.h"
+#include "platform/os/FaultGuard.h"
+#include "platform/os/NumericLocale.h"
+#include "render/RenderSection.h"
+#include "script/LuaBase.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptFunction.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+#include "system/Text.h"
+
+namespace Plugin {
+
+LuaInstance::LuaInstance(LuaBase& engine, Movement run, Render::RenderSection* section)
+    : engine(engine), lua(engine.module)
+{
+    renderSection = section;
+    movement = run.movement;
+    movementItem = run.item;
+    sectionTime = run.time;
+    source = &run.movement->script;
+    enter(false);
+}
+
+LuaInstance::LuaInstance(LuaBase& engine, Effect::EffectBase& runEffect, Render::RenderSection* section,
+    bool trusted)
+    : engine(engine), lua(engine.module)
+{
+    renderSection = section;
+    effectSection = section;
+    effect = &runEffect;
+    enter(!trusted);
+}
+
+void LuaInstance::enter(bool restricted)
+{
+    held = std::unique_lock(engine.lock);
+    // A failure here leaves nothing taken: the lock goes with the member.
+    state = restricted ? engine.createLuaStateRestricted() : engine.createLuaState();
+    ownState = restricted;
+    savedModule = ScriptContext::currentModule();
+    savedInstance = ScriptContext::currentInstance();
+    ScriptContext::setCurrent(this, &engine.module);
+    entered = true;
+}
+
+LuaInstance::~LuaInstance()
+{
+    if (valueState)
+        engine.releaseState(valueState, true);
+    if (entered) {
+        engine.releaseState(state, ownState);
+        ScriptContext::setCurrent(savedInstance, savedModule);
+    }
+}
+
+const std::u16string& LuaInstance::scriptName() const
+{
+    static const std::u16string unnamed;
+    if (source)
+        return source->name;
+    return unnamed;
+}
+
+double LuaInstance::secondsSinceStart() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+}
+
+void LuaInstance::setPackagePath()
+{
+    if (ownState)
+        return;
+    lua.getGlobal(state, "package");
+    // A script may have replaced package with anything; then there is nothing to set.
+    if (lua.isTable(state, -1)) {
+        std::string folder = source ? System::WideToUtf8(source->folder) : std::string();
+        const std::string path = (folder.empty() ? std::string(".") : folder) + "/?.lua";
+        lua.lua_pushstring(state, path.c_str());
+        lua.lua_setfield(state, -2, "path");
+        // Trusted scripts still load no native modules.
+        lua.lua_pushstring(state, "");
+        lua.lua_setfield(state, -2, "cpath");
+    }
+    lua.pop(state, 1);
+}
+
+void LuaInstance::executeEffect(const std::string& text)
+{
+    // Scripts (and the values written into them) show numbers with a point under every locale.
+    Platform::NumericLocaleScope numbers;
+    lua.lua_settop(state, 0);
+    ScriptContext::textState() = ScriptTextState();
+    setPackagePath();
+    variablesPrefix.clear();
+    setScriptVariables();
+    pushObjectFields();
+    const std::string chunk = variablesPrefix.empty() ? text : variablesPrefix + text;
+    runChunk(chunk, 0, "Plugin::LuaInstance::executeEffect");
+    pullObjectFields();
+    if (drawn && videoBuffer) {
+        getRenderVideoTarget().anchorDraw(int32_t(videoBuffer->getWidth()), int32_t(videoBuffer->getHeight()));
+        videoBuffer.reset();
+    }
+}
+
+double LuaInstance::executeMovement(const std::string& text)
+{
+    Platform::NumericLocaleScope numbers;
+    lua.lua_settop(state, 0);
+    setPackagePath();
+    runChunk(text, 1, "Plugin::LuaInstance::executeMovement");
+    return lua.lua_tonumber(state, 1);
+}
+
+void LuaInstance::runChunk(const std::string& chunk, int results, const char* place)
+{
+    if (lua.luaL_loadstring(state, chunk.c_str()) != 0)
+        failWithTopMessage(chunk);
+    runStart = std::chrono::steady_clock::now();
+    int status = 0;
+    Platform::Fault fault;
+    struct Call {
+        const LuaModule& lua;
+        Lua::lua_State* state;
+        int results;
+        int* status;
+        void operator()() const { *status = lua.lua_pcall(state, 0, results, 0); }
+    } call{lua, state, results, &status};
+    if (!Platform::runGuarded(call, fault)) {
+        engine.markFaulted();
+        throw System::Exception::makeStructured("lua.pcall", place, System::Exception::toFaultRecord(fault));
+    }
+    if (status != 0)
+        failWithTopMessage(chunk);
+}
+
+void LuaInstance::failWithTopMessage(const std::string& chunk)
+{
+    const int type = lua.lua_type(state, -1);
+    const char* text = (type == LUA_TSTRING || type == LUA_TNUMBER) ? lua.lua_tolstring(state, -1, nullptr) : nullptr;
+    const std::string message = text ? std::string(text)
+                                     : System::formatNarrow("(error object is a %s value)", ScriptCall::typeName(type));
+    logScriptError(message, chunk);
+    lua.pop(state, 1);
+    throw std::runtime_error(message);
+}
+
+std::u16string LuaInstance::formatScriptError(std::string_view message, std::string_view chunk)
+{
+    // The chunk name is bracketed ([string "..."]); the line number follows its colon.
+    size_t i = 0;
+    int depth = 0;
+    bool closed = false;
+    for (; i < message.size(); ++i) {
+        if (message[i] == '[')
+            ++depth;
+        else if (message[i] == ']' && --depth == 0) {
+            ++i;
+            closed = true;
+            break;
+        }
+    }
+    std::string number;
+    std::string_view proper;
+    if (closed && i < message.size() && message[i] == ':') {
+        ++i;
+        while (i < message.size() && message[i] == ' ')
+            ++i;
+        while (i < message.size() && message[i] != ':' && static_cast<unsigned char>(message[i]) >= 0x20) {
+            if (message[i] != ' ')
+                number += message[i];
+            ++i;
+        }
+        if (i < message.size() && message[i] == ':')
+            ++i;
+        const size_t blank = message.find(' ', i);
+        proper = blank == std::string_view::npos ? std::string_view() : message.substr(blank + 1);
+    }
+    long line = 0;
+    bool valid = !number.empty() && number.size() < 10;
+    for (char c : number)
+        valid = valid && c >= '0' && c <= '9';
+    if (valid)
+        line = std::stol(number);
+    if (proper.empty() || !valid)
+        return System::Utf8ToWide(message);
+
+    // Lines end at CR LF, CR or LF.
+    long first = line < 3 ? 1 : line - 1;
+    std::string text(proper);
+    size_t position = 0;
+    for (long current = 1; current < first && position < chunk.size(); ++current) {
+        const size_t end = chunk.find_first_of("\r\n", position);
+        if (end == std::string_view::npos) {
+            position = chunk.size();
+            break;
+        }
+        position = end + (chunk.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    for (int shown = 0; shown < 3 && position < chunk.size(); ++shown) {
+        const size_t end = chunk.find_first_of("\r\n", position);
+        const size_t stop = end == std::string_view::npos ? chunk.size() : end;
+        text += "\r\n> ";
+        text += chunk.substr(position, stop - position);
+        if (end == std::string_view::npos)
+            break;
+        position = end + (chunk.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return System::Utf8ToWide(text);
+}
+
+void LuaInstance::logScriptError(std::string_view message, std::string_view chunk) const
+{
+    System::Log::scriptWide(scriptName(), formatScriptError(message, chunk));
+}
+
+LuaInstance::VariableAccessSection::VariableAccessSection(LuaInstance& instance) : instance(instance)
+{
+    instance.lua.getGlobal(instance.state, "obj");
+    if (!instance.lua.isTable(instance.state, -1)) {
+        instance.lua.pop(instance.state, 1);
+        throw System::Exception::make("Plugin::LuaInstance::VariableAccessSection::VariableAccessSection",
+            "obj table not defined");
+    }
+}
+
+LuaInstance::VariableAccessSection::~VariableAccessSection()
+{
+    instance.lua.pop(instance.state, 1);
+}
+
+double LuaInstance::getFieldNumber(const char* name)
+{
+    // Read without metamethods: a script's metatable on obj cannot raise outside a
+    // protected call.
+    lua.lua_pushstring(state, name);
+    lua.lua_rawget(state, -2);
+    const double value = lua.lua_type(state, -1) == LUA_TNUMBER || lua.lua_isnumber(state, -1)
+        ? lua.lua_tonumber(state, -1)
+        : 0.0;
+    lua.pop(state, 1);
+    return value;
+}
+
+void LuaInstance::setFieldNumber(const char* name, double value)
+{
+    lua.lua_pushnumber(state, value);
+    lua.lua_setfield(state, -2, name);
+}
+
+void LuaInstance::setFieldBoolean(const char* name, bool value)
+{
+    lua.lua_pushboolean(state, value ? 1 : 0);
+    lua.lua_setfield(state, -2, name);
+}
+
+void LuaInstance::pushObjectFields()
+{
+    VariableAccessSection section(*this);
+    pushObjectFieldsBase();
+}
+
+void LuaInstance::pullObjectFields()
+{
+    VariableAccessSection section(*this);
+    pullObjectFieldsBase();
+}
+
+} // namespace Plugin

@@ -1,0 +1,88 @@
+#pragma once
+// One run of one script on a Lua engine: it holds the engine lock for its whole life, takes
+// a state (a pool state for trusted script files and movements, a restricted state of its
+// own for Lua from a project), makes itself the current run of its thread, prepares the
+// global and obj tables, runs the chunk in a protected call under the fault guard, and turns
+// every failure into a SCRIPT log line with the script's context and an exception.
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "script/ScriptPlugin.h"
+#include "script/LuaModule.h"
+
+namespace Plugin {
+
+class LuaBase;
+
+class LuaInstance : public ScriptPluginInstance {
+public:
+    struct Movement {
+        const Effect::ScriptMovement* movement;
+        const Effect::EffectItemNumber* item;
+        const Effect::SectionTime* time;
+    };
+
+    LuaInstance(LuaBase& engine, Movement movement, Render::RenderSection* section);
+    LuaInstance(LuaBase& engine, Effect::EffectBase& effect, Render::RenderSection* section, bool trusted);
+    ~LuaInstance() override;
+
+    void executeEffect(const std::string& text) override;
+    double executeMovement(const std::string& text) override;
+    void pushObjectFields() override;
+    void pullObjectFields() override;
+    void setScriptVariables() override;
+    double getFieldNumber(const char* name) override;
+    void setFieldNumber(const char* name, double value) override;
+    void setFieldBoolean(const char* name, bool value) override;
+
+    Lua::lua_State* getState() const { return state; }
+    bool isRestricted() const { return ownState; }
+    // Seconds since the protected call started (obj.getinfo "script_time").
+    double secondsSinceStart() const;
+    const std::u16string& scriptName() const;
+
+    // The text made of the message proper and up to three lines of the chunk around the
+    // line the message names, or the whole message when it names none.
+    static std::u16string formatScriptError(std::string_view message, std::string_view chunk);
+
+    // Pushes obj onto the stack for the field operations; "obj table not defined" when the
+    // script replaced it with something else.
+    class VariableAccessSection {
+    public:
+        explicit VariableAccessSection(LuaInstance& instance);
+        ~VariableAccessSection();
+        VariableAccessSection(const VariableAccessSection&) = delete;
+        VariableAccessSection& operator=(const VariableAccessSection&) = delete;
+
+    private:
+        LuaInstance& instance;
+    };
+
+private:
+    void enter(bool restricted);
+    void setPackagePath();
+    void runChunk(const std::string& chunk, int results, const char* place);
+    [[noreturn]] void failWithTopMessage(const std::string& chunk);
+    void logScriptError(std::string_view message, std::string_view chunk) const;
+    void setValueVariable(const std::string& left, const std::string& expression);
+    void copyValue(Lua::lua_State* from, int index, int depth);
+    void pushObjectFieldsBase();
+    void pullObjectFieldsBase();
+
+    LuaBase& engine;
+    const LuaModule& lua;
+    Lua::lua_State* state = nullptr;
+    const LuaModule* savedModule = nullptr;
+    ScriptPluginInstance* savedInstance = nullptr;
+    std::unique_lock<std::recursive_mutex> held;
+    std::chrono::steady_clock::time_point runStart;
+    bool ownState = false;
+    bool entered = false;
+    // The variables prefix of this run and the values handed in beside it.
+    std::string variablesPrefix;
+    int32_t passedValues = 0;
+    Lua::lua_State* valueState = nullptr; // restricted state evaluating expression items
+};
+
+} // namespace Plugin

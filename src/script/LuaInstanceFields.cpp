@@ -1,0 +1,304 @@
+// The object fields and script variables of an effect run: written into the state before the
+// chunk runs, the placement read back after it.
+#include <algorithm>
+
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemFile.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "effect/ScriptEffect.h"
+#include "platform/os/FaultGuard.h"
+#include "render/RenderSection.h"
+#include "script/LuaBase.h"
+#include "script/LuaInstance.h"
+#include "system/Exception.h"
+#include "system/Text.h"
+
+namespace Plugin {
+
+namespace {
+
+// The hidden global the values of a run travel in; the prefix takes it into a local and
+// clears it before the script's first line runs.
+constexpr char kValues[] = "__tarvok2_values";
+constexpr char kValuesLocal[] = "__tarvok2";
+
+template <class T>
+const T& itemAs(const Effect::EffectItem& item)
+{
+    const T* typed = dynamic_cast<const T*>(&item);
+    if (!typed)
+        throw System::Exception::make("Effect::EffectItem::to", "invalid effect item type.");
+    return *typed;
+}
+
+std::string fixed(double value) { return System::formatNarrow("%f", value); }
+
+} // namespace
+
+void LuaInstance::pushObjectFieldsBase()
+{
+    Render::RenderSection& section = getRenderVideoTarget();
+    setFieldNumber("w", videoBuffer ? videoBuffer->getWidth() : 0);
+    setFieldNumber("h", videoBuffer ? videoBuffer->getHeight() : 0);
+    setFieldNumber("index", section.part);
+    setFieldNumber("num", section.partCount);
+    // The model has no object number of its own; the first effect's serial is unique per
+    // object and stays while the object lives.
+    const Edit::Object* object = section.object.get();
+    setFieldNumber("id", object && !object->effects.empty() ? double(object->effects.front()->serial) : 0.0);
+    Effect::EffectBase& runEffect = getEffect();
+    const double rate = section.scene ? section.scene->videoRate : 30;
+    const double scale = section.scene ? section.scene->videoScale : 1;
+    setFieldNumber("effect_id", double(runEffect.serial));
+    setFieldNumber("frame", section.frame - section.frameOffset - section.start);
+    setFieldNumber("time", (section.time - section.start - section.frameOffset) * scale / rate);
+    const double total = double(section.end) - section.frameOffset - section.start + 1;
+    setFieldNumber("totalframe", total);
+    setFieldNumber("totaltime", total * scale / rate);
+    setFieldNumber("framerate", rate / scale);
+    setFieldNumber("screen_w", section.scene ? section.scene->width : 0);
+    setFieldNumber("screen_h", section.scene ? section.scene->height : 0);
+    setFieldNumber("layer", (object ? object->layer : section.layer) + 1);
+    if (!(runEffect.media & Effect::EffectBase::kVideo))
+        return;
+    const Effect::OutputView& a = section.state;
+    const Effect::OutputView view = objectView(section);
+    setFieldNumber("x", view.x - a.x);
+    setFieldNumber("y", view.y - a.y);
+    setFieldNumber("z", view.z - a.z);
+    setFieldNumber("ox", a.x);
+    setFieldNumber("oy", a.y);
+    setFieldNumber("oz", a.z);
+    setFieldNumber("rx", a.rotationX);
+    setFieldNumber("ry", a.rotationY);
+    setFieldNumber("rz", a.rotationZ);
+    setFieldNumber("cx", a.centreX);
+    setFieldNumber("cy", a.centreY);
+    setFieldNumber("cz", a.centreZ);
+    setFieldNumber("zoom", std::max({a.scaleX, a.scaleY, a.scaleZ}));
+    double aspect = 0;
+    if (a.scaleX > 0 || a.scaleY > 0)
+        aspect = a.scaleX < a.scaleY ? 1.0 - double(a.scaleX) / a.scaleY : double(a.scaleY) / a.scaleX - 1.0;
+    setFieldNumber("aspect", aspect);
+    setFieldNumber("alpha", a.opacity);
+}
+
+void LuaInstance::pullObjectFieldsBase()
+{
+    Render::RenderSection& section = getRenderVideoTarget();
+    if (!(getEffect().media & Effect::EffectBase::kVideo))
+        return;
+    Effect::OutputView& a = section.state;
+    a.x = float(getFieldNumber("ox"));
+    a.y = float(getFieldNumber("oy"));
+    a.z = float(getFieldNumber("oz"));
+    a.rotationX = float(getFieldNumber("rx"));
+    a.rotationY = float(getFieldNumber("ry"));
+    a.rotationZ = float(getFieldNumber("rz"));
+    a.centreX = float(getFieldNumber("cx"));
+    a.centreY = float(getFieldNumber("cy"));
+    a.centreZ = float(getFieldNumber("cz"));
+    const float largest = std::max({a.scaleX, a.scaleY, a.scaleZ});
+    const float zoom = float(getFieldNumber("zoom"));
+    if (largest <= 0) {
+        a.scaleX = zoom;
+        a.scaleY = zoom;
+    } else {
+        const float factor = zoom / largest;
+        a.scaleX *= factor;
+        a.scaleY *= factor;
+        a.scaleZ *= factor;
+    }
+    const float aspect = float(getFieldNumber("aspect"));
+    const float m = std::max(a.scaleX, a.scaleY);
+    if (aspect < 0) {
+        a.scaleX = m;
+        a.scaleY = m * (1 + aspect);
+    } else {
+        a.scaleX = m * (1 - aspect);
+        a.scaleY = m;
+    }
+    a.opacity = float(getFieldNumber("alpha"));
+}
+
+void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth)
+{
+    switch (lua.lua_type(from, index)) {
+    case LUA_TBOOLEAN:
+        lua.lua_pushboolean(state, lua.lua_toboolean(from, index));
+        return;
+    case LUA_TNUMBER:
+        lua.lua_pushnumber(state, lua.lua_tonumber(from, index));
+        return;
+    case LUA_TSTRING:
+        lua.lua_pushstring(state, lua.lua_tolstring(from, index, nullptr));
+        return;
+    case LUA_TTABLE:
+        break;
+    default:
+        lua.lua_pushnil(state);
+        return;
+    }
+    if (depth >= 16) {
+        lua.lua_pushnil(state);
+        return;
+    }
+    lua.lua_createtable(state, 0, 0);
+    const int target = lua.lua_gettop(state);
+    lua.lua_pushnil(from);
+    while (lua.lua_next(from, index) != 0) {
+        const int key = lua.lua_gettop(from) - 1;
+        const int keyType = lua.lua_type(from, key);
+        if (keyType == LUA_TNUMBER || keyType == LUA_TSTRING || keyType == LUA_TBOOLEAN) {
+            copyValue(from, key, depth + 1);
+            copyValue(from, key + 1, depth + 1);
+            lua.lua_settable(state, target);
+        }
+        lua.pop(from, 1);
+    }
+}
+
+// Expression and table values come from the project: they are evaluated in a restricted
+// state of their own, with the run's obj fields, and only their value crosses over.
+void LuaInstance::setValueVariable(const std::string& left, const std::string& expression)
+{
+    if (!valueState) {
+        valueState = engine.createLuaStateRestricted();
+        std::swap(state, valueState);
+        try {
+            pushObjectFields();
+        } catch (...) {
+            std::swap(state, valueState);
+            throw;
+        }
+        std::swap(state, valueState);
+    }
+    const std::string chunk = "return " + expression;
+    int status = lua.luaL_loadstring(valueState, chunk.c_str());
+    if (status == 0) {
+        Platform::Fault fault;
+        if (!Platform::runGuarded([&] { status = lua.lua_pcall(valueState, 0, 1, 0); }, fault)) {
+            engine.markFaulted();
+            throw System::Exception::makeStructured("lua.pcall", "Plugin::LuaInstance::setScriptVariables",
+                System::Exception::toFaultRecord(fault));
+        }
+    }
+    if (status != 0) {
+        const char* text = lua.lua_tolstring(valueState, -1, nullptr);
+        const std::string message = text ? text : "(error object is not a string)";
+        logScriptError(message, chunk);
+        lua.lua_settop(valueState, 0);
+        throw std::runtime_error(message);
+    }
+    copyValue(valueState, lua.lua_gettop(valueState), 0);
+    lua.lua_settop(valueState, 0);
+    lua.lua_rawseti(state, 1, ++passedValues);
+    variablesPrefix += left + "=" + kValuesLocal + "[" + std::to_string(passedValues) + "];";
+}
+
+void LuaInstance::setScriptVariables()
+{
+    Effect::EffectBase& runEffect = getEffect();
+    variablesPrefix.clear();
+    passedValues = 0;
+    auto* script = dynamic_cast<Effect::ScriptEffect*>(&runEffect);
+    if (!script || script->scriptItems().empty())
+        return;
+    lua.lua_settop(state, 0);
+    lua.lua_createtable(state, 0, 0); // index 1: the values handed in
+    {
+        VariableAccessSection access(*this);
+        auto prefix = [&](const std::string& left, const std::string& value) {
+            variablesPrefix += left + "=" + (value.empty() ? "nil" : value) + ";";
+        };
+        // Texts never become source: they travel as values.
+        auto pass = [&](const std::string& left, const std::string& text) {
+            lua.lua_pushstring(state, text.c_str());
+            lua.lua_rawseti(state, 1, ++passedValues);
+            variablesPrefix += left + "=" + kValuesLocal + "[" + std::to_string(passedValues) + "];";
+        };
+        for (const auto& [key, item] : script->scriptItems()) {
+            const bool at = !key.empty() && key[0] == '@';
+            const std::string left = at ? key.substr(1) : key;
+            switch (item->kind) {
+            case Effect::kItemNumber: {
+                const double value = itemAs<Effect::EffectItemNumber>(*item).getCurrentValue(getRenderVideoTarget());
+                if (at)
+                    prefix(left, fixed(value));
+                else
+                    setFieldNumber(key.c_str(), value);
+                break;
+            }
+            case Effect::kItemCheck: {
+                const bool value = itemAs<Effect::EffectItemCheck>(*item).value;
+                if (at)
+                    prefix(left, value ? "true" : "false");
+                else
+                    setFieldBoolean(key.c_str(), value);
+                break;
+            }
+            case Effect::kItemCheckInteger: {
+                const bool value = itemAs<Effect::EffectItemCheck>(*item).value;
+                if (at)
+                    prefix(left, fixed(value ? 1 : 0));
+                else
+                    setFieldBoolean(key.c_str(), value);
+                break;
+            }
+            case Effect::kItemText:
+                pass(left, System::WideToUtf8(itemAs<Effect::EffectItemText>(*item).text));
+                break;
+            case Effect::kItemString:
+                pass(left, System::WideToUtf8(itemAs<Effect::EffectItemString>(*item).text));
+                break;
+            case Effect::kItemScriptValue:
+                setValueVariable(left, System::WideToUtf8(itemAs<Effect::EffectItemString>(*item).text));
+                break;
+            case Effect::kItemScriptTable:
+                setValueVariable(left, "{" + System::WideToUtf8(itemAs<Effect::EffectItemString>(*item).text) + "}");
+                break;
+            case Effect::kItemFile:
+                if (at)
+                    pass(left, System::WideToUtf8(itemAs<Effect::EffectItemFile>(*item).path));
+                break;
+            case Effect::kItemColor:
+            case Effect::kItemColorOptional:
+                if (at) {
+                    const auto& color = itemAs<Effect::EffectItemColor>(*item);
+                    if (item->kind == Effect::kItemColorOptional && color.unspecified)
+                        prefix(left, "nil");
+                    else
+                        prefix(left, std::to_string(color.red * 65536 + color.green * 256 + color.blue));
+                }
+                break;
+            case Effect::kItemSelect:
+                if (at)
+                    prefix(left, std::to_string(itemAs<Effect::EffectItemSelect>(*item).value));
+                break;
+            case Effect::kItemFont:
+            case Effect::kItemScriptFigure:
+                if (at)
+                    pass(left, item->toString());
+                break;
+            case Effect::kItemData:
+                break;
+            default:
+                throw System::Exception::make("Plugin::LuaInstance::setScriptVariables", "not implement.");
+            }
+        }
+    }
+    if (passedValues == 0) {
+        lua.lua_settop(state, 0);
+        return;
+    }
+    lua.setGlobal(state, kValues);
+    variablesPrefix = std::string("local ") + kValuesLocal + "=" + kValues + ";" + kValues + "=nil;" + variablesPrefix;
+}
+
+} // namespace Plugin

@@ -1,0 +1,103 @@
+// The GPU-side script functions through the real program: tarvok2-render draws a square
+// whose スクリプト制御 reads and writes its pixels, and the log keeps what the script printed.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "app/ProjectText.h"
+#include "app/RenderFixture.h"
+
+using TestSupport::object;
+using TestSupport::sceneHeader;
+
+namespace {
+
+class ScriptPixelRenderTest : public TestSupport::RenderFixture {};
+
+TEST_F(ScriptPixelRenderTest, AScriptReadsAndWritesItsObjectsPixels)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    // The green square is read, turned blue by a clear, and gets one red pixel at its centre.
+    const std::string script = "debug_print('size '..table.concat({obj.getpixel()}, ' '))\\n"
+                               "debug_print(table.concat({obj.getpixel(5, 5)}, ' '))\\n"
+                               "obj.clearbuffer('object', 0x0000ff)\\n"
+                               "obj.putpixel(20, 20, 0xff0000, 1)\\n"
+                               "obj.pixeloption('get', 'object')\\n"
+                               "debug_print(table.concat({obj.getpixel(0, 0)}, ' ')..' '..obj.getpixel(20, 20))\\n";
+    render(sceneHeader(64, 64)
+            + object(0, 0, 0, 0,
+                {"図形\n図形の種類=四角形\nサイズ=40\n色=00ff00", "スクリプト制御\nスクリプト=" + script, "標準描画"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("size 40 40"), std::string::npos) << log;
+    EXPECT_NE(log.find("65280 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("255 1 16711680"), std::string::npos) << log;
+
+    const QImage image = frame(0);
+    ASSERT_EQ(image.width(), 64);
+    EXPECT_EQ(image.pixelColor(12 + 2, 12 + 2), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(12 + 20, 12 + 20), QColor(255, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The columns of the frame's row that hold ink.
+std::vector<int> inkColumns(const QImage& image, int y)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 128)
+            columns.push_back(x);
+    return columns;
+}
+
+} // namespace
+
+TEST_F(ScriptPixelRenderTest, AnImageFileBecomesTheObjectImage)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    QImage picture(12, 6, QImage::Format_RGBA8888);
+    picture.fill(QColor(0, 0, 255));
+    const std::string file = (run.root / "blue.png").string();
+    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+    const std::string script = "local done = obj.copybuffer('obj', 'image:" + file + "')\\n"
+                               "debug_print(tostring(done)..' '..obj.w..' '..obj.h..' '..obj.getpixel(1, 1))\\n"
+                               "debug_print(tostring(obj.copybuffer('frm', 'image:" + file + ".missing')))";
+    render(sceneHeader(64, 64)
+            + object(0, 0, 0, 0, {"図形\n図形の種類=四角形\nサイズ=40\n色=00ff00", "スクリプト制御\nスクリプト=" + script, "標準描画"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("true 12 6 255"), std::string::npos) << log;
+    EXPECT_NE(log.find("] false"), std::string::npos) << log;
+    const QImage image = frame(0);
+    EXPECT_EQ(image.pixelColor(32, 32), QColor(0, 0, 255));
+    EXPECT_EQ(qAlpha(image.pixel(32, 24)), 0);
+}
+
+TEST_F(ScriptPixelRenderTest, AScriptDrawsItsObjectItselfOrIntoItsDrawingTarget)
+{
+    // Drawn twice by the script, left and right, and not again where it stands.
+    const std::string twice = "obj.draw(-20)\\nobj.draw(20, 0, 0, 1, 1)";
+    // Drawn into a 64 x 16 buffer 10 pixels right, which then becomes the object.
+    const std::string target = "obj.setoption('drawtarget', 'tempbuffer', 64, 16)\\nobj.draw(10)\\n"
+                               "obj.copybuffer('obj', 'tmp')";
+    render(sceneHeader(96, 64)
+            + object(0, 0, 0, 0, {"図形\n図形の種類=四角形\nサイズ=8\n色=ffffff", "スクリプト制御\nスクリプト=" + twice, "標準描画\nY=-16"})
+            + object(1, 1, 0, 0, {"図形\n図形の種類=四角形\nサイズ=8\n色=ffffff", "スクリプト制御\nスクリプト=" + target, "標準描画\nY=16"}),
+        0, 0);
+    const QImage image = frame(0);
+    std::vector<int> expected;
+    for (int x = 48 - 20 - 4; x < 48 - 20 + 4; ++x)
+        expected.push_back(x);
+    for (int x = 48 + 20 - 4; x < 48 + 20 + 4; ++x)
+        expected.push_back(x);
+    EXPECT_EQ(inkColumns(image, 32 - 16), expected);
+    std::vector<int> moved;
+    for (int x = 48 + 10 - 4; x < 48 + 10 + 4; ++x)
+        moved.push_back(x);
+    EXPECT_EQ(inkColumns(image, 32 + 16), moved);
+}

@@ -1,0 +1,190 @@
+// The engines: libraries, pool and restricted states, the error path and the global
+// functions, through real runs of both Lua libraries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ScriptTestSupport.h"
+#include "script/LuaBase.h"
+#include "script/LuaInstance.h"
+#include "script/LuaModule.h"
+
+using namespace ScriptTest;
+
+namespace {
+
+class ScriptEngineTest : public ::testing::TestWithParam<const char*> {
+protected:
+    std::optional<std::string> key() const { return std::string(GetParam()); }
+    LogCapture log;
+    Engines engines;
+    Stage stage;
+};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "|";
+    return text;
+}
+
+} // namespace
+
+TEST_P(ScriptEngineTest, GlobalFunctionsGiveTheirDocumentedValues)
+{
+    stage.run(R"(
+debug_print(OR(-1,0).." "..AND(-1,255).." "..XOR(1,1).." "..SHIFT(1,31).." "..SHIFT(-8,-1).." "..SHIFT(1,32))
+debug_print(RGB(300,-5,16).." "..HSV(120,100,100))
+debug_print(rand(1,6,-5,10).." "..rand(6,1,-5,10))
+debug_print(string.format("%.16g", rand1(-5,10)))
+local r, g, b = RGB(0xFF8000)
+debug_print(r.." "..g.." "..b.." "..OR(0x80000000,0).." "..SHIFT(0x40000000,1).." "..SHIFT(-1,-1))
+debug_print(string.format("%.3f %.3f", obj.interpolation(0.5, 0, 1, 2, 3), obj.interpolation(0.3, 0, 1, 1, 2)))
+local x0, y0, x1, y1 = rotation(1, 0, 0, 1, -1, 0, 0, -1, 2, 90)
+local function r(v) return math.floor(v * 1000 + 0.5) / 1000 + 0 end
+debug_print(r(x0).." "..r(y0).." "..r(x1).." "..r(y1).." "..select('#', rotation(1,2,3)))
+debug_print(tostring(rand(-9223372036854775807, 9223372036854775807, 3, 4) ~= nil))
+)", 0, key());
+    EXPECT_EQ(joined(log.scriptLines()),
+        "4294967295 255 0 -2147483648 -4 1|16711696 65280|4 4|0.5631049971561879|255 128 0 2147483648 "
+        "-2147483648 -1|1.500 1.000|0 2 -2 0 0|true|");
+}
+
+TEST_P(ScriptEngineTest, RunErrorsLogTheMessageWithTheLinesAroundIt)
+{
+    std::string text;
+    for (int line = 1; line <= 20; ++line)
+        text += line == 12 ? "error(\"boom\")\n" : "local v" + std::to_string(line) + " = " + std::to_string(line) + "\n";
+    stage.run(text, 0, key());
+    std::vector<std::string> lines = log.scriptLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "boom\r\n> local v11 = 11\r\n> error(\"boom\")\r\n> local v13 = 13");
+
+    stage.run("error(\"boom\", 0)", 0, key());
+    EXPECT_EQ(log.scriptLines(), std::vector<std::string>{"boom"});
+    // An error value that is not text still ends the run with a text.
+    stage.run("error({})", 0, key());
+    EXPECT_EQ(log.scriptLines(), std::vector<std::string>{"(error object is a table value)"});
+}
+
+TEST_P(ScriptEngineTest, ProjectLuaRunsRestrictedAndScriptFilesInPoolStates)
+{
+    const std::string probe = "debug_print(type(io)..' '..type(os)..' '..type(require)..' '..type(package)..' '.."
+                              "type(math.sin)..' '..type(obj.rand)..' '..type(dofile)..' '..type(loadfile))";
+    stage.run(probe, 0, key(), false);
+    stage.run(probe, 0, key(), true);
+    EXPECT_EQ(joined(log.scriptLines()),
+        "nil nil nil nil function function nil nil|table table function table function function function function|");
+
+    // Bytecode never loads in a restricted state, by either loader.
+    stage.run("local f = string.dump(function() return 1 end)\n"
+              "debug_print(tostring(loadstring(f))..' '..tostring(load(function() local p = f; f = nil; return p end))"
+              "..' '..tostring(loadstring('return 5')()))",
+        0, key(), false);
+    EXPECT_EQ(joined(log.scriptLines()), "nil nil 5|");
+
+    // Globals left by a trusted script are seen by the next one at the same level; a
+    // restricted run starts clean and leaves nothing behind.
+    stage.run("kept = 7", 0, key(), true);
+    stage.run("debug_print(tostring(kept)); left = 1", 0, key(), true);
+    stage.run("debug_print(tostring(kept)..' '..tostring(left)); gone = 1", 0, key(), false);
+    stage.run("debug_print(tostring(gone))", 0, key(), false);
+    EXPECT_EQ(joined(log.scriptLines()), "7|nil nil|nil|");
+}
+
+TEST_P(ScriptEngineTest, ThePoolHoldsFourNestedRuns)
+{
+    auto engine = std::dynamic_pointer_cast<Plugin::LuaBase>(Plugin::ScriptService::get()->findScriptPlugin(key()));
+    ASSERT_TRUE(engine);
+    std::vector<std::unique_ptr<Plugin::ScriptPluginInstance>> runs;
+    for (int i = 0; i < 4; ++i)
+        runs.push_back(engine->createEffectInstance(*stage.script, &stage.section, true));
+    EXPECT_EQ(engine->level, 4);
+    try {
+        engine->createEffectInstance(*stage.script, &stage.section, true);
+        ADD_FAILURE() << "a fifth nested run was made";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("lua recursive call limit exceeded."), std::string::npos);
+    }
+    // A restricted run does not take a level.
+    runs.push_back(engine->createEffectInstance(*stage.script, &stage.section, false));
+    runs.clear();
+    EXPECT_EQ(engine->level, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLibraries, ScriptEngineTest, ::testing::Values("lua", "luaJIT"));
+
+TEST(ScriptServiceTest, KeysCompareExactlyAndTheDefaultIsLuaJit)
+{
+    Engines engines;
+    auto* service = Plugin::ScriptService::get();
+    EXPECT_EQ(service->findScriptPlugin(std::nullopt)->name, u"LuaJIT2.1");
+    EXPECT_EQ(service->findScriptPlugin(std::string("lua"))->name, u"Lua5.1.4");
+    try {
+        service->findScriptPlugin(std::string("LuaJIT"));
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("not found script plugin."), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("LuaJIT"), std::string::npos);
+    }
+}
+
+TEST(ScriptServiceTest, AMissingLibraryFailsOnlyItsOwnRuns)
+{
+    LogCapture log;
+    Engines engines;
+    Stage stage;
+    // Only the Lua 5.1 library can be found.
+    const std::string folder = ::testing::TempDir() + "/lua-only";
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder + "/liblua5.1.so.0");
+    std::filesystem::create_symlink("/usr/lib/x86_64-linux-gnu/liblua5.1.so.0", folder + "/liblua5.1.so.0");
+    Plugin::LuaModule::setSearchFolders({folder});
+    stage.run("debug_print('jit')", 0, std::nullopt);
+    stage.run("debug_print('plain')", 0, std::string("lua"));
+    Plugin::LuaModule::setSearchFolders({});
+    std::string warnings;
+    std::vector<std::string> script;
+    for (const LogLine& line : log.take()) {
+        if (line.type == std::string("WARN"))
+            warnings += line.text + "|";
+        if (line.type == std::string("SCRIPT"))
+            script.push_back(line.text);
+    }
+    EXPECT_NE(warnings.find("LoadLibrary() failed"), std::string::npos) << warnings;
+    EXPECT_EQ(script, std::vector<std::string>{"plain"});
+}
+
+TEST(ScriptServiceTest, AMissingFunctionReleasesTheLibrary)
+{
+    LogCapture log;
+    Plugin::LuaModule module;
+    // A library that is no Lua at all.
+    const std::string folder = ::testing::TempDir() + "/lua-none";
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder + "/liblua5.1.so.0");
+    std::filesystem::create_symlink("/usr/lib/x86_64-linux-gnu/libz.so.1", folder + "/liblua5.1.so.0");
+    Plugin::LuaModule::setSearchFolders({folder});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            module.loadModule("liblua5.1.so.0");
+            ADD_FAILURE();
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("GetProcAddress"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(module.isLoaded());
+        EXPECT_EQ(module.lua_call, nullptr);
+        EXPECT_EQ(module.luaL_checknumber, nullptr);
+    }
+    Plugin::LuaModule::setSearchFolders({});
+}
+
+TEST(ScriptErrorTextTest, LinesAreTakenFromTheChunk)
+{
+    const std::string chunk = "a\r\nb\rc\nd\ne";
+    EXPECT_EQ(Plugin::LuaInstance::formatScriptError("[string \"x\"]:1: bad", chunk), u"bad\r\n> a\r\n> b\r\n> c");
+    EXPECT_EQ(Plugin::LuaInstance::formatScriptError("[string \"x\"]:4: bad", chunk), u"bad\r\n> c\r\n> d\r\n> e");
+    EXPECT_EQ(Plugin::LuaInstance::formatScriptError("plain text", chunk), u"plain text");
+    EXPECT_EQ(Plugin::LuaInstance::formatScriptError("[string \"x\"]:q: bad", chunk), u"[string \"x\"]:q: bad");
+}

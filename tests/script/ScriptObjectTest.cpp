@@ -1,0 +1,142 @@
+// What a script sees of its object and run, and what it changes: the obj fields, the
+// script variables, the queries and the drawing options.
+#include <gtest/gtest.h>
+
+#include "ScriptTestSupport.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemString.h"
+#include "effect/EffectItemText.h"
+#include "effect/ScriptMovement.h"
+
+using namespace ScriptTest;
+
+namespace {
+
+class ScriptObjectTest : public ::testing::Test {
+protected:
+    std::string run(const std::string& text, int32_t frame = 0, bool trusted = true)
+    {
+        stage.run(text, frame, std::nullopt, trusted);
+        std::string out;
+        for (const LogLine& line : log.take())
+            if (line.type == std::string("SCRIPT") || line.type == std::string("WARN"))
+                out += line.text + "|";
+        return out;
+    }
+
+    LogCapture log;
+    Engines engines;
+    Stage stage{100};
+};
+
+} // namespace
+
+TEST_F(ScriptObjectTest, FieldsDescribeTheObjectAndItsTime)
+{
+    stage.scene.videoRate = 30000;
+    stage.scene.videoScale = 1001;
+    stage.object->start = 100;
+    stage.object->end = 199;
+    stage.object->layer = 2;
+    EXPECT_EQ(run("debug_print(obj.w..' '..obj.h..' '..obj.frame..' '..obj.totalframe..' '..string.format('%.4f', obj.time)"
+                  "..' '..obj.layer..' '..obj.index..' '..obj.num..' '..obj.zoom..' '..obj.alpha)",
+                  130),
+        "0 0 30 100 1.0010 3 0 1 1 1|");
+}
+
+TEST_F(ScriptObjectTest, ZoomAndAspectReadBackAroundTheLargerFactor)
+{
+    stage.section.state = {};
+    auto runAt = [&](const std::string& text, float x, float y, float z) {
+        stage.script->setText(text, std::nullopt, true);
+        stage.section = Render::RenderSection(&stage.scene, 0);
+        stage.section.setObject(stage.object);
+        stage.section.state.scaleX = x;
+        stage.section.state.scaleY = y;
+        stage.section.state.scaleZ = z;
+        std::unique_ptr<Media::ResourceBuffer> none;
+        stage.script->runScript(stage.section, none);
+        const auto& s = stage.section.state;
+        return std::to_string(s.scaleX) + " " + std::to_string(s.scaleY) + " " + std::to_string(s.scaleZ);
+    };
+    EXPECT_EQ(runAt("debug_print(obj.zoom..' '..obj.aspect)", 1, 2, 1), "1.000000 2.000000 1.000000");
+    EXPECT_EQ(log.scriptLines(), std::vector<std::string>{"2 0.5"});
+    EXPECT_EQ(runAt("obj.zoom = 0", 1, 1, 1), "0.000000 0.000000 0.000000");
+    EXPECT_EQ(runAt("obj.zoom = 1", 0, 0, 0), "1.000000 1.000000 0.000000");
+    EXPECT_EQ(runAt("obj.aspect = -1", 1, 1, 1), "1.000000 0.000000 1.000000");
+}
+
+TEST_F(ScriptObjectTest, VariablesReachTheScriptAsValuesNeverAsSource)
+{
+    stage.declare("--track@size:大きさ,0,500,100\n--check@flag:旗,2\n--color@col:色,nil\n"
+                  "--text@msg:文,x;\n--param:e=1+1;t={1,2};\n");
+    auto* text = dynamic_cast<Effect::EffectItemText*>(stage.script->findScriptItem("@local msg"));
+    ASSERT_TRUE(text);
+    text->text = u"a\"b\r\nc\\d]]..os.exit()--";
+    EXPECT_EQ(run("debug_print(size..' '..tostring(flag)..' '..tostring(col)..' '..e..' '..#t..' '..msg)"),
+        "100 1 nil 2 2 a\"b\r\nc\\d]]..os.exit()--|");
+
+    // Expression values from a project are evaluated where the script's libraries are not.
+    auto* value = dynamic_cast<Effect::EffectItemString*>(stage.script->findScriptItem("e"));
+    ASSERT_TRUE(value);
+    value->text = u"type(io)..type(os)..type(obj.w)";
+    EXPECT_EQ(run("debug_print(e)"), "nilnilnumber|");
+    value->text = u"os.exit(3)";
+    const std::string failed = run("debug_print('ran')");
+    EXPECT_NE(failed.find("attempt to index global 'os'"), std::string::npos) << failed;
+    EXPECT_EQ(failed.find("ran"), std::string::npos);
+}
+
+TEST_F(ScriptObjectTest, QueriesAndOptions)
+{
+    EXPECT_EQ(run("local w, h = obj.getinfo('image_max')\n"
+                  "debug_print(w..' '..h..' '..obj.getinfo('version')..' '..tostring(obj.getinfo('saving'))"
+                  "..' '..obj.getoption('section_num')..' '..tostring(obj.getoption('gui'))"
+                  "..' '..string.format('%.2f', obj.getvalue('time')))",
+                  15),
+        "16384 16384 2001900 false 1 false 0.50|");
+    EXPECT_NE(run("obj.getinfo('Clock')").find("invalid get info name"), std::string::npos);
+    run("obj.setoption('blend', 99)");
+    EXPECT_EQ(stage.section.state.blendMode, 23);
+    run("obj.setoption('blend', 'overlay')");
+    EXPECT_EQ(stage.section.state.blendMode, 5);
+    EXPECT_NE(run("obj.setoption('blend', 'nope')").find("invalid blend type"), std::string::npos);
+    EXPECT_EQ(run("obj.setoption('sparkle', 1)"), "invalid set option name=sparkle|");
+    EXPECT_NE(run("obj.getpoint(0)").find("not movement script."), std::string::npos);
+    EXPECT_NE(run("obj.filter()").find("unsupported"), std::string::npos);
+}
+
+TEST_F(ScriptObjectTest, MovementScriptsReturnTheirFirstValue)
+{
+    Effect::ScriptMovement movement(u"move");
+    movement.script.engine = Plugin::ScriptService::get()->findScriptPlugin(std::nullopt);
+    Effect::EffectItemNumber item(nullptr, u"X", 0, -100, 100, 1);
+    item.values = {3, 7};
+    Effect::ObjectFrame frame;
+    frame.end = 9;
+    auto value = [&](const std::string& text) {
+        movement.script.text = text;
+        return movement.getValue(item, frame.sectionTime(0), frame);
+    };
+    EXPECT_EQ(value("return '3'"), 3);
+    EXPECT_EQ(value("local x = 1"), 0);
+    EXPECT_EQ(value("return obj.getpoint(1) + obj.getpoint('num')"), 9);
+    EXPECT_EQ(value("return obj.getinfo('script_path') == '/' and 1 or 2"), 1);
+    EXPECT_EQ(value("obj.load('plane', 1, 1)"), 0);
+    bool refused = false;
+    for (const LogLine& line : log.take())
+        refused = refused || line.text.find("not effect script.") != std::string::npos;
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(ScriptObjectTest, AnchorsNeedTheTracksTheyStandFor)
+{
+    stage.declare("--track0:X,-100,100,0\n");
+    EXPECT_NE(run("obj.setanchor('track', 2)").find("invalid track name"), std::string::npos);
+    stage.declare("--track0:X,-100,100,0\n--track1:Y,-100,100,0\n");
+    stage.script->getTrackItem(1)->values = {1, 2, 3};
+    EXPECT_EQ(run("debug_print(obj.setanchor('track', 0, 'line')..' '..obj.setanchor({1, 2}, 3, 'color'))"), "3 3|");
+    // Without a picture, obj.effect leaves everything as it is.
+    EXPECT_EQ(run("obj.ox = 5; obj.effect('ぼかし'); debug_print(obj.ox..' '..select('#', obj.getaudio(nil, 'x', 'pcm', 0)))"),
+        "5 0|");
+}
