@@ -114,8 +114,9 @@ protected:
     }
     static void mouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton)
     {
+        // The pane's coordinates start below the main window's menu bar.
         const auto& r = pane().clientRect;
-        const QPointF p(r.x + x, r.y + y);
+        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
         QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(widget(), &e);
     }

@@ -95,8 +95,9 @@ public:
     static void mouseOnRows(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        // The pane's coordinates start below the main window's menu bar.
         const auto& r = rows().fullRect;
-        const QPointF p(r.x + x, r.y + y);
+        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
         QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
         QCoreApplication::sendEvent(widget(), &e);
     }
