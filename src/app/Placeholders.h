@@ -13,15 +13,8 @@
 #include "window/WindowMouseService.h"
 
 namespace Plugin {
-struct ModuleService : System::Service<ModuleService> {
-    void loadTrustList() {}
-    void saveTrustList() {}
-};
 struct FilterPluginService : System::Service<FilterPluginService> {};
 struct ScriptModuleService : System::Service<ScriptModuleService> {};
-struct CommonPluginService : System::Service<CommonPluginService> {};
-// The per-plugin log handles; empty until plugins load.
-struct LogHandleRegistry : System::Service<LogHandleRegistry> {};
 } // namespace Plugin
 
 namespace Component {

@@ -21,7 +21,10 @@
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
 #include "platform/ui/KeyMap.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
+#include "plugin/PluginLogger.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
 #include "script/ScriptEngineBinding.h"
@@ -123,7 +126,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Window::WindowMouseService> mouseService;
     ServiceHolder<Window::WindowService> windowService;
     windowService->footer().setProgress(u"Initializing...", u"", 0.0f);
-    ServiceHolder<Plugin::LogHandleRegistry> pluginLogHandles;
+    ServiceHolder<Plugin::LogHandleList> pluginLogHandles;
     ServiceHolder<Plugin::InputService> inputService;
     ServiceHolder<Plugin::OutputService> outputService;
     ServiceHolder<Plugin::ScriptService> scriptService;
@@ -139,6 +142,11 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::ScriptModuleService> scriptModuleService;
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;
     ServiceHolder<Cache::CacheService> cacheService;
+    // Script files of the script folder are read only when the trust list accepts them.
+    Effect::EffectService::setScriptTrust([&moduleService](const std::u16string& name, const std::u16string* sub) {
+        return moduleService->confirmTrustModule(name, sub ? *sub : std::u16string(), false);
+    });
+    Binding scriptTrust([] { Effect::EffectService::setScriptTrust({}); });
     ServiceHolder<Effect::EffectService> effectService{builtinEffects()};
     Binding presetColors = bindPresetColors(effectService->palettes());
     Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
@@ -201,11 +209,11 @@ void runServices(const std::function<void()>& afterStartup)
     renderService->stop();
 }
 
+// The running program's own file, whatever its path: no shell and no length limit.
 void relaunch()
 {
-    const std::string self = Platform::executablePath();
-    if (!Platform::spawnDetached(self, {"-restart"}))
-        System::Log::error("App::runProgram", "restart failed. (%s)", self.c_str());
+    if (!Platform::spawnDetached("/proc/self/exe", {"-restart"}))
+        System::Log::error("App::runProgram", "restart failed. (%s)", Platform::executablePath().c_str());
 }
 
 } // namespace

@@ -16,9 +16,11 @@ public:
         writerGate.wait(guard, [this] { return !writing && readers == 0; });
         --waitingWriters;
         writing = true;
+        ++heldCount();
     }
     void unlock()
     {
+        --heldCount();
         {
             std::lock_guard guard(mutex);
             writing = false;
@@ -31,9 +33,11 @@ public:
         std::unique_lock guard(mutex);
         readerGate.wait(guard, [this] { return !writing && waitingWriters == 0; });
         ++readers;
+        ++heldCount();
     }
     void unlock_shared()
     {
+        --heldCount();
         bool last;
         {
             std::lock_guard guard(mutex);
@@ -43,7 +47,17 @@ public:
             writerGate.notify_one();
     }
 
+    // Whether the calling thread holds some edit lock, shared or exclusive: code that is
+    // about to wait for the main thread asks first, as the main thread may need the lock.
+    static bool heldByThisThread() { return heldCount() > 0; }
+
 private:
+    static int& heldCount()
+    {
+        thread_local int count = 0;
+        return count;
+    }
+
     std::mutex mutex;
     std::condition_variable writerGate;
     std::condition_variable readerGate;

@@ -577,6 +577,8 @@ IniFile::Save::Save(const std::u16string& path)
     file.open(path, File::kWrite);
 }
 
+IniFile::Save::Save() = default;
+
 IniFile::Save::~Save()
 {
     // Without finish() the temporary file goes and the target stays as it was.
@@ -609,7 +611,7 @@ void IniFile::Save::writeValue(std::string_view key, std::string_view text)
     buffer += text;
     buffer += "\r\n";
     // Large documents (projects) go out in pieces.
-    if (buffer.size() >= (1u << 20)) {
+    if (file.isOpen() && buffer.size() >= (1u << 20)) {
         file.write(buffer);
         buffer.clear();
     }
@@ -622,6 +624,8 @@ void IniFile::Save::writeValue(std::string_view key, std::u16string_view text)
 
 void IniFile::Save::finish()
 {
+    if (!file.isOpen())
+        return;
     file.write(buffer);
     buffer.clear();
     file.commit();

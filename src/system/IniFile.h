@@ -168,7 +168,10 @@ public:
     class Save {
     public:
         explicit Save(const std::u16string& path);
+        // Into memory: nothing is written; text() holds the document.
+        Save();
         ~Save();
+        const std::string& text() const { return buffer; }
         void writeSection(std::string_view name);
         void writeValue(std::string_view key, std::string_view text);
         void writeValue(std::string_view key, std::u16string_view text);

@@ -1,57 +1,61 @@
 #include "platform/os/SharedLibrary.h"
 
-#include <cerrno>
 #include <dlfcn.h>
-#include <sys/stat.h>
+#include <mutex>
 
 namespace Platform {
+namespace {
 
-void* openLibrary(const std::string& path, std::string& error, int& code)
+// dlerror's text belongs to the thread but is overwritten by the next call of any dl
+// function; one lock keeps each call and its text together.
+std::mutex& loaderMutex()
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        code = errno ? errno : ENOENT;
-        error = path + ": not found";
-        return nullptr;
-    }
-    ::dlerror();
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* text = ::dlerror();
-        error = text ? text : path + ": cannot be loaded";
-        code = ENOEXEC;
-    }
-    return handle;
+    static std::mutex mutex;
+    return mutex;
 }
 
-void* openFirstLibrary(const std::vector<std::string>& candidates, std::string& error, int& code)
+std::string lastError()
 {
-    error.clear();
-    code = ENOENT;
-    for (const std::string& path : candidates) {
-        std::string reason;
-        int reasonCode = 0;
-        if (void* handle = openLibrary(path, reason, reasonCode))
-            return handle;
-        if (reasonCode != ENOENT)
-            code = reasonCode;
-        error += (error.empty() ? "" : "; ") + reason;
-    }
-    return nullptr;
+    const char* text = dlerror();
+    return text ? text : "unknown error";
+}
+
+} // namespace
+
+void* openLibrary(const std::string& path, std::string& error)
+{
+    std::lock_guard lock(loaderMutex());
+    dlerror();
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        error = lastError();
+    return library;
 }
 
 void* findSymbol(void* library, const char* name)
 {
-    return library ? ::dlsym(library, name) : nullptr;
+    if (!library || !name)
+        return nullptr;
+    std::lock_guard lock(loaderMutex());
+    return dlsym(library, name);
 }
 
 bool closeLibrary(void* library, std::string& error)
 {
-    if (::dlclose(library) == 0)
+    std::lock_guard lock(loaderMutex());
+    dlerror();
+    if (dlclose(library) == 0)
         return true;
-    const char* text = ::dlerror();
-    error = text ? text : "dlclose failed";
+    error = lastError();
     return false;
+}
+
+std::string modulePathOf(const void* address)
+{
+    Dl_info info{};
+    if (!address || dladdr(address, &info) == 0 || !info.dli_fname)
+        return {};
+    return info.dli_fname;
 }
 
 } // namespace Platform

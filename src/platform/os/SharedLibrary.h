@@ -1,19 +1,19 @@
 #pragma once
-// Loading shared libraries by absolute path and finding their symbols: the one place that
-// calls the dynamic loader. Libraries load with local symbol binding, so two libraries that
-// export the same names (two Lua builds) never see each other's symbols.
+// Loading plugin libraries: dlopen on absolute paths, every symbol bound at load
+// (RTLD_NOW) and kept private to the library (RTLD_LOCAL), so that one plugin's names never
+// satisfy another's.
 #include <string>
-#include <vector>
 
 namespace Platform {
 
-// The handle, or null with error filled (the loader's text, and an errno-style code:
-// ENOENT when no candidate exists).
-void* openLibrary(const std::string& path, std::string& error, int& code);
-// The first candidate that loads; every failure's text is joined into error.
-void* openFirstLibrary(const std::vector<std::string>& candidates, std::string& error, int& code);
+// The library's handle, or null with the loader's text in error.
+void* openLibrary(const std::string& path, std::string& error);
+// An exported symbol, or null.
 void* findSymbol(void* library, const char* name);
-// False with error filled when the loader refuses.
+// False with the loader's text in error.
 bool closeLibrary(void* library, std::string& error);
+// The path of the loaded file (library or program) whose image holds the address, or
+// empty.
+std::string modulePathOf(const void* address);
 
 } // namespace Platform

@@ -1,0 +1,56 @@
+#include "platform/ui/ForeignWindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/ui/TopWindow.h"
+
+namespace Platform {
+
+// Watched: the main window deletes its children when it goes first.
+struct ForeignWindow::Container {
+    QPointer<QWidget> widget;
+};
+
+ForeignWindow::ForeignWindow(std::unique_ptr<Container> container) : container(std::move(container)) {}
+
+std::unique_ptr<ForeignWindow> ForeignWindow::adopt(uintptr_t id)
+{
+    if (id == 0 || QGuiApplication::platformName() != QLatin1String("xcb") || !mainWidget())
+        return nullptr;
+    QWindow* window = QWindow::fromWinId(static_cast<WId>(id));
+    if (!window)
+        return nullptr;
+    auto container = std::make_unique<Container>();
+    container->widget = QWidget::createWindowContainer(window, mainWidget());
+    container->widget->hide();
+    return std::unique_ptr<ForeignWindow>(new ForeignWindow(std::move(container)));
+}
+
+ForeignWindow::~ForeignWindow()
+{
+    if (container->widget)
+        delete container->widget.data();
+}
+
+void ForeignWindow::show(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!container->widget)
+        return;
+    container->widget->setGeometry(x, y, width, height);
+    if (!shown) {
+        container->widget->show();
+        shown = true;
+    }
+}
+
+void ForeignWindow::hide()
+{
+    if (container->widget)
+        container->widget->hide();
+    shown = false;
+}
+
+} // namespace Platform

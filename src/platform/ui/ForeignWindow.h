@@ -1,0 +1,31 @@
+#pragma once
+// A window of another program or library (an X11 window id) shown inside the main window,
+// at a rectangle of its client area. Only the X11 window system can do this; elsewhere no
+// window is adopted.
+#include <cstdint>
+#include <memory>
+
+namespace Platform {
+
+class ForeignWindow {
+public:
+    // Null when the window system cannot embed other programs' windows or id is 0.
+    static std::unique_ptr<ForeignWindow> adopt(uintptr_t id);
+    ~ForeignWindow();
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+    // Shows the window at a rectangle of the main window's client area, or moves it there.
+    void show(int32_t x, int32_t y, int32_t width, int32_t height);
+    void hide();
+    bool isShown() const { return shown; }
+
+private:
+    struct Container;
+    explicit ForeignWindow(std::unique_ptr<Container> container);
+
+    std::unique_ptr<Container> container;
+    bool shown = false;
+};
+
+} // namespace Platform

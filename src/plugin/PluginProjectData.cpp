@@ -1,0 +1,155 @@
+#include "plugin/PluginProjectData.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "edit/EditService.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/PluginLibrary.h"
+#include "system/Exception.h"
+#include "system/Log.h"
+
+namespace Plugin::PluginProjectData {
+namespace {
+
+constexpr int kMaxBinarySize = 4096;
+
+using ValueMap = std::map<std::string, std::string>;
+
+ValueMap* currentValues(bool create)
+{
+    auto* edit = Edit::EditService::get();
+    if (!edit)
+        return nullptr;
+    auto& settings = edit->getProject().pluginSettings;
+    const std::string& plugin = CommonPlugin::currentProjectPlugin;
+    if (create)
+        return &settings[plugin];
+    auto found = settings.find(plugin);
+    return found == settings.end() ? nullptr : &found->second;
+}
+
+bool checkKey(const char* key, const char* place)
+{
+    if (isAcceptableKey(key))
+        return true;
+    System::Log::warn(place, "invalid key refused");
+    return false;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+const char* getParamString(const char* key) noexcept
+{
+    return hostFunction<const char*>("Plugin::CommonPlugin::getParamString", nullptr, [&]() -> const char* {
+        if (!checkKey(key, "Plugin::CommonPlugin::getParamString"))
+            return nullptr;
+        ValueMap* values = currentValues(false);
+        if (!values)
+            return nullptr;
+        auto found = values->find(key);
+        return found == values->end() ? nullptr : found->second.c_str();
+    });
+}
+
+void setParamString(const char* key, const char* value) noexcept
+{
+    constexpr const char* kPlace = "Plugin::CommonPlugin::setParamString";
+    hostProcedure(kPlace, [&] {
+        if (!checkKey(key, kPlace))
+            return;
+        if (!isAcceptableValue(value)) {
+            System::Log::warn(kPlace, "invalid value refused [%s]", key);
+            return;
+        }
+        if (ValueMap* values = currentValues(true))
+            (*values)[key] = value;
+    });
+}
+
+bool getParamBinary(const char* key, void* buffer, int size) noexcept
+{
+    constexpr const char* kPlace = "Plugin::CommonPlugin::getParamBinary";
+    return hostFunction(kPlace, false, [&] {
+        if (size < 0 || (size > 0 && !buffer)) {
+            System::Log::warn(kPlace, "invalid buffer refused");
+            return false;
+        }
+        const char* text = getParamString(key);
+        if (!text || std::strlen(text) != size_t(size) * 2)
+            return false;
+        auto* bytes = static_cast<unsigned char*>(buffer);
+        for (int i = 0; i < size; ++i) {
+            // Reading stops at the first character that is no digit: a pair must start
+            // with one, its second character may end the number early.
+            const int high = hexDigit(text[2 * i]);
+            if (high < 0) {
+                System::Log::warn(kPlace, "invalid hex format");
+                return false;
+            }
+            const int low = hexDigit(text[2 * i + 1]);
+            bytes[i] = static_cast<unsigned char>(low < 0 ? high : high * 16 + low);
+        }
+        return true;
+    });
+}
+
+void setParamBinary(const char* key, const void* data, int size) noexcept
+{
+    constexpr const char* kPlace = "Plugin::CommonPlugin::setParamBinary";
+    hostProcedure(kPlace, [&] {
+        if (size > kMaxBinarySize)
+            throw System::Exception::make(kPlace, "invalid binary size");
+        if (size < 0 || (size > 0 && !data)) {
+            System::Log::warn(kPlace, "invalid data refused");
+            return;
+        }
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string text(size_t(size) * 2, '0');
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (int i = 0; i < size; ++i) {
+            text[2 * size_t(i)] = kDigits[bytes[i] >> 4];
+            text[2 * size_t(i) + 1] = kDigits[bytes[i] & 15];
+        }
+        setParamString(key, text.c_str());
+    });
+}
+
+void clearParams() noexcept
+{
+    hostProcedure("Plugin::CommonPlugin::clearParams", [] {
+        if (auto* edit = Edit::EditService::get())
+            edit->getProject().pluginSettings.erase(CommonPlugin::currentProjectPlugin);
+    });
+}
+
+} // namespace
+
+bool isAcceptableKey(const char* key)
+{
+    if (!key || !*key || *key == '[' || *key == ';')
+        return false;
+    return std::strpbrk(key, "\r\n=") == nullptr;
+}
+
+bool isAcceptableValue(const char* value)
+{
+    return value && std::strpbrk(value, "\r\n") == nullptr;
+}
+
+PROJECT_FILE table()
+{
+    return {&getParamString, &setParamString, &getParamBinary, &setParamBinary, &clearParams};
+}
+
+} // namespace Plugin::PluginProjectData
