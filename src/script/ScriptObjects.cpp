@@ -28,20 +28,6 @@ constexpr int kWorkingFormat = 10; // half-float RGBA
 constexpr int64_t kMaxSide = 16384;
 constexpr char kTempBuffer[] = "tempbuffer";
 
-std::u16string scriptName(const ScriptPluginInstance& run)
-{
-    return run.source ? run.source->name : std::u16string();
-}
-
-// A file name relative to the script's folder unless it is absolute.
-std::u16string scriptFile(const ScriptPluginInstance& run, std::string_view name)
-{
-    std::u16string path = System::Utf8ToWide(name);
-    if (!path.empty() && path[0] != u'/' && path.find(u":\\") == std::u16string::npos && run.source)
-        path = run.source->folder + u"/" + path;
-    return path;
-}
-
 std::unique_ptr<Media::ResourceBuffer> plane(int64_t width, int64_t height, const float rgba[4])
 {
     auto image = Media::ResourceBuffer::create(uint32_t(std::min(width, kMaxSide)), uint32_t(std::min(height, kMaxSide)),
@@ -95,7 +81,7 @@ int loadImage(ScriptCall& call, int first)
     if (name.empty())
         return 0;
     Cache::CacheService* caches = Cache::CacheService::get();
-    run.setVideoBuffer(caches ? caches->getVramCache().getImageCopy(scriptFile(run, name)) : nullptr);
+    run.setVideoBuffer(caches ? caches->getVramCache().getImageCopy(scriptFilePath(run, name)) : nullptr);
     return 0;
 }
 
@@ -111,7 +97,7 @@ int loadFramebuffer(ScriptCall& call, int first)
     if (after >= 4) {
         const Region r = clampRegion(call, first, frame->getWidth(), frame->getHeight());
         if (r.w == 0 || r.h == 0) {
-            System::Log::script(scriptName(run), "invalid framebuffer range");
+            System::Log::script(scriptNameOf(run), "invalid framebuffer range");
             return 0;
         }
         std::unique_ptr<Media::ResourceBuffer> whole = frame->copyToResourceBuffer(copy);
@@ -139,7 +125,7 @@ int loadTempbuffer(ScriptCall& call, int first)
     if (call.count() >= first) {
         r = clampRegion(call, first, temp->getWidth(), temp->getHeight());
         if (r.w == 0 || r.h == 0) {
-            System::Log::script(scriptName(run), "invalid tempbuffer range");
+            System::Log::script(scriptNameOf(run), "invalid tempbuffer range");
             return 0;
         }
     }
@@ -215,7 +201,7 @@ int load(ScriptCall& call)
             loader = loadImage;
     }
     if (!loader) {
-        System::Log::script(scriptName(run), "obj.load: \"%.*s\" is not supported", int(kind.size()), kind.data());
+        System::Log::script(scriptNameOf(run), "obj.load: \"%.*s\" is not supported", int(kind.size()), kind.data());
         return 0;
     }
     Render::RenderSection& section = run.getRenderVideoTarget();
@@ -345,7 +331,7 @@ int setoption(ScriptCall& call)
     }
     if (name == "antialias" || name == "shadow")
         return 0;
-    System::Log::script(scriptName(run), "invalid set option name=%.*s", int(name.size()), name.data());
+    System::Log::script(scriptNameOf(run), "invalid set option name=%.*s", int(name.size()), name.data());
     return 0;
 }
 
