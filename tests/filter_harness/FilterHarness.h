@@ -15,6 +15,7 @@
 #include "effect/EffectBase.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
+#include "render/ResourceCache.h"
 #include "system/IniFile.h"
 
 namespace FilterHarness {
@@ -93,6 +94,8 @@ private:
     Edit::Scene scene_{0, 0};
     Edit::ObjectRef object;
     Render::RenderSection section_;
+    // The frame's named buffers (scripts keep their temporary buffer there).
+    Render::ResourceCache cache_{int64_t(1) << 28};
     int32_t frame_ = 0;
     int32_t length_ = 100;
 };

@@ -132,4 +132,38 @@ TEST_P(ScriptRunnerTest, AScriptErrorLogsItsLinesAndThePictureGoesOn)
         << result.err;
 }
 
+TEST_P(ScriptRunnerTest, ObjectLoadGivesTheObjectNewPictures)
+{
+    const std::string script = "obj.load('plane', 20000, 2)\\n"
+                               "debug_print(obj.w..' '..obj.h)\\n"
+                               "obj.ox = 9; obj.load('plane', 0, 100)\\n"
+                               "debug_print(obj.w..' '..obj.ox)\\n"
+                               "debug_print(tostring(select(2, pcall(obj.load, 'tempbuffer'))))\\n"
+                               "obj.setoption('drawtarget', 'tempbuffer', 200, 100)\\n"
+                               "obj.load('tempbuffer')\\n"
+                               "debug_print(obj.w..' '..obj.h)\\n"
+                               "obj.load('tempbuffer', 10, 10, 0, 5)\\n"
+                               "obj.load('円', 0xff0000, 50)\\n"
+                               "debug_print(obj.w..' '..obj.h)\\n"
+                               "obj.load('figure', '無い図形')\\n";
+    const ToolRun result = run("[0]\neffect.name=スクリプト制御\nスクリプト=" + script + "\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string expected = "スクリプト制御: 16384 2\n"
+                                 "スクリプト制御: 0 0\n"
+                                 "スクリプト制御: tempbuffer not exist\n"
+                                 "スクリプト制御: 200 100\n"
+                                 "スクリプト制御: invalid tempbuffer range\n"
+                                 "スクリプト制御: 50 50\n"
+                                 "スクリプト制御: figure not exist";
+    EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+}
+
+TEST_P(ScriptRunnerTest, ObjectLoadDrawsText)
+{
+    const ToolRun result = run("[0]\neffect.name=スクリプト制御\nスクリプト=setfont('', 32, 3, 0xff0000, 0)\\n"
+                               "obj.load('text', 'A')\\ndebug_print(tostring(obj.w > 10 and obj.h > 10))\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("スクリプト制御: true"), std::string::npos) << result.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ScriptRunnerTest, ::testing::Values("C.UTF-8", "de_DE.UTF-8"));
