@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
+#include <thread>
 
 #include "ScriptTestSupport.h"
 #include "script/LuaBase.h"
@@ -187,4 +189,48 @@ TEST(ScriptErrorTextTest, LinesAreTakenFromTheChunk)
     EXPECT_EQ(Plugin::LuaInstance::formatScriptError("[string \"x\"]:4: bad", chunk), u"bad\r\n> c\r\n> d\r\n> e");
     EXPECT_EQ(Plugin::LuaInstance::formatScriptError("plain text", chunk), u"plain text");
     EXPECT_EQ(Plugin::LuaInstance::formatScriptError("[string \"x\"]:q: bad", chunk), u"[string \"x\"]:q: bad");
+}
+
+TEST_P(ScriptEngineTest, AScriptThatReplacesItsTablesEndsCleanly)
+{
+    // A replaced package table is left alone; the run goes on.
+    stage.run("package = 5", 0, key(), true);
+    stage.run("debug_print(type(package))", 0, key(), true);
+    EXPECT_EQ(log.scriptLines(), std::vector<std::string>{"number"});
+    // Without its obj table a state cannot run effect scripts any more: each run says so.
+    stage.run("obj = nil", 0, key(), true);
+    stage.run("debug_print('never')", 0, key(), true);
+    std::string warnings;
+    for (const LogLine& line : log.take())
+        warnings += line.type + ":" + line.text + "|";
+    EXPECT_NE(warnings.find("obj table not defined"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("never"), std::string::npos) << warnings;
+}
+
+TEST(ScriptThreadTest, RunsOfTheTwoEnginesOnTwoThreadsKeepTheirOwnRun)
+{
+    LogCapture log;
+    Engines engines;
+    // Each thread's script calls back into the program many times while the other runs;
+    // every call must find its own run (its own message text).
+    std::latch bothMade(2);
+    auto work = [&bothMade](const char* key, const char* word, std::u16string& out) {
+        Stage stage;
+        stage.script->setText(std::string("for i = 1, 200000 do mes('") + word + "') end", std::string(key), true);
+        stage.section = Render::RenderSection(&stage.scene, 0);
+        stage.section.setObject(stage.object);
+        auto instance = stage.script->resource->engine->createEffectInstance(*stage.script, &stage.section);
+        instance->source = stage.script->resource.get();
+        // Both runs exist before either script starts.
+        bothMade.arrive_and_wait();
+        instance->executeEffect(stage.script->resource->text);
+        out = instance->message;
+    };
+    std::u16string a, b;
+    std::thread first([&] { work("lua", "a", a); });
+    std::thread second([&] { work("luaJIT", "b", b); });
+    first.join();
+    second.join();
+    EXPECT_EQ(a, std::u16string(200000, u'a'));
+    EXPECT_EQ(b, std::u16string(200000, u'b'));
 }
