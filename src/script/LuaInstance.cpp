@@ -1,5 +1,6 @@
 #include "script/LuaInstance.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "effect/EffectBase.h"
@@ -16,6 +17,32 @@
 #include "system/Text.h"
 
 namespace Plugin {
+
+namespace {
+
+std::atomic<int64_t> restrictedLimitMs{10000};
+
+// Every so many instructions of a restricted run: past its time the run ends with a Lua
+// error. Nothing here owns anything, so the error may leave this frame at once.
+void timeLimitHook(lua_State* state, lua_Debug*)
+{
+    const auto* run = dynamic_cast<const LuaInstance*>(ScriptContext::currentInstance());
+    const LuaModule* lua = ScriptContext::currentModule();
+    if (run && lua && run->secondsSinceStart() * 1000 > double(restrictedLimitMs.load()))
+        lua->luaL_error(state, "script time limit exceeded");
+}
+
+} // namespace
+
+void LuaInstance::armTimeLimit(Lua::lua_State* restricted)
+{
+    lua.lua_sethook(restricted, timeLimitHook, LUA_MASKCOUNT, 10000);
+}
+
+void LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds limit)
+{
+    restrictedLimitMs = limit.count();
+}
 
 LuaInstance::LuaInstance(LuaBase& engine, Movement run, Render::RenderSection* section)
     : engine(engine), lua(engine.module)
@@ -124,6 +151,8 @@ void LuaInstance::runChunk(const std::string& chunk, int results, const char* pl
     if (lua.luaL_loadstring(state, chunk.c_str()) != 0)
         failWithTopMessage(chunk);
     runStart = std::chrono::steady_clock::now();
+    if (ownState)
+        armTimeLimit(state);
     int status = 0;
     Platform::Fault fault;
     struct Call {

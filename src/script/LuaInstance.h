@@ -42,6 +42,10 @@ public:
     double secondsSinceStart() const;
     const std::u16string& scriptName() const;
 
+    // How long Lua from a project may run at one time before it is stopped (a loop that
+    // never ends must not hold the render for ever).
+    static void setRestrictedTimeLimit(std::chrono::milliseconds limit);
+
     // The text made of the message proper and up to three lines of the chunk around the
     // line the message names, or the whole message when it names none.
     static std::u16string formatScriptError(std::string_view message, std::string_view chunk);
@@ -62,6 +66,8 @@ public:
 private:
     void enter(bool restricted);
     void setPackagePath();
+    // Restricted runs end with a Lua error once they run past the time limit.
+    void armTimeLimit(Lua::lua_State* restricted);
     void runChunk(const std::string& chunk, int results, const char* place);
     [[noreturn]] void failWithTopMessage(const std::string& chunk);
     void logScriptError(std::string_view message, std::string_view chunk) const;

@@ -182,6 +182,8 @@ void LuaInstance::setValueVariable(const std::string& left, const std::string& e
     const std::string chunk = "return " + expression;
     int status = lua.luaL_loadstring(valueState, chunk.c_str());
     if (status == 0) {
+        runStart = std::chrono::steady_clock::now();
+        armTimeLimit(valueState);
         Platform::Fault fault;
         if (!Platform::runGuarded([&] { status = lua.lua_pcall(valueState, 0, 1, 0); }, fault)) {
             engine.markFaulted();

@@ -234,3 +234,15 @@ TEST(ScriptThreadTest, RunsOfTheTwoEnginesOnTwoThreadsKeepTheirOwnRun)
     EXPECT_EQ(a, std::u16string(200000, u'a'));
     EXPECT_EQ(b, std::u16string(200000, u'b'));
 }
+
+TEST_P(ScriptEngineTest, ProjectLuaThatNeverEndsIsStopped)
+{
+    Plugin::LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds(200));
+    stage.run("local n = 0 while true do n = n + 1 end", 0, key(), false);
+    stage.run("local t = {} for i = 1, 10 do t[i] = i end debug_print(#t)", 0, key(), false);
+    Plugin::LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds(10000));
+    const std::vector<std::string> lines = log.scriptLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("script time limit exceeded"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "10");
+}
