@@ -246,3 +246,25 @@ TEST_P(ScriptEngineTest, ProjectLuaThatNeverEndsIsStopped)
     EXPECT_NE(lines[0].find("script time limit exceeded"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "10");
 }
+
+TEST(ScriptFaultTest, AFaultStopsOnlyItsEngineForTheSession)
+{
+    LogCapture log;
+    Engines engines;
+    Stage stage;
+    // A trusted script may reach native memory through LuaJIT's ffi; reading address 0 faults.
+    stage.run("local ffi = require('ffi') debug_print(tostring(ffi.cast('int*', 0)[0]))", 0, std::nullopt, true);
+    stage.run("debug_print('again')", 0, std::nullopt, true);
+    stage.run("debug_print('plain')", 0, std::string("lua"), true);
+    std::string warnings;
+    std::vector<std::string> script;
+    for (const LogLine& line : log.take()) {
+        if (line.type == std::string("WARN"))
+            warnings += line.text + "|";
+        if (line.type == std::string("SCRIPT"))
+            script.push_back(line.text);
+    }
+    EXPECT_NE(warnings.find("lua.pcall() structured exception"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("script engine stopped after a fault."), std::string::npos) << warnings;
+    EXPECT_EQ(script, std::vector<std::string>{"plain"});
+}
