@@ -140,3 +140,10 @@ TEST_F(ScriptObjectTest, AnchorsNeedTheTracksTheyStandFor)
     EXPECT_EQ(run("obj.ox = 5; obj.effect('ぼかし'); debug_print(obj.ox..' '..select('#', obj.getaudio(nil, 'x', 'pcm', 0)))"),
         "5 0|");
 }
+
+TEST_F(ScriptObjectTest, DataItemsAreReadByName)
+{
+    stage.declare("--data@buf:16\n");
+    EXPECT_EQ(run("debug_print(type(obj.data('buf')))"), "userdata|");
+    EXPECT_NE(run("obj.data('other')").find("invalid data name"), std::string::npos);
+}

@@ -91,6 +91,7 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
         "debug_print('jit '..type(jit))\n"
         "obj.ox = obj.ox + obj.track0\n");
     FilesTest::writeBytes(folder + "/data/user/Script/Legacy.anm", "debug_print('legacy jit '..type(jit))\n");
+    FilesTest::writeBytes(folder + "/data/user/Script/Chosen.anm2", "--script:lua\ndebug_print('chosen jit '..type(jit))\n");
     const std::string probe =
         "debug_print(OR(-1,0)..' '..AND(-1,255)..' '..XOR(1,1)..' '..SHIFT(1,31)..' '..SHIFT(-8,-1)..' '..SHIFT(1,32))\\n"
         "debug_print(RGB(300,-5,16)..' '..HSV(120,100,100))\\n"
@@ -103,7 +104,7 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
         "debug_print(obj.w..'x'..obj.h..' '..select('#', obj.getaudio(nil, 'audiobuffer', 'pcm')))\\n"
         "obj.oy = 7";
     const ToolRun result = run("[0]\neffect.name=スクリプト制御\nスクリプト=" + probe +
-        "\n[1]\neffect.name=Shift\n量=25\n[2]\neffect.name=Legacy\n");
+        "\n[1]\neffect.name=Shift\n量=25\n[2]\neffect.name=Legacy\n[3]\neffect.name=Chosen\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("x=25 y=7"), std::string::npos) << result.out;
     const std::string expected = "スクリプト制御: 4294967295 255 0 -2147483648 -4 1\n"
@@ -115,7 +116,8 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
                                  "スクリプト制御: 4x4 0\n"
                                  "Shift: table table function table function function\n"
                                  "Shift: jit table\n"
-                                 "Legacy: legacy jit nil\n";
+                                 "Legacy: legacy jit nil\n"
+                                 "Chosen: chosen jit nil\n";
     EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
 }
 
