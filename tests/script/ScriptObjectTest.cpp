@@ -147,3 +147,27 @@ TEST_F(ScriptObjectTest, DataItemsAreReadByName)
     EXPECT_EQ(run("debug_print(type(obj.data('buf')))"), "userdata|");
     EXPECT_NE(run("obj.data('other')").find("invalid data name"), std::string::npos);
 }
+
+TEST_F(ScriptObjectTest, DraggedHandlesWriteTheirPointsBack)
+{
+    stage.declare("--param:pts={0,0,0,0};\n--track0:X,-100,100,0\n--track1:Y,-100,100,0\n");
+    Effect::ScriptEffect::AnchorDrag drag;
+    drag.target = "pts";
+    drag.index = 1;
+    drag.valueCount = 4;
+    drag.twoDimensional = true;
+    drag.dx = 3;
+    drag.dy = -2;
+    stage.script->dragAnchor(drag);
+    auto* table = dynamic_cast<Effect::EffectItemString*>(stage.script->findScriptItem("pts"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->text, u"0.00,0.00,3.00,-2.00");
+    drag.index = 2; // beyond the list: nothing is written
+    stage.script->dragAnchor(drag);
+    EXPECT_EQ(table->text, u"0.00,0.00,3.00,-2.00");
+    drag.target = "track";
+    drag.section.code = Effect::AnchorTarget::kWholeItem;
+    stage.script->dragAnchor(drag);
+    EXPECT_EQ(stage.script->getTrackItem(0)->value(0), 3);
+    EXPECT_EQ(stage.script->getTrackItem(1)->value(0), -2);
+}
