@@ -153,6 +153,12 @@ void LuaInstance::runChunk(const std::string& chunk, int results, const char* pl
     runStart = std::chrono::steady_clock::now();
     if (ownState)
         armTimeLimit(state);
+    if (callPcallGuarded(state, results, place) != 0)
+        failWithTopMessage(chunk);
+}
+
+int LuaInstance::callPcallGuarded(Lua::lua_State* target, int results, const char* place)
+{
     int status = 0;
     Platform::Fault fault;
     struct Call {
@@ -161,13 +167,13 @@ void LuaInstance::runChunk(const std::string& chunk, int results, const char* pl
         int results;
         int* status;
         void operator()() const { *status = lua.lua_pcall(state, 0, results, 0); }
-    } call{lua, state, results, &status};
+    } call{lua, target, results, &status};
     if (!Platform::runGuarded(call, fault)) {
+        // The library's state is unknown after a fault: the engine runs nothing more.
         engine.markFaulted();
         throw System::Exception::makeStructured("lua.pcall", place, System::Exception::toFaultRecord(fault));
     }
-    if (status != 0)
-        failWithTopMessage(chunk);
+    return status;
 }
 
 void LuaInstance::failWithTopMessage(const std::string& chunk)

@@ -69,6 +69,8 @@ private:
     // Restricted runs end with a Lua error once they run past the time limit.
     void armTimeLimit(Lua::lua_State* restricted);
     void runChunk(const std::string& chunk, int results, const char* place);
+    // lua_pcall of the function on the stack under the fault guard; its status.
+    int callPcallGuarded(Lua::lua_State* target, int results, const char* place);
     [[noreturn]] void failWithTopMessage(const std::string& chunk);
     void logScriptError(std::string_view message, std::string_view chunk) const;
     void setValueVariable(const std::string& left, const std::string& expression);

@@ -12,7 +12,6 @@
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/ScriptEffect.h"
-#include "platform/os/FaultGuard.h"
 #include "render/RenderSection.h"
 #include "script/LuaBase.h"
 #include "script/LuaInstance.h"
@@ -184,12 +183,7 @@ void LuaInstance::setValueVariable(const std::string& left, const std::string& e
     if (status == 0) {
         runStart = std::chrono::steady_clock::now();
         armTimeLimit(valueState);
-        Platform::Fault fault;
-        if (!Platform::runGuarded([&] { status = lua.lua_pcall(valueState, 0, 1, 0); }, fault)) {
-            engine.markFaulted();
-            throw System::Exception::makeStructured("lua.pcall", "Plugin::LuaInstance::setScriptVariables",
-                System::Exception::toFaultRecord(fault));
-        }
+        status = callPcallGuarded(valueState, 1, "Plugin::LuaInstance::setScriptVariables");
     }
     if (status != 0) {
         const char* text = lua.lua_tolstring(valueState, -1, nullptr);
