@@ -146,14 +146,9 @@ TEST(ScriptServiceTest, AMissingLibraryFailsOnlyItsOwnRuns)
     stage.run("debug_print('jit')", 0, std::nullopt);
     stage.run("debug_print('plain')", 0, std::string("lua"));
     Plugin::LuaModule::setSearchFolders({});
-    std::string warnings;
-    std::vector<std::string> script;
-    for (const LogLine& line : log.take()) {
-        if (line.type == std::string("WARN"))
-            warnings += line.text + "|";
-        if (line.type == std::string("SCRIPT"))
-            script.push_back(line.text);
-    }
+    const LogCapture::Split lines = log.split();
+    const std::string& warnings = lines.warnings;
+    const std::vector<std::string>& script = lines.script;
     EXPECT_NE(warnings.find("LoadLibrary() failed"), std::string::npos) << warnings;
     EXPECT_EQ(script, std::vector<std::string>{"plain"});
 }
@@ -256,14 +251,9 @@ TEST(ScriptFaultTest, AFaultStopsOnlyItsEngineForTheSession)
     stage.run("local ffi = require('ffi') debug_print(tostring(ffi.cast('int*', 0)[0]))", 0, std::nullopt, true);
     stage.run("debug_print('again')", 0, std::nullopt, true);
     stage.run("debug_print('plain')", 0, std::string("lua"), true);
-    std::string warnings;
-    std::vector<std::string> script;
-    for (const LogLine& line : log.take()) {
-        if (line.type == std::string("WARN"))
-            warnings += line.text + "|";
-        if (line.type == std::string("SCRIPT"))
-            script.push_back(line.text);
-    }
+    const LogCapture::Split lines = log.split();
+    const std::string& warnings = lines.warnings;
+    const std::vector<std::string>& script = lines.script;
     EXPECT_NE(warnings.find("lua.pcall() structured exception"), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("script engine stopped after a fault."), std::string::npos) << warnings;
     EXPECT_EQ(script, std::vector<std::string>{"plain"});
