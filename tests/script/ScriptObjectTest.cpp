@@ -171,3 +171,19 @@ TEST_F(ScriptObjectTest, DraggedHandlesWriteTheirPointsBack)
     EXPECT_EQ(stage.script->getTrackItem(0)->value(0), 3);
     EXPECT_EQ(stage.script->getTrackItem(1)->value(0), -2);
 }
+
+TEST_F(ScriptObjectTest, OtherLayersAreAskedAboutByNumber)
+{
+    auto other = std::make_shared<Edit::Object>();
+    other->start = 0;
+    other->end = 99;
+    other->layer = 2;
+    other->effects.push_back(std::make_shared<Effect::ScriptInput>(u"input"));
+    stage.scene.ensureLayer(3);
+    stage.scene.getLayerEntry(2).objects.push_back(other);
+    EXPECT_EQ(run("debug_print(tostring(obj.getvalue('layer3'))..' '..tostring(obj.getvalue('layer2'))..' '"
+                  "..select('#', obj.getvalue('layer99.x'))..' '..obj.getvalue('layer3.x'))"),
+        "true false 0 0|");
+    EXPECT_EQ(run("obj.getvalue('layerx')"), "invalid layer parameter|");
+    EXPECT_NE(run("obj.getvalue(5)").find("invalid get value target"), std::string::npos);
+}
