@@ -67,6 +67,7 @@ LuaInstance::LuaInstance(LuaBase& engine, Effect::EffectBase& runEffect, Render:
 
 void LuaInstance::enter(bool restricted)
 {
+    pendingFields.reserve(40);
     held = std::unique_lock(engine.lock);
     // A failure here leaves nothing taken: the lock goes with the member.
     state = restricted ? engine.createLuaStateRestricted() : engine.createLuaState();
@@ -286,20 +287,75 @@ double LuaInstance::getFieldNumber(const char* name)
 
 void LuaInstance::setFieldNumber(const char* name, double value)
 {
-    lua.lua_pushnumber(state, value);
-    lua.lua_setfield(state, -2, name);
+    pendingFields.push_back({name, value, LUA_TNUMBER});
 }
 
 void LuaInstance::setFieldBoolean(const char* name, bool value)
 {
-    lua.lua_pushboolean(state, value ? 1 : 0);
-    lua.lua_setfield(state, -2, name);
+    pendingFields.push_back({name, value ? 1.0 : 0.0, LUA_TBOOLEAN});
+}
+
+namespace {
+
+struct FieldBatch {
+    const LuaModule* lua;
+    const void* fields; // LuaInstance::PendingField[count]
+    size_t count;
+};
+
+} // namespace
+
+void LuaInstance::flushFields()
+{
+    if (pendingFields.empty())
+        return;
+    // Runs inside lua_pcall: it owns nothing, so a Lua error may leave it at any point.
+    static constexpr lua_CFunction kWrite = [](lua_State* L) -> int {
+        const auto* batch = static_cast<const FieldBatch*>(ScriptContext::currentModule()
+                ? ScriptContext::currentModule()->lua_touserdata(L, 1)
+                : nullptr);
+        if (!batch)
+            return 0;
+        const LuaModule& api = *batch->lua;
+        const auto* fields = static_cast<const PendingField*>(batch->fields);
+        api.lua_getfield(L, LUA_GLOBALSINDEX, "obj");
+        for (size_t i = 0; i < batch->count; ++i) {
+            if (fields[i].type == LUA_TBOOLEAN)
+                api.lua_pushboolean(L, fields[i].number != 0);
+            else
+                api.lua_pushnumber(L, fields[i].number);
+            api.lua_setfield(L, -2, fields[i].name);
+        }
+        return 0;
+    };
+    FieldBatch batch{&lua, pendingFields.data(), pendingFields.size()};
+    // The writer is made once per state and kept in its registry.
+    lua.lua_getfield(state, LUA_REGISTRYINDEX, "tarvok2.fields");
+    if (lua.lua_type(state, -1) != LUA_TFUNCTION) {
+        lua.pop(state, 1);
+        lua.lua_pushcclosure(state, kWrite, 0);
+        lua.lua_setfield(state, LUA_REGISTRYINDEX, "tarvok2.fields");
+        lua.lua_getfield(state, LUA_REGISTRYINDEX, "tarvok2.fields");
+    }
+    lua.lua_pushlightuserdata(state, &batch);
+    const int status = lua.lua_pcall(state, 1, 0, 0);
+    pendingFields.clear();
+    if (status != 0) {
+        const char* text = lua.lua_tolstring(state, -1, nullptr);
+        const std::string message = text ? text : "obj fields refused";
+        lua.pop(state, 1);
+        System::Log::scriptWide(scriptName(), System::Utf8ToWide(message));
+        throw std::runtime_error(message);
+    }
 }
 
 void LuaInstance::pushObjectFields()
 {
-    VariableAccessSection section(*this);
-    pushObjectFieldsBase();
+    {
+        VariableAccessSection section(*this);
+        pushObjectFieldsBase();
+    }
+    flushFields();
 }
 
 void LuaInstance::pullObjectFields()

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "script/ScriptPlugin.h"
 #include "script/LuaModule.h"
@@ -91,6 +92,16 @@ private:
     std::string variablesPrefix;
     int32_t passedValues = 0;
     Lua::lua_State* valueState = nullptr; // restricted state evaluating expression items
+
+    // Fields written into obj wait here and go in through one protected call, so that a
+    // script's metatable on obj can refuse them without an unprotected Lua error.
+    struct PendingField {
+        const char* name;
+        double number;
+        int type; // LUA_TNUMBER or LUA_TBOOLEAN
+    };
+    std::vector<PendingField> pendingFields;
+    void flushFields();
 };
 
 } // namespace Plugin

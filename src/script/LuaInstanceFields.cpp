@@ -169,14 +169,19 @@ void LuaInstance::setValueVariable(const std::string& left, const std::string& e
 {
     if (!valueState) {
         valueState = engine.createLuaStateRestricted();
+        // The fields waiting for the run's own state stay aside meanwhile.
+        std::vector<PendingField> waiting = std::move(pendingFields);
+        pendingFields.clear();
         std::swap(state, valueState);
         try {
             pushObjectFields();
         } catch (...) {
             std::swap(state, valueState);
+            pendingFields = std::move(waiting);
             throw;
         }
         std::swap(state, valueState);
+        pendingFields = std::move(waiting);
     }
     const std::string chunk = "return " + expression;
     int status = lua.luaL_loadstring(valueState, chunk.c_str());
@@ -289,6 +294,7 @@ void LuaInstance::setScriptVariables()
             }
         }
     }
+    flushFields();
     if (passedValues == 0) {
         lua.lua_settop(state, 0);
         return;

@@ -258,3 +258,12 @@ TEST(ScriptFaultTest, AFaultStopsOnlyItsEngineForTheSession)
     EXPECT_NE(warnings.find("script engine stopped after a fault."), std::string::npos) << warnings;
     EXPECT_EQ(script, std::vector<std::string>{"plain"});
 }
+
+TEST_P(ScriptEngineTest, AnObjTableThatRefusesFieldsEndsTheRunNotTheProgram)
+{
+    stage.run("setmetatable(obj, {__newindex = function() error('refused') end}) obj.w = nil", 0, key(), true);
+    stage.run("debug_print('ran')", 0, key(), true);
+    const LogCapture::Split lines = log.split();
+    EXPECT_NE(lines.warnings.find("refused"), std::string::npos) << lines.warnings;
+    EXPECT_TRUE(lines.script.empty() || lines.script.back() != "ran");
+}

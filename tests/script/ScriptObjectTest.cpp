@@ -68,13 +68,13 @@ TEST_F(ScriptObjectTest, ZoomAndAspectReadBackAroundTheLargerFactor)
 
 TEST_F(ScriptObjectTest, VariablesReachTheScriptAsValuesNeverAsSource)
 {
-    stage.declare("--track@size:大きさ,0,500,100\n--check@flag:旗,2\n--color@col:色,nil\n"
+    stage.declare("--track0:T,0,10,4\n--track@size:大きさ,0,500,100\n--check@flag:旗,2\n--color@col:色,nil\n"
                   "--text@msg:文,x;\n--param:e=1+1;t={1,2};\n");
     auto* text = dynamic_cast<Effect::EffectItemText*>(stage.script->findScriptItem("@local msg"));
     ASSERT_TRUE(text);
     text->text = u"a\"b\r\nc\\d]]..os.exit()--";
-    EXPECT_EQ(run("debug_print(size..' '..tostring(flag)..' '..tostring(col)..' '..e..' '..#t..' '..msg)"),
-        "100 1 nil 2 2 a\"b\r\nc\\d]]..os.exit()--|");
+    EXPECT_EQ(run("debug_print(obj.track0..' '..size..' '..tostring(flag)..' '..tostring(col)..' '..e..' '..#t..' '..msg)"),
+        "4 100 1 nil 2 2 a\"b\r\nc\\d]]..os.exit()--|");
 
     // Expression values from a project are evaluated where the script's libraries are not.
     auto* value = dynamic_cast<Effect::EffectItemString*>(stage.script->findScriptItem("e"));
