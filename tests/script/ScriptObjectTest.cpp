@@ -187,3 +187,15 @@ TEST_F(ScriptObjectTest, OtherLayersAreAskedAboutByNumber)
     EXPECT_EQ(run("obj.getvalue('layerx')"), "invalid layer parameter|");
     EXPECT_NE(run("obj.getvalue(5)").find("invalid get value target"), std::string::npos);
 }
+
+TEST(ScriptColorMixTest, SixArgumentColoursRunOverTheObjectsLife)
+{
+    LogCapture log;
+    Engines engines;
+    Stage stage(10);
+    const std::string script = "local r = RGB(RGB(0, 0, 0, 100, 200, 50)) debug_print(r..' '..HSV(0, 100, 100, 120, 100, 100))";
+    stage.run(script, 0);
+    stage.run(script, 9);
+    // At the last frame the mix stands at 0.9: red 90, and the hue at 108 degrees.
+    EXPECT_EQ(log.scriptLines(), (std::vector<std::string>{"0 16711680", "90 3407616"}));
+}
