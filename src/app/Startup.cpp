@@ -161,6 +161,11 @@ void runServices(const std::function<void()>& afterStartup)
     Binding pluginTables{[] { Plugin::unbindTableRegistrars(); }};
     ServiceHolder<Plugin::CommonPluginService> commonPluginService;
     ServiceHolder<Cache::CacheService> cacheService;
+    // Script files of the script folder are read only when the trust list accepts them.
+    Effect::EffectService::setScriptTrust([&moduleService](const std::u16string& name, const std::u16string* sub) {
+        return moduleService->confirmTrustModule(name, sub ? *sub : std::u16string(), false);
+    });
+    Binding scriptTrust([] { Effect::EffectService::setScriptTrust({}); });
     ServiceHolder<Effect::EffectService> effectService{builtinEffects(), filterPluginService->effectKinds()};
     Binding presetColors = bindPresetColors(effectService->palettes());
     Binding mediaReaders = bindMediaReaders(*effectService, *inputService);

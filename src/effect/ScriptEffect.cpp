@@ -157,6 +157,38 @@ bool ScriptEffect::anchorEvent(const Anchor::AnchorItem&)
     return false;
 }
 
+void ScriptEffect::dragAnchor(const AnchorDrag& drag)
+{
+    const float moves[3] = {drag.dx, drag.dy, drag.dz};
+    if (drag.target == "track") {
+        auto add = [&](int tracks) {
+            for (int j = 0; j < tracks; ++j)
+                if (EffectItemNumber* track = getTrackItem(j))
+                    track->addValue(drag.section, moves[j]);
+        };
+        if (drag.twoDimensional)
+            add(2);
+        if (drag.threeDimensional)
+            add(3);
+        return;
+    }
+    std::vector<float> values = getItemValues(drag.target);
+    values.resize(size_t(std::max(drag.valueCount, 0)), 0.0f);
+    auto add = [&](int dimensions) {
+        const size_t first = size_t(drag.index) * size_t(dimensions);
+        if (drag.index < 0 || values.size() < first + size_t(dimensions))
+            return false;
+        for (int d = 0; d < dimensions; ++d)
+            values[first + size_t(d)] += moves[d];
+        return true;
+    };
+    if (drag.twoDimensional && !add(2))
+        return;
+    if (drag.threeDimensional && !add(3))
+        return;
+    setItemValues(drag.target, values);
+}
+
 void ScriptEffect::setScript(ScriptEntry entry, std::u16string folder, std::u16string* label,
     const std::optional<std::string>& engineKey)
 {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "effect/EffectBase.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/ScriptSource.h"
 #include "effect/SectionTime.h"
 
@@ -88,6 +89,20 @@ public:
     std::vector<float> getTrackAnchorValues(const ObjectFrame& frame, int count, int anchors) const;
     std::vector<float> getItemValues(std::string_view key) const;
     void setItemValues(std::string_view key, const std::vector<float>& values);
+
+    // A drag of a handle the script declared: its target ("track" or a table variable), its
+    // index, how many values the target holds, its modes and the move. Track values change
+    // at the section the drag addresses; a track the script lacks is skipped.
+    struct AnchorDrag {
+        std::string target;
+        int32_t index = 0;
+        int32_t valueCount = 0;
+        bool twoDimensional = false;
+        bool threeDimensional = false;
+        float dx = 0, dy = 0, dz = 0;
+        AnchorTarget section;
+    };
+    void dragAnchor(const AnchorDrag& drag);
 
     // Runs the resource's script on the image with this instance's items.
     void runScript(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image);

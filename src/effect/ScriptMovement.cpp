@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "effect/ScriptFileParser.h"
 #include "system/Log.h"
 #include "system/NumberText.h"
 #include "system/Text.h"
@@ -22,19 +23,6 @@ std::shared_ptr<Plugin::ScriptPlugin> findEngine(const std::optional<std::string
     if (!engine().find)
         return {};
     return engine().find(key);
-}
-
-// The argument of a directive: the text after its first ':' (empty when a control
-// character comes first).
-std::string_view argumentOf(std::string_view line)
-{
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (static_cast<unsigned char>(line[i]) < 0x20)
-            return {};
-        if (line[i] == ':')
-            return line.substr(i + 1);
-    }
-    return {};
 }
 
 // Number fields run to the next ',' or control character; spaces around them dropped.
@@ -85,15 +73,7 @@ void ScriptMovement::makeScriptParams(std::u16string* label, std::optional<std::
 {
     bool engineChosen = false;
     try {
-        std::vector<std::string_view> lines;
-        std::string_view text = script.text;
-        while (!text.empty()) {
-            const size_t end = text.find_first_of("\r\n");
-            lines.push_back(text.substr(0, end));
-            if (end == std::string_view::npos)
-                break;
-            text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
-        }
+        const std::vector<std::string_view> lines = ScriptFileParser::splitLines(script.text);
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string_view line = lines[i];
             if (!line.starts_with("--"))
@@ -101,12 +81,12 @@ void ScriptMovement::makeScriptParams(std::u16string* label, std::optional<std::
             if (line.starts_with("--twopoint")) {
                 ignoreMidpointsMode = 2;
             } else if (line.starts_with("--speed")) {
-                const auto fields = numberFields(argumentOf(line));
+                const auto fields = numberFields(ScriptFileParser::FieldReader::afterColon(line));
                 accelerateMode = integerField(fields[0]) > 0 ? 1 : 0;
                 decelerateMode = integerField(fields.size() > 1 ? fields[1] : std::string()) > 0 ? 1 : 0;
             } else if (line.starts_with("--param")) {
                 double value = 0;
-                const auto fields = numberFields(argumentOf(line));
+                const auto fields = numberFields(ScriptFileParser::FieldReader::afterColon(line));
                 if (!System::NumberText::parseDouble(fields[0], value))
                     throw std::invalid_argument("invalid number: " + fields[0]);
                 defaultSettings.push_back(value);
@@ -114,13 +94,13 @@ void ScriptMovement::makeScriptParams(std::u16string* label, std::optional<std::
                 timeControl = true;
                 anchorAtSections = false;
             } else if (line.starts_with("--script")) {
-                script.engine = findEngine(std::string(argumentOf(line)));
+                script.engine = findEngine(std::string(ScriptFileParser::FieldReader::afterColon(line)));
                 engineChosen = true;
             } else if (line.starts_with("--label")) {
                 if (label)
-                    *label = System::Utf8ToWide(argumentOf(line));
+                    *label = System::Utf8ToWide(ScriptFileParser::FieldReader::afterColon(line));
             } else if (line.starts_with("--information")) {
-                script.information = System::Utf8ToWide(argumentOf(line));
+                script.information = System::Utf8ToWide(ScriptFileParser::FieldReader::afterColon(line));
             } else if (line.starts_with("--[[")) {
                 // A block comment: go on after the line holding the closing brackets.
                 size_t j = i;

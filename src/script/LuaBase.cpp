@@ -71,6 +71,9 @@ void LuaBase::registerTables(Lua::lua_State* state, bool restricted)
 
 Lua::lua_State* LuaBase::createLuaState()
 {
+    if (faulted)
+        throw System::Exception::make("Plugin::LuaBase::createLuaState", "script engine stopped after a fault.",
+            key.c_str());
     if (level < static_cast<int32_t>(pool.size()))
         return pool[level++];
     if (level >= static_cast<int32_t>(kPoolSize))
@@ -116,7 +119,8 @@ Lua::lua_State* LuaBase::createLuaStateRestricted()
 
 void LuaBase::releaseState(Lua::lua_State* state, bool own)
 {
-    if (own)
+    // A state the library faulted in is not touched again.
+    if (own && !faulted)
         module.lua_close(state);
     else if (level > 0)
         --level;

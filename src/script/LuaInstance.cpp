@@ -1,5 +1,6 @@
 #include "script/LuaInstance.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "effect/EffectBase.h"
@@ -16,6 +17,32 @@
 #include "system/Text.h"
 
 namespace Plugin {
+
+namespace {
+
+std::atomic<int64_t> restrictedLimitMs{10000};
+
+// Every so many instructions of a restricted run: past its time the run ends with a Lua
+// error. Nothing here owns anything, so the error may leave this frame at once.
+void timeLimitHook(lua_State* state, lua_Debug*)
+{
+    const auto* run = dynamic_cast<const LuaInstance*>(ScriptContext::currentInstance());
+    const LuaModule* lua = ScriptContext::currentModule();
+    if (run && lua && run->secondsSinceStart() * 1000 > double(restrictedLimitMs.load()))
+        lua->luaL_error(state, "script time limit exceeded");
+}
+
+} // namespace
+
+void LuaInstance::armTimeLimit(Lua::lua_State* restricted)
+{
+    lua.lua_sethook(restricted, timeLimitHook, LUA_MASKCOUNT, 10000);
+}
+
+void LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds limit)
+{
+    restrictedLimitMs = limit.count();
+}
 
 LuaInstance::LuaInstance(LuaBase& engine, Movement run, Render::RenderSection* section)
     : engine(engine), lua(engine.module)
@@ -40,6 +67,7 @@ LuaInstance::LuaInstance(LuaBase& engine, Effect::EffectBase& runEffect, Render:
 
 void LuaInstance::enter(bool restricted)
 {
+    pendingFields.reserve(40);
     held = std::unique_lock(engine.lock);
     // A failure here leaves nothing taken: the lock goes with the member.
     state = restricted ? engine.createLuaStateRestricted() : engine.createLuaState();
@@ -124,6 +152,14 @@ void LuaInstance::runChunk(const std::string& chunk, int results, const char* pl
     if (lua.luaL_loadstring(state, chunk.c_str()) != 0)
         failWithTopMessage(chunk);
     runStart = std::chrono::steady_clock::now();
+    if (ownState)
+        armTimeLimit(state);
+    if (callPcallGuarded(state, results, place) != 0)
+        failWithTopMessage(chunk);
+}
+
+int LuaInstance::callPcallGuarded(Lua::lua_State* target, int results, const char* place)
+{
     int status = 0;
     Platform::Fault fault;
     struct Call {
@@ -132,13 +168,13 @@ void LuaInstance::runChunk(const std::string& chunk, int results, const char* pl
         int results;
         int* status;
         void operator()() const { *status = lua.lua_pcall(state, 0, results, 0); }
-    } call{lua, state, results, &status};
+    } call{lua, target, results, &status};
     if (!Platform::runGuarded(call, fault)) {
+        // The library's state is unknown after a fault: the engine runs nothing more.
         engine.markFaulted();
         throw System::Exception::makeStructured("lua.pcall", place, System::Exception::toFaultRecord(fault));
     }
-    if (status != 0)
-        failWithTopMessage(chunk);
+    return status;
 }
 
 void LuaInstance::failWithTopMessage(const std::string& chunk)
@@ -251,20 +287,75 @@ double LuaInstance::getFieldNumber(const char* name)
 
 void LuaInstance::setFieldNumber(const char* name, double value)
 {
-    lua.lua_pushnumber(state, value);
-    lua.lua_setfield(state, -2, name);
+    pendingFields.push_back({name, value, LUA_TNUMBER});
 }
 
 void LuaInstance::setFieldBoolean(const char* name, bool value)
 {
-    lua.lua_pushboolean(state, value ? 1 : 0);
-    lua.lua_setfield(state, -2, name);
+    pendingFields.push_back({name, value ? 1.0 : 0.0, LUA_TBOOLEAN});
+}
+
+namespace {
+
+struct FieldBatch {
+    const LuaModule* lua;
+    const void* fields; // LuaInstance::PendingField[count]
+    size_t count;
+};
+
+} // namespace
+
+void LuaInstance::flushFields()
+{
+    if (pendingFields.empty())
+        return;
+    // Runs inside lua_pcall: it owns nothing, so a Lua error may leave it at any point.
+    static constexpr lua_CFunction kWrite = [](lua_State* L) -> int {
+        const auto* batch = static_cast<const FieldBatch*>(ScriptContext::currentModule()
+                ? ScriptContext::currentModule()->lua_touserdata(L, 1)
+                : nullptr);
+        if (!batch)
+            return 0;
+        const LuaModule& api = *batch->lua;
+        const auto* fields = static_cast<const PendingField*>(batch->fields);
+        api.lua_getfield(L, LUA_GLOBALSINDEX, "obj");
+        for (size_t i = 0; i < batch->count; ++i) {
+            if (fields[i].type == LUA_TBOOLEAN)
+                api.lua_pushboolean(L, fields[i].number != 0);
+            else
+                api.lua_pushnumber(L, fields[i].number);
+            api.lua_setfield(L, -2, fields[i].name);
+        }
+        return 0;
+    };
+    FieldBatch batch{&lua, pendingFields.data(), pendingFields.size()};
+    // The writer is made once per state and kept in its registry.
+    lua.lua_getfield(state, LUA_REGISTRYINDEX, "tarvok2.fields");
+    if (lua.lua_type(state, -1) != LUA_TFUNCTION) {
+        lua.pop(state, 1);
+        lua.lua_pushcclosure(state, kWrite, 0);
+        lua.lua_setfield(state, LUA_REGISTRYINDEX, "tarvok2.fields");
+        lua.lua_getfield(state, LUA_REGISTRYINDEX, "tarvok2.fields");
+    }
+    lua.lua_pushlightuserdata(state, &batch);
+    const int status = lua.lua_pcall(state, 1, 0, 0);
+    pendingFields.clear();
+    if (status != 0) {
+        const char* text = lua.lua_tolstring(state, -1, nullptr);
+        const std::string message = text ? text : "obj fields refused";
+        lua.pop(state, 1);
+        System::Log::scriptWide(scriptName(), System::Utf8ToWide(message));
+        throw std::runtime_error(message);
+    }
 }
 
 void LuaInstance::pushObjectFields()
 {
-    VariableAccessSection section(*this);
-    pushObjectFieldsBase();
+    {
+        VariableAccessSection section(*this);
+        pushObjectFieldsBase();
+    }
+    flushFields();
 }
 
 void LuaInstance::pullObjectFields()

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "script/ScriptPlugin.h"
 #include "script/LuaModule.h"
@@ -42,6 +43,10 @@ public:
     double secondsSinceStart() const;
     const std::u16string& scriptName() const;
 
+    // How long Lua from a project may run at one time before it is stopped (a loop that
+    // never ends must not hold the render for ever).
+    static void setRestrictedTimeLimit(std::chrono::milliseconds limit);
+
     // The text made of the message proper and up to three lines of the chunk around the
     // line the message names, or the whole message when it names none.
     static std::u16string formatScriptError(std::string_view message, std::string_view chunk);
@@ -62,7 +67,11 @@ public:
 private:
     void enter(bool restricted);
     void setPackagePath();
+    // Restricted runs end with a Lua error once they run past the time limit.
+    void armTimeLimit(Lua::lua_State* restricted);
     void runChunk(const std::string& chunk, int results, const char* place);
+    // lua_pcall of the function on the stack under the fault guard; its status.
+    int callPcallGuarded(Lua::lua_State* target, int results, const char* place);
     [[noreturn]] void failWithTopMessage(const std::string& chunk);
     void logScriptError(std::string_view message, std::string_view chunk) const;
     void setValueVariable(const std::string& left, const std::string& expression);
@@ -83,6 +92,16 @@ private:
     std::string variablesPrefix;
     int32_t passedValues = 0;
     Lua::lua_State* valueState = nullptr; // restricted state evaluating expression items
+
+    // Fields written into obj wait here and go in through one protected call, so that a
+    // script's metatable on obj can refuse them without an unprotected Lua error.
+    struct PendingField {
+        const char* name;
+        double number;
+        int type; // LUA_TNUMBER or LUA_TBOOLEAN
+    };
+    std::vector<PendingField> pendingFields;
+    void flushFields();
 };
 
 } // namespace Plugin

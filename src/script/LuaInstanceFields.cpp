@@ -12,7 +12,6 @@
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/ScriptEffect.h"
-#include "platform/os/FaultGuard.h"
 #include "render/RenderSection.h"
 #include "script/LuaBase.h"
 #include "script/LuaInstance.h"
@@ -170,24 +169,26 @@ void LuaInstance::setValueVariable(const std::string& left, const std::string& e
 {
     if (!valueState) {
         valueState = engine.createLuaStateRestricted();
+        // The fields waiting for the run's own state stay aside meanwhile.
+        std::vector<PendingField> waiting = std::move(pendingFields);
+        pendingFields.clear();
         std::swap(state, valueState);
         try {
             pushObjectFields();
         } catch (...) {
             std::swap(state, valueState);
+            pendingFields = std::move(waiting);
             throw;
         }
         std::swap(state, valueState);
+        pendingFields = std::move(waiting);
     }
     const std::string chunk = "return " + expression;
     int status = lua.luaL_loadstring(valueState, chunk.c_str());
     if (status == 0) {
-        Platform::Fault fault;
-        if (!Platform::runGuarded([&] { status = lua.lua_pcall(valueState, 0, 1, 0); }, fault)) {
-            engine.markFaulted();
-            throw System::Exception::makeStructured("lua.pcall", "Plugin::LuaInstance::setScriptVariables",
-                System::Exception::toFaultRecord(fault));
-        }
+        runStart = std::chrono::steady_clock::now();
+        armTimeLimit(valueState);
+        status = callPcallGuarded(valueState, 1, "Plugin::LuaInstance::setScriptVariables");
     }
     if (status != 0) {
         const char* text = lua.lua_tolstring(valueState, -1, nullptr);
@@ -293,6 +294,7 @@ void LuaInstance::setScriptVariables()
             }
         }
     }
+    flushFields();
     if (passedValues == 0) {
         lua.lua_settop(state, 0);
         return;

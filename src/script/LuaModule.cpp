@@ -1,11 +1,14 @@
 #include "script/LuaModule.h"
 
+#include <cerrno>
 #include <mutex>
 
 #include "platform/os/Folders.h"
 #include "platform/os/SharedLibrary.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/Log.h"
+#include "system/Text.h"
 
 namespace Plugin {
 
@@ -55,13 +58,25 @@ void LuaModule::loadModule(const std::string& fileName)
     if (handle)
         return;
     System::Log::info("Plugin::LuaModule::loadModule", "load script module [%s]", fileName.c_str());
-    std::vector<std::string> candidates;
-    for (const std::string& folder : searchFolders())
-        candidates.push_back(folder + "/" + fileName);
+    // The first candidate that exists and loads; a missing file is "not found", one that
+    // exists and does not load is not an executable.
     std::string error;
-    int code = 0;
-    void* library = Platform::openFirstLibrary(candidates, error, code);
+    int code = ENOENT;
+    void* library = nullptr;
+    for (const std::string& folder : searchFolders()) {
+        const std::string path = folder + "/" + fileName;
+        if (!System::File::isRegularFile(System::Utf8ToWide(path)))
+            continue;
+        std::string reason;
+        library = Platform::openLibrary(path, reason);
+        if (library)
+            break;
+        code = ENOEXEC;
+        error += (error.empty() ? "" : "; ") + reason;
+    }
     if (!library) {
+        if (error.empty())
+            error = fileName + ": not found";
         System::Log::warn("Plugin::LuaModule::loadModule", "%s", error.c_str());
         throw System::Exception::makeLastError("LoadLibrary", "Plugin::LuaModule::loadModule", code);
     }

@@ -25,11 +25,6 @@ namespace {
 // The sound of a scene is rendered by another worker: a script never waits longer for it.
 constexpr std::chrono::seconds kAudioWait{5};
 
-std::u16string scriptName(const ScriptPluginInstance& run)
-{
-    return run.source ? run.source->name : std::u16string();
-}
-
 int setanchor(ScriptCall& call)
 {
     ScriptPluginInstance& run = call.instance();
@@ -88,7 +83,7 @@ int effect(ScriptCall& call)
     std::shared_ptr<Effect::EffectBase> filter = registry ? registry->createEffect(System::Utf8ToWide(name)) : nullptr;
     if (!filter || filter->type != Effect::EffectBase::kFilter
         || (filter->media != Effect::EffectBase::kVideo && filter->media != Effect::EffectBase::kVideoAudio)) {
-        System::Log::script(scriptName(run), "invalid filter effect. effect=%s", name.c_str());
+        System::Log::script(scriptNameOf(run), "invalid filter effect. effect=%s", name.c_str());
         return 0;
     }
     for (int i = 2; i + 1 <= call.count(); i += 2) {
@@ -104,7 +99,7 @@ int effect(ScriptCall& call)
         } else if (Effect::EffectItem* legacy = filter->findItemByLegacyName(wide)) {
             legacy->fromPloString(value, wide, filter->name, number);
         } else {
-            System::Log::script(scriptName(run), "invalid filter effect param. effect=%s param=%s", name.c_str(),
+            System::Log::script(scriptNameOf(run), "invalid filter effect param. effect=%s param=%s", name.c_str(),
                 parameter.c_str());
         }
     }
@@ -128,7 +123,7 @@ std::shared_ptr<Media::AudioBuffer> sceneAudio(ScriptPluginInstance& run, Render
     if (!buffer)
         return nullptr;
     if (!buffer->waitFor(kAudioWait)) {
-        System::Log::script(scriptName(run), "getaudio: the scene's sound did not arrive in time");
+        System::Log::script(scriptNameOf(run), "getaudio: the scene's sound did not arrive in time");
         return nullptr;
     }
     return std::shared_ptr<Media::AudioBuffer>(buffer, static_cast<Media::AudioBuffer*>(buffer.get()));
@@ -140,9 +135,7 @@ std::shared_ptr<Media::AudioBuffer> fileAudio(ScriptPluginInstance& run, Render:
     Cache::CacheService* caches = Cache::CacheService::get();
     if (!caches)
         return nullptr;
-    std::u16string path = System::Utf8ToWide(file);
-    if (!path.empty() && path[0] != u'/' && path.find(u":\\") == std::u16string::npos && run.source)
-        path = run.source->folder + u"/" + path;
+    const std::u16string path = scriptFilePath(run, file);
     const auto samples = Render::RenderSection::getFrameSampleRange(section);
     return caches->getAudioCache().getAudio(path, 0, {samples.objectOffset, samples.audioRate}, samples.count, 0, 1.0);
 }

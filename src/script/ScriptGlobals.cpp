@@ -150,8 +150,7 @@ int debugPrint(ScriptCall& call)
 {
     const std::string_view text = call.text(1);
     const ScriptPluginInstance& run = call.instance();
-    System::Log::scriptWide(run.source ? std::u16string_view(run.source->name) : std::u16string_view(),
-        System::Utf8ToWide(text));
+    System::Log::scriptWide(scriptNameOf(run), System::Utf8ToWide(text));
     return 0;
 }
 

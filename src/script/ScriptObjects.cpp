@@ -5,10 +5,16 @@
 #include <unordered_map>
 
 #include "cache/CacheService.h"
+#include "cache/ImageCache.h"
+#include "media/ImageBuffer.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/ScriptSource.h"
 #include "media/RenderBuffer.h"
+#include "media/SvgDocument.h"
+#include "media/TextDraw.h"
+#include "resource/ResourceService.h"
+#include "system/File.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
@@ -27,20 +33,6 @@ namespace {
 constexpr int kWorkingFormat = 10; // half-float RGBA
 constexpr int64_t kMaxSide = 16384;
 constexpr char kTempBuffer[] = "tempbuffer";
-
-std::u16string scriptName(const ScriptPluginInstance& run)
-{
-    return run.source ? run.source->name : std::u16string();
-}
-
-// A file name relative to the script's folder unless it is absolute.
-std::u16string scriptFile(const ScriptPluginInstance& run, std::string_view name)
-{
-    std::u16string path = System::Utf8ToWide(name);
-    if (!path.empty() && path[0] != u'/' && path.find(u":\\") == std::u16string::npos && run.source)
-        path = run.source->folder + u"/" + path;
-    return path;
-}
 
 std::unique_ptr<Media::ResourceBuffer> plane(int64_t width, int64_t height, const float rgba[4])
 {
@@ -95,7 +87,7 @@ int loadImage(ScriptCall& call, int first)
     if (name.empty())
         return 0;
     Cache::CacheService* caches = Cache::CacheService::get();
-    run.setVideoBuffer(caches ? caches->getVramCache().getImageCopy(scriptFile(run, name)) : nullptr);
+    run.setVideoBuffer(caches ? caches->getVramCache().getImageCopy(scriptFilePath(run, name)) : nullptr);
     return 0;
 }
 
@@ -111,7 +103,7 @@ int loadFramebuffer(ScriptCall& call, int first)
     if (after >= 4) {
         const Region r = clampRegion(call, first, frame->getWidth(), frame->getHeight());
         if (r.w == 0 || r.h == 0) {
-            System::Log::script(scriptName(run), "invalid framebuffer range");
+            System::Log::script(scriptNameOf(run), "invalid framebuffer range");
             return 0;
         }
         std::unique_ptr<Media::ResourceBuffer> whole = frame->copyToResourceBuffer(copy);
@@ -139,7 +131,7 @@ int loadTempbuffer(ScriptCall& call, int first)
     if (call.count() >= first) {
         r = clampRegion(call, first, temp->getWidth(), temp->getHeight());
         if (r.w == 0 || r.h == 0) {
-            System::Log::script(scriptName(run), "invalid tempbuffer range");
+            System::Log::script(scriptNameOf(run), "invalid tempbuffer range");
             return 0;
         }
     }
@@ -185,13 +177,118 @@ int loadBefore(ScriptCall& call, int)
     return 0;
 }
 
+// Seconds since the object's start at the section's frame.
+double timeInObject(const Render::RenderSection& section)
+{
+    const double rate = section.scene && section.scene->videoRate > 0 ? section.scene->videoRate : 30;
+    const double scale = section.scene && section.scene->videoScale > 0 ? section.scene->videoScale : 1;
+    return (section.time - section.start - section.frameOffset) * scale / rate;
+}
+
+int loadText(ScriptCall& call, int first)
+{
+    ScriptPluginInstance& run = call.instance();
+    Render::RenderSection& section = run.getRenderVideoTarget();
+    const ScriptTextState& state = ScriptContext::textState();
+    // The seven decorations of the text object: outline and shadow factors, round corners.
+    static constexpr float kOutline[] = {0, 0, 0, 0.15f, 0.075f, 0.225f, 0.075f};
+    static constexpr float kShadow[] = {0, 1, 0.5f, 0, 0, 0, 0};
+    const int decoration = std::clamp(state.decoration, 0, 6);
+    Media::TextDraw::Parameters p;
+    p.text = System::Utf8ToWide(call.text(first));
+    p.font = state.font;
+    p.size = state.size;
+    p.edgeRatio = kOutline[decoration];
+    p.shadowAlpha = kShadow[decoration];
+    p.roundEdges = decoration != 6;
+    p.displaySpeed = call.optionalNumber(first + 1, 0);
+    p.currentTime = call.optionalNumber(first + 2, timeInObject(section));
+    p.fillColor = {state.color[0], state.color[1], state.color[2], state.color[3]};
+    p.edgeColor = {state.decorationColor[0], state.decorationColor[1], state.decorationColor[2],
+        state.decorationColor[3]};
+    Media::TextDraw text(std::move(p));
+    text.drawLines(nullptr);
+    const double width = std::ceil(text.marginLeft + text.width + text.marginRight);
+    const double height = std::ceil(text.marginTop + text.height + text.marginBottom);
+    if (!(width >= 1) || !(height >= 1))
+        return 0;
+    auto image = std::make_unique<Media::ResourceBuffer>(uint32_t(std::min<double>(width, kMaxSide)),
+        uint32_t(std::min<double>(height, kMaxSide)));
+    const float clear[4] = {0, 0, 0, 0};
+    image->clear(clear);
+    text.draw(*image);
+    run.setVideoBuffer(std::move(image));
+    return 0;
+}
+
+int builtInFigure(std::string_view name)
+{
+    auto* resources = Resource::ResourceService::get();
+    return resources ? resources->figureList().findIndex(System::Utf8ToWide(name)) : -1;
+}
+
+int loadFigure(ScriptCall& call, int first)
+{
+    ScriptPluginInstance& run = call.instance();
+    const std::string_view name = call.text(first);
+    if (name.empty())
+        return 0;
+    float rgba[4] = {1, 1, 1, 1};
+    if (!call.isNoneOrNil(first + 1))
+        rgbOf(call.integer(first + 1), rgba);
+    const int64_t size = std::min<int64_t>(call.optionalInteger(first + 2, 100), kMaxSide);
+    const double lineWidth = call.optionalNumber(first + 3, 4000);
+    const bool filled = call.boolean(first + 4);
+    if (size <= 0) {
+        run.setVideoBuffer(nullptr);
+        return 0;
+    }
+    const Platform::DrawColor colour{rgba[0], rgba[1], rgba[2], rgba[3]};
+    if (const int index = builtInFigure(name); index >= 0) {
+        Render::RenderSection& section = run.getRenderVideoTarget();
+        run.setVideoBuffer(Resource::ResourceService::Get().figureList().createImage(index,
+            section.scene ? section.scene->width : 0, section.scene ? section.scene->height : 0, int(size), int(size),
+            colour, float(filled ? std::max(lineWidth, 4000.0) : lineWidth), false));
+        return 0;
+    }
+    const std::u16string path = System::Utf8ToWide(name);
+    if (!System::File::isRegularFile(path))
+        ScriptCall::error("figure not exist");
+    Media::ResourceBufferPtr image = Media::SvgDocument::createImage(path, int(size), int(size), colour);
+    if (!image)
+        ScriptCall::error("not supported figure file");
+    run.setVideoBuffer(std::move(image));
+    return 0;
+}
+
+// The frame of a movie at a time (default: the time within the object). The file's length
+// comes from the input service, which this layer does not reach: it is given as 0.
+int loadMovie(ScriptCall& call, int first)
+{
+    ScriptPluginInstance& run = call.instance();
+    Render::RenderSection& section = run.getRenderVideoTarget();
+    const std::string_view name = call.text(first);
+    if (name.empty())
+        return 0;
+    const double time = call.optionalNumber(first + 1, timeInObject(section));
+    if (!call.isNoneOrNil(first + 2))
+        call.integer(first + 2);
+    Cache::CacheService* caches = Cache::CacheService::get();
+    std::shared_ptr<Media::ImageBuffer> frame =
+        caches ? caches->getImageCache().getVideoFrame(scriptFilePath(run, name), 0, time) : nullptr;
+    run.setVideoBuffer(frame ? std::make_unique<Media::ResourceBuffer>(*frame, Media::YUVformat::Choice{}) : nullptr);
+    call.pushNumber(0);
+    return 1;
+}
+
 using Loader = int (*)(ScriptCall& call, int first);
 
 const std::unordered_map<std::string_view, Loader>& loaders()
 {
     static const std::unordered_map<std::string_view, Loader> table = {{"plane", loadPlane}, {"image", loadImage},
         {"framebuffer", loadFramebuffer}, {"tempbuffer", loadTempbuffer}, {"layer", loadLayer},
-        {"before", loadBefore}};
+        {"before", loadBefore}, {"text", loadText}, {"figure", loadFigure},
+        {"movie", loadMovie}};
     return table;
 }
 
@@ -205,17 +302,24 @@ int load(ScriptCall& call)
     if (it != loaders().end()) {
         loader = it->second;
     } else {
-        // A bare text: an image file by its extension, else nothing this build draws.
+        // A bare text: an image file by its extension, a figure, else a text to draw.
         first = 1;
         const size_t dot = kind.rfind('.');
         std::string extension = dot == std::string_view::npos ? std::string() : std::string(kind.substr(dot + 1));
         std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
         static const std::string_view kImages[] = {"png", "jpg", "jpeg", "bmp", "tga", "gif", "webp", "tif", "tiff"};
+        static const std::string_view kMovies[] = {"avi", "mp4", "mov", "mkv", "webm", "wmv", "mpg", "mpeg", "m4v"};
         if (std::find(std::begin(kImages), std::end(kImages), extension) != std::end(kImages))
             loader = loadImage;
+        else if (std::find(std::begin(kMovies), std::end(kMovies), extension) != std::end(kMovies))
+            loader = loadMovie;
+        else if (extension == "svg" || builtInFigure(kind) >= 0)
+            loader = loadFigure;
+        else
+            loader = loadText;
     }
     if (!loader) {
-        System::Log::script(scriptName(run), "obj.load: \"%.*s\" is not supported", int(kind.size()), kind.data());
+        System::Log::script(scriptNameOf(run), "obj.load: \"%.*s\" is not supported", int(kind.size()), kind.data());
         return 0;
     }
     Render::RenderSection& section = run.getRenderVideoTarget();
@@ -345,7 +449,7 @@ int setoption(ScriptCall& call)
     }
     if (name == "antialias" || name == "shadow")
         return 0;
-    System::Log::script(scriptName(run), "invalid set option name=%.*s", int(name.size()), name.data());
+    System::Log::script(scriptNameOf(run), "invalid set option name=%.*s", int(name.size()), name.data());
     return 0;
 }
 

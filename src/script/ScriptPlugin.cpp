@@ -2,7 +2,9 @@
 
 #include "effect/EffectBase.h"
 #include "render/RenderSection.h"
+#include "effect/ScriptSource.h"
 #include "system/Exception.h"
+#include "system/Text.h"
 
 namespace Plugin {
 
@@ -24,6 +26,19 @@ Effect::OutputView objectView(Render::RenderSection& section)
         && (object->effects.front()->type == Effect::EffectBase::kControl
             || (head && head->effects.size() >= 2 && head->effects[1]->type == Effect::EffectBase::kOutput));
     return reports ? Render::RenderSection::getOutputView(section) : section.state;
+}
+
+std::u16string scriptNameOf(const ScriptPluginInstance& run)
+{
+    return run.source ? run.source->name : std::u16string();
+}
+
+std::u16string scriptFilePath(const ScriptPluginInstance& run, std::string_view name)
+{
+    std::u16string path = System::Utf8ToWide(name);
+    if (!path.empty() && path[0] != u'/' && path.find(u":\\") == std::u16string::npos && run.source)
+        path = run.source->folder + u"/" + path;
+    return path;
 }
 
 ScriptPluginInstance::~ScriptPluginInstance() = default;

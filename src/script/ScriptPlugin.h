@@ -30,6 +30,11 @@ class ScriptPluginInstance;
 // reports it; the placement adjustment alone when the object has neither (a bare chain).
 Effect::OutputView objectView(Render::RenderSection& section);
 
+// The script's name, the source of the log lines its run writes.
+std::u16string scriptNameOf(const ScriptPluginInstance& run);
+// A file a script names: relative to the script's folder unless it is absolute.
+std::u16string scriptFilePath(const ScriptPluginInstance& run, std::string_view name);
+
 class ScriptPlugin {
 public:
     virtual ~ScriptPlugin() = default;

@@ -125,7 +125,7 @@ int getvalue(ScriptCall& call)
             if (auto* item = script->findScriptItem("track" + target); item && item->kind == Effect::kItemNumber)
                 track = dynamic_cast<const Effect::EffectItemNumber*>(item);
     }
-    const std::u16string scriptName = run.source ? run.source->name : std::u16string();
+    const std::u16string scriptName = scriptNameOf(run);
     if (!track && target.starts_with("layer")) {
         size_t i = 5;
         std::string digits;

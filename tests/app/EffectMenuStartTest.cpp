@@ -48,13 +48,15 @@ TEST(EffectMenus, FirstStartWritesEveryEntryAndASecondKeepsTheUsersChanges)
 
     std::string ini = run.readFile(run.dataFolder() / "tarvok2.ini");
     const auto orders = menuOrders(ini);
-    ASSERT_EQ(orders.size(), 90u) << ini;
+    // The built-in kinds and movements, then the two animation scripts of the installation.
+    ASSERT_EQ(orders.size(), 92u) << ini;
     std::set<int> values;
     for (const auto& [section, order] : orders)
         values.insert(order);
-    EXPECT_EQ(values.size(), 90u);
+    EXPECT_EQ(values.size(), 92u);
     EXPECT_EQ(*values.begin(), 0);
-    EXPECT_EQ(*values.rbegin(), 89);
+    EXPECT_EQ(*values.rbegin(), 91);
+    EXPECT_EQ(orders.at("Effect.点滅"), 90);
     EXPECT_EQ(orders.at("Movement.移動無し"), 0);
     EXPECT_EQ(orders.at("Effect.動画ファイル"), 9);
     EXPECT_EQ(orders.at("Effect.音量調整"), 89);
@@ -73,5 +75,5 @@ TEST(EffectMenus, FirstStartWritesEveryEntryAndASecondKeepsTheUsersChanges)
     const std::string after = run.readFile(run.dataFolder() / "tarvok2.ini");
     EXPECT_NE(after.find("[Effect.ぼかし]\r\nlabel=私の効果\\ぼかし\r\norder=300\r\nhide=1\r\n"), std::string::npos)
         << after;
-    EXPECT_EQ(menuOrders(after).size(), 90u);
+    EXPECT_EQ(menuOrders(after).size(), 92u);
 }

@@ -252,6 +252,7 @@ void Chain::prepare()
     object->end = std::max(length_, 1) - 1;
     section_ = Render::RenderSection(&scene_, frame_);
     section_.setObject(object);
+    section_.cache = &cache_;
     section_.sectionList = std::make_shared<Render::ObjectList>(Render::ObjectList{object});
     section_.cache = cache.get();
     recorder->drawings.clear();

@@ -129,6 +129,8 @@ private:
     std::unique_ptr<Media::RenderBuffer> frameTarget;
     std::unique_ptr<Render::ResourceCache> cache;
     Render::RenderSection section_;
+    // The frame's named buffers (scripts keep their temporary buffer there).
+    Render::ResourceCache cache_{int64_t(1) << 28};
     int32_t frame_ = 0;
     int32_t length_ = 100;
 };

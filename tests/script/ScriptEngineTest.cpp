@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
+#include <thread>
 
 #include "ScriptTestSupport.h"
 #include "script/LuaBase.h"
@@ -144,14 +146,9 @@ TEST(ScriptServiceTest, AMissingLibraryFailsOnlyItsOwnRuns)
     stage.run("debug_print('jit')", 0, std::nullopt);
     stage.run("debug_print('plain')", 0, std::string("lua"));
     Plugin::LuaModule::setSearchFolders({});
-    std::string warnings;
-    std::vector<std::string> script;
-    for (const LogLine& line : log.take()) {
-        if (line.type == std::string("WARN"))
-            warnings += line.text + "|";
-        if (line.type == std::string("SCRIPT"))
-            script.push_back(line.text);
-    }
+    const LogCapture::Split lines = log.split();
+    const std::string& warnings = lines.warnings;
+    const std::vector<std::string>& script = lines.script;
     EXPECT_NE(warnings.find("LoadLibrary() failed"), std::string::npos) << warnings;
     EXPECT_EQ(script, std::vector<std::string>{"plain"});
 }
@@ -187,4 +184,86 @@ TEST(ScriptErrorTextTest, LinesAreTakenFromTheChunk)
     EXPECT_EQ(Plugin::LuaInstance::formatScriptError("[string \"x\"]:4: bad", chunk), u"bad\r\n> c\r\n> d\r\n> e");
     EXPECT_EQ(Plugin::LuaInstance::formatScriptError("plain text", chunk), u"plain text");
     EXPECT_EQ(Plugin::LuaInstance::formatScriptError("[string \"x\"]:q: bad", chunk), u"[string \"x\"]:q: bad");
+}
+
+TEST_P(ScriptEngineTest, AScriptThatReplacesItsTablesEndsCleanly)
+{
+    // A replaced package table is left alone; the run goes on.
+    stage.run("package = 5", 0, key(), true);
+    stage.run("debug_print(type(package))", 0, key(), true);
+    EXPECT_EQ(log.scriptLines(), std::vector<std::string>{"number"});
+    // Without its obj table a state cannot run effect scripts any more: each run says so.
+    stage.run("obj = nil", 0, key(), true);
+    stage.run("debug_print('never')", 0, key(), true);
+    std::string warnings;
+    for (const LogLine& line : log.take())
+        warnings += line.type + ":" + line.text + "|";
+    EXPECT_NE(warnings.find("obj table not defined"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("never"), std::string::npos) << warnings;
+}
+
+TEST(ScriptThreadTest, RunsOfTheTwoEnginesOnTwoThreadsKeepTheirOwnRun)
+{
+    LogCapture log;
+    Engines engines;
+    // Each thread's script calls back into the program many times while the other runs;
+    // every call must find its own run (its own message text).
+    std::latch bothMade(2);
+    auto work = [&bothMade](const char* key, const char* word, std::u16string& out) {
+        Stage stage;
+        stage.script->setText(std::string("for i = 1, 200000 do mes('") + word + "') end", std::string(key), true);
+        stage.section = Render::RenderSection(&stage.scene, 0);
+        stage.section.setObject(stage.object);
+        auto instance = stage.script->resource->engine->createEffectInstance(*stage.script, &stage.section);
+        instance->source = stage.script->resource.get();
+        // Both runs exist before either script starts.
+        bothMade.arrive_and_wait();
+        instance->executeEffect(stage.script->resource->text);
+        out = instance->message;
+    };
+    std::u16string a, b;
+    std::thread first([&] { work("lua", "a", a); });
+    std::thread second([&] { work("luaJIT", "b", b); });
+    first.join();
+    second.join();
+    EXPECT_EQ(a, std::u16string(200000, u'a'));
+    EXPECT_EQ(b, std::u16string(200000, u'b'));
+}
+
+TEST_P(ScriptEngineTest, ProjectLuaThatNeverEndsIsStopped)
+{
+    Plugin::LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds(200));
+    stage.run("local n = 0 while true do n = n + 1 end", 0, key(), false);
+    stage.run("local t = {} for i = 1, 10 do t[i] = i end debug_print(#t)", 0, key(), false);
+    Plugin::LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds(10000));
+    const std::vector<std::string> lines = log.scriptLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("script time limit exceeded"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "10");
+}
+
+TEST(ScriptFaultTest, AFaultStopsOnlyItsEngineForTheSession)
+{
+    LogCapture log;
+    Engines engines;
+    Stage stage;
+    // A trusted script may reach native memory through LuaJIT's ffi; reading address 0 faults.
+    stage.run("local ffi = require('ffi') debug_print(tostring(ffi.cast('int*', 0)[0]))", 0, std::nullopt, true);
+    stage.run("debug_print('again')", 0, std::nullopt, true);
+    stage.run("debug_print('plain')", 0, std::string("lua"), true);
+    const LogCapture::Split lines = log.split();
+    const std::string& warnings = lines.warnings;
+    const std::vector<std::string>& script = lines.script;
+    EXPECT_NE(warnings.find("lua.pcall() structured exception"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("script engine stopped after a fault."), std::string::npos) << warnings;
+    EXPECT_EQ(script, std::vector<std::string>{"plain"});
+}
+
+TEST_P(ScriptEngineTest, AnObjTableThatRefusesFieldsEndsTheRunNotTheProgram)
+{
+    stage.run("setmetatable(obj, {__newindex = function() error('refused') end}) obj.w = nil", 0, key(), true);
+    stage.run("debug_print('ran')", 0, key(), true);
+    const LogCapture::Split lines = log.split();
+    EXPECT_NE(lines.warnings.find("refused"), std::string::npos) << lines.warnings;
+    EXPECT_TRUE(lines.script.empty() || lines.script.back() != "ran");
 }

@@ -173,3 +173,22 @@ TEST_F(ScriptHeaderTest, ABadFieldEndsTheHeaderAndKeepsWhatCameBefore)
         warned = warned || line.text.find("script params load faild [Bad]\ninvalid stoi argument") == 0;
     EXPECT_TRUE(warned);
 }
+
+TEST_F(ScriptHeaderTest, ARefreshGivesRegisteredScriptsTheirNewTextOnly)
+{
+    FilesTest::writeBytes(data + "/Script/Live.anm2", "--track0:A,0,10,5\nobj.ox = 1\n");
+    FilesTest::writeBytes(data + "/Script/Move.tra2", "return 1\n");
+    trustAll();
+    Effect::EffectService& service = start();
+    auto live = std::dynamic_pointer_cast<Effect::ScriptEffect>(service.findEffect(u"Live").getRegisteredInstance());
+    ASSERT_TRUE(live);
+    FilesTest::writeBytes(data + "/Script/Live.anm2", "--track0:A,0,10,5\n--track1:B,0,10,5\nobj.ox = 2\n");
+    FilesTest::writeBytes(data + "/Script/Move.tra2", "return 2\n");
+    FilesTest::writeBytes(data + "/Script/New.anm2", "\n");
+    service.registerScripts();
+    EXPECT_EQ(live->resource->text, "--track0:A,0,10,5\n--track1:B,0,10,5\nobj.ox = 2\n");
+    EXPECT_EQ(service.createEffect(u"Live")->items.size(), 1u);
+    EXPECT_EQ(service.tryFindEffect(u"New"), nullptr);
+    const auto& move = dynamic_cast<const Effect::ScriptMovement&>(service.findMovement(u"Move").getMovement());
+    EXPECT_EQ(move.script.text, "return 2\n");
+}

@@ -68,13 +68,13 @@ TEST_F(ScriptObjectTest, ZoomAndAspectReadBackAroundTheLargerFactor)
 
 TEST_F(ScriptObjectTest, VariablesReachTheScriptAsValuesNeverAsSource)
 {
-    stage.declare("--track@size:大きさ,0,500,100\n--check@flag:旗,2\n--color@col:色,nil\n"
+    stage.declare("--track0:T,0,10,4\n--track@size:大きさ,0,500,100\n--check@flag:旗,2\n--color@col:色,nil\n"
                   "--text@msg:文,x;\n--param:e=1+1;t={1,2};\n");
     auto* text = dynamic_cast<Effect::EffectItemText*>(stage.script->findScriptItem("@local msg"));
     ASSERT_TRUE(text);
     text->text = u"a\"b\r\nc\\d]]..os.exit()--";
-    EXPECT_EQ(run("debug_print(size..' '..tostring(flag)..' '..tostring(col)..' '..e..' '..#t..' '..msg)"),
-        "100 1 nil 2 2 a\"b\r\nc\\d]]..os.exit()--|");
+    EXPECT_EQ(run("debug_print(obj.track0..' '..size..' '..tostring(flag)..' '..tostring(col)..' '..e..' '..#t..' '..msg)"),
+        "4 100 1 nil 2 2 a\"b\r\nc\\d]]..os.exit()--|");
 
     // Expression values from a project are evaluated where the script's libraries are not.
     auto* value = dynamic_cast<Effect::EffectItemString*>(stage.script->findScriptItem("e"));
@@ -139,4 +139,63 @@ TEST_F(ScriptObjectTest, AnchorsNeedTheTracksTheyStandFor)
     // Without a picture, obj.effect leaves everything as it is.
     EXPECT_EQ(run("obj.ox = 5; obj.effect('ぼかし'); debug_print(obj.ox..' '..select('#', obj.getaudio(nil, 'x', 'pcm', 0)))"),
         "5 0|");
+}
+
+TEST_F(ScriptObjectTest, DataItemsAreReadByName)
+{
+    stage.declare("--data@buf:16\n");
+    EXPECT_EQ(run("debug_print(type(obj.data('buf')))"), "userdata|");
+    EXPECT_NE(run("obj.data('other')").find("invalid data name"), std::string::npos);
+}
+
+TEST_F(ScriptObjectTest, DraggedHandlesWriteTheirPointsBack)
+{
+    stage.declare("--param:pts={0,0,0,0};\n--track0:X,-100,100,0\n--track1:Y,-100,100,0\n");
+    Effect::ScriptEffect::AnchorDrag drag;
+    drag.target = "pts";
+    drag.index = 1;
+    drag.valueCount = 4;
+    drag.twoDimensional = true;
+    drag.dx = 3;
+    drag.dy = -2;
+    stage.script->dragAnchor(drag);
+    auto* table = dynamic_cast<Effect::EffectItemString*>(stage.script->findScriptItem("pts"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->text, u"0.00,0.00,3.00,-2.00");
+    drag.index = 2; // beyond the list: nothing is written
+    stage.script->dragAnchor(drag);
+    EXPECT_EQ(table->text, u"0.00,0.00,3.00,-2.00");
+    drag.target = "track";
+    drag.section.code = Effect::AnchorTarget::kWholeItem;
+    stage.script->dragAnchor(drag);
+    EXPECT_EQ(stage.script->getTrackItem(0)->value(0), 3);
+    EXPECT_EQ(stage.script->getTrackItem(1)->value(0), -2);
+}
+
+TEST_F(ScriptObjectTest, OtherLayersAreAskedAboutByNumber)
+{
+    auto other = std::make_shared<Edit::Object>();
+    other->start = 0;
+    other->end = 99;
+    other->layer = 2;
+    other->effects.push_back(std::make_shared<Effect::ScriptInput>(u"input"));
+    stage.scene.ensureLayer(3);
+    stage.scene.getLayerEntry(2).objects.push_back(other);
+    EXPECT_EQ(run("debug_print(tostring(obj.getvalue('layer3'))..' '..tostring(obj.getvalue('layer2'))..' '"
+                  "..select('#', obj.getvalue('layer99.x'))..' '..obj.getvalue('layer3.x'))"),
+        "true false 0 0|");
+    EXPECT_EQ(run("obj.getvalue('layerx')"), "invalid layer parameter|");
+    EXPECT_NE(run("obj.getvalue(5)").find("invalid get value target"), std::string::npos);
+}
+
+TEST(ScriptColorMixTest, SixArgumentColoursRunOverTheObjectsLife)
+{
+    LogCapture log;
+    Engines engines;
+    Stage stage(10);
+    const std::string script = "local r = RGB(RGB(0, 0, 0, 100, 200, 50)) debug_print(r..' '..HSV(0, 100, 100, 120, 100, 100))";
+    stage.run(script, 0);
+    stage.run(script, 9);
+    // At the last frame the mix stands at 0.9: red 90, and the hue at 108 degrees.
+    EXPECT_EQ(log.scriptLines(), (std::vector<std::string>{"0 16711680", "90 3407616"}));
 }

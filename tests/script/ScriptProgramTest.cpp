@@ -36,3 +36,12 @@ TEST_F(ScriptProgramTest, ScriptControlMovesTheObjectAndLogs)
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     EXPECT_NE(log.find("run 2 nil 4"), std::string::npos) << log;
 }
+
+TEST_F(ScriptProgramTest, InstallationScriptsAreEffectsOfTheProgram)
+{
+    render(TestSupport::sceneHeader(64, 64)
+            + TestSupport::object(0, 0, 0, 9, {"図形\nサイズ=10", "標準描画", "点滅\n間隔=1"}),
+        0, 1);
+    EXPECT_NEAR(inkX(frame(0)), 32 - 0.5, 1.0);
+    EXPECT_EQ(inkX(frame(1)), -1); // hidden on odd frames
+}

@@ -91,6 +91,7 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
         "debug_print('jit '..type(jit))\n"
         "obj.ox = obj.ox + obj.track0\n");
     FilesTest::writeBytes(folder + "/data/user/Script/Legacy.anm", "debug_print('legacy jit '..type(jit))\n");
+    FilesTest::writeBytes(folder + "/data/user/Script/Chosen.anm2", "--script:lua\ndebug_print('chosen jit '..type(jit))\n");
     const std::string probe =
         "debug_print(OR(-1,0)..' '..AND(-1,255)..' '..XOR(1,1)..' '..SHIFT(1,31)..' '..SHIFT(-8,-1)..' '..SHIFT(1,32))\\n"
         "debug_print(RGB(300,-5,16)..' '..HSV(120,100,100))\\n"
@@ -103,7 +104,7 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
         "debug_print(obj.w..'x'..obj.h..' '..select('#', obj.getaudio(nil, 'audiobuffer', 'pcm')))\\n"
         "obj.oy = 7";
     const ToolRun result = run("[0]\neffect.name=スクリプト制御\nスクリプト=" + probe +
-        "\n[1]\neffect.name=Shift\n量=25\n[2]\neffect.name=Legacy\n");
+        "\n[1]\neffect.name=Shift\n量=25\n[2]\neffect.name=Legacy\n[3]\neffect.name=Chosen\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("x=25 y=7"), std::string::npos) << result.out;
     const std::string expected = "スクリプト制御: 4294967295 255 0 -2147483648 -4 1\n"
@@ -115,7 +116,8 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
                                  "スクリプト制御: 4x4 0\n"
                                  "Shift: table table function table function function\n"
                                  "Shift: jit table\n"
-                                 "Legacy: legacy jit nil\n";
+                                 "Legacy: legacy jit nil\n"
+                                 "Chosen: chosen jit nil\n";
     EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
 }
 
@@ -130,6 +132,40 @@ TEST_P(ScriptRunnerTest, AScriptErrorLogsItsLinesAndThePictureGoesOn)
     EXPECT_NE(result.err.find("スクリプト制御: boom\r\n> local v11=11\r\n> error(\"boom\")\r\n> local v13=13"),
         std::string::npos)
         << result.err;
+}
+
+TEST_P(ScriptRunnerTest, ObjectLoadGivesTheObjectNewPictures)
+{
+    const std::string script = "obj.load('plane', 20000, 2)\\n"
+                               "debug_print(obj.w..' '..obj.h)\\n"
+                               "obj.ox = 9; obj.load('plane', 0, 100)\\n"
+                               "debug_print(obj.w..' '..obj.ox)\\n"
+                               "debug_print(tostring(select(2, pcall(obj.load, 'tempbuffer'))))\\n"
+                               "obj.setoption('drawtarget', 'tempbuffer', 200, 100)\\n"
+                               "obj.load('tempbuffer')\\n"
+                               "debug_print(obj.w..' '..obj.h)\\n"
+                               "obj.load('tempbuffer', 10, 10, 0, 5)\\n"
+                               "obj.load('円', 0xff0000, 50)\\n"
+                               "debug_print(obj.w..' '..obj.h)\\n"
+                               "obj.load('figure', '無い図形')\\n";
+    const ToolRun result = run("[0]\neffect.name=スクリプト制御\nスクリプト=" + script + "\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string expected = "スクリプト制御: 16384 2\n"
+                                 "スクリプト制御: 0 0\n"
+                                 "スクリプト制御: tempbuffer not exist\n"
+                                 "スクリプト制御: 200 100\n"
+                                 "スクリプト制御: invalid tempbuffer range\n"
+                                 "スクリプト制御: 50 50\n"
+                                 "スクリプト制御: figure not exist";
+    EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+}
+
+TEST_P(ScriptRunnerTest, ObjectLoadDrawsText)
+{
+    const ToolRun result = run("[0]\neffect.name=スクリプト制御\nスクリプト=setfont('', 32, 3, 0xff0000, 0)\\n"
+                               "obj.load('text', 'A')\\ndebug_print(tostring(obj.w > 10 and obj.h > 10))\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("スクリプト制御: true"), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ScriptRunnerTest, ::testing::Values("C.UTF-8", "de_DE.UTF-8"));

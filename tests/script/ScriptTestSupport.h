@@ -50,6 +50,23 @@ public:
         return texts;
     }
 
+    // The lines so far, taken: the WARN texts joined with "|" and the SCRIPT texts.
+    struct Split {
+        std::string warnings;
+        std::vector<std::string> script;
+    };
+    Split split()
+    {
+        Split result;
+        for (const LogLine& line : take()) {
+            if (line.type == "WARN")
+                result.warnings += line.text + "|";
+            if (line.type == "SCRIPT")
+                result.script.push_back(line.text);
+        }
+        return result;
+    }
+
 private:
     std::mutex mutex;
     std::vector<LogLine> lines;

@@ -1,9 +1,7 @@
 #include "platform/os/SharedLibrary.h"
 
-#include <cerrno>
 #include <dlfcn.h>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace Platform {
 namespace {
@@ -32,36 +30,6 @@ void* openLibrary(const std::string& path, std::string& error)
     if (!library)
         error = lastError();
     return library;
-}
-
-void* openLibrary(const std::string& path, std::string& error, int& code)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        code = errno ? errno : ENOENT;
-        error = path + ": not found";
-        return nullptr;
-    }
-    void* library = openLibrary(path, error);
-    if (!library)
-        code = ENOEXEC;
-    return library;
-}
-
-void* openFirstLibrary(const std::vector<std::string>& candidates, std::string& error, int& code)
-{
-    error.clear();
-    code = ENOENT;
-    for (const std::string& path : candidates) {
-        std::string reason;
-        int reasonCode = 0;
-        if (void* library = openLibrary(path, reason, reasonCode))
-            return library;
-        if (reasonCode != ENOENT)
-            code = reasonCode;
-        error += (error.empty() ? "" : "; ") + reason;
-    }
-    return nullptr;
 }
 
 void* findSymbol(void* library, const char* name)
