@@ -1,0 +1,158 @@
+// The preview inside the program's own start-up (automation mode, a private data folder,
+// the project on the command line): scrubbing the timeline renders the frame into the
+// preview, and the transport bar plays it on the null voice with the level meter lit.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QThread>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "app/ProjectText.h"
+#include "component/LevelMeterControl.h"
+#include "component/PreviewEditComponent.h"
+#include "component/PreviewPlayerNavigateControl.h"
+#include "component/TimelineFixture.h"
+#include "control/ButtonControl.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "platform/draw/Canvas.h"
+#include "platform/ui/TopWindow.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
+#include "system/Logger.h"
+#include "system/Singleton.h"
+#include "window/StyleBrushTable.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using Component::PreviewEditComponent;
+
+class PreviewProgram : public TimelineTest::TimelineFixture {
+protected:
+    // p.tvp2: 640 x 360 at 30 fps; A and B figures on layers 0 and 1, C a white square
+    // moving across on layer 2, D a 1 kHz sine at half scale on layer 3.
+    void runProgram(const std::function<void()>& body)
+    {
+        using TestSupport::object;
+        TestSupport::writeSine(makeFolder() / "sine.wav", 10);
+        runProject(TestSupport::sceneHeader(640, 360)
+                + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+                + object(1, 1, 40, 69, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+                + object(2, 2, 0, 60, {"図形\n図形の種類=四角形\nサイズ=40\n色=ffffff", "標準描画\nX=-300,300,直線移動"})
+                + object(3, 3, 0, 299, {"音声ファイル\nファイル=" + (folder / "sine.wav").string(), "音声再生"}),
+            body);
+    }
+
+    static PreviewEditComponent& preview() { return *System::Singleton<PreviewEditComponent>::get(); }
+    static Platform::Canvas& backBuffer() { return Window::WindowService::get()->mainWindowHandle()->backBuffer(); }
+
+    // Window pixels: below the main window's menu bar.
+    static void windowMouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button)
+    {
+        const QPointF p(x, y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &e);
+    }
+    static void clickControl(const Window::WindowControl& control)
+    {
+        const auto& r = control.fullRect;
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        windowMouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+        windowMouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::LeftButton);
+    }
+    // Runs the loop until the condition holds, or gives up after many turns.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition())
+                return true;
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return condition();
+    }
+    static bool logged(const std::string& text)
+    {
+        for (const auto& line : System::Logger::get()->copyViewLines())
+            if (line.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    static bool white(const Platform::DrawColor& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
+    // The colour of a frame pixel as the preview shows it in the window.
+    static Platform::DrawColor shownPixel(float fx, float fy)
+    {
+        auto& video = preview().picture().video();
+        const auto& r = video.pictureRect;
+        const float sx = (r.right - r.left) / 640.0f, sy = (r.bottom - r.top) / 360.0f;
+        return backBuffer().pixel(video.fullRect.x + int(r.left + (fx + 0.5f) * sx),
+            video.fullRect.y + int(r.top + (fy + 0.5f) * sy));
+    }
+    static Platform::DrawColor bitmapPixel(int x, int y) { return preview().picture().bitmap()->pixel(x, y); }
+};
+
+TEST_F(PreviewProgram, ScrubsAndPlaysWithTheMeterLit)
+{
+    runProgram([&] {
+        auto& edit = *Edit::EditService::get();
+        // Scrub: a press on the ruler at x 130 makes frame 20 current and the preview renders it.
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouseOnRows(QEvent::MouseMove, 130, -10, Qt::NoButton, Qt::NoButton);
+        mouseOnRows(QEvent::MouseButtonPress, 130, -10, Qt::LeftButton, Qt::LeftButton);
+        mouseOnRows(QEvent::MouseButtonRelease, 130, -10, Qt::NoButton, Qt::LeftButton);
+        ASSERT_EQ(scene().cursorFrame, 20);
+        ASSERT_TRUE(waitFor([] { return preview().picture().bitmap() && white(bitmapPixel(220, 180)); }))
+            << "frame 20 reaches the preview";
+        // C's square (40 px) is centred at (220, 180): white inside, not beyond its edges.
+        EXPECT_TRUE(white(bitmapPixel(201, 161)));
+        EXPECT_TRUE(white(bitmapPixel(238, 198)));
+        EXPECT_FALSE(white(bitmapPixel(197, 180)));
+        EXPECT_FALSE(white(bitmapPixel(243, 180)));
+        EXPECT_FALSE(white(bitmapPixel(220, 157)));
+        // The window shows the same picture where the pane placed it.
+        EXPECT_TRUE(white(shownPixel(220, 180)));
+        EXPECT_FALSE(white(shownPixel(180, 180)));
+
+        // Play on the null voice: the meter's left bar is lit to the sine's peak (-6.02 dB).
+        auto& player = Render::RenderService::get()->moviePlayer();
+        auto& transport = preview().transport();
+        clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_TRUE(waitFor([] { return logged("start audio player"); }));
+        auto& meter = preview().levelMeter();
+        ASSERT_TRUE(waitFor([&] { return meter.getLevels()[0] > -7.0f; })) << meter.getLevels()[0];
+        const int32_t H = meter.barHeight;
+        const int32_t lit = int32_t(std::lround(H * (60.0 - 6.02) / 60.0));
+        preview().drawControls({&meter});
+        const auto& m = meter.fullRect;
+        const auto litColour = [&](int height) { return backBuffer().pixel(m.x + 4, m.y + m.height - height); };
+        // Lit up to the peak's height (within a pixel), unlit red above it.
+        const auto below = litColour(lit - 2), above = litColour(lit + 3);
+        EXPECT_GT(below.r + below.g, above.r + above.g) << "lit below " << lit << " of " << H;
+
+        // Pause keeps the frame shown; stop returns to where playback began.
+        ASSERT_TRUE(waitFor([&] { return player.getStatistics().shown > 3; }));
+        clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
+        ASSERT_FALSE(player.isPlaying());
+        const int32_t paused = scene().cursorFrame;
+        EXPECT_GT(paused, 20);
+        edit.setCurrentFrame(20);
+        ASSERT_TRUE(waitFor([] { return white(bitmapPixel(220, 180)); }));
+        clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
+        ASSERT_TRUE(waitFor([&] { return player.getStatistics().shown > 3; }));
+        clickControl(transport.button(Component::PlayerNavigateControl::kStop));
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(scene().cursorFrame, 20);
+        // After playback the meter falls back to -60.
+        EXPECT_EQ(meter.getLevels()[0], -60.0f);
+    });
+}
+
+} // namespace
