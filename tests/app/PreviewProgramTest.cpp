@@ -22,6 +22,8 @@
 #include "platform/ui/TopWindow.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
+#include "render/RenderTaskType.h"
+#include "render/RenderVideoWorker.h"
 #include "system/Logger.h"
 #include "system/Singleton.h"
 #include "window/StyleBrushTable.h"
@@ -43,7 +45,7 @@ protected:
         runProject(TestSupport::sceneHeader(640, 360)
                 + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
                 + object(1, 1, 40, 69, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
-                + object(2, 2, 0, 60, {"図形\n図形の種類=四角形\nサイズ=40\n色=ffffff", "標準描画\nX=-300,300,直線移動"})
+                + object(2, 2, 0, 60, {"図形\n図形の種類=四角形\nサイズ=40\n色=ffffff", "標準描画\nX=-300,300,直線移動,0"})
                 + object(3, 3, 0, 299, {"音声ファイル\nファイル=" + (folder / "sine.wav").string(), "音声再生"}),
             body);
     }
@@ -103,10 +105,11 @@ TEST_F(PreviewProgram, ScrubsAndPlaysWithTheMeterLit)
     runProgram([&] {
         auto& edit = *Edit::EditService::get();
         // Scrub: a press on the ruler at x 130 makes frame 20 current and the preview renders it.
+        const auto& timeline = pane().clientRect;
         Window::WindowMouseService::get()->lastPressPoint = -1;
-        mouseOnRows(QEvent::MouseMove, 130, -10, Qt::NoButton, Qt::NoButton);
-        mouseOnRows(QEvent::MouseButtonPress, 130, -10, Qt::LeftButton, Qt::LeftButton);
-        mouseOnRows(QEvent::MouseButtonRelease, 130, -10, Qt::NoButton, Qt::LeftButton);
+        windowMouse(QEvent::MouseMove, timeline.x + 130, timeline.y + 10, Qt::NoButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonPress, timeline.x + 130, timeline.y + 10, Qt::LeftButton, Qt::LeftButton);
+        windowMouse(QEvent::MouseButtonRelease, timeline.x + 130, timeline.y + 10, Qt::NoButton, Qt::LeftButton);
         ASSERT_EQ(scene().cursorFrame, 20);
         ASSERT_TRUE(waitFor([] { return preview().picture().bitmap() && white(bitmapPixel(220, 180)); }))
             << "frame 20 reaches the preview";
@@ -132,10 +135,15 @@ TEST_F(PreviewProgram, ScrubsAndPlaysWithTheMeterLit)
         const int32_t lit = int32_t(std::lround(H * (60.0 - 6.02) / 60.0));
         preview().drawControls({&meter});
         const auto& m = meter.fullRect;
-        const auto litColour = [&](int height) { return backBuffer().pixel(m.x + 4, m.y + m.height - height); };
-        // Lit up to the peak's height (within a pixel), unlit red above it.
-        const auto below = litColour(lit - 2), above = litColour(lit + 3);
-        EXPECT_GT(below.r + below.g, above.r + above.g) << "lit below " << lit << " of " << H;
+        const auto row = [&](int height) { return backBuffer().pixel(m.x + 4, m.y + m.height - height); };
+        // Lit in the yellow zone's lit colour up to the peak's height, within a pixel, and in
+        // its unlit colour above it.
+        const auto near = [](const Platform::DrawColor& c, uint32_t rgb) {
+            const float r = float((rgb >> 16) & 0xff) / 255, g = float((rgb >> 8) & 0xff) / 255, b = float(rgb & 0xff) / 255;
+            return std::abs(c.r - r) < 0.02f && std::abs(c.g - g) < 0.02f && std::abs(c.b - b) < 0.02f;
+        };
+        EXPECT_TRUE(near(row(lit - 1), 0xffd030)) << "lit below " << lit << " of " << H;
+        EXPECT_TRUE(near(row(lit + 2), 0x4a421a)) << "unlit above " << lit << " of " << H;
 
         // Pause keeps the frame shown; stop returns to where playback began.
         ASSERT_TRUE(waitFor([&] { return player.getStatistics().shown > 3; }));
@@ -152,6 +160,48 @@ TEST_F(PreviewProgram, ScrubsAndPlaysWithTheMeterLit)
         EXPECT_EQ(scene().cursorFrame, 20);
         // After playback the meter falls back to -60.
         EXPECT_EQ(meter.getLevels()[0], -60.0f);
+
+        // A frame with a zero side is no picture: the area keeps no bitmap and still paints.
+        const uint8_t pixels[16] = {};
+        preview().picture().updateBitmap(pixels, 0, 2, 8);
+        EXPECT_EQ(preview().picture().bitmap(), nullptr);
+        preview().picture().updateBitmap(pixels, 2, 0, 8);
+        EXPECT_EQ(preview().picture().bitmap(), nullptr);
+        preview().draw();
+        EXPECT_TRUE(preview().picture().video().pictureRect.empty());
+    });
+}
+
+TEST_F(PreviewProgram, TwoCompletionsBeforeTheMainThreadShowTheNewerFrame)
+{
+    runProgram([&] {
+        auto& hooks = Component::previewAnchorHooks();
+        int handedOver = 0, taken = 0;
+        hooks.handOver = [&](Anchor::AnchorList&, Anchor::AnchorList&) { ++handedOver; };
+        hooks.takeOver = [&](Anchor::AnchorList&, Anchor::AnchorList&) { ++taken; };
+        struct Unbind {
+            ~Unbind() { Component::previewAnchorHooks() = {}; }
+        } unbind;
+        auto& video = Render::RenderService::get()->videoWorker();
+        video.frameWorker().waitAll();
+        QCoreApplication::processEvents();
+        handedOver = taken = 0;
+        // Both renders complete before the main thread takes either command.
+        preview().requestFrame(75);
+        video.frameWorker().waitAll();
+        preview().requestFrame(20);
+        video.frameWorker().waitAll();
+        EXPECT_EQ(handedOver, 2);
+        EXPECT_EQ(taken, 0);
+        // The first command (frame 75's) already shows frame 20 and takes its handles once.
+        preview().onFrameReady(Render::kPreviewTask, 75);
+        ASSERT_NE(preview().picture().bitmap(), nullptr);
+        EXPECT_TRUE(white(bitmapPixel(220, 180)));
+        EXPECT_EQ(taken, 1);
+        // The second rebuilds the same picture and leaves the handles as they are.
+        preview().onFrameReady(Render::kPreviewTask, 20);
+        EXPECT_TRUE(white(bitmapPixel(220, 180)));
+        EXPECT_EQ(taken, 1);
     });
 }
 
