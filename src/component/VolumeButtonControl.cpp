@@ -10,6 +10,7 @@
 #include "system/Text.h"
 #include "window/Menu.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 
 namespace Component {
 
@@ -39,21 +40,22 @@ void VolulmeButtonControl::showValue()
     Window::ToolTips::showAtCursor(System::Utf8ToWide(std::to_string(getValue()) + "%"), 0);
 }
 
-void VolulmeButtonControl::onLButtonDown(int32_t, int32_t y)
+void VolulmeButtonControl::onLButtonDown(int32_t x, int32_t y)
 {
     takePress();
+    mouseService->beginDrag(x, y, Platform::CursorShape::VerticalDrag);
     dragging = true;
-    pressY = y;
     valueAtPress = getValue();
     draw();
     showValue();
 }
 
-void VolulmeButtonControl::onMouseDrag(int32_t, int32_t y)
+// The drag's offsets count from the press point: 2 pixels up add 1.
+void VolulmeButtonControl::onMouseDrag(int32_t, int32_t dy)
 {
     if (!dragging)
         return;
-    setValue(valueAtPress, -((y - pressY) / 2));
+    setValue(valueAtPress, -(dy / 2));
     showValue();
 }
 

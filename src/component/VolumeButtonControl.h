@@ -27,7 +27,7 @@ private:
     void showValue();
     PreviewEditComponent& owner;
     bool dragging = false;
-    int32_t pressY = 0, valueAtPress = 0;
+    int32_t valueAtPress = 0;
 };
 
 } // namespace Component

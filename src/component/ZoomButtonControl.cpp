@@ -9,6 +9,7 @@
 #include "system/Text.h"
 #include "window/Menu.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 
 namespace Component {
 
@@ -32,9 +33,8 @@ void ZoomButtonControl::showZoomTip()
 void ZoomButtonControl::onLButtonDown(int32_t x, int32_t y)
 {
     takePress();
+    mouseService->beginDrag(x, y, Platform::CursorShape::VerticalDrag);
     mode = Mode::kZoom;
-    pressX = x;
-    pressY = y;
     zoomAtPress = owner.displayZoom;
     draw();
     showZoomTip();
@@ -43,18 +43,18 @@ void ZoomButtonControl::onLButtonDown(int32_t x, int32_t y)
 void ZoomButtonControl::onRButtonDown(int32_t x, int32_t y)
 {
     takePress();
+    mouseService->beginDrag(x, y, Platform::CursorShape::SizeAll);
     mode = Mode::kPan;
-    pressX = x;
-    pressY = y;
     scrollXAtPress = owner.picture().scrollX();
     scrollYAtPress = owner.picture().scrollY();
     draw();
 }
 
-void ZoomButtonControl::onMouseDrag(int32_t x, int32_t y)
+// The drag's offsets count from the press point.
+void ZoomButtonControl::onMouseDrag(int32_t dx, int32_t dy)
 {
     if (mode == Mode::kPan) {
-        owner.picture().scrollTo(scrollXAtPress - (x - pressX), scrollYAtPress - (y - pressY));
+        owner.picture().scrollTo(scrollXAtPress - dx, scrollYAtPress - dy);
         return;
     }
     if (mode != Mode::kZoom)
@@ -62,7 +62,7 @@ void ZoomButtonControl::onMouseDrag(int32_t x, int32_t y)
     // From fit the drag starts at the fitting percentage, once.
     if (zoomAtPress == 0)
         zoomAtPress = owner.getFitZoom();
-    owner.setDisplayZoom(PreviewGeometry::dragZoom(zoomAtPress, y - pressY));
+    owner.setDisplayZoom(PreviewGeometry::dragZoom(zoomAtPress, dy));
     showZoomTip();
 }
 

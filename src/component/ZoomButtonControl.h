@@ -17,7 +17,7 @@ public:
 
     void onLButtonDown(int32_t x, int32_t y) override;
     void onRButtonDown(int32_t x, int32_t y) override;
-    void onMouseDrag(int32_t x, int32_t y) override;
+    void onMouseDrag(int32_t dx, int32_t dy) override;
     void onContextMenu(int32_t x, int32_t y) override;
     void onRelease() override;
     void showZoomTip();
@@ -26,7 +26,6 @@ private:
     enum class Mode { kNone, kZoom, kPan };
     PreviewEditComponent& owner;
     Mode mode = Mode::kNone;
-    int32_t pressX = 0, pressY = 0;
     int32_t zoomAtPress = 0;
     int32_t scrollXAtPress = 0, scrollYAtPress = 0;
 };

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -15,8 +17,10 @@
 #include "component/PreviewEditComponent.h"
 #include "component/PreviewPlayerNavigateControl.h"
 #include "component/TimelineFixture.h"
+#include "component/ZoomButtonControl.h"
 #include "control/ButtonControl.h"
 #include "edit/EditService.h"
+#include "edit/Object.h"
 #include "edit/Scene.h"
 #include "platform/draw/Canvas.h"
 #include "platform/ui/TopWindow.h"
@@ -26,6 +30,7 @@
 #include "render/RenderVideoWorker.h"
 #include "system/Logger.h"
 #include "system/Singleton.h"
+#include "system/Text.h"
 #include "window/StyleBrushTable.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -202,6 +207,53 @@ TEST_F(PreviewProgram, TwoCompletionsBeforeTheMainThreadShowTheNewerFrame)
         preview().onFrameReady(Render::kPreviewTask, 20);
         EXPECT_TRUE(white(bitmapPixel(220, 180)));
         EXPECT_EQ(taken, 1);
+    });
+}
+
+TEST_F(PreviewProgram, ZoomsPansAndPlacesDroppedFiles)
+{
+    runProgram([&] {
+        auto& pane = preview();
+        // The zoom list of the installation: fit first, then percentages.
+        const auto entries = pane.zoomEntries();
+        ASSERT_GE(entries.size(), 3u);
+        EXPECT_EQ(entries[0].text, u"WindowSize");
+        EXPECT_TRUE(entries[0].checked);
+        EXPECT_EQ(entries[1].text, u"25%");
+        // Dragging the zoom button up 20 pixels from 100 % gives 110 %.
+        pane.setDisplayZoom(100);
+        auto& button = pane.transport().zoomButton();
+        const auto& r = button.fullRect;
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        windowMouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+        windowMouse(QEvent::MouseMove, x, y - 20, Qt::LeftButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonRelease, x, y - 20, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(pane.displayZoom, 110);
+
+        // Three pictures dropped at the current frame go to the first free layer and down.
+        for (const char* name : {"a.png", "b.png", "c.png"}) {
+            QImage image(16, 16, QImage::Format_RGBA8888);
+            image.fill(Qt::green);
+            image.save(QString::fromStdString((folder / name).string()));
+        }
+        Edit::EditService::get()->setCurrentFrame(50);
+        std::vector<std::u16string> files;
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            files.push_back(System::Utf8ToWide((folder / name).string()));
+        EXPECT_EQ(PreviewEditComponent::dropHint(files), u"レイヤーに追加");
+        EXPECT_EQ(PreviewEditComponent::dropHint({}), u"");
+        EXPECT_FALSE(pane.dropFiles({})) << "an empty drop places nothing";
+        ASSERT_TRUE(pane.dropFiles(files));
+        // A ends at 29, so layer 0 is the first free one at 50: the pictures go to layers
+        // 0, 1 and 2 at frame 50 whatever occupies layers 1 and 2 there.
+        for (int layer : {0, 1, 2}) {
+            const auto& objects = scene().getLayerEntry(layer).objects;
+            ASSERT_EQ(objects.size(), 2u) << layer;
+            EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->start == 50; }))
+                << layer;
+        }
     });
 }
 
