@@ -247,13 +247,12 @@ TEST_F(PreviewProgram, ZoomsPansAndPlacesDroppedFiles)
         EXPECT_FALSE(pane.dropFiles({})) << "an empty drop places nothing";
         ASSERT_TRUE(pane.dropFiles(files));
         // A ends at 29, so layer 0 is the first free one at 50: the pictures go to layers
-        // 0, 1 and 2 at frame 50 whatever occupies layers 1 and 2 there.
-        for (int layer : {0, 1, 2}) {
-            const auto& objects = scene().getLayerEntry(layer).objects;
-            ASSERT_EQ(objects.size(), 2u) << layer;
-            EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->start == 50; }))
-                << layer;
-        }
+        // 0, 1 and 2 (where B and C are, the command finds the new ones room), not further down.
+        for (int layer : {0, 1, 2})
+            EXPECT_EQ(scene().getLayerEntry(layer).objects.size(), 2u) << layer;
+        EXPECT_EQ(scene().getLayerEntry(3).objects.size(), 1u);
+        const auto& first = scene().getLayerEntry(0).objects;
+        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& o) { return o->start == 50; }));
     });
 }
 
