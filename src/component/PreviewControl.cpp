@@ -2,6 +2,7 @@
 // scroll bars while a zoomed picture overflows, and the picture control the handles live on.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "component/PreviewEditComponent.h"
 #include "control/ControlDraw.h"
@@ -55,17 +56,18 @@ void PreviewControl::updateBitmap(const uint8_t* pixels, uint32_t width, uint32_
     }
     if (!frameBitmap || uint32_t(frameBitmap->width()) != width || uint32_t(frameBitmap->height()) != height)
         frameBitmap = std::make_unique<Platform::Canvas>(int(width), int(height), Platform::CanvasFormat::Bgra8);
-    // RGBA to the canvas's BGRA; the frame's alpha is ignored, the picture is opaque.
+    // RGBA to the canvas's BGRA, a word at a time (the compiler vectorises it); the frame's
+    // alpha is ignored, the picture is opaque.
     uint8_t* out = frameBitmap->bits();
     const size_t outPitch = frameBitmap->bytesPerLine();
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* s = pixels + size_t(y) * pitch;
         uint8_t* d = out + size_t(y) * outPitch;
-        for (uint32_t x = 0; x < width; ++x, s += 4, d += 4) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-            d[3] = 255;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t v;
+            std::memcpy(&v, s + size_t(x) * 4, 4);
+            v = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+            std::memcpy(d + size_t(x) * 4, &v, 4);
         }
     }
 }
