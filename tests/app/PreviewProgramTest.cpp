@@ -29,6 +29,7 @@
 #include "render/RenderTaskType.h"
 #include "render/RenderVideoWorker.h"
 #include "system/Logger.h"
+#include "system/EventService.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
 #include "window/StyleBrushTable.h"
@@ -253,6 +254,32 @@ TEST_F(PreviewProgram, ZoomsPansAndPlacesDroppedFiles)
         EXPECT_EQ(scene().getLayerEntry(3).objects.size(), 1u);
         const auto& first = scene().getLayerEntry(0).objects;
         EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& o) { return o->start == 50; }));
+    });
+}
+
+TEST_F(PreviewProgram, HiddenRendersNothingUntilShown)
+{
+    runProgram([&] {
+        auto& edit = *Edit::EditService::get();
+        auto& video = Render::RenderService::get()->videoWorker();
+        edit.setCurrentFrame(20);
+        ASSERT_TRUE(waitFor([] { return preview().picture().bitmap() && white(bitmapPixel(220, 180)); }));
+        int delivered = 0;
+        const int owner = 0;
+        Event::EventService::get()->addListener<Event::kPreviewFrameReady>(&owner, [&](int, int) { ++delivered; });
+        preview().setVisible(false);
+        video.frameWorker().waitAll();
+        QCoreApplication::processEvents();
+        delivered = 0;
+        edit.setCurrentFrame(75);
+        video.frameWorker().waitAll();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(delivered, 0) << "a hidden preview requests nothing";
+        EXPECT_TRUE(white(bitmapPixel(220, 180)));
+        // Shown again, it renders the current frame at once: nothing is drawn at frame 75.
+        preview().setVisible(true);
+        EXPECT_TRUE(waitFor([] { return !white(bitmapPixel(220, 180)) && !white(bitmapPixel(320, 180)); }));
+        Event::EventService::get()->removeListeners(&owner);
     });
 }
 
