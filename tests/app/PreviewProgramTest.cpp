@@ -3,6 +3,9 @@
 // preview, and the transport bar plays it on the null voice with the level meter lit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/ProjectText.h"
 #include "component/LevelMeterControl.h"
@@ -280,6 +284,39 @@ TEST_F(PreviewProgram, HiddenRendersNothingUntilShown)
         preview().setVisible(true);
         EXPECT_TRUE(waitFor([] { return !white(bitmapPixel(220, 180)) && !white(bitmapPixel(320, 180)); }));
         Event::EventService::get()->removeListeners(&owner);
+    });
+}
+
+TEST_F(PreviewProgram, CopiesTheFrameAndSetsTheRangeFromTheTransportBar)
+{
+    runProgram([&] {
+        auto& edit = *Edit::EditService::get();
+        auto& transport = preview().transport();
+        using Nav = Component::PlayerNavigateControl;
+        // No range: the end button selects from frame 0 to the cursor.
+        edit.setCurrentFrame(30);
+        clickControl(transport.button(Nav::kRangeEnd));
+        EXPECT_EQ(std::pair(scene().rangeStart, scene().rangeEnd), std::pair(0, 30));
+        // The start button after the range's end: the end becomes the scene's last frame.
+        edit.setCurrentFrame(40);
+        clickControl(transport.button(Nav::kRangeStart));
+        EXPECT_EQ(std::pair(scene().rangeStart, scene().rangeEnd), std::pair(40, scene().lastFrame));
+        // At frame 0 the frame-back button is disabled, at the last frame the frame-forward one.
+        edit.setCurrentFrame(0);
+        EXPECT_FALSE(transport.button(Nav::kPrevFrame).enabled);
+        EXPECT_TRUE(transport.button(Nav::kNextFrame).enabled);
+        edit.setCurrentFrame(scene().lastFrame);
+        EXPECT_TRUE(transport.button(Nav::kPrevFrame).enabled);
+        EXPECT_FALSE(transport.button(Nav::kNextFrame).enabled);
+
+        // The frame onto the clipboard through the one-off render and event command 8.
+        QApplication::clipboard()->clear();
+        edit.setCurrentFrame(20);
+        preview().copyImage(false);
+        EXPECT_TRUE(waitFor([] { return !QApplication::clipboard()->image().isNull(); }));
+        const QImage copied = QApplication::clipboard()->image();
+        EXPECT_EQ(copied.size(), QSize(640, 360));
+        EXPECT_EQ(QColor(copied.pixel(220, 180)), QColor(Qt::white));
     });
 }
 
