@@ -133,8 +133,11 @@ void PreviewControl::scrollTo(int32_t x, int32_t y)
     if (!barsShown)
         return;
     const auto& area = videoControl->fullRect;
-    hscroll->setPosition(std::clamp(x, 0, std::max(0, contentWidth - area.width)));
-    vscroll->setPosition(std::clamp(y, 0, std::max(0, contentHeight - area.height)));
+    // The bars' own requests land here: move them without asking again.
+    const int32_t left = std::clamp(x, 0, std::max(0, contentWidth - area.width));
+    const int32_t top = std::clamp(y, 0, std::max(0, contentHeight - area.height));
+    hscroll->setRange(left, left + area.width);
+    vscroll->setRange(top, top + area.height);
     owner.drawPicture();
 }
 

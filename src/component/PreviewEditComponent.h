@@ -177,6 +177,7 @@ public:
     int32_t scrollX() const;
     int32_t scrollY() const;
     const Platform::Canvas* bitmap() const { return frameBitmap.get(); }
+    bool scrollBarsShown() const { return barsShown; }
     PreviewVideoControl& video() { return *videoControl; }
 
     PreviewEditComponent& owner;

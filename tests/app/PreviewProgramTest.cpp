@@ -237,6 +237,23 @@ TEST_F(PreviewProgram, ZoomsPansAndPlacesDroppedFiles)
         windowMouse(QEvent::MouseButtonRelease, x, y - 20, Qt::NoButton, Qt::LeftButton);
         EXPECT_EQ(pane.displayZoom, 110);
 
+        // Frame 20 at 400 % overflows the area: both bars show, and scrolling moves the
+        // picture by whole pixels; back to fit they are gone.
+        Edit::EditService::get()->setCurrentFrame(20);
+        ASSERT_TRUE(waitFor([] { return preview().picture().bitmap() && white(bitmapPixel(220, 180)); }));
+        pane.setDisplayZoom(400);
+        auto& picture = pane.picture();
+        EXPECT_TRUE(picture.scrollBarsShown());
+        picture.scrollTo(100, 50);
+        const auto& rect = picture.video().pictureRect;
+        EXPECT_EQ(rect.left, -float(picture.scrollX()));
+        EXPECT_EQ(rect.top, -float(picture.scrollY()));
+        EXPECT_EQ(picture.scrollX(), 100);
+        EXPECT_EQ(rect.right - rect.left, 2560.0f);
+        pane.setDisplayZoom(0);
+        EXPECT_FALSE(picture.scrollBarsShown());
+        EXPECT_EQ(picture.scrollX(), 0);
+
         // Three pictures dropped at the current frame go to the first free layer and down.
         for (const char* name : {"a.png", "b.png", "c.png"}) {
             QImage image(16, 16, QImage::Format_RGBA8888);
