@@ -337,4 +337,35 @@ TEST_F(PreviewProgram, CopiesTheFrameAndSetsTheRangeFromTheTransportBar)
     });
 }
 
+TEST_F(PreviewProgram, TheMeterLightsItsZonesUpToThePeak)
+{
+    runProgram([&] {
+        auto& meter = preview().levelMeter();
+        const auto& m = meter.fullRect;
+        const auto colourAt = [&](int height) { return backBuffer().pixel(m.x + 4, m.y + m.height - 1 - height); };
+        const auto is = [](const Platform::DrawColor& c, uint32_t rgb) {
+            const float r = float((rgb >> 16) & 0xff) / 255, g = float((rgb >> 8) & 0xff) / 255, b = float(rgb & 0xff) / 255;
+            return std::abs(c.r - r) < 0.02f && std::abs(c.g - g) < 0.02f && std::abs(c.b - b) < 0.02f;
+        };
+        struct Case {
+            float peak;
+            uint32_t belowRed, aboveRed, bottom;
+        };
+        // Red threshold -3 dB, yellow -20 dB (the player's defaults).
+        const Case cases[] = {
+            {-3.0f, 0xffd030, 0x4a1a1a, 0x30e060},  // exactly at red: green and yellow whole, red unlit
+            {0.0f, 0xffd030, 0xff3030, 0x30e060},   // above it: red lit up to the peak
+            {-60.0f, 0x4a421a, 0x4a1a1a, 0x1a4a26}, // silence lights nothing
+        };
+        for (const Case& c : cases) {
+            meter.setLevels({c.peak, -60, -60, -60, c.peak, -60, -60, -60});
+            preview().drawControls({&meter});
+            const int red = meter.redHeight;
+            EXPECT_TRUE(is(colourAt(red - 2), c.belowRed)) << c.peak;
+            EXPECT_TRUE(is(colourAt(red + 1), c.aboveRed)) << c.peak;
+            EXPECT_TRUE(is(colourAt(4), c.bottom)) << c.peak;
+        }
+    });
+}
+
 } // namespace
