@@ -15,7 +15,6 @@
 namespace Component {
 struct StatusComponent {};
 struct SettingComponent {};
-struct PreviewEditComponent {};
 struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};
 struct EffectTextSettingComponent {};

@@ -13,6 +13,7 @@
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
 #include "component/EditComponent.h"
+#include "component/PreviewEditComponent.h"
 #include "component/InterimShortcuts.h"
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
@@ -194,7 +195,12 @@ void runServices(const std::function<void()>& afterStartup)
     System::Singleton<Component::EditComponent> editComponent;
     auto statusComponent = std::make_unique<Component::StatusComponent>();
     auto settingComponent = std::make_unique<Component::SettingComponent>();
-    auto previewComponent = std::make_unique<Component::PreviewEditComponent>();
+    System::Singleton<Component::PreviewEditComponent> previewComponent;
+    editService->hooks.relayoutPreview = [] {
+        if (auto* preview = System::Singleton<Component::PreviewEditComponent>::get())
+            preview->relayout();
+    };
+    Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
     auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();

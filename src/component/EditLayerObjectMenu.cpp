@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "component/EditComponent.h"
+#include "component/DroppedFiles.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/PopupEntries.h"
 #include "window/Menu.h"
@@ -27,15 +28,6 @@ namespace Component {
 namespace {
 
 bool ctrlHeld() { return Platform::isKeyDown(Platform::VirtualKey::kControl); }
-
-bool isAliasFile(const std::u16string& path) { return System::FileName::getExtension(path) == u"object"; }
-
-// Drops take regular files only: a folder, a device or a pipe is never opened as media.
-bool isRegularFile(const std::u16string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(System::WideToUtf8(path), error);
-}
 
 // One submenu entry per effect or alias of a menu group, each creating its object at the
 // clicked place.
@@ -200,33 +192,7 @@ bool EditLayerObjectControl::dropFiles(const std::vector<std::u16string>& files,
     const TimelineView v = view();
     const int32_t frame = snapFrame(s, v, owner.tempoGrid != 0, v.frameAt(x));
     int32_t layer = v.layerAt(std::max(0, y));
-    auto* effects = Effect::EffectService::get();
-    for (const std::u16string& file : files) {
-        const char16_t* input = isRegularFile(file) && effects ? effects->getInputEffectName(file) : nullptr;
-        if (isRegularFile(file) && isAliasFile(file)) {
-            Edit::EditCommand::loadObjectAlias(file, layer, frame);
-        } else if (!input) {
-            Event::postError(u"このファイルには対応していません");
-            return false;
-        } else {
-            Edit::EditCommand::createObject(input, layer, frame, [file](const Edit::ObjectRef& object, Edit::UpdateSection& section) {
-                section.scene->rebuild();
-                if (object->effects.empty())
-                    return;
-                Effect::EffectRequest request;
-                request.code = Effect::EffectRequest::kSetFile;
-                request.edit = &section;
-                request.object = object.get();
-                request.effect = object->effects.front();
-                request.argument = reinterpret_cast<intptr_t>(&file);
-                object->effects.front()->onRequest(request);
-            });
-            if (owner.separateVideoAudio && Edit::EditCommand::canSeparateAudioObject())
-                Edit::EditCommand::separateAudioObject();
-        }
-        ++layer;
-    }
-    return true;
+    return placeDroppedFiles(files, layer, frame, owner.separateVideoAudio != 0);
 }
 
 } // namespace Component

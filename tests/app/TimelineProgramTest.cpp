@@ -51,39 +51,12 @@ std::string readAll(const fs::path& path)
     return s.str();
 }
 
-// A 16-bit stereo WAV at 48 kHz: a 1 kHz sine at half scale.
-void writeSine(const fs::path& path, int seconds)
-{
-    const int rate = 48000, samples = rate * seconds;
-    std::string data;
-    auto u16 = [&](uint16_t v) { data.push_back(char(v & 0xff)); data.push_back(char(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(uint16_t(v & 0xffff)); u16(uint16_t(v >> 16)); };
-    data += "RIFF";
-    u32(36 + uint32_t(samples) * 4);
-    data += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(rate);
-    u32(rate * 4);
-    u16(4);
-    u16(16);
-    data += "data";
-    u32(uint32_t(samples) * 4);
-    for (int i = 0; i < samples; ++i) {
-        const auto v = int16_t(std::lround(16383.0 * std::sin(2.0 * M_PI * 1000.0 * i / rate)));
-        u16(uint16_t(v));
-        u16(uint16_t(v));
-    }
-    std::ofstream(path, std::ios::binary) << data;
-}
-
 class TimelineProgram : public TimelineTest::TimelineFixture {
 protected:
     void SetUp() override
     {
         makeFolder();
-        writeSine(folder / "sine.wav", 10);
+        TestSupport::writeSine(folder / "sine.wav", 10);
         for (const char* name : {"a.png", "b.png", "c.png"}) {
             QImage image(16, 16, QImage::Format_RGBA8888);
             image.fill(Qt::green);

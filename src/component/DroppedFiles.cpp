@@ -1,0 +1,55 @@
+#include "component/DroppedFiles.h"
+
+#include <filesystem>
+
+#include "edit/EditCommand.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectService.h"
+#include "system/EventPost.h"
+#include "system/FileName.h"
+#include "system/Text.h"
+
+namespace Component {
+
+bool isRegularFile(const std::u16string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(System::WideToUtf8(path), error);
+}
+
+bool isAliasFile(const std::u16string& path) { return System::FileName::getExtension(path) == u"object"; }
+
+bool placeDroppedFiles(const std::vector<std::u16string>& files, int32_t layer, int32_t frame, bool separateAudio)
+{
+    auto* effects = Effect::EffectService::get();
+    for (const std::u16string& file : files) {
+        const bool regular = isRegularFile(file);
+        const char16_t* input = regular && effects ? effects->getInputEffectName(file) : nullptr;
+        if (regular && isAliasFile(file)) {
+            Edit::EditCommand::loadObjectAlias(file, layer, frame);
+        } else if (!input) {
+            Event::postError(u"このファイルには対応していません");
+            return false;
+        } else {
+            Edit::EditCommand::createObject(input, layer, frame, [file](const Edit::ObjectRef& object, Edit::UpdateSection& section) {
+                section.scene->rebuild();
+                if (object->effects.empty())
+                    return;
+                Effect::EffectRequest request;
+                request.code = Effect::EffectRequest::kSetFile;
+                request.edit = &section;
+                request.object = object.get();
+                request.effect = object->effects.front();
+                request.argument = reinterpret_cast<intptr_t>(&file);
+                object->effects.front()->onRequest(request);
+            });
+            if (separateAudio && Edit::EditCommand::canSeparateAudioObject())
+                Edit::EditCommand::separateAudioObject();
+        }
+        ++layer;
+    }
+    return true;
+}
+
+} // namespace Component

@@ -1,0 +1,371 @@
+// The preview inside the program's own start-up (automation mode, a private data folder,
+// the project on the command line): scrubbing the timeline renders the frame into the
+// preview, and the transport bar plays it on the null voice with the level meter lit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "app/ProjectText.h"
+#include "component/LevelMeterControl.h"
+#include "component/PreviewEditComponent.h"
+#include "component/PreviewPlayerNavigateControl.h"
+#include "component/TimelineFixture.h"
+#include "component/ZoomButtonControl.h"
+#include "control/ButtonControl.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "platform/draw/Canvas.h"
+#include "platform/ui/TopWindow.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
+#include "render/RenderTaskType.h"
+#include "render/RenderVideoWorker.h"
+#include "system/Logger.h"
+#include "system/EventService.h"
+#include "system/Singleton.h"
+#include "system/Text.h"
+#include "window/StyleBrushTable.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using Component::PreviewEditComponent;
+
+class PreviewProgram : public TimelineTest::TimelineFixture {
+protected:
+    // p.tvp2: 640 x 360 at 30 fps; A and B figures on layers 0 and 1, C a white square
+    // moving across on layer 2, D a 1 kHz sine at half scale on layer 3.
+    void runProgram(const std::function<void()>& body)
+    {
+        using TestSupport::object;
+        TestSupport::writeSine(makeFolder() / "sine.wav", 10);
+        runProject(TestSupport::sceneHeader(640, 360)
+                + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+                + object(1, 1, 40, 69, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+                + object(2, 2, 0, 60, {"図形\n図形の種類=四角形\nサイズ=40\n色=ffffff", "標準描画\nX=-300,300,直線移動,0"})
+                + object(3, 3, 0, 299, {"音声ファイル\nファイル=" + (folder / "sine.wav").string(), "音声再生"}),
+            body);
+    }
+
+    static PreviewEditComponent& preview() { return *System::Singleton<PreviewEditComponent>::get(); }
+    static Platform::Canvas& backBuffer() { return Window::WindowService::get()->mainWindowHandle()->backBuffer(); }
+
+    // Window pixels: below the main window's menu bar.
+    static void windowMouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button)
+    {
+        const QPointF p(x, y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &e);
+    }
+    static void clickControl(const Window::WindowControl& control)
+    {
+        const auto& r = control.fullRect;
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        windowMouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+        windowMouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::LeftButton);
+    }
+    // Runs the loop until the condition holds, or gives up after many turns.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition())
+                return true;
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return condition();
+    }
+    static bool logged(const std::string& text)
+    {
+        for (const auto& line : System::Logger::get()->copyViewLines())
+            if (line.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    static bool white(const Platform::DrawColor& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
+    // The colour of a frame pixel as the preview shows it in the window.
+    static Platform::DrawColor shownPixel(float fx, float fy)
+    {
+        auto& video = preview().picture().video();
+        const auto& r = video.pictureRect;
+        const float sx = (r.right - r.left) / 640.0f, sy = (r.bottom - r.top) / 360.0f;
+        return backBuffer().pixel(video.fullRect.x + int(r.left + (fx + 0.5f) * sx),
+            video.fullRect.y + int(r.top + (fy + 0.5f) * sy));
+    }
+    static Platform::DrawColor bitmapPixel(int x, int y) { return preview().picture().bitmap()->pixel(x, y); }
+};
+
+TEST_F(PreviewProgram, ScrubsAndPlaysWithTheMeterLit)
+{
+    runProgram([&] {
+        auto& edit = *Edit::EditService::get();
+        // Scrub: a press on the ruler at x 130 makes frame 20 current and the preview renders it.
+        const auto& timeline = pane().clientRect;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        windowMouse(QEvent::MouseMove, timeline.x + 130, timeline.y + 10, Qt::NoButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonPress, timeline.x + 130, timeline.y + 10, Qt::LeftButton, Qt::LeftButton);
+        windowMouse(QEvent::MouseButtonRelease, timeline.x + 130, timeline.y + 10, Qt::NoButton, Qt::LeftButton);
+        ASSERT_EQ(scene().cursorFrame, 20);
+        ASSERT_TRUE(waitFor([] { return preview().picture().bitmap() && white(bitmapPixel(220, 180)); }))
+            << "frame 20 reaches the preview";
+        // C's square (40 px) is centred at (220, 180): white inside, not beyond its edges.
+        EXPECT_TRUE(white(bitmapPixel(201, 161)));
+        EXPECT_TRUE(white(bitmapPixel(238, 198)));
+        EXPECT_FALSE(white(bitmapPixel(197, 180)));
+        EXPECT_FALSE(white(bitmapPixel(243, 180)));
+        EXPECT_FALSE(white(bitmapPixel(220, 157)));
+        // The window shows the same picture where the pane placed it.
+        EXPECT_TRUE(white(shownPixel(220, 180)));
+        EXPECT_FALSE(white(shownPixel(180, 180)));
+
+        // Play on the null voice: the meter's left bar is lit to the sine's peak (-6.02 dB).
+        auto& player = Render::RenderService::get()->moviePlayer();
+        auto& transport = preview().transport();
+        clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_TRUE(waitFor([] { return logged("start audio player"); }));
+        auto& meter = preview().levelMeter();
+        ASSERT_TRUE(waitFor([&] { return meter.getLevels()[0] > -7.0f; })) << meter.getLevels()[0];
+        const int32_t H = meter.barHeight;
+        const int32_t lit = int32_t(std::lround(H * (60.0 - 6.02) / 60.0));
+        preview().drawControls({&meter});
+        const auto& m = meter.fullRect;
+        const auto row = [&](int height) { return backBuffer().pixel(m.x + 4, m.y + m.height - height); };
+        // Lit in the yellow zone's lit colour up to the peak's height, within a pixel, and in
+        // its unlit colour above it.
+        const auto near = [](const Platform::DrawColor& c, uint32_t rgb) {
+            const float r = float((rgb >> 16) & 0xff) / 255, g = float((rgb >> 8) & 0xff) / 255, b = float(rgb & 0xff) / 255;
+            return std::abs(c.r - r) < 0.02f && std::abs(c.g - g) < 0.02f && std::abs(c.b - b) < 0.02f;
+        };
+        EXPECT_TRUE(near(row(lit - 1), 0xffd030)) << "lit below " << lit << " of " << H;
+        EXPECT_TRUE(near(row(lit + 2), 0x4a421a)) << "unlit above " << lit << " of " << H;
+
+        // Pause keeps the frame shown; stop returns to where playback began.
+        ASSERT_TRUE(waitFor([&] { return player.getStatistics().shown > 3; }));
+        clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
+        ASSERT_FALSE(player.isPlaying());
+        const int32_t paused = scene().cursorFrame;
+        EXPECT_GT(paused, 20);
+        edit.setCurrentFrame(20);
+        ASSERT_TRUE(waitFor([] { return white(bitmapPixel(220, 180)); }));
+        clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
+        ASSERT_TRUE(waitFor([&] { return player.getStatistics().shown > 3; }));
+        clickControl(transport.button(Component::PlayerNavigateControl::kStop));
+        EXPECT_FALSE(player.isPlaying());
+        EXPECT_EQ(scene().cursorFrame, 20);
+        // After playback the meter falls back to -60.
+        EXPECT_EQ(meter.getLevels()[0], -60.0f);
+
+        // A frame with a zero side is no picture: the area keeps no bitmap and still paints.
+        const uint8_t pixels[16] = {};
+        preview().picture().updateBitmap(pixels, 0, 2, 8);
+        EXPECT_EQ(preview().picture().bitmap(), nullptr);
+        preview().picture().updateBitmap(pixels, 2, 0, 8);
+        EXPECT_EQ(preview().picture().bitmap(), nullptr);
+        preview().draw();
+        EXPECT_TRUE(preview().picture().video().pictureRect.empty());
+    });
+}
+
+TEST_F(PreviewProgram, TwoCompletionsBeforeTheMainThreadShowTheNewerFrame)
+{
+    runProgram([&] {
+        auto& hooks = Component::previewAnchorHooks();
+        int handedOver = 0, taken = 0;
+        hooks.handOver = [&](Anchor::AnchorList&, Anchor::AnchorList&) { ++handedOver; };
+        hooks.takeOver = [&](Anchor::AnchorList&, Anchor::AnchorList&) { ++taken; };
+        struct Unbind {
+            ~Unbind() { Component::previewAnchorHooks() = {}; }
+        } unbind;
+        auto& video = Render::RenderService::get()->videoWorker();
+        video.frameWorker().waitAll();
+        QCoreApplication::processEvents();
+        handedOver = taken = 0;
+        // Both renders complete before the main thread takes either command.
+        preview().requestFrame(75);
+        video.frameWorker().waitAll();
+        preview().requestFrame(20);
+        video.frameWorker().waitAll();
+        EXPECT_EQ(handedOver, 2);
+        EXPECT_EQ(taken, 0);
+        // The first command (frame 75's) already shows frame 20 and takes its handles once.
+        preview().onFrameReady(Render::kPreviewTask, 75);
+        ASSERT_NE(preview().picture().bitmap(), nullptr);
+        EXPECT_TRUE(white(bitmapPixel(220, 180)));
+        EXPECT_EQ(taken, 1);
+        // The second rebuilds the same picture and leaves the handles as they are.
+        preview().onFrameReady(Render::kPreviewTask, 20);
+        EXPECT_TRUE(white(bitmapPixel(220, 180)));
+        EXPECT_EQ(taken, 1);
+    });
+}
+
+TEST_F(PreviewProgram, ZoomsPansAndPlacesDroppedFiles)
+{
+    runProgram([&] {
+        auto& pane = preview();
+        // The zoom list of the installation: fit first, then percentages.
+        const auto entries = pane.zoomEntries();
+        ASSERT_GE(entries.size(), 3u);
+        EXPECT_EQ(entries[0].text, u"WindowSize");
+        EXPECT_TRUE(entries[0].checked);
+        EXPECT_EQ(entries[1].text, u"25%");
+        // Dragging the zoom button up 20 pixels from 100 % gives 110 %.
+        pane.setDisplayZoom(100);
+        auto& button = pane.transport().zoomButton();
+        const auto& r = button.fullRect;
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        windowMouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+        windowMouse(QEvent::MouseMove, x, y - 20, Qt::LeftButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonRelease, x, y - 20, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(pane.displayZoom, 110);
+
+        // Frame 20 at 400 % overflows the area: both bars show, and scrolling moves the
+        // picture by whole pixels; back to fit they are gone.
+        Edit::EditService::get()->setCurrentFrame(20);
+        ASSERT_TRUE(waitFor([] { return preview().picture().bitmap() && white(bitmapPixel(220, 180)); }));
+        pane.setDisplayZoom(400);
+        auto& picture = pane.picture();
+        EXPECT_TRUE(picture.scrollBarsShown());
+        picture.scrollTo(100, 50);
+        const auto& rect = picture.video().pictureRect;
+        EXPECT_EQ(rect.left, -float(picture.scrollX()));
+        EXPECT_EQ(rect.top, -float(picture.scrollY()));
+        EXPECT_EQ(picture.scrollX(), 100);
+        EXPECT_EQ(rect.right - rect.left, 2560.0f);
+        pane.setDisplayZoom(0);
+        EXPECT_FALSE(picture.scrollBarsShown());
+        EXPECT_EQ(picture.scrollX(), 0);
+
+        // Three pictures dropped at the current frame go to the first free layer and down.
+        for (const char* name : {"a.png", "b.png", "c.png"}) {
+            QImage image(16, 16, QImage::Format_RGBA8888);
+            image.fill(Qt::green);
+            image.save(QString::fromStdString((folder / name).string()));
+        }
+        Edit::EditService::get()->setCurrentFrame(50);
+        std::vector<std::u16string> files;
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            files.push_back(System::Utf8ToWide((folder / name).string()));
+        EXPECT_EQ(PreviewEditComponent::dropHint(files), u"レイヤーに追加");
+        EXPECT_EQ(PreviewEditComponent::dropHint({}), u"");
+        EXPECT_FALSE(pane.dropFiles({})) << "an empty drop places nothing";
+        ASSERT_TRUE(pane.dropFiles(files));
+        // A ends at 29, so layer 0 is the first free one at 50: the pictures go to layers
+        // 0, 1 and 2 (where B and C are, the command finds the new ones room), not further down.
+        for (int layer : {0, 1, 2})
+            EXPECT_EQ(scene().getLayerEntry(layer).objects.size(), 2u) << layer;
+        EXPECT_EQ(scene().getLayerEntry(3).objects.size(), 1u);
+        const auto& first = scene().getLayerEntry(0).objects;
+        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& o) { return o->start == 50; }));
+    });
+}
+
+TEST_F(PreviewProgram, HiddenRendersNothingUntilShown)
+{
+    runProgram([&] {
+        auto& edit = *Edit::EditService::get();
+        auto& video = Render::RenderService::get()->videoWorker();
+        edit.setCurrentFrame(20);
+        ASSERT_TRUE(waitFor([] { return preview().picture().bitmap() && white(bitmapPixel(220, 180)); }));
+        int delivered = 0;
+        const int owner = 0;
+        Event::EventService::get()->addListener<Event::kPreviewFrameReady>(&owner, [&](int, int) { ++delivered; });
+        preview().setVisible(false);
+        video.frameWorker().waitAll();
+        QCoreApplication::processEvents();
+        delivered = 0;
+        edit.setCurrentFrame(75);
+        video.frameWorker().waitAll();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(delivered, 0) << "a hidden preview requests nothing";
+        EXPECT_TRUE(white(bitmapPixel(220, 180)));
+        // Shown again, it renders the current frame at once: nothing is drawn at frame 75.
+        preview().setVisible(true);
+        EXPECT_TRUE(waitFor([] { return !white(bitmapPixel(220, 180)) && !white(bitmapPixel(320, 180)); }));
+        Event::EventService::get()->removeListeners(&owner);
+    });
+}
+
+TEST_F(PreviewProgram, CopiesTheFrameAndSetsTheRangeFromTheTransportBar)
+{
+    runProgram([&] {
+        auto& edit = *Edit::EditService::get();
+        auto& transport = preview().transport();
+        using Nav = Component::PlayerNavigateControl;
+        // No range: the end button selects from frame 0 to the cursor.
+        edit.setCurrentFrame(30);
+        clickControl(transport.button(Nav::kRangeEnd));
+        EXPECT_EQ(std::pair(scene().rangeStart, scene().rangeEnd), std::pair(0, 30));
+        // The start button after the range's end: the end becomes the scene's last frame.
+        edit.setCurrentFrame(40);
+        clickControl(transport.button(Nav::kRangeStart));
+        EXPECT_EQ(std::pair(scene().rangeStart, scene().rangeEnd), std::pair(40, scene().lastFrame));
+        // At frame 0 the frame-back button is disabled, at the last frame the frame-forward one.
+        edit.setCurrentFrame(0);
+        EXPECT_FALSE(transport.button(Nav::kPrevFrame).enabled);
+        EXPECT_TRUE(transport.button(Nav::kNextFrame).enabled);
+        edit.setCurrentFrame(scene().lastFrame);
+        EXPECT_TRUE(transport.button(Nav::kPrevFrame).enabled);
+        EXPECT_FALSE(transport.button(Nav::kNextFrame).enabled);
+
+        // The frame onto the clipboard through the one-off render and event command 8.
+        QApplication::clipboard()->clear();
+        edit.setCurrentFrame(20);
+        preview().copyImage(false);
+        EXPECT_TRUE(waitFor([] { return !QApplication::clipboard()->image().isNull(); }));
+        const QImage copied = QApplication::clipboard()->image();
+        EXPECT_EQ(copied.size(), QSize(640, 360));
+        EXPECT_EQ(QColor(copied.pixel(220, 180)), QColor(Qt::white));
+    });
+}
+
+TEST_F(PreviewProgram, TheMeterLightsItsZonesUpToThePeak)
+{
+    runProgram([&] {
+        auto& meter = preview().levelMeter();
+        const auto& m = meter.fullRect;
+        const auto colourAt = [&](int height) { return backBuffer().pixel(m.x + 4, m.y + m.height - 1 - height); };
+        const auto is = [](const Platform::DrawColor& c, uint32_t rgb) {
+            const float r = float((rgb >> 16) & 0xff) / 255, g = float((rgb >> 8) & 0xff) / 255, b = float(rgb & 0xff) / 255;
+            return std::abs(c.r - r) < 0.02f && std::abs(c.g - g) < 0.02f && std::abs(c.b - b) < 0.02f;
+        };
+        struct Case {
+            float peak;
+            uint32_t belowRed, aboveRed, bottom;
+        };
+        // Red threshold -3 dB, yellow -20 dB (the player's defaults).
+        const Case cases[] = {
+            {-3.0f, 0xffd030, 0x4a1a1a, 0x30e060},  // exactly at red: green and yellow whole, red unlit
+            {0.0f, 0xffd030, 0xff3030, 0x30e060},   // above it: red lit up to the peak
+            {-60.0f, 0x4a421a, 0x4a1a1a, 0x1a4a26}, // silence lights nothing
+        };
+        for (const Case& c : cases) {
+            meter.setLevels({c.peak, -60, -60, -60, c.peak, -60, -60, -60});
+            preview().drawControls({&meter});
+            const int red = meter.redHeight;
+            EXPECT_TRUE(is(colourAt(red - 2), c.belowRed)) << c.peak;
+            EXPECT_TRUE(is(colourAt(red + 1), c.aboveRed)) << c.peak;
+            EXPECT_TRUE(is(colourAt(4), c.bottom)) << c.peak;
+        }
+    });
+}
+
+} // namespace
