@@ -128,19 +128,20 @@ void AnchorItem::toScreen(float cx, float cy, float hx, float hy)
         for (const Point2& p : screenPoints)
             extent = std::max(extent, distance(p, centre));
     } else if (kind == kBoxCorner && screenPoints.size() == 3) {
-        // A corner closer than 16 pixels to a neighbour moves away by half the missing distance.
-        Point2 corner = screenPoints[0];
+        // A corner closer than 16 pixels to a neighbour moves away from it by half the
+        // missing distance; both pushes are measured from where the corner was.
+        const Point2 corner = screenPoints[0];
+        Point2 moved = corner;
         for (size_t i = 1; i < 3; ++i) {
             const Point2 n = screenPoints[i];
             const float d = distance(corner, n);
-            if (d >= kMinimumGrab)
-                continue;
-            if (d == 0)
+            if (d >= kMinimumGrab || d == 0)
                 continue;
             const float push = (kMinimumGrab - d) / 2 / d;
-            corner = {corner.x + (corner.x - n.x) * push, corner.y + (corner.y - n.y) * push};
+            moved.x += (corner.x - n.x) * push;
+            moved.y += (corner.y - n.y) * push;
         }
-        screenPoints[0] = corner;
+        screenPoints[0] = moved;
     } else if (kind == kArrow && screenPoints.size() == 3) {
         // The arrow keeps its pixel length whatever the zoom or the handle's depth.
         const Point2 start = screenPoints[0];
