@@ -198,14 +198,26 @@ bool AnchorControl::deliver(AnchorEvent& event)
     try {
         return event.effect && event.effect->anchorEvent(event);
     } catch (const std::exception& e) {
-        // A failing handle ends its drag; what it changed so far stays one undo step.
-        endDrag();
-        host.showError(e.what());
+        if (failure.empty())
+            failure = e.what();
     } catch (...) {
-        endDrag();
-        host.showError("unknown exception.");
+        if (failure.empty())
+            failure = "unknown exception.";
     }
     return false;
+}
+
+bool AnchorControl::endOnFailure()
+{
+    if (failure.empty())
+        return false;
+    // A failing handle ends its drag; what it changed so far stays one undo step. The box
+    // comes after the edit transaction, which must not stay open under a modal loop.
+    const std::string text = std::move(failure);
+    failure.clear();
+    endDrag();
+    host.showError(text);
+    return true;
 }
 
 void AnchorControl::startDragOf(AnchorItem& item, int32_t type)
@@ -231,6 +243,7 @@ void AnchorControl::pressAnchor(float, float, Button button, AnchorItem* item, u
     if (item->flags & Flag::kButton) {
         AnchorEvent click = AnchorEvent::fromItem(this, *item, AnchorEvent::kClick);
         deliver(click);
+        endOnFailure();
         return;
     }
     // The item may go with a new list while the effect runs: keep what is needed.
@@ -241,13 +254,16 @@ void AnchorControl::pressAnchor(float, float, Button button, AnchorItem* item, u
         host.setFocusObject(object);
     if (doubleClick) {
         AnchorEvent e = AnchorEvent::fromItem(this, *item, AnchorEvent::kDoubleClick);
-        if (deliver(e))
+        const bool taken = deliver(e);
+        if (endOnFailure() || taken)
             return;
     } else {
         if ((flags & Flag::kObjectHandle) && object)
             host.selectObject(object);
         AnchorEvent e = AnchorEvent::fromItem(this, *item, AnchorEvent::kClick);
         deliver(e);
+        if (endOnFailure())
+            return;
     }
     records.clear();
     if (host.hasSelection() && (flags & Flag::kObjectHandle)) {
@@ -297,9 +313,7 @@ void AnchorControl::dragAnchors(int32_t x, int32_t y, uint32_t modifiers)
             cy = 0;
     }
     host.runEditTransaction([&] {
-        // Records may end while this runs (a failing effect ends the drag).
-        for (size_t i = 0; i < records.size(); ++i) {
-            AnchorEvent& r = records[i];
+        for (AnchorEvent& r : records) {
             const bool raw = r.flags & Flag::kRawOffset;
             const int32_t ox = raw ? x : cx, oy = raw ? y : cy;
             r.dx = ox - r.x;
@@ -308,10 +322,11 @@ void AnchorControl::dragAnchors(int32_t x, int32_t y, uint32_t modifiers)
             r.y = oy;
             r.event = mode == 2 ? AnchorEvent::kRightDrag : AnchorEvent::kDrag;
             deliver(r);
-            if (!mode)
+            if (!failure.empty())
                 break;
         }
     });
+    endOnFailure();
 }
 
 void AnchorControl::endDrag()

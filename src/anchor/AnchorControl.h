@@ -100,7 +100,10 @@ private:
     };
     void setHovered(AnchorItem* item);
     void startDragOf(AnchorItem& item, int32_t type);
+    // Hands an event to its effect; a failure is kept for endOnFailure.
     bool deliver(AnchorEvent& event);
+    // After a failed event: ends the drag (committing it) and shows the error once.
+    bool endOnFailure();
 
     std::unique_ptr<AnchorList> anchors;
     AnchorItem* hoveredItem = nullptr;
@@ -110,6 +113,7 @@ private:
     int32_t mode = 0;
     int32_t offsetX = 0, offsetY = 0;
     std::vector<AnchorEvent> records;
+    std::string failure;
 };
 
 } // namespace Anchor

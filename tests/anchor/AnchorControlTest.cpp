@@ -245,7 +245,7 @@ TEST_F(AnchorControlTest, AThrowingEffectEndsTheDragCommitsAndIsShownOnce)
     EXPECT_EQ(control.dragMode(), 0);
     EXPECT_EQ(host.count("commit"), 1u);
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0].find("drag failed"), std::string::npos);
+    EXPECT_EQ(host.errors[0], "drag failed");
     EXPECT_TRUE(second->seen.empty()) << "the records after the failing one get no step";
     // The drag is over: later moves and the release change nothing and show nothing.
     control.dragAnchors(6, 0, 0);

@@ -58,19 +58,27 @@ public:
     void claimInputOwner() override { calls.push_back("claim"); }
     void openUndoStep() override { calls.push_back("open"); }
     void snapshotEffect(const Anchor::EffectRef&) override { calls.push_back("snapshot"); }
-    void commitUndoStep() override { calls.push_back("commit"); }
+    // The program commits and shows boxes through transactions of their own: never
+    // inside a drag step's.
+    void commitUndoStep() override { calls.push_back(inside ? "commit inside a transaction" : "commit"); }
     void runEditTransaction(const std::function<void()>& body) override
     {
         ++transactions;
+        inside = true;
         body();
+        inside = false;
     }
+    bool inside = false;
     Anchor::EffectRef inputEffectOf(const Edit::Object& object) const override
     {
         return object.effects.empty() ? nullptr : object.effects.front();
     }
     std::u16string layerName(const Edit::Object&) const override { return {}; }
     void repaint() override {}
-    void showError(const std::string& text) override { errors.push_back(text); }
+    void showError(const std::string& text) override
+    {
+        errors.push_back(inside ? "inside a transaction: " + text : text);
+    }
 
     std::vector<Edit::Object*> objects;
     int selectedCount() const
