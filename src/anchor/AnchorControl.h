@@ -60,6 +60,7 @@ public:
     // Takes over a new frame's list (the previous one is dropped) and projects it.
     void setAnchorList(std::unique_ptr<AnchorList> list);
     AnchorList& anchorList() { return *anchors; }
+    const AnchorList& anchorList() const { return *anchors; }
     void setPictureRect(float left, float top, float right, float bottom, float width);
 
     AnchorItem* hitTest(float x, float y);
