@@ -259,6 +259,42 @@ TEST_F(AnchorControlTest, AThrowingEffectEndsTheDragCommitsAndIsShownOnce)
     EXPECT_EQ(e->seen.back().x, 2);
 }
 
+TEST_F(AnchorControlTest, TheHoverTooltipNamesWhatTheHandleEdits)
+{
+    struct Case {
+        int32_t code;
+        uint32_t flags;
+        uint8_t type;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {Anchor::Code::kClippingView, 0, Effect::EffectBase::kOutput, u"クリッピングオブジェクトの視覚化"},
+        {5, Anchor::Flag::kBoxCorner | Anchor::Flag::kResize, Effect::EffectBase::kOutput, u"サイズの変更"},
+        {5, Anchor::Flag::kBoxCorner, Effect::EffectBase::kOutput, u"拡大率の変更"},
+        {Anchor::Code::kWholeObject, 0, Effect::EffectBase::kFilter, u"Layer3 : test"},
+        // An output's handle names the object's input effect.
+        {Anchor::Code::kWholeObject, 0, Effect::EffectBase::kOutput, u"Layer3 : input"},
+    };
+    for (const Case& c : cases) {
+        auto o = object();
+        o->layer = 2;
+        struct Named : RecordingEffect {
+            Named() : RecordingEffect(kInput) { name = u"input"; }
+        };
+        o->effects = {std::make_shared<Named>()};
+        auto list = std::make_unique<AnchorList>();
+        add(*list, Anchor::kPoint20, o, std::make_shared<RecordingEffect>(c.type), c.code, 100, 100, c.flags);
+        show(std::move(list));
+        control.onMouseMove(100, 100);
+        EXPECT_EQ(control.hoverText(), c.text) << c.code;
+    }
+    // Handles added without projection show none.
+    auto list = std::make_unique<AnchorList>();
+    list->items.emplace_back(Anchor::kCamera, Anchor::Flag::kRawOffset, object(), effect(), 0);
+    show(std::move(list));
+    EXPECT_TRUE(control.hoverText().empty());
+}
+
 TEST_F(AnchorControlTest, MoveInScreenShiftsByCursorPixelsAtTheHandlesDepth)
 {
     control.setPictureRect(0, 0, 200, 100, 200);

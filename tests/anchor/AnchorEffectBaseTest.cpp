@@ -7,6 +7,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementBase.h"
 #include "effect/filter/GradationFilter.h"
+#include "effect/object/VideoOutput.h"
 #include "render/RenderSection.h"
 
 namespace {
@@ -146,6 +147,58 @@ TEST(AnchorEffectBaseTest, DraggingTheCurrentHandleRightMovesEveryEditableXValue
     // Events the bases do not take answer false.
     event.event = Anchor::AnchorEvent::kRightDrag;
     EXPECT_FALSE(s.filter->anchorEvent(event));
+}
+
+TEST(AnchorEffectBaseTest, AnOutputShowsItsObjectAsARectangleWithSizeCornersAndDragsItsPosition)
+{
+    auto scene = std::make_shared<Edit::Scene>(1, 0);
+    scene->width = 640;
+    scene->height = 360;
+    auto object = std::make_shared<Edit::Object>();
+    object->end = 90;
+    object->layer = 0;
+    auto output = std::make_shared<Effect::VideoOutput>();
+    object->effects = {std::make_shared<RecordingEffect>(Effect::EffectBase::kInput), output};
+    auto& x = dynamic_cast<Effect::EffectItemNumber&>(*output->items[0]);
+    x.setValue(0, 100);
+
+    for (bool focus : {false, true}) {
+        scene->focusObject = focus ? object : nullptr;
+        Anchor::AnchorList list;
+        Render::RenderSection section(scene.get(), 45);
+        section.setObject(object);
+        section.anchorList = &list;
+        output->addPreviewAnchors(section, 40, 40);
+        ASSERT_FALSE(list.items.empty());
+        // The drawn picture, 40 x 40 around x 100 of a 640-pixel frame.
+        const Anchor::AnchorItem& handle = list.items[0];
+        EXPECT_EQ(handle.kind, Anchor::kPolygon);
+        EXPECT_EQ(handle.sectionCode, Anchor::Code::kWholeObject);
+        EXPECT_EQ(handle.flags, 0x6010000u | Anchor::Flag::kProjected | (focus ? 0 : Anchor::Flag::kHiddenUnlessSelected));
+        float left = 1, right = -1;
+        for (const auto& p : handle.points) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
+        EXPECT_NEAR(left, 80.0f / 320, 1e-5f);
+        EXPECT_NEAR(right, 120.0f / 320, 1e-5f);
+        size_t corners = 0;
+        for (const auto& item : list.items)
+            corners += item.kind == Anchor::kBoxCorner && (item.flags & Anchor::Flag::kBoxCorner);
+        EXPECT_EQ(corners, focus ? 4u : 0u) << "the size corners belong to the focus object";
+        if (!focus)
+            continue;
+
+        FakeHost host;
+        Anchor::AnchorControl control(host);
+        control.setPictureRect(0, 0, 640, 360, 640);
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(&control, handle, Anchor::AnchorEvent::kDrag);
+        event.x = 32;
+        event.y = -16;
+        EXPECT_TRUE(output->anchorEvent(event));
+        EXPECT_NEAR(x.value(0), 132, 0.011);
+        EXPECT_NEAR(dynamic_cast<Effect::EffectItemNumber&>(*output->items[1]).value(0), -16, 0.011);
+    }
 }
 
 } // namespace
