@@ -3,6 +3,7 @@
 #include "edit/EditTestSupport.h"
 
 #include "anchor/EditAnchorHost.h"
+#include "effect/filter/GradationFilter.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 
@@ -57,6 +58,46 @@ TEST_F(EditAnchorHostTest, AWholeDragIsOneUndoStep)
 
     undo->undo();
     EXPECT_DOUBLE_EQ(filter->x.value(0), 0);
+}
+
+TEST_F(EditAnchorHostTest, ClicksToggleTheClippingViewAndDoubleClicksGoToABoundary)
+{
+    service->clearProject();
+    service->getCurrentScene()->lastFrame = 1000;
+    auto object = std::make_shared<Edit::Object>();
+    object->start = 100;
+    object->end = 200;
+    object->sections = {40};
+    auto filter = std::make_shared<Effect::GradationFilter>();
+    Anchor::AnchorEvent event;
+    event.object = object;
+    event.effect = filter;
+    event.event = Anchor::AnchorEvent::kClick;
+    event.sectionCode = Anchor::Code::kClippingView;
+    const auto shown = [&] {
+        return document->getSection("Render.video").findValue("VisibleClippingObject").toInt(1);
+    };
+    for (int expected : {0, 1}) {
+        EXPECT_TRUE(filter->anchorEvent(event));
+        EXPECT_EQ(shown(), expected);
+    }
+
+    struct Case {
+        int32_t code;
+        uint32_t flags;
+        int32_t frame; // the cursor afterwards
+    };
+    const Case cases[] = {
+        {1, Anchor::Flag::kSectionJump, 140}, {2, Anchor::Flag::kSectionJump, 200}, {0, Anchor::Flag::kSectionJump, 100},
+        {1, 0, 100}, // a handle that is no section handle leaves the frame
+    };
+    event.event = Anchor::AnchorEvent::kDoubleClick;
+    for (const Case& c : cases) {
+        event.sectionCode = c.code;
+        event.flags = c.flags;
+        EXPECT_TRUE(filter->anchorEvent(event));
+        EXPECT_EQ(service->getCurrentScene()->cursorFrame, c.frame) << c.code;
+    }
 }
 
 } // namespace
