@@ -4,6 +4,8 @@
 
 #include "anchor/EditAnchorHost.h"
 #include "effect/filter/GradationFilter.h"
+#include "effect/object/VideoOutput.h"
+#include "render/RenderSection.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 
@@ -97,6 +99,52 @@ TEST_F(EditAnchorHostTest, ClicksToggleTheClippingViewAndDoubleClicksGoToABounda
         event.flags = c.flags;
         EXPECT_TRUE(filter->anchorEvent(event));
         EXPECT_EQ(service->getCurrentScene()->cursorFrame, c.frame) << c.code;
+    }
+}
+
+TEST_F(EditAnchorHostTest, AnObjectDragSnapsToAnotherObjectsCornerWithinEightPixels)
+{
+    service->clearProject();
+    Edit::Scene& scene = *service->getCurrentScene();
+    scene.width = 640;
+    scene.height = 360;
+    // Object a at x 100 is dragged; object b at x 200 offers its corners at x 180 and 220.
+    const auto make = [&](double x) {
+        auto object = std::make_shared<Edit::Object>();
+        object->end = 10;
+        object->layer = 0;
+        auto output = std::make_shared<Effect::VideoOutput>();
+        object->effects = {std::make_shared<ImageInput>(), output};
+        dynamic_cast<Effect::EffectItemNumber&>(*output->items[0]).setValue(0, x);
+        return object;
+    };
+    for (int snap : {1, 0}) {
+        service->anchorObjectMoveSnap = snap;
+        const auto a = make(100), b = make(200);
+        scene.focusObject = a;
+        auto list = std::make_unique<Anchor::AnchorList>();
+        for (const auto& object : {a, b}) {
+            Render::RenderSection section(&scene, 5);
+            section.setObject(object);
+            section.anchorList = list.get();
+            object->effects[1]->addPreviewAnchors(section, 40, 40);
+        }
+        const Anchor::AnchorItem* handle = nullptr;
+        for (const auto& item : list->items)
+            if (item.object == a && item.kind == Anchor::kPolygon && item.sectionCode == Anchor::Code::kWholeObject)
+                handle = &item;
+        ASSERT_TRUE(handle);
+        Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(nullptr, *handle, Anchor::AnchorEvent::kDrag);
+        int owner = 0;
+        Anchor::EditAnchorHost host(&owner, {});
+        Anchor::AnchorControl control(host);
+        control.setPictureRect(0, 0, 640, 360, 640);
+        control.setAnchorList(std::move(list));
+        event.control = &control;
+        event.x = 77;
+        EXPECT_TRUE(a->effects[1]->anchorEvent(event));
+        EXPECT_NEAR(dynamic_cast<Effect::EffectItemNumber&>(*a->effects[1]->items[0]).value(0), snap ? 180 : 177, 0.011)
+            << "snap " << snap;
     }
 }
 
