@@ -356,7 +356,8 @@ std::u16string AnchorControl::hoverText() const
     if (item->sectionCode == Code::kClippingView)
         return u"クリッピングオブジェクトの視覚化";
     if (item->sectionCode == Code::kCameraViewMode)
-        return u"カメラ制御の視点モードを切り替え\n緑色:カメラ視点\n白色:カメラ視点(編集不可)\n灰色:編集用視点(自由移動)";
+        return u"カメラ制御の視点モードを切り替え\n緑色:カメラ視点\n白色:カメラ視点(編集不可)\n"
+               u"灰色:編集用視点(自由移動)";
     if (item->flags & Flag::kBoxCorner)
         return (item->flags & Flag::kResize) ? u"サイズの変更" : u"拡大率の変更";
     std::u16string text = host.layerName(*item->object);

@@ -127,7 +127,8 @@ void AnchorDraw::drawItem(const AnchorItem& item, Platform::Painter& painter, co
         break;
     case kBoxCorner: {
         const Point2 c = p[0];
-        const std::vector<Point2> square = {{c.x - 6, c.y - 6}, {c.x + 6, c.y - 6}, {c.x + 6, c.y + 6}, {c.x - 6, c.y + 6}};
+        const std::vector<Point2> square
+            = {{c.x - 6, c.y - 6}, {c.x + 6, c.y - 6}, {c.x + 6, c.y + 6}, {c.x - 6, c.y + 6}};
         if (hover)
             painter.fillPath(polyline(square, true), brush, ox, oy);
         else
@@ -170,7 +171,8 @@ void AnchorDraw::drawAnchors(const AnchorControl& control, Platform::Painter& pa
     for (const AnchorItem& item : list.items)
         if (!(item.flags & Flag::kHidden))
             shown.push_back(&item);
-    std::stable_sort(shown.begin(), shown.end(), [](const AnchorItem* a, const AnchorItem* b) { return a->kind < b->kind; });
+    std::stable_sort(
+        shown.begin(), shown.end(), [](const AnchorItem* a, const AnchorItem* b) { return a->kind < b->kind; });
     const AnchorItem* hovered = control.hovered();
     const auto selectedObjectHandle = [](const AnchorItem& item) {
         return item.sectionCode == Code::kWholeObject && (item.flags & Flag::kObjectHandle) && item.object

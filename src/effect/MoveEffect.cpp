@@ -114,7 +114,8 @@ void MoveEffect::addAnchorItems(Render::RenderSection& section, const std::share
     const Anchor::Vector4 origin{at.position[0], at.position[1], at.position[2], 1};
     list.addMarker(this, Anchor::transformPoint(origin, at.parent), std::nullopt);
     if (group)
-        list.addMarker(this, Anchor::transformPoint({0, 0, 0, 1}, (group->world * section.getGroupCameraTransform(view)).rows()),
+        list.addMarker(this,
+            Anchor::transformPoint({0, 0, 0, 1}, (group->world * section.getGroupCameraTransform(view)).rows()),
             centreGroupColour());
 
     addSelectedSectionHandles(section, self, at, width, height);

@@ -174,7 +174,8 @@ TEST(AnchorEffectBaseTest, AnOutputShowsItsObjectAsARectangleWithSizeCornersAndD
         const Anchor::AnchorItem& handle = list.items[0];
         EXPECT_EQ(handle.kind, Anchor::kPolygon);
         EXPECT_EQ(handle.sectionCode, Anchor::Code::kWholeObject);
-        EXPECT_EQ(handle.flags, 0x6010000u | Anchor::Flag::kProjected | (focus ? 0 : Anchor::Flag::kHiddenUnlessSelected));
+        const uint32_t hidden = focus ? 0 : Anchor::Flag::kHiddenUnlessSelected;
+        EXPECT_EQ(handle.flags, 0x6010000u | Anchor::Flag::kProjected | hidden);
         float left = 1, right = -1;
         for (const auto& p : handle.points) {
             left = std::min(left, p.x);

@@ -90,7 +90,9 @@ TEST_F(EditAnchorHostTest, ClicksToggleTheClippingViewAndDoubleClicksGoToABounda
         int32_t frame; // the cursor afterwards
     };
     const Case cases[] = {
-        {1, Anchor::Flag::kSectionJump, 140}, {2, Anchor::Flag::kSectionJump, 200}, {0, Anchor::Flag::kSectionJump, 100},
+        {1, Anchor::Flag::kSectionJump, 140},
+        {2, Anchor::Flag::kSectionJump, 200},
+        {0, Anchor::Flag::kSectionJump, 100},
         {1, 0, 100}, // a handle that is no section handle leaves the frame
     };
     event.event = Anchor::AnchorEvent::kDoubleClick;
