@@ -199,6 +199,22 @@ TEST(AnchorEffectBaseTest, AnOutputShowsItsObjectAsARectangleWithSizeCornersAndD
         EXPECT_TRUE(output->anchorEvent(event));
         EXPECT_NEAR(x.value(0), 132, 0.011);
         EXPECT_NEAR(dynamic_cast<Effect::EffectItemNumber&>(*output->items[1]).value(0), -16, 0.011);
+
+        // The lower-right size corner dragged 20 pixels right and down: the box grows from 40
+        // to 60 about its upper-left corner (80, -20) at the drag's start, to zoom 150 %.
+        x.setValue(0, 100);
+        dynamic_cast<Effect::EffectItemNumber&>(*output->items[1]).setValue(0, 0);
+        const Anchor::AnchorItem* corner = nullptr;
+        for (const auto& item : list.items)
+            if (item.kind == Anchor::kBoxCorner && (item.flags & 0x140) == 0x140)
+                corner = &item;
+        ASSERT_TRUE(corner);
+        Anchor::AnchorEvent size = Anchor::AnchorEvent::fromItem(&control, *corner, Anchor::AnchorEvent::kDrag);
+        size.x = size.y = 20;
+        EXPECT_TRUE(output->anchorEvent(size));
+        EXPECT_NEAR(output->zoomItem->value(0), 150, 0.011);
+        EXPECT_NEAR(x.value(0), 110, 0.011);
+        EXPECT_NEAR(dynamic_cast<Effect::EffectItemNumber&>(*output->items[1]).value(0), 10, 0.011);
     }
 }
 
