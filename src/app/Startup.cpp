@@ -16,6 +16,7 @@
 #include "component/PreviewEditComponent.h"
 #include "component/InterimShortcuts.h"
 #include "edit/EditService.h"
+#include "effect/AnchorEffectBase.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/BasicOutput.h"
@@ -118,6 +119,22 @@ struct SettingsSaveCheck {
     }
 };
 
+// Effects' path markers and group centres take their colours from the style file; an
+// unreadable value keeps the fallback (toRGBA logs it).
+Binding bindAnchorColours()
+{
+    const System::IniFile::SectionRef colours = Setting::SettingService::get()->color();
+    const auto read = [&](const char* key) {
+        try {
+            return colours.findValue(key).toRGBA();
+        } catch (const std::exception&) {
+            return std::array<float, 4>{1, 1, 1, 1};
+        }
+    };
+    Effect::AnchorEffectBase::setStyleColours(read("Anchor"), read("CenterGroup"));
+    return Binding([] { Effect::AnchorEffectBase::setStyleColours({1, 1, 1, 1}, {1, 1, 1, 1}); });
+}
+
 void runServices(const std::function<void()>& afterStartup)
 {
     ServiceHolder<Setting::SettingService> settingService;
@@ -169,6 +186,7 @@ void runServices(const std::function<void()>& afterStartup)
     Binding scriptTrust([] { Effect::EffectService::setScriptTrust({}); });
     ServiceHolder<Effect::EffectService> effectService{builtinEffects(), filterPluginService->effectKinds()};
     Binding presetColors = bindPresetColors(effectService->palettes());
+    Binding anchorColours = bindAnchorColours();
     Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;

@@ -16,15 +16,16 @@
 
 namespace Effect {
 
-template <class T>
-class BuiltinEffect : public EffectBase {
+// Base is EffectBase or one of the handle bases (which take the same header arguments).
+template <class T, class Base = EffectBase>
+class BuiltinEffect : public Base {
 public:
     std::shared_ptr<EffectBase> clone() const override { return std::make_shared<T>(); }
 
 protected:
     BuiltinEffect(const char16_t* name, uint8_t type, uint8_t media, uint8_t objectKind, const char16_t* category,
         std::span<const ItemDecl> itemTable)
-        : EffectBase(name, type, media, objectKind, category), table(items, itemTable)
+        : Base(name, type, media, objectKind, category), table(this->items, itemTable)
     {
     }
 

@@ -117,7 +117,7 @@ float EffectBase::getWaveformPosition(Render::RenderSection&)
     notImplemented("Effect::EffectBase::getWaveformPosition");
 }
 
-bool EffectBase::anchorEvent(const Anchor::AnchorItem&)
+bool EffectBase::anchorEvent(Anchor::AnchorEvent&)
 {
     notImplemented("Effect::EffectBase::anchorEvent");
 }

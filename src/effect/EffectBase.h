@@ -23,7 +23,7 @@ namespace Render {
 class RenderSection; // the render engine's per-frame evaluation context
 }
 namespace Anchor {
-class AnchorItem;
+struct AnchorEvent;
 }
 namespace Component {
 class EffectSetting;
@@ -82,7 +82,7 @@ public:
     virtual EffectItemLayerRange& getLayerRange();
     virtual std::shared_ptr<Media::WaveformBuffer> getWaveform() const;
     virtual float getWaveformPosition(Render::RenderSection& section);
-    virtual bool anchorEvent(const Anchor::AnchorItem& anchor);
+    virtual bool anchorEvent(Anchor::AnchorEvent& anchor);
     virtual bool onRequest(const EffectRequest& request);
     virtual bool acceptsFile(const std::u16string& path) const;
     virtual void initDefaults();

@@ -152,7 +152,7 @@ void ScriptEffect::setItemValues(std::string_view key, const std::vector<float>&
     item->text = text;
 }
 
-bool ScriptEffect::anchorEvent(const Anchor::AnchorItem&)
+bool ScriptEffect::anchorEvent(Anchor::AnchorEvent&)
 {
     return false;
 }

@@ -72,7 +72,7 @@ public:
 
     void createCommonResource() override;
     void shareResource(const EffectBase& other) override;
-    bool anchorEvent(const Anchor::AnchorItem& anchor) override;
+    bool anchorEvent(Anchor::AnchorEvent& anchor) override;
 
     // Registration: the entry's name and text, the file's folder, the menu label to fill
     // from "--label" (none: leave it), the engine key of the file's kind.

@@ -1,17 +1,8 @@
 #include "render/RenderSeams.h"
 
+#include "anchor/AnchorList.h"
+
 #include <mutex>
-
-namespace Anchor {
-
-// Stands in for the preview's handle list until the handle component provides it: the
-// render engine only makes, clears and hands it on.
-class AnchorList {
-public:
-    void clear() {}
-};
-
-} // namespace Anchor
 
 namespace Render::Seams {
 

@@ -6,6 +6,7 @@
 #include "effect/filter/FilterPass.h"
 #include "effect/filter/TransitionHooks.h"
 #include "system/Exception.h"
+#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -45,6 +46,7 @@ enum Item { kCenterX, kCenterY, kGroup, kBase, kRange, kBlur, kCentreOnBase };
 AngleClipFilter::AngleClipFilter()
     : MaskClipEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
 void AngleClipFilter::clip(Media::ResourceBuffer& buffer, float base, float range, float centerX, float centerY,

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "effect/MoveXYAnchorEffect.h"
 #include "effect/filter/MaskPass.h"
 #include "media/ResourceBuffer.h"
 
 namespace Effect {
 
-class AngleClipFilter : public MaskClipEffect<AngleClipFilter> {
+class AngleClipFilter : public MaskClipEffect<AngleClipFilter, MoveXYAnchorEffect> {
 public:
     AngleClipFilter();
     static const EffectKind kind;

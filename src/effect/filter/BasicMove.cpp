@@ -1,5 +1,6 @@
 #include "effect/filter/BasicMove.h"
 
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/MovePosition.h"
 
 namespace Effect {
@@ -12,13 +13,14 @@ constexpr char16_t kName[] = u"座標";
 // Nothing but the position it adds to the object's.
 std::span<const ItemDecl> itemTable() { return MovePosition::kRows; }
 
-enum Item { kX, kY, kZ };
+enum Item { kX, kY, kZ, kGroup };
 
 } // namespace
 
 BasicMove::BasicMove()
     : BuiltinFilter(kName, kFilter, kVideo, 1, u"基本効果", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
 Media::ResourceBufferPtr BasicMove::process(Media::ResourceBufferPtr input, Render::RenderSection& section)

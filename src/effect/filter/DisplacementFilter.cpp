@@ -12,6 +12,7 @@
 #include "resource/ResourceService.h"
 #include "system/Text.h"
 #include "undo/UpdateFlags.h"
+#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -118,6 +119,7 @@ std::shared_ptr<DisplacementFilterShaders> DisplacementFilter::makeCommonResourc
 DisplacementFilter::DisplacementFilter()
     : FilterEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
 void DisplacementFilter::preInputVideo(Render::RenderSection&)

@@ -2,13 +2,14 @@
 // Moves, zooms or turns pixels by the values of a map.
 #include <memory>
 
+#include "effect/MoveXYAnchorEffect.h"
 #include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
 struct DisplacementFilterShaders;
 
-class DisplacementFilter : public FilterEffect<DisplacementFilter, DisplacementFilterShaders> {
+class DisplacementFilter : public FilterEffect<DisplacementFilter, DisplacementFilterShaders, MoveXYAnchorEffect> {
 public:
     DisplacementFilter();
     static const EffectKind kind;

@@ -99,8 +99,8 @@ Media::ResourceBufferPtr reduce(Media::ResourceBuffer& input, int32_t factor);
 // input and returns it (changed or not), a new picture (the input then goes with the local
 // that held it), or none. Whatever a body throws, the input and every temporary of the call
 // are freed on the way out and the caller's slot is left empty.
-template <class T>
-class BuiltinFilter : public BuiltinEffect<T> {
+template <class T, class Base = EffectBase>
+class BuiltinFilter : public BuiltinEffect<T, Base> {
 public:
     void filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section,
         std::unique_ptr<Media::ResourceBuffer>& in) override
@@ -113,7 +113,7 @@ public:
     }
 
 protected:
-    using BuiltinEffect<T>::BuiltinEffect;
+    using BuiltinEffect<T, Base>::BuiltinEffect;
 
     // Item values at the section's frame.
     double number(size_t i, const Render::RenderSection& section) const
@@ -143,8 +143,8 @@ protected:
 // defines T::makeCommonResource) is made once per kind and shared by every clone. The
 // registered instance loads it at registration when the GPU is up, so a refused shader
 // fails the kind's registration; without a GPU it is loaded at first use.
-template <class T, class R>
-class FilterEffect : public BuiltinFilter<T> {
+template <class T, class R, class Base = EffectBase>
+class FilterEffect : public BuiltinFilter<T, Base> {
 public:
     void createCommonResource() override
     {
@@ -164,7 +164,7 @@ public:
     const void* commonResource() const { return resource.get(); }
 
 protected:
-    using BuiltinFilter<T>::BuiltinFilter;
+    using BuiltinFilter<T, Base>::BuiltinFilter;
     // The kind's shaders; throws on an instance that was never given them.
     R& shaders() const
     {

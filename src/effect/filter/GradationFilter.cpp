@@ -4,6 +4,7 @@
 
 #include "effect/ChoiceLists.h"
 #include "resource/ResourceService.h"
+#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -53,6 +54,7 @@ std::shared_ptr<GradationShaders> GradationFilter::makeCommonResource()
 GradationFilter::GradationFilter()
     : FilterEffect(kName, kFilter, kVideo, 1, u"色調整", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
 Media::ResourceBufferPtr GradationFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)

@@ -2,13 +2,14 @@
 // Lays a colour gradient over the picture, blended by one of the blend modes.
 #include <memory>
 
+#include "effect/MoveXYAnchorEffect.h"
 #include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
 struct GradationShaders;
 
-class GradationFilter : public FilterEffect<GradationFilter, GradationShaders> {
+class GradationFilter : public FilterEffect<GradationFilter, GradationShaders, MoveXYAnchorEffect> {
 public:
     GradationFilter();
     static const EffectKind kind;

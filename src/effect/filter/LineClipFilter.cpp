@@ -5,6 +5,7 @@
 #include "effect/filter/FilterPass.h"
 #include "effect/filter/TransitionHooks.h"
 #include "system/Exception.h"
+#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -36,6 +37,7 @@ enum Item { kCenterX, kCenterY, kGroup, kAngle, kBlur, kWidth };
 LineClipFilter::LineClipFilter()
     : MaskClipEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
 void LineClipFilter::clip(Media::ResourceBuffer& buffer, float angle, int32_t width, float centerX, float centerY,

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "effect/MoveXYAnchorEffect.h"
 #include "effect/filter/MaskPass.h"
 #include "media/ResourceBuffer.h"
 
 namespace Effect {
 
-class LineClipFilter : public MaskClipEffect<LineClipFilter> {
+class LineClipFilter : public MaskClipEffect<LineClipFilter, MoveXYAnchorEffect> {
 public:
     LineClipFilter();
     static const EffectKind kind;

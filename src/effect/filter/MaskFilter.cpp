@@ -2,6 +2,7 @@
 
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/filter/MaskRegion.h"
+#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -35,6 +36,7 @@ std::shared_ptr<MaskFilterShaders> MaskFilter::makeCommonResource()
 MaskFilter::MaskFilter()
     : FilterEffect(kName, kFilter, kVideo, 1, u"クリッピング", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(MaskRegion::kGroup);
 }
 
 void MaskFilter::preInputVideo(Render::RenderSection& section)

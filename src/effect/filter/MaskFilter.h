@@ -2,13 +2,14 @@
 // Shows the picture through a figure, image, scene or named-buffer mask (or hides it there).
 #include <memory>
 
+#include "effect/MoveXYAnchorEffect.h"
 #include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
 struct MaskFilterShaders;
 
-class MaskFilter : public FilterEffect<MaskFilter, MaskFilterShaders> {
+class MaskFilter : public FilterEffect<MaskFilter, MaskFilterShaders, MoveXYAnchorEffect> {
 public:
     MaskFilter();
     static const EffectKind kind;

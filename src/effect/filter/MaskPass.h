@@ -40,8 +40,8 @@ private:
 // Base of the filters that cut with a mask pass: T names its pair of shaders and the size
 // of their constants (kMaskShaders, kMaskConstantBytes); the pass is shared by every
 // instance of the kind.
-template <class T>
-class MaskClipEffect : public BuiltinEffect<T> {
+template <class T, class Base = EffectBase>
+class MaskClipEffect : public BuiltinEffect<T, Base> {
 public:
     void createCommonResource() override
     {
@@ -54,7 +54,7 @@ public:
     }
 
 protected:
-    using BuiltinEffect<T>::BuiltinEffect;
+    using BuiltinEffect<T, Base>::BuiltinEffect;
     std::shared_ptr<MaskPass> resource;
 };
 

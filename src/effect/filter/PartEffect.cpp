@@ -7,6 +7,7 @@
 #include "media/RenderBuffer.h"
 #include "resource/ResourceService.h"
 #include "shader/SamplerStateList.h"
+#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -78,6 +79,7 @@ std::shared_ptr<PartEffectShaders> PartEffect::makeCommonResource()
 PartEffect::PartEffect()
     : FilterEffect(kName, kControl, kVideo, 1, u"", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(MaskRegion::kGroup);
 }
 
 void PartEffect::forceTwoTexturePass(bool force)

@@ -3,13 +3,14 @@
 // result show only inside (or outside) a mask.
 #include <memory>
 
+#include "effect/MoveXYAnchorEffect.h"
 #include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
 struct PartEffectShaders;
 
-class PartEffect : public FilterEffect<PartEffect, PartEffectShaders> {
+class PartEffect : public FilterEffect<PartEffect, PartEffectShaders, MoveXYAnchorEffect> {
 public:
     PartEffect();
     static const EffectKind kind;

@@ -2,6 +2,7 @@
 
 #include "effect/EffectItemInteger.h"
 #include "effect/filter/FilterTime.h"
+#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -53,6 +54,7 @@ std::shared_ptr<RippleFilterShaders> RippleFilter::makeCommonResource()
 RippleFilter::RippleFilter()
     : FilterEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
 Media::ResourceBufferPtr RippleFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)

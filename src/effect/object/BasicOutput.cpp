@@ -1,6 +1,7 @@
 #include "effect/object/BasicOutput.h"
 
 #include "effect/ChoiceLists.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/MovePosition.h"
 #include "render/RenderSection.h"
@@ -14,6 +15,7 @@ enum Row : size_t {
     kX = 0,
     kY = 1,
     kZ = 2,
+    kGroup = 3,
     kCentreX = 4,
     kCentreY,
     kCentreZ,
@@ -45,8 +47,10 @@ std::vector<ItemDecl> BasicOutput::itemRows()
 }
 
 BasicOutput::BasicOutput(const char16_t* name, uint8_t media, std::span<const ItemDecl> itemTable)
-    : EffectBase(name, kOutput, media, media, u""), table(items, itemTable)
+    : MoveEffect(name, kOutput, media, media, u""), table(items, itemTable)
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
+    zoomItem = &table.number(kZoom);
 }
 
 void BasicOutput::outputVideo(Render::RenderSection& section, Media::RenderBuffer& target, Media::ResourceBuffer& image)

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "effect/BuiltinEffect.h"
+#include "effect/MoveEffect.h"
 #include "effect/ItemTable.h"
 #include "effect/object/OutputShaderEffect.h"
 
 namespace Effect {
 
-class BasicOutput : public EffectBase, public OutputShaderEffect {
+class BasicOutput : public MoveEffect, public OutputShaderEffect {
 public:
     // The parameters both outputs start with, in saved order.
     static std::vector<ItemDecl> itemRows();

@@ -4,6 +4,7 @@
 #include "effect/MovePosition.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
+#include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
 
@@ -37,6 +38,8 @@ struct GroupState {
 GroupControl::GroupControl()
     : BuiltinEffect(kName, kControl, kVideo, 1, u"オブジェクト制御", itemTable())
 {
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
+    zoomItem = &table.number(kZoom);
 }
 
 Render::RowMatrix GroupControl::localTransform(float x, float y, float z, float rotationX, float rotationY,

@@ -1,6 +1,7 @@
 #pragma once
 // Moves, turns and zooms the objects of the layers below it as one group.
 #include "effect/BuiltinEffect.h"
+#include "effect/MoveEffect.h"
 #include "render/RowMatrix.h"
 
 namespace Render {
@@ -9,7 +10,7 @@ struct ScopeRecord;
 
 namespace Effect {
 
-class GroupControl : public BuiltinEffect<GroupControl> {
+class GroupControl : public BuiltinEffect<GroupControl, MoveEffect> {
 public:
     GroupControl();
     static const EffectKind kind;
