@@ -13,7 +13,6 @@
 #include "window/WindowMouseService.h"
 
 namespace Component {
-struct StatusComponent {};
 struct SettingComponent {};
 struct PreviewEditComponent {};
 struct EffectColorSettingComponent {};

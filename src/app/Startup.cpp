@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/StatusComponent.h"
 #include "app/ProgramLists.h"
 #include "app/RenderBindings.h"
 #include "dialog/DialogItem.h"
@@ -187,7 +188,7 @@ void runServices(const std::function<void()>& afterStartup)
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
     System::Singleton<Component::EditComponent> editComponent;
-    auto statusComponent = std::make_unique<Component::StatusComponent>();
+    System::Singleton<Component::StatusComponent> statusComponent;
     auto settingComponent = std::make_unique<Component::SettingComponent>();
     auto previewComponent = std::make_unique<Component::PreviewEditComponent>();
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
