@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/SceneListComponent.h"
 #include "component/StatusComponent.h"
 #include "app/ProgramLists.h"
 #include "app/RenderBindings.h"
@@ -195,7 +196,7 @@ void runServices(const std::function<void()>& afterStartup)
     auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
     auto layerComponent = std::make_unique<Component::LayerSettingComponent>();
-    auto sceneListComponent = std::make_unique<Component::SceneListComponent>();
+    System::Singleton<Component::SceneListComponent> sceneListComponent;
     auto objectListComponent = std::make_unique<Component::ObjectListComponent>();
     struct Explorers {
         std::vector<std::unique_ptr<Component::ExplorerComponent>> panes;
