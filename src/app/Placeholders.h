@@ -24,5 +24,4 @@ struct ExplorerComponent {
     explicit ExplorerComponent(int index) : index(index) {}
     int index;
 };
-struct LogComponent {};
 } // namespace Component

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/LogComponent.h"
 #include "component/SceneListComponent.h"
 #include "component/StatusComponent.h"
 #include "app/ProgramLists.h"
@@ -209,7 +210,7 @@ void runServices(const std::function<void()>& afterStartup)
     } explorers;
     for (int i = 0, n = explorerCount(); i < n; ++i)
         explorers.panes.push_back(std::make_unique<Component::ExplorerComponent>(i));
-    auto logComponent = std::make_unique<Component::LogComponent>();
+    System::Singleton<Component::LogComponent> logComponent;
     auto menus = std::make_unique<Menu::MenuSet>();
     Component::registerInterimShortcuts();
 
