@@ -19,7 +19,6 @@ struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};
 struct EffectTextSettingComponent {};
 struct LayerSettingComponent {};
-struct ObjectListComponent {};
 struct ExplorerComponent {
     explicit ExplorerComponent(int index) : index(index) {}
     int index;

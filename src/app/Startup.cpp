@@ -8,6 +8,7 @@
 
 #include "app/Placeholders.h"
 #include "component/LogComponent.h"
+#include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
 #include "component/StatusComponent.h"
 #include "app/ProgramLists.h"
@@ -198,7 +199,7 @@ void runServices(const std::function<void()>& afterStartup)
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
     auto layerComponent = std::make_unique<Component::LayerSettingComponent>();
     System::Singleton<Component::SceneListComponent> sceneListComponent;
-    auto objectListComponent = std::make_unique<Component::ObjectListComponent>();
+    System::Singleton<Component::ObjectListComponent> objectListComponent;
     struct Explorers {
         std::vector<std::unique_ptr<Component::ExplorerComponent>> panes;
         // The panes go from the first index to the last.
