@@ -18,7 +18,6 @@ struct PreviewEditComponent {};
 struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};
 struct EffectTextSettingComponent {};
-struct LayerSettingComponent {};
 struct ExplorerComponent {
     explicit ExplorerComponent(int index) : index(index) {}
     int index;

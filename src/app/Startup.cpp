@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/LayerSettingComponent.h"
 #include "component/LogComponent.h"
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
@@ -197,7 +198,7 @@ void runServices(const std::function<void()>& afterStartup)
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
     auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
-    auto layerComponent = std::make_unique<Component::LayerSettingComponent>();
+    System::Singleton<Component::LayerSettingComponent> layerComponent;
     System::Singleton<Component::SceneListComponent> sceneListComponent;
     System::Singleton<Component::ObjectListComponent> objectListComponent;
     struct Explorers {
