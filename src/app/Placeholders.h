@@ -18,8 +18,4 @@ struct PreviewEditComponent {};
 struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};
 struct EffectTextSettingComponent {};
-struct ExplorerComponent {
-    explicit ExplorerComponent(int index) : index(index) {}
-    int index;
-};
 } // namespace Component
