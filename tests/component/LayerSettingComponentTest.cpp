@@ -41,8 +41,7 @@ public:
 TEST_F(LayerSettingProgram, TypedValuesDragsAndUndo)
 {
     run([this] {
-        Window::WindowService::get()->showClient(&pane());
-        settle();
+        ShownPane shown(pane());
         ASSERT_FALSE(pane().isHidden());
         EXPECT_EQ(pane().titleBar().title, u"Layer1");
 

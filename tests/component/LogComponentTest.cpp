@@ -27,10 +27,8 @@ bool shows(const std::string& text)
 TEST_F(LogProgram, FollowsTheLogStandsStillWhilePlayingAndCopies)
 {
     run([] {
-        auto* windows = Window::WindowService::get();
         EXPECT_FALSE(pane().view().timerArmed()); // hidden at first
-        windows->showClient(&pane());
-        settle();
+        ShownPane shown(pane());
         ASSERT_FALSE(pane().isHidden());
         EXPECT_TRUE(pane().view().timerArmed());
 

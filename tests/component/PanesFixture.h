@@ -81,6 +81,22 @@ public:
         EXPECT_TRUE(ran);
     }
 
+    // Shows a pane for the body; hidden again at its end, since the placement is kept in the
+    // user's settings that later runs read.
+    struct ShownPane {
+        explicit ShownPane(Window::WindowClient& pane) : pane(pane)
+        {
+            Window::WindowService::get()->showClient(&pane);
+            settle();
+        }
+        ~ShownPane()
+        {
+            pane.setVisible(false);
+            Window::WindowService::get()->updateLayout();
+        }
+        Window::WindowClient& pane;
+    };
+
     static void settle()
     {
         for (int i = 0; i < 5; ++i)
