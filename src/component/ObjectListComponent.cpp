@@ -105,8 +105,11 @@ void ObjectListComponent::updateList()
 {
     collectObjects();
     if (collected.size() == listControl->items.size()) {
+        // Same length, same layout: only the entries' objects change.
         for (size_t k = 0; k < collected.size(); ++k)
             entry(k)->setObject(collected[k]);
+        redrawList();
+        return;
     } else {
         listControl->items.clear();
         for (const auto& object : collected) {
