@@ -95,6 +95,15 @@ TEST_F(ExplorerProgram, ABrokenFileKeepsWhatWasReadAndIsKeptBeforeARewrite)
         ExplorerComponent::saveBookmarks();
         EXPECT_EQ(readText(ini.string() + ".bak"), broken);
         EXPECT_EQ(readText(ini).find("name=b"), std::string::npos);
+
+        // A failed write is logged and leaves what was there (here a folder in the way).
+        fs::remove(ini);
+        fs::create_directory(ini);
+        fs::create_directory(ini / "kept");
+        ExplorerComponent::saveBookmarks();
+        EXPECT_TRUE(logged("[WARN]") && logged("bookmarks not saved."));
+        EXPECT_TRUE(fs::is_directory(ini / "kept"));
+        fs::remove_all(ini);
     });
 }
 
