@@ -68,6 +68,15 @@ TEST_F(ExplorerProgram, BookmarksAFolderUnderItsProposedName)
         explorer.goBack();
         EXPECT_EQ(explorer.currentFolder(), folder);
 
+        // A typed path and Enter browse there; the field then shows the path again.
+        const fs::path inner = clips / "inner";
+        fs::create_directories(inner);
+        explorer.pathField().setText(System::Utf8ToWide(inner.string()));
+        EXPECT_TRUE(explorer.pathField().onKeyDown(13));
+        EXPECT_EQ(explorer.currentFolder(), System::Utf8ToWide(inner.string()));
+        EXPECT_EQ(explorer.pathField().text, System::Utf8ToWide(inner.string()));
+        EXPECT_EQ(explorer.getTabTitle(), u"inner");
+
         // More explorers: numbered titles and sections of their own.
         ExplorerComponent second(1), third(2);
         EXPECT_EQ(second.title(), u"メディアエクスプローラー:2");
