@@ -11,6 +11,7 @@
 #include "edit/Project.h"
 #include "system/Singleton.h"
 #include "undo/UndoService.h"
+#include "window/ToolTips.h"
 
 namespace {
 
@@ -91,6 +92,16 @@ TEST_F(SceneListProgram, ShowsClicksAndReorders)
         mouse(pane(), QEvent::MouseButtonRelease, x1, 0, Qt::NoButton, Qt::LeftButton);
         settle();
         EXPECT_EQ(names(), u"Root;S2;S1;");
+
+        // A text file makes no scene; a legacy object file does, and says so.
+        Window::ToolTips::hide();
+        Window::FileDropRecord text{{u"/tmp/words.txt"}, false};
+        EXPECT_FALSE(pane().onFileDragOver(0, 0, text));
+        EXPECT_FALSE(Window::ToolTips::isVisible());
+        Window::FileDropRecord plo{{u"/tmp/old.plo"}, false};
+        EXPECT_TRUE(pane().onFileDragOver(0, 0, plo));
+        EXPECT_EQ(Window::ToolTips::shownText(), u"シーンを作成");
+        Window::ToolTips::hide();
     });
 }
 
