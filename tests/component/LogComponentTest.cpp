@@ -5,6 +5,7 @@
 #include "component/LogComponent.h"
 #include "component/LogViewControl.h"
 #include "component/PanesFixture.h"
+#include "platform/ui/AutomationAnswers.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
 
@@ -59,6 +60,15 @@ TEST_F(LogProgram, FollowsTheLogStandsStillWhilePlayingAndCopies)
         EXPECT_TRUE(a < b && b < c);
         EXPECT_EQ(copied.substr(copied.size() - 2), u"\r\n");
         EXPECT_EQ(copied.find(u"\n"), copied.find(u"\r\n") + 1);
+
+        // "ログの設定" applies what the dialog confirmed.
+        const auto before = System::Logger::get()->settings();
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog":"ログの設定","rows":{"ログウィンドウの最大行数":"300"}}])"));
+        EXPECT_TRUE(LogComponent::showLogSettings());
+        EXPECT_EQ(System::Logger::get()->settings().maxViewLine, 300);
+        EXPECT_EQ(System::Logger::get()->settings().viewLogLevel, before.viewLogLevel);
+        System::Logger::get()->setSettings(before);
 
         // Hidden, the timer stops; shown again, it runs.
         pane().setVisible(false);
