@@ -16,6 +16,7 @@
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
+#include "window/ListBox.h"
 #include "window/Menu.h"
 #include "window/StyleBrushTable.h"
 #include "window/ToolTips.h"
@@ -319,16 +320,13 @@ void ExplorerComponent::showBookmarkList()
     }
     std::stable_sort(list.begin(), list.end(),
         [](const Bookmark& a, const Bookmark& b) { return System::compareName(a.name, b.name) < 0; });
-    std::vector<Window::MenuEntry> entries;
-    for (const Bookmark& b : list) {
-        Window::MenuEntry e;
-        e.text = Window::menuLiteral(b.name);
-        e.radio = true;
-        e.checked = b.path == currentFolder();
-        e.action = [this, target = b.path] { browse(target); };
-        entries.push_back(std::move(e));
-    }
-    showPopup(entries);
+    Window::ListBox::initialize();
+    for (const Bookmark& b : list)
+        Window::ListBox::addItem(b.name, [this, target = b.path] { browse(target); }, b.path == currentFolder());
+    // Below the row of the path field and the bookmark button.
+    const Window::Rect& row = path->fullRect;
+    const Window::Rect& button = bookmarkButton->fullRect;
+    Window::ListBox::show(window, row.x, row.y, button.x + button.width - row.x, row.height, this);
 }
 
 void ExplorerComponent::onContextMenu(int32_t, int32_t)

@@ -12,6 +12,8 @@
 #include "control/EditControl.h"
 #include "control/ExplorerControl.h"
 #include "platform/ui/AutomationAnswers.h"
+#include "window/ListBox.h"
+#include "window/ToolTips.h"
 
 namespace {
 
@@ -40,6 +42,13 @@ TEST_F(ExplorerProgram, BookmarksAFolderUnderItsProposedName)
         const std::u16string folder = System::Utf8ToWide(clips.string());
         EXPECT_EQ(ExplorerComponent::proposedName(folder), u"clips");
         ExplorerComponent::bookmarks().clear();
+        auto* first = static_cast<ExplorerComponent*>(
+            Window::WindowService::get()->findClient(u"メディアエクスプローラー:1"));
+        // Without bookmarks the button only says how to get some.
+        first->showBookmarkList();
+        EXPECT_FALSE(Window::ListBox::isOpen());
+        EXPECT_EQ(Window::ToolTips::shownText(), u"ブックマークを追加すると表示されます");
+        Window::ToolTips::hide();
         // The name dialog takes its prefilled text; a second bookmark of that name replaces it.
         ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
             R"([{"dialog":"ブックマークの追加"},{"dialog":"ブックマークの追加"}])"));
@@ -55,6 +64,13 @@ TEST_F(ExplorerProgram, BookmarksAFolderUnderItsProposedName)
         EXPECT_EQ(explorer.currentFolder(), folder);
         EXPECT_EQ(explorer.pathField().text, u"clips");
         EXPECT_EQ(explorer.getTitle(), u"clips");
+
+        // The bookmark button lists the bookmarks, the current folder's selected.
+        explorer.showBookmarkList();
+        EXPECT_TRUE(Window::ListBox::isOpen());
+        EXPECT_EQ(Window::ListBox::count(), 1);
+        EXPECT_EQ(Window::ListBox::selection(), 0);
+        Window::ListBox::close();
 
         // A folder whose path holds a line break is refused.
         explorer.addBookmark(folder + u"\nx");
