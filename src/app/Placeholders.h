@@ -13,17 +13,8 @@
 #include "window/WindowMouseService.h"
 
 namespace Component {
-struct StatusComponent {};
 struct SettingComponent {};
 struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};
 struct EffectTextSettingComponent {};
-struct LayerSettingComponent {};
-struct SceneListComponent {};
-struct ObjectListComponent {};
-struct ExplorerComponent {
-    explicit ExplorerComponent(int index) : index(index) {}
-    int index;
-};
-struct LogComponent {};
 } // namespace Component

@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/ExplorerComponent.h"
+#include "component/LayerSettingComponent.h"
+#include "component/LogComponent.h"
+#include "component/ObjectListComponent.h"
+#include "component/SceneListComponent.h"
+#include "component/StatusComponent.h"
 #include "app/ProgramLists.h"
 #include "app/RenderBindings.h"
 #include "dialog/DialogItem.h"
@@ -211,7 +217,7 @@ void runServices(const std::function<void()>& afterStartup)
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
     System::Singleton<Component::EditComponent> editComponent;
-    auto statusComponent = std::make_unique<Component::StatusComponent>();
+    System::Singleton<Component::StatusComponent> statusComponent;
     auto settingComponent = std::make_unique<Component::SettingComponent>();
     System::Singleton<Component::PreviewEditComponent> previewComponent;
     editService->hooks.relayoutPreview = [] {
@@ -222,9 +228,9 @@ void runServices(const std::function<void()>& afterStartup)
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
     auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
-    auto layerComponent = std::make_unique<Component::LayerSettingComponent>();
-    auto sceneListComponent = std::make_unique<Component::SceneListComponent>();
-    auto objectListComponent = std::make_unique<Component::ObjectListComponent>();
+    System::Singleton<Component::LayerSettingComponent> layerComponent;
+    System::Singleton<Component::SceneListComponent> sceneListComponent;
+    System::Singleton<Component::ObjectListComponent> objectListComponent;
     struct Explorers {
         std::vector<std::unique_ptr<Component::ExplorerComponent>> panes;
         // The panes go from the first index to the last.
@@ -236,7 +242,7 @@ void runServices(const std::function<void()>& afterStartup)
     } explorers;
     for (int i = 0, n = explorerCount(); i < n; ++i)
         explorers.panes.push_back(std::make_unique<Component::ExplorerComponent>(i));
-    auto logComponent = std::make_unique<Component::LogComponent>();
+    System::Singleton<Component::LogComponent> logComponent;
     auto menus = std::make_unique<Menu::MenuSet>();
     Component::registerInterimShortcuts();
 

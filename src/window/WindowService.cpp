@@ -120,6 +120,15 @@ void WindowService::enableWindows(const DisabledWindows& record)
 
 void WindowService::close() { mainWindow->requestClose(); }
 
+void WindowService::setTitle(const std::u16string& text)
+{
+    if (text == windowTitle)
+        return;
+    windowTitle = text;
+    if (mainWindow)
+        mainWindow->setTitle(text);
+}
+
 void WindowService::setInputEnabled(bool enabled,
     std::function<bool(Platform::TopWindow*, const Platform::InputMessage&)> hook)
 {

@@ -79,6 +79,8 @@ public:
     MainFooter& footer() { return *mainFooter; }
     Platform::TopWindow* mainWindowHandle() const { return mainWindow.get(); }
     const std::u16string& title() const { return windowTitle; }
+    // The main window's caption; a text equal to the present one changes nothing.
+    void setTitle(const std::u16string& text);
 
     // Pane registry and docking.
     void registerClient(WindowClient* client);

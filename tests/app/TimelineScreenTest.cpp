@@ -13,54 +13,13 @@
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "app/XScreen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class XServer {
-public:
-    explicit XServer(const QString& display) : display(display)
-    {
-        server.start("Xvfb", {display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        started = server.waitForStarted(5000);
-        QThread::msleep(500);
-        started = started && server.state() == QProcess::Running;
-    }
-    ~XServer()
-    {
-        server.terminate();
-        if (!server.waitForFinished(5000))
-            server.kill();
-    }
-    QString display;
-    QProcess server;
-    bool started = false;
-};
-
-bool shoot(const QString& display, const fs::path& png)
-{
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                               "1920x1080", "-i", display, "-frames:v", "1", QString::fromStdString(png.string())});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
-}
-
-bool near(QRgb c, int r, int g, int b, int tolerance)
-{
-    return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance && std::abs(qBlue(c) - b) <= tolerance;
-}
-
-// Sends input through the X server as a user's mouse and keyboard would.
-bool xdotool(const QString& display, const QStringList& args)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    tool.setProcessEnvironment(env);
-    tool.start("xdotool", args);
-    return tool.waitForFinished(10000) && tool.exitCode() == 0;
-}
+using namespace TestSupport;
 
 // The program on the X server with the timeline floating at (100, 760), 600 x 280, and the
 // project's A and B figures; the project is written back to resume.tvp2 when it ends.

@@ -548,6 +548,12 @@ void TopWindow::hide()
         impl->widget->hide();
 }
 
+void TopWindow::setTitle(const std::u16string& title)
+{
+    if (impl->widget)
+        impl->widget->setWindowTitle(toQString(title));
+}
+
 bool TopWindow::isVisible() const { return impl->widget && impl->widget->isVisible(); }
 bool TopWindow::isMaximized() const { return impl->widget && impl->widget->isMaximized(); }
 

@@ -61,6 +61,7 @@ public:
     TopWindow& operator=(const TopWindow&) = delete;
 
     void show(bool maximized = false);
+    void setTitle(const std::u16string& title);
     void hide();
     bool isVisible() const;
     bool isMaximized() const;

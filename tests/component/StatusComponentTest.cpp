@@ -1,0 +1,51 @@
+// The footer texts and the title through the real start-up with q.tvp2.
+#include <gtest/gtest.h>
+
+#include "component/PanesFixture.h"
+#include "component/StatusComponent.h"
+#include "system/Singleton.h"
+#include "window/MainFooter.h"
+
+namespace {
+
+using Component::StatusComponent;
+
+Component::StatusComponent& status() { return *System::Singleton<StatusComponent>::get(); }
+
+class StatusProgram : public PanesTest::PanesFixture {};
+
+TEST_F(StatusProgram, OpenAndScrubShowTitleAndFooter)
+{
+    run([] {
+        auto* window = Window::WindowService::get();
+        EXPECT_EQ(window->title(), u"q.tvp2");
+        EXPECT_EQ(window->footer().statusText(), u"q : Root   640x360  30fps  48khz");
+        EXPECT_EQ(window->footer().rightText(), u"00:00:00.33 / 00:00:03.33   11 / 100");
+
+        // Frame 50 set as the timeline sets it.
+        Edit::EditService::get()->setCurrentFrame(50);
+        EXPECT_EQ(window->footer().rightText(), u"00:00:01.66 / 00:00:03.33   51 / 100");
+        // The same frame again draws nothing.
+        const int draws = window->footer().drawCount();
+        Event::EventService::get()->list<Event::kFrameChanged>().fire(50);
+        EXPECT_EQ(window->footer().drawCount(), draws);
+
+        EXPECT_EQ(status().expandStatusVariable(u"Foo"), u"");
+        EXPECT_TRUE(logged("[WARN]") && logged("invalid footer text variable. {Foo}"));
+    });
+}
+
+TEST(StatusText, TimeCodesAndRates)
+{
+    struct Case {
+        double seconds;
+        const char16_t* text;
+    } cases[] = {{1.5, u"00:00:01.50"}, {3600.0, u"01:00:00.00"}, {-0.25, u"-00:00:00.25"}, {10.0 / 30, u"00:00:00.33"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusComponent::timeCode(c.seconds), c.text) << c.seconds;
+    EXPECT_EQ(StatusComponent::numberText(48.0), u"48");
+    EXPECT_EQ(StatusComponent::numberText(44.1), u"44.1");
+    EXPECT_EQ(StatusComponent::numberText(29.97003), u"29.97003");
+}
+
+} // namespace
