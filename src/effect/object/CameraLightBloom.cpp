@@ -1,5 +1,16 @@
 #include "effect/object/CameraLightBloom.h"
 
+#include <cmath>
+
+#include "effect/BuiltinEffect.h"
+#include "media/Direct3DService.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "render/RenderSection.h"
+#include "resource/ResourceService.h"
+#include "resource/ShaderTables.h"
+#include "shader/BlendStateList.h"
+
 namespace Effect {
 
 namespace {
@@ -17,11 +28,87 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Row : size_t { kStrength, kSpread };
+
+// Image-set shaders: the plain copy and the bright pass.
+constexpr size_t kCopyShader = 2;
+constexpr size_t kBrightPass = 20;
+// dst + src k on the colour, src.a k + dst.a (1 - src.a) on the alpha.
+constexpr int kBlendAddByFactor = 14;
+
+struct BrightConstants {
+    float threshold;
+    float ratio;
+    float limit;
+    float unused;
+};
+
 } // namespace
 
-CameraLightBloom::CameraLightBloom()
-    : BuiltinEffect(kName, kFilter, kCamera, 4, u"カメラ制御", itemTable())
+CameraLightBloomResource::CameraLightBloomResource()
 {
+    across.loadEmbedded("camera_bloom_h.frag");
+    down.loadEmbedded("camera_bloom_v.frag");
+}
+
+CameraLightBloom::CameraLightBloom()
+    : SharedResourceEffect(kName, kFilter, kCamera, 4, u"カメラ制御"), table(items, itemTable())
+{
+}
+
+int32_t CameraLightBloom::spreadOf(double value)
+{
+    return int32_t(std::round(value));
+}
+
+std::vector<CameraLightBloom::Step> CameraLightBloom::steps(int32_t r)
+{
+    return {{r / 16, false}, {r / 16, true}, {r / 8, true}, {r / 4, true}, {r / 2, true}};
+}
+
+void CameraLightBloom::controlVideo(Render::RenderSection& section)
+{
+    Media::RenderBuffer* target = section.state.target;
+    const float s = float(table.number(kStrength).getCurrentValue(section)) * 0.01f;
+    const int32_t r = spreadOf(table.number(kSpread).getCurrentValue(section));
+    if (!target || !target->getTexture() || !(s > 0.0f) || r <= 0)
+        return;
+    if (!resource)
+        createCommonResource();
+    auto& d3d = Media::Direct3DService::Get();
+    auto& resources = Resource::ResourceService::Get();
+    auto& shaders = resources.shaders();
+    auto& blends = resources.blendStates();
+    auto* copyBlend = blends[Shader::BlendStateList::kCopy].createResource();
+    auto* addBlend = blends[kBlendAddByFactor].createResource();
+    const uint32_t width = target->getWidth(), height = target->getHeight();
+
+    auto& context = d3d.context();
+    auto lock = context.lock();
+    // A: the bright part of the frame, which only lights adding up past white produce.
+    std::unique_ptr<Media::ResourceBuffer> frame = target->copyToResourceBuffer(true);
+    Media::ResourceBuffer bright(width, height);
+    Media::ResourceBuffer across(width, height);
+    const BrightConstants pass{1, 1, 1, 0};
+    auto& shared = shaders.constant16();
+    shared.update(&pass);
+    shaders.image(kBrightPass).drawFromResourceWithConstants(bright, *frame, &shared, copyBlend);
+    frame.reset();
+
+    const float k = float(r) * s / 800.0f;
+    const float factor[4] = {k, k, k, k};
+    for (const Step& step : steps(r)) {
+        if (step.radius > 0) {
+            const BlurConstants blur{step.radius, 1.0f / float(2 * step.radius + 1), {0, 0}};
+            resource->constants.update(&blur);
+            resource->across.drawFromResourceWithConstants(across, bright, &resource->constants, copyBlend);
+            resource->down.drawFromResourceWithConstants(bright, across, &resource->constants, copyBlend);
+        }
+        if (step.add) {
+            bright.createShaderResourceView();
+            shaders.image(kCopyShader).drawResourceToRenderBuffer(*target, bright, addBlend, factor);
+        }
+    }
 }
 
 const EffectKind CameraLightBloom::kind{70, kName, &registerBuiltin<CameraLightBloom>};

@@ -1,13 +1,56 @@
 #pragma once
-// A bloom of the lit parts under camera control.
-#include "effect/BuiltinEffect.h"
+// A bloom of the lit parts under camera control: the parts of the finished 3-D picture
+// brighter than white, blurred ever wider and added back four times.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "effect/SharedResourceEffect.h"
+#include "effect/ItemTable.h"
+#include "effect/EffectKind.h"
+#include "media/ConstantBufferCommon.h"
+#include "media/PixelShader.h"
 
 namespace Effect {
 
-class CameraLightBloom : public BuiltinEffect<CameraLightBloom> {
+class CameraLightBloom : public SharedResourceEffect<CameraLightBloom, struct CameraLightBloomResource> {
 public:
+    // The constants of both blur shaders.
+    struct BlurConstants {
+        int32_t range = 0;
+        float divive = 1;
+        float unused[2] = {0, 0};
+    };
+    static_assert(sizeof(BlurConstants) == 16);
+
     CameraLightBloom();
     static const EffectKind kind;
+
+    // Runs when the camera scope ends, after the lighting and closing passes.
+    void controlVideo(Render::RenderSection& section) override;
+
+    // One step of the bloom: blur the bright picture with this radius (0: no blur), then add
+    // it when add is set.
+    struct Step {
+        int32_t radius;
+        bool add;
+    };
+    // The steps for a spread of r pixels: two blurs of r/16 and an addition, then a blur
+    // and an addition for r/8, r/4 and r/2 (integer divisions).
+    static std::vector<Step> steps(int32_t spread);
+    // 拡散 rounded half away from zero.
+    static int32_t spreadOf(double value);
+
+private:
+    ItemTable table;
+};
+
+// The two blur shaders and their constant buffer, made once for the kind.
+struct CameraLightBloomResource {
+    CameraLightBloomResource();
+    Media::PixelShader across;
+    Media::PixelShader down;
+    Media::ConstantBufferCommon constants{sizeof(CameraLightBloom::BlurConstants)};
 };
 
 } // namespace Effect

@@ -1,0 +1,282 @@
+// The camera control's arithmetic (focal length, matrices, orbit drags, grid limits), the
+// camera lights' records and the light bloom drawn against a CPU reference.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "edit/Scene.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemInteger.h"
+#include "effect/object/CameraControl.h"
+#include "effect/object/CameraLight.h"
+#include "effect/object/CameraLightAmbient.h"
+#include "effect/object/CameraLightBloom.h"
+#include "OutputTestSupport.h"
+#include "media/PixelShader.h"
+#include "media/RenderBuffer.h"
+#include "render/RenderSection.h"
+#include "resource/ShaderTables.h"
+#include "shader/BlendStateList.h"
+
+namespace {
+
+using Effect::CameraControl;
+using Effect::CameraLight;
+using GpuTest::Pixel;
+
+TEST(CameraControlMath, FocalLengthFollowsTheFieldOfView)
+{
+    EXPECT_NEAR(CameraControl::focalLength(60, 1080), 935.3f, 0.05f);
+    EXPECT_EQ(CameraControl::focalLength(0, 1080), 1024.0f) << "0 is the default";
+    EXPECT_NEAR(CameraControl::focalLength(90, 240), 120.0f, 1e-3f);
+}
+
+TEST(CameraControlMath, TheDefaultCameraSeesAsThePlainPerspective)
+{
+    const CameraControl::Record record;
+    const Render::RowMatrix camera = CameraControl::cameraMatrix(record, 320, 240);
+    const Render::RowMatrix plain = Render::RenderSection::getScreenProjection(0, 0, 320, 240);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(camera.at(r, c), plain.at(r, c), 1e-5f) << r << "," << c;
+}
+
+TEST(CameraControlMath, AnEyeOnItsTargetLooksAlongZ)
+{
+    CameraControl::Record onTarget;
+    onTarget.eye = {10, 20, 30, 1};
+    onTarget.target = {10, 20, 30, 1};
+    CameraControl::Record along = onTarget;
+    along.target = {10, 20, 31, 1};
+    const Render::RowMatrix a = CameraControl::viewMatrix(onTarget), b = CameraControl::viewMatrix(along);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.at(r, c), b.at(r, c), 1e-6f);
+}
+
+TEST(CameraControlMath, CornerRaysPointFromTheImageRectangleToTheEye)
+{
+    const CameraControl::Record record;
+    const auto rays = CameraControl::cornerRays(record, 2048, 2048);
+    // The eye 1024 in front, the corners 1024 to each side at the focal distance.
+    const float s = 1.0f / std::sqrt(3.0f);
+    const float expected[4][3] = {{s, s, -s}, {-s, s, -s}, {-s, -s, -s}, {s, -s, -s}};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(rays[i][c], expected[i][c], 1e-5f) << i << "," << c;
+}
+
+TEST(CameraControlMath, OrbitDragsKeepThePolarAngleAndTheDistanceInRange)
+{
+    const CameraControl::Orbit start{1.5f, 0.0f, 100.0f};
+    EXPECT_FLOAT_EQ(CameraControl::orbitDrag(start, 0, -100000, false).polar, 0.001f);
+    EXPECT_FLOAT_EQ(CameraControl::orbitDrag(start, 0, 100000, false).polar, 3.1405928f);
+    const auto turned = CameraControl::orbitDrag(start, 100, 0, false);
+    EXPECT_NEAR(turned.azimuth, 100 * 2 * 3.14159265f * 0.0005f, 1e-6f);
+    EXPECT_FLOAT_EQ(turned.polar, start.polar);
+    EXPECT_FLOAT_EQ(CameraControl::orbitDrag(start, 0, -1000, true).distance, 4.0f);
+    EXPECT_FLOAT_EQ(CameraControl::orbitDrag(start, 0, 2, true).distance, 116.0f);
+    // Straight in front of the target at azimuth 0 and a right polar angle.
+    const auto eye = CameraControl::orbitEye({1, 2, 3}, {1.5707964f, 0, 10});
+    EXPECT_NEAR(eye[0], 1, 1e-5f);
+    EXPECT_NEAR(eye[1], 2, 1e-5f);
+    EXPECT_NEAR(eye[2], 13, 1e-5f);
+}
+
+TEST(CameraControlMath, TheGridIsSkippedForANonPositiveStepOrTooManyLines)
+{
+    EXPECT_EQ(CameraControl::gridLineCount(200, 10000), 202);
+    EXPECT_EQ(CameraControl::gridLineCount(0, 10000), 0);
+    EXPECT_EQ(CameraControl::gridLineCount(-5, 10000), 0);
+    EXPECT_EQ(CameraControl::gridLineCount(2, 10000), 0) << "20002 lines";
+    EXPECT_EQ(CameraControl::gridLineCount(4, 10000), 0) << "10002 lines";
+    EXPECT_EQ(CameraControl::gridLineCount(5, 10000), 8002);
+}
+
+TEST(CameraLights, DirectionsFollowLatitudeLongitudeAndTilt)
+{
+    struct Case {
+        float latitude, longitude, tilt;
+        std::array<float, 3> direction;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {0, 0, -1}},
+        {90, 0, 0, {0, -1, 0}},
+        {-90, 0, 0, {0, 1, 0}},
+        {0, 90, 0, {1, 0, 0}},
+        {0, 0, 90, {0, 0, -1}},
+        {0, 180, 0, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        const auto d = CameraLight::direction(c.latitude, c.longitude, c.tilt);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(d[i], c.direction[i], 1e-5f) << c.latitude << " " << c.longitude << " " << c.tilt;
+    }
+}
+
+TEST(CameraLights, RecordsCarryTheColourTimesBrightnessAndWhatIsLeftOfTheAmbientTerm)
+{
+    const std::array<float, 4> colour{1.0f, 0.5f, 0.0f, 1.0f};
+    const auto strong = CameraLight::makeRecord({0, 0, -1}, 150, colour, true, 20000);
+    EXPECT_EQ(strong.type, 2);
+    EXPECT_FLOAT_EQ(strong.col[3], 0.0f) << "clamped";
+    EXPECT_FLOAT_EQ(strong.col[0], 1.5f);
+    EXPECT_FLOAT_EQ(strong.col[1], 0.75f);
+    EXPECT_EQ(strong.range, 20000.0f);
+    EXPECT_EQ(strong.depth, 20000.0f);
+    const auto weak = CameraLight::makeRecord({0, 0, -1}, 20, colour, false, 1000);
+    EXPECT_EQ(weak.type, 1);
+    EXPECT_FLOAT_EQ(weak.col[3], 0.8f);
+    EXPECT_FLOAT_EQ(weak.col[0], 0.2f);
+}
+
+class CameraLightsTarget : public OutputTest::Fixture {};
+
+TEST_F(CameraLightsTarget, TheLightsAppendTheirRecordsAndShadowSlotsToTheFrameTarget)
+{
+    auto scene = std::make_shared<Edit::Scene>(0, 0);
+    Media::RenderBuffer target{10, {}};
+    Render::RenderSection section(scene.get(), 0);
+    section.state.target = &target;
+
+    CameraLight parallel;
+    parallel.items[5]->fromString("0");
+    parallel.preInputVideo(section);
+    Effect::CameraLightAmbient ambient;
+    ambient.preInputVideo(section);
+
+    ASSERT_EQ(target.lights.size(), 2u);
+    ASSERT_EQ(target.shadowBuffers.size(), 2u);
+    EXPECT_FALSE(target.shadowBuffers[0]);
+    EXPECT_EQ(target.lights[0].type, 1) << "影を付ける off";
+    EXPECT_FLOAT_EQ(target.lights[0].pos[2], -1.0f);
+    EXPECT_FLOAT_EQ(target.lights[0].col[0], 0.5f);
+    EXPECT_FLOAT_EQ(target.lights[0].col[3], 0.5f);
+    EXPECT_EQ(target.lights[1].type, 0);
+    EXPECT_FLOAT_EQ(target.lights[1].col[2], 0.5f);
+    EXPECT_FLOAT_EQ(target.lights[1].col[3], 0.0f);
+
+    parallel.updateItemStates();
+    EXPECT_FALSE(static_cast<Effect::EffectItemInteger&>(*parallel.items[6]).shown) << "影の範囲 follows 影を付ける";
+}
+
+TEST(CameraLightBloomSteps, RadiiOfTheFiveBlursAndTheFourAdditions)
+{
+    using Step = Effect::CameraLightBloom::Step;
+    auto radii = [](int32_t spread) {
+        std::vector<std::pair<int32_t, bool>> out;
+        for (const Step& s : Effect::CameraLightBloom::steps(spread))
+            out.push_back({s.radius, s.add});
+        return out;
+    };
+    using V = std::vector<std::pair<int32_t, bool>>;
+    EXPECT_EQ(radii(10), (V{{0, false}, {0, true}, {1, true}, {2, true}, {5, true}}));
+    EXPECT_EQ(radii(400), (V{{25, false}, {25, true}, {50, true}, {100, true}, {200, true}}));
+    EXPECT_EQ(Effect::CameraLightBloom::spreadOf(2.5), 3);
+    EXPECT_EQ(Effect::CameraLightBloom::spreadOf(2.4), 2);
+}
+
+class CameraLightBloomDraw : public OutputTest::Fixture {
+protected:
+    static constexpr uint32_t kW = 24, kH = 16;
+
+    // The frame target filled with the pixels.
+    void fill(const std::function<Pixel(uint32_t, uint32_t)>& f)
+    {
+        target.createTexture2D(kW, kH);
+        auto source = makeBuffer(kW, kH, f);
+        source->createShaderResourceView();
+        auto& resources = Resource::ResourceService::Get();
+        resources.shaders().image(2).drawResourceToRenderBuffer(target,
+            *source, resources.blendStates()[Shader::BlendStateList::kCopy].createResource(), nullptr);
+    }
+    std::vector<Pixel> frame() { return readPixels(*target.copyToResourceBuffer(true)); }
+    void bloom(const char* strength, const char* spread)
+    {
+        Effect::CameraLightBloom effect;
+        effect.createCommonResource();
+        effect.items[0]->fromString(strength);
+        effect.items[1]->fromString(spread);
+        auto scene = std::make_shared<Edit::Scene>(0, 0);
+        Render::RenderSection section(scene.get(), 0);
+        section.state.target = &target;
+        effect.controlVideo(section);
+    }
+
+    // The bloom on the CPU: bright pass, then the blurs and additions of the steps.
+    static std::vector<Pixel> reference(const std::vector<Pixel>& in, float s, int32_t r)
+    {
+        std::vector<Pixel> a(in.size()), out = in;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const Pixel& c = in[i];
+            const float q = std::max(0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2] - 1.0f, 0.0f);
+            a[i] = {std::min(c[0] * q, 1.0f), std::min(c[1] * q, 1.0f), std::min(c[2] * q, 1.0f), std::min(q, 1.0f)};
+        }
+        auto blur = [&](int32_t rho, bool across) {
+            std::vector<Pixel> b(a.size());
+            for (int32_t y = 0; y < int32_t(kH); ++y)
+                for (int32_t x = 0; x < int32_t(kW); ++x) {
+                    Pixel sum{0, 0, 0, 0};
+                    for (int32_t k = -rho; k <= rho; ++k) {
+                        const int32_t sx = across ? x + k : x, sy = across ? y : y + k;
+                        if (sx < 0 || sy < 0 || sx >= int32_t(kW) || sy >= int32_t(kH))
+                            continue;
+                        for (int c = 0; c < 4; ++c)
+                            sum[c] += a[size_t(sy) * kW + size_t(sx)][c];
+                    }
+                    for (int c = 0; c < 4; ++c)
+                        b[size_t(y) * kW + size_t(x)][c] = sum[c] / float(2 * rho + 1);
+                }
+            a = b;
+        };
+        const float k = float(r) * s / 800.0f;
+        for (const auto& step : Effect::CameraLightBloom::steps(r)) {
+            if (step.radius > 0) {
+                blur(step.radius, true);
+                blur(step.radius, false);
+            }
+            if (step.add)
+                for (size_t i = 0; i < out.size(); ++i) {
+                    for (int c = 0; c < 3; ++c)
+                        out[i][c] += a[i][c] * k;
+                    out[i][3] = a[i][3] * k + out[i][3] * (1.0f - a[i][3]);
+                }
+        }
+        return out;
+    }
+
+    Media::RenderBuffer target{10, {}};
+};
+
+TEST_F(CameraLightBloomDraw, ABrightPixelGlowsAsTheReferenceDoes)
+{
+    auto picture = [](uint32_t x, uint32_t y) {
+        if (x == 12 && y == 8)
+            return Pixel{4, 4, 2, 1};
+        return Pixel{0.2f, 0.1f, 0.0f, 1};
+    };
+    fill(picture);
+    const auto before = frame();
+    bloom("100", "40");
+    const auto after = frame();
+    const auto expected = reference(before, 1.0f, 40);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            ASSERT_TRUE(near(after[y * kW + x], expected[y * kW + x], 4.0f / 1024)) << x << "," << y;
+    EXPECT_GT(after[8 * kW + 14][0], before[8 * kW + 14][0] + 0.001f) << "the glow reaches the neighbours";
+}
+
+TEST_F(CameraLightBloomDraw, NothingChangesWithoutBrightPixelsOrStrength)
+{
+    auto picture = [](uint32_t x, uint32_t) { return Pixel{x % 2 ? 1.0f : 0.3f, 1.0f, 1.0f, 1}; };
+    fill(picture);
+    const auto before = frame();
+    bloom("100", "40");
+    EXPECT_EQ(frame(), before) << "luma at most 1";
+    fill([](uint32_t, uint32_t) { return Pixel{4, 4, 4, 1}; });
+    const auto bright = frame();
+    bloom("0", "40");
+    EXPECT_EQ(frame(), bright) << "強さ 0";
+}
+
+} // namespace
