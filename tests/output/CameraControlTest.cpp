@@ -11,10 +11,13 @@
 #include "effect/object/CameraLight.h"
 #include "effect/object/CameraLightAmbient.h"
 #include "effect/object/CameraLightBloom.h"
+#include "effect/object/FigureLoad.h"
+#include "effect/object/VideoOutput.h"
 #include "OutputTestSupport.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
+#include "render/RenderSeams.h"
 #include "resource/ShaderTables.h"
 #include "shader/BlendStateList.h"
 
@@ -277,6 +280,111 @@ TEST_F(CameraLightBloomDraw, NothingChangesWithoutBrightPixelsOrStrength)
     const auto bright = frame();
     bloom("0", "40");
     EXPECT_EQ(frame(), bright) << "強さ 0";
+}
+
+class CameraControlScene : public OutputTest::Fixture {
+protected:
+    CameraControlScene()
+    {
+        scene->width = 64;
+        scene->height = 48;
+        cameraObject = scene->createObject(0, 0, 99);
+        cameraObject->effects = {camera};
+        scene->rebuild();
+    }
+    Render::RenderSection at(int32_t frame)
+    {
+        Render::RenderSection section(scene.get(), frame);
+        section.layer = 0;
+        section.setObject(cameraObject);
+        return section;
+    }
+    // An object on the layer drawn by the standard output at (x, y).
+    void place(int32_t layer, const char* x, const char* y)
+    {
+        auto object = scene->createObject(layer, 0, 99);
+        auto output = std::make_shared<Effect::VideoOutput>();
+        output->items[0]->fromString(x);
+        output->items[1]->fromString(y);
+        object->effects = {std::make_shared<Effect::FigureLoad>(), output};
+        scene->rebuild();
+    }
+
+    std::shared_ptr<Edit::Scene> scene = std::make_shared<Edit::Scene>(0, 0);
+    std::shared_ptr<CameraControl> camera = std::make_shared<CameraControl>();
+    Edit::ObjectRef cameraObject;
+};
+
+TEST_F(CameraControlScene, TheTargetFollowsTheObjectOfTheTargetLayerOrTheEye)
+{
+    place(2, "100", "50");
+    camera->items[6]->fromString("10"); // 目標Z
+    struct Case {
+        const char* layer;
+        std::array<float, 4> target;
+    };
+    const Case cases[] = {
+        {"0", {0, 0, 10, 1}},         // none
+        {"3", {100, 50, 10, 1}},      // the object on layer index 2
+        {"5", {0, 0, 10, 1}},         // an empty layer
+        {"1", {0, 0, -1014, 1}},      // its own layer, unmoving: beside the eye
+    };
+    for (const Case& c : cases) {
+        camera->items[8]->fromString(c.layer);
+        Render::RenderSection section = at(0);
+        const auto record = camera->recordAt(section);
+        EXPECT_EQ(record.target, c.target) << c.layer;
+        EXPECT_EQ(record.eye, (std::array<float, 4>{0, 0, -1024, 1}));
+        EXPECT_EQ(record.focal, 1024.0f);
+    }
+}
+
+TEST_F(CameraControlScene, TheGuideGridDrawsInPreviewsAndIsSkippedForABadStep)
+{
+    // The eye 600 above the ground plane, looking down at the origin 30 degrees with a field
+    // of view of 90: the grid lies below the horizon at about row 10.
+    camera->items[1]->fromString("-600");
+    camera->items[10]->fromString("90");
+    camera->createCommonResource();
+    auto anchors = Render::Seams::makeAnchorList();
+    Media::RenderBuffer target{10, {}};
+    // The rows of the picture with how many of their pixels the guides cover.
+    auto drawn = [&](float step, bool preview) {
+        scene->gridStep = step;
+        target.createTexture2D(64, 48);
+        const float clear[4] = {0, 0, 0, 0};
+        service().context().clear(*target.getTexture(), clear);
+        Render::RenderSection base = at(0);
+        base.state.target = &target;
+        base.anchorList = preview ? anchors.get() : nullptr;
+        auto scope = std::make_shared<Render::ScopeRecord>();
+        scope->object = cameraObject;
+        Render::RenderSection opening = base;
+        opening.openingScope = scope;
+        camera->controlVideo(opening);
+        EXPECT_FALSE(opening.anchorList) << "the camera's handles come after its end call";
+        EXPECT_TRUE(scope->hasViewProjection);
+        Render::RenderSection closing = base;
+        closing.cameraScope = scope;
+        camera->controlVideo(closing);
+        std::vector<int> rows(48);
+        const auto pixels = readPixels(*target.copyToResourceBuffer(true));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            rows[i / 64] += pixels[i][3] > 0.01f;
+        return rows;
+    };
+    auto total = [](const std::vector<int>& rows, int first, int last) {
+        int sum = 0;
+        for (int y = first; y <= last; ++y)
+            sum += rows[size_t(y)];
+        return sum;
+    };
+    const auto grid = drawn(200, true);
+    EXPECT_EQ(total(grid, 0, 8), 0) << "nothing above the horizon";
+    EXPECT_GT(total(grid, 24, 47), 24 * 64 / 4) << "the grid below it";
+    EXPECT_EQ(total(drawn(200, false), 0, 47), 0) << "no guides outside previews";
+    EXPECT_EQ(total(drawn(0, true), 0, 47), 0) << "a step of 0 draws no grid";
+    EXPECT_EQ(total(drawn(0.5f, true), 0, 47), 0) << "80002 lines are too many";
 }
 
 } // namespace

@@ -352,8 +352,9 @@ void CameraControl::drawGuides(Render::RenderSection& section, Render::ScopeReco
     d3d.bindRasterizerState(resources.rasterizerStates()[0].createResource());
     bindDepthBuffers(target);
 
-    if (scene && render && render->videoWorker().cameraGrid != 0
-        && gridLineCount(scene->gridStep, scene->gridRange) > 0) {
+    // Without a render service (a bare render) the display settings keep their defaults.
+    const bool grid = render ? render->videoWorker().cameraGrid != 0 : true;
+    if (scene && grid && gridLineCount(scene->gridStep, scene->gridRange) > 0) {
         const float s = scene->gridStep, r = scene->gridRange;
         for (float t = -r; t <= r; t += s) {
             drawLine(target, camera, {t, 0, -r}, {t, 0, r}, kGridColour, 1.0f);
