@@ -94,15 +94,20 @@ TEST_F(CameraRenderTest, AParallelLightFromTheFrontAddsToTheAmbientTerm)
 {
     // A light at 明るさ 50 straight at the surface: half the colour stays as the ambient
     // factor and the light adds its diffuse and specular parts, so the square is brighter
-    // than the half of an ambient light alone and no brighter than full.
-    render(sceneHeader(320, 240) + object(0, 0, 0, 0, {"カメラ制御"})
+    // than the half of an ambient light alone. Frame 1 casts shadows as well: nothing lies
+    // between the light and the square, so it is lit the same.
+    render(sceneHeader(320, 240) + object(0, 0, 0, 1, {"カメラ制御"})
             + object(1, 1, 0, 0, {"並行光源(カメラ制御)\n影を付ける=0"})
-            + object(2, 2, 0, 0, {square(100, "ff0000"), "標準描画"}),
-        0, 0);
+            + object(2, 1, 1, 1, {"並行光源(カメラ制御)"})
+            + object(3, 2, 0, 1, {square(100, "ff0000"), "標準描画"}),
+        0, 1);
     const QColor middle = frame(0).pixelColor(160, 120);
     EXPECT_GT(middle.red(), 160);
     EXPECT_EQ(middle.green(), 0);
     EXPECT_EQ(middle.alpha(), 255);
+    const QColor shadowing = frame(1).pixelColor(160, 120);
+    EXPECT_NEAR(shadowing.red(), middle.red(), 1);
+    EXPECT_EQ(shadowing.alpha(), 255);
 }
 
 } // namespace
