@@ -57,6 +57,25 @@ TEST(CameraControlMath, AnEyeOnItsTargetLooksAlongZ)
             EXPECT_NEAR(a.at(r, c), b.at(r, c), 1e-6f);
 }
 
+TEST(CameraControlMath, FreeViewDrawsWithTheScenesCamera)
+{
+    CameraControl::Record own;
+    own.eye = {5, 6, 7, 1};
+    own.target = {5, 6, 7, 1};
+    const auto plain = CameraControl::recordInUse(own, nullptr);
+    EXPECT_EQ(plain.eye, own.eye);
+    EXPECT_EQ(plain.target, (std::array<float, 4>{5, 6, 8, 1})) << "a target on the eye moves along +z";
+    Edit::Scene::Camera free = Edit::Scene::kDefaultCamera;
+    free[0] = 300;
+    free[12] = 15;
+    free[13] = 2000;
+    const auto viewed = CameraControl::recordInUse(own, &free);
+    EXPECT_EQ(viewed.eye, (std::array<float, 4>{300, 0, -1024, 1}));
+    EXPECT_EQ(viewed.target, (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(viewed.roll, 15.0f);
+    EXPECT_EQ(viewed.focal, 2000.0f);
+}
+
 TEST(CameraControlMath, CornerRaysPointFromTheImageRectangleToTheEye)
 {
     const CameraControl::Record record;

@@ -154,6 +154,14 @@ Render::RowMatrix CameraControl::viewMatrix(const Record& record)
         * Render::RowMatrix::rotationZ(Render::RowMatrix::radians(record.roll));
 }
 
+CameraControl::Record CameraControl::recordInUse(const Record& own, const Edit::Scene::Camera* freeView)
+{
+    Record used = freeView ? fromSceneCamera(*freeView) : own;
+    if (used.eye[0] == used.target[0] && used.eye[1] == used.target[1] && used.eye[2] == used.target[2])
+        used.target[2] += 1.0f;
+    return used;
+}
+
 Render::RowMatrix CameraControl::projection(float f, float width, float height)
 {
     return Render::RowMatrix({2.0f * f / width, 0, 0, 0, 0, -2.0f * f / height, 0, 0, 0, 0, 0, 1, 0, 0, f / 20.0f, 0});
@@ -288,10 +296,8 @@ void CameraControl::begin(Render::RenderSection& section, Render::ScopeRecord& s
         frame->own.target[size_t(i)] = scope.lookAt[size_t(i)];
     }
 
-    frame->used = frame->freeView && section.scene ? fromSceneCamera(section.scene->displayCamera) : frame->own;
-    Record& used = frame->used;
-    if (used.eye[0] == used.target[0] && used.eye[1] == used.target[1] && used.eye[2] == used.target[2])
-        used.target[2] += 1.0f;
+    frame->used = recordInUse(frame->own, frame->freeView && section.scene ? &section.scene->displayCamera : nullptr);
+    const Record& used = frame->used;
     const auto size = frameSize(section);
     scope.viewProjection = cameraMatrix(used, size[0], size[1]);
     scope.hasViewProjection = true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "edit/Scene.h"
 #include "effect/SharedResourceEffect.h"
 #include "effect/EffectKind.h"
 #include "effect/ItemTable.h"
@@ -67,6 +68,9 @@ public:
 
     // 1024 for a field of view of 0 or less, else (height / 2) / tan(fov / 2).
     static float focalLength(float fieldOfViewDegrees, float height);
+    // The camera drawn with: the scene's free-view camera when one is given, else the own
+    // one; a target on the eye is moved 1 along +z.
+    static Record recordInUse(const Record& own, const Edit::Scene::Camera* freeView);
     // LookTo(eye, target - eye, up) x Rz(roll); a target on the eye looks along +z.
     static Render::RowMatrix viewMatrix(const Record& record);
     // The perspective whose clip w is the view depth and depth (f / 20) / view depth.
