@@ -273,19 +273,20 @@ protected:
 TEST_F(CameraLightBloomDraw, ABrightPixelGlowsAsTheReferenceDoes)
 {
     auto picture = [](uint32_t x, uint32_t y) {
-        if (x == 12 && y == 8)
+        if (x >= 11 && x <= 13 && y >= 7 && y <= 9)
             return Pixel{4, 4, 2, 1};
         return Pixel{0.2f, 0.1f, 0.0f, 1};
     };
     fill(picture);
     const auto before = frame();
-    bloom("100", "40");
+    // Radii 2, 2, 5, 10 and 20: the widest runs along the lines.
+    bloom("500", "40");
     const auto after = frame();
-    const auto expected = reference(before, 1.0f, 40);
+    const auto expected = reference(before, 5.0f, 40);
     for (uint32_t y = 0; y < kH; ++y)
         for (uint32_t x = 0; x < kW; ++x)
             ASSERT_TRUE(near(after[y * kW + x], expected[y * kW + x], 4.0f / 1024)) << x << "," << y;
-    EXPECT_GT(after[8 * kW + 14][0], before[8 * kW + 14][0] + 0.001f) << "the glow reaches the neighbours";
+    EXPECT_GT(after[8 * kW + 20][0], before[8 * kW + 20][0] + 0.003f) << "the glow reaches the neighbours";
 }
 
 TEST_F(CameraLightBloomDraw, NothingChangesWithoutBrightPixelsOrStrength)

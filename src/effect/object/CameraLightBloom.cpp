@@ -49,6 +49,8 @@ CameraLightBloomResource::CameraLightBloomResource()
 {
     across.loadEmbedded("camera_bloom_h.frag");
     down.loadEmbedded("camera_bloom_v.frag");
+    lineAcross.loadEmbedded("bokashi_zero_h.comp");
+    lineDown.loadEmbedded("bokashi_zero_v.comp");
 }
 
 CameraLightBloom::CameraLightBloom()
@@ -98,17 +100,48 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section)
     const float k = float(r) * s / 800.0f;
     const float factor[4] = {k, k, k, k};
     for (const Step& step : steps(r)) {
-        if (step.radius > 0) {
-            const BlurConstants blur{step.radius, 1.0f / float(2 * step.radius + 1), {0, 0}};
-            resource->constants.update(&blur);
-            resource->across.drawFromResourceWithConstants(across, bright, &resource->constants, copyBlend);
-            resource->down.drawFromResourceWithConstants(bright, across, &resource->constants, copyBlend);
-        }
+        if (step.radius > 0)
+            blur(bright, across, step.radius, copyBlend);
         if (step.add) {
             bright.createShaderResourceView();
             shaders.image(kCopyShader).drawResourceToRenderBuffer(*target, bright, addBlend, factor);
         }
     }
+}
+
+void CameraLightBloom::blur(Media::ResourceBuffer& bright, Media::ResourceBuffer& across, int32_t rho,
+    const Platform::GpuBlendState* copy)
+{
+    const float divive = 1.0f / float(2 * rho + 1);
+    if (rho < kLineRadius) {
+        const BlurConstants constants{rho, divive, {0, 0}};
+        resource->constants.update(&constants);
+        resource->across.drawFromResourceWithConstants(across, bright, &resource->constants, copy);
+        resource->down.drawFromResourceWithConstants(bright, across, &resource->constants, copy);
+        return;
+    }
+    // One invocation per line, the lines in groups of 64 (the line shaders' local size).
+    constexpr uint32_t kLinesPerGroup = 64;
+    const struct {
+        int32_t width, height, range;
+        float divide;
+    } constants{int32_t(bright.getWidth()), int32_t(bright.getHeight()), rho, divive};
+    auto& d3d = Media::Direct3DService::Get();
+    auto& context = d3d.context();
+    resource->lineConstants.update(&constants);
+    auto pass = [&](Media::ComputeShader& shader, Media::ResourceBuffer& from, Media::ResourceBuffer& to,
+                    uint32_t lines) {
+        from.createShaderResourceView();
+        context.setComputeConstantBuffer(0, &resource->lineConstants.get());
+        context.setComputeTexture(0, from.getTexture());
+        d3d.setComputeUnorderedAccessView(0, to);
+        shader.dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
+        context.setComputeTexture(0, nullptr);
+        context.setComputeStorageImage(0, nullptr);
+        context.setComputeConstantBuffer(0, nullptr);
+    };
+    pass(resource->lineAcross, bright, across, bright.getHeight());
+    pass(resource->lineDown, across, bright, bright.getWidth());
 }
 
 const EffectKind CameraLightBloom::kind{70, kName, &registerBuiltin<CameraLightBloom>};

@@ -8,6 +8,7 @@
 #include "effect/SharedResourceEffect.h"
 #include "effect/ItemTable.h"
 #include "effect/EffectKind.h"
+#include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
 
@@ -40,17 +41,28 @@ public:
     static std::vector<Step> steps(int32_t spread);
     // 拡散 rounded half away from zero.
     static int32_t spreadOf(double value);
+    // From this radius on a blur runs as running sums along the lines.
+    static constexpr int32_t kLineRadius = 16;
 
 private:
+    // One blur of radius rho: across from A into B, then down from B back into A.
+    void blur(Media::ResourceBuffer& bright, Media::ResourceBuffer& across, int32_t rho,
+        const Platform::GpuBlendState* copy);
+
     ItemTable table;
 };
 
-// The two blur shaders and their constant buffer, made once for the kind.
+// The two blur shaders and their constant buffer, made once for the kind; for wide radii
+// the blur's running-sum line passes (the same sums at a cost that does not grow with the
+// radius) and theirs.
 struct CameraLightBloomResource {
     CameraLightBloomResource();
     Media::PixelShader across;
     Media::PixelShader down;
     Media::ConstantBufferCommon constants{sizeof(CameraLightBloom::BlurConstants)};
+    Media::ComputeShader lineAcross;
+    Media::ComputeShader lineDown;
+    Media::ConstantBufferCommon lineConstants{16};
 };
 
 } // namespace Effect
