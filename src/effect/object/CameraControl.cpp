@@ -126,6 +126,11 @@ void openScopeBuffers(Media::RenderBuffer& target)
 
 CameraControlResource::CameraControlResource()
 {
+    shaders.setGenerator([] { return std::make_shared<Shaders>(); });
+}
+
+CameraControlResource::Shaders::Shaders()
+{
     vertex.loadEmbedded("camera_guide.vert");
     pixel.loadEmbedded("camera_guide.frag");
 }
@@ -475,12 +480,13 @@ void CameraControl::drawStrip(Media::RenderBuffer&, const std::array<std::array<
     }
     auto& d3d = Media::Direct3DService::Get();
     auto& context = d3d.context();
-    std::memcpy(resource->strip.data(), out, sizeof out);
-    resource->colour.update(colour.data());
-    context.setConstantBuffer(0, &resource->colour.get());
-    d3d.bindVertexShader(&resource->vertex);
-    d3d.bindPixelShader(&resource->pixel);
-    d3d.drawVertexBuffer(resource->strip);
+    CameraControlResource::Shaders& own = *resource->shaders.createResource();
+    std::memcpy(own.strip.data(), out, sizeof out);
+    own.colour.update(colour.data());
+    context.setConstantBuffer(0, &own.colour.get());
+    d3d.bindVertexShader(&own.vertex);
+    d3d.bindPixelShader(&own.pixel);
+    d3d.drawVertexBuffer(own.strip);
 }
 
 const EffectKind CameraControl::kind{19, kName, &registerBuiltin<CameraControl>};

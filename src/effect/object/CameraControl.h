@@ -19,6 +19,7 @@
 #include "media/PixelShader.h"
 #include "media/VertexBufferCommon.h"
 #include "media/VertexShader.h"
+#include "shader/ComResource.h"
 #include "render/RowMatrix.h"
 
 namespace Render {
@@ -103,13 +104,18 @@ private:
     ItemTable table;
 };
 
-// The guide-line shaders, their strip and colour constants, made once for the kind.
+// The guide-line shaders, their strip and colour constants, made once for the kind on first
+// use (the kind is registered where no GPU may exist).
 struct CameraControlResource {
+    struct Shaders {
+        Shaders();
+        Media::VertexShader vertex;
+        Media::PixelShader pixel;
+        Media::VertexBufferCommon strip{4, 40, Platform::GpuTopology::TriangleStrip};
+        Media::ConstantBufferCommon colour{16};
+    };
     CameraControlResource();
-    Media::VertexShader vertex;
-    Media::PixelShader pixel;
-    Media::VertexBufferCommon strip{4, 40, Platform::GpuTopology::TriangleStrip};
-    Media::ConstantBufferCommon colour{16};
+    Media::ComResource<Shaders> shaders;
 };
 
 } // namespace Effect

@@ -47,6 +47,11 @@ struct BrightConstants {
 
 CameraLightBloomResource::CameraLightBloomResource()
 {
+    shaders.setGenerator([] { return std::make_shared<Shaders>(); });
+}
+
+CameraLightBloomResource::Shaders::Shaders()
+{
     across.loadEmbedded("camera_bloom_h.frag");
     down.loadEmbedded("camera_bloom_v.frag");
     lineAcross.loadEmbedded("bokashi_zero_h.comp");
@@ -68,6 +73,46 @@ std::vector<CameraLightBloom::Step> CameraLightBloom::steps(int32_t r)
     return {{r / 16, false}, {r / 16, true}, {r / 8, true}, {r / 4, true}, {r / 2, true}};
 }
 
+namespace {
+
+// One blur of radius rho: across from A into B, then down from B back into A.
+void blur(CameraLightBloomResource::Shaders& shaders, Media::ResourceBuffer& bright,
+    Media::ResourceBuffer& across, int32_t rho, const Platform::GpuBlendState* copy)
+{
+    const float divive = 1.0f / float(2 * rho + 1);
+    if (rho < CameraLightBloom::kLineRadius) {
+        const CameraLightBloom::BlurConstants constants{rho, divive, {0, 0}};
+        shaders.constants.update(&constants);
+        shaders.across.drawFromResourceWithConstants(across, bright, &shaders.constants, copy);
+        shaders.down.drawFromResourceWithConstants(bright, across, &shaders.constants, copy);
+        return;
+    }
+    // One invocation per line, the lines in groups of 64 (the line shaders' local size).
+    constexpr uint32_t kLinesPerGroup = 64;
+    const struct {
+        int32_t width, height, range;
+        float divide;
+    } constants{int32_t(bright.getWidth()), int32_t(bright.getHeight()), rho, divive};
+    auto& d3d = Media::Direct3DService::Get();
+    auto& context = d3d.context();
+    shaders.lineConstants.update(&constants);
+    auto pass = [&](Media::ComputeShader& shader, Media::ResourceBuffer& from, Media::ResourceBuffer& to,
+                    uint32_t lines) {
+        from.createShaderResourceView();
+        context.setComputeConstantBuffer(0, &shaders.lineConstants.get());
+        context.setComputeTexture(0, from.getTexture());
+        d3d.setComputeUnorderedAccessView(0, to);
+        shader.dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
+        context.setComputeTexture(0, nullptr);
+        context.setComputeStorageImage(0, nullptr);
+        context.setComputeConstantBuffer(0, nullptr);
+    };
+    pass(shaders.lineAcross, bright, across, bright.getHeight());
+    pass(shaders.lineDown, across, bright, bright.getWidth());
+}
+
+} // namespace
+
 void CameraLightBloom::controlVideo(Render::RenderSection& section)
 {
     Media::RenderBuffer* target = section.state.target;
@@ -77,6 +122,7 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section)
         return;
     if (!resource)
         createCommonResource();
+    CameraLightBloomResource::Shaders& own = *resource->shaders.createResource();
     auto& d3d = Media::Direct3DService::Get();
     auto& resources = Resource::ResourceService::Get();
     auto& shaders = resources.shaders();
@@ -101,47 +147,12 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section)
     const float factor[4] = {k, k, k, k};
     for (const Step& step : steps(r)) {
         if (step.radius > 0)
-            blur(bright, across, step.radius, copyBlend);
+            blur(own, bright, across, step.radius, copyBlend);
         if (step.add) {
             bright.createShaderResourceView();
             shaders.image(kCopyShader).drawResourceToRenderBuffer(*target, bright, addBlend, factor);
         }
     }
-}
-
-void CameraLightBloom::blur(Media::ResourceBuffer& bright, Media::ResourceBuffer& across, int32_t rho,
-    const Platform::GpuBlendState* copy)
-{
-    const float divive = 1.0f / float(2 * rho + 1);
-    if (rho < kLineRadius) {
-        const BlurConstants constants{rho, divive, {0, 0}};
-        resource->constants.update(&constants);
-        resource->across.drawFromResourceWithConstants(across, bright, &resource->constants, copy);
-        resource->down.drawFromResourceWithConstants(bright, across, &resource->constants, copy);
-        return;
-    }
-    // One invocation per line, the lines in groups of 64 (the line shaders' local size).
-    constexpr uint32_t kLinesPerGroup = 64;
-    const struct {
-        int32_t width, height, range;
-        float divide;
-    } constants{int32_t(bright.getWidth()), int32_t(bright.getHeight()), rho, divive};
-    auto& d3d = Media::Direct3DService::Get();
-    auto& context = d3d.context();
-    resource->lineConstants.update(&constants);
-    auto pass = [&](Media::ComputeShader& shader, Media::ResourceBuffer& from, Media::ResourceBuffer& to,
-                    uint32_t lines) {
-        from.createShaderResourceView();
-        context.setComputeConstantBuffer(0, &resource->lineConstants.get());
-        context.setComputeTexture(0, from.getTexture());
-        d3d.setComputeUnorderedAccessView(0, to);
-        shader.dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
-        context.setComputeTexture(0, nullptr);
-        context.setComputeStorageImage(0, nullptr);
-        context.setComputeConstantBuffer(0, nullptr);
-    };
-    pass(resource->lineAcross, bright, across, bright.getHeight());
-    pass(resource->lineDown, across, bright, bright.getWidth());
 }
 
 const EffectKind CameraLightBloom::kind{70, kName, &registerBuiltin<CameraLightBloom>};

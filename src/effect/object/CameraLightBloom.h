@@ -11,6 +11,7 @@
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "shader/ComResource.h"
 
 namespace Effect {
 
@@ -45,24 +46,24 @@ public:
     static constexpr int32_t kLineRadius = 16;
 
 private:
-    // One blur of radius rho: across from A into B, then down from B back into A.
-    void blur(Media::ResourceBuffer& bright, Media::ResourceBuffer& across, int32_t rho,
-        const Platform::GpuBlendState* copy);
-
     ItemTable table;
 };
 
-// The two blur shaders and their constant buffer, made once for the kind; for wide radii
-// the blur's running-sum line passes (the same sums at a cost that does not grow with the
-// radius) and theirs.
+// The two blur shaders and their constant buffer, made once for the kind on first use (the
+// kind is registered where no GPU may exist); for wide radii the blur's running-sum line
+// passes (the same sums at a cost that does not grow with the radius) and theirs.
 struct CameraLightBloomResource {
+    struct Shaders {
+        Shaders();
+        Media::PixelShader across;
+        Media::PixelShader down;
+        Media::ConstantBufferCommon constants{sizeof(CameraLightBloom::BlurConstants)};
+        Media::ComputeShader lineAcross;
+        Media::ComputeShader lineDown;
+        Media::ConstantBufferCommon lineConstants{16};
+    };
     CameraLightBloomResource();
-    Media::PixelShader across;
-    Media::PixelShader down;
-    Media::ConstantBufferCommon constants{sizeof(CameraLightBloom::BlurConstants)};
-    Media::ComputeShader lineAcross;
-    Media::ComputeShader lineDown;
-    Media::ConstantBufferCommon lineConstants{16};
+    Media::ComResource<Shaders> shaders;
 };
 
 } // namespace Effect
