@@ -20,6 +20,7 @@
 #include "render/RenderSeams.h"
 #include "resource/ShaderTables.h"
 #include "shader/BlendStateList.h"
+#include "undo/UpdateFlags.h"
 
 namespace {
 
@@ -180,6 +181,14 @@ TEST_F(CameraLightsTarget, TheLightsAppendTheirRecordsAndShadowSlotsToTheFrameTa
 
     parallel.updateItemStates();
     EXPECT_FALSE(static_cast<Effect::EffectItemInteger&>(*parallel.items[6]).shown) << "影の範囲 follows 影を付ける";
+    Undo::UpdateFlags edit;
+    Effect::EffectRequest changed;
+    changed.code = Effect::EffectRequest::kItemChanged;
+    changed.edit = &edit;
+    EXPECT_TRUE(parallel.onRequest(changed));
+    EXPECT_TRUE(edit.refreshSetting && edit.refreshSettingState && edit.objectChanged && edit.sceneChanged);
+    changed.code = Effect::EffectRequest::kSetFile;
+    EXPECT_FALSE(parallel.onRequest(changed));
 }
 
 TEST(CameraLightBloomSteps, RadiiOfTheFiveBlursAndTheFourAdditions)
@@ -357,6 +366,37 @@ TEST_F(CameraControlScene, TheTargetFollowsTheObjectOfTheTargetLayerOrTheEye)
         EXPECT_EQ(record.eye, (std::array<float, 4>{0, 0, -1024, 1}));
         EXPECT_EQ(record.focal, 1024.0f);
     }
+}
+
+// A camera filter below the camera that moves its eye, as camera scripts do.
+struct EyeMover : Effect::EffectBase {
+    EyeMover() : EffectBase(u"視点移動テスト", kFilter, kCamera, 4) {}
+    void preInputVideo(Render::RenderSection& section) override
+    {
+        ASSERT_TRUE(section.cameraScope) << "the camera is the section's while its filters run";
+        section.cameraScope->eye = {0, 0, -2048};
+    }
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<EyeMover>(); }
+};
+
+TEST_F(CameraControlScene, CameraFiltersRunInTheBeginCallAndMayMoveTheCamera)
+{
+    auto filterObject = scene->createObject(1, 0, 99);
+    filterObject->effects = {std::make_shared<EyeMover>()};
+    scene->rebuild();
+    Render::RenderSection opening = at(0);
+    auto scope = std::make_shared<Render::ScopeRecord>();
+    scope->object = cameraObject;
+    opening.openingScope = scope;
+    camera->controlVideo(opening);
+    CameraControl::Record moved;
+    moved.eye = {0, 0, -2048, 1};
+    const Render::RowMatrix expected = CameraControl::cameraMatrix(moved, 64, 48);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(scope->viewProjection.at(r, c), expected.at(r, c), 1e-5f);
+    EXPECT_EQ(scope->eye, (std::array<float, 3>{0, 0, -2048}));
+    EXPECT_EQ(scope->lookAt, (std::array<float, 3>{0, 0, 0}));
 }
 
 TEST_F(CameraControlScene, TheGuideGridDrawsInPreviewsAndIsSkippedForABadStep)
