@@ -323,6 +323,11 @@ void RenderVideoWorker::queueFrameEnd()
     objectThread->addTask(0, [this] { previousImage.reset(); });
 }
 
+void RenderVideoWorker::waitForQueued()
+{
+    objectThread->waitAll();
+}
+
 std::shared_ptr<Media::ImageBuffer> RenderVideoWorker::readBack(Media::RenderBuffer& frame)
 {
     if (!frame.getTexture() || frame.getTexture()->samples() <= 1)

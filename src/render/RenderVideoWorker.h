@@ -95,6 +95,7 @@ public:
     void queueClipBegin(RenderSection section, const ClipRun& run) override;
     void queueClipComposite(RenderSection section, const ClipRun& run) override;
     void queueFrameEnd() override;
+    void waitForQueued() override;
 
 private:
     void runFrameTask(RenderTaskType type, int32_t frame, const Callback& callback);

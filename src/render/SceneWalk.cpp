@@ -228,6 +228,8 @@ private:
     {
         if (!camera)
             return;
+        // The keys read the camera's and the groups' matrices of this frame.
+        worker.waitForQueued();
         std::vector<Pending*> eligible;
         for (Pending& entry : pending) {
             const Edit::Object& object = *entry.section.object;

@@ -37,6 +37,9 @@ public:
     virtual void queueClipBegin(RenderSection section, const ClipRun& run) = 0;
     virtual void queueClipComposite(RenderSection section, const ClipRun& run) = 0;
     virtual void queueFrameEnd() = 0;
+    // Returns once every task queued so far has run: a camera scope's depth order needs the
+    // matrices its camera and groups compute in their tasks.
+    virtual void waitForQueued() {}
 };
 
 // What an audio walk queues into.

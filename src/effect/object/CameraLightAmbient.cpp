@@ -1,5 +1,9 @@
 #include "effect/object/CameraLightAmbient.h"
 
+#include "effect/EffectItemColor.h"
+#include "media/RenderBuffer.h"
+#include "render/RenderSection.h"
+
 namespace Effect {
 
 namespace {
@@ -17,11 +21,27 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
+enum Row : size_t { kBrightness, kColour };
+
 } // namespace
 
 CameraLightAmbient::CameraLightAmbient()
     : BuiltinEffect(kName, kFilter, kCamera, 4, u"カメラ制御", itemTable())
 {
+}
+
+void CameraLightAmbient::preInputVideo(Render::RenderSection& section)
+{
+    Media::RenderBuffer* target = section.state.target;
+    if (!target)
+        return;
+    const float k = float(table.number(kBrightness).getCurrentValue(section)) * 0.01f;
+    const auto colour = table.color(kColour).toColorF(section);
+    Media::LightSource light;
+    for (int i = 0; i < 3; ++i)
+        light.col[i] = colour[size_t(i)] * k;
+    target->lights.push_back(light);
+    target->shadowBuffers.emplace_back();
 }
 
 const EffectKind CameraLightAmbient::kind{69, kName, &registerBuiltin<CameraLightAmbient>};

@@ -8,6 +8,9 @@ class CameraLightAmbient : public BuiltinEffect<CameraLightAmbient> {
 public:
     CameraLightAmbient();
     static const EffectKind kind;
+
+    // Appends the light (type 0, its colour times the brightness) and an empty shadow slot.
+    void preInputVideo(Render::RenderSection& section) override;
 };
 
 } // namespace Effect

@@ -6,7 +6,11 @@
 // buffers read by the lighting pass.
 #include "fetch.glsl"
 #include "blend_mode.glsl"
+// A shader with constants of its own (the camera guide lines) defines LAYER_OWN_CONSTANTS
+// and its own blend.
+#ifndef LAYER_OWN_CONSTANTS
 #include "draw3d_constant.glsl"
+#endif
 
 layout(binding = 1) uniform texture2D frameBuffer;
 layout(binding = 49, r32f) uniform image2D depthBuffer;

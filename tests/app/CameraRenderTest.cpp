@@ -1,0 +1,113 @@
+// The camera control and its lights through the real program: tarvok2-render draws a red
+// square under a カメラ制御 with and without lights, bloom and a moved eye.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <cstdlib>
+#include <string>
+
+#include "app/ProjectText.h"
+#include "app/RenderFixture.h"
+
+using TestSupport::object;
+using TestSupport::sceneHeader;
+
+namespace {
+
+std::string square(int size, const std::string& colour)
+{
+    return "図形\n図形の種類=四角形\nサイズ=" + std::to_string(size) + "\n色=" + colour;
+}
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+// Where the pixels are red (to within 1) and opaque; and how many other pixels are not clear.
+Box redBox(const QImage& image, int* others = nullptr)
+{
+    Box box;
+    int stray = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() >= 254 && c.green() <= 1 && c.blue() <= 1 && c.alpha() >= 254) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            } else if (c.alpha() != 0) {
+                ++stray;
+            }
+        }
+    if (others)
+        *others = stray;
+    return box;
+}
+
+class CameraRenderTest : public TestSupport::RenderFixture {};
+
+TEST_F(CameraRenderTest, ADefaultCameraDrawsAsNoCameraAndAFartherEyeHalvesTheSquare)
+{
+    // Frame 0: no camera. Frame 1: a default camera. Frame 2: a camera twice as far. Frame
+    // 3: a default camera with a light bloom below it (nothing brighter than white).
+    render(sceneHeader(320, 240) + object(0, 0, 1, 1, {"カメラ制御"})
+            + object(1, 0, 2, 2, {"カメラ制御\nZ=-2048"}) + object(2, 0, 3, 3, {"カメラ制御"})
+            + object(3, 1, 3, 3, {"ライトブルーム(カメラ制御)"})
+            + object(4, 2, 0, 3, {square(100, "ff0000"), "標準描画"}),
+        0, 3);
+
+    const QImage plain = frame(0);
+    int others = -1;
+    const Box box = redBox(plain, &others);
+    EXPECT_EQ(box.left, 110);
+    EXPECT_EQ(box.right, 209);
+    EXPECT_EQ(box.top, 70);
+    EXPECT_EQ(box.bottom, 169);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(frame(1), plain) << "the default camera sees as the plain perspective";
+    EXPECT_EQ(frame(3), plain) << "bloom over a frame of luma at most 1";
+
+    const Box far = redBox(frame(2));
+    EXPECT_EQ(far.left, 135);
+    EXPECT_EQ(far.right, 184);
+    EXPECT_EQ(far.top, 95);
+    EXPECT_EQ(far.bottom, 144);
+}
+
+TEST_F(CameraRenderTest, AnAmbientLightScalesTheLitSurfaces)
+{
+    render(sceneHeader(320, 240) + object(0, 0, 0, 0, {"カメラ制御"})
+            + object(1, 1, 0, 0, {"環境光(カメラ制御)\n明るさ=50"})
+            + object(2, 2, 0, 0, {square(100, "ff0000"), "標準描画"}),
+        0, 0);
+    const QImage lit = frame(0);
+    const QColor middle = lit.pixelColor(160, 120);
+    EXPECT_NEAR(middle.red(), 128, 1);
+    EXPECT_EQ(middle.green(), 0);
+    EXPECT_EQ(middle.alpha(), 255);
+    EXPECT_EQ(lit.pixelColor(20, 20).alpha(), 0) << "nothing lit where nothing was drawn";
+}
+
+TEST_F(CameraRenderTest, AParallelLightFromTheFrontAddsToTheAmbientTerm)
+{
+    // A light at 明るさ 50 straight at the surface: half the colour stays as the ambient
+    // factor and the light adds its diffuse and specular parts, so the square is brighter
+    // than the half of an ambient light alone. Frame 1 casts shadows as well: nothing lies
+    // between the light and the square, so it is lit the same.
+    render(sceneHeader(320, 240) + object(0, 0, 0, 1, {"カメラ制御"})
+            + object(1, 1, 0, 0, {"並行光源(カメラ制御)\n影を付ける=0"})
+            + object(2, 1, 1, 1, {"並行光源(カメラ制御)"})
+            + object(3, 2, 0, 1, {square(100, "ff0000"), "標準描画"}),
+        0, 1);
+    const QColor middle = frame(0).pixelColor(160, 120);
+    EXPECT_GT(middle.red(), 160);
+    EXPECT_EQ(middle.green(), 0);
+    EXPECT_EQ(middle.alpha(), 255);
+    const QColor shadowing = frame(1).pixelColor(160, 120);
+    EXPECT_NEAR(shadowing.red(), middle.red(), 1);
+    EXPECT_EQ(shadowing.alpha(), 255);
+}
+
+} // namespace
