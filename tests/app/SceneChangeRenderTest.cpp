@@ -83,7 +83,8 @@ TEST_F(SceneChangeRenderTest, SlidesAndPushesMoveTheBeforePictureOff)
     expectColour(14, 40, 50, 255, 0, 0);
     expectColour(14, 160, 50, 0, 0, 255);
     // The last frame shows the after picture whatever the transition.
-    for (const char* kind : {"スライス", "ランダムライン", "スワップ", "縮小回転", "回転", "キューブ回転"}) {
+    for (const char* kind :
+        {"スライス", "ランダムライン", "スワップ", "縮小回転", "回転", "キューブ回転", "放射ブラー", "ぼかし", "ワイプ(円)"}) {
         render(project(std::string("種類=") + kind), 19, 19);
         SCOPED_TRACE(kind);
         expectColour(19, 100, 50, 0, 0, 255);
@@ -128,6 +129,25 @@ TEST_F(SceneChangeRenderTest, SlicesAndRandomLinesShowBothPicturesHalfWay)
     }
     EXPECT_GT(red, 0);
     EXPECT_LT(red, 10);
+}
+
+TEST_F(SceneChangeRenderTest, AWipeShowsTheAfterPictureWhereItsMaskHasGrown)
+{
+    auto project = [](const std::string& items) {
+        return sceneHeader(200, 100) + object(0, 0, 0, 9, {background("ff0000"), "標準描画"})
+            + object(1, 1, 10, 30, {background("0000ff"), "標準描画"})
+            + object(2, 2, 10, 19, {"シーンチェンジ\n" + items});
+    };
+    render(project("種類=ワイプ(円)\nぼかし=0"), 14, 14);
+    expectColour(14, 100, 50, 0, 0, 255);
+    expectColour(14, 2, 2, 255, 0, 0);
+    // Reversed, the before picture shrinks into the middle.
+    render(project("種類=ワイプ(円)\nぼかし=0\n反転=1"), 14, 14);
+    expectColour(14, 100, 50, 255, 0, 0);
+    expectColour(14, 2, 2, 0, 0, 255);
+    // A white-out is white half way.
+    render(project("種類=ホワイトアウト"), 14, 14);
+    expectColour(14, 100, 50, 255, 255, 255);
 }
 
 } // namespace
