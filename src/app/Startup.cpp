@@ -9,6 +9,7 @@
 #include "app/Placeholders.h"
 #include "app/ProgramLists.h"
 #include "app/RenderBindings.h"
+#include "app/SceneChangeBindings.h"
 #include "dialog/DialogItem.h"
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
@@ -164,6 +165,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Effect::EffectService> effectService{builtinEffects(), filterPluginService->effectKinds()};
     Binding presetColors = bindPresetColors(effectService->palettes());
     Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
+    Binding transitionFilters = bindTransitionFilters(*effectService);
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);

@@ -145,6 +145,23 @@ TEST_F(SceneChangeRenderTest, AWipeShowsTheAfterPictureWhereItsMaskHasGrown)
     render(project("種類=ワイプ(円)\nぼかし=0\n反転=1"), 14, 14);
     expectColour(14, 100, 50, 255, 0, 0);
     expectColour(14, 2, 2, 0, 0, 255);
+    // Softened edges and the clock and straight wipes borrow the registry's filters.
+    render(project("種類=ワイプ(円)\nぼかし=2"), 14, 14);
+    expectColour(14, 100, 50, 0, 0, 255);
+    expectColour(14, 2, 2, 255, 0, 0);
+    render(project("種類=ワイプ(横)"), 14, 14);
+    expectColour(14, 20, 50, 0, 0, 255);
+    expectColour(14, 180, 50, 255, 0, 0);
+    // Half way round the clock from twelve: the right half shows the after picture.
+    render(project("種類=ワイプ(時計)"), 14, 14);
+    expectColour(14, 195, 50, 0, 0, 255);
+    expectColour(14, 5, 50, 255, 0, 0);
+    // The blur transitions blur the before picture in the first half: still red here.
+    for (const char* kind : {"ぼかし", "放射ブラー"}) {
+        SCOPED_TRACE(kind);
+        render(project(std::string("種類=") + kind), 12, 12);
+        expectColour(12, 100, 50, 255, 0, 0);
+    }
     // A white-out is white half way.
     render(project("種類=ホワイトアウト"), 14, 14);
     expectColour(14, 100, 50, 255, 255, 255);

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectRequest.h"
-#include "effect/filter/BlurFilter.h"
-#include "effect/filter/BokashiFilter.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -288,6 +287,18 @@ void cubeTurn(Params& p, const Define&)
     }
 }
 
+std::mutex filtersMutex;
+SceneChange::BlurFilters& boundFilters()
+{
+    static SceneChange::BlurFilters filters;
+    return filters;
+}
+
+[[noreturn]] void missingFilter(const char* className)
+{
+    throw System::Exception::make("Effect::EffectService::getDefaultEffect", "default effect not found", className);
+}
+
 // The picture nearer in time to the frame: before in the first half, after in the second.
 Media::ResourceBufferPtr nearerPicture(Params& p)
 {
@@ -297,10 +308,11 @@ Media::ResourceBufferPtr nearerPicture(Params& p)
 void radialBlur(Params& p, const Define&)
 {
     const float range = (1.0f - std::abs(2.0f * p.t - 1.0f)) * 80.0f;
-    auto filter = EffectService::get()->getDefaultEffect<BlurFilter>(u"放射ブラー");
+    const auto filters = SceneChange::blurFilters();
+    if (!filters.radialBlur)
+        missingFilter("class Effect::BlurFilter");
     auto source = nearerPicture(p);
-    std::array<float, 2> centre{0, 0};
-    auto blurred = filter->radialBlur(*source, centre, range, 0, 0, true);
+    auto blurred = filters.radialBlur(*source, range);
     if (blurred)
         copyInto(*p.target, *blurred);
 }
@@ -308,8 +320,10 @@ void radialBlur(Params& p, const Define&)
 void blur(Params& p, const Define&)
 {
     const int32_t size = rounded((1.0f - std::abs(2.0f * p.t - 1.0f)) * 400.0f);
-    auto filter = EffectService::get()->getDefaultEffect<BokashiFilter>(u"ぼかし");
-    auto blurred = filter->blur(nearerPicture(p), size, 0.0f, 2);
+    const auto filters = SceneChange::blurFilters();
+    if (!filters.blur)
+        missingFilter("class Effect::BokashiFilter");
+    auto blurred = filters.blur(nearerPicture(p), size);
     if (blurred)
         copyInto(*p.target, *blurred);
 }
@@ -336,6 +350,18 @@ const std::vector<SceneChange::SceneChangeDefine>& SceneChange::defineList()
         return made;
     }();
     return list;
+}
+
+void SceneChange::setBlurFilters(BlurFilters filters)
+{
+    std::lock_guard lock(filtersMutex);
+    boundFilters() = std::move(filters);
+}
+
+SceneChange::BlurFilters SceneChange::blurFilters()
+{
+    std::lock_guard lock(filtersMutex);
+    return boundFilters();
 }
 
 SceneChange::SceneChange()

@@ -50,6 +50,18 @@ public:
     // The items a wipe reads: 反転, ぼかし, 縦横比固定.
     static constexpr uint32_t kWipeFlags = 25;
 
+    // The filters the two blur transitions borrow, bound at start-up to the registered
+    // default 放射ブラー and ぼかし (they live in a component above this one). Unbound, those
+    // transitions fail as a missing default effect does.
+    struct BlurFilters {
+        // The radial blur about the middle by range percent, keeping the size; the input is read.
+        std::function<Media::ResourceBufferPtr(Media::ResourceBuffer&, float)> radialBlur;
+        // The blur of the size, aspect 0, edges repeated; the input is consumed.
+        std::function<Media::ResourceBufferPtr(Media::ResourceBufferPtr, int32_t)> blur;
+    };
+    static void setBlurFilters(BlurFilters filters);
+    static BlurFilters blurFilters();
+
     SceneChange();
     void preInputVideo(Render::RenderSection& section) override;
     void controlVideo(Render::RenderSection& section) override;
