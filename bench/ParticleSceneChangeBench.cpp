@@ -16,6 +16,7 @@
 #include "effect/object/SceneChange.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/VertexList.h"
 #include "render/RenderSection.h"
 #include "render/RenderVideoWorker.h"
 #include "resource/ResourceService.h"
@@ -87,6 +88,12 @@ int main()
                 context.flush();
             });
             budget("10,000 particles", ratio, copySeconds, 10);
+            // The share of the CPU: the vertex list alone.
+            auto quad = std::make_shared<Media::VertexListQuadPosUv>();
+            quad->vertices.resize(4, Media::XYZ_UV{0, 0, 0, 0, 0, 1, 0});
+            const double emit = GpuBenchTiming::secondsPerRun([&] { particles->emit(section, quad, 500); });
+            std::printf("  %-28s %7.2f ms of it building the vertex list\n", "10,000 particles", emit * 1e3);
+            section.mesh.reset();
         }
 
         // Each transition at t = 0.5: frame 4 of an object over frames 0 to 8.
@@ -111,6 +118,8 @@ int main()
             if (value == 11 || value == 12)
                 continue;
             kind.value = value;
+            // Sharp masks: the softening filters are the registry's, not made here.
+            change->findItem(u"ぼかし")->fromString("0");
             const std::string name =
                 value < int32_t(table.size()) ? "transition " + std::to_string(value) : std::string("wipe 0");
             const double ratio = GpuBenchTiming::report(name.c_str(), bytes, [&] {

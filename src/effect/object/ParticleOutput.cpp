@@ -8,6 +8,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/MovePosition.h"
+#include "effect/MovementBase.h"
 #include "media/VertexList.h"
 #include "render/RenderSection.h"
 #include "render/RowMatrix.h"
@@ -92,6 +93,15 @@ Render::RowMatrix rotationAbout(const glm::vec3& n, float angle)
     return Render::RowMatrix({k * n.x * n.x + c, k * n.x * n.y + s * n.z, k * n.x * n.z - s * n.y, 0,
         k * n.x * n.y - s * n.z, k * n.y * n.y + c, k * n.y * n.z + s * n.x, 0,
         k * n.x * n.z + s * n.y, k * n.y * n.z - s * n.x, k * n.z * n.z + c, 0, 0, 0, 0, 1});
+}
+
+// An item without movement whose values all agree is the same at every frame; a frame of
+// thousands of particles reads it directly instead of through the movement.
+bool isFixed(const EffectItemNumber& item)
+{
+    if (item.movement != &MovementBase::noMove() || item.values.empty())
+        return false;
+    return std::all_of(item.values.begin(), item.values.end(), [&](int32_t v) { return v == item.values.front(); });
 }
 
 } // namespace
@@ -196,7 +206,10 @@ void ParticleOutput::generateParticle(Render::RenderSection& section,
     const std::shared_ptr<Media::VertexList>& templateList, int32_t n, double birth, double age)
 {
     using Render::RowMatrix;
-    auto at = [&](size_t row, double frame) { return table.number(row).getValueAtTime(section, frame); };
+    auto at = [&](size_t row, double frame) {
+        const EffectItemNumber& item = table.number(row);
+        return isFixed(item) ? item.value(0) : item.getValueAtTime(section, frame);
+    };
 
     const double life = at(kLifetime, birth);
     if (life > 0 && age > life)
