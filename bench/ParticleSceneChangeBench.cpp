@@ -91,8 +91,8 @@ int main()
             // The share of the CPU: the vertex list alone.
             auto quad = std::make_shared<Media::VertexListQuadPosUv>();
             quad->vertices.resize(4, Media::XYZ_UV{0, 0, 0, 0, 0, 1, 0});
-            const double emit = GpuBenchTiming::secondsPerRun([&] { particles->emit(section, quad, 500); });
-            std::printf("  %-28s %7.2f ms of it building the vertex list\n", "10,000 particles", emit * 1e3);
+            const double building = GpuBenchTiming::secondsPerRun([&] { particles->emitParticles(section, quad, 500); });
+            std::printf("  %-28s %7.2f ms of it building the vertex list\n", "10,000 particles", building * 1e3);
             section.mesh.reset();
         }
 

@@ -83,7 +83,7 @@ protected:
         }
     }
     // The particles of a frame: the centre and alpha of each quad, newest first.
-    std::vector<Particle> emit(int32_t frame, int32_t layer = 1, int32_t start = 0)
+    std::vector<Particle> particlesAt(int32_t frame, int32_t layer = 1, int32_t start = 0)
     {
         Render::RenderSection section(&scene, frame);
         section.setObject(object);
@@ -93,7 +93,7 @@ protected:
         auto quad = std::make_shared<Media::VertexListQuadPosUv>();
         quad->vertices = {{-2, -2, 0, 0, 0, 1, 0}, {2, -2, 0, 1, 0, 1, 0}, {2, 2, 0, 1, 1, 1, 0}, {-2, 2, 0, 0, 1, 1, 0}};
         const double rate = output->findItem(u"出力頻度") ? std::stod(output->findItem(u"出力頻度")->toString()) : 0;
-        output->emit(section, quad, rate);
+        output->emitParticles(section, quad, rate);
         std::vector<Particle> out;
         const auto& v = dynamic_cast<Media::VertexListQuadPosUv&>(*section.mesh).vertices;
         for (size_t i = 0; i + 3 < v.size(); i += 4)
@@ -111,37 +111,37 @@ TEST_F(ParticleEmission, ParticlesLeaveAtTheirRateAndSpeedNewestFirst)
 {
     // 20 a second at 100 pixels a second towards -x: after one second 21 particles 5 apart.
     set({{u"出力頻度", "20"}, {u"出力速度", "100"}, {u"出力方向", "90"}, {u"拡散角度", "0"}});
-    const std::vector<Particle> particles = emit(30);
+    const std::vector<Particle> particles = particlesAt(30);
     ASSERT_EQ(particles.size(), 21u);
     for (size_t i = 0; i < particles.size(); ++i) {
         EXPECT_NEAR(particles[i].x, -5.0f * float(i), 1e-3f) << i;
         EXPECT_NEAR(particles[i].y, 0.0f, 1e-3f) << i;
         EXPECT_FLOAT_EQ(particles[i].alpha, 1.0f);
     }
-    EXPECT_EQ(emit(0).size(), 1u) << "the first particle leaves at the object's start";
+    EXPECT_EQ(particlesAt(0).size(), 1u) << "the first particle leaves at the object's start";
 
     // Direction 180 sends them up the screen; gravity pulls them back down.
     set({{u"出力方向", "180"}});
-    EXPECT_NEAR(emit(30)[20].y, -100.0f, 1e-3f);
+    EXPECT_NEAR(particlesAt(30)[20].y, -100.0f, 1e-3f);
     set({{u"重力", "200"}});
-    EXPECT_NEAR(emit(30)[20].y, -100.0f + 100.0f, 1e-3f) << "fall = 200 x 0.5 x 1²";
+    EXPECT_NEAR(particlesAt(30)[20].y, -100.0f + 100.0f, 1e-3f) << "fall = 200 x 0.5 x 1²";
 }
 
 TEST_F(ParticleEmission, LifetimeZoomAndTransparencyRemoveParticles)
 {
     set({{u"出力頻度", "20"}, {u"拡散角度", "0"}});
-    EXPECT_EQ(emit(90).size(), 61u) << "no lifetime: every particle since the start";
+    EXPECT_EQ(particlesAt(90).size(), 61u) << "no lifetime: every particle since the start";
     set({{u"生存時間", "2"}});
-    EXPECT_EQ(emit(90).size(), 41u) << "ages 0 to 2 seconds";
+    EXPECT_EQ(particlesAt(90).size(), 41u) << "ages 0 to 2 seconds";
 
     set({{u"生存時間", "0"}, {u"拡大率", "0"}});
-    EXPECT_TRUE(emit(30).empty());
+    EXPECT_TRUE(particlesAt(30).empty());
     set({{u"拡大率", "100"}, {u"透過率", "100"}});
-    EXPECT_TRUE(emit(30).empty());
+    EXPECT_TRUE(particlesAt(30).empty());
 
     // 50 % at birth, 25 % more each second: the particle of age 1 s is at 75 %.
     set({{u"透過率", "50"}, {u"透過速度", "25"}});
-    const std::vector<Particle> faded = emit(30);
+    const std::vector<Particle> faded = particlesAt(30);
     ASSERT_EQ(faded.size(), 21u);
     EXPECT_FLOAT_EQ(faded[0].alpha, 0.5f);
     EXPECT_FLOAT_EQ(faded[20].alpha, 0.25f);
@@ -150,8 +150,8 @@ TEST_F(ParticleEmission, LifetimeZoomAndTransparencyRemoveParticles)
 TEST_F(ParticleEmission, TheSpreadDependsOnLayerAndStartOnly)
 {
     set({{u"出力頻度", "20"}, {u"拡散角度", "90"}});
-    const std::vector<Particle> first = emit(30);
-    const std::vector<Particle> again = emit(30);
+    const std::vector<Particle> first = particlesAt(30);
+    const std::vector<Particle> again = particlesAt(30);
     ASSERT_EQ(first.size(), again.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i].x, again[i].x);
@@ -163,22 +163,22 @@ TEST_F(ParticleEmission, TheSpreadDependsOnLayerAndStartOnly)
                 return true;
         return false;
     };
-    EXPECT_TRUE(differs(emit(30, 3))) << "another layer";
-    EXPECT_TRUE(differs(emit(30, 2, 1))) << "another start frame";
+    EXPECT_TRUE(differs(particlesAt(30, 3))) << "another layer";
+    EXPECT_TRUE(differs(particlesAt(30, 1, 1))) << "another start frame";
 }
 
 TEST_F(ParticleEmission, RandomTurnsIgnoreTheStartAngle)
 {
     set({{u"出力頻度", "20"}, {u"3Dランダム回転", "1"}});
-    const std::vector<Particle> plain = emit(30);
+    const std::vector<Particle> plain = particlesAt(30);
     set({{u"回転角", "90"}});
-    const std::vector<Particle> turned = emit(30);
+    const std::vector<Particle> turned = particlesAt(30);
     ASSERT_EQ(plain.size(), turned.size());
     for (size_t i = 0; i < plain.size(); ++i)
         EXPECT_EQ(plain[i].cornerX, turned[i].cornerX) << i;
     // Without them the start angle turns every particle: the corner (-2, -2) goes to (2, -2).
     set({{u"3Dランダム回転", "0"}, {u"拡散角度", "0"}, {u"出力速度", "0"}});
-    EXPECT_NEAR(emit(30)[0].cornerX, 2.0f, 1e-4f);
+    EXPECT_NEAR(particlesAt(30)[0].cornerX, 2.0f, 1e-4f);
 }
 
 TEST_F(ParticleEmission, NoRateDrawsNothingButMarksTheHandleDrawn)

@@ -175,7 +175,7 @@ void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBu
             section.state.x = x, section.state.y = y, section.state.z = z;
         }
     } restore{section, section.mesh, section.state.x, section.state.y, section.state.z};
-    emit(section, templateList, rate);
+    emitParticles(section, templateList, rate);
     if (section.mesh->isEmpty())
         return;
     // The particles carry the emitter position already; getOutputView adds it back.
@@ -185,8 +185,8 @@ void ParticleOutput::outputVideo(Render::RenderSection& section, Media::RenderBu
     drawObject(section, target, &image);
 }
 
-void ParticleOutput::emit(Render::RenderSection& section, const std::shared_ptr<Media::VertexList>& templateList,
-    double rate)
+void ParticleOutput::emitParticles(Render::RenderSection& section,
+    const std::shared_ptr<Media::VertexList>& templateList, double rate)
 {
     section.mesh = templateList->createEmpty();
     const double period = 1.0 / rate;

@@ -34,7 +34,8 @@ public:
 
     // Replaces the section's list by the particles of its frame at rate particles per second,
     // the newest first, each a copy of the template list.
-    void emit(Render::RenderSection& section, const std::shared_ptr<Media::VertexList>& templateList, double rate);
+    void emitParticles(Render::RenderSection& section, const std::shared_ptr<Media::VertexList>& templateList,
+        double rate);
     // Appends particle n, born at frame birth and age seconds old, to the section's list:
     // the template's vertices placed, turned, scaled and faded as the items say at birth.
     void generateParticle(Render::RenderSection& section, const std::shared_ptr<Media::VertexList>& templateList,
