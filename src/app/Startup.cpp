@@ -15,6 +15,7 @@
 #include "component/StatusComponent.h"
 #include "app/ProgramLists.h"
 #include "app/RenderBindings.h"
+#include "app/SceneChangeBindings.h"
 #include "dialog/DialogItem.h"
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
@@ -194,6 +195,7 @@ void runServices(const std::function<void()>& afterStartup)
     Binding presetColors = bindPresetColors(effectService->palettes());
     Binding anchorColours = bindAnchorColours();
     Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
+    Binding transitionFilters = bindTransitionFilters(*effectService);
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);

@@ -141,6 +141,12 @@ void PixelShader::drawTwoInputsToRenderBuffer(RenderBuffer& target, ResourceBuff
     runPass({nullptr, &target}, input0.getTexture(), input1.getTexture(), nullptr, blend, nullptr);
 }
 
+void PixelShader::drawTwoInputsToRenderBufferWithConstants(RenderBuffer& target, ResourceBuffer& input0,
+    ResourceBuffer& input1, const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend)
+{
+    runPass({nullptr, &target}, input0.getTexture(), input1.getTexture(), constants, blend, nullptr);
+}
+
 void PixelShader::drawFromView(RenderBuffer& target, Platform::GpuImage* view, const Platform::GpuBlendState* blend)
 {
     runPass({nullptr, &target}, view, nullptr, nullptr, blend, nullptr);

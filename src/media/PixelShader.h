@@ -44,6 +44,8 @@ public:
         const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend);
     void drawTwoInputsToRenderBuffer(RenderBuffer& target, ResourceBuffer& input0, ResourceBuffer& input1,
         const Platform::GpuBlendState* blend);
+    void drawTwoInputsToRenderBufferWithConstants(RenderBuffer& target, ResourceBuffer& input0,
+        ResourceBuffer& input1, const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend);
     void drawFromView(RenderBuffer& target, Platform::GpuImage* view, const Platform::GpuBlendState* blend);
 
     // The draw itself (binds quad, states and this shader, then draws).

@@ -1,5 +1,6 @@
 #include "media/VertexList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -77,7 +78,10 @@ void VertexListTemplate<V>::appendTransformed(const std::shared_ptr<VertexList>&
         return;
     // Appending a list to itself reads a copy.
     const std::vector<V> in = source->vertices;
-    vertices.reserve(vertices.size() + in.size());
+    // Lists grow by many small appends (one per particle): an exact reserve would copy the
+    // whole list on every one of them.
+    if (vertices.capacity() < vertices.size() + in.size())
+        vertices.reserve(std::max(vertices.size() + in.size(), vertices.capacity() * 2));
     auto transform = [m](Vec3 p) {
         const float x = p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12];
         const float y = p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13];

@@ -152,4 +152,22 @@ TEST_F(VertexListTest, AppendingTransformsPositionsNormalsAndAlpha)
     EXPECT_TRUE(quad.createEmpty()->isEmpty());
 }
 
+TEST_F(VertexListTest, ManySmallAppendsMoveTheListOnlyAFewTimes)
+{
+    // A frame of particles appends one quad at a time; the list must grow geometrically.
+    auto one = std::make_shared<Media::VertexListQuadPosUv>();
+    one->vertices.resize(4, Media::XYZ_UV{0, 0, 0, 0, 0, 1, 0});
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Media::VertexListQuadPosUv list;
+    int moves = 0;
+    const void* storage = nullptr;
+    for (int i = 0; i < 10000; ++i) {
+        list.appendTransformed(one, identity, 1.0f);
+        moves += list.vertices.data() != storage;
+        storage = list.vertices.data();
+    }
+    EXPECT_EQ(list.vertices.size(), 40000u);
+    EXPECT_LT(moves, 40);
+}
+
 } // namespace

@@ -1,0 +1,43 @@
+#include "app/SceneChangeBindings.h"
+
+#include "effect/EffectService.h"
+#include "effect/filter/AngleClipFilter.h"
+#include "effect/filter/BlurFilter.h"
+#include "effect/filter/BokashiFilter.h"
+#include "effect/filter/LineClipFilter.h"
+#include "effect/object/SceneChange.h"
+#include "resource/TransitionList.h"
+
+namespace App {
+
+Binding bindTransitionFilters(Effect::EffectService& effects)
+{
+    Effect::EffectService* registry = &effects;
+    // Mask edges and the ぼかし transition keep the picture's size, repeating its edge pixels.
+    auto bokashi = [registry](Media::ResourceBufferPtr image, int32_t size) {
+        return registry->getDefaultEffect<Effect::BokashiFilter>(u"ぼかし")->blur(std::move(image), size, 0.0f, 2);
+    };
+    Resource::TransitionEffects masks;
+    masks.angleClip = [registry](Media::ResourceBuffer& image, float base, float range, float x, float y, int blur) {
+        registry->getDefaultEffect<Effect::AngleClipFilter>(u"扇クリッピング")->clip(image, base, range, x, y, blur, false);
+    };
+    masks.lineClip = [registry](Media::ResourceBuffer& image, float angle, float x, float y, int blur) {
+        registry->getDefaultEffect<Effect::LineClipFilter>(u"斜めクリッピング")->clip(image, angle, 0, x, y, blur);
+    };
+    masks.blur = bokashi;
+    Resource::TransitionList::setEffects(std::move(masks));
+
+    Effect::SceneChange::BlurFilters filters;
+    filters.radialBlur = [registry](Media::ResourceBuffer& image, float range) {
+        std::array<float, 2> centre{0, 0};
+        return registry->getDefaultEffect<Effect::BlurFilter>(u"放射ブラー")->radialBlur(image, centre, range, 0, 0, true);
+    };
+    filters.blur = bokashi;
+    Effect::SceneChange::setBlurFilters(std::move(filters));
+    return Binding([] {
+        Effect::SceneChange::setBlurFilters({});
+        Resource::TransitionList::setEffects({});
+    });
+}
+
+} // namespace App

@@ -1,0 +1,207 @@
+// The scene change's arithmetic and definitions: the progress over the object, the slide
+// offset, the strip count, the transition table with the items each one enables, the choice
+// lists it shares with the wipe filter, and the warnings with which a missing before picture
+// or mask leaves the frame as the layers drew it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OutputTestSupport.h"
+#include "edit/Scene.h"
+#include "effect/ChoiceLists.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectRequest.h"
+#include "effect/filter/WipeFilter.h"
+#include "effect/object/SceneChange.h"
+#include "media/RenderBuffer.h"
+#include "render/RenderSection.h"
+#include "system/Log.h"
+#include "undo/UpdateFlags.h"
+
+namespace {
+
+using Effect::SceneChange;
+
+TEST(SceneChangeTest, ProgressRunsFromOneStepInToOneOnTheLastFrame)
+{
+    struct Case {
+        int32_t frame, start, end;
+        float want;
+    };
+    const Case cases[] = {
+        {100, 100, 109, 0.1f}, {104, 100, 109, 0.5f}, {109, 100, 109, 1.0f},
+        {5, 5, 5, 1.0f},    // one frame: the after picture at once
+        {120, 100, 109, 1.0f}, {98, 100, 109, 0.0f}, // limited to 0..1
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(SceneChange::progress(c.frame, c.start, c.end), c.want) << c.frame;
+}
+
+TEST(SceneChangeTest, SlidesLeaveAlongTheirAngleAcrossTheNearerEdge)
+{
+    struct Case {
+        int32_t angle;
+        uint32_t width, height;
+        float t;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        // |h cos 45| = 763.7 < |w sin 45| = 1357.6: dy = h and dx = h cos / sin.
+        {45, 1920, 1080, 1.0f, 1080, 1080},
+        {0, 200, 100, 0.5f, 100, 0},
+        {90, 200, 100, 0.5f, 0, 50},
+        {180, 200, 100, 1.0f, -200, 0},
+        {270, 200, 100, 1.0f, 0, -100},
+        // |h cos 20| = 94.0 > |w sin 20| = 68.4: dx = w, dy = w tan 20 = 72.8.
+        {20, 200, 100, 0.5f, 100, 36},
+        // |h cos 30| = 86.6 < |w sin 30| = 100: dy = h, dx = h cos / sin = 173.2.
+        {30, 200, 100, 0.5f, 87, 50},
+    };
+    for (const Case& c : cases) {
+        const auto offset = SceneChange::slideOffset(c.angle, c.width, c.height, c.t);
+        EXPECT_EQ(offset[0], c.x) << c.angle;
+        EXPECT_EQ(offset[1], c.y) << c.angle;
+    }
+}
+
+TEST(SceneChangeTest, StripsAreLimitedToHalfTheHeight)
+{
+    EXPECT_EQ(SceneChange::stripCount(5, 100), 5);
+    EXPECT_EQ(SceneChange::stripCount(1000, 100), 50);
+    EXPECT_EQ(SceneChange::stripCount(51, 101), 50);
+    EXPECT_EQ(SceneChange::stripCount(2, 3), 1);
+}
+
+TEST(SceneChangeTest, TheTableNamesEveryTransitionWithTheItemsItReads)
+{
+    const std::vector<std::u16string> names{u"クロスフェード", u"暗転", u"ホワイトアウト", u"スライス", u"ランダムライン",
+        u"スライド", u"押し出し", u"スワップ", u"縮小回転", u"回転", u"キューブ回転", u"放射ブラー", u"ぼかし"};
+    const uint32_t flags[] = {0, 0, 0, 37, 36, 3, 33, 33, 1, 33, 33, 0, 0};
+    const auto& list = SceneChange::defineList();
+    ASSERT_EQ(list.size(), names.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].name, names[i]) << i;
+        EXPECT_EQ(list[i].flags, flags[i]) << i;
+        EXPECT_TRUE(list[i].function) << i;
+    }
+
+    // Shown items follow the chosen transition; a wipe reads 反転, ぼかし and 縦横比固定.
+    SceneChange effect;
+    auto& kind = dynamic_cast<Effect::EffectItemSelect&>(*effect.findItem(u"種類"));
+    auto shown = [&](const char16_t* name) {
+        Effect::EffectItem* item = effect.findItem(name);
+        if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(item))
+            return number->shown;
+        return dynamic_cast<Effect::EffectItemCheck&>(*item).shown;
+    };
+    const char16_t* items[] = {u"角度", u"分割数", u"ぼかし", u"縦方向", u"反転", u"縦横比固定"};
+    struct Case {
+        int32_t value;
+        std::vector<bool> want; // in the order of items
+    };
+    const Case cases[] = {
+        {1, {false, false, false, false, false, false}},
+        {3, {false, true, false, true, true, false}},
+        {5, {true, false, false, false, true, false}},
+        {13, {false, false, true, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        kind.value = c.value;
+        effect.updateItemStates();
+        for (size_t i = 0; i < std::size(items); ++i)
+            EXPECT_EQ(shown(items[i]), c.want[i]) << c.value << " " << i;
+    }
+
+    // Changing the kind refreshes the panes and marks object and scene changed.
+    Undo::UpdateFlags edit;
+    Effect::EffectRequest request;
+    request.code = Effect::EffectRequest::kItemChanged;
+    request.edit = &edit;
+    EXPECT_TRUE(effect.onRequest(request));
+    EXPECT_TRUE(edit.refreshSetting && edit.refreshSettingState && edit.objectChanged && edit.sceneChanged);
+    request.code = Effect::EffectRequest::kSetFile;
+    EXPECT_FALSE(effect.onRequest(request));
+}
+
+TEST(SceneChangeTest, WipeChoicesAreTheTransitionMapItself)
+{
+    Effect::ChoiceLists::setTransitions(Effect::EffectItemSelect::SharedList::fromNames({u"円", u"四角形"}));
+    Effect::WipeFilter wipe;
+    SceneChange change;
+    const auto& wipeKind = dynamic_cast<Effect::EffectItemSelect&>(*wipe.findItem(u"ワイプの種類"));
+    const auto& changeKind = dynamic_cast<Effect::EffectItemSelect&>(*change.findItem(u"種類"));
+    // The wipe's item refers to the published map; the scene change lists it past its table.
+    EXPECT_EQ(wipeKind.list, &Effect::ChoiceLists::transitions());
+    EXPECT_EQ(std::u16string(wipeKind.list->nameOf(1)), u"四角形");
+    ASSERT_EQ(changeKind.list->getEntries().size(), 13u + 2u);
+    EXPECT_EQ(std::u16string(changeKind.list->nameOf(13)), u"円");
+    EXPECT_EQ(std::u16string(changeKind.list->nameOf(14)), u"四角形");
+    EXPECT_EQ(std::u16string(changeKind.list->nameOf(12)), u"ぼかし");
+    Effect::ChoiceLists::setTransitions(nullptr);
+    EXPECT_EQ(changeKind.list->getEntries().size(), 13u);
+}
+
+class SceneChangeWarnings : public OutputTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        System::Log::setSink([this](const System::Log::Type& type, const char* source, const char* text) {
+            if (type.level == System::Log::WARN.level)
+                warnings.push_back(std::string(source) + ": " + text);
+        });
+    }
+    void TearDown() override
+    {
+        System::Log::setSink([](const System::Log::Type& type, const char* source, const char* text) {
+            if (type.level >= System::Log::ERROR.level)
+                std::fprintf(stderr, "%s: %s\n", source, text);
+        });
+        Fixture::TearDown();
+    }
+    std::vector<std::string> warnings;
+};
+
+TEST_F(SceneChangeWarnings, AMissingBeforePictureOrMaskLeavesTheFrame)
+{
+    Edit::Scene scene(0, 0);
+    Edit::ObjectRef object = scene.createObject(1, 0, 9);
+    auto effect = std::make_shared<SceneChange>();
+    effect->createCommonResource();
+    object->effects = {effect};
+    scene.rebuild();
+    Render::RenderSection section(&scene, 5);
+    section.setObject(object);
+    Media::RenderBuffer target(Media::Direct3DService::Get().PixelFormat, {1, 0});
+    target.createTexture2D(8, 8);
+    target.createRenderTargetView();
+    section.state.target = &target;
+    effect->controlVideo(section);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Effect::SceneChange::controlVideo: no before frame buffer");
+
+    // A wipe whose entry does not exist: the frame keeps its picture.
+    const float red[4] = {1, 0, 0, 1};
+    service().context().clear(*target.getTexture(), red);
+    Media::ResourceBuffer before(8, 8);
+    const float blue[4] = {0, 0, 1, 1};
+    before.clear(blue);
+    SceneChange::SceneChangeParams params;
+    params.effect = effect.get();
+    params.before = &before;
+    params.target = &target;
+    params.t = 0.5f;
+    SceneChange::wipe(params, 100000);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[1], "Effect::SceneChange::wipe: no scene change mask");
+    const auto pixels = readPixels(*target.copyToResourceBuffer(true));
+    EXPECT_TRUE(near(pixels[4 * 8 + 4], {1, 0, 0, 1}));
+}
+
+} // namespace
