@@ -14,7 +14,6 @@
 
 namespace Component {
 struct StatusComponent {};
-struct SettingComponent {};
 struct PreviewEditComponent {};
 struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};

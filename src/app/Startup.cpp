@@ -14,6 +14,8 @@
 #include "dialog/MessageBox.h"
 #include "component/EditComponent.h"
 #include "component/InterimShortcuts.h"
+#include "component/SettingBindings.h"
+#include "component/SettingComponent.h"
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
@@ -188,7 +190,8 @@ void runServices(const std::function<void()>& afterStartup)
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
     System::Singleton<Component::EditComponent> editComponent;
     auto statusComponent = std::make_unique<Component::StatusComponent>();
-    auto settingComponent = std::make_unique<Component::SettingComponent>();
+    System::Singleton<Component::SettingComponent> settingComponent;
+    Component::SettingBindings settingBindings(*settingComponent.get(), *editService);
     auto previewComponent = std::make_unique<Component::PreviewEditComponent>();
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
     auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();

@@ -1,0 +1,54 @@
+#pragma once
+// The row of a number item: a header button with the item's name, and one slider (or two:
+// the start and end of the shown section) with typed fields. Each drag, typed value or
+// wheel turn is one undo step covering the focused object and the other selected objects.
+#include <functional>
+#include <memory>
+
+#include "component/EffectItemBaseControl.h"
+#include "control/SliderInputControl.h"
+#include "control/TextButtonControl.h"
+#include "effect/EffectItemNumber.h"
+
+namespace Component {
+
+class EffectItemNumberControl : public EffectItemControl<Effect::EffectItemNumber> {
+public:
+    using Conversion = std::function<double(double value, bool isLastValue)>;
+
+    EffectItemNumberControl(EffectSetting& block, const std::shared_ptr<Effect::EffectBase>* effect,
+        Effect::EffectItem& item);
+    ~EffectItemNumberControl() override;
+
+    void layout() override;
+    void refresh() override;
+    void reload() override;
+
+    void setValueConversion(Conversion toShown, Conversion toStored, double step);
+
+    // Whether the section's start and end show side by side for a value count.
+    static bool twoSliders(int32_t viewMode, int32_t valueCount);
+    static int32_t shownIndexFor(int32_t viewMode, int32_t valueCount, int32_t windowIndex);
+
+    Control::SliderInputControl& startSlider() { return *start; }
+    Control::SliderInputControl& endSlider() { return *end; }
+    Control::TextButtonControl& headerButton() { return *header; }
+    int32_t shownIndex() const { return shown; }
+
+private:
+    void applyRange();
+    void beginInteraction();
+    void changeValue(Control::SliderInputControl& slider, int32_t offset);
+    void endInteraction();
+    bool isTwo() const;
+
+    int32_t valueCount = 0;
+    int32_t shown = 0;
+    bool interacting = false;
+    Conversion toShown, toStored;
+    double stepOverride = 0;
+    std::unique_ptr<Control::TextButtonControl> header;
+    std::unique_ptr<Control::SliderInputControl> start, end;
+};
+
+} // namespace Component

@@ -1,0 +1,126 @@
+#include "component/EffectSetting.h"
+
+#include <algorithm>
+
+#include "component/EffectItemBaseControl.h"
+#include "component/PopupEntries.h"
+#include "component/SettingComponent.h"
+#include "control/ControlDraw.h"
+#include "edit/EditCommand.h"
+#include "system/Log.h"
+#include "window/StyleBrushTable.h"
+
+namespace Component {
+
+EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContainer& container,
+    std::shared_ptr<Effect::EffectBase> effect, std::shared_ptr<Effect::EffectBase> companion)
+    : WindowControlRenderTarget(container, 0, 0, 0, EffectItemBaseControl::rowHeight()), settings(settings),
+      effect(std::move(effect)), companion(std::move(companion)), header(EffectItemBaseControl::rowHeight()),
+      rows(std::make_unique<Window::ControlContainer>(container.owner, &fullRect, depth))
+{
+    acceptsContextMenu = true;
+    rows->clipRect = &visibleRect;
+    enableCheck = std::make_unique<Control::CheckButtonControl>(*rows, 4, 3, header - 6, header - 6);
+    enableCheck->checked = !this->effect->disabled;
+    enableCheck->setOnChange([this](Control::ButtonControl& b) {
+        const bool on = static_cast<Control::CheckButtonControl&>(b).checked;
+        Edit::EditCommand::setEnableEffect(this->settings.target(), this->effect, on);
+    });
+    buildRows();
+}
+
+EffectSetting::~EffectSetting()
+{
+    controls.clear();
+    enableCheck.reset();
+    rows.reset();
+}
+
+void EffectSetting::buildRows()
+{
+    controls.clear();
+    if (folded)
+        return;
+    // The effect decides which of its items show before the rows are made, and reaches the
+    // rows once they are; unfolding builds them again, so it runs both each time.
+    for (const auto* e : {&effect, &companion}) {
+        if (!*e)
+            continue;
+        (*e)->updateItemStates();
+        for (Effect::EffectItem* item : (*e)->items) {
+            auto control = item->createControl(this, *e);
+            if (control)
+                controls.push_back(std::move(control));
+        }
+    }
+    for (const auto* e : {&effect, &companion})
+        if (*e)
+            (*e)->setupSettingControls(*this);
+}
+
+EffectItemBaseControl* EffectSetting::findItemControl(const Effect::EffectItem* item) const
+{
+    for (const auto& c : controls)
+        if (c->getItem() == item)
+            return c.get();
+    return nullptr;
+}
+
+void EffectSetting::reloadState()
+{
+    enableCheck->checked = !effect->disabled;
+    for (const auto& c : controls)
+        c->reload();
+}
+
+void EffectSetting::toggleFold()
+{
+    folded = !folded;
+    buildRows();
+    settings.layoutBlocks();
+    settings.resize();
+    settings.draw();
+}
+
+void EffectSetting::resize() { rows->updateLayout(); }
+
+void EffectSetting::draw()
+{
+    {
+        Control::ControlScope scope(*this);
+        if (scope.empty())
+            return;
+        fillRectangle(0, 0, fullRect.width, fullRect.height, brush(Window::StyleBrushTable::kBackground));
+        if (settings.highlightedEffect == effect.get())
+            fillRectangle(2, 2, fullRect.width - 2, header - 2, brush(Window::StyleBrushTable::kGroupingSelect));
+        else
+            fillRectangle(0, 0, fullRect.width, header, brush(Window::StyleBrushTable::kGrouping));
+        std::u16string title = effect->getDisplayName();
+        if (companion)
+            title += u" [" + companion->getDisplayName() + u"]";
+        const auto& font = Control::styleFont(Resource::ResourceService::kFontControl);
+        Control::MeasuredText text(font, title);
+        text.draw(*this, header + 2, (header - text.height) / 2, brush(Window::StyleBrushTable::kText));
+    }
+    for (Window::WindowControl* c : std::vector<Window::WindowControl*>(rows->children))
+        c->draw();
+}
+
+void EffectSetting::onContextMenu(int32_t, int32_t)
+{
+    std::vector<Window::MenuEntry> entries;
+    Window::MenuEntry fold;
+    fold.text = folded ? u"展開" : u"折りたたみ";
+    fold.action = [this] { toggleFold(); };
+    entries.push_back(std::move(fold));
+    if (effect->type == Effect::EffectBase::kFilter) {
+        entries.push_back(Window::MenuEntry::line());
+        Window::MenuEntry remove;
+        remove.text = u"フィルタ効果を削除";
+        remove.action = [object = settings.target(), e = effect] { Edit::EditCommand::removeEffect(object, e); };
+        entries.push_back(std::move(remove));
+    }
+    showPopup(entries);
+}
+
+} // namespace Component
