@@ -42,8 +42,9 @@ void EffectSetting::buildRows()
     if (folded)
         return;
     // The effect decides which of its items show before the rows are made, and reaches the
-    // rows once they are; unfolding builds them again, so it runs both each time.
-    for (const auto* e : {&effect, &companion}) {
+    // rows once they are; unfolding builds them again, so it runs both each time. The
+    // output's rows (position, size) come before the input's own.
+    for (const auto* e : {&companion, &effect}) {
         if (!*e)
             continue;
         (*e)->updateItemStates();
