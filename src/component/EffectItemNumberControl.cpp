@@ -19,6 +19,7 @@ EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
 {
     header = std::make_unique<Control::TextButtonControl>(*content, 0, 0, labelWidth, 0);
     header->caption = item ? item->name : u"";
+    header->action = [this](Control::ButtonControl&) { showMovementMenu(); };
     start = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
     end = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
     for (auto [slider, offset] : {std::pair{start.get(), 0}, std::pair{end.get(), 1}}) {

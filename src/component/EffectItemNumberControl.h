@@ -9,6 +9,8 @@
 #include "control/SliderInputControl.h"
 #include "control/TextButtonControl.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/MovementDefine.h"
+#include "window/WindowClient.h"
 
 namespace Component {
 
@@ -25,6 +27,13 @@ public:
     void reload() override;
 
     void setValueConversion(Conversion toShown, Conversion toStored, double step);
+    // The header's menu: the movements, the movement's flags, its setting and the group.
+    std::vector<Window::MenuEntry> movementMenu();
+    void showMovementMenu();
+    // A movement setting as the header shows it: six decimals less the trailing zeros.
+    static std::u16string settingText(double value);
+    void updateMovement(const Effect::MovementDefine& define);
+    void updateMovementFlag(const Edit::ObjectRef& object, const Effect::MovementBase* movement, uint32_t flag);
 
     // Whether the section's start and end show side by side for a value count.
     static bool twoSliders(int32_t viewMode, int32_t valueCount);
@@ -41,6 +50,9 @@ private:
     void changeValue(Control::SliderInputControl& slider, int32_t offset);
     void endInteraction();
     bool isTwo() const;
+    // Runs a change on the row's item and on the matching number item of every other
+    // selected object, inside a transaction that rebuilds the rows and is one undo step.
+    void changeNumber(const std::function<void(Edit::Object&, Effect::EffectItemNumber&)>& change);
 
     int32_t valueCount = 0;
     int32_t shown = 0;

@@ -18,6 +18,7 @@
 #include "component/SettingComponent.h"
 #include "component/TimelineFixture.h"
 #include "edit/EditService.h"
+#include "system/Logger.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
 #include "undo/UndoService.h"
@@ -105,6 +106,23 @@ protected:
             Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(widget(), &e);
     }
+    static const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
+    {
+        for (const auto& e : entries) {
+            if (e.text == text)
+                return &e;
+            if (const auto* inner = findEntry(e.submenu, text))
+                return inner;
+        }
+        return nullptr;
+    }
+    static bool logged(const std::string& text)
+    {
+        for (const auto& line : System::Logger::get()->copyViewLines())
+            if (line.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
     Document saved()
     {
         const auto path = folder / "saved.tvp2";
@@ -190,6 +208,22 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
         settle();
         const Document wheeled = saved();
         EXPECT_EQ(changes(typed, wheeled), (Document{{"0.1/X", "12.53"}, {"1.1/X", "12.53"}}));
+
+        // 4. X's header: "直線移動" moves X, Y and Z together (their group is on), in both.
+        const auto menu = row(u"X").movementMenu();
+        const auto* linear = findEntry(menu, u"直線移動");
+        ASSERT_TRUE(linear && linear->action);
+        linear->action();
+        settle();
+        const Document moved = saved();
+        EXPECT_EQ(changes(wheeled, moved), (Document{{"0.1/X", "12.53,12.53,直線移動,0"},
+                                               {"0.1/Y", "0.00,0.00,直線移動,0"}, {"0.1/Z", "0.00,0.00,直線移動,0"},
+                                               {"1.1/X", "12.53,12.53,直線移動,0"},
+                                               {"1.1/Y", "0.00,0.00,直線移動,0"}, {"1.1/Z", "0.00,0.00,直線移動,0"}}));
+        EXPECT_TRUE(logged("set move type [直線移動] layer=0 frame=0"));
+        checkUndoRedo(wheeled, moved);
+        // The rows were built again: X now shows the start and end of its section.
+        EXPECT_TRUE(row(u"X").endSlider().visible);
     });
 }
 
