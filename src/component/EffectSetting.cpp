@@ -107,7 +107,9 @@ void EffectSetting::draw()
         c->draw();
 }
 
-void EffectSetting::onContextMenu(int32_t, int32_t)
+void EffectSetting::onContextMenu(int32_t, int32_t) { showPopup(contextMenu()); }
+
+std::vector<Window::MenuEntry> EffectSetting::contextMenu()
 {
     std::vector<Window::MenuEntry> entries;
     Window::MenuEntry fold;
@@ -121,7 +123,7 @@ void EffectSetting::onContextMenu(int32_t, int32_t)
         remove.action = [object = settings.target(), e = effect] { Edit::EditCommand::removeEffect(object, e); };
         entries.push_back(std::move(remove));
     }
-    showPopup(entries);
+    return entries;
 }
 
 } // namespace Component

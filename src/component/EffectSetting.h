@@ -9,6 +9,7 @@
 
 #include "control/CheckButtonControl.h"
 #include "effect/EffectBase.h"
+#include "window/WindowClient.h"
 #include "window/WindowControl.h"
 
 namespace Component {
@@ -25,6 +26,7 @@ public:
     void draw() override;
     void resize() override;
     void onContextMenu(int32_t x, int32_t y) override;
+    std::vector<Window::MenuEntry> contextMenu();
 
     // Builds the rows again; the effect then sets its item states and reaches its rows.
     void buildRows();

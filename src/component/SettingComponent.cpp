@@ -4,6 +4,7 @@
 
 #include "component/EffectItemBaseControl.h"
 #include "component/EffectSetting.h"
+#include "component/SettingHeader.h"
 #include "control/DisplayControls.h"
 #include "control/ScrollBarControl.h"
 #include "edit/EditService.h"
@@ -56,7 +57,7 @@ SettingComponent::SettingComponent()
     headerHeight = Setting::SettingService::get()->layout().findValue("SettingHeaderHeight").toInt();
     rowHeight = EffectItemBaseControl::rowHeight();
     const int32_t s = Setting::scrollBarSize > 0 ? Setting::scrollBarSize : 20;
-    headerArea = std::make_unique<Control::LayoutControl>(controls, 0, 0, -s, headerHeight);
+    headerControl = std::make_unique<SettingHeader>(controls, *this, headerHeight);
     blockArea = std::make_unique<Control::LayoutControl>(controls, 0, headerHeight, -s, 0);
     blockContainer = std::make_unique<Window::ControlContainer>(this, &blockArea->fullRect);
     blockContainer->clipRect = &blockArea->visibleRect;
@@ -85,7 +86,7 @@ SettingComponent::~SettingComponent()
     scroll.reset();
     blockContainer.reset();
     blockArea.reset();
-    headerArea.reset();
+    headerControl.reset();
     saver.reset();
 }
 
@@ -248,6 +249,7 @@ void SettingComponent::setTargetObject(const Edit::ObjectRef& object)
     }
     resize();
     draw();
+    headerControl->update();
 }
 
 void SettingComponent::updateItemControls()
@@ -267,6 +269,8 @@ void SettingComponent::onFrameChanged(int32_t frame)
         return;
     selectSectionAtFrame(frame);
     updateItemControls();
+    headerControl->gauge().currentFrame = frame;
+    headerControl->gauge().draw();
 }
 
 void SettingComponent::onObjectChanged(const Edit::ObjectRef& object)
@@ -287,6 +291,7 @@ void SettingComponent::onObjectChanged(const Edit::ObjectRef& object)
         selectSectionAtFrame(currentFrame());
         updateItemControls();
     }
+    headerControl->update();
     draw();
 }
 
@@ -313,8 +318,7 @@ void SettingComponent::draw()
         return;
     DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
         clientRect.y + clientRect.height, true);
-    fillRectangle(clientRect.x, clientRect.y, clientRect.x + clientRect.width, clientRect.y + headerHeight,
-        brush(Window::StyleBrushTable::kBackground));
+    headerControl->draw();
     fillBlank();
     scroll->draw();
     for (auto& block : blocks)

@@ -25,6 +25,7 @@ class EffectBase;
 namespace Component {
 
 class EffectSetting;
+class SettingHeader;
 
 // Which section and key point the rows show for a frame of an object.
 struct SectionState {
@@ -72,6 +73,7 @@ public:
     const SectionState& sectionState() const { return section; }
     int32_t scrollPosition() const { return position; }
     Control::ScrollBarControl& scrollBar() { return *scroll; }
+    SettingHeader& header() { return *headerControl; }
 
     // "Setting" options.
     int32_t sectionViewMode = 2;
@@ -105,7 +107,8 @@ private:
     int32_t panOrigin = 0;
 
     Window::ControlContainer controls{this, &clientRect};
-    std::unique_ptr<Control::LayoutControl> headerArea, blockArea;
+    std::unique_ptr<SettingHeader> headerControl;
+    std::unique_ptr<Control::LayoutControl> blockArea;
     std::unique_ptr<Window::ControlContainer> blockContainer;
     std::unique_ptr<Control::ScrollBarControl> scroll;
     std::vector<std::unique_ptr<EffectSetting>> blocks;

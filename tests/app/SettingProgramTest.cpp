@@ -16,6 +16,7 @@
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
+#include "component/SettingHeader.h"
 #include "component/TimelineFixture.h"
 #include "edit/EditService.h"
 #include "system/Logger.h"
@@ -224,6 +225,31 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
         checkUndoRedo(wheeled, moved);
         // The rows were built again: X now shows the start and end of its section.
         EXPECT_TRUE(row(u"X").endSlider().visible);
+
+        // 5. The add-filter button's "ぼかし" appends a blur with its defaults; its block's
+        // "フィルタ効果を削除" takes it away again.
+        EXPECT_TRUE(settings().header().addFilterButton().enabled);
+        const auto filters = settings().header().filterMenu();
+        const auto* blur = findEntry(filters, u"ぼかし");
+        ASSERT_TRUE(blur && blur->action);
+        blur->action();
+        settle();
+        const Document blurred = saved();
+        const auto added = changes(moved, blurred);
+        ASSERT_TRUE(added.count("0.2/effect.name"));
+        EXPECT_EQ(added.at("0.2/effect.name"), "ぼかし");
+        for (const auto& [k, v] : added)
+            EXPECT_EQ(k.rfind("0.2/", 0), 0u) << k << " changed outside the new filter";
+        EXPECT_TRUE(logged("set effect [ぼかし] layer=0 frame=0"));
+        ASSERT_EQ(settings().blockList().size(), 2u);
+        const auto blockMenu = settings().blockList().back()->contextMenu();
+        const auto* remove = findEntry(blockMenu, u"フィルタ効果を削除");
+        ASSERT_TRUE(remove && remove->action);
+        remove->action();
+        settle();
+        EXPECT_EQ(changes(moved, saved()), Document{});
+        EXPECT_TRUE(logged("remove effect [ぼかし] layer=0 frame=0"));
+        EXPECT_EQ(settings().blockList().size(), 1u);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "component/EffectItemPlainControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
+#include "component/SettingHeader.h"
 #include "effect/EffectItemNumber.h"
 
 using namespace TimelineTest;
@@ -88,6 +89,14 @@ TEST(SettingSection, BottomMarginIsAnEighthWithinOneToFourRows)
     EXPECT_EQ(SettingComponent::bottomMargin(1600, 24), 96);
     EXPECT_EQ(SettingComponent::bottomMargin(400, 24), 50);
     EXPECT_EQ(SettingComponent::bottomMargin(100, 24), 24);
+}
+
+TEST(SettingSection, GaugeTimesReadCurrentAndLength)
+{
+    using Gauge = Component::SettingHeaderGaugeControl;
+    EXPECT_EQ(Gauge::timeText(45, 0, 150, 30, 1), u"00:01.50 / 00:05.00");
+    EXPECT_EQ(Gauge::timeText(100, 130, 4000, 30, 1), u"-00:01.00 / 02:13.33");
+    EXPECT_EQ(Gauge::timeText(0, 0, 150, 0, 1), u"--:--.-- / --:--.--");
 }
 
 TEST_F(SettingPane, TheFocusedObjectShowsABlockPerEffect)
