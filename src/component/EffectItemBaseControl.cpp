@@ -40,6 +40,7 @@ EffectItemBaseControl::EffectItemBaseControl(EffectSetting& block, const std::sh
 
 EffectItemBaseControl::~EffectItemBaseControl()
 {
+    endGesture();
     hoverHandler = nullptr;
     pressHandler = nullptr;
     content.reset();
@@ -163,22 +164,52 @@ void EffectItemBaseControl::applyWrite(Edit::UpdateSection& section, Effect::Eff
         undo->addEffectUpdate(e);
     write(own);
     Effect::EffectBase::notifyItemChanged(section, object.get(), e, own);
+    writeSelected(own, sameClass, write, true);
+}
 
-    auto* edit = Edit::EditService::get();
-    const auto& scene = edit->getCurrentScene();
+void EffectItemBaseControl::writeSelected(const Effect::EffectItem& own,
+    const std::function<bool(const Effect::EffectItem&)>& sameClass,
+    const std::function<void(Effect::EffectItem&)>& write, bool record)
+{
+    const Edit::ObjectRef& object = target();
+    auto* undo = Undo::UndoService::get();
+    const auto& scene = Edit::EditService::get()->getCurrentScene();
     const int32_t k = itemPosition();
     if (!scene || !object || k < 0 || scene->selection.objects.empty())
         return;
-    for (const auto& other : scene->selection.findSameEffects(*scene, *object, e.get())) {
+    for (const auto& other : scene->selection.findSameEffects(*scene, *object, effect->get())) {
         if (other->items.size() <= size_t(k))
             continue;
         Effect::EffectItem& j = *other->items[size_t(k)];
         if (j.kind != own.kind || j.name != own.name || !sameClass(j))
             continue;
-        if (undo)
+        if (record && undo)
             undo->addEffectUpdate(other);
         write(j);
     }
+}
+
+void EffectItemBaseControl::beginGesture()
+{
+    auto* undo = Undo::UndoService::get();
+    if (!undo || !getItem())
+        return;
+    gestureOpen = true;
+    undo->openStep();
+    undo->addEffectUpdate(*effect);
+    const auto& scene = Edit::EditService::get()->getCurrentScene();
+    if (scene && target() && !scene->selection.objects.empty())
+        for (const auto& other : scene->selection.findSameEffects(*scene, *target(), effect->get()))
+            undo->addEffectUpdate(other);
+}
+
+void EffectItemBaseControl::endGesture()
+{
+    if (!gestureOpen)
+        return;
+    gestureOpen = false;
+    if (auto* undo = Undo::UndoService::get())
+        undo->commit();
 }
 
 } // namespace Component

@@ -73,6 +73,17 @@ protected:
     void applyWrite(Edit::UpdateSection& section, Effect::EffectItem& own,
         const std::function<bool(const Effect::EffectItem&)>& sameClass,
         const std::function<void(Effect::EffectItem&)>& write);
+    // The write into the other selected objects' matching items alone, recorded for undo
+    // when asked (a gesture records them when it begins).
+    void writeSelected(const Effect::EffectItem& own, const std::function<bool(const Effect::EffectItem&)>& sameClass,
+        const std::function<void(Effect::EffectItem&)>& write, bool record);
+
+    // A gesture (drag, typing) is one undo step: it opens the step and records the row's
+    // effect and the same effect of the other selected objects; its end commits the step.
+    // A row destroyed before the end still commits it.
+    void beginGesture();
+    void endGesture();
+    bool gestureOpen = false;
 };
 
 template <class T>

@@ -45,8 +45,6 @@ EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
 
 EffectItemNumberControl::~EffectItemNumberControl()
 {
-    // A row rebuilt or removed in the middle of a gesture still closes the gesture's step.
-    endInteraction();
     end.reset();
     start.reset();
     header.reset();
@@ -145,20 +143,7 @@ void EffectItemNumberControl::layout()
     EffectItemBaseControl::layout();
 }
 
-void EffectItemNumberControl::beginInteraction()
-{
-    auto* undo = Undo::UndoService::get();
-    if (!undo || !item)
-        return;
-    interacting = true;
-    undo->openStep();
-    undo->addEffectUpdate(*effect);
-    auto* edit = Edit::EditService::get();
-    const auto& scene = edit->getCurrentScene();
-    if (scene && target() && !scene->selection.objects.empty())
-        for (const auto& other : scene->selection.findSameEffects(*scene, *target(), effect->get()))
-            undo->addEffectUpdate(other);
-}
+void EffectItemNumberControl::beginInteraction() { beginGesture(); }
 
 void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, int32_t offset)
 {
@@ -167,34 +152,22 @@ void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, i
     const int32_t index = std::clamp(shown + offset, 0, valueCount - 1);
     const bool last = index + 1 == valueCount && index != 0;
     const double x = toStored ? toStored(slider.getValue(), last) : slider.getValue();
-    const Effect::EffectItemNumber& own = *item;
     Edit::UpdateSection section;
     beginChange(section);
     item->setValue(index, x);
     Effect::EffectBase::notifyItemChanged(section, target().get(), *effect, *item);
-    auto* edit = Edit::EditService::get();
-    const auto& scene = edit->getCurrentScene();
-    const int32_t k = itemPosition();
-    if (!scene || !target() || k < 0 || scene->selection.objects.empty())
-        return;
-    for (const auto& other : scene->selection.findSameEffects(*scene, *target(), effect->get())) {
-        if (other->items.size() <= size_t(k))
-            continue;
-        auto* j = dynamic_cast<Effect::EffectItemNumber*>(other->items[size_t(k)]);
-        if (!j || j->kind != own.kind || j->name != own.name || j->movement != own.movement ||
-            j->values.size() != own.values.size())
-            continue;
-        j->setValue(index, x);
-    }
+    // Other objects follow only while their item moves the same way with as many values.
+    const Effect::EffectItemNumber& own = *item;
+    writeSelected(
+        own,
+        [&own](const Effect::EffectItem& other) {
+            auto* j = dynamic_cast<const Effect::EffectItemNumber*>(&other);
+            return j && j->movement == own.movement && j->values.size() == own.values.size();
+        },
+        [index, x](Effect::EffectItem& other) { static_cast<Effect::EffectItemNumber&>(other).setValue(index, x); },
+        false);
 }
 
-void EffectItemNumberControl::endInteraction()
-{
-    if (!interacting)
-        return;
-    interacting = false;
-    if (auto* undo = Undo::UndoService::get())
-        undo->commit();
-}
+void EffectItemNumberControl::endInteraction() { endGesture(); }
 
 } // namespace Component

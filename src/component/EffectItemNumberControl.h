@@ -56,7 +56,6 @@ private:
 
     int32_t valueCount = 0;
     int32_t shown = 0;
-    bool interacting = false;
     Conversion toShown, toStored;
     double stepOverride = 0;
     std::unique_ptr<Control::TextButtonControl> header;
