@@ -1,6 +1,7 @@
 #include "component/SettingBindings.h"
 
 #include "component/EffectItemCheckControl.h"
+#include "component/EffectItemColorControl.h"
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectItemPlainControl.h"
 #include "component/EffectSetting.h"
@@ -19,6 +20,8 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Effect::EffectItem& ite
         return number->shown ? std::make_shared<EffectItemNumberControl>(block, ref, item) : nullptr;
     if (auto* check = dynamic_cast<Effect::EffectItemCheck*>(&item))
         return check->shown ? std::make_shared<EffectItemCheckControl>(block, ref, item) : nullptr;
+    if (dynamic_cast<Effect::EffectItemColor*>(&item))
+        return std::make_shared<EffectItemColorControl>(block, ref, item);
     switch (item.kind) {
     case Effect::kItemHiddenInteger:
     case Effect::kItemData:

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "component/EffectItemColorControl.h"
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
@@ -76,6 +77,14 @@ protected:
                     if (auto* r = dynamic_cast<Component::EffectItemNumberControl*>(c.get()))
                         return *r;
         throw std::runtime_error("no such row");
+    }
+    static Component::EffectItemColorControl* colourRow()
+    {
+        for (const auto& block : settings().blockList())
+            for (const auto& c : block->controls)
+                if (auto* r = dynamic_cast<Component::EffectItemColorControl*>(c.get()))
+                    return r;
+        return nullptr;
     }
     static void send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton)
     {
@@ -250,6 +259,34 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
         EXPECT_EQ(changes(moved, saved()), Document{});
         EXPECT_TRUE(logged("remove effect [ぼかし] layer=0 frame=0"));
         EXPECT_EQ(settings().blockList().size(), 1u);
+
+        // 6. The "色" row's hex field: ff8000 in both objects, one step; the row reads it back.
+        auto* colour = colourRow();
+        ASSERT_TRUE(colour);
+        auto typeHex = [&](const QString& text) {
+            auto& entry = colourRow()->hexEntry();
+            const QPointF p = middle(entry.display().fullRect);
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            send(QEvent::MouseMove, p, Qt::NoButton);
+            send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
+            settle();
+            key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+            key(Qt::Key_Backspace, "\b");
+            typeText(text);
+            key(Qt::Key_Return, "\r");
+            settle();
+        };
+        const Document beforeColour = saved();
+        typeHex("ff8000");
+        const Document coloured = saved();
+        EXPECT_EQ(changes(beforeColour, coloured), (Document{{"0.0/色", "ff8000"}, {"1.0/色", "ff8000"}}));
+        EXPECT_EQ(colourRow()->componentText(), u"255,128,0");
+        checkUndoRedo(beforeColour, coloured);
+        // An emptied field cannot take the colour away from an item that must have one.
+        typeHex("");
+        EXPECT_EQ(changes(coloured, saved()), Document{});
+        EXPECT_EQ(colourRow()->componentText(), u"255,128,0");
     });
 }
 

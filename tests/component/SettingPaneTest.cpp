@@ -4,6 +4,7 @@
 #include "component/TimelineFixture.h"
 
 #include "component/EffectItemCheckControl.h"
+#include "component/EffectItemColorControl.h"
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectItemPlainControl.h"
 #include "component/EffectSetting.h"
@@ -97,6 +98,24 @@ TEST(SettingSection, GaugeTimesReadCurrentAndLength)
     EXPECT_EQ(Gauge::timeText(45, 0, 150, 30, 1), u"00:01.50 / 00:05.00");
     EXPECT_EQ(Gauge::timeText(100, 130, 4000, 30, 1), u"-00:01.00 / 02:13.33");
     EXPECT_EQ(Gauge::timeText(0, 0, 150, 0, 1), u"--:--.-- / --:--.--");
+}
+
+TEST(SettingSection, HexColoursAndTheSwatchOutline)
+{
+    using Row = Component::EffectItemColorControl;
+    struct Case {
+        const char16_t* text;
+        std::optional<uint32_t> rgb;
+    } cases[] = {
+        {u"ff8000", 0xff8000}, {u" FF8000 ", 0xff8000}, {u"f08g0z", 0xf00800}, {u"ff80g0", std::nullopt},
+        {u"gg8000", std::nullopt}, {u"ff80", std::nullopt}, {u"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Row::parseHex(c.text), c.rgb) << System::WideToUtf8(c.text);
+    EXPECT_FLOAT_EQ(Row::outlineGrey(0xff, 0x80, 0x00), 0.2f);
+    EXPECT_FLOAT_EQ(Row::outlineGrey(0, 0, 0), 0.66f);
+    EXPECT_FLOAT_EQ(Row::outlineGrey(0x80, 0x80, 0x80), 0.2f);
+    EXPECT_FLOAT_EQ(Row::outlineGrey(0x40, 0x40, 0x40), 0.8f);
 }
 
 TEST_F(SettingPane, TheFocusedObjectShowsABlockPerEffect)
