@@ -204,4 +204,19 @@ TEST_F(SettingPane, ARowDestroyedInAGestureClosesItsStep)
     });
 }
 
+TEST_F(SettingPane, AnItemWithoutValuesShowsADisabledSlider)
+{
+    run({{0, 0, 599}}, [&] {
+        Edit::EditService::get()->setFocusObject(at(0));
+        settle();
+        numberItem(at(0), u"Z").values.clear();
+        // The rows are built again from the item as it now is; building must not fail.
+        settings().clearBlocks();
+        settings().onObjectChanged(at(0));
+        auto& row = numberRow(u"Z");
+        EXPECT_FALSE(row.startSlider().enabled);
+        EXPECT_TRUE(numberRow(u"X").startSlider().enabled);
+    });
+}
+
 } // namespace
