@@ -4,6 +4,7 @@
 #include "component/EffectItemColorControl.h"
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectItemPlainControl.h"
+#include "component/EffectItemSelectControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "edit/EditService.h"
@@ -22,6 +23,8 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Effect::EffectItem& ite
         return check->shown ? std::make_shared<EffectItemCheckControl>(block, ref, item) : nullptr;
     if (dynamic_cast<Effect::EffectItemColor*>(&item))
         return std::make_shared<EffectItemColorControl>(block, ref, item);
+    if (item.kind == Effect::kItemSelect && dynamic_cast<Effect::EffectItemSelect*>(&item))
+        return std::make_shared<EffectItemSelectControl>(block, ref, item);
     switch (item.kind) {
     case Effect::kItemHiddenInteger:
     case Effect::kItemData:

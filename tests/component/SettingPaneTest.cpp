@@ -7,6 +7,8 @@
 #include "component/EffectItemColorControl.h"
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectItemPlainControl.h"
+#include "component/EffectItemSelectControl.h"
+#include "window/ListBox.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "component/SettingHeader.h"
@@ -216,6 +218,53 @@ TEST_F(SettingPane, AnItemWithoutValuesShowsADisabledSlider)
         auto& row = numberRow(u"Z");
         EXPECT_FALSE(row.startSlider().enabled);
         EXPECT_TRUE(numberRow(u"X").startSlider().enabled);
+    });
+}
+
+Component::EffectItemSelectControl& selectRow(std::u16string_view name)
+{
+    for (const auto& block : settings().blockList())
+        for (const auto& c : block->controls)
+            if (auto* row = dynamic_cast<Component::EffectItemSelectControl*>(c.get()); row && row->getItem()->name == name)
+                return *row;
+    throw std::runtime_error("no such row");
+}
+
+TEST_F(SettingPane, AChoiceFromTheListReachesEverySelectedObject)
+{
+    run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        Edit::EditService::get()->setFocusObject(at(0));
+        select({at(0), at(1)});
+        settle();
+        auto& row = selectRow(u"合成モード");
+        auto* own = static_cast<Effect::EffectItemSelect*>(row.getItem());
+        auto* other = dynamic_cast<Effect::EffectItemSelect*>(at(1)->effects.at(1)->findItem(u"合成モード"));
+        ASSERT_TRUE(other);
+        const int32_t before = own->value;
+        const auto& entries = own->list->getEntries();
+        auto next = entries.upper_bound(before);
+        ASSERT_NE(next, entries.end());
+        row.openList();
+        ASSERT_TRUE(Window::ListBox::isOpen());
+        Window::ListBox::step(1);
+        Window::ListBox::choose();
+        Window::ListBox::close();
+        EXPECT_EQ(own->value, next->first);
+        EXPECT_EQ(other->value, next->first);
+        EXPECT_EQ(row.button().caption, std::u16string(next->second));
+        Edit::EditService::get()->getUndoService()->undo();
+        EXPECT_EQ(own->value, before);
+        EXPECT_EQ(other->value, before);
+
+        settle();
+
+        // A key its list does not hold shows as nothing, and the row is still built.
+        auto& again = selectRow(u"合成モード");
+        auto* item = static_cast<Effect::EffectItemSelect*>(again.getItem());
+        item->value = 9999;
+        again.reload();
+        EXPECT_EQ(again.button().caption, u"");
+        EXPECT_EQ(item->value, 9999);
     });
 }
 
