@@ -7,6 +7,15 @@
 #include "component/SettingComponent.h"
 #include "control/ControlDraw.h"
 #include "edit/EditCommand.h"
+#include "edit/EditService.h"
+#include "edit/EffectManager.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+#include "effect/SafeName.h"
+#include "system/Exception.h"
+#include "system/ExceptionBox.h"
+#include "system/Text.h"
+#include "undo/UndoService.h"
 #include "system/Log.h"
 #include "window/StyleBrushTable.h"
 
@@ -112,18 +121,80 @@ void EffectSetting::onContextMenu(int32_t, int32_t) { showPopup(contextMenu()); 
 std::vector<Window::MenuEntry> EffectSetting::contextMenu()
 {
     std::vector<Window::MenuEntry> entries;
-    Window::MenuEntry fold;
-    fold.text = folded ? u"展開" : u"折りたたみ";
-    fold.action = [this] { toggleFold(); };
-    entries.push_back(std::move(fold));
-    if (effect->type == Effect::EffectBase::kFilter) {
-        entries.push_back(Window::MenuEntry::line());
-        Window::MenuEntry remove;
-        remove.text = u"フィルタ効果を削除";
-        remove.action = [object = settings.target(), e = effect] { Edit::EditCommand::removeEffect(object, e); };
-        entries.push_back(std::move(remove));
-    }
+    const Edit::ObjectRef object = settings.target();
+    if (!object)
+        return entries;
+    auto item = [](const char16_t* text, std::function<void()> action, bool enabled = true) {
+        Window::MenuEntry e;
+        e.text = text;
+        e.action = std::move(action);
+        e.enabled = enabled;
+        return e;
+    };
+    const bool first = !settings.blockList().empty() && settings.blockList().front().get() == this;
+    entries.push_back(item(u"フィルタ効果を削除",
+        [object, e = effect] { Edit::EditCommand::removeEffect(object, e); }, !first));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(item(u"設定を初期化", [this] { setDefaultSetting(); }));
+    Window::MenuEntry save = item(u"設定を保存", {});
+    save.submenu.push_back(item(u"現在の設定を初期値にする", [this] { saveDefaults(false); }));
+    save.submenu.push_back(item(u"初期値を標準に戻す", [this] { saveDefaults(true); }));
+    entries.push_back(std::move(save));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(item(folded ? u"展開" : u"折りたたみ", [this] { toggleFold(); }));
+    entries.push_back(Window::MenuEntry::line());
+    settings.addWindowMenu(entries);
     return entries;
+}
+
+void EffectSetting::setDefaultSetting()
+{
+    const Edit::ObjectRef object = settings.target();
+    auto* effects = Effect::EffectService::get();
+    if (!object || !effects)
+        return;
+    System::Log::info("Component::EffectSetting::setDefaultSetting", "initialize effect [%s]",
+        System::WideToUtf8(effect->name).c_str());
+    Edit::UpdateSection section;
+    Edit::EditService::get()->beginEdit(section);
+    section.refreshAllSettings();
+    section.objectChanged = true;
+    section.changedObject = object;
+    section.openUndoStep();
+    for (const auto& e : {effect, companion}) {
+        if (!e)
+            continue;
+        if (auto* undo = Undo::UndoService::get())
+            undo->addEffectUpdate(e);
+        e->setItemData(*effects->findEffect(e->name).getDefaultInstance());
+        Edit::EffectManager::setSectionCount(*e, object->sectionCount());
+    }
+}
+
+void EffectSetting::saveDefaults(bool reset)
+{
+    auto* effects = Effect::EffectService::get();
+    if (!effects)
+        return;
+    for (const auto& e : {effect, companion}) {
+        if (!e)
+            continue;
+        try {
+            // Default files are named after the effect; a name that could leave the folder
+            // of defaults is refused rather than written or deleted.
+            if (!Effect::SafeName::isFileName(e->name))
+                throw System::Exception::make(reset ? "Effect::EffectDefine::resetDefaultInstance"
+                                                    : "Effect::EffectDefine::saveDefaultInstance",
+                    "invalid name.", System::WideToUtf8(e->name).c_str());
+            auto& define = effects->findEffect(e->name);
+            if (reset)
+                define.resetDefaultInstance(*e);
+            else
+                define.saveDefaultInstance(*e);
+        } catch (const std::exception& error) {
+            System::showExceptionBox(error.what());
+        }
+    }
 }
 
 } // namespace Component

@@ -35,6 +35,11 @@ public:
     // Sets the checks from the effect's marks and asks every row to copy its item's value.
     void reloadState();
     void toggleFold();
+    // Every item back to the effect's defaults, one undo step.
+    void setDefaultSetting();
+    // The current values become the effect's defaults, or the defaults go back to the
+    // built-in ones (reset).
+    void saveDefaults(bool reset);
 
     int32_t headerHeight() const { return header; }
 

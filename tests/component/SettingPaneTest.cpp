@@ -8,6 +8,7 @@
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectItemPlainControl.h"
 #include "component/EffectItemSelectControl.h"
+#include "system/Logger.h"
 #include "window/ListBox.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
@@ -265,6 +266,65 @@ TEST_F(SettingPane, AChoiceFromTheListReachesEverySelectedObject)
         again.reload();
         EXPECT_EQ(again.button().caption, u"");
         EXPECT_EQ(item->value, 9999);
+    });
+}
+
+const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
+{
+    for (const auto& e : entries) {
+        if (e.text == text)
+            return &e;
+        if (const auto* inner = findEntry(e.submenu, text))
+            return inner;
+    }
+    return nullptr;
+}
+
+bool logged(const std::string& text)
+{
+    for (const auto& line : System::Logger::get()->copyViewLines())
+        if (line.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(SettingPane, BlockMenuInitialisesAndRefusesUnsafeDefaultNames)
+{
+    run({{0, 0, 599}}, [&] {
+        Edit::EditService::get()->setFocusObject(at(0));
+        settle();
+        auto& slider = numberRow(u"X").startSlider();
+        slider.beginInteraction();
+        slider.changeRaw(700);
+        slider.endInteraction();
+        ASSERT_EQ(numberItem(at(0), u"X").values.at(0), 700);
+        auto menu = settings().blockList().front()->contextMenu();
+        const auto* init = findEntry(menu, u"設定を初期化");
+        ASSERT_TRUE(init && init->action);
+        EXPECT_FALSE(findEntry(menu, u"フィルタ効果を削除")->enabled) << "the first block is no filter to remove";
+        init->action();
+        settle();
+        EXPECT_EQ(numberItem(at(0), u"X").values.at(0), 0);
+        Edit::EditService::get()->getUndoService()->undo();
+        EXPECT_EQ(numberItem(at(0), u"X").values.at(0), 700);
+        settle();
+
+        // Default files are named after the effect: a name that could leave their folder is
+        // refused with an error, and nothing is written.
+        for (const char16_t* unsafe : {u"../escape", u"a/b", u"a\\b", u"a\nb"}) {
+            auto& block = *settings().blockList().front();
+            const char16_t* name = block.effect->name;
+            block.effect->name = unsafe;
+            menu = block.contextMenu();
+            const auto* save = findEntry(menu, u"現在の設定を初期値にする");
+            ASSERT_TRUE(save && save->action);
+            save->action();
+            const auto* reset = findEntry(menu, u"初期値を標準に戻す");
+            reset->action();
+            block.effect->name = name;
+            EXPECT_TRUE(logged("invalid name.")) << System::WideToUtf8(unsafe);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "escape.effect"));
     });
 }
 
