@@ -328,4 +328,29 @@ TEST_F(SettingPane, BlockMenuInitialisesAndRefusesUnsafeDefaultNames)
     });
 }
 
+TEST_F(SettingPane, ACheckPressOnTheRowTogglesEverySelectedObjectInOneStep)
+{
+    run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        Edit::EditService::get()->setFocusObject(at(0));
+        select({at(0), at(1)});
+        settle();
+        Component::EffectItemCheckControl* row = nullptr;
+        for (const auto& c : settings().blockList().front()->controls)
+            if (auto* r = dynamic_cast<Component::EffectItemCheckControl*>(c.get()); r && r->getItem()->name == u"角を丸くする")
+                row = r;
+        ASSERT_TRUE(row);
+        auto value = [](const Edit::ObjectRef& o) {
+            return static_cast<Effect::EffectItemCheck*>(o->effects.front()->findItem(u"角を丸くする"))->value;
+        };
+        ASSERT_FALSE(value(at(0)));
+        row->pressHandler();
+        EXPECT_TRUE(value(at(0)));
+        EXPECT_TRUE(value(at(1)));
+        EXPECT_TRUE(row->check().checked);
+        Edit::EditService::get()->getUndoService()->undo();
+        EXPECT_FALSE(value(at(0)));
+        EXPECT_FALSE(value(at(1)));
+    });
+}
+
 } // namespace
