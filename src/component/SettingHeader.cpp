@@ -25,7 +25,6 @@ namespace Component {
 namespace {
 
 // Style colours the gauge uses beyond the named ones of the brush table.
-constexpr size_t kBorderSelect = 8;
 constexpr size_t kObjectVideo = 35;
 constexpr size_t kObjectVideoSelect = 36;
 constexpr size_t kObjectSection = 49;
@@ -174,7 +173,6 @@ void SettingHeaderGaugeControl::draw()
         brush(inside ? B::kText : B::kTextDisable));
     if (const int32_t x = xOfFrame(currentFrame); x >= 0)
         fillRectangle(ox + x, oy, ox + x + 1, oy + b, brush(kFrameCursor));
-    (void)kBorderSelect;
 }
 
 void SettingHeaderGaugeControl::moveTo(int32_t x)
