@@ -13,7 +13,6 @@
 #include "window/WindowMouseService.h"
 
 namespace Component {
-struct SettingComponent {};
 struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};
 struct EffectTextSettingComponent {};

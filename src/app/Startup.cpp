@@ -22,6 +22,8 @@
 #include "component/EditComponent.h"
 #include "component/PreviewEditComponent.h"
 #include "component/InterimShortcuts.h"
+#include "component/SettingBindings.h"
+#include "component/SettingComponent.h"
 #include "edit/EditService.h"
 #include "effect/AnchorEffectBase.h"
 #include "effect/EffectService.h"
@@ -220,7 +222,8 @@ void runServices(const std::function<void()>& afterStartup)
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
     System::Singleton<Component::EditComponent> editComponent;
     System::Singleton<Component::StatusComponent> statusComponent;
-    auto settingComponent = std::make_unique<Component::SettingComponent>();
+    System::Singleton<Component::SettingComponent> settingComponent;
+    Component::SettingBindings settingBindings(*settingComponent.get(), *editService);
     System::Singleton<Component::PreviewEditComponent> previewComponent;
     editService->hooks.relayoutPreview = [] {
         if (auto* preview = System::Singleton<Component::PreviewEditComponent>::get())

@@ -127,6 +127,20 @@ bool EffectBase::onRequest(const EffectRequest&)
     return false;
 }
 
+bool EffectBase::notifyItemChanged(Undo::UpdateFlags& transaction, Edit::Object* object,
+    const std::shared_ptr<EffectBase>& effect, EffectItem& item)
+{
+    if (!effect || !item.notify)
+        return false;
+    EffectRequest request;
+    request.code = EffectRequest::kItemChanged;
+    request.edit = &transaction;
+    request.object = object;
+    request.effect = effect;
+    request.argument = reinterpret_cast<intptr_t>(&item);
+    return effect->onRequest(request);
+}
+
 bool EffectBase::acceptsFile(const std::u16string&) const
 {
     return false;

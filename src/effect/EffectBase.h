@@ -84,6 +84,10 @@ public:
     virtual float getWaveformPosition(Render::RenderSection& section);
     virtual bool anchorEvent(Anchor::AnchorEvent& anchor);
     virtual bool onRequest(const EffectRequest& request);
+    // Tells an effect that the settings pane changed one of its items (request code 1), when
+    // the item asks to hear of it; false when it did not ask or the effect took no action.
+    static bool notifyItemChanged(Undo::UpdateFlags& transaction, Edit::Object* object,
+        const std::shared_ptr<EffectBase>& effect, EffectItem& item);
     virtual bool acceptsFile(const std::u16string& path) const;
     virtual void initDefaults();
     virtual void updateItemStates();

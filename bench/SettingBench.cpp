@@ -1,0 +1,155 @@
+// The settings pane inside the program's start-up:
+// - switching the target 100 times between no object and an object of 20 effects (図形,
+//   標準描画 and 18 filters): blocks built, laid out and painted (aim: median at most 15 ms,
+//   worst at most 30 ms), beside painting the same rows of text into a 400 x 800 QImage with
+//   QPainter alone;
+// - a frame change that moves no shown index (aim: at most 0.5 ms);
+// - resident memory over the switches (aim: within 1 MB);
+// - one drag step on X: item written, transaction ended, row redrawn (aim: 2 ms at p95).
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Startup.h"
+#include "component/EffectItemNumberControl.h"
+#include "component/EffectSetting.h"
+#include "component/SettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "platform/ui/MainThread.h"
+#include "system/Singleton.h"
+#include "system/Text.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsOf(const std::function<void()>& f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+std::string project()
+{
+    std::string text = "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=1280\nvideo.height=720\n"
+                       "video.rate=30\nvideo.scale=1\naudio.rate=48000\n"
+                       "[0]\nlayer=0\nframe=0,599\n[0.0]\neffect.name=図形\n[0.1]\neffect.name=標準描画\n";
+    for (int i = 0; i < 18; ++i)
+        text += "[0." + std::to_string(i + 2) + "]\neffect.name=ぼかし\n";
+    return text;
+}
+
+// The same rows of text painted with QPainter alone.
+double anchorPaint(int rows)
+{
+    QImage image(400, 800, QImage::Format_ARGB32_Premultiplied);
+    return millisecondsOf([&] {
+        QPainter p(&image);
+        p.fillRect(image.rect(), QColor(40, 40, 40));
+        for (int i = 0; i < rows; ++i) {
+            const int y = (i * 24) % 800;
+            p.fillRect(0, y, 400, 23, QColor(60, 60, 60));
+            p.drawText(4, y + 17, QStringLiteral("サイズ 100.0"));
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("TARVOK2_AUTOMATION", "1");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    std::ofstream(folder / "p.tvp2", std::ios::binary) << project();
+    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
+
+    App::runProgram([] {
+        struct CloseAfter {
+            ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
+        } closeAfter;
+        auto& pane = *System::Singleton<Component::SettingComponent>::get();
+        auto* edit = Edit::EditService::get();
+        const Edit::ObjectRef object = edit->getCurrentScene()->getLayerEntry(0).objects.front();
+        std::vector<double> switches;
+        long before = 0, after = 0;
+        int rows = 0;
+        for (int i = 0; i < 120; ++i) {
+            if (i == 20)
+                before = residentKb();
+            const double ms = millisecondsOf([&] {
+                pane.setTargetObject({});
+                pane.setTargetObject(object);
+            });
+            if (i >= 20)
+                switches.push_back(ms);
+        }
+        after = residentKb();
+        for (const auto& b : pane.blockList())
+            rows += 1 + int(b->controls.size());
+        std::vector<double> anchors;
+        for (int i = 0; i < 100; ++i)
+            anchors.push_back(anchorPaint(rows));
+        const double median = percentile(switches, 0.5), anchor = percentile(anchors, 0.5);
+        std::printf("blocks %zu, rows %d\n", pane.blockList().size(), rows);
+        std::printf("target switch median %8.3f ms  worst %8.3f ms   QPainter rows %8.3f ms   ratio %.2f\n", median,
+            percentile(switches, 1.0), anchor, median / anchor);
+        std::printf("resident over 100 switches %+ld kB\n", after - before);
+
+        // A frame change inside the first section: no shown index moves.
+        std::vector<double> frames;
+        for (int i = 0; i < 200; ++i)
+            frames.push_back(millisecondsOf([&] { pane.onFrameChanged(i % 100); }));
+        std::printf("frame change median %8.4f ms  p95 %8.4f ms\n", percentile(frames, 0.5), percentile(frames, 0.95));
+
+        // Drag steps on X: one value change each, within one gesture.
+        Component::EffectItemNumberControl* x = nullptr;
+        for (const auto& c : pane.blockList().front()->controls)
+            if (c->getItem() && c->getItem()->name == u"X")
+                x = dynamic_cast<Component::EffectItemNumberControl*>(c.get());
+        if (x) {
+            auto& slider = x->startSlider();
+            std::vector<double> steps;
+            slider.beginInteraction();
+            for (int i = 0; i < 200; ++i)
+                steps.push_back(millisecondsOf([&] { slider.changeRaw(int64_t(slider.raw) + 1); }));
+            slider.endInteraction();
+            std::printf("drag step median %8.4f ms  p95 %8.4f ms\n", percentile(steps, 0.5), percentile(steps, 0.95));
+        }
+    });
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}

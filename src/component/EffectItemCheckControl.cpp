@@ -1,0 +1,44 @@
+#include "component/EffectItemCheckControl.h"
+
+namespace Component {
+
+EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
+    const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
+    : EffectItemControl(block, effect, bound, rowHeight())
+{
+    const int32_t h = rowHeight() - 2;
+    box = std::make_unique<Control::CheckButtonControl>(*content, 2, 2, h - 4, h - 4);
+    label = std::make_unique<Control::TextControl>(*content, h + 2, 0, 0, 0, item ? item->name : u"",
+        Control::TextControl::kLeft);
+    box->setOnChange([this](Control::ButtonControl&) {
+        // The button flipped itself already; the item decides, so flip it back first.
+        box->checked = !box->checked;
+        toggle();
+    });
+    pressHandler = [this] { toggle(); };
+    reload();
+}
+
+EffectItemCheckControl::~EffectItemCheckControl()
+{
+    label.reset();
+    box.reset();
+}
+
+void EffectItemCheckControl::reload()
+{
+    if (item)
+        box->checked = item->value;
+}
+
+void EffectItemCheckControl::toggle()
+{
+    if (!item)
+        return;
+    const bool on = !item->value;
+    changeValue([on](Effect::EffectItemCheck& i) { i.value = on; });
+    reload();
+    draw();
+}
+
+} // namespace Component

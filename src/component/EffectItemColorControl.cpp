@@ -1,0 +1,177 @@
+#include "component/EffectItemColorControl.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "system/Log.h"
+#include "system/Text.h"
+#include "window/StyleBrushTable.h"
+
+namespace Component {
+
+namespace {
+
+int hexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+constexpr int32_t kSwatchWidth = 20;
+
+} // namespace
+
+EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
+    const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
+    : EffectItemControl(block, effect, bound, rowHeight())
+{
+    header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, -2);
+    header->caption = bound.name;
+    header->glyphToolTip = u"色を編集";
+    header->glyphAction = [this](Control::ButtonControl&) {
+        // The colour window is not there yet; the request stays in the log.
+        System::Log::info("Component::EffectItemColorControl", "colour window target [%s]",
+            System::WideToUtf8(getItem()->name).c_str());
+    };
+    hex = std::make_unique<Control::ButtonInputControl>(*children, margin + labelWidth + margin, labelWidth);
+    hex->valuePattern = QRegularExpression("^([0-9a-zA-Z]{6}|)$");
+    hex->field().inputFilter = QRegularExpression("[0-9a-zA-Z]");
+    hex->field().inputMethodEnabled = false;
+    if (item && item->kind == Effect::kItemColorOptional)
+        hex->placeholder = u"未指定";
+    hex->onBegin = [this](Control::ButtonInputControl&) { beginGesture(); };
+    hex->onValueChanged = [this](Control::ButtonInputControl& c) { typed(c.field().text); };
+    hex->onEnd = [this](Control::ButtonInputControl&) {
+        endGesture();
+        reload();
+        draw();
+    };
+    swatch = std::make_unique<Control::RectControl>(*children, 0, 2, kSwatchWidth, -4);
+    swatch->drawFunction = [this](Control::RectControl& r) { paintSwatch(r); };
+    components = std::make_unique<Control::TextControl>(*children, 0, 0, -margin, -2, u"", Control::TextControl::kLeft);
+    reload();
+}
+
+EffectItemColorControl::~EffectItemColorControl()
+{
+    components.reset();
+    swatch.reset();
+    hex.reset();
+    header.reset();
+}
+
+void EffectItemColorControl::layout()
+{
+    const int32_t x = margin + labelWidth + margin + labelWidth + margin;
+    swatch->setAnchors(x, 2, kSwatchWidth, -4);
+    components->setAnchors(x + kSwatchWidth + margin, 0, -margin, -2);
+    EffectItemBaseControl::layout();
+}
+
+std::optional<uint32_t> EffectItemColorControl::parseHex(std::u16string_view text)
+{
+    while (!text.empty() && text.front() == u' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == u' ')
+        text.remove_suffix(1);
+    if (text.size() != 6)
+        return std::nullopt;
+    uint32_t rgb = 0;
+    for (size_t i = 0; i < 6; i += 2) {
+        const int high = hexDigit(text[i]);
+        if (high < 0)
+            return std::nullopt;
+        const int low = hexDigit(text[i + 1]);
+        rgb = rgb << 8 | uint32_t(low < 0 ? high : high * 16 + low);
+    }
+    return rgb;
+}
+
+float EffectItemColorControl::outlineGrey(uint8_t red, uint8_t green, uint8_t blue)
+{
+    const float l = 0.299f * float(red) / 255.0f + 0.587f * float(green) / 255.0f + 0.114f * float(blue) / 255.0f;
+    return std::clamp(l < 0.5f ? l + 0.66f : l - 0.66f, 0.2f, 0.8f);
+}
+
+void EffectItemColorControl::typed(const std::u16string& text)
+{
+    if (!item || !hex->valuePattern->match(QString::fromUtf16(text.data(), qsizetype(text.size()))).hasMatch())
+        return;
+    const bool optional = item->kind == Effect::kItemColorOptional;
+    std::optional<uint32_t> rgb;
+    if (!text.empty()) {
+        rgb = parseHex(text);
+        if (!rgb)
+            return;
+    } else if (!optional) {
+        // A colour that must be there cannot be emptied: the item keeps its colour.
+        return;
+    }
+    auto write = [rgb](Effect::EffectItem& target) {
+        auto& colour = static_cast<Effect::EffectItemColor&>(target);
+        if (rgb) {
+            colour.setRgb(*rgb);
+            colour.unspecified = false;
+        } else {
+            colour.setRgb(0);
+            colour.unspecified = true;
+        }
+    };
+    Edit::UpdateSection section;
+    beginChange(section);
+    section.refreshColorSetting = true;
+    write(*item);
+    writeSelected(
+        *item, [kind = item->kind](const Effect::EffectItem& other) {
+            return dynamic_cast<const Effect::EffectItemColor*>(&other) && other.kind == kind;
+        },
+        write, false);
+    reload();
+    swatch->draw();
+    components->draw();
+}
+
+void EffectItemColorControl::reload()
+{
+    if (!item)
+        return;
+    if (item->unspecified) {
+        hex->setText(u"", !hex->active, false);
+        components->text.clear();
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", item->red, item->green, item->blue);
+    if (!hex->active)
+        hex->setText(System::Utf8ToWide(text), true, false);
+    std::snprintf(text, sizeof text, "%d,%d,%d", item->red, item->green, item->blue);
+    components->text = System::Utf8ToWide(text);
+}
+
+void EffectItemColorControl::paintSwatch(Control::RectControl& r)
+{
+    const int32_t w = r.fullRect.width, h = r.fullRect.height;
+    if (!item || w <= 0 || h <= 0)
+        return;
+    auto outline = [&](float grey) {
+        const Platform::Brush b = Platform::Brush::solid(Platform::DrawColor{grey, grey, grey, 1.0f});
+        r.fillRectangle(0, 0, w, 1, b);
+        r.fillRectangle(0, h - 1, w, h, b);
+        r.fillRectangle(0, 0, 1, h, b);
+        r.fillRectangle(w - 1, 0, w, h, b);
+    };
+    if (item->unspecified) {
+        outline(0.66f);
+        return;
+    }
+    const auto c = item->toColorF();
+    r.fillRectangle(1, 1, w - 1, h - 1, Platform::Brush::solid(Platform::DrawColor{c[0], c[1], c[2], 1.0f}));
+    outline(outlineGrey(item->red, item->green, item->blue));
+}
+
+} // namespace Component

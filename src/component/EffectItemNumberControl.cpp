@@ -1,0 +1,173 @@
+#include "component/EffectItemNumberControl.h"
+
+#include <algorithm>
+
+#include "component/EffectSetting.h"
+#include "component/SettingComponent.h"
+#include "control/ControlDraw.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "effect/MovementBase.h"
+#include "system/Log.h"
+#include "undo/UndoService.h"
+
+namespace Component {
+
+EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
+    const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
+    : EffectItemControl(block, effect, bound, rowHeight())
+{
+    header = std::make_unique<Control::TextButtonControl>(*content, 0, 0, labelWidth, 0);
+    header->caption = item ? item->name : u"";
+    header->action = [this](Control::ButtonControl&) { showMovementMenu(); };
+    start = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
+    end = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
+    for (auto [slider, offset] : {std::pair{start.get(), 0}, std::pair{end.get(), 1}}) {
+        slider->onBegin = [this](Control::SliderInputControl&) { beginInteraction(); };
+        slider->onEnd = [this](Control::SliderInputControl&) { endInteraction(); };
+        slider->onValueChanged = [this, offset](Control::SliderInputControl& s) { changeValue(s, offset); };
+        slider->showPositionCursor = settings.sliderCursorHidden == 0;
+        slider->hideMouse = settings.slideMouseHidden != 0;
+        slider->hideButtons = settings.sliderButtonHidden != 0;
+        slider->moveMode = settings.sliderMoveMode;
+        slider->moveRatio = settings.sliderMoveRatio;
+        slider->directMove = settings.sliderDirectMove != 0;
+        if (item && item->zeroText)
+            slider->zeroText = item->zeroText;
+    }
+    if (!item)
+        return;
+    valueCount = int32_t(item->values.size());
+    applyRange();
+    shown = shownIndexFor(settings.sectionViewMode, valueCount, settings.sectionState().shownIndex);
+    reload();
+}
+
+EffectItemNumberControl::~EffectItemNumberControl()
+{
+    end.reset();
+    start.reset();
+    header.reset();
+}
+
+bool EffectItemNumberControl::twoSliders(int32_t viewMode, int32_t count)
+{
+    return (viewMode == 2 && count >= 2) || (viewMode == 1 && count == 2);
+}
+
+int32_t EffectItemNumberControl::shownIndexFor(int32_t viewMode, int32_t count, int32_t windowIndex)
+{
+    const int32_t last = std::max(0, twoSliders(viewMode, count) ? count - 2 : count - 1);
+    return std::min(last, windowIndex);
+}
+
+bool EffectItemNumberControl::isTwo() const { return twoSliders(settings.sectionViewMode, valueCount); }
+
+void EffectItemNumberControl::applyRange()
+{
+    const double d = item->denominator;
+    const double step = stepOverride > 0 ? stepOverride : 1.0 / d;
+    for (auto* slider : {start.get(), end.get()}) {
+        const bool lastValue = slider == end.get();
+        auto shownValue = [&](int32_t units) {
+            return toShown ? toShown(units / d, lastValue) : units / d;
+        };
+        slider->setRange(shownValue(item->defaultValue), shownValue(item->minimum), shownValue(item->maximum), step);
+    }
+}
+
+void EffectItemNumberControl::setValueConversion(Conversion shownOf, Conversion storedOf, double step)
+{
+    toShown = std::move(shownOf);
+    toStored = std::move(storedOf);
+    stepOverride = step;
+    if (item) {
+        applyRange();
+        reload();
+    }
+}
+
+void EffectItemNumberControl::reload()
+{
+    if (!item)
+        return;
+    if (item->values.empty()) {
+        // Nothing to show: the slider stays, disabled, rather than the row failing.
+        start->enabled = false;
+        end->enabled = false;
+        return;
+    }
+    const double d = item->denominator;
+    const int32_t i = item->clampValueIndex(shown);
+    const bool first = shown == 0, last = shown + 1 == valueCount;
+    start->leftMark = first;
+    start->rightMark = last;
+    start->setValue(toShown ? toShown(item->values[size_t(i)] / d, last && !first) : item->values[size_t(i)] / d);
+    if (isTwo()) {
+        const int32_t j = item->clampValueIndex(shown + 1);
+        const bool endLast = shown + 2 == valueCount;
+        end->leftMark = false;
+        end->rightMark = endLast;
+        end->setValue(toShown ? toShown(item->values[size_t(j)] / d, endLast) : item->values[size_t(j)] / d);
+    }
+}
+
+void EffectItemNumberControl::refresh()
+{
+    if (!item)
+        return;
+    const int32_t index = shownIndexFor(settings.sectionViewMode, valueCount, settings.sectionState().shownIndex);
+    if (index == shown)
+        return;
+    shown = index;
+    reload();
+    start->draw();
+    if (end->visible)
+        end->draw();
+}
+
+void EffectItemNumberControl::layout()
+{
+    const int32_t x = margin + labelWidth + margin;
+    if (isTwo()) {
+        const int32_t avail = fullRect.width - 3 * margin - labelWidth;
+        const int32_t w = std::max(1, avail / 2 - 1);
+        start->setAnchors(x, 0, w, -2);
+        end->setAnchors(-margin - w, 0, w, -2);
+        end->visible = true;
+    } else {
+        start->setAnchors(x, 0, -margin, -2);
+        end->setAnchors(0, 0, 0, 0);
+        end->visible = false;
+    }
+    EffectItemBaseControl::layout();
+}
+
+void EffectItemNumberControl::beginInteraction() { beginGesture(); }
+
+void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, int32_t offset)
+{
+    if (!item || item->values.empty())
+        return;
+    const int32_t index = std::clamp(shown + offset, 0, valueCount - 1);
+    const bool last = index + 1 == valueCount && index != 0;
+    const double x = toStored ? toStored(slider.getValue(), last) : slider.getValue();
+    Edit::UpdateSection section;
+    beginChange(section);
+    item->setValue(index, x);
+    Effect::EffectBase::notifyItemChanged(section, target().get(), *effect, *item);
+    // Other objects follow only while their item moves the same way with as many values.
+    const Effect::EffectItemNumber& own = *item;
+    writeSelected(
+        own,
+        [&own](const Effect::EffectItem& other) {
+            auto* j = dynamic_cast<const Effect::EffectItemNumber*>(&other);
+            return j && j->movement == own.movement && j->values.size() == own.values.size();
+        },
+        [index, x](Effect::EffectItem& other) { static_cast<Effect::EffectItemNumber&>(other).setValue(index, x); },
+        false);
+}
+
+void EffectItemNumberControl::endInteraction() { endGesture(); }
+
+} // namespace Component

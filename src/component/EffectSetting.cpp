@@ -1,0 +1,200 @@
+#include "component/EffectSetting.h"
+
+#include <algorithm>
+
+#include "component/EffectItemBaseControl.h"
+#include "component/PopupEntries.h"
+#include "component/SettingComponent.h"
+#include "control/ControlDraw.h"
+#include "edit/EditCommand.h"
+#include "edit/EditService.h"
+#include "edit/EffectManager.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+#include "effect/SafeName.h"
+#include "system/Exception.h"
+#include "system/ExceptionBox.h"
+#include "system/Text.h"
+#include "undo/UndoService.h"
+#include "system/Log.h"
+#include "window/StyleBrushTable.h"
+
+namespace Component {
+
+EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContainer& container,
+    std::shared_ptr<Effect::EffectBase> effect, std::shared_ptr<Effect::EffectBase> companion)
+    : WindowControlRenderTarget(container, 0, 0, 0, EffectItemBaseControl::rowHeight()), settings(settings),
+      effect(std::move(effect)), companion(std::move(companion)), header(EffectItemBaseControl::rowHeight()),
+      rows(std::make_unique<Window::ControlContainer>(container.owner, &fullRect, depth))
+{
+    acceptsContextMenu = true;
+    rows->clipRect = &visibleRect;
+    enableCheck = std::make_unique<Control::CheckButtonControl>(*rows, 4, 3, header - 6, header - 6);
+    enableCheck->checked = !this->effect->disabled;
+    enableCheck->setOnChange([this](Control::ButtonControl& b) {
+        const bool on = static_cast<Control::CheckButtonControl&>(b).checked;
+        Edit::EditCommand::setEnableEffect(this->settings.target(), this->effect, on);
+    });
+    buildRows();
+}
+
+EffectSetting::~EffectSetting()
+{
+    controls.clear();
+    enableCheck.reset();
+    rows.reset();
+}
+
+void EffectSetting::buildRows()
+{
+    controls.clear();
+    if (folded)
+        return;
+    // The effect decides which of its items show before the rows are made, and reaches the
+    // rows once they are; unfolding builds them again, so it runs both each time. The
+    // output's rows (position, size) come before the input's own.
+    for (const auto* e : {&companion, &effect}) {
+        if (!*e)
+            continue;
+        (*e)->updateItemStates();
+        for (Effect::EffectItem* item : (*e)->items) {
+            auto control = item->createControl(this, *e);
+            if (control)
+                controls.push_back(std::move(control));
+        }
+    }
+    for (const auto* e : {&effect, &companion})
+        if (*e)
+            (*e)->setupSettingControls(*this);
+}
+
+EffectItemBaseControl* EffectSetting::findItemControl(const Effect::EffectItem* item) const
+{
+    for (const auto& c : controls)
+        if (c->getItem() == item)
+            return c.get();
+    return nullptr;
+}
+
+void EffectSetting::reloadState()
+{
+    enableCheck->checked = !effect->disabled;
+    for (const auto& c : controls)
+        c->reload();
+}
+
+void EffectSetting::toggleFold()
+{
+    folded = !folded;
+    buildRows();
+    settings.layoutBlocks();
+    settings.resize();
+    settings.draw();
+}
+
+void EffectSetting::resize() { rows->updateLayout(); }
+
+void EffectSetting::draw()
+{
+    {
+        Control::ControlScope scope(*this);
+        if (scope.empty())
+            return;
+        fillRectangle(0, 0, fullRect.width, fullRect.height, brush(Window::StyleBrushTable::kBackground));
+        if (settings.highlightedEffect == effect.get())
+            fillRectangle(2, 2, fullRect.width - 2, header - 2, brush(Window::StyleBrushTable::kGroupingSelect));
+        else
+            fillRectangle(0, 0, fullRect.width, header, brush(Window::StyleBrushTable::kGrouping));
+        std::u16string title = effect->getDisplayName();
+        if (companion)
+            title += u" [" + companion->getDisplayName() + u"]";
+        const auto& font = Control::styleFont(Resource::ResourceService::kFontControl);
+        Control::MeasuredText text(font, title);
+        text.draw(*this, header + 2, (header - text.height) / 2, brush(Window::StyleBrushTable::kText));
+    }
+    for (Window::WindowControl* c : std::vector<Window::WindowControl*>(rows->children))
+        c->draw();
+}
+
+void EffectSetting::onContextMenu(int32_t, int32_t) { showPopup(contextMenu()); }
+
+std::vector<Window::MenuEntry> EffectSetting::contextMenu()
+{
+    std::vector<Window::MenuEntry> entries;
+    const Edit::ObjectRef object = settings.target();
+    if (!object)
+        return entries;
+    auto item = [](const char16_t* text, std::function<void()> action, bool enabled = true) {
+        Window::MenuEntry e;
+        e.text = text;
+        e.action = std::move(action);
+        e.enabled = enabled;
+        return e;
+    };
+    const bool first = !settings.blockList().empty() && settings.blockList().front().get() == this;
+    entries.push_back(item(u"フィルタ効果を削除",
+        [object, e = effect] { Edit::EditCommand::removeEffect(object, e); }, !first));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(item(u"設定を初期化", [this] { setDefaultSetting(); }));
+    Window::MenuEntry save = item(u"設定を保存", {});
+    save.submenu.push_back(item(u"現在の設定を初期値にする", [this] { saveDefaults(false); }));
+    save.submenu.push_back(item(u"初期値を標準に戻す", [this] { saveDefaults(true); }));
+    entries.push_back(std::move(save));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(item(folded ? u"展開" : u"折りたたみ", [this] { toggleFold(); }));
+    entries.push_back(Window::MenuEntry::line());
+    settings.addWindowMenu(entries);
+    return entries;
+}
+
+void EffectSetting::setDefaultSetting()
+{
+    const Edit::ObjectRef object = settings.target();
+    auto* effects = Effect::EffectService::get();
+    if (!object || !effects)
+        return;
+    System::Log::info("Component::EffectSetting::setDefaultSetting", "initialize effect [%s]",
+        System::WideToUtf8(effect->name).c_str());
+    Edit::UpdateSection section;
+    Edit::EditService::get()->beginEdit(section);
+    section.refreshAllSettings();
+    section.objectChanged = true;
+    section.changedObject = object;
+    section.openUndoStep();
+    for (const auto& e : {effect, companion}) {
+        if (!e)
+            continue;
+        if (auto* undo = Undo::UndoService::get())
+            undo->addEffectUpdate(e);
+        e->setItemData(*effects->findEffect(e->name).getDefaultInstance());
+        Edit::EffectManager::setSectionCount(*e, object->sectionCount());
+    }
+}
+
+void EffectSetting::saveDefaults(bool reset)
+{
+    auto* effects = Effect::EffectService::get();
+    if (!effects)
+        return;
+    for (const auto& e : {effect, companion}) {
+        if (!e)
+            continue;
+        try {
+            // Default files are named after the effect; a name that could leave the folder
+            // of defaults is refused rather than written or deleted.
+            if (!Effect::SafeName::isFileName(e->name))
+                throw System::Exception::make(reset ? "Effect::EffectDefine::resetDefaultInstance"
+                                                    : "Effect::EffectDefine::saveDefaultInstance",
+                    "invalid name.", System::WideToUtf8(e->name).c_str());
+            auto& define = effects->findEffect(e->name);
+            if (reset)
+                define.resetDefaultInstance(*e);
+            else
+                define.saveDefaultInstance(*e);
+        } catch (const std::exception& error) {
+            System::showExceptionBox(error.what());
+        }
+    }
+}
+
+} // namespace Component

@@ -1,0 +1,57 @@
+#pragma once
+// One block of the settings pane: a header row with the effect's name and its enable check,
+// and below it a row per shown item of the effect (an input effect's block also holds the
+// rows of the output effect that follows it). The block owns its rows and rebuilds them
+// when it unfolds.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "control/CheckButtonControl.h"
+#include "effect/EffectBase.h"
+#include "window/WindowClient.h"
+#include "window/WindowControl.h"
+
+namespace Component {
+
+class EffectItemBaseControl;
+class SettingComponent;
+
+class EffectSetting : public Window::WindowControlRenderTarget {
+public:
+    EffectSetting(SettingComponent& settings, Window::ControlContainer& container,
+        std::shared_ptr<Effect::EffectBase> effect, std::shared_ptr<Effect::EffectBase> companion);
+    ~EffectSetting() override;
+
+    void draw() override;
+    void resize() override;
+    void onContextMenu(int32_t x, int32_t y) override;
+    std::vector<Window::MenuEntry> contextMenu();
+
+    // Builds the rows again; the effect then sets its item states and reaches its rows.
+    void buildRows();
+    EffectItemBaseControl* findItemControl(const Effect::EffectItem* item) const;
+    Window::ControlContainer& rowContainer() { return *rows; }
+    // Sets the checks from the effect's marks and asks every row to copy its item's value.
+    void reloadState();
+    void toggleFold();
+    // Every item back to the effect's defaults, one undo step.
+    void setDefaultSetting();
+    // The current values become the effect's defaults, or the defaults go back to the
+    // built-in ones (reset).
+    void saveDefaults(bool reset);
+
+    int32_t headerHeight() const { return header; }
+
+    SettingComponent& settings;
+    std::shared_ptr<Effect::EffectBase> effect, companion;
+    std::vector<std::shared_ptr<EffectItemBaseControl>> controls;
+    bool folded = false;
+
+private:
+    int32_t header;
+    std::unique_ptr<Window::ControlContainer> rows;
+    std::unique_ptr<Control::CheckButtonControl> enableCheck;
+};
+
+} // namespace Component

@@ -1,0 +1,285 @@
+#include "component/SettingHeader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "component/PopupEntries.h"
+#include "component/SettingComponent.h"
+#include "control/ControlDraw.h"
+#include "control/IconShapes.h"
+#include "edit/EditCommand.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "effect/AliasDefine.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+#include "system/StyleMetrics.h"
+#include "system/Text.h"
+#include "window/Menu.h"
+#include "window/StyleBrushTable.h"
+#include "window/WindowMouseService.h"
+
+namespace Component {
+
+namespace {
+
+// Style colours the gauge uses beyond the named ones of the brush table.
+constexpr size_t kObjectVideo = 35;
+constexpr size_t kObjectVideoSelect = 36;
+constexpr size_t kObjectSection = 49;
+constexpr size_t kFrameCursor = 54;
+
+Edit::Scene* scene()
+{
+    auto* edit = Edit::EditService::get();
+    return edit ? edit->getCurrentScene().get() : nullptr;
+}
+
+} // namespace
+
+SettingHeaderGaugeControl::SettingHeaderGaugeControl(Window::WindowControl& parent, SettingComponent& settings)
+    : WindowControlRenderTarget(parent, 0, 0, 0, 0), settings(settings)
+{
+    resize();
+}
+
+void SettingHeaderGaugeControl::resize()
+{
+    const double h = fullRect.height;
+    bandHeight = int32_t(std::lround(h * 0.125)) + 2;
+    margin = int32_t(std::lround(h * 0.25));
+    textOffset = int32_t(std::lround(h / 4.5));
+}
+
+void SettingHeaderGaugeControl::measure()
+{
+    const auto& font = Control::styleFont(Resource::ResourceService::kFontControl);
+    trackWidth = std::max(0, fullRect.width - 2 * margin);
+    trackBottom = std::max(0, fullRect.height - textOffset - int32_t(std::ceil(font.getHeight())));
+}
+
+int32_t SettingHeaderGaugeControl::keyPointFrame(int32_t k) const
+{
+    if (!object || k <= 0)
+        return object ? object->start : 0;
+    const int32_t n = int32_t(object->sections.size());
+    return k <= n ? object->start + object->sections[size_t(k) - 1] : object->end + 1;
+}
+
+int32_t SettingHeaderGaugeControl::xOfFrame(int32_t frame) const
+{
+    const int32_t offset = frame - viewStart;
+    if (offset < 0 || offset >= viewLength)
+        return -1;
+    if (trackWidth < 2 || viewLength < 2)
+        return 0;
+    return int32_t(int64_t(offset) * (trackWidth - 1) / (viewLength - 1));
+}
+
+int32_t SettingHeaderGaugeControl::frameAtX(int32_t x) const
+{
+    if (trackWidth < 2 || viewLength < 2)
+        return viewStart;
+    return viewStart + int32_t((int64_t(x - margin) * (viewLength - 1) + trackWidth / 2) / (trackWidth - 1));
+}
+
+std::u16string SettingHeaderGaugeControl::clock(double seconds)
+{
+    const double t = std::abs(seconds);
+    const int64_t whole = int64_t(t);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%02d:%02d.%02d", seconds < 0 ? "-" : "", int(whole / 60), int(whole % 60),
+        int(int64_t(t * 100) % 100));
+    return System::Utf8ToWide(text);
+}
+
+std::u16string SettingHeaderGaugeControl::timeText(int32_t frame, int32_t start, int32_t length, int32_t rate,
+    int32_t scale)
+{
+    if (rate <= 0)
+        return u"--:--.-- / --:--.--";
+    const double unit = double(scale) / rate;
+    return clock((frame - start) * unit) + u" / " + clock(length * unit);
+}
+
+void SettingHeaderGaugeControl::draw()
+{
+    Control::ControlScope scope(*this);
+    if (scope.empty())
+        return;
+    using B = Window::StyleBrushTable;
+    fillRectangle(0, 0, fullRect.width, fullRect.height, brush(B::kGrouping));
+    measure();
+    const int32_t w = trackWidth, t = bandHeight, b = trackBottom;
+    if (w == 0)
+        return;
+    const int32_t ox = margin, oy = textOffset;
+    fillRectangle(ox, oy, ox + w, oy + t, brush(B::kBackground));
+    fillRectangle(ox, oy + t, ox + w, oy + b, brush(kObjectVideo));
+    const auto& font = Control::styleFont(Resource::ResourceService::kFontControl);
+    auto endLines = [&] {
+        fillRectangle(ox, oy, ox + 1, oy + b, brush(B::kBorder));
+        fillRectangle(ox + w - 1, oy, ox + w, oy + b, brush(B::kBorder));
+    };
+    auto rightText = [&](const std::u16string& text, const Platform::Brush& colour) {
+        Control::MeasuredText m(font, text);
+        m.draw(*this, ox + w - 1 - m.width, oy + b - 1, colour);
+    };
+    if (!object) {
+        endLines();
+        rightText(u"--:--.-- / --:--.--", brush(B::kTextDisable));
+        return;
+    }
+    const int32_t n = int32_t(object->sections.size());
+    const auto& state = settings.sectionState();
+    if (settings.sectionViewMode == 2 && n >= 1 && state.shownIndex >= 0) {
+        const int32_t i = state.shownIndex;
+        const int32_t x1 = std::max(0, xOfFrame(keyPointFrame(i)));
+        const int32_t x2 = i >= n ? w - 1 : xOfFrame(keyPointFrame(i + 1));
+        fillRectangle(ox + x1, oy + t, ox + std::max(x1, x2), oy + b, brush(kObjectVideoSelect));
+    }
+    endLines();
+    int32_t previous = -2;
+    for (int32_t k = 1; k <= n; ++k) {
+        const int32_t x = xOfFrame(keyPointFrame(k));
+        if (x == previous)
+            continue;
+        previous = x;
+        fillRectangle(ox + x, oy + t, ox + x + 1, oy + b, brush(B::kBorder));
+        fillRectangle(ox + x - 1, oy + t / 2 - 2, ox + x + 2, oy + t / 2 + 1, brush(B::kBorder));
+    }
+    auto triangle = [&](int32_t k) {
+        const int32_t x = k < n + 1 ? xOfFrame(keyPointFrame(k)) : w - 1;
+        if (x < 0)
+            return;
+        const float fx = float(ox + x), fy = float(oy);
+        fillPath({Platform::DrawPoint{fx - float(t) + 2, fy + 1}, Platform::DrawPoint{fx + float(t) - 1, fy + 1},
+                     Platform::DrawPoint{fx + 0.5f, fy + float(t)}},
+            brush(kObjectSection));
+    };
+    triangle(state.shownIndex);
+    if (settings.sectionViewMode == 2)
+        triangle(state.shownIndex + 1);
+    auto* s = scene();
+    const int32_t rate = s ? s->videoRate : 0, scale = s ? s->videoScale : 1;
+    const double unit = rate > 0 ? double(scale) / rate : 0;
+    const std::u16string length = u" " + clock(viewLength * unit);
+    Control::MeasuredText lengthText(font, length);
+    lengthText.draw(*this, ox + w - 1 - lengthText.width, oy + b - 1, brush(B::kText));
+    const bool inside = currentFrame >= object->start && currentFrame <= object->end;
+    Control::MeasuredText now(font, clock((currentFrame - viewStart) * unit) + u" /");
+    now.draw(*this, ox + w - 1 - lengthText.width - now.width, oy + b - 1,
+        brush(inside ? B::kText : B::kTextDisable));
+    if (const int32_t x = xOfFrame(currentFrame); x >= 0)
+        fillRectangle(ox + x, oy, ox + x + 1, oy + b, brush(kFrameCursor));
+}
+
+void SettingHeaderGaugeControl::moveTo(int32_t x)
+{
+    if (!object)
+        return;
+    measure();
+    if (trackWidth < 2 || viewLength < 2)
+        return;
+    const int32_t frame = std::clamp(frameAtX(x), object->start, object->end);
+    Edit::EditService::get()->setCurrentFrame(frame);
+}
+
+void SettingHeaderGaugeControl::onLButtonDown(int32_t x, int32_t y)
+{
+    pressX = x;
+    mouseService->beginDrag(x, y, Platform::CursorShape::Arrow);
+    moveTo(x - fullRect.x);
+}
+
+void SettingHeaderGaugeControl::onMouseDrag(int32_t dx, int32_t) { moveTo(pressX + dx - fullRect.x); }
+
+SettingHeader::SettingHeader(Window::ControlContainer& container, SettingComponent& settings, int32_t height)
+    : WindowControlRenderTarget(container, 0, 0, -(Setting::scrollBarSize > 0 ? Setting::scrollBarSize : 20), height),
+      settings(settings)
+{
+    acceptsWheelEvents = true;
+    const int32_t h = height, d = h / 4;
+    gaugeControl = std::make_unique<SettingHeaderGaugeControl>(*this, settings);
+    gaugeControl->setAnchors(0, 0, 3 * d / 2 - h, 0);
+    buttonArea = std::make_unique<Control::LayoutControl>(*this, 3 * d / 2 - h, d, 0, -d);
+    addButton = std::make_unique<Control::IconButtonControl>(*buttonArea, 0, 0, h - 2 * d, 0);
+    addButton->glyph = &Control::IconShapes::kPlus;
+    addButton->toolTip = u"フィルタ効果を追加";
+    addButton->enabled = false;
+    addButton->action = [this](Control::ButtonControl&) { showPopup(filterMenu()); };
+}
+
+SettingHeader::~SettingHeader()
+{
+    addButton.reset();
+    buttonArea.reset();
+    gaugeControl.reset();
+}
+
+std::vector<Window::MenuEntry> SettingHeader::filterMenu() const
+{
+    std::vector<Window::MenuEntry> entries;
+    const Edit::ObjectRef object = settings.target();
+    auto* effects = Effect::EffectService::get();
+    if (!object || !effects || object->effects.empty())
+        return entries;
+    const auto& first = *object->effects.front();
+    for (Effect::EffectMenuDefine* define : effects->getEffectList(201, first.media, first.objectKind)) {
+        if (define->isHidden())
+            continue;
+        Window::MenuEntry e;
+        e.text = Window::menuLiteral(define->getLabel());
+        if (define->getType() == Effect::EffectMenuDefine::kEffectAlias) {
+            const std::u16string path = static_cast<Effect::AliasDefine*>(define)->getFilePath();
+            e.action = [object, path] { Edit::EditCommand::loadEffectAlias(object, path, {}, false); };
+        } else {
+            auto* effectDefine = dynamic_cast<const Effect::EffectDefine*>(define);
+            e.action = [object, effectDefine] { Edit::EditCommand::setEffect(object, effectDefine, {}, false); };
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+void SettingHeader::update()
+{
+    const Edit::ObjectRef& target = settings.target();
+    auto& g = *gaugeControl;
+    g.object = target.get();
+    g.viewStart = target ? target->start : 0;
+    g.viewLength = target ? target->end - target->start + 1 : 0;
+    if (auto* s = scene())
+        g.currentFrame = s->cursorFrame;
+    g.draw();
+    if (addButton->enabled != bool(target)) {
+        addButton->enabled = bool(target);
+        addButton->draw();
+    }
+}
+
+void SettingHeader::draw()
+{
+    {
+        Control::ControlScope scope(*this);
+        if (scope.empty())
+            return;
+        fillRectangle(0, 0, fullRect.width, fullRect.height, brush(Window::StyleBrushTable::kGrouping));
+    }
+    gaugeControl->draw();
+    addButton->draw();
+}
+
+void SettingHeader::onMouseWheel(int32_t, int32_t, int16_t delta)
+{
+    const Edit::ObjectRef& target = settings.target();
+    auto* s = scene();
+    if (!target || !s)
+        return;
+    const int32_t next = std::clamp(s->cursorFrame + (delta <= 0 ? 1 : -1), target->start, target->end);
+    if (next != s->cursorFrame)
+        Edit::EditService::get()->setCurrentFrame(next);
+}
+
+} // namespace Component
