@@ -13,7 +13,6 @@
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
 #include "component/EditComponent.h"
-#include "component/InterimShortcuts.h"
 #include "edit/EditService.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
@@ -209,7 +208,6 @@ void runServices(const std::function<void()>& afterStartup)
         explorers.panes.push_back(std::make_unique<Component::ExplorerComponent>(i));
     auto logComponent = std::make_unique<Component::LogComponent>();
     auto menus = std::make_unique<Menu::MenuSet>();
-    Component::registerInterimShortcuts();
 
     moduleService->saveTrustList();
     windowService->updateLayout();
