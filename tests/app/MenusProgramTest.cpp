@@ -1,0 +1,200 @@
+// The Edit, Display, Setting and Etc menus through the real program in automation mode: the
+// steps choose items, press keys and list menus; the answers fill the dialogs by their titles.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/ProgramRun.h"
+
+namespace fs = std::filesystem;
+using TestSupport::ProgramRun;
+
+namespace {
+
+// A 64 x 48, 30 fps scene with one figure on frames 0 to 99 of layer 0.
+const std::string kProject = "[project]\r\nversion=2001900\r\nfile=\r\ndisplay.scene=0\r\n"
+                             "[scene.0]\r\nscene=0\r\nvideo.width=64\r\nvideo.height=48\r\nvideo.rate=30\r\n"
+                             "video.scale=1\r\naudio.rate=48000\r\ncursor.frame=0\r\n"
+                             "[0]\r\nlayer=0\r\nframe=0,99\r\n[0.0]\r\neffect.name=図形\r\n[0.1]\r\neffect.name=標準描画\r\n";
+
+std::string runWith(ProgramRun& program, const fs::path& data, const std::string& answers, const std::string& ini,
+    const fs::path& project = {})
+{
+    program.writeFile(data / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n" + ini);
+    program.writeFile(program.root / "answers.json", answers);
+    program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((program.root / "answers.json").string()));
+    program.start(project.empty() ? QStringList{} : QStringList{QString::fromStdString(project.string())});
+    EXPECT_TRUE(program.waitForExit(120000)) << program.standardError();
+    EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+    return program.allLogText(data / "Log");
+}
+
+std::string runWith(ProgramRun& program, const std::string& answers, const std::string& ini = {},
+    const fs::path& project = {})
+{
+    return runWith(program, program.dataFolder(), answers, ini, project);
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string saveAs(const fs::path& path)
+{
+    return R"({"menu": ["ファイル", "プロジェクトを別名で保存"]}, {"dialog": "save", "path": ")" + path.string() + R"("},)";
+}
+
+} // namespace
+
+TEST(MenusProgram, EditMenuGreysWithoutTargetsAndItsKeysMoveDeleteUndoAndRedo)
+{
+    ProgramRun program;
+    const fs::path project = program.root / "p.tvp2";
+    program.writeFile(project, kProject);
+    const fs::path moved = program.root / "moved.tvp2", deleted = program.root / "deleted.tvp2",
+                   restored = program.root / "restored.tvp2", redone = program.root / "redone.tvp2";
+    const std::string log = runWith(program, R"([
+        {"show": ["編集"]},
+        {"menu": ["編集", "元に戻す"]},
+        {"key": "PgDown"},
+        )" + saveAs(moved) + R"(
+        {"key": "Home"},
+        {"key": "Tab"},
+        {"key": "Delete"},
+        )" + saveAs(deleted) + R"(
+        {"key": "Ctrl+Z"},
+        )" + saveAs(restored) + R"(
+        {"key": "Ctrl+Shift+Z"},
+        )" + saveAs(redone) + R"(
+        {"show": ["編集", "移動"]}
+    ])", "", project);
+    EXPECT_TRUE(has(log, "automation menu [編集]\n移動\n-\nオブジェクトを切り取り\tCtrl+X (greyed)\n"
+                         "オブジェクトをコピー\tCtrl+C (greyed)\nオブジェクトを貼り付け\tCtrl+V (greyed)\n"
+                         "オブジェクトを削除\tDelete (greyed)\nオブジェクトを複製\tCtrl+D (greyed)\n")) << log;
+    for (const char* greyed : {"オブジェクトを左側に詰める (greyed)", "オブジェクトを切り取りして詰める\tCtrl+Shift+X (greyed)",
+             "オブジェクトを切り出し\tCtrl+T (greyed)", "オブジェクトの長さを変更 (greyed)",
+             "オブジェクトの表示・非表示 (greyed)"})
+        EXPECT_TRUE(has(log, std::string("\n") + greyed + "\n")) << greyed << log;
+    // Nothing to undo yet (the log line of the whole menu is cut before its end).
+    EXPECT_TRUE(has(log, "automation menu disabled [編集>元に戻す]")) << log;
+    EXPECT_TRUE(has(log, "\nカスタムフレーム次移動A\tPageDown\n")) << log;
+    EXPECT_TRUE(has(program.readFile(moved), "cursor.frame=5\r\n")) << program.readFile(moved);
+    EXPECT_FALSE(has(program.readFile(deleted), "[0.0]"));
+    EXPECT_TRUE(has(program.readFile(restored), "[0.0]\r\neffect.name=図形"));
+    EXPECT_FALSE(has(program.readFile(redone), "[0.0]"));
+}
+
+TEST(MenusProgram, CustomMovesInSecondsFollowTheSceneRate)
+{
+    ProgramRun program;
+    const fs::path project = program.root / "p.tvp2";
+    program.writeFile(project, kProject);
+    const fs::path moved = program.root / "moved.tvp2";
+    // "1.5f" does not move; "1.5" seconds at 30 fps is 45 frames; letters do nothing.
+    runWith(program, R"([
+        {"key": "PgDown"},
+        {"key": "PgDown"},
+        {"key": "PgUp"},
+        )" + saveAs(moved) + R"(
+        {"show": ["編集"]}
+    ])", "[Edit]\r\nCustomMoveFrameA=1.5\r\n", project);
+    EXPECT_TRUE(has(program.readFile(moved), "cursor.frame=45\r\n")) << program.readFile(moved);
+}
+
+TEST(MenusProgram, DisplayMenuSkipsZoomEntriesThatAreNoIntegersAndSwitchesTheXyGrid)
+{
+    ProgramRun program;
+    program.writeFile(program.dataFolder() / "system.conf", "[Config]\r\nPreviewZoom=0,abc,50,-5,100\r\n");
+    const std::string log = runWith(program, R"([
+        {"show": ["表示", "プレビュー編集の拡大表示"]},
+        {"menu": ["表示", "グリッド(XY軸)の表示"]},
+        {"show": ["表示"]}
+    ])");
+    EXPECT_TRUE(has(log, "[WARN] [Menu::DisplayMenu] PreviewZoom entry is no integer, skipped: abc")) << log;
+    EXPECT_TRUE(has(log, "automation menu [表示>プレビュー編集の拡大表示]\nWindowSize\n50%\n100%\n-\nズームイン\t+ (NumPad)\n"))
+        << log;
+    EXPECT_TRUE(has(log, "set xy grid enable=1")) << log;
+    EXPECT_TRUE(has(log, "\nグリッド(XY軸)の表示 (checked)\n")) << log;
+    EXPECT_TRUE(has(log, "automation menu [表示]\nレイヤー編集 (checked)\n")) << log;
+}
+
+TEST(MenusProgram, EtcMenuOpensFoldersAsOneArgumentOfXdgOpenAndShowsTheVersion)
+{
+    ProgramRun program(false);
+    // A per-user data folder whose path a shell would split or run.
+    const fs::path xdg = program.root / "x y'\"$(touch pwned)";
+    const fs::path data = xdg / "tarvok2";
+    fs::create_directories(data / "Script");
+    program.environment.insert("XDG_DATA_HOME", QString::fromStdString(xdg.string()));
+    const fs::path bin = program.root / "bin", record = program.root / "opened.txt";
+    program.writeFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + record.string() + "'\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    program.environment.insert("PATH", QString::fromStdString(bin.string()) + ":" + program.environment.value("PATH"));
+    const std::string log = runWith(program, data, R"([
+        {"menu": ["その他", "アプリケーションデータ", "スクリプトフォルダ"]},
+        {"menu": ["その他", "アプリケーションデータ", "図形ファイルフォルダ"]},
+        {"menu": ["その他", "Webサイト", "Tarvok Plenar2 Webページ"]},
+        {"menu": ["その他", "バージョン情報"]}
+    ])", "");
+    std::string opened;
+    for (int i = 0; i < 100 && opened.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fs::exists(record))
+            opened = program.readFile(record);
+    }
+    EXPECT_EQ(opened, "1|" + (data / "Script").string() + "\n1|" + (data / "Figure").string() + "\n");
+    EXPECT_FALSE(fs::exists(program.root / "pwned"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+    // No https address in the installation's settings: nothing opens.
+    EXPECT_TRUE(has(log, "[WARN] [Menu::EtcMenu] web page address is not an https address")) << log;
+    EXPECT_TRUE(has(log, "Tarvok Plenar2 2.0beta19")) << log;
+}
+
+TEST(MenusProgram, BackupDialogRefusesZeroAndALowerMaximumDeletesTheOldestAtOnce)
+{
+    ProgramRun program;
+    std::vector<fs::path> backups;
+    for (int i = 1; i <= 8; ++i) {
+        backups.push_back(program.dataFolder() / "Backup" / ("AutoBackup_2026-12-0" + std::to_string(i) + "_10-00-00-000.tvp2"));
+        program.writeFile(backups.back(), kProject);
+    }
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "バックアップ履歴の設定"]},
+        {"dialog": "バックアップ履歴の設定", "rows": {"バックアップファイルの最大数": "0"}},
+        {"dialog": "バックアップ履歴の設定", "rows": {"バックアップファイルの最大数": "5"}}
+    ])");
+    EXPECT_TRUE(has(log, "automation refused [バックアップ履歴の設定] 値が不正です (1 - 100)")) << log;
+    for (size_t i = 0; i < backups.size(); ++i)
+        EXPECT_EQ(fs::exists(backups[i]), i >= 3) << backups[i];
+    EXPECT_TRUE(has(program.readFile(program.dataFolder() / "tarvok2.ini"), "AutoBackupFileMax=5\r\n"));
+}
+
+TEST(MenusProgram, LanguageSwitchRebuildsTheMenusAndDefaultRestoresThem)
+{
+    ProgramRun program;
+    const fs::path project = program.root / "p.tvp2";
+    program.writeFile(project, kProject);
+    program.writeFile(program.dataFolder() / "Language" / "en.tvl2",
+        "[Menu]\r\nファイル=File\r\nプロジェクトを保存=Save project\r\n");
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "言語の設定"]},
+        {"dialog": "言語の設定", "rows": {"言語": "en"}},
+        {"show": ["File"]},
+        {"menu": ["File", "Save project"]}
+    ])", "", project);
+    EXPECT_TRUE(has(log, "automation menu [File]\n")) << log;
+    EXPECT_TRUE(has(log, "\nSave project\tCtrl+S\n")) << log;
+    EXPECT_TRUE(has(log, "\nプロジェクトを開く\tCtrl+O\n")) << log;
+    EXPECT_TRUE(has(log, "save project file : " + project.string())) << log;
+    EXPECT_TRUE(has(program.readFile(program.dataFolder() / "tarvok2.ini"), "[Translate]\r\nLanguage=en\r\n"));
+
+    ProgramRun again;
+    again.writeFile(again.dataFolder() / "Language" / "en.tvl2", "[Menu]\r\nファイル=File\r\n");
+    const std::string back = runWith(again, R"([
+        {"menu": ["設定", "言語の設定"]},
+        {"dialog": "言語の設定", "rows": {"言語": "Default"}},
+        {"show": ["ファイル"]}
+    ])", "[Translate]\r\nLanguage=en\r\n");
+    EXPECT_TRUE(has(back, "automation menu [ファイル]\n")) << back;
+}
