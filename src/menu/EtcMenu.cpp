@@ -1,6 +1,11 @@
 #include "menu/EtcMenu.h"
 
+#include "dialog/ListViewDialog.h"
 #include "dialog/MessageBox.h"
+#include "plugin/CommonPluginService.h"
+#include "plugin/FilterPluginService.h"
+#include "plugin/InputService.h"
+#include "plugin/OutputService.h"
 #include "platform/os/Spawn.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
@@ -8,6 +13,7 @@
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/Text.h"
+#include "system/TranslateService.h"
 
 namespace Menu {
 namespace {
@@ -84,8 +90,32 @@ bool EtcMenu::openWebPage()
     return true;
 }
 
+void EtcMenu::showPluginInformation()
+{
+    Dialog::ListViewDialog dialog;
+    dialog.title = u"プラグイン情報";
+    dialog.addColumn(u"プラグイン", 550);
+    dialog.addColumn(u"種別", 150);
+    auto addKind = [&dialog](const auto& plugins, const char16_t* kind, auto information) {
+        for (const auto& plugin : plugins)
+            if (const std::u16string& text = information(*plugin); !text.empty())
+                dialog.addRow({text, Dialog::dialogText(kind)});
+    };
+    if (auto* input = Plugin::InputService::get())
+        addKind(input->getPluginList(), u"入力プラグイン", [](const auto& p) -> const std::u16string& { return p.getInformation(); });
+    if (auto* output = Plugin::OutputService::get())
+        addKind(output->getPlugins(), u"出力プラグイン", [](const auto& p) -> const std::u16string& { return p.getInformation(); });
+    if (auto* filters = Plugin::FilterPluginService::get())
+        addKind(filters->getPlugins(), u"フィルタプラグイン", [](const auto& p) -> const std::u16string& { return p.getInformation(); });
+    if (auto* general = Plugin::CommonPluginService::get())
+        addKind(general->getPlugins(), u"汎用プラグイン", [](const auto& p) -> const std::u16string& { return p.information; });
+    dialog.show();
+}
+
 void EtcMenu::initialize()
 {
+    addItem(u"プラグイン情報", &EtcMenu::showPluginInformation, kNoShortcut);
+    addSeparator();
     Window::BaseMenu& folders = addSubmenu(u"アプリケーションデータ");
     for (const Folder& folder : kFolders)
         folders.insertItem(folder.text, guarded([variable = std::u16string(folder.variable)] { openFolder(variable); }));

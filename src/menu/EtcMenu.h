@@ -18,6 +18,8 @@ public:
     static bool openFolder(const std::u16string& variable);
     // Opens the "WebPage" address of system.conf; only an https address is opened.
     static bool openWebPage();
+    // The information texts of the loaded plugins with their kind.
+    static void showPluginInformation();
 };
 
 } // namespace Menu

@@ -135,7 +135,9 @@ TEST(MenusProgram, EtcMenuOpensFoldersAsOneArgumentOfXdgOpenAndShowsTheVersion)
         {"menu": ["その他", "アプリケーションデータ", "スクリプトフォルダ"]},
         {"menu": ["その他", "アプリケーションデータ", "図形ファイルフォルダ"]},
         {"menu": ["その他", "Webサイト", "Tarvok Plenar2 Webページ"]},
-        {"menu": ["その他", "バージョン情報"]}
+        {"menu": ["その他", "バージョン情報"]},
+        {"menu": ["その他", "プラグイン情報"]},
+        {"dialog": "プラグイン情報", "list": [{"sort": 0}]}
     ])", "");
     std::string opened;
     for (int i = 0; i < 100 && opened.empty(); ++i) {
@@ -149,6 +151,8 @@ TEST(MenusProgram, EtcMenuOpensFoldersAsOneArgumentOfXdgOpenAndShowsTheVersion)
     // No https address in the installation's settings: nothing opens.
     EXPECT_TRUE(has(log, "[WARN] [Menu::EtcMenu] web page address is not an https address")) << log;
     EXPECT_TRUE(has(log, "Tarvok Plenar2 2.0beta19")) << log;
+    // No plugin is installed: the table is empty and still answers a header click.
+    EXPECT_TRUE(has(log, "automation dialog [プラグイン情報]\n")) << log;
 }
 
 TEST(MenusProgram, BackupDialogRefusesZeroAndALowerMaximumDeletesTheOldestAtOnce)
