@@ -202,3 +202,36 @@ TEST(MenusProgram, LanguageSwitchRebuildsTheMenusAndDefaultRestoresThem)
     ])", "[Translate]\r\nLanguage=en\r\n");
     EXPECT_TRUE(has(back, "automation menu [ファイル]\n")) << back;
 }
+
+TEST(MenusProgram, ShortcutKeysChangedInTheDialogAreSavedShownAndPressedAndResetToNothing)
+{
+    ProgramRun program;
+    const fs::path project = program.root / "p.tvp2";
+    program.writeFile(project, kProject);
+    // Line 3: the File menu registers its commands first, its live lists without keys.
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "ショートカットキーの設定"]},
+        {"dialog": "ショートカットキーの設定", "list": [{"line": 3, "set": "F2"}]},
+        {"show": ["ファイル"]},
+        {"key": "F2"}
+    ])", "", project);
+    EXPECT_EQ(program.readFile(program.dataFolder() / "keyboard.ini"),
+        "[shortcut.0]\r\nname=ファイル:プロジェクトを保存\r\ncode=113\r\n");
+    EXPECT_TRUE(has(log, "\nプロジェクトを保存\tF2\n")) << log;
+    EXPECT_TRUE(has(log, "save project file : " + project.string())) << log;
+
+    const std::string reset = runWith(program, R"([
+        {"menu": ["設定", "ショートカットキーの設定"]},
+        {"dialog": "ショートカットキーの設定", "list": [{"menu": "全てのショートカットキーを標準に戻す"}]},
+        {"show": ["ファイル"]}
+    ])");
+    EXPECT_EQ(program.readFile(program.dataFolder() / "keyboard.ini"), "");
+    EXPECT_TRUE(has(reset, "\nプロジェクトを保存\tCtrl+S\n")) << reset;
+
+    // Cancelled, nothing changes.
+    const std::string cancelled = runWith(program, R"([
+        {"menu": ["設定", "ショートカットキーの設定"]},
+        {"dialog": "ショートカットキーの設定", "list": [{"line": 3, "set": "F3"}], "button": "Cancel"}
+    ])");
+    EXPECT_EQ(program.readFile(program.dataFolder() / "keyboard.ini"), "");
+}
