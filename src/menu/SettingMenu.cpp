@@ -1,10 +1,60 @@
 #include "menu/SettingMenu.h"
 
+#include "cache/AudioCache.h"
+#include "cache/CacheService.h"
+#include "cache/ImageCache.h"
+#include "cache/ModelCache.h"
+#include "cache/VramCache.h"
+#include "cache/WaveformCache.h"
+#include "dialog/CacheSizeDialog.h"
 #include "dialog/LanguageDialog.h"
 #include "dialog/ShortcutKeyDialog.h"
 #include "edit/EditService.h"
+#include "plugin/InputService.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
+#include "system/SettingService.h"
 
 namespace Menu {
+
+namespace {
+
+// Reads the present sizes, runs the dialog and applies what OK gave: every cache limit the
+// same way (each cache evicts under its own lock), then the open-file cache under the input
+// service's lock; the buffering time counts from the next playback start.
+void cacheSizes()
+{
+    auto* caches = Cache::CacheService::get();
+    auto* input = Plugin::InputService::get();
+    auto* render = Render::RenderService::get();
+    Dialog::CacheSizeDialog::Values values;
+    if (caches)
+        values = {caches->getImageCache().getConfiguredSize(), caches->getAudioCache().getConfiguredSize(),
+            caches->getWaveformCache().getConfiguredSize(), caches->getModelCache().getConfiguredSize(),
+            caches->getVramCache().getConfiguredSize(), values.fileHandleMax, values.bufferTime};
+    if (input)
+        values.fileHandleMax = input->getFileHandleMax();
+    if (render)
+        values.bufferTime = render->moviePlayer().bufferTime;
+    auto* settings = Setting::SettingService::get();
+    Dialog::CacheSizeDialog dialog;
+    dialog.title = u"キャッシュサイズの設定";
+    if (!dialog.show(values, settings ? settings->system().physicalMemory : 16384))
+        return;
+    if (caches) {
+        caches->getImageCache().setMaxSize(values.image);
+        caches->getAudioCache().setMaxSize(values.audio);
+        caches->getWaveformCache().setMaxSize(values.waveform);
+        caches->getModelCache().setMaxSize(values.model);
+        caches->getVramCache().setMaxSize(values.vram);
+    }
+    if (input)
+        input->setFileHandleMax(values.fileHandleMax);
+    if (render)
+        render->moviePlayer().bufferTime = values.bufferTime;
+}
+
+} // namespace
 
 void SettingMenu::initialize()
 {
@@ -19,6 +69,7 @@ void SettingMenu::initialize()
         if (auto* edit = Edit::EditService::get())
             edit->settingBackup();
     }, 0);
+    addItem(u"キャッシュサイズの設定", &cacheSizes, 0);
     addItem(u"言語の設定", [] {
         Dialog::LanguageDialog dialog;
         dialog.title = u"言語の設定";

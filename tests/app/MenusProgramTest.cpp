@@ -235,3 +235,36 @@ TEST(MenusProgram, ShortcutKeysChangedInTheDialogAreSavedShownAndPressedAndReset
     ])");
     EXPECT_EQ(program.readFile(program.dataFolder() / "keyboard.ini"), "");
 }
+
+TEST(MenusProgram, CacheSizesRefuseValuesOutOfRangeAndLandInTheirSections)
+{
+    ProgramRun program;
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "キャッシュサイズの設定"]},
+        {"dialog": "キャッシュサイズの設定", "rows": {"画像キャッシュサイズ [MB]": "99"}},
+        {"dialog": "キャッシュサイズの設定",
+         "rows": {"画像キャッシュサイズ [MB]": "200", "プレビュー再生のバッファリング時間 [ms]": "30001"}},
+        {"dialog": "キャッシュサイズの設定",
+         "rows": {"プレビュー再生のバッファリング時間 [ms]": "1000", "VRAMデータキャッシュサイズ [MB]": "0",
+                  "ファイルハンドルキャッシュ数": "7"}}
+    ])");
+    EXPECT_TRUE(has(log, "automation dialog [キャッシュサイズの設定]\n画像キャッシュサイズ [MB]=768\n音声キャッシュサイズ [MB]=64\n"
+                         "音声波形キャッシュサイズ [MB]=64\nモデルデータキャッシュサイズ [MB]=64\n"
+                         "VRAMデータキャッシュサイズ [MB]=384\n"
+                         "ファイルハンドルキャッシュ数=20\nプレビュー再生のバッファリング時間 [ms]=500"))
+        << log;
+    EXPECT_TRUE(has(log, "automation refused [キャッシュサイズの設定] 値が不正です (100 - ")) << log;
+    EXPECT_TRUE(has(log, "automation refused [キャッシュサイズの設定] 値が不正です (100 - 30000)")) << log;
+    const std::string ini = program.readFile(program.dataFolder() / "tarvok2.ini");
+    for (const char* line : {"ImageCacheSize=200\r\n", "VramCacheSize=0\r\n", "FileHandleMax=7\r\n", "BufferTime=1000\r\n"})
+        EXPECT_TRUE(has(ini, line)) << line << ini;
+
+    // Refusals that end in Cancel keep every value.
+    runWith(program, R"([
+        {"menu": ["設定", "キャッシュサイズの設定"]},
+        {"dialog": "キャッシュサイズの設定", "rows": {"音声キャッシュサイズ [MB]": "9"}},
+        {"dialog": "キャッシュサイズの設定", "rows": {"音声キャッシュサイズ [MB]": "20"}, "button": "Cancel"}
+    ])");
+    const std::string kept = program.readFile(program.dataFolder() / "tarvok2.ini");
+    EXPECT_TRUE(has(kept, "AudioCacheSize=64\r\n")) << kept;
+}
