@@ -8,6 +8,7 @@
 #include "cache/WaveformCache.h"
 #include "dialog/CacheSizeDialog.h"
 #include "dialog/LanguageDialog.h"
+#include "dialog/SettingDialogs.h"
 #include "dialog/ShortcutKeyDialog.h"
 #include "edit/EditService.h"
 #include "plugin/InputService.h"
@@ -70,6 +71,16 @@ void SettingMenu::initialize()
             edit->settingBackup();
     }, 0);
     addItem(u"キャッシュサイズの設定", &cacheSizes, 0);
+    addItem(u"共通操作の設定", [] {
+        Dialog::GeneralSettingDialog dialog;
+        dialog.title = u"共通操作の設定";
+        dialog.show();
+    }, 0);
+    addItem(u"画面の設定", [] {
+        Dialog::DislpaySettingDialog dialog;
+        dialog.title = u"画面の設定";
+        dialog.show();
+    }, 0);
     addItem(u"言語の設定", [] {
         Dialog::LanguageDialog dialog;
         dialog.title = u"言語の設定";

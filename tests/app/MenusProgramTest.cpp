@@ -268,3 +268,31 @@ TEST(MenusProgram, CacheSizesRefuseValuesOutOfRangeAndLandInTheirSections)
     const std::string kept = program.readFile(program.dataFolder() / "tarvok2.ini");
     EXPECT_TRUE(has(kept, "AudioCacheSize=64\r\n")) << kept;
 }
+
+TEST(MenusProgram, GeneralSettingsRefuseAFrameAmountWithAFractionAndTheNextAmountMoves)
+{
+    ProgramRun program;
+    const fs::path project = program.root / "p.tvp2";
+    program.writeFile(project, kProject);
+    const fs::path moved = program.root / "moved.tvp2";
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "共通操作の設定"]},
+        {"dialog": "共通操作の設定", "rows": {"カスタムフレーム移動A": "1.5f"}},
+        {"dialog": "共通操作の設定", "rows": {"カスタムフレーム移動A": "1.5"}},
+        {"key": "PgDown"},
+        )" + saveAs(moved) + R"(
+        {"menu": ["設定", "画面の設定"]},
+        {"dialog": "画面の設定", "rows": {"高DPI表示": "固定サイズ表示"}, "button": "Cancel"}
+    ])", "", project);
+    EXPECT_TRUE(has(log, "automation dialog [共通操作の設定]\nフレーム移動時の範囲選択=Shiftキーを押しながらフレーム移動した時\n"
+                         "ダイアログをEnterキーで決定=決定ボタンが無い時のみ\n"
+                         "Alt+左クリックドラックで右クリックドラック操作=しない\nカスタムフレーム移動A=5f\n"
+                         "カスタムフレーム移動B=1\nカスタムフレーム移動C=30\nカスタムフレーム移動D=60"))
+        << log;
+    EXPECT_TRUE(has(log, "automation refused [共通操作の設定] 値が不正です")) << log;
+    EXPECT_TRUE(has(program.readFile(moved), "cursor.frame=45\r\n")) << program.readFile(moved);
+    EXPECT_TRUE(has(log, "automation dialog [画面の設定]\n高DPI表示=拡大サイズ表示")) << log;
+    const std::string ini = program.readFile(program.dataFolder() / "tarvok2.ini");
+    EXPECT_TRUE(has(ini, "CustomMoveFrameA=1.5\r\n")) << ini;
+    EXPECT_TRUE(has(ini, "HighDpiMode=1\r\n")) << ini;
+}
