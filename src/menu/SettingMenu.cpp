@@ -8,6 +8,7 @@
 #include "cache/WaveformCache.h"
 #include "dialog/CacheSizeDialog.h"
 #include "dialog/LanguageDialog.h"
+#include "dialog/LogSettingDialog.h"
 #include "dialog/SettingDialogs.h"
 #include "dialog/ShortcutKeyDialog.h"
 #include "edit/EditService.h"
@@ -79,6 +80,11 @@ void SettingMenu::initialize()
     addItem(u"画面の設定", [] {
         Dialog::DislpaySettingDialog dialog;
         dialog.title = u"画面の設定";
+        dialog.show();
+    }, 0);
+    addItem(u"ログの設定", [] {
+        Dialog::LogSettingDialog dialog;
+        dialog.title = u"ログの設定";
         dialog.show();
     }, 0);
     addItem(u"言語の設定", [] {

@@ -296,3 +296,26 @@ TEST(MenusProgram, GeneralSettingsRefuseAFrameAmountWithAFractionAndTheNextAmoun
     EXPECT_TRUE(has(ini, "CustomMoveFrameA=1.5\r\n")) << ini;
     EXPECT_TRUE(has(ini, "HighDpiMode=1\r\n")) << ini;
 }
+
+TEST(MenusProgram, LogSettingsStoreTheLevelAsItsIndexAndCancelledDialogsChangeNothing)
+{
+    ProgramRun program;
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "バックアップ履歴の設定"]},
+        {"dialog": "バックアップ履歴の設定", "rows": {"ファイル履歴の最大数": "3"}, "button": "Cancel"},
+        {"menu": ["設定", "キャッシュサイズの設定"]},
+        {"dialog": "キャッシュサイズの設定", "rows": {"画像キャッシュサイズ [MB]": "300"}, "button": "Cancel"},
+        {"menu": ["設定", "共通操作の設定"]},
+        {"dialog": "共通操作の設定", "rows": {"カスタムフレーム移動B": "2"}, "button": "Cancel"},
+        {"menu": ["設定", "言語の設定"]},
+        {"dialog": "言語の設定", "button": "Cancel"},
+        {"menu": ["設定", "ログの設定"]},
+        {"dialog": "ログの設定", "rows": {"ログファイルの記録対象レベル": "NONE"}}
+    ])");
+    EXPECT_TRUE(has(log, "automation dialog [ログの設定]\nログウィンドウの表示対象レベル=INFO\n"
+                         "ログファイルの記録対象レベル=INFO\n")) << log;
+    const std::string ini = program.readFile(program.dataFolder() / "tarvok2.ini");
+    for (const char* line : {"FileLogLevel=0\r\n", "HistoryFileMax=10\r\n", "ImageCacheSize=768\r\n",
+             "CustomMoveFrameB=1\r\n"})
+        EXPECT_TRUE(has(ini, line)) << line << ini;
+}
