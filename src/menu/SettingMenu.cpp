@@ -7,15 +7,20 @@
 #include "cache/VramCache.h"
 #include "cache/WaveformCache.h"
 #include "dialog/CacheSizeDialog.h"
+#include "dialog/InputPluginDialog.h"
 #include "dialog/LanguageDialog.h"
 #include "dialog/LogSettingDialog.h"
 #include "dialog/SettingDialogs.h"
 #include "dialog/ShortcutKeyDialog.h"
 #include "edit/EditService.h"
+#include "edit/UpdateSection.h"
+#include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
+#include "system/FileName.h"
 #include "system/SettingService.h"
+#include "system/TranslateService.h"
 
 namespace Menu {
 
@@ -56,6 +61,67 @@ void cacheSizes()
         render->moviePlayer().bufferTime = values.bufferTime;
 }
 
+// The readers' order and extensions. The waveform builds stay paused while the dialog is
+// open (and resume on every way out); on OK the caches are emptied first and the new order
+// set after, in one transaction, so that no load sees a half-changed list of readers.
+void inputPlugins()
+{
+    auto* input = Plugin::InputService::get();
+    auto* caches = Cache::CacheService::get();
+    if (!input)
+        return;
+    struct PausedWaveforms {
+        Cache::WaveformCache* cache;
+        explicit PausedWaveforms(Cache::WaveformCache* c) : cache(c)
+        {
+            if (cache) {
+                cache->cancelAndWait();
+                cache->setCancelBuilds(true);
+            }
+        }
+        ~PausedWaveforms()
+        {
+            if (cache)
+                cache->setCancelBuilds(false);
+        }
+    } paused(caches ? &caches->getWaveformCache() : nullptr);
+
+    const auto& plugins = input->getPluginList();
+    auto joined = [](const std::vector<std::u16string>& list) {
+        std::u16string text;
+        for (const auto& extension : list)
+            text += (text.empty() ? u"" : u",") + extension;
+        return Dialog::InputPluginDialog::filterExtensions(text);
+    };
+    std::vector<Dialog::InputPluginDialog::Entry> entries;
+    for (size_t i = 0; i < plugins.size(); ++i) {
+        Plugin::InputPlugin* plugin = plugins[i].get();
+        Dialog::InputPluginDialog::Entry entry;
+        entry.name = Translate::translate(plugin->getName());
+        entry.defaults = joined(System::FileName::getFilterExtensions(plugin->getFileFilter()));
+        entry.extensions = joined(plugin->getExtensionList());
+        if (plugin->getKind() & Plugin::InputPlugin::kKindSetting)
+            entry.showSetting = MenuBase::guarded([plugin] { plugin->showSetting(nullptr); });
+        entry.index = int32_t(i);
+        entries.push_back(std::move(entry));
+    }
+    Dialog::InputPluginDialog dialog;
+    dialog.title = u"入力プラグインの設定";
+    if (!dialog.show(entries))
+        return;
+    std::vector<std::pair<Plugin::InputPlugin*, std::u16string>> order;
+    for (const auto& entry : entries)
+        order.emplace_back(plugins[size_t(entry.index)].get(), entry.extensions);
+    Edit::UpdateSection section;
+    if (auto* edit = Edit::EditService::get())
+        edit->beginEdit(section);
+    section.rebuildScene = true;
+    section.objectChanged = true;
+    if (caches)
+        caches->discardCaches();
+    input->applyOrder(order);
+}
+
 } // namespace
 
 void SettingMenu::initialize()
@@ -67,6 +133,7 @@ void SettingMenu::initialize()
             dialog.show(*shortcuts);
         }
     }, 0);
+    addItem(u"入力プラグインの設定", &inputPlugins, 0);
     addItem(u"バックアップ履歴の設定", [] {
         if (auto* edit = Edit::EditService::get())
             edit->settingBackup();

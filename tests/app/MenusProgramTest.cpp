@@ -319,3 +319,30 @@ TEST(MenusProgram, LogSettingsStoreTheLevelAsItsIndexAndCancelledDialogsChangeNo
              "CustomMoveFrameB=1\r\n"})
         EXPECT_TRUE(has(ini, line)) << line << ini;
 }
+
+TEST(MenusProgram, InputPluginOrderAndExtensionsLandInTheirSectionsAndAnEmptyTextRestoresTheDefaults)
+{
+    ProgramRun program;
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "入力プラグインの設定"]},
+        {"dialog": "入力プラグインの設定", "list": [{"line": 3, "menu": "先頭に移動"}, {"line": 0, "set": "*.WAV; *.Foo"}]}
+    ])");
+    EXPECT_TRUE(has(log, "automation dialog [入力プラグインの設定]\nUncompressed Image File Reader\tbmp,tga\n"
+                         "WIC image file reader\tpng,jpg,bmp,gif\nAVI/AVI2 File Reader\tavi\nWave File Reader\twav\n"))
+        << log;
+    EXPECT_TRUE(has(log, "[Audio] wavfoo -> [Wave File Reader]")) << log;
+    const std::string ini = program.readFile(program.dataFolder() / "tarvok2.ini");
+    for (const char* section : {"[Input.Wave File Reader]\r\npriority=0\r\next=wavfoo\r\n",
+             "[Input.Uncompressed Image File Reader]\r\npriority=1\r\n", "[Input.WIC image file reader]\r\npriority=2\r\n",
+             "[Input.AVI/AVI2 File Reader]\r\npriority=3\r\n"})
+        EXPECT_TRUE(has(ini, section)) << section << ini;
+
+    // A text with nothing an extension may hold gives the reader its own extensions again
+    // (the settings file starts afresh, so the reader is last once more).
+    runWith(program, R"([
+        {"menu": ["設定", "入力プラグインの設定"]},
+        {"dialog": "入力プラグインの設定", "list": [{"line": 3, "set": "x"}, {"line": 3, "set": " ;*."}]}
+    ])", "[Input.Wave File Reader]\r\next=foo\r\n");
+    const std::string restored = program.readFile(program.dataFolder() / "tarvok2.ini");
+    EXPECT_TRUE(has(restored, "[Input.Wave File Reader]\r\next=\r\npriority=3\r\n")) << restored;
+}
