@@ -2,9 +2,12 @@
 
 #include "dialog/DialogItemComboBox.h"
 #include "dialog/DialogItemText.h"
+#include "dialog/FileDialog.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "media/Direct3DService.h"
+#include "media/YUVformat.h"
+#include "system/FileName.h"
 #include "system/SettingService.h"
 
 namespace Dialog {
@@ -62,6 +65,42 @@ bool DislpaySettingDialog::show()
     graphics->HighDpiMode = mode->selected;
     if (auto* edit = Edit::EditService::get())
         edit->setCurrentFrame(edit->getCurrentScene()->cursorFrame);
+    return true;
+}
+
+bool OutputFileSettingDialog::show()
+{
+    auto* edit = Edit::EditService::get();
+    auto* graphics = Media::Direct3DService::get();
+    if (!edit || !graphics)
+        return false;
+    auto owned = std::make_unique<DialogItemFile>(u"ファイル出力完了時のサウンド", edit->outputCompleteSoundFile, false);
+    owned->buttonCaption = u"ファイル";
+    DialogItemFile* sound = add(std::move(owned));
+    sound->buttonId = addButton([sound] {
+        std::u16string path = sound->control ? sound->control->text() : sound->text;
+        if (!showOpenFileDialog(path, System::FileName::makeFilterString(u"WavFile (*.wav)\0*.wav\0\0")))
+            return;
+        sound->text = path;
+        if (sound->control)
+            sound->control->setText(path);
+    });
+    addMargin(2);
+    const auto& table = Media::YUVformat::rgbToYuv();
+    const int32_t known = table.find(graphics->OutputYUVColorSpace);
+    auto* space = addListBox(u"YUV色空間", graphics->OutputYUVColorSpace.empty() || known < 0 ? 0 : known + 1);
+    space->addItem(u"自動");
+    for (const auto& entry : table.entries)
+        space->addItem(entry.name);
+    auto* range = addChoices(*this, u"YUVレンジ", graphics->OutputYUVColorRange, {u"Limited", u"Full"});
+    addStatic(u"ファイル出力時にYUVが利用される場合の設定です");
+    if (!create())
+        return false;
+    edit->outputCompleteSoundFile = sound->text;
+    graphics->OutputYUVColorSpace =
+        space->selected > 0 && size_t(space->selected) < space->choices.size() ? space->choices[size_t(space->selected)]
+                                                                                : std::u16string();
+    graphics->OutputYUVColorRange = range->selected;
     return true;
 }
 

@@ -18,3 +18,14 @@ public:
 };
 
 } // namespace Dialog
+
+namespace Dialog {
+
+class OutputFileSettingDialog : public DialogTemplate {
+public:
+    // The sound played after an export and the YUV colour space and range an export uses.
+    // A colour space not in the table shows "自動" and is stored empty on OK. True on OK.
+    bool show();
+};
+
+} // namespace Dialog

@@ -139,6 +139,11 @@ void SettingMenu::initialize()
             edit->settingBackup();
     }, 0);
     addItem(u"キャッシュサイズの設定", &cacheSizes, 0);
+    addItem(u"ファイル出力の設定", [] {
+        Dialog::OutputFileSettingDialog dialog;
+        dialog.title = u"ファイル出力の設定";
+        dialog.show();
+    }, 0);
     addItem(u"共通操作の設定", [] {
         Dialog::GeneralSettingDialog dialog;
         dialog.title = u"共通操作の設定";

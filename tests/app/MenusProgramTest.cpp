@@ -346,3 +346,17 @@ TEST(MenusProgram, InputPluginOrderAndExtensionsLandInTheirSectionsAndAnEmptyTex
     const std::string restored = program.readFile(program.dataFolder() / "tarvok2.ini");
     EXPECT_TRUE(has(restored, "[Input.Wave File Reader]\r\next=\r\npriority=3\r\n")) << restored;
 }
+
+TEST(MenusProgram, OutputSettingsShowAnUnknownColourSpaceAsAutomaticAndStoreItEmpty)
+{
+    ProgramRun program;
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "ファイル出力の設定"]},
+        {"dialog": "ファイル出力の設定", "rows": {"YUVレンジ": "Full"}}
+    ])", "[Direct3D]\r\nOutputYUVColorSpace=Nope\r\n");
+    EXPECT_TRUE(has(log, "automation dialog [ファイル出力の設定]\nファイル出力完了時のサウンド=\nYUV色空間=自動\nYUVレンジ=Limited"))
+        << log;
+    const std::string ini = program.readFile(program.dataFolder() / "tarvok2.ini");
+    EXPECT_TRUE(has(ini, "\nOutputYUVColorSpace=\r\n")) << ini;
+    EXPECT_TRUE(has(ini, "\nOutputYUVColorRange=1\r\n")) << ini;
+}
