@@ -9,11 +9,20 @@
 #include "dialog/CacheSizeDialog.h"
 #include "dialog/InputPluginDialog.h"
 #include "dialog/LanguageDialog.h"
+#include "dialog/MenuDefineDialog.h"
 #include "dialog/LogSettingDialog.h"
 #include "dialog/SettingDialogs.h"
 #include "dialog/ShortcutKeyDialog.h"
 #include "edit/EditService.h"
 #include "edit/UpdateSection.h"
+#include "effect/AliasDefine.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDefine.h"
+#include "effect/MovementParamsDefine.h"
+#include "effect/MovementParamsManager.h"
+#include "effect/PaletteManager.h"
+#include "effect/PresetColorDefine.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "render/MoviePlayer.h"
@@ -122,6 +131,27 @@ void inputPlugins()
     input->applyOrder(order);
 }
 
+// One menu-order dialog over the definitions of a kind, in their present order.
+template <class T>
+void menuOrder(const char16_t* title, const std::vector<T*>& defines)
+{
+    std::vector<Menu::MenuDefineBase*> list(defines.begin(), defines.end());
+    Dialog::MenuDefineDialog dialog;
+    dialog.title = title;
+    dialog.show(list);
+}
+
+std::vector<Effect::EffectMenuDefine*> effectMenuDefines(Effect::EffectService& effects)
+{
+    std::vector<Effect::EffectMenuDefine*> list;
+    for (auto* define : effects.getEffectDefines())
+        list.push_back(define);
+    for (const auto& alias : effects.getAliases())
+        list.push_back(alias.get());
+    std::stable_sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->getOrder() < b->getOrder(); });
+    return list;
+}
+
 } // namespace
 
 void SettingMenu::initialize()
@@ -132,6 +162,22 @@ void SettingMenu::initialize()
             dialog.title = u"ショートカットキーの設定";
             dialog.show(*shortcuts);
         }
+    }, 0);
+    addItem(u"オブジェクト追加メニューの設定", [] {
+        if (auto* effects = Effect::EffectService::get())
+            menuOrder(u"オブジェクト追加メニューの設定", effectMenuDefines(*effects));
+    }, 0);
+    addItem(u"トラックバー移動メニューの設定", [] {
+        if (auto* effects = Effect::EffectService::get())
+            menuOrder(u"トラックバー移動メニューの設定", effects->getMovementList());
+    }, 0);
+    addItem(u"時間制御メニューの設定", [] {
+        if (auto* effects = Effect::EffectService::get())
+            menuOrder(u"時間制御メニューの設定", effects->movementParams().getParamsList());
+    }, 0);
+    addItem(u"プリセット色メニューの設定", [] {
+        if (auto* effects = Effect::EffectService::get())
+            menuOrder(u"プリセット色メニューの設定", effects->palettes().getPresetColorList());
     }, 0);
     addItem(u"入力プラグインの設定", &inputPlugins, 0);
     addItem(u"バックアップ履歴の設定", [] {

@@ -360,3 +360,26 @@ TEST(MenusProgram, OutputSettingsShowAnUnknownColourSpaceAsAutomaticAndStoreItEm
     EXPECT_TRUE(has(ini, "\nOutputYUVColorSpace=\r\n")) << ini;
     EXPECT_TRUE(has(ini, "\nOutputYUVColorRange=1\r\n")) << ini;
 }
+
+TEST(MenusProgram, PresetColourOrderLabelsAndHiddenEntriesLandInTheirSections)
+{
+    ProgramRun program;
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "プリセット色メニューの設定"]},
+        {"dialog": "プリセット色メニューの設定", "list": [
+            {"line": 1, "check": false}, {"line": 7, "menu": "先頭に移動"},
+            {"line": 1, "set": "base.x"}, {"line": 1, "set": "base\\light"}]}
+    ])");
+    EXPECT_TRUE(has(log, "automation dialog [プリセット色メニューの設定]\n[x] white\t\n[x] red\t\n")) << log;
+    EXPECT_TRUE(has(log, "使用できない文字が含まれています")) << log;
+    const std::string ini = program.readFile(program.dataFolder() / "tarvok2.ini");
+    auto section = [&ini](const std::string& name) {
+        const size_t at = ini.find("[" + name + "]\r\n");
+        return at == std::string::npos ? std::string() : ini.substr(at, ini.find("\r\n[", at + 1) + 2 - at);
+    };
+    EXPECT_TRUE(has(section("Color.black"), "\norder=0\r")) << ini;
+    EXPECT_TRUE(has(section("Color.white"), "\norder=1\r")) << ini;
+    EXPECT_TRUE(has(section("Color.white"), "\nlabel=base\\light\r")) << ini;
+    EXPECT_TRUE(has(section("Color.red"), "\nhide=1\r")) << ini;
+    EXPECT_TRUE(has(section("Color.yellow"), "\nhide=0\r")) << ini;
+}

@@ -6,6 +6,7 @@
 #include "dialog/DialogItemListView.h"
 #include "dialog/DialogTemplate.h"
 #include "dialog/DialogTestSupport.h"
+#include "dialog/MenuDefineDialog.h"
 
 using namespace DialogTest;
 
@@ -114,4 +115,18 @@ TEST(ListViewRow, MovedLinesAreReadBackInTheirNewOrderAndAForeignItemIsRefused)
 
     raw->addItem(std::make_unique<Other>());
     EXPECT_THROW(raw->getItemList(), std::runtime_error);
+}
+
+TEST(ListViewRow, GroupingByLabelKeepsTheFirstOccurrenceOrderOfTheLabels)
+{
+    struct Case {
+        std::vector<std::u16string> labels;
+        std::vector<size_t> order;
+    } cases[] = {
+        {{u"red", u"blue", u"red", u"green", u"blue"}, {0, 2, 1, 4, 3}},
+        {{u"", u"a", u"", u"a"}, {0, 2, 1, 3}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Dialog::MenuDefineDialog::groupedOrder(c.labels), c.order);
 }
