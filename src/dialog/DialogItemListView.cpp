@@ -239,12 +239,18 @@ void DialogItemListViewBase::sortByColumn(int32_t column)
         const char16_t* text = itemList[size_t(index)]->getText(column);
         texts[size_t(index)] = text ? text : u"";
     }
+    view->setLines(sortLines(std::move(lines), texts, ascending));
+    columns[size_t(column)].ascending = !ascending;
+}
+
+std::vector<int32_t> DialogItemListViewBase::sortLines(std::vector<int32_t> lines,
+    const std::vector<std::u16string>& texts, bool ascending)
+{
     std::stable_sort(lines.begin(), lines.end(), [&](int32_t a, int32_t b) {
         const int order = System::compareName(texts[size_t(a)], texts[size_t(b)]);
         return ascending ? order < 0 : order > 0;
     });
-    view->setLines(std::move(lines));
-    columns[size_t(column)].ascending = !ascending;
+    return lines;
 }
 
 std::u16string DialogItemListViewBase::shownLines() const

@@ -66,6 +66,10 @@ public:
     void setFocus(int32_t line, int32_t column);
     // Sorts every line by a column's texts, then flips that column's direction.
     void sortByColumn(int32_t column);
+    // The lines (item indices) ordered by the items' texts, names as a user expects them;
+    // lines of equal texts keep their order.
+    static std::vector<int32_t> sortLines(std::vector<int32_t> lines, const std::vector<std::u16string>& texts,
+        bool ascending);
 
     int32_t editLine = -1;
     int32_t editColumn = -1;
