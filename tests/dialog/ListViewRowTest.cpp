@@ -38,7 +38,7 @@ using List = Dialog::DialogItemListView<Entry>;
 
 // Runs a dialog with one list of the names answered with the operations; the list.
 List* run(Dialog::DialogTemplate& dialog, std::initializer_list<const char16_t*> names, const std::string& ops,
-    bool locked = false)
+    bool locked = false, bool ok = true)
 {
     dialog.title = u"L";
     auto list = std::make_unique<List>(200, true);
@@ -49,7 +49,7 @@ List* run(Dialog::DialogTemplate& dialog, std::initializer_list<const char16_t*>
         list->addItem(std::make_unique<Entry>(name, true, locked));
     List* raw = dialog.add(std::move(list));
     answers(R"([{"dialog": "L", "list": )" + ops + "}]");
-    EXPECT_TRUE(dialog.create());
+    EXPECT_EQ(dialog.create(), ok);
     return raw;
 }
 
@@ -93,6 +93,12 @@ TEST(ListViewRow, ChecksFollowTheItemAndTheLabelEditorRefusesWhatNoFolderNameHol
     EXPECT_TRUE(items[1]->checked);
     EXPECT_EQ(items[1]->label, u"base\\light");
     EXPECT_NE(logText(log).find("使用できない文字が含まれています"), std::string::npos) << logText(log);
+
+    // A control character never becomes part of a label (the settings file holds it): the
+    // edit stays open, OK is refused and, with no further answer, the dialog is cancelled.
+    Dialog::DialogTemplate controlDialog;
+    List* control = run(controlDialog, {u"red"}, R"([{"line": 0, "set": "a\u0001b"}])", false, false);
+    EXPECT_EQ(control->getItemList()[0]->label, u"");
 
     Dialog::DialogTemplate lockedDialog;
     List* locked = run(lockedDialog, {u"red"}, R"([{"line": 0, "check": false}])", true);
