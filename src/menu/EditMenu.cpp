@@ -7,7 +7,12 @@
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "effect/EffectService.h"
+#include "media/ClipboardImage.h"
+#include "media/RenderBuffer.h"
 #include "menu/MenuRules.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
+#include "system/Log.h"
 #include "undo/UndoService.h"
 
 namespace Menu {
@@ -68,6 +73,27 @@ std::u16string* customAmount(int32_t which)
     auto& e = edit();
     std::u16string* amounts[] = {&e.customMoveFrameA, &e.customMoveFrameB, &e.customMoveFrameC, &e.customMoveFrameD};
     return amounts[which];
+}
+
+// The current frame rendered on the video worker and put on the clipboard from the main
+// thread: 24-bit BGR, or BGRA with its alpha.
+void copyFrameImage(bool alpha)
+{
+    auto* render = Render::RenderService::get();
+    if (!render)
+        return;
+    const int32_t format = alpha ? 87 : 88;
+    render->videoWorker().requestTask(Render::kOneOffTask, scene().cursorFrame,
+        [format, alpha](int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList&) {
+            try {
+                if (auto image = target.getImageBuffer(format, alpha)) {
+                    System::Log::info("Menu::EditMenu", "copy frame image to clipboard frame=%d format=%d", frame, format);
+                    Media::ClipboardImage::post(std::move(image));
+                }
+            } catch (const std::exception& e) {
+                System::Log::error("Menu::EditMenu", "copy frame image failed: %s", e.what());
+            }
+        });
 }
 
 } // namespace
@@ -199,6 +225,9 @@ void EditMenu::initialize()
     addItem(u"オブジェクトを切り取りして詰める", [] { EditCommand::cutObject(true); }, kCtrl | kShift | 'X', anyTarget);
     addItem(u"オブジェクトを切り出し", &EditCommand::trimObject, kCtrl | 'T', [] { return anyTarget() && rangeSet(); });
     addItem(u"オブジェクトの長さを変更", &EditCommand::changeObjectLength, 0, anyTarget);
+    addSeparator();
+    addItem(u"クリップボードにイメージをコピー", [] { copyFrameImage(false); }, 0);
+    addItem(u"クリップボードにイメージをコピー(背景透過)", [] { copyFrameImage(true); }, 0);
     addSeparator();
     addItem(u"オブジェクトの中間点を追加", [] { EditCommand::createSection(scene().cursorFrame); }, 'P',
         &EditCommand::canCreateSection);

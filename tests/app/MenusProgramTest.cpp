@@ -67,7 +67,8 @@ TEST(MenusProgram, EditMenuGreysWithoutTargetsAndItsKeysMoveDeleteUndoAndRedo)
         )" + saveAs(restored) + R"(
         {"key": "Ctrl+Shift+Z"},
         )" + saveAs(redone) + R"(
-        {"show": ["編集", "移動"]}
+        {"show": ["編集", "移動"]},
+        )" + std::string("{\"menu\": [\"編集\", \"クリップボードにイメージをコピー(背景透過)\"]}") + R"(
     ])", "", project);
     EXPECT_TRUE(has(log, "automation menu [編集]\n移動\n-\nオブジェクトを切り取り\tCtrl+X (greyed)\n"
                          "オブジェクトをコピー\tCtrl+C (greyed)\nオブジェクトを貼り付け\tCtrl+V (greyed)\n"
@@ -83,6 +84,8 @@ TEST(MenusProgram, EditMenuGreysWithoutTargetsAndItsKeysMoveDeleteUndoAndRedo)
     EXPECT_FALSE(has(program.readFile(deleted), "[0.0]"));
     EXPECT_TRUE(has(program.readFile(restored), "[0.0]\r\neffect.name=図形"));
     EXPECT_FALSE(has(program.readFile(redone), "[0.0]"));
+    EXPECT_TRUE(has(log, "copy frame image to clipboard frame=0 format=87")) << log;
+    EXPECT_FALSE(has(log, "[ERROR]")) << log;
 }
 
 TEST(MenusProgram, CustomMovesInSecondsFollowTheSceneRate)
