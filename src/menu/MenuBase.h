@@ -21,6 +21,8 @@ public:
 
     // Appends the menu's items (at start and after each language switch).
     virtual void initialize() = 0;
+    // Forgets the submenus of the last build (their entries are gone with the menu's items).
+    void forgetSubmenus() { submenus.clear(); }
 
     // A command that reports its exception instead of passing it on.
     static std::function<void()> guarded(std::function<void()> action);
