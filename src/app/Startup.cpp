@@ -21,7 +21,6 @@
 #include "dialog/MessageBox.h"
 #include "component/EditComponent.h"
 #include "component/PreviewEditComponent.h"
-#include "component/InterimShortcuts.h"
 #include "component/SettingBindings.h"
 #include "component/SettingComponent.h"
 #include "edit/EditService.h"
@@ -249,7 +248,6 @@ void runServices(const std::function<void()>& afterStartup)
         explorers.panes.push_back(std::make_unique<Component::ExplorerComponent>(i));
     System::Singleton<Component::LogComponent> logComponent;
     auto menus = std::make_unique<Menu::MenuSet>();
-    Component::registerInterimShortcuts();
 
     moduleService->saveTrustList();
     windowService->updateLayout();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/DialogHost.h"
 
 namespace Dialog {
@@ -47,6 +48,11 @@ public:
     // the controls as the user would type or choose it.
     virtual std::u16string shownValue() const;
     virtual void answer(const std::u16string& text);
+    // Rows without a label that still show something to log (the lines of a list).
+    virtual std::u16string shownLines() const { return {}; }
+    // An answer's operation on a list (a line chosen, its text set, its check changed, a
+    // context-menu entry, a column header clicked); rows that are no list ignore it.
+    virtual void answerList(const Platform::AutomationListOp&) {}
 
     // Makes a control: the caption translated through the "Dialog" table.
     static Platform::DialogControl* createControl(Platform::DialogHost& dialog, Platform::DialogControlKind kind,

@@ -253,6 +253,8 @@ void DialogTemplate::answerInAutomation()
     for (auto& item : items)
         if (!item->label.empty())
             lines += u"\n" + dialogText(item->label) + u"=" + item->shownValue();
+        else if (const std::u16string shown = item->shownLines(); !shown.empty())
+            lines += u"\n" + shown;
     System::Log::infoWide(kPlace, lines);
     while (!dialog.ended()) {
         auto answer = Platform::AutomationAnswers::instance().take(shown);
@@ -264,6 +266,9 @@ void DialogTemplate::answerInAutomation()
             for (auto& item : items)
                 if (!item->label.empty() && (dialogText(item->label) == label || item->label == label))
                     item->answer(text);
+        for (const auto& op : answer->list)
+            for (auto& item : items)
+                item->answerList(op);
         const std::u16string button = answer->button.empty() ? u"OK" : answer->button;
         DialogItem::lastRefusal().clear();
         if (button == u"Cancel")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialog/BackupDialog.h"
 #include "dialog/DialogItemNumber.h"
 #include "dialog/DialogItemText.h"
 #include "dialog/FileDialog.h"
@@ -30,6 +31,11 @@ void bindEditDialogs(Edit::EditService::Hooks& hooks)
             return false;
         text = row->text;
         return true;
+    };
+    hooks.backupSettingDialog = [](const std::u16string& title, Edit::EditService::BackupSettings& values) {
+        BackupDialog dialog;
+        dialog.title = title;
+        return dialog.show(values);
     };
     hooks.inputNumber = [](const std::u16string& title, const std::u16string& label, double& value) {
         InputNumberDialog dialog;

@@ -17,11 +17,30 @@ std::function<void()> MenuBase::guarded(std::function<void()> action)
     };
 }
 
-Window::MenuItem MenuBase::addItem(const std::u16string& text, std::function<void()> action, int32_t defaultKey)
+void MenuBase::finishItem(const Window::MenuItem& item, int32_t defaultKey, Condition enabled, Condition checked)
 {
-    Window::MenuItem item = menu.insertItem(text, guarded(std::move(action)));
+    if (enabled)
+        bar.setEnableHandler(item, std::move(enabled));
+    if (checked)
+        bar.setCheckHandler(item, std::move(checked));
     if (defaultKey != kNoShortcut)
         menu.registerShortcut(item, defaultKey);
+}
+
+Window::MenuItem MenuBase::addItem(const std::u16string& text, std::function<void()> action, int32_t defaultKey,
+    Condition enabled, Condition checked)
+{
+    Window::MenuItem item = menu.insertItem(text, guarded(std::move(action)));
+    finishItem(item, defaultKey, std::move(enabled), std::move(checked));
+    return item;
+}
+
+Window::MenuItem MenuBase::Submenu::add(const std::u16string& text, std::function<void()> action,
+    int32_t defaultKey, Condition enabled, Condition checked)
+{
+    Window::MenuItem item = menu.insertItem(text, guarded(std::move(action)));
+    owner.menu.setUntranslated(item, text);
+    owner.finishItem(item, defaultKey, std::move(enabled), std::move(checked));
     return item;
 }
 

@@ -21,15 +21,34 @@ public:
 
     // Appends the menu's items (at start and after each language switch).
     virtual void initialize() = 0;
+    // Forgets the submenus of the last build (their entries are gone with the menu's items).
+    void forgetSubmenus() { submenus.clear(); }
 
     // A command that reports its exception instead of passing it on.
     static std::function<void()> guarded(std::function<void()> action);
 
 protected:
     static constexpr int32_t kNoShortcut = -1;
+    using Condition = std::function<bool()>;
 
-    // An item; defaultKey >= 0 makes it a keyboard command (0: without a default key).
-    Window::MenuItem addItem(const std::u16string& text, std::function<void()> action, int32_t defaultKey);
+    // A submenu whose items are keyboard commands of this menu, named by the menu's caption
+    // and the item's text as the items of the menu itself are.
+    class Submenu {
+    public:
+        Submenu(MenuBase& owner, const std::u16string& caption) : owner(owner), menu(owner.addSubmenu(caption)) {}
+        Window::MenuItem add(const std::u16string& text, std::function<void()> action, int32_t defaultKey,
+            Condition enabled = {}, Condition checked = {});
+        void separator() { menu.insertSeparator(); }
+
+    private:
+        MenuBase& owner;
+        Window::BaseMenu& menu;
+    };
+
+    // An item; defaultKey >= 0 makes it a keyboard command (0: without a default key). The
+    // conditions, when given, are read whenever a menu of the bar opens.
+    Window::MenuItem addItem(const std::u16string& text, std::function<void()> action, int32_t defaultKey,
+        Condition enabled = {}, Condition checked = {});
     void addSeparator() { menu.insertSeparator(); }
     // A submenu, kept until the next initialize.
     Window::BaseMenu& addSubmenu(const std::u16string& caption);
@@ -42,6 +61,8 @@ protected:
     Window::WindowMenu& menu;
 
 private:
+    void finishItem(const Window::MenuItem& item, int32_t defaultKey, Condition enabled, Condition checked);
+
     std::vector<std::unique_ptr<Window::BaseMenu>> submenus;
 };
 

@@ -1,6 +1,10 @@
 #include "menu/MenuSet.h"
 
+#include "menu/DisplayMenu.h"
+#include "menu/EditMenu.h"
+#include "menu/EtcMenu.h"
 #include "menu/FileMenu.h"
+#include "menu/SettingMenu.h"
 #include "system/TranslateService.h"
 #include "window/WindowService.h"
 
@@ -11,11 +15,15 @@ MenuSet::MenuSet() : menuBar(std::make_unique<Window::WindowMenuManager>())
     auto fileMenu = std::make_unique<FileMenu>(*menuBar);
     file = fileMenu.get();
     menus.push_back(std::move(fileMenu));
-    // The Edit, Display, Setting and Etc menus keep their empty top-level entries until
-    // they are filled.
+    menus.push_back(std::make_unique<EditMenu>(*menuBar));
+    menus.push_back(std::make_unique<DisplayMenu>(*menuBar));
+    menus.push_back(std::make_unique<SettingMenu>(*menuBar));
+    menus.push_back(std::make_unique<EtcMenu>(*menuBar));
     menuBar->buildMenus = [this](Window::WindowMenuManager&) {
-        for (auto& menu : menus)
+        for (auto& menu : menus) {
+            menu->forgetSubmenus();
             menu->initialize();
+        }
     };
     menuBar->buildMenus(*menuBar);
     if (auto* window = Window::WindowService::get(); window && window->mainWindowHandle())

@@ -76,6 +76,18 @@ void InputService::registerPlugin(const char* className, const std::function<std
     }
 }
 
+void InputService::applyOrder(const std::vector<std::pair<InputPlugin*, std::u16string>>& order)
+{
+    {
+        std::lock_guard lock(mutex);
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i].first->setPriority(int32_t(i));
+            order[i].first->setExtension(order[i].second);
+        }
+    }
+    updateExtTypeList();
+}
+
 void InputService::updateExtTypeList()
 {
     static const char* const kPlace = "Plugin::InputService::updateExtTypeList";

@@ -53,6 +53,9 @@ public:
     void registerPlugin(const char* className, const std::function<std::shared_ptr<InputPlugin>()>& create);
     // Sorts the readers by priority and rebuilds the extension tables and filter strings.
     void updateExtTypeList();
+    // A new order and new extension texts (empty or the filter's own: the defaults), set
+    // under the table lock so that no open reads a half-changed list; then the tables again.
+    void applyOrder(const std::vector<std::pair<InputPlugin*, std::u16string>>& order);
 
     // The open file for the kind (kVideo or kAudio), from the open-file cache when it is
     // there; none for an empty path, any failure, or a file without that kind of stream.

@@ -50,6 +50,8 @@ public:
     // The untranslated name of an item inserted with insertItem (for keeping keys across
     // a language switch).
     MenuItem insertItem(const std::u16string& text, std::function<void()> function);
+    // The same for an item a submenu of this menu inserted itself.
+    void setUntranslated(const MenuItem& item, const std::u16string& text) { untranslated[item.id] = text; }
 
     static void setItemKeyText(QWidget* menu, int32_t id, const std::u16string& keyText);
     static void setItemText(QWidget* menu, int32_t id, const std::u16string& caption);

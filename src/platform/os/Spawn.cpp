@@ -7,7 +7,12 @@ extern char** environ;
 
 namespace Platform {
 
-bool spawnDetached(const std::string& path, const std::vector<std::string>& args)
+namespace {
+
+using SpawnFunction = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+    char* const[], char* const[]);
+
+bool spawnWith(SpawnFunction spawn, const std::string& path, const std::vector<std::string>& args)
 {
     if (path.empty())
         return false;
@@ -17,7 +22,19 @@ bool spawnDetached(const std::string& path, const std::vector<std::string>& args
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid;
-    return ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+    return spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+} // namespace
+
+bool spawnDetached(const std::string& path, const std::vector<std::string>& args)
+{
+    return spawnWith(&::posix_spawn, path, args);
+}
+
+bool spawnDetachedFromPath(const std::string& name, const std::vector<std::string>& args)
+{
+    return spawnWith(&::posix_spawnp, name, args);
 }
 
 } // namespace Platform
