@@ -158,6 +158,10 @@ protected:
         return QWidget::event(e);
     }
 
+    // Tab and Shift+Tab belong to the program: its shortcut table and its own fields' focus
+    // order. Qt would otherwise spend them moving focus between the pane widgets it hosts.
+    bool focusNextPrevChild(bool) override { return false; }
+
     void paintEvent(QPaintEvent*) override
     {
         if (impl.needsPaint && impl.handlers.paint) {
