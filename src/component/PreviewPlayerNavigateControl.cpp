@@ -59,12 +59,12 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlContainer& parent, P
     seek->onPosition = [this](Control::TrackBarControl&, int32_t position) {
         this->owner.edit->setCurrentFrame(position);
     };
-    struct Spec {
+    struct ButtonKind {
         const Shape* shape;
         const char16_t* tip;
         bool repeat;
     };
-    static const Spec kSpecs[kButtonCount] = {
+    static const ButtonKind kButtonKinds[kButtonCount] = {
         {&kPlayShape, u"プレビュー再生", false},
         {&kStopShape, u"プレビュー停止", false},
         {&kPrevFrameShape, u"前のフレームに移動", true},
@@ -77,12 +77,12 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlContainer& parent, P
     const int32_t box = -(6 + 10 * h - 82);
     for (size_t k = 0; k < kButtonCount; ++k) {
         const int32_t x = box + int32_t(k) * (h - 6);
-        if (kSpecs[k].repeat)
+        if (kButtonKinds[k].repeat)
             buttons[k] = std::make_unique<Control::RepeatClickButtonControl>(*this, x, 6, h - 12, -6);
         else
             buttons[k] = std::make_unique<Control::IconButtonControl>(*this, x, 6, h - 12, -6);
-        buttons[k]->glyph = kSpecs[k].shape;
-        buttons[k]->toolTip = kSpecs[k].tip;
+        buttons[k]->glyph = kButtonKinds[k].shape;
+        buttons[k]->toolTip = kButtonKinds[k].tip;
     }
     Edit::EditService* edit = owner.edit;
     using Action = Control::ButtonControl::Action;
