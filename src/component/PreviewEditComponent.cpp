@@ -60,23 +60,6 @@ PreviewEditComponent::PreviewEditComponent()
     levelRecord.fill(-60.0f);
     config.load(System::Config::userDocument());
     saver = std::make_unique<System::Config::SectionSaver>(config, System::Config::userDocument());
-    struct Key {
-        const char* name;
-        int32_t PreviewEditComponent::*member;
-        int32_t value;
-    };
-    static constexpr Key kOptions[] = {
-        {"SingleClickFocusAnchorObject", &PreviewEditComponent::singleClickFocusAnchorObject, 0},
-        {"ClickAnchorObjectSelectGroup", &PreviewEditComponent::clickAnchorObjectSelectGroup, 1},
-        {"AnchorObjectMoveSnap", &PreviewEditComponent::anchorObjectMoveSnap, 1},
-        {"MouseHoverHideOtherAnchor", &PreviewEditComponent::mouseHoverHideOtherAnchor, 0},
-        {"DisplayObjectMovePoint", &PreviewEditComponent::displayObjectMovePoint, 1},
-        {"DisplayObjectCenterAnchor", &PreviewEditComponent::displayObjectCenterAnchor, 0},
-    };
-    for (const Key& k : kOptions)
-        editOptions.push_back(std::make_unique<System::Config::Int>(editConfig, k.name, &(this->*k.member), k.value));
-    editConfig.load(System::Config::userDocument());
-    editSaver = std::make_unique<System::Config::SectionSaver>(editConfig, System::Config::userDocument());
 
     playerControlHeight = requiredLayout("PlayerControlHeight");
     levelMeterWidth = requiredLayout("LevelMeterWidth");
@@ -122,7 +105,6 @@ PreviewEditComponent::~PreviewEditComponent()
     navigate.reset();
     meter.reset();
     pictureControl.reset();
-    editSaver.reset();
     saver.reset();
 }
 

@@ -124,14 +124,6 @@ public:
     int32_t displayZoom = 0;
     int32_t playerControlHeight = 0;
     int32_t levelMeterWidth = 0;
-    // Options of the handles ("Edit").
-    int32_t singleClickFocusAnchorObject = 0;
-    int32_t clickAnchorObjectSelectGroup = 1;
-    int32_t anchorObjectMoveSnap = 1;
-    int32_t mouseHoverHideOtherAnchor = 0;
-    int32_t displayObjectMovePoint = 1;
-    int32_t displayObjectCenterAnchor = 0;
-
     Edit::EditService* edit;
     Render::RenderService* render;
 
@@ -141,9 +133,6 @@ private:
     System::Config::Section config{"Window.preview"};
     System::Config::Int configZoom{config, "DisplayZoom", &displayZoom, 0};
     std::unique_ptr<System::Config::SectionSaver> saver;
-    System::Config::Section editConfig{"Edit"};
-    std::vector<std::unique_ptr<System::Config::Int>> editOptions;
-    std::unique_ptr<System::Config::SectionSaver> editSaver;
 
     std::unique_ptr<Media::FrameImage> frameImage;
     std::mutex anchorMutex;

@@ -101,19 +101,22 @@ std::vector<Window::MenuEntry> PreviewEditComponent::optionEntries()
     }
     struct Option {
         const char16_t* text;
-        int32_t PreviewEditComponent::*member;
+        // The handles' options are the edit service's ("Edit"), which the handles read.
+        int32_t Edit::EditService::*member;
         bool rerender;
     };
     static constexpr Option kOptions[] = {
-        {u"シングルクリックでオブジェクトをフォーカス(プレビュー)", &PreviewEditComponent::singleClickFocusAnchorObject, false},
-        {u"クリック時にオブジェクトのグループを選択(プレビュー)", &PreviewEditComponent::clickAnchorObjectSelectGroup, false},
-        {u"オブジェクトのスナップ(プレビュー)", &PreviewEditComponent::anchorObjectMoveSnap, false},
-        {u"マウスホバー時に対象以外のアンカーを非表示", &PreviewEditComponent::mouseHoverHideOtherAnchor, false},
-        {u"オブジェクトの移動軌跡に点を表示", &PreviewEditComponent::displayObjectMovePoint, true},
-        {u"区間のアンカー表示をオブジェクトの中心位置にする", &PreviewEditComponent::displayObjectCenterAnchor, true},
+        {u"シングルクリックでオブジェクトをフォーカス(プレビュー)", &Edit::EditService::singleClickFocusAnchorObject, false},
+        {u"クリック時にオブジェクトのグループを選択(プレビュー)", &Edit::EditService::clickAnchorObjectSelectGroup, false},
+        {u"オブジェクトのスナップ(プレビュー)", &Edit::EditService::anchorObjectMoveSnap, false},
+        {u"マウスホバー時に対象以外のアンカーを非表示", &Edit::EditService::mouseHoverHideOtherAnchor, false},
+        {u"オブジェクトの移動軌跡に点を表示", &Edit::EditService::displayObjectMovePoint, true},
+        {u"区間のアンカー表示をオブジェクトの中心位置にする", &Edit::EditService::displayObjectCenterAnchor, true},
     };
     for (const Option& o : kOptions) {
-        int32_t& value = this->*o.member;
+        if (!edit)
+            break;
+        int32_t& value = edit->*o.member;
         const bool rerender = o.rerender;
         entries.push_back(checkItem(o.text, value != 0, [this, &value, rerender] {
             value = value ? 0 : 1;
