@@ -1,43 +1,21 @@
 // What trusted general plugins add to the program's start-up: the real program from exec
 // to the start-up-finished log line with no plugin and with 50 trusted copies of the
 // general sample (each hashed, checked, loaded and registered). Aim: under 100 ms more.
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/os/FileTrust.h"
 
+#include "ProgramStart.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-bool logHas(const fs::path& folder, const char* text)
-{
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        if (s.str().find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Fresh data folder, optionally with `plugins` trusted copies of the sample.
 void prepare(const fs::path& root, int plugins)
@@ -62,16 +40,7 @@ void prepare(const fs::path& root, int plugins)
 double startOnce(const fs::path& root, const QProcessEnvironment& env)
 {
     QProcess p;
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(QString::fromStdString((root / "tarvok2").string()), {});
-    while (!logHas(root / "data" / "Log", "startup finished.")) {
-        if (t.elapsed() > 30000 || (p.state() == QProcess::NotRunning && t.elapsed() > 100))
-            return -1;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = ProgramStart::startUntilFinished(p, root, env, 30000);
     p.terminate();
     p.waitForFinished(20000);
     return ms;
@@ -81,15 +50,8 @@ double startOnce(const fs::path& root, const QProcessEnvironment& env)
 
 int main()
 {
-    std::string pattern = (fs::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
-    const fs::path root = fs::path(::mkdtemp(pattern.data())) / "bin";
-    fs::create_directories(root);
-    fs::copy_file(TARVOK2_BINARY, root / "tarvok2");
-    fs::copy(TARVOK2_ASSET_DIR, root / "assets", fs::copy_options::recursive);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVOK2_AUTOMATION", "1");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const fs::path root = ProgramStart::install();
+    const QProcessEnvironment env = ProgramStart::automationEnvironment();
 
     std::vector<double> without, with;
     const int runs = 7;
@@ -107,7 +69,7 @@ int main()
         with.push_back(b);
     }
     fs::remove_all(root.parent_path());
-    const double base = median(without), plugins = median(with);
+    const double base = ProgramStart::median(without), plugins = ProgramStart::median(with);
     std::printf("start-up without plugins:     median %7.1f ms over %d runs\n", base, runs);
     std::printf("start-up with 50 trusted:     median %7.1f ms over %d runs\n", plugins, runs);
     std::printf("50 plugins add %.1f ms (%.2fx); aim < 100 ms\n", plugins - base, base > 0 ? plugins / base : 0.0);

@@ -79,12 +79,7 @@ EditComponent::EditComponent()
           Window::WindowClient::kDetachable),
       edit(Edit::EditService::get())
 {
-    struct Key {
-        const char* name;
-        int32_t EditComponent::*member;
-        int32_t value;
-    };
-    static constexpr Key kKeys[] = {
+    static constexpr System::Config::IntMember<EditComponent> kKeys[] = {
         {"DisplayLayerRange", &EditComponent::displayLayerRange, 1},
         {"TempoGrid", &EditComponent::tempoGrid, 0},
         {"ShowMoveObjectTime", &EditComponent::showMoveObjectTime, 1},
@@ -96,8 +91,7 @@ EditComponent::EditComponent()
         {"displayScrollBarUp", &EditComponent::displayScrollBarUp, 0},
         {"SeparateVideoAudio", &EditComponent::separateVideoAudio, 0},
     };
-    for (const Key& k : kKeys)
-        parameters.push_back(std::make_unique<System::Config::Int>(config, k.name, &(this->*k.member), k.value));
+    parameters = System::Config::bindInts(config, *this, kKeys);
     config.load(System::Config::userDocument());
     saver = std::make_unique<System::Config::SectionSaver>(config, System::Config::userDocument());
 
@@ -234,15 +228,10 @@ void EditComponent::drawControls(std::initializer_list<Window::WindowControl*> l
 
 void EditComponent::draw()
 {
-    if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0)
-        return;
-    DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
-        clientRect.y + clientRect.height, true);
     // The controls cover the whole pane (the vertical bar runs down past the strip), so
     // no background is filled under them.
-    for (Window::WindowControl* c : std::vector<Window::WindowControl*>(controls.children))
-        c->draw();
-    drawnCursor = scene().cursorFrame;
+    if (drawPane(controls))
+        drawnCursor = scene().cursorFrame;
 }
 
 void EditComponent::resize()

@@ -349,12 +349,7 @@ void ExplorerComponent::onContextMenu(int32_t, int32_t)
 
 void ExplorerComponent::draw()
 {
-    if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0)
-        return;
-    DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
-        clientRect.y + clientRect.height, true);
-    for (Window::WindowControl* c : std::vector<Window::WindowControl*>(controls.children))
-        c->draw();
+    drawPane(controls);
 }
 
 void ExplorerComponent::resize()

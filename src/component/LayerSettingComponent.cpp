@@ -172,13 +172,9 @@ void LayerSettingComponent::endChange()
 
 void LayerSettingComponent::draw()
 {
-    if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0)
-        return;
-    DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
-        clientRect.y + clientRect.height, true);
-    fillRectangle(0, 0, clientRect.width, clientRect.height, brush(Window::StyleBrushTable::kGrouping));
-    for (Window::WindowControl* c : std::vector<Window::WindowControl*>(controls.children))
-        c->draw();
+    drawPane(controls, [this] {
+        fillRectangle(0, 0, clientRect.width, clientRect.height, brush(Window::StyleBrushTable::kGrouping));
+    });
 }
 
 void LayerSettingComponent::resize() { controls.updateLayout(); }

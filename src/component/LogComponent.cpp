@@ -6,9 +6,7 @@
 #include "component/PopupEntries.h"
 #include "control/HeaderControls.h"
 #include "control/ScrollBarControl.h"
-#include "dialog/DialogItemComboBox.h"
-#include "dialog/DialogItemNumber.h"
-#include "dialog/DialogTemplate.h"
+#include "dialog/LogSettingDialog.h"
 #include "system/Clipboard.h"
 #include "system/Logger.h"
 #include "system/Singleton.h"
@@ -101,32 +99,9 @@ std::u16string LogComponent::copyText()
 
 bool LogComponent::showLogSettings()
 {
-    auto* logger = System::Logger::get();
-    if (!logger)
-        return false;
-    auto values = logger->settings();
-    Dialog::DialogTemplate dialog;
+    Dialog::LogSettingDialog dialog;
     dialog.title = u"ログの設定";
-    auto levels = [&](const char16_t* label, int32_t value) {
-        auto* row = dialog.addListBox(label, std::clamp(value, 0, 4));
-        for (const char16_t* name : {u"NONE", u"VERBOSE", u"INFO", u"WARN", u"ERROR"})
-            row->addItem(name);
-        return row;
-    };
-    auto* view = levels(u"ログウィンドウの表示対象レベル", values.viewLogLevel);
-    auto* file = levels(u"ログファイルの記録対象レベル", values.fileLogLevel);
-    auto* debugger = levels(u"OutputDebugStringの出力対象レベル", values.debuggerLogLevel);
-    auto* maxLines = dialog.addInteger(u"ログウィンドウの最大行数", values.maxViewLine, 1, 10000);
-    auto* maxFiles = dialog.addInteger(u"ログファイルの最大ファイル数", values.maxFileNum, 1, 100);
-    if (!dialog.create())
-        return false;
-    values.viewLogLevel = view->selected;
-    values.fileLogLevel = file->selected;
-    values.debuggerLogLevel = debugger->selected;
-    values.maxViewLine = maxLines->value;
-    values.maxFileNum = maxFiles->value;
-    logger->setSettings(values);
-    return true;
+    return dialog.show();
 }
 
 void LogComponent::onContextMenu(int32_t, int32_t)
@@ -169,12 +144,7 @@ void LogComponent::onMouseWheel(int32_t x, int32_t y, int16_t delta)
 
 void LogComponent::draw()
 {
-    if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0)
-        return;
-    DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
-        clientRect.y + clientRect.height, true);
-    for (Window::WindowControl* c : std::vector<Window::WindowControl*>(controls.children))
-        c->draw();
+    drawPane(controls);
 }
 
 void LogComponent::resize()

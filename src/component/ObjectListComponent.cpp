@@ -25,19 +25,14 @@ ObjectListComponent::ObjectListComponent()
       edit(Edit::EditService::get())
 {
     acceptsContextMenu = true;
-    struct Key {
-        const char* name;
-        int32_t ObjectListComponent::*member;
+    static constexpr System::Config::IntMember<ObjectListComponent> kKeys[] = {
+        {"DisplayVideoObject", &ObjectListComponent::displayVideoObject, 1},
+        {"DisplayAudioObject", &ObjectListComponent::displayAudioObject, 1},
+        {"DisplayControlObject", &ObjectListComponent::displayControlObject, 1},
+        {"DisplayFilterObject", &ObjectListComponent::displayFilterObject, 1},
+        {"DisplayMediaObject", &ObjectListComponent::displayMediaObject, 1},
     };
-    static constexpr Key kKeys[] = {
-        {"DisplayVideoObject", &ObjectListComponent::displayVideoObject},
-        {"DisplayAudioObject", &ObjectListComponent::displayAudioObject},
-        {"DisplayControlObject", &ObjectListComponent::displayControlObject},
-        {"DisplayFilterObject", &ObjectListComponent::displayFilterObject},
-        {"DisplayMediaObject", &ObjectListComponent::displayMediaObject},
-    };
-    for (const Key& k : kKeys)
-        parameters.push_back(std::make_unique<System::Config::Int>(config, k.name, &(this->*k.member), 1));
+    parameters = System::Config::bindInts(config, *this, kKeys);
     config.load(System::Config::userDocument());
     saver = std::make_unique<System::Config::SectionSaver>(config, System::Config::userDocument());
 
@@ -175,12 +170,7 @@ void ObjectListComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
 
 void ObjectListComponent::draw()
 {
-    if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0)
-        return;
-    DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
-        clientRect.y + clientRect.height, true);
-    for (Window::WindowControl* c : std::vector<Window::WindowControl*>(controls.children))
-        c->draw();
+    drawPane(controls);
 }
 
 void ObjectListComponent::resize() { controls.updateLayout(); }

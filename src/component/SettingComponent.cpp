@@ -33,12 +33,7 @@ SettingComponent::SettingComponent()
     : WindowClientRenderTarget(u"オブジェクト設定", "Window.setting", Window::PaneDefaults::kSetting,
           Window::WindowClient::kDetachable)
 {
-    struct Key {
-        const char* name;
-        int32_t SettingComponent::*member;
-        int32_t value;
-    };
-    static constexpr Key kKeys[] = {
+    static constexpr System::Config::IntMember<SettingComponent> kKeys[] = {
         {"SectionViewMode", &SettingComponent::sectionViewMode, 2},
         {"SlideMouseHidden", &SettingComponent::slideMouseHidden, 0},
         {"SliderButtonHidden", &SettingComponent::sliderButtonHidden, 0},
@@ -48,8 +43,7 @@ SettingComponent::SettingComponent()
         {"DisplayPositionByFrame", &SettingComponent::displayPositionByFrame, 0},
         {"SliderDirectMove", &SettingComponent::sliderDirectMove, 0},
     };
-    for (const Key& k : kKeys)
-        parameters.push_back(std::make_unique<System::Config::Int>(config, k.name, &(this->*k.member), k.value));
+    parameters = System::Config::bindInts(config, *this, kKeys);
     config.load(System::Config::userDocument());
     saver = std::make_unique<System::Config::SectionSaver>(config, System::Config::userDocument());
     sliderMoveRatio = std::clamp(sliderMoveRatio, 1, 1000);

@@ -61,6 +61,25 @@ public:
     void format(IniFile::VALUE& value) const override;
 };
 
+// An owner's integer settings as a table: each key with the member it fills and its default.
+template <class Owner>
+struct IntMember {
+    const char* key;
+    int32_t Owner::*member;
+    int32_t defaultValue;
+};
+
+// One Int per table entry, bound to the owner's members in the section.
+template <class Owner, size_t N>
+std::vector<std::unique_ptr<Int>> bindInts(Section& section, Owner& owner, const IntMember<Owner> (&table)[N])
+{
+    std::vector<std::unique_ptr<Int>> bound;
+    bound.reserve(N);
+    for (const IntMember<Owner>& entry : table)
+        bound.push_back(std::make_unique<Int>(section, entry.key, &(owner.*entry.member), entry.defaultValue));
+    return bound;
+}
+
 class Section {
 public:
     explicit Section(const char* name) : name(name) {}

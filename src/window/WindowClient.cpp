@@ -405,4 +405,18 @@ const Platform::Brush& WindowClientRenderTarget::brush(size_t index) { return wi
 
 const Platform::Canvas& WindowClientRenderTarget::icon(size_t index) { return windowTarget()->icons().get(index); }
 
+bool WindowClientRenderTarget::drawPane(ControlContainer& controls, const std::function<void()>& background)
+{
+    if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0)
+        return false;
+    DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
+        clientRect.y + clientRect.height, true);
+    if (background)
+        background();
+    // A copy: a control's drawing may add or remove controls.
+    for (WindowControl* control : std::vector<WindowControl*>(controls.children))
+        control->draw();
+    return true;
+}
+
 } // namespace Window

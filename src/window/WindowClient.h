@@ -4,6 +4,7 @@
 // of the layout area, in one of five areas) or floats in a window of its own, and it may
 // be hidden or grouped into tabs with the other members of its area.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "media/RenderTarget.h"
 #include "platform/ui/PopupMenu.h"
 #include "system/Config.h"
+#include "window/WindowControl.h"
 #include "window/WindowMouse.h"
 
 namespace Media {
@@ -129,6 +131,9 @@ public:
     const Platform::Brush& brush(size_t index);
     // A pictogram of the window's icon table (the pane's title icon, its buttons).
     const Platform::Canvas& icon(size_t index);
+    // Draws the pane's controls in order into its client area, `background` first in the same
+    // drawing scope; false, drawing nothing, while the pane is hidden or has no area.
+    bool drawPane(ControlContainer& controls, const std::function<void()>& background = {});
 };
 
 // The default placements of the program's panes.
