@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/EffectTimeSettingComponent.h"
 #include "component/ExplorerComponent.h"
 #include "component/LayerSettingComponent.h"
 #include "component/LogComponent.h"
@@ -230,7 +231,12 @@ void runServices(const std::function<void()>& afterStartup)
     };
     Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
-    auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
+    System::Singleton<Component::EffectTimeSettingComponent> timeComponent;
+    editService->hooks.refreshTimeSetting = [](const Edit::ObjectRef& changed) {
+        if (auto* time = System::Singleton<Component::EffectTimeSettingComponent>::get())
+            time->refreshTimeSetting(changed);
+    };
+    Binding timeRefresh([&editService] { editService->hooks.refreshTimeSetting = nullptr; });
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
     System::Singleton<Component::LayerSettingComponent> layerComponent;
     System::Singleton<Component::SceneListComponent> sceneListComponent;
