@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "component/EffectTimeSettingComponent.h"
 #include "component/PopupEntries.h"
@@ -31,14 +32,18 @@ constexpr uint32_t kShiftKey = 0x10;
 // Points snap to a mark closer than this many pixels.
 constexpr double kSnapPixels = 8;
 
-Platform::DrawPath circle(double cx, double cy, double r)
+// A circle about the origin, made once per radius; drawing moves it to its centre.
+const Platform::DrawPath& circle(double r)
 {
-    Platform::DrawPath path;
-    path.moveTo(cx + r, cy);
-    path.arcTo(cx - r, cy, r, r, 0, false, true);
-    path.arcTo(cx + r, cy, r, r, 0, false, true);
-    path.closeFigure();
-    return path;
+    static std::map<double, Platform::DrawPath> made;
+    auto [it, added] = made.try_emplace(r);
+    if (added) {
+        it->second.moveTo(r, 0);
+        it->second.arcTo(-r, 0, r, r, 0, false, true);
+        it->second.arcTo(r, 0, r, r, 0, false, true);
+        it->second.closeFigure();
+    }
+    return it->second;
 }
 
 const Effect::MovementBase* timedMovement(const ItemTarget& target)
@@ -123,7 +128,10 @@ void EffectTimeSettingControl::writePoints(bool withUndo)
             undo->addEffectUpdate(target.effect);
     }
     target.setCurveValues(buildParams());
-    draw();
+    // The end of the transaction reloads and repaints the editor through the window's
+    // refresh; only without one does the editor repaint here.
+    if (!Edit::EditService::get()->hooks.refreshTimeSetting)
+        draw();
 }
 
 void EffectTimeSettingControl::applyWithUndo(const std::vector<double>& values)
@@ -339,19 +347,19 @@ void EffectTimeSettingControl::drawControlPoint(size_t i, int32_t kind)
         const double shown = std::max(length - 4, 0.0), scale = length > 0 ? shown / length : 0;
         painter->drawLine({float(px) + ox, float(py) + oy},
             {float(px + sign * hx * scale) + ox, float(py + sign * hy * scale) + oy}, lineBrush, 2);
-        painter->drawPath(circle(ex, ey, 3.5), brush(endBrush), 2, nullptr, ox, oy);
+        painter->drawPath(circle(3.5), brush(endBrush), 2, nullptr, float(ex) + ox, float(ey) + oy);
     };
-    painter->fillPath(circle(px, py, 4), brush(kAnchor), ox, oy);
+    painter->fillPath(circle(4), brush(kAnchor), float(px) + ox, float(py) + oy);
     if (i > 0)
         handle(-1, kAnchorOut);
     if (i + 1 < points.size())
         handle(1, kAnchorIn);
     if (kind == kOutHandle)
-        painter->fillPath(circle(px + hx, py + hy, 4.5), brush(kAnchorIn), ox, oy);
+        painter->fillPath(circle(4.5), brush(kAnchorIn), float(px + hx) + ox, float(py + hy) + oy);
     else if (kind == kInHandle)
-        painter->fillPath(circle(px - hx, py - hy, 4.5), brush(kAnchorOut), ox, oy);
+        painter->fillPath(circle(4.5), brush(kAnchorOut), float(px - hx) + ox, float(py - hy) + oy);
     else if (kind == kEndPoint || kind == kInnerPoint)
-        painter->fillPath(circle(px, py, 5), brush(kAnchorSelect), ox, oy);
+        painter->fillPath(circle(5), brush(kAnchorSelect), float(px) + ox, float(py) + oy);
 }
 
 void EffectTimeSettingControl::draw()
