@@ -19,6 +19,8 @@
 #include "component/TimelineFixture.h"
 #include "control/WindowTitleControl.h"
 #include "edit/EditService.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "platform/ui/AutomationAnswers.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
@@ -153,6 +155,14 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         EXPECT_EQ(readAll(file), "params=\r\n");
         EXPECT_TRUE(findEntry(window().presetMenu(), u"lin"));
         std::filesystem::remove(file);
+        // A control character in the name is refused; with no second answer the dialog
+        // that opens again is cancelled, and nothing is written.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "プリセットを作成 - 時間制御", "rows": {"プリセット名": "a\u0007b"}}])"));
+        findEntry(window().presetMenu(), u"現在の設定でプリセットを作成")->action();
+        settle();
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+            EXPECT_NE(entry.path().extension(), ".params") << entry.path();
 
         // 3. The first point's outgoing handle dragged right and up: one step, X, Y and Z alike.
         const Document before = saved();
@@ -186,6 +196,27 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
             EXPECT_EQ(after, curveText);
         }
         checkUndoRedo(before, dragged);
+
+        // 4. Points out of order, ends off 0 and 1: sorted and pinned for editing, while the
+        // item keeps its values until the user edits.
+        const std::vector<double> unordered{0.9, 1, 0.2, 0, 0.1, 0, 0.2, 0, 0.5, 0.4, 0.1, 0};
+        for (auto* member : dynamic_cast<Effect::EffectItemNumber*>(curve.itemTarget().item)->group->members)
+            member->easing = unordered;
+        const Document loaded = saved();
+        window().refreshTimeSetting(nullptr);
+        ASSERT_EQ(curve.controlPoints().size(), 3u);
+        EXPECT_EQ(curve.controlPoints().front(), (Component::ControlAnchor{0, 0, 0.2, 0}));
+        EXPECT_EQ(curve.controlPoints()[1].x, 0.5);
+        EXPECT_EQ(curve.controlPoints().back(), (Component::ControlAnchor{1, 1, 0.2, 0}));
+        EXPECT_EQ(changes(loaded, saved()), Document{});
+
+        // 5. Back to no movement: the window lets the item go at the end of that edit.
+        const auto* still = findEntry(row(u"X").movementMenu(), u"移動無し");
+        ASSERT_TRUE(still && still->action);
+        still->action();
+        settle();
+        EXPECT_FALSE(curve.itemTarget());
+        EXPECT_EQ(window().titleBar().title, u"時間制御");
     });
 }
 
