@@ -1,7 +1,6 @@
 #include "component/EffectTimeSettingComponent.h"
 
 #include <algorithm>
-#include <map>
 
 #include "component/EffectTimeSettingControl.h"
 #include "component/PopupEntries.h"
@@ -16,6 +15,7 @@
 #include "effect/MovementBase.h"
 #include "effect/MovementParamsManager.h"
 #include "effect/SafeName.h"
+#include "menu/PopupMenuBuilder.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -216,37 +216,16 @@ void EffectTimeSettingComponent::showTargetMenu()
 
 std::vector<Window::MenuEntry> EffectTimeSettingComponent::presetMenu()
 {
-    std::vector<Window::MenuEntry> menu;
-    // Labels split at "\" give nested submenus, each made where its first preset appears.
-    std::map<std::u16string, std::vector<size_t>> submenus;
-    for (Effect::MovementParamsDefine* preset : Effect::EffectService::get()->movementParams().getParamsList()) {
-        if (preset->isHidden())
-            continue;
-        Window::MenuEntry e;
-        e.text = Window::menuLiteral(preset->getName());
-        const std::vector<double> values = preset->getParams();
-        e.action = [this, values] { curve->applyWithUndo(values); };
-        std::vector<Window::MenuEntry>* level = &menu;
-        std::vector<size_t> path;
-        std::u16string key;
-        const std::u16string label = translated(Translate::TranslateService::Effect, preset->getMenuLabel().c_str());
-        for (const auto& piece : label.empty() ? std::vector<std::u16string>{} : System::splitTextWide(label, u'\\')) {
-            key += piece + u'\\';
-            auto found = submenus.find(key);
-            if (found == submenus.end()) {
-                Window::MenuEntry sub;
-                sub.text = Window::menuLiteral(piece);
-                level->push_back(std::move(sub));
-                path.push_back(level->size() - 1);
-                found = submenus.emplace(key, path).first;
-            }
-            path = found->second;
-            level = &menu;
-            for (size_t k : path)
-                level = &(*level)[k].submenu;
+    std::vector<Window::MenuEntry> menu = builtEntries([this](Window::BaseMenu& popup) {
+        Menu::LabelCache submenus;
+        for (Effect::MovementParamsDefine* preset : Effect::EffectService::get()->movementParams().getParamsList()) {
+            if (preset->isHidden())
+                continue;
+            Window::BaseMenu& under = Menu::getLabelSubMenu(Menu::getMenuLabel(*preset), popup, submenus);
+            under.insertItem(Window::menuLiteral(preset->getName()),
+                [this, values = preset->getParams()] { curve->applyWithUndo(values); });
         }
-        level->push_back(std::move(e));
-    }
+    });
     menu.push_back(Window::MenuEntry::line());
     menu.push_back(menuItem(u"現在の設定でプリセットを作成", [this] { createPreset(); }));
     return menu;

@@ -21,6 +21,8 @@
 #include "edit/EditService.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
+#include "effect/EffectService.h"
+#include "effect/MovementParamsManager.h"
 #include "platform/ui/AutomationAnswers.h"
 #include "system/FileName.h"
 #include "system/Singleton.h"
@@ -154,12 +156,23 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
             System::WideToUtf8(System::FileName::expand(u"%Default%")) + std::string("/lin.params");
         EXPECT_EQ(readAll(file), "params=\r\n");
         EXPECT_TRUE(findEntry(window().presetMenu(), u"lin"));
+        // A label "A\B" puts the preset two submenus deep.
+        auto& presetTable = Effect::EffectService::get()->movementParams();
+        const_cast<Effect::MovementParamsDefine*>(presetTable.find(u"lin"))->setMenuLabel(u"易\\緩");
+        const auto labelled = window().presetMenu();
+        const auto* outer = findEntry(labelled, u"易");
+        ASSERT_TRUE(outer);
+        ASSERT_EQ(outer->submenu.size(), 1u);
+        EXPECT_EQ(outer->submenu.front().text, u"緩");
+        ASSERT_EQ(outer->submenu.front().submenu.size(), 1u);
+        EXPECT_EQ(outer->submenu.front().submenu.front().text, u"lin");
         std::filesystem::remove(file);
         // A control character in the name is refused; with no second answer the dialog
         // that opens again is cancelled, and nothing is written.
         ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
             R"([{"dialog": "プリセットを作成 - 時間制御", "rows": {"プリセット名": "a\u0007b"}}])"));
-        findEntry(window().presetMenu(), u"現在の設定でプリセットを作成")->action();
+        const auto again = window().presetMenu();
+        findEntry(again, u"現在の設定でプリセットを作成")->action();
         settle();
         for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
             EXPECT_NE(entry.path().extension(), ".params") << entry.path();
@@ -211,7 +224,8 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         EXPECT_EQ(changes(loaded, saved()), Document{});
 
         // 5. Back to no movement: the window lets the item go at the end of that edit.
-        const auto* still = findEntry(row(u"X").movementMenu(), u"移動無し");
+        const auto movements = row(u"X").movementMenu();
+        const auto* still = findEntry(movements, u"移動無し");
         ASSERT_TRUE(still && still->action);
         still->action();
         settle();
