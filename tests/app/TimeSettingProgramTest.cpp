@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -144,6 +145,26 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         EXPECT_EQ(curve.itemTarget().item->name, u"X");
         EXPECT_EQ(curve.controlPoints().size(), 2u);
 
+        // The target menu lists the X, Y, Z group once, checked.
+        const auto targets = window().targetMenu();
+        ASSERT_EQ(targets.size(), 1u);
+        EXPECT_EQ(targets.front().text, u"図形 [X,Y,Z]");
+        EXPECT_TRUE(targets.front().checked);
+        // A press on an empty spot of the plot moves the current frame inside the object.
+        {
+            const auto plot = curve.plot();
+            const auto& r = curve.fullRect;
+            const QPointF centre(r.x + plot.px(0.5), r.y + plot.py(0.5));
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            send(QEvent::MouseMove, centre, Qt::NoButton);
+            send(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, centre, Qt::NoButton, Qt::LeftButton);
+            settle();
+            const int expected = int(std::lround(599.0 * int(plot.px(0.5) - 10) / plot.xs));
+            EXPECT_EQ(scene().cursorFrame, expected);
+            EXPECT_FLOAT_EQ(curve.frameMarker(), float(expected) / 599.0f);
+        }
+
         // 2. A preset of the straight line: one line with an empty list.
         ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
             R"([{"dialog": "プリセットを作成 - 時間制御", "rows": {"プリセット名": "lin"}}])"));
@@ -222,6 +243,31 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         EXPECT_EQ(curve.controlPoints()[1].x, 0.5);
         EXPECT_EQ(curve.controlPoints().back(), (Component::ControlAnchor{1, 1, 0.2, 0}));
         EXPECT_EQ(changes(loaded, saved()), Document{});
+
+        // Focus goes and comes back: the target goes with it and comes back to X.
+        edit->setFocusObject(nullptr);
+        settle();
+        EXPECT_FALSE(curve.itemTarget());
+        EXPECT_EQ(window().titleBar().title, u"時間制御");
+        edit->setFocusObject(at(0));
+        settle();
+        ASSERT_TRUE(curve.itemTarget());
+        EXPECT_EQ(curve.itemTarget().item->name, u"X");
+
+        // "制御点を追加" at the plot's centre: a third point with the handle 1/5, one step.
+        const Document twoPoints = saved();
+        curve.onMouseMove(int(curve.plot().px(0.5)), int(curve.plot().py(0.5)));
+        const auto context = curve.contextMenu();
+        const auto* add = findEntry(context, u"制御点を追加");
+        ASSERT_TRUE(add && add->enabled && add->action);
+        EXPECT_FALSE(findEntry(context, u"制御点を削除")->enabled);
+        add->action();
+        settle();
+        ASSERT_EQ(curve.controlPoints().size(), 4u);
+        EXPECT_DOUBLE_EQ(curve.controlPoints()[2].hx, 1.0 / 6);
+        const Document added = saved();
+        EXPECT_EQ(changes(twoPoints, added).size(), 3u);
+        checkUndoRedo(twoPoints, added);
 
         // 5. Back to no movement: the window lets the item go at the end of that edit.
         const auto movements = row(u"X").movementMenu();
