@@ -277,6 +277,17 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         settle();
         EXPECT_FALSE(curve.itemTarget());
         EXPECT_EQ(window().titleBar().title, u"時間制御");
+
+        // 6. Told not to follow such changes, the hidden window stays hidden.
+        window().showWindowTargetMovement = 0;
+        window().setVisible(false);
+        settle();
+        ASSERT_TRUE(window().isHidden());
+        const auto timedAgain = row(u"X").movementMenu();
+        findEntry(timedAgain, u"直線移動(時間制御)")->action();
+        settle();
+        EXPECT_TRUE(window().isHidden());
+        EXPECT_FALSE(curve.itemTarget());
     });
 }
 
