@@ -42,14 +42,6 @@ std::u16string translated(int table, const char16_t* text)
     return text;
 }
 
-Effect::EffectItemNumber* curveItem(Effect::EffectItem* item)
-{
-    if (!item || item->kind != Effect::kItemNumber)
-        return nullptr;
-    auto* n = dynamic_cast<Effect::EffectItemNumber*>(item);
-    return n && n->movement && n->movement->timeControl ? n : nullptr;
-}
-
 Edit::ObjectRef focusObject()
 {
     const auto& scene = Edit::EditService::get()->getCurrentScene();

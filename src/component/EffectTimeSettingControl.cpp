@@ -28,7 +28,6 @@ using namespace TimeCurveEdit;
 // Brushes of the editor beside the window system's own.
 constexpr size_t kBorderHalf = 9, kFrameCursor = 54, kAnchor = 59, kAnchorIn = 61, kAnchorOut = 62,
                  kAnchorSelect = 63;
-constexpr uint32_t kShiftKey = 0x10;
 // Points snap to a mark closer than this many pixels.
 constexpr double kSnapPixels = 8;
 
@@ -48,8 +47,8 @@ const Platform::DrawPath& circle(double r)
 
 const Effect::MovementBase* timedMovement(const ItemTarget& target)
 {
-    const auto* n = target.number();
-    return n && n->movement && n->movement->timeControl ? n->movement : nullptr;
+    const auto* n = curveItem(target.item);
+    return n ? n->movement : nullptr;
 }
 
 // Snaps value to the nearest candidate when it lies within kSnapPixels on a scale of size.
@@ -279,7 +278,7 @@ void EffectTimeSettingControl::onMouseDrag(int32_t dx, int32_t dy)
     if (dragging.kind && held) {
         lastX = pressX + dx;
         lastY = pressY + dy;
-        dragTo(dx, dy, Platform::isKeyDown(kShiftKey));
+        dragTo(dx, dy, Platform::isKeyDown(Platform::VirtualKey::kShift));
     } else if (scrubbing) {
         lastX = dx;
         lastY = dy;

@@ -4,6 +4,7 @@
 
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
+#include "effect/MovementBase.h"
 #include "system/TranslateService.h"
 
 namespace Component {
@@ -64,6 +65,14 @@ bool ItemTarget::isAlive() const
         return false;
     return std::any_of(object->effects.begin(), object->effects.end(),
         [this](const Undo::EffectRef& e) { return e == effect; });
+}
+
+Effect::EffectItemNumber* curveItem(Effect::EffectItem* item)
+{
+    if (!item || item->kind != Effect::kItemNumber)
+        return nullptr;
+    auto* n = dynamic_cast<Effect::EffectItemNumber*>(item);
+    return n && n->movement && n->movement->timeControl ? n : nullptr;
 }
 
 } // namespace Component

@@ -33,4 +33,7 @@ struct ItemTarget {
     bool isAlive() const;
 };
 
+// The item as a number item whose movement has a time-control curve, else null.
+Effect::EffectItemNumber* curveItem(Effect::EffectItem* item);
+
 } // namespace Component
