@@ -103,9 +103,17 @@ void EffectTimeSettingComponent::setTarget(const Edit::ObjectRef& object, Effect
     });
     if (holder == object->effects.end())
         return;
-    curve->setTarget(object, *holder, item);
-    updateTitle();
+    follow({object, *holder, item});
     WindowClient::service->showClient(this);
+}
+
+void EffectTimeSettingComponent::follow(const ItemTarget& target)
+{
+    // The frame marker belongs to the object: a new one shows where the current frame lies in it.
+    if (curve->setTarget(target.object, target.effect, target.item))
+        if (const auto& scene = Edit::EditService::get()->getCurrentScene())
+            curve->onFrameChanged(scene->cursorFrame);
+    updateTitle();
 }
 
 void EffectTimeSettingComponent::followMovement(const Edit::ObjectRef& object, Effect::EffectItemNumber* item)
@@ -139,8 +147,7 @@ void EffectTimeSettingComponent::onFocusObject(const Edit::ObjectRef& object)
             effect = object->effects[1];
         for (auto* item : effect->items)
             if (curveItem(item)) {
-                curve->setTarget(object, effect, item);
-                updateTitle();
+                follow({object, effect, item});
                 return;
             }
     }
@@ -183,10 +190,7 @@ std::vector<Window::MenuEntry> EffectTimeSettingComponent::targetMenu()
         Window::MenuEntry e;
         e.text = Window::menuLiteral(entry.getCurveTitle());
         e.checked = entry.item == curve->itemTarget().item;
-        e.action = [this, entry] {
-            curve->setTarget(entry.object, entry.effect, entry.item);
-            updateTitle();
-        };
+        e.action = [this, entry] { follow(entry); };
         menu.push_back(std::move(e));
     }
     return menu;

@@ -58,6 +58,8 @@ public:
     int32_t showWindowTargetMovement = 1;
 
 private:
+    // The editor takes the item; the title names it.
+    void follow(const ItemTarget& target);
     void showTargetMenu();
     void showPresetMenu();
 

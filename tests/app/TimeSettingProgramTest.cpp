@@ -144,6 +144,7 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         ASSERT_TRUE(curve.itemTarget());
         EXPECT_EQ(curve.itemTarget().item->name, u"X");
         EXPECT_EQ(curve.controlPoints().size(), 2u);
+        EXPECT_EQ(curve.frameMarker(), 0.0f) << "the current frame, the object's first";
 
         // The target menu lists the X, Y, Z group once, checked.
         const auto targets = window().targetMenu();
