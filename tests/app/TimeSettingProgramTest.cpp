@@ -270,6 +270,28 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         EXPECT_EQ(changes(twoPoints, added).size(), 3u);
         checkUndoRedo(twoPoints, added);
 
+        // An inner point dragged to within a few pixels of the frame marker lands on it.
+        edit->setCurrentFrame(180);
+        settle();
+        const double mark = curve.frameMarker();
+        ASSERT_NEAR(mark, 180.0 / 599, 1e-6);
+        {
+            const auto plot = curve.plot();
+            const auto& r = curve.fullRect;
+            const auto& inner = curve.controlPoints()[1];
+            const QPointF from(r.x + int(plot.px(inner.x)), r.y + int(plot.py(inner.y)));
+            const double dx = int(plot.px(mark)) + 3 - int(plot.px(inner.x));
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            send(QEvent::MouseMove, from, Qt::NoButton);
+            ASSERT_EQ(curve.hover().kind, Component::TimeCurveEdit::kInnerPoint);
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            for (int step = 1; step <= 4; ++step)
+                send(QEvent::MouseMove, from + QPointF(dx * step / 4, 0), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, from + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+            settle();
+            EXPECT_EQ(curve.controlPoints()[1].x, mark);
+        }
+
         // 5. Back to no movement: the window lets the item go at the end of that edit.
         const auto movements = row(u"X").movementMenu();
         const auto* still = findEntry(movements, u"移動無し");
