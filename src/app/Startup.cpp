@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/EffectTimeSettingComponent.h"
 #include "component/ExplorerComponent.h"
 #include "component/LayerSettingComponent.h"
 #include "component/LogComponent.h"
@@ -32,6 +33,7 @@
 #include "effect/object/TextInput.h"
 #include "media/XAudio2Service.h"
 #include "menu/AutomationSteps.h"
+#include "menu/FontMenuList.h"
 #include "menu/MenuSet.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
@@ -155,6 +157,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Media::ImageService> imageService;
     ServiceHolder<Media::Direct2DService> direct2DService;
     Binding fontList = bindFontList(direct2DService->fontManager(), Setting::defaultFamily);
+    ServiceHolder<Menu::FontMenuList> fontMenu(direct2DService->fontManager());
     ServiceHolder<Media::Direct3DService> direct3DService;
     Binding colorSpaceNames = bindColorSpaceNames();
     ServiceHolder<Media::XAudio2Service> xaudio2Service;
@@ -230,7 +233,12 @@ void runServices(const std::function<void()>& afterStartup)
     };
     Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
-    auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
+    System::Singleton<Component::EffectTimeSettingComponent> timeComponent;
+    editService->hooks.refreshTimeSetting = [](const Edit::ObjectRef& changed) {
+        if (auto* time = System::Singleton<Component::EffectTimeSettingComponent>::get())
+            time->refreshTimeSetting(changed);
+    };
+    Binding timeRefresh([&editService] { editService->hooks.refreshTimeSetting = nullptr; });
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
     System::Singleton<Component::LayerSettingComponent> layerComponent;
     System::Singleton<Component::SceneListComponent> sceneListComponent;
