@@ -5,6 +5,7 @@
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "control/ControlDraw.h"
+#include "dialog/FileDialog.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/Exception.h"
@@ -187,6 +188,37 @@ void EffectItemBaseControl::writeSelected(const Effect::EffectItem& own,
             undo->addEffectUpdate(other);
         write(j);
     }
+}
+
+void EffectItemBaseControl::writeOwn(const std::function<void()>& write, bool notify,
+    const std::function<void(Edit::UpdateSection&)>& more)
+{
+    Effect::EffectItem* own = getItem();
+    if (!own || !target())
+        return;
+    Edit::UpdateSection section;
+    beginChange(section);
+    section.openUndoStep();
+    if (auto* undo = Undo::UndoService::get())
+        undo->addEffectUpdate(*effect);
+    write();
+    if (notify)
+        Effect::EffectBase::notifyItemChanged(section, target().get(), *effect, *own);
+    if (more)
+        more(section);
+}
+
+void EffectItemBaseControl::storeFile(const std::u16string& path, bool notify,
+    const std::function<void(Edit::UpdateSection&)>& more)
+{
+    writeOwn([this, &path] { getItem()->setFilePath(path); }, notify, more);
+    reload();
+    draw();
+}
+
+bool EffectItemBaseControl::askFile(std::u16string& path, const std::u16string* filter)
+{
+    return Dialog::showOpenFileDialog(path, filter ? *filter : std::u16string());
 }
 
 void EffectItemBaseControl::beginGesture()

@@ -78,6 +78,19 @@ protected:
     void writeSelected(const Effect::EffectItem& own, const std::function<bool(const Effect::EffectItem&)>& sameClass,
         const std::function<void(Effect::EffectItem&)>& write, bool record);
 
+    // A change of the focused object's item alone (a file, a scene, typed text): one
+    // transaction and one undo step recording the row's effect; the effect hears of it when
+    // asked. Runs `more` on the transaction before it ends, when given.
+    void writeOwn(const std::function<void()>& write, bool notify,
+        const std::function<void(Edit::UpdateSection&)>& more = {});
+
+    // The path rows' update: the path (expanded, one line) into the focused object's item as
+    // one undo step, then the row shows it. An item that takes no path changes nothing.
+    void storeFile(const std::u16string& path, bool notify,
+        const std::function<void(Edit::UpdateSection&)>& more = {});
+    // Asks for a file with the open dialog, starting at `path`; true with the choice in it.
+    static bool askFile(std::u16string& path, const std::u16string* filter);
+
     // A gesture (drag, typing) is one undo step: it opens the step and records the row's
     // effect and the same effect of the other selected objects; its end commits the step.
     // A row destroyed before the end still commits it.

@@ -34,6 +34,7 @@ EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
         slider->directMove = settings.sliderDirectMove != 0;
         if (item && item->zeroText)
             slider->zeroText = item->zeroText;
+        block.joinFocusGroup(slider->field());
     }
     if (!item)
         return;

@@ -48,6 +48,7 @@ EffectSetting::~EffectSetting()
 void EffectSetting::buildRows()
 {
     controls.clear();
+    editors = std::make_shared<Control::EditFocusGroup::Members>();
     if (folded)
         return;
     // The effect decides which of its items show before the rows are made, and reaches the

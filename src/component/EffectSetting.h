@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control/CheckButtonControl.h"
+#include "control/EditControl.h"
 #include "effect/EffectBase.h"
 #include "window/WindowClient.h"
 #include "window/WindowControl.h"
@@ -31,6 +32,9 @@ public:
     // Builds the rows again; the effect then sets its item states and reaches its rows.
     void buildRows();
     EffectItemBaseControl* findItemControl(const Effect::EffectItem* item) const;
+    // The typed fields of the block's rows hand the keyboard on in row order (Tab forward,
+    // Shift+Tab back); the rows join as they are built.
+    void joinFocusGroup(Control::EditFocusGroup& editor) { editor.join(editors); }
     Window::ControlContainer& rowContainer() { return *rows; }
     // Sets the checks from the effect's marks and asks every row to copy its item's value.
     void reloadState();
@@ -52,6 +56,7 @@ private:
     int32_t header;
     std::unique_ptr<Window::ControlContainer> rows;
     std::unique_ptr<Control::CheckButtonControl> enableCheck;
+    std::shared_ptr<Control::EditFocusGroup::Members> editors;
 };
 
 } // namespace Component
