@@ -190,30 +190,41 @@ void EffectItemBaseControl::writeSelected(const Effect::EffectItem& own,
     }
 }
 
-void EffectItemBaseControl::writeOwn(const std::function<void()>& write, bool notify,
+bool EffectItemBaseControl::writeOwn(const std::function<void()>& write, bool notify,
     const std::function<void(Edit::UpdateSection&)>& more)
 {
     Effect::EffectItem* own = getItem();
     if (!own || !target())
-        return;
-    Edit::UpdateSection section;
-    beginChange(section);
-    section.openUndoStep();
-    if (auto* undo = Undo::UndoService::get())
-        undo->addEffectUpdate(*effect);
-    write();
-    if (notify)
-        Effect::EffectBase::notifyItemChanged(section, target().get(), *effect, *own);
-    if (more)
-        more(section);
+        return false;
+    const std::weak_ptr<int> life = lifeToken;
+    {
+        Edit::UpdateSection section;
+        beginChange(section);
+        section.openUndoStep();
+        if (auto* undo = Undo::UndoService::get())
+            undo->addEffectUpdate(*effect);
+        write();
+        if (notify)
+            Effect::EffectBase::notifyItemChanged(section, target().get(), *effect, *own);
+        if (more)
+            more(section);
+    }
+    return showChange(life);
 }
 
-void EffectItemBaseControl::storeFile(const std::u16string& path, bool notify,
-    const std::function<void(Edit::UpdateSection&)>& more)
+bool EffectItemBaseControl::showChange(const std::weak_ptr<int>& life)
 {
-    writeOwn([this, &path] { getItem()->setFilePath(path); }, notify, more);
+    if (life.expired())
+        return false;
     reload();
     draw();
+    return true;
+}
+
+bool EffectItemBaseControl::storeFile(const std::u16string& path, bool notify,
+    const std::function<void(Edit::UpdateSection&)>& more)
+{
+    return writeOwn([this, &path] { getItem()->setFilePath(path); }, notify, more);
 }
 
 bool EffectItemBaseControl::askFile(std::u16string& path, const std::u16string* filter)

@@ -81,8 +81,6 @@ std::vector<Window::MenuEntry> EffectItemSelectButtonControl::choiceMenu()
 void EffectItemSelectButtonControl::select(int32_t key)
 {
     changeValue([key](Effect::EffectItemSelectButton& target) { target.value = EffectItemSelectControl::listedKey(target.list, key); });
-    reload();
-    draw();
 }
 
 } // namespace Component

@@ -37,8 +37,6 @@ void EffectItemCheckControl::toggle()
         return;
     const bool on = !item->value;
     changeValue([on](Effect::EffectItemCheck& i) { i.value = on; });
-    reload();
-    draw();
 }
 
 } // namespace Component

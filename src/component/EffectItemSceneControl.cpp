@@ -78,8 +78,6 @@ void EffectItemSceneControl::selectScene(int32_t id)
     if (!item)
         return;
     writeOwn([this, id] { item->value = id; }, true);
-    reload();
-    draw();
 }
 
 } // namespace Component

@@ -99,8 +99,6 @@ int32_t EffectItemSelectControl::listedKey(const Effect::EffectItemSelect::Share
 void EffectItemSelectControl::select(int32_t key)
 {
     changeValue([key](Effect::EffectItemSelect& target) { target.value = listedKey(target.list, key); });
-    reload();
-    draw();
 }
 
 // --- font ---
@@ -136,8 +134,6 @@ void EffectItemFontSelectControl::select(int32_t key)
         target.value = EffectItemSelectControl::listedKey(target.list, key);
         target.unlisted.clear();
     });
-    reload();
-    draw();
 }
 
 int32_t EffectItemFontSelectControl::keyOfFont(std::u16string_view name)
@@ -209,8 +205,6 @@ void EffectItemComboFileControl::select(int32_t key)
         target.path.clear();
         target.unlisted.clear();
     });
-    reload();
-    draw();
 }
 
 void EffectItemComboFileControl::updateFile(const std::u16string& path) { storeFile(path, true); }
@@ -287,18 +281,14 @@ void EffectItemMaskSelectControl::reload()
 
 void EffectItemMaskSelectControl::select(int32_t key)
 {
-    if (!item)
-        return;
-    Edit::UpdateSection section;
-    beginChange(section);
-    applyChange(section, [key](Effect::EffectItemMaskSelect& target) {
-        target.figure = EffectItemSelectControl::listedKey(target.figureList, key);
-        target.scene = -1;
-        target.path.clear();
-        target.unlisted.clear();
-    });
-    followCompanion(section);
-    reload();
+    changeValue(
+        [key](Effect::EffectItemMaskSelect& target) {
+            target.figure = EffectItemSelectControl::listedKey(target.figureList, key);
+            target.scene = -1;
+            target.path.clear();
+            target.unlisted.clear();
+        },
+        [this](Edit::UpdateSection& section) { followCompanion(section); });
 }
 
 void EffectItemMaskSelectControl::updateFile(const std::u16string& path)
@@ -344,8 +334,6 @@ void EffectItemMaskSelectControl::selectScene(int32_t id)
         return;
     writeOwn([this, id] { item->selectScene(id); }, false,
         [this](Edit::UpdateSection& section) { followCompanion(section); });
-    reload();
-    draw();
 }
 
 } // namespace Component

@@ -28,6 +28,7 @@ EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContaine
       rows(std::make_unique<Window::ControlContainer>(container.owner, &fullRect, depth))
 {
     acceptsContextMenu = true;
+    acceptsFileDrop = true;
     rows->clipRect = &visibleRect;
     enableCheck = std::make_unique<Control::CheckButtonControl>(*rows, 4, 3, header - 6, header - 6);
     enableCheck->checked = !this->effect->disabled;
@@ -132,9 +133,17 @@ std::vector<Window::MenuEntry> EffectSetting::contextMenu()
         e.enabled = enabled;
         return e;
     };
-    const bool first = !settings.blockList().empty() && settings.blockList().front().get() == this;
+    const bool first = isFirstBlock();
+    const bool filter = effect->type == Effect::EffectBase::kFilter;
     entries.push_back(item(u"フィルタ効果を削除",
         [object, e = effect] { Edit::EditCommand::removeEffect(object, e); }, !first));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(item(u"切り取り", [this] { cutEffect(); }, !first));
+    entries.push_back(item(u"コピー", [this] { copyEffect(); }, filter));
+    entries.push_back(item(u"貼り付け", [this] { pasteEffect(); }, !settings.clipboard.empty()));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(item(u"以降を切り取り", [this] { cutAfterEffect(); }, !first));
+    entries.push_back(item(u"以降をコピー", [this] { copyAfterEffect(); }, filter));
     entries.push_back(Window::MenuEntry::line());
     entries.push_back(item(u"設定を初期化", [this] { setDefaultSetting(); }));
     Window::MenuEntry save = item(u"設定を保存", {});

@@ -9,6 +9,8 @@
 
 #include "control/CheckButtonControl.h"
 #include "control/EditControl.h"
+#include "edit/Object.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "window/WindowClient.h"
 #include "window/WindowControl.h"
@@ -45,6 +47,19 @@ public:
     // built-in ones (reset).
     void saveDefaults(bool reset);
 
+    // The effect clipboard of the pane: cut and copy hold a copy of this effect, cut-after
+    // and copy-after this block's effect and those of the blocks below it; paste puts new
+    // effects with the held values after this one, one undo step.
+    void cutEffect();
+    void copyEffect();
+    void pasteEffect();
+    void cutAfterEffect();
+    void copyAfterEffect();
+
+    // A file dragged onto the block goes to its first file row when the effect takes it.
+    bool onFileDragOver(int32_t x, int32_t y, Window::FileDropRecord& record) override;
+    bool onFileDrop(int32_t x, int32_t y, Window::FileDropRecord& record) override;
+
     int32_t headerHeight() const { return header; }
 
     SettingComponent& settings;
@@ -53,6 +68,13 @@ public:
     bool folded = false;
 
 private:
+    // The transaction that changes the object's effect list: one undo step recording it.
+    static void beginEffectListEdit(Edit::UpdateSection& section, const Edit::ObjectRef& object);
+    bool isFirstBlock() const;
+    std::vector<std::shared_ptr<Effect::EffectBase>> effectsFromHere() const;
+    // The block's first file or figure row, when its effect accepts the file.
+    EffectItemBaseControl* fileRow(const std::u16string& path) const;
+
     int32_t header;
     std::unique_ptr<Window::ControlContainer> rows;
     std::unique_ptr<Control::CheckButtonControl> enableCheck;
