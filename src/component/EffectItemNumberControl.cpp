@@ -153,6 +153,12 @@ void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, i
     const int32_t index = std::clamp(shown + offset, 0, valueCount - 1);
     const bool last = index + 1 == valueCount && index != 0;
     const double x = toStored ? toStored(slider.getValue(), last) : slider.getValue();
+    // The slider has drawn the new value; the pane need not paint the other rows for it.
+    struct RowDrawn {
+        bool& flag;
+        explicit RowDrawn(bool& f) : flag(f) { flag = true; }
+        ~RowDrawn() { flag = false; }
+    } drawn(settings.rowDrawn);
     Edit::UpdateSection section;
     beginChange(section);
     item->setValue(index, x);

@@ -144,6 +144,7 @@ void SettingComponent::selectSectionAtFrame(int32_t frame)
 void SettingComponent::clearBlocks()
 {
     blocks.clear();
+    stale = true;
 }
 
 void SettingComponent::buildBlocks()
@@ -286,6 +287,10 @@ void SettingComponent::onObjectChanged(const Edit::ObjectRef& object)
         updateItemControls();
     }
     headerControl->update();
+    // A row's own value change is on screen already; painting every block again would cost
+    // each step of a drag as much as a whole pane.
+    if (rowDrawn && !stale)
+        return;
     draw();
 }
 
@@ -293,6 +298,7 @@ void SettingComponent::refreshState()
 {
     if (!targetObject)
         return;
+    stale = true;
     for (auto& block : blocks)
         block->reloadState();
 }
@@ -310,6 +316,7 @@ void SettingComponent::draw()
 {
     if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0)
         return;
+    stale = false;
     DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
         clientRect.y + clientRect.height, true);
     headerControl->draw();

@@ -60,7 +60,11 @@ public:
     void onObjectChanged(const Edit::ObjectRef& object);
 
     // What the end of an edit transaction asks of the pane.
-    void resetSectionDisplay() { section.sectionCount = 0; }
+    void resetSectionDisplay()
+    {
+        section.sectionCount = 0;
+        stale = true;
+    }
     void clearBlocks();
     void refreshState();
 
@@ -86,6 +90,9 @@ public:
     int32_t sliderDirectMove = 0;
 
     const Effect::EffectBase* highlightedEffect = nullptr;
+    // Set by a row around a change it has drawn itself (a drag step): unless the transaction
+    // also asked for the rows to be rebuilt or reloaded, the pane then leaves the others be.
+    bool rowDrawn = false;
     std::vector<std::shared_ptr<Effect::EffectBase>> clipboard;
     int32_t contentHeight = 0;
     int32_t headerHeight = 0;
@@ -105,6 +112,8 @@ private:
     SectionState section;
     int32_t position = 0;
     int32_t panOrigin = 0;
+    // The rows were rebuilt or reloaded since the pane last drew them all.
+    bool stale = true;
 
     Window::ControlContainer controls{this, &clientRect};
     std::unique_ptr<SettingHeader> headerControl;
