@@ -227,9 +227,10 @@ bool EffectItemBaseControl::storeFile(const std::u16string& path, bool notify,
     return writeOwn([this, &path] { getItem()->setFilePath(path); }, notify, more);
 }
 
-bool EffectItemBaseControl::askFile(std::u16string& path, const std::u16string* filter)
+void EffectItemBaseControl::chooseFileFrom(std::u16string path, const std::u16string* filter)
 {
-    return Dialog::showOpenFileDialog(path, filter ? *filter : std::u16string());
+    if (Dialog::showOpenFileDialog(path, filter ? *filter : std::u16string()))
+        updateFile(path);
 }
 
 void EffectItemBaseControl::beginGesture()

@@ -88,8 +88,8 @@ protected:
     // one undo step, then the row shows it. An item that takes no path changes nothing.
     bool storeFile(const std::u16string& path, bool notify,
         const std::function<void(Edit::UpdateSection&)>& more = {});
-    // Asks for a file with the open dialog, starting at `path`; true with the choice in it.
-    static bool askFile(std::u16string& path, const std::u16string* filter);
+    // Asks for a file with the open dialog, starting at `path`; a choice goes to updateFile.
+    void chooseFileFrom(std::u16string path, const std::u16string* filter);
 
     // A gesture (drag, typing) is one undo step: it opens the step and records the row's
     // effect and the same effect of the other selected objects; its end commits the step.

@@ -5,7 +5,7 @@
 
 namespace Component {
 
-void placeShareButton(Control::TextButtonControl& button, float left, int32_t margin)
+void placeShareButton(Window::WindowControl& button, float left, int32_t margin)
 {
     button.setAnchors(left > 0.0f ? 0 : margin, 0, -margin, -2);
 }

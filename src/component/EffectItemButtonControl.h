@@ -15,7 +15,7 @@ namespace Component {
 
 // The button inside its share: inset by the margin on the left only where the share starts
 // at the row's left edge, always on the right.
-void placeShareButton(Control::TextButtonControl& button, float left, int32_t margin);
+void placeShareButton(Window::WindowControl& button, float left, int32_t margin);
 
 class EffectItemButtonControl : public EffectItemControl<Effect::EffectItemButton> {
 public:

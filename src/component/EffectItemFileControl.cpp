@@ -71,11 +71,8 @@ void EffectItemFileControl::updateFile(const std::u16string& path) { storeFile(p
 
 void EffectItemFileControl::chooseFile()
 {
-    if (!item)
-        return;
-    std::u16string path = item->path;
-    if (askFile(path, item->filter))
-        updateFile(path);
+    if (item)
+        chooseFileFrom(item->path, item->filter);
 }
 
 } // namespace Component

@@ -17,13 +17,8 @@ EffectItemIntegerControl::EffectItemIntegerControl(EffectSetting& block,
     label = std::make_unique<Control::TextControl>(*content, 0, 0, labelWidth, 0, bound.name,
         Control::TextControl::kLeftEllipsis);
     input = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
-    if (!layerRange())
-        input->showPositionCursor = settings.sliderCursorHidden == 0;
-    input->hideMouse = settings.slideMouseHidden != 0;
-    input->hideButtons = settings.sliderButtonHidden != 0;
-    input->moveMode = settings.sliderMoveMode;
-    input->moveRatio = settings.sliderMoveRatio;
-    input->directMove = settings.sliderDirectMove != 0;
+    // The layer range keeps the slider's own value mark.
+    settings.applySliderOptions(*input, !layerRange());
     if (layerRange())
         input->zeroText = u"---";
     else if (item && item->zeroText)

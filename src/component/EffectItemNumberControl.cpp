@@ -26,12 +26,7 @@ EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
         slider->onBegin = [this](Control::SliderInputControl&) { beginInteraction(); };
         slider->onEnd = [this](Control::SliderInputControl&) { endInteraction(); };
         slider->onValueChanged = [this, offset](Control::SliderInputControl& s) { changeValue(s, offset); };
-        slider->showPositionCursor = settings.sliderCursorHidden == 0;
-        slider->hideMouse = settings.slideMouseHidden != 0;
-        slider->hideButtons = settings.sliderButtonHidden != 0;
-        slider->moveMode = settings.sliderMoveMode;
-        slider->moveRatio = settings.sliderMoveRatio;
-        slider->directMove = settings.sliderDirectMove != 0;
+        settings.applySliderOptions(*slider, true);
         if (item && item->zeroText)
             slider->zeroText = item->zeroText;
         block.joinFocusGroup(slider->field());

@@ -211,11 +211,8 @@ void EffectItemComboFileControl::updateFile(const std::u16string& path) { storeF
 
 void EffectItemComboFileControl::chooseFile()
 {
-    if (!item)
-        return;
-    std::u16string path = item->path;
-    if (askFile(path, item->filter))
-        updateFile(path);
+    if (item)
+        chooseFileFrom(item->path, item->filter);
 }
 
 // --- mask ---
@@ -299,12 +296,9 @@ void EffectItemMaskSelectControl::updateFile(const std::u16string& path)
 
 void EffectItemMaskSelectControl::chooseFile()
 {
-    if (!item)
-        return;
     auto* inputs = Plugin::InputService::get();
-    std::u16string path = item->path;
-    if (askFile(path, inputs ? &inputs->getImageFilter() : nullptr))
-        updateFile(path);
+    if (item)
+        chooseFileFrom(item->path, inputs ? &inputs->getImageFilter() : nullptr);
 }
 
 std::vector<Window::MenuEntry> EffectItemMaskSelectControl::sourceMenu()

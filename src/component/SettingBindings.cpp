@@ -39,8 +39,13 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Effect::EffectItem& ite
     const std::shared_ptr<Effect::EffectBase>* ref = effect == block.companion ? &block.companion : &block.effect;
     if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(&item))
         return number->shown ? std::make_shared<EffectItemNumberControl>(block, ref, item) : nullptr;
-    if (auto* check = dynamic_cast<Effect::EffectItemCheck*>(&item))
-        return check->shown ? std::make_shared<EffectItemCheckControl>(block, ref, item) : nullptr;
+    if (auto* check = dynamic_cast<Effect::EffectItemCheck*>(&item)) {
+        if (!check->shown)
+            return nullptr;
+        if (dynamic_cast<Effect::EffectItemCheckButton*>(check))
+            return std::make_shared<EffectItemCheckButtonControl>(block, ref, item);
+        return std::make_shared<EffectItemCheckControl>(block, ref, item);
+    }
     if (dynamic_cast<Effect::EffectItemColor*>(&item))
         return std::make_shared<EffectItemColorControl>(block, ref, item);
     if (auto* integer = dynamic_cast<Effect::EffectItemInteger*>(&item); integer && !integer->shown)

@@ -7,6 +7,7 @@
 #include "component/SettingHeader.h"
 #include "control/DisplayControls.h"
 #include "control/ScrollBarControl.h"
+#include "control/SliderInputControl.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/Singleton.h"
@@ -105,6 +106,17 @@ void SettingComponent::setVisible(bool visibleNow)
     WindowClient::setVisible(visibleNow);
     if (auto* scene = currentScene())
         setTargetObject(scene->focusObject);
+}
+
+void SettingComponent::applySliderOptions(Control::SliderInputControl& slider, bool markValue) const
+{
+    if (markValue)
+        slider.showPositionCursor = sliderCursorHidden == 0;
+    slider.hideMouse = slideMouseHidden != 0;
+    slider.hideButtons = sliderButtonHidden != 0;
+    slider.moveMode = sliderMoveMode;
+    slider.moveRatio = sliderMoveRatio;
+    slider.directMove = sliderDirectMove != 0;
 }
 
 int32_t SettingComponent::currentFrame() const

@@ -17,6 +17,7 @@
 namespace Control {
 class LayoutControl;
 class ScrollBarControl;
+class SliderInputControl;
 } // namespace Control
 namespace Effect {
 class EffectBase;
@@ -78,6 +79,10 @@ public:
     int32_t scrollPosition() const { return position; }
     Control::ScrollBarControl& scrollBar() { return *scroll; }
     SettingHeader& header() { return *headerControl; }
+
+    // The slider options the rows share; markValue: the slider shows where its value sits
+    // when "SliderCursorHidden" allows.
+    void applySliderOptions(Control::SliderInputControl& slider, bool markValue) const;
 
     // "Setting" options.
     int32_t sectionViewMode = 2;

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "component/EffectItemButtonControl.h"
+#include "component/EffectItemCheckControl.h"
 #include "component/EffectItemFileControl.h"
 #include "component/EffectItemIntegerControl.h"
 #include "component/EffectItemNumberControl.h"
@@ -14,9 +15,11 @@
 #include "component/EffectItemStringControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
+#include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
 #include "system/Logger.h"
+#include "window/ListBox.h"
 #include "window/ToolTips.h"
 
 using namespace TimelineTest;
@@ -395,5 +398,85 @@ TEST_F(SettingRows, KeypadDecimalTypesAPointInNumberFields)
         QCoreApplication::sendEvent(x.field().window->widget(), &press);
         settle();
         EXPECT_EQ(x.field().text, u"1.");
+    });
+}
+
+TEST_F(SettingRows, ButtonsShareALine)
+{
+    runObjects({{"音声波形表示", "標準描画"}}, [&] {
+        auto& preset = row<Component::EffectItemButtonControl>(u"波形のプリセット");
+        auto& spectrum = row<Component::EffectItemCheckButtonControl>(u"スペクトラム表示");
+        auto& mirror = row<Component::EffectItemCheckButtonControl>(u"ミラー表示");
+        const auto& block = *settings().blockList().front();
+        // One line: the same top, each about a third of the block, side by side.
+        EXPECT_EQ(preset.fullRect.y, spectrum.fullRect.y);
+        EXPECT_EQ(preset.fullRect.y, mirror.fullRect.y);
+        EXPECT_NEAR(preset.fullRect.width, block.fullRect.width / 3, 2);
+        EXPECT_NEAR(spectrum.fullRect.x, block.fullRect.x + block.fullRect.width / 3, 2);
+        // The first is inset by the margin on the left, the others not; all end one margin
+        // before their share's right edge.
+        EXPECT_EQ(preset.button().fullRect.x, preset.fullRect.x + preset.margin);
+        EXPECT_EQ(spectrum.check().fullRect.x, spectrum.fullRect.x);
+        EXPECT_EQ(mirror.check().fullRect.x + mirror.check().fullRect.width,
+            mirror.fullRect.x + mirror.fullRect.width - mirror.margin);
+        // The next row starts below them.
+        const auto& resolution = row<Component::EffectItemIntegerControl>(u"横解像度");
+        EXPECT_GE(resolution.fullRect.y, preset.fullRect.y + preset.fullRect.height);
+
+        spectrum.pressHandler();
+        EXPECT_TRUE(itemOf<Effect::EffectItemCheck>(at(0), u"スペクトラム表示").value);
+        undo().undo();
+        EXPECT_FALSE(itemOf<Effect::EffectItemCheck>(at(0), u"スペクトラム表示").value);
+    });
+}
+
+TEST_F(SettingRows, MaskSourcesAndTheSceneLengthCheck)
+{
+    runObjects({{"図形", "マスク", "標準描画"}}, [&] {
+        using Mask = Component::EffectItemMaskSelectControl;
+        auto& mask = itemOf<Effect::EffectItemMaskSelect>(at(0), u"マスクの種類");
+        auto& lengthCheck = itemOf<Effect::EffectItemCheck>(at(0), u"シーンの長さを合わせる");
+        // Only the root scene, the current one: the file choice alone, no separator.
+        auto menu = row<Mask>(u"マスクの種類").sourceMenu();
+        ASSERT_EQ(menu.size(), 1u);
+        EXPECT_EQ(menu[0].text, u"ファイルから選択");
+        EXPECT_FALSE(lengthCheck.shown) << "the scene-length check goes with a scene mask";
+
+        // The wheel over the open list applies an entry per notch, one step each.
+        const int32_t first = mask.figure;
+        row<Mask>(u"マスクの種類").openList();
+        ASSERT_TRUE(Window::ListBox::isOpen());
+        for (int i = 0; i < 3; ++i)
+            row<Mask>(u"マスクの種類").button().onWheel(row<Mask>(u"マスクの種類").button(), -120);
+        Window::ListBox::close();
+        EXPECT_NE(mask.figure, first);
+        undo().undo();
+        undo().undo();
+        EXPECT_NE(mask.figure, first) << "three notches, three steps";
+        undo().undo();
+        EXPECT_EQ(mask.figure, first);
+        EXPECT_FALSE(undo().canUndo());
+        settle();
+
+        // A picture: figure and scene both cleared, the file's name shown.
+        const std::u16string picture = this->picture("mask.png");
+        row<Mask>(u"マスクの種類").updateFile(picture);
+        settle();
+        EXPECT_EQ(mask.figure, -1);
+        EXPECT_EQ(mask.scene, -1);
+        EXPECT_EQ(row<Mask>(u"マスクの種類").button().caption, u"mask.png");
+
+        // Another scene: offered after a separator; choosing it shows the length check.
+        Edit::EditService::get()->getProject().getOrCreateScene(2)->name = u"背景";
+        menu = row<Mask>(u"マスクの種類").sourceMenu();
+        ASSERT_EQ(menu.size(), 3u);
+        EXPECT_TRUE(menu[1].separator);
+        EXPECT_EQ(menu[2].text, u"背景");
+        menu[2].action();
+        settle();
+        EXPECT_EQ(mask.scene, 2);
+        EXPECT_TRUE(lengthCheck.shown);
+        EXPECT_EQ(row<Mask>(u"マスクの種類").button().caption, u"背景");
+        EXPECT_NO_THROW(row<Component::EffectItemCheckControl>(u"シーンの長さを合わせる"));
     });
 }
