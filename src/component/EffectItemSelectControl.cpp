@@ -5,6 +5,8 @@
 #include "edit/EditService.h"
 #include "edit/Project.h"
 #include "edit/Scene.h"
+#include "media/FontDefine.h"
+#include "menu/PopupMenuBuilder.h"
 #include "effect/EffectItemCheck.h"
 #include "plugin/InputService.h"
 #include "system/FileName.h"
@@ -153,13 +155,17 @@ void EffectItemFontSelectControl::showFontMenu()
 {
     if (!item)
         return;
-    std::vector<Window::MenuEntry> entries;
+    showPopup(fontMenu());
+}
+
+std::vector<Window::MenuEntry> EffectItemFontSelectControl::fontMenu()
+{
+    if (!item)
+        return {};
     const std::u16string current = item->fontName();
-    for (const auto& [key, name] : Effect::EffectItemFontSelect::getFontList().getEntries()) {
-        std::u16string font = name;
-        entries.push_back(checkItem(font, font == current, [this, font] { chooseFont(font); }));
-    }
-    showPopup(entries);
+    return builtEntries([&](Window::BaseMenu& popup) {
+        Menu::buildFontMenu(popup, current, [this](Media::FontDefine& font) { chooseFont(font.familyName); });
+    });
 }
 
 // --- combo file ---

@@ -74,6 +74,8 @@ public:
     // for an entry that names no font or a name the list lacks.
     static int32_t keyOfFont(std::u16string_view name);
     void chooseFont(std::u16string_view name);
+    // The fonts in their menu order, the current one marked.
+    std::vector<Window::MenuEntry> fontMenu();
     void showFontMenu();
 
     Control::TextButtonControl& headerButton() { return *header; }

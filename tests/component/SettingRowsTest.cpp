@@ -208,6 +208,33 @@ TEST_F(SettingRows, ChoiceButtonsAndFonts)
         undo().undo();
         EXPECT_EQ(item.value, 0);
 
+        // The font menu marks the current font; another chosen there is stored, one step.
+        {
+            auto& font = row<Component::EffectItemFontSelectControl>(u"フォント");
+            auto& fontItem = itemOf<Effect::EffectItemFontSelect>(at(0), u"フォント");
+            const int32_t before = fontItem.value;
+            std::vector<const Window::MenuEntry*> fonts;
+            std::function<void(const std::vector<Window::MenuEntry>&)> collect = [&](const auto& entries) {
+                for (const auto& e : entries) {
+                    if (e.action)
+                        fonts.push_back(&e);
+                    collect(e.submenu);
+                }
+            };
+            const auto menu = font.fontMenu();
+            collect(menu);
+            ASSERT_GE(fonts.size(), 2u);
+            const auto marked = std::count_if(fonts.begin(), fonts.end(), [](auto* e) { return e->checked; });
+            EXPECT_EQ(marked, 1);
+            const auto* other = *std::find_if(fonts.begin(), fonts.end(), [](auto* e) { return !e->checked; });
+            other->action();
+            EXPECT_NE(fontItem.value, before);
+            EXPECT_EQ(std::u16string(fontItem.selectedName()), other->text);
+            undo().undo();
+            EXPECT_EQ(fontItem.value, before);
+            settle();
+        }
+
         // A font the menu names that the list lacks takes the default font, with a warning.
         auto& font = row<Component::EffectItemFontSelectControl>(u"フォント");
         auto& fontItem = itemOf<Effect::EffectItemFontSelect>(at(0), u"フォント");
