@@ -507,3 +507,70 @@ TEST_F(SettingRows, MaskSourcesAndTheSceneLengthCheck)
         EXPECT_NO_THROW(row<Component::EffectItemCheckControl>(u"シーンの長さを合わせる"));
     });
 }
+
+TEST_F(SettingRows, FigureRowTakesAnEntryOrAnSvgFile)
+{
+    runObjects({{"図形", "標準描画"}}, [&] {
+        using Figure = Component::EffectItemComboFileControl;
+        auto& figure = itemOf<Effect::EffectItemComboFile>(at(0), u"図形の種類");
+        EXPECT_EQ(row<Figure>(u"図形の種類").button().caption, std::u16string(figure.list->nameOf(figure.selected)));
+        const auto svg = makeFolder() / "star.svg";
+        std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                              "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
+        const std::u16string path = System::Utf8ToWide(svg.string());
+        auto& block = *settings().blockList().front();
+        Window::FileDropRecord png{{picture("p.png")}, false};
+        EXPECT_FALSE(block.onFileDragOver(0, 0, png)) << "the figure takes SVG files only";
+        Window::FileDropRecord drop{{path}, false};
+        ASSERT_TRUE(block.onFileDrop(0, 0, drop));
+        settle();
+        EXPECT_EQ(figure.selected, -1);
+        EXPECT_EQ(figure.path, path);
+        EXPECT_EQ(row<Figure>(u"図形の種類").button().caption, u"star.svg");
+        // An entry chosen afterwards clears the file.
+        const int32_t key = figure.list->firstValue();
+        row<Figure>(u"図形の種類").select(key);
+        settle();
+        EXPECT_EQ(figure.selected, key);
+        EXPECT_TRUE(figure.path.empty());
+        undo().undo();
+        EXPECT_EQ(figure.path, path);
+    });
+}
+
+TEST_F(SettingRows, UndoKeysInATextRowUndoOnlyItsOwnTyping)
+{
+    runObjects({{"テキスト", "標準描画"}}, [&] {
+        auto& item = itemOf<Effect::EffectItemText>(at(0), u"テキスト");
+        auto type = [&](int qtKey, Qt::KeyboardModifiers m, const QString& text) {
+            auto& editor = row<Component::EffectItemTextControl>(u"テキスト").editor();
+            QWidget* target = editor.window->widget();
+            QKeyEvent down(QEvent::KeyPress, qtKey, m, text);
+            QCoreApplication::sendEvent(target, &down);
+            QKeyEvent up(QEvent::KeyRelease, qtKey, m, text);
+            QCoreApplication::sendEvent(target, &up);
+        };
+        row<Component::EffectItemTextControl>(u"テキスト").editor().setFocus(true);
+        type(0, Qt::NoModifier, "a");
+        type(0, Qt::NoModifier, "b");
+        ASSERT_EQ(item.text, u"ab");
+        type(Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+        EXPECT_EQ(item.text, u"a");
+        EXPECT_EQ(row<Component::EffectItemTextControl>(u"テキスト").editor().text, u"a");
+        type(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(26)));
+        EXPECT_EQ(item.text, u"ab");
+
+        // After an edit elsewhere the key does nothing here, and the editor does not undo
+        // on its own either.
+        auto& size = row<Component::EffectItemNumberControl>(u"サイズ").startSlider();
+        size.beginInteraction();
+        size.changeRaw(int64_t(size.raw) + 100);
+        size.endInteraction();
+        settle();
+        row<Component::EffectItemTextControl>(u"テキスト").editor().setFocus(true);
+        type(Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+        EXPECT_EQ(item.text, u"ab");
+        EXPECT_EQ(row<Component::EffectItemTextControl>(u"テキスト").editor().text, u"ab");
+        EXPECT_TRUE(undo().canUndo());
+    });
+}
