@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <filesystem>
@@ -386,8 +389,26 @@ TEST_F(SettingProgram, EachNewRowKindClipboardAndDropChangeOnlyTheirKeys)
         QImage image(4, 4, QImage::Format_ARGB32);
         image.fill(Qt::blue);
         ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
-        Window::FileDropRecord drop{{System::Utf8ToWide(picture.string())}, false};
-        ASSERT_TRUE(settings().blockList().front()->onFileDrop(0, 0, drop));
+        auto dropOnBlock = [&](const std::filesystem::path& file) {
+            const auto& block = *settings().blockList().front();
+            QWidget* target = block.window->widget();
+            const QPointF at = middle(block.fullRect) + QPointF(0, target == widget() ? menuBar() : 0);
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            const bool taken = enter.isAccepted();
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+            return taken;
+        };
+        // A file the image input does not read is refused and changes nothing.
+        const auto notes = folder / "notes.txt";
+        std::ofstream(notes) << "text";
+        EXPECT_FALSE(dropOnBlock(notes));
+        settle();
+        EXPECT_EQ(changes(d, saved()), Document{});
+        EXPECT_TRUE(dropOnBlock(picture));
         d = step(d, {{"1.0/ファイル", picture.string()}}, "dropped file");
         // The file row's clear mark.
         auto& file = rowOf<Component::EffectItemFileControl>(u"ファイル");
