@@ -75,6 +75,8 @@ void EffectItemIntegerControl::changeValue()
     if (!item || !object)
         return;
     const int32_t v = storedValue(input->getValue());
+    // The slider has drawn the new value; the pane need not paint the other rows for it.
+    const SettingComponent::RowDrawn drawn(settings);
     Edit::UpdateSection section;
     beginChange(section);
     item->value = v;

@@ -149,11 +149,7 @@ void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, i
     const bool last = index + 1 == valueCount && index != 0;
     const double x = toStored ? toStored(slider.getValue(), last) : slider.getValue();
     // The slider has drawn the new value; the pane need not paint the other rows for it.
-    struct RowDrawn {
-        bool& flag;
-        explicit RowDrawn(bool& f) : flag(f) { flag = true; }
-        ~RowDrawn() { flag = false; }
-    } drawn(settings.rowDrawn);
+    const SettingComponent::RowDrawn drawn(settings);
     Edit::UpdateSection section;
     beginChange(section);
     item->setValue(index, x);

@@ -74,17 +74,23 @@ void EffectItemSelectControl::layout()
     EffectItemBaseControl::layout();
 }
 
-std::u16string EffectItemSelectControl::shownName(const Effect::EffectItemSelect& item)
+std::u16string EffectItemSelectControl::entryName(const Effect::EffectItemSelect::SharedList* list, int32_t key,
+    const Effect::EffectItem& item)
 {
-    if (!item.list || item.list->empty())
+    if (!list || list->empty())
         return {};
-    if (!item.list->containsValue(item.value)) {
+    if (!list->containsValue(key)) {
         // Shown as nothing rather than failing the block; the value is kept as it is.
         System::Log::warn("Component::EffectItemSelectControl::reload", "select value %d of [%s] is not in its list.",
-            item.value, item.nameUtf8().c_str());
+            key, item.nameUtf8().c_str());
         return {};
     }
-    return item.list->nameOf(item.value);
+    return list->nameOf(key);
+}
+
+std::u16string EffectItemSelectControl::shownName(const Effect::EffectItemSelect& item)
+{
+    return entryName(item.list, item.value, item);
 }
 
 void EffectItemSelectControl::reload()
@@ -194,7 +200,7 @@ std::u16string EffectItemComboFileControl::shownText(const Effect::EffectItemCom
     if (!item.unlisted.empty())
         return item.unlisted;
     if (item.selected >= 0)
-        return item.list && item.list->containsValue(item.selected) ? item.list->nameOf(item.selected) : u"";
+        return EffectItemSelectControl::entryName(item.list, item.selected, item);
     return System::FileName::getFileName(item.path);
 }
 
@@ -251,8 +257,7 @@ std::u16string EffectItemMaskSelectControl::shownText(const Effect::EffectItemMa
     if (item.figure < 0 && item.scene < 0)
         return System::FileName::getFileName(item.path);
     if (item.scene < 0)
-        return item.figureList && item.figureList->containsValue(item.figure) ? item.figureList->nameOf(item.figure)
-                                                                              : u"";
+        return EffectItemSelectControl::entryName(item.figureList, item.figure, item);
     auto* edit = Edit::EditService::get();
     const Edit::SceneRef scene = edit ? edit->getProject().getScene(item.scene) : nullptr;
     if (!scene)

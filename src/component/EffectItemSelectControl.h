@@ -50,6 +50,8 @@ public:
 
     // The name a row shows for a key: empty (with a warning) for a key its list does not hold.
     static std::u16string shownName(const Effect::EffectItemSelect& item);
+    static std::u16string entryName(const Effect::EffectItemSelect::SharedList* list, int32_t key,
+        const Effect::EffectItem& item);
     // The key a choice stores: the key itself, or its table's first key for one it lacks.
     static int32_t listedKey(const Effect::EffectItemSelect::SharedList* list, int32_t key);
 

@@ -95,8 +95,18 @@ public:
     int32_t sliderDirectMove = 0;
 
     const Effect::EffectBase* highlightedEffect = nullptr;
-    // Set by a row around a change it has drawn itself (a drag step): unless the transaction
+    // Held by a row around a change it has drawn itself (a drag step): unless the transaction
     // also asked for the rows to be rebuilt or reloaded, the pane then leaves the others be.
+    class RowDrawn {
+    public:
+        explicit RowDrawn(SettingComponent& pane) : pane(pane) { pane.rowDrawn = true; }
+        ~RowDrawn() { pane.rowDrawn = false; }
+        RowDrawn(const RowDrawn&) = delete;
+        RowDrawn& operator=(const RowDrawn&) = delete;
+
+    private:
+        SettingComponent& pane;
+    };
     bool rowDrawn = false;
     std::vector<std::shared_ptr<Effect::EffectBase>> clipboard;
     int32_t contentHeight = 0;
