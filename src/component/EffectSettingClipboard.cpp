@@ -2,7 +2,8 @@
 // the pane's own (not the desktop's): whole effects with their values, kept while the
 // program runs. Cut and copy hold copies made now; cut-after and copy-after hold the
 // object's effects themselves, so a value changed before pasting pastes changed.
-#include "component/EffectItemBaseControl.h"
+#include "component/EffectItemFileControl.h"
+#include "component/EffectItemSelectControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "edit/EditService.h"
@@ -154,6 +155,9 @@ EffectItemBaseControl* EffectSetting::fileRow(const std::u16string& path) const
         const Effect::EffectItem* item = c->getItem();
         if (!item || (item->kind != Effect::kItemFile && item->kind != Effect::kItemFigure))
             continue;
+        // Only the rows that store paths take one (an item of another class shows read-only).
+        if (!dynamic_cast<EffectItemFileControl*>(c.get()) && !dynamic_cast<EffectItemComboFileControl*>(c.get()))
+            return nullptr;
         // Only the first file row is offered the file.
         return c->effectRef()->acceptsFile(path) ? c.get() : nullptr;
     }
