@@ -15,7 +15,10 @@
 #include "component/EffectItemStringControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
+#include "edit/EffectManager.h"
+#include "effect/EffectDefine.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectService.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
 #include "system/Logger.h"
@@ -572,5 +575,58 @@ TEST_F(SettingRows, UndoKeysInATextRowUndoOnlyItsOwnTyping)
         EXPECT_EQ(item.text, u"ab");
         EXPECT_EQ(row<Component::EffectItemTextControl>(u"テキスト").editor().text, u"ab");
         EXPECT_TRUE(undo().canUndo());
+    });
+}
+
+TEST_F(SettingRows, EveryRegisteredEffectBuildsAndReloadsItsRows)
+{
+    // Built-in inputs and controls, one object each, and every video filter after a figure.
+    std::vector<std::string> objects, filters;
+    {
+        // The effect list is the service's; it only exists inside a run, so a first run
+        // reads it and a second shows the objects.
+        runObjects({{"図形", "標準描画"}}, [&] {
+            for (auto* entry : Effect::EffectService::get()->getEffectList(0, 0, 0)) {
+                auto* define = dynamic_cast<Effect::EffectDefine*>(entry);
+                if (!define)
+                    continue;
+                const std::string name = System::WideToUtf8(define->getName());
+                if (define->getType() == Effect::EffectBase::kInput || define->getType() == Effect::EffectBase::kControl)
+                    objects.push_back(name);
+                else if (define->getType() == Effect::EffectBase::kFilter
+                    && Edit::EffectManager::isCompatible(Effect::EffectBase::kVideo, define->getMedia()))
+                    filters.push_back(name);
+            }
+        });
+    }
+    ASSERT_FALSE(objects.empty());
+    ASSERT_FALSE(filters.empty());
+    std::vector<std::vector<std::string>> layers;
+    std::vector<std::string> figure{"図形"};
+    figure.insert(figure.end(), filters.begin(), filters.end());
+    figure.push_back("標準描画");
+    layers.push_back(figure);
+    for (const auto& name : objects)
+        layers.push_back({name});
+    TearDown();
+    folder.clear();
+    std::string project = TestSupport::sceneHeader(640, 360);
+    for (size_t i = 0; i < layers.size(); ++i)
+        project += TestSupport::object(int(i), int(i), 0, 599, layers[i]);
+    runProject(project, [&] {
+        ASSERT_FALSE(scene().getLayerEntry(0).objects.empty()) << "the figure with every filter";
+        for (size_t layer = 0; layer < layers.size(); ++layer) {
+            SCOPED_TRACE(layers[layer].front());
+            auto& entry = scene().getLayerEntry(int(layer));
+            if (entry.objects.empty())
+                continue;
+            Edit::EditService::get()->setFocusObject(entry.objects.front());
+            settle();
+            ASSERT_FALSE(settings().blockList().empty());
+            for (const auto& block : settings().blockList())
+                for (const auto& c : block->controls)
+                    EXPECT_NO_THROW(c->reload());
+            settings().draw();
+        }
     });
 }
