@@ -38,6 +38,9 @@ EffectItemFileControl::EffectItemFileControl(EffectSetting& block,
         return brush(settings.highlightedEffect == this->effect->get() ? Window::StyleBrushTable::kGroupingSelect
                                                                  : Window::StyleBrushTable::kBackground);
     };
+    // The inputs that read files tell about them while the value is hovered; the others
+    // do not answer the request.
+    attachMediaInfoHover();
     reload();
 }
 

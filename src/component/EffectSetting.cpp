@@ -21,6 +21,8 @@
 
 namespace Component {
 
+EffectSetting::SetupHook EffectSetting::setupHook;
+
 EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContainer& container,
     std::shared_ptr<Effect::EffectBase> effect, std::shared_ptr<Effect::EffectBase> companion)
     : WindowControlRenderTarget(container, 0, 0, 0, EffectItemBaseControl::rowHeight()), settings(settings),
@@ -66,8 +68,11 @@ void EffectSetting::buildRows()
         }
     }
     for (const auto* e : {&effect, &companion})
-        if (*e)
+        if (*e) {
             (*e)->setupSettingControls(*this);
+            if (auto hook = setupHook)
+                hook(*this, *e);
+        }
 }
 
 EffectItemBaseControl* EffectSetting::findItemControl(const Effect::EffectItem* item) const

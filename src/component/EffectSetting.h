@@ -4,6 +4,7 @@
 // rows of the output effect that follows it). The block owns its rows and rebuilds them
 // when it unfolds.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
 
     // Builds the rows again; the effect then sets its item states and reaches its rows.
     void buildRows();
+    // What start-up adds to an effect's own setup of its rows, for effects whose classes the
+    // pane does not know (the movie input's frame display and colour-space icon).
+    using SetupHook = std::function<void(EffectSetting& block, const std::shared_ptr<Effect::EffectBase>& effect)>;
+    static SetupHook setupHook;
     EffectItemBaseControl* findItemControl(const Effect::EffectItem* item) const;
     // The typed fields of the block's rows hand the keyboard on in row order (Tab forward,
     // Shift+Tab back); the rows join as they are built.
