@@ -13,7 +13,6 @@
 #include "window/WindowMouseService.h"
 
 namespace Component {
-struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};
 struct EffectTextSettingComponent {};
 } // namespace Component

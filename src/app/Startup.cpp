@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/ColorPaletteControl.h"
+#include "component/EffectColorSettingComponent.h"
 #include "component/ExplorerComponent.h"
 #include "component/LayerSettingComponent.h"
 #include "component/LogComponent.h"
@@ -229,7 +231,16 @@ void runServices(const std::function<void()>& afterStartup)
             preview->relayout();
     };
     Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
-    auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
+    System::Singleton<Component::EffectColorSettingComponent> colorComponent;
+    editService->hooks.refreshColorSetting = [] {
+        if (auto* colour = System::Singleton<Component::EffectColorSettingComponent>::get())
+            colour->updateFromTarget();
+    };
+    effectService->palettes().onPresetColorsChanged = [] { Component::refreshPresetColors({}); };
+    Binding colourBindings([&editService, &effectService] {
+        editService->hooks.refreshColorSetting = nullptr;
+        effectService->palettes().onPresetColorsChanged = nullptr;
+    });
     auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
     System::Singleton<Component::LayerSettingComponent> layerComponent;

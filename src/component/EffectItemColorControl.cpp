@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "component/EffectColorSettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
 #include "system/Log.h"
+#include "system/Singleton.h"
 #include "system/Text.h"
 #include "window/StyleBrushTable.h"
 
@@ -34,9 +38,10 @@ EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
     header->caption = bound.name;
     header->glyphToolTip = u"色を編集";
     header->glyphAction = [this](Control::ButtonControl&) {
-        // The colour window is not there yet; the request stays in the log.
-        System::Log::info("Component::EffectItemColorControl", "colour window target [%s]",
-            System::WideToUtf8(getItem()->name).c_str());
+        auto* window = System::Singleton<EffectColorSettingComponent>::get();
+        const auto& scene = Edit::EditService::get()->getCurrentScene();
+        if (window && item && scene && scene->focusObject)
+            window->setTarget(scene->focusObject, item, true);
     };
     hex = std::make_unique<Control::ButtonInputControl>(*children, margin + labelWidth + margin, labelWidth);
     hex->valuePattern = QRegularExpression("^([0-9a-zA-Z]{6}|)$");
