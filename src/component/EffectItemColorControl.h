@@ -30,6 +30,7 @@ public:
     static float outlineGrey(uint8_t red, uint8_t green, uint8_t blue);
 
     Control::ButtonInputControl& hexEntry() { return *hex; }
+    Control::TextIconButtonControl& headerButton() { return *header; }
     const std::u16string& componentText() const { return components->text; }
 
 private:
