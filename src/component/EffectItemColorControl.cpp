@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "component/EffectColorSettingComponent.h"
 #include "edit/EditService.h"
@@ -28,6 +29,11 @@ int hexDigit(char16_t c)
 
 constexpr int32_t kSwatchWidth = 20;
 
+// The header's glyph that opens the colour window: a small swatch with a pen across it.
+const Platform::DrawRect kEditSwatch{0.15f, 0.5f, 0.55f, 0.9f};
+const std::vector<Media::RenderTarget::IconLine> kEditPen{{0.45f, 0.6f, 0.85f, 0.2f, 0.15f}};
+const Media::RenderTarget::IconShape kEditGlyph{nullptr, &kEditSwatch, &kEditPen};
+
 } // namespace
 
 EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
@@ -36,6 +42,7 @@ EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
 {
     header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, -2);
     header->caption = bound.name;
+    header->glyph = &kEditGlyph;
     header->glyphToolTip = u"色を編集";
     header->glyphAction = [this](Control::ButtonControl&) {
         auto* window = System::Singleton<EffectColorSettingComponent>::get();

@@ -1,0 +1,208 @@
+// The colour setting window inside the program's own start-up, with two figures selected:
+// opened from the "色" row's icon, a palette cell, a drag across the ring, typed R, G and B
+// and the previous-colour swatch each write both objects in one undo step; a new palette
+// becomes its file and the window's choice kept after exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/SettingProgramFixture.h"
+#include "component/ColorCircleControl.h"
+#include "component/ColorPaletteControl.h"
+#include "component/ColorValueInputs.h"
+#include "component/EffectColorSettingComponent.h"
+#include "control/SliderInputControl.h"
+#include "control/TextIconButtonControl.h"
+#include "control/WindowTitleControl.h"
+#include "media/RGB8.h"
+#include "effect/Palette.h"
+#include "platform/ui/AutomationAnswers.h"
+#include "system/FileName.h"
+
+namespace {
+
+using Component::EffectColorSettingComponent;
+using SettingTest::changes;
+using SettingTest::Document;
+
+class ColorSettingProgram : public SettingTest::SettingProgram {
+protected:
+    static EffectColorSettingComponent& window() { return *System::Singleton<EffectColorSettingComponent>::get(); }
+    static void click(QPointF p)
+    {
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, p, Qt::NoButton);
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
+        settle();
+    }
+    // The middle of palette cell i.
+    static QPointF cell(int i)
+    {
+        const auto& r = window().palette().fullRect;
+        return QPointF(r.x + (i % 8) * r.width / 8 + r.width / 16, r.y + (i / 8) * r.height / 8 + r.height / 16);
+    }
+    static QPointF swatch()
+    {
+        const auto& r = window().preview().fullRect;
+        return QPointF(r.x + r.width - 3, r.y + r.height - 3);
+    }
+    static std::string readFile(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static Document bothColours(const std::string& hex) { return {{"0.0/色", hex}, {"1.0/色", hex}}; }
+};
+
+TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
+{
+    std::filesystem::path defaultFolder;
+    run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        auto* undo = edit->getUndoService();
+        edit->setFocusObject(at(0));
+        settle();
+        edit->addToSelection(at(0), false);
+        edit->addToSelection(at(1), false);
+        auto* row = colourRow();
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(window().isHidden());
+
+        // 1. The "色" row's icon shows the window for both objects.
+        click(middle(*row->headerButton().glyphPart().rect));
+        ASSERT_FALSE(window().isHidden());
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色] (複数)");
+        ASSERT_TRUE(window().palette().shown());
+        EXPECT_EQ(window().palette().shown()->name, u"default");
+
+        const Document start = saved();
+        const std::string original = start.at("0.0/色");
+        click(cell(8));
+        const Document red = saved();
+        EXPECT_EQ(changes(start, red), bothColours("ff0000"));
+        checkUndoRedo(start, red);
+
+        // The previous-colour swatch twice: the colour before, then red again, a step each.
+        const size_t steps = undo->history()->steps.size();
+        click(swatch());
+        const Document swapped = saved();
+        EXPECT_EQ(changes(red, swapped), bothColours(original));
+        click(swatch());
+        EXPECT_EQ(changes(red, saved()), Document{});
+        EXPECT_EQ(undo->history()->steps.size(), steps + 2);
+        undo->undo();
+        settle();
+        EXPECT_EQ(changes(swapped, saved()), Document{});
+        // Undone, the preview holds both colours as they were after the first click.
+        EXPECT_EQ(Media::RGB8(window().colors().current[0], window().colors().current[1], window().colors().current[2])
+                      .toHexText(),
+            original);
+        EXPECT_EQ(window().colors().previous, (Component::ColorFloat4{1, 0, 0, 1}));
+        undo->redo();
+        settle();
+        EXPECT_EQ(changes(red, saved()), Document{});
+
+        // A drag across the ring from its top to its right: one step for both.
+        auto& circle = window().circle();
+        const auto& g = circle.geometry();
+        ASSERT_GT(g.d, 0);
+        const QPointF centre(circle.fullRect.x + g.ox + g.d / 2, circle.fullRect.y + g.oy + g.d / 2);
+        const double radius = (g.d - g.ring) / 2.0;
+        const QPointF from = centre + QPointF(0, -radius);
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, from, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int k = 1; k <= 8; ++k) {
+            const double a = k * 3.14159265 / 16;
+            send(QEvent::MouseMove, centre + QPointF(radius * std::sin(a), -radius * std::cos(a)), Qt::LeftButton);
+        }
+        const QPointF to = centre + QPointF(radius, 0);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::LeftButton);
+        settle();
+        const Document dragged = saved();
+        const auto ring = changes(red, dragged);
+        ASSERT_EQ(ring.size(), 2u);
+        EXPECT_EQ(ring.at("0.0/色"), ring.at("1.0/色"));
+        // A quarter turn clockwise from yellow: hue 150, green-cyan at full value.
+        EXPECT_EQ(ring.at("0.0/色").substr(2, 2), "ff");
+        EXPECT_NEAR(window().colors().hue * 360.0f, 150.0f, 2.0f); // the pointer lands on whole pixels
+        checkUndoRedo(red, dragged);
+
+        // 2. R, G and B typed, Tab between them.
+        auto& r = window().rgbInputs().slider(0);
+        click(middle(r.bar().fullRect));
+        auto replace = [&](const QString& text) {
+            key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+            key(Qt::Key_Backspace, "\b");
+            typeText(text);
+        };
+        replace("0");
+        key(Qt::Key_Tab, "\t");
+        replace("128");
+        key(Qt::Key_Tab, "\t");
+        replace("255");
+        key(Qt::Key_Return, "\r");
+        settle();
+        const Document typed = saved();
+        EXPECT_EQ(changes(dragged, typed), bothColours("0080ff"));
+        // S to 0 makes a grey; back to 100 the hue it had gives the colour back.
+        auto& hsv = window().hsvInputs();
+        const double hue = hsv.slider(0).getValue();
+        auto slide = [&](const std::u16string& value) {
+            auto& s = hsv.slider(1);
+            s.beginInteraction();
+            s.applyText(value, 0);
+            s.endInteraction();
+            settle();
+        };
+        slide(u"0");
+        EXPECT_EQ(changes(typed, saved()), bothColours("ffffff"));
+        EXPECT_EQ(hsv.slider(0).getValue(), hue);
+        slide(u"100");
+        EXPECT_EQ(changes(typed, saved()), Document{});
+        EXPECT_EQ(hsv.slider(0).getValue(), hue);
+
+        // 3. A new palette from the switch menu, named in its dialog.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "test"}}])"));
+        const auto menu = window().palette().paletteMenu();
+        const auto* create = findEntry(menu, u"新しいパレットを作成");
+        ASSERT_TRUE(create && create->action);
+        create->action();
+        settle();
+        defaultFolder = System::WideToUtf8(System::FileName::expand(u"%Default%"));
+        const std::string file = readFile(defaultFolder / "test.palette");
+        size_t lines = 0;
+        for (size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2))
+            ++lines;
+        EXPECT_EQ(lines, 64u);
+        EXPECT_EQ(file.find('|'), std::string::npos);
+        EXPECT_TRUE(logged("create palette : test"));
+        EXPECT_EQ(window().palette().shown()->name, u"test");
+
+        // A step kept past a rebuilt window gives the items back and leaves the new window alone.
+        window().recreateInstance();
+        settle();
+        EXPECT_EQ(window().colors().previous, (Component::ColorFloat4{0, 0, 0, 1}));
+        undo->undo();
+        settle();
+        EXPECT_EQ(changes(typed, saved()), bothColours("ffffff"));
+        EXPECT_EQ(window().colors().previous, (Component::ColorFloat4{0, 0, 0, 1}));
+    });
+    // After exit the window's choice is kept.
+    ASSERT_FALSE(defaultFolder.empty());
+    const std::string settings = readFile(defaultFolder.parent_path() / "tarvok2.ini");
+    const auto section = settings.find("[Window.setting.color]");
+    ASSERT_NE(section, std::string::npos);
+    const auto next = settings.find("\n[", section);
+    EXPECT_NE(settings.substr(section, next - section).find("SelectPalette=test"), std::string::npos);
+    std::error_code ec;
+    std::filesystem::remove(defaultFolder / "test.palette", ec);
+}
+
+} // namespace
