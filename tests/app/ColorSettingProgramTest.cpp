@@ -193,6 +193,8 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
         settle();
         EXPECT_EQ(changes(typed, saved()), bothColours("ffffff"));
         EXPECT_EQ(window().colors().previous, (Component::ColorFloat4{0, 0, 0, 1}));
+        // The tests after this one find the panes where they were.
+        Window::WindowService::get()->toggleClient(&window());
     });
     // After exit the window's choice is kept.
     ASSERT_FALSE(defaultFolder.empty());
