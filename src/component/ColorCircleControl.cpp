@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "component/EffectColorSettingComponent.h"
 #include "control/ControlDraw.h"
@@ -72,7 +73,7 @@ void ColorCircleGeometry::squareValues(int32_t x, int32_t y, float& saturation, 
     value = std::clamp(1.0f - float(y - oy - off) / span, 0.0f, 1.0f);
 }
 
-void renderColorCircle(QImage& image, const ColorCircleGeometry& g, float hue, int32_t angle)
+void renderColorRing(QImage& image, const ColorCircleGeometry& g, int32_t angle)
 {
     const int32_t d = g.d;
     if (d <= 0)
@@ -80,7 +81,7 @@ void renderColorCircle(QImage& image, const ColorCircleGeometry& g, float hue, i
     if (image.width() != d || image.height() != d || image.format() != QImage::Format_RGBA8888_Premultiplied)
         image = QImage(d, d, QImage::Format_RGBA8888_Premultiplied);
     image.fill(0);
-    // Ring: the pixel at a quarter turn t clockwise from the top shows hue (A / 360 + t).
+    // The pixel at a quarter turn t clockwise from the top shows hue (A / 360 + t).
     const float c = float(d) * 0.5f, inner = c - float(g.ring);
     const float shift = 6.0f - float(angle) / 60.0f;
     for (int32_t i = 0; i < d; ++i) {
@@ -119,9 +120,13 @@ void renderColorCircle(QImage& image, const ColorCircleGeometry& g, float hue, i
             }
         }
     }
-    // Square: saturation grows to the right, value upwards.
+}
+
+void renderColorSquare(QImage& image, const ColorCircleGeometry& g, float hue)
+{
+    // Saturation grows to the right, value upwards.
     const int32_t sq = g.sq;
-    if (sq <= 0)
+    if (sq <= 0 || image.width() < g.off + sq || image.height() < g.off + sq)
         return;
     const Media::Color::Float4 full = Media::Color::hsvToRgb(hue, 1.0f, 1.0f);
     const float span = sq > 1 ? float(sq - 1) : 0.0f;
@@ -131,11 +136,18 @@ void renderColorCircle(QImage& image, const ColorCircleGeometry& g, float hue, i
         for (int32_t i = 0; i < sq; ++i) {
             const float u = span > 0 ? float(i) / span : 1.0f;
             uint8_t* px = line + size_t(i) * 4;
+            // Never negative: adding a half and truncating rounds halves away from zero.
             for (int k = 0; k < 3; ++k)
-                px[k] = uint8_t(std::clamp(roundHalfAway(m * ((full[size_t(k)] - 1.0f) * u + 1.0f)), 0, 255));
+                px[k] = uint8_t(std::min(int32_t(m * ((full[size_t(k)] - 1.0f) * u + 1.0f) + 0.5f), 255));
             px[3] = 255;
         }
     }
+}
+
+void renderColorCircle(QImage& image, const ColorCircleGeometry& g, float hue, int32_t angle)
+{
+    renderColorRing(image, g, angle);
+    renderColorSquare(image, g, hue);
 }
 
 EffectColorCircleControl::EffectColorCircleControl(EffectColorSettingComponent& window, Window::ControlContainer& parent)
@@ -159,7 +171,16 @@ void EffectColorCircleControl::rebuildImage()
     if (cachedHue == hue && pixels.width() == shape.d && pixels.height() == shape.d)
         return;
     cachedHue = hue;
-    renderColorCircle(pixels, shape, hue, window.circleAngle());
+    // The ring depends only on the size and the reference angle: it is kept and copied, and
+    // only the square is rendered for the new hue.
+    if (ringAngle != window.circleAngle() || ring.width() != shape.d || ring.height() != shape.d) {
+        ringAngle = window.circleAngle();
+        renderColorRing(ring, shape, ringAngle);
+    }
+    if (pixels.width() != shape.d || pixels.height() != shape.d || pixels.format() != ring.format())
+        pixels = QImage(shape.d, shape.d, ring.format());
+    std::memcpy(pixels.bits(), ring.constBits(), size_t(ring.sizeInBytes()));
+    renderColorSquare(pixels, shape, hue);
     ++renders;
 }
 

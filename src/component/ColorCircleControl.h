@@ -38,6 +38,9 @@ struct ColorCircleGeometry {
 // Renders ring and square for a hue (0..1) into image (d x d, RGBA8888 premultiplied,
 // transparent outside); angle is the hue at the top of the ring in degrees.
 void renderColorCircle(QImage& image, const ColorCircleGeometry& geometry, float hue, int32_t angle);
+// Its two parts: the ring alone (the image cleared first), and the square over an image.
+void renderColorRing(QImage& image, const ColorCircleGeometry& geometry, int32_t angle);
+void renderColorSquare(QImage& image, const ColorCircleGeometry& geometry, float hue);
 
 class EffectColorCircleControl : public Window::WindowControlRenderTarget {
 public:
@@ -58,7 +61,11 @@ public:
     void rebuildImage();
     void applyPosition(int32_t x, int32_t y);
     // The reference angle changed: the next paint renders the ring again.
-    void invalidateImage() { cachedHue = -1.0f; }
+    void invalidateImage()
+    {
+        cachedHue = -1.0f;
+        ringAngle = -1;
+    }
 
     const ColorCircleGeometry& geometry() const { return shape; }
     const QImage& image() const { return pixels; }
@@ -69,6 +76,8 @@ private:
     EffectColorSettingComponent& window;
     ColorCircleGeometry shape;
     QImage pixels;
+    QImage ring;
+    int32_t ringAngle = -1;
     std::unique_ptr<Platform::Canvas> bitmap;
     float cachedHue = -1.0f;
     int32_t hoverPart = 0, dragPart = 0;
