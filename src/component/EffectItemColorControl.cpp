@@ -5,8 +5,13 @@
 #include <vector>
 
 #include "component/EffectColorSettingComponent.h"
+#include "component/PopupEntries.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "effect/PresetColorDefine.h"
+#include "media/RGB8.h"
+#include "menu/PopupMenuBuilder.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
@@ -42,6 +47,7 @@ EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
 {
     header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, -2);
     header->caption = bound.name;
+    header->action = [this](Control::ButtonControl&) { showPopup(presetMenu()); };
     header->glyph = &kEditGlyph;
     header->glyphToolTip = u"色を編集";
     header->glyphAction = [this](Control::ButtonControl&) {
@@ -146,6 +152,35 @@ void EffectItemColorControl::typed(const std::u16string& text)
     reload();
     swatch->draw();
     components->draw();
+}
+
+std::vector<Window::MenuEntry> EffectItemColorControl::presetMenu()
+{
+    return builtEntries([this](Window::BaseMenu& popup) {
+        Menu::buildPresetColorMenu(popup, [this](Effect::PresetColorDefine& preset) {
+            const auto& c = preset.getColour();
+            setColour(Media::RGB8(c[0], c[1], c[2]));
+        });
+    });
+}
+
+void EffectItemColorControl::setColour(const Media::RGB8& colour)
+{
+    if (!item)
+        return;
+    const uint32_t rgb = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
+    {
+        Edit::UpdateSection section;
+        beginChange(section);
+        section.refreshSettingState = true;
+        section.refreshColorSetting = true;
+        applyChange(section, [rgb](Effect::EffectItemColor& c) {
+            c.setRgb(rgb);
+            c.unspecified = false;
+        });
+    }
+    reload();
+    draw();
 }
 
 void EffectItemColorControl::reload()

@@ -1,5 +1,5 @@
 // The colour setting window inside the program's own start-up, with two figures selected:
-// opened from the "色" row's icon, a palette cell, a drag across the ring, typed R, G and B
+// opened from the "色" row's icon, a preset colour from the row's header, a palette cell, a drag across the ring, typed R, G and B
 // and the previous-colour swatch each write both objects in one undo step; a new palette
 // becomes its file and the window's choice kept after exit.
 #include <gtest/gtest.h>
@@ -79,6 +79,19 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
         EXPECT_EQ(window().titleBar().label().text, u"図形 [色] (複数)");
         ASSERT_TRUE(window().palette().shown());
         EXPECT_EQ(window().palette().shown()->name, u"default");
+
+        // The row's header offers the preset colours: "blue" in both, one step.
+        const Document before = saved();
+        const auto presets = colourRow()->presetMenu();
+        const auto* blue = findEntry(presets, u"blue");
+        ASSERT_TRUE(blue && blue->action);
+        blue->action();
+        settle();
+        const Document blued = saved();
+        EXPECT_EQ(changes(before, blued), bothColours("0000ff"));
+        checkUndoRedo(before, blued);
+        undo->undo();
+        settle();
 
         const Document start = saved();
         const std::string original = start.at("0.0/色");
