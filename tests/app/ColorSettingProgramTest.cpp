@@ -49,6 +49,7 @@ protected:
         const auto& r = window().preview().fullRect;
         return QPointF(r.x + r.width - 3, r.y + r.height - 3);
     }
+    static double menuBar() { return Window::WindowService::get()->mainWindowHandle()->menuBarHeight(); }
     static std::string readFile(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -163,6 +164,29 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
         settle();
         const Document typed = saved();
         EXPECT_EQ(changes(dragged, typed), bothColours("0080ff"));
+        // Shift+Tab goes back: from G to R.
+        auto& green = window().rgbInputs().slider(1);
+        click(middle(green.bar().fullRect));
+        EXPECT_TRUE(green.field().focused);
+        key(Qt::Key_Backtab, "\t", Qt::ShiftModifier);
+        EXPECT_TRUE(r.field().focused);
+        EXPECT_FALSE(green.field().focused);
+        key(Qt::Key_Escape, "\x1b");
+        settle();
+        // A high-resolution wheel over the open G field: eight eighths of a notch are one unit.
+        click(middle(green.bar().fullRect));
+        const QPointF field = middle(green.field().fullRect) + QPointF(0, menuBar());
+        for (int i = 0; i < 8; ++i) {
+            QWheelEvent e(field, widget()->mapToGlobal(field), QPoint(), QPoint(0, -15), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(widget(), &e);
+        }
+        key(Qt::Key_Return, "\r");
+        settle();
+        EXPECT_EQ(changes(typed, saved()), bothColours("0081ff"));
+        undo->undo();
+        settle();
+        EXPECT_EQ(changes(typed, saved()), Document{});
         // S to 0 makes a grey; back to 100 the hue it had gives the colour back.
         auto& hsv = window().hsvInputs();
         const double hue = hsv.slider(0).getValue();
