@@ -172,8 +172,6 @@ EffectColorSettingComponent::EffectColorSettingComponent()
 EffectColorSettingComponent::~EffectColorSettingComponent()
 {
     Event::EventService::get()->removeListeners(this);
-    if (mouseService && mouseService->colorPickRequester == title.get())
-        mouseService->colorPickRequester = nullptr;
     paletteControl.reset();
     hsv.reset();
     circleControl.reset();

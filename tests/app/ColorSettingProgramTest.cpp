@@ -245,3 +245,90 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
+{
+    std::filesystem::path defaultFolder;
+    run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        edit->setFocusObject(at(0));
+        settle();
+        edit->addToSelection(at(0), false);
+        edit->addToSelection(at(1), false);
+        click(middle(*colourRow()->headerButton().glyphPart().rect));
+        ASSERT_FALSE(window().isHidden());
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色] (複数)");
+
+        // The title's menu lists the focus object's colour items; choosing one drops the others.
+        const auto targets = window().targetMenu();
+        ASSERT_EQ(targets.size(), 1u);
+        EXPECT_EQ(targets.front().text, u"図形 [色]");
+        EXPECT_TRUE(targets.front().checked);
+        targets.front().action();
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色]");
+        EXPECT_TRUE(window().getTarget().others.empty());
+
+        // The shown window follows the focus object.
+        edit->setFocusObject(at(1));
+        settle();
+        EXPECT_EQ(window().getTarget().object, at(1));
+
+        // A pick ended on the title bar changes nothing and gives the title back.
+        const Document start = saved();
+        window().pickScreenColor();
+        EXPECT_EQ(window().titleBar().label().text, u"マウスクリックで色を取得");
+        click(middle(window().titleBar().label().fullRect));
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色]");
+        EXPECT_EQ(changes(start, saved()), Document{});
+
+        // The reference angle from the window menu: 240 puts blue at the top of the ring.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "カラーサークルの基準角度", "rows": {"基準角度": "240"}},
+                {"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "bad\u0007name"}}])"));
+        std::vector<Window::MenuEntry> windowMenu;
+        window().addWindowMenu(windowMenu);
+        const auto* angle = findEntry(windowMenu, u"カラーサークルの基準角度");
+        ASSERT_TRUE(angle && angle->action);
+        angle->action();
+        settle();
+        EXPECT_EQ(window().circleAngle(), 240);
+        window().circle().rebuildImage();
+        const auto& g = window().circle().geometry();
+        const uint8_t* top = window().circle().image().constScanLine(g.ring / 2) + size_t(g.d / 2) * 4;
+        EXPECT_EQ((std::array<int, 4>{top[0], top[1], top[2], top[3]}), (std::array<int, 4>{0, 0, 255, 255}));
+
+        // A palette name with a control character makes no file.
+        defaultFolder = System::WideToUtf8(System::FileName::expand(u"%Default%"));
+        const auto switchMenu = window().palette().paletteMenu();
+        const auto* create = findEntry(switchMenu, u"新しいパレットを作成");
+        ASSERT_TRUE(create && create->action);
+        create->action();
+        settle();
+        size_t palettes = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(defaultFolder))
+            palettes += entry.path().extension() == ".palette";
+        EXPECT_EQ(palettes, 1u);
+        EXPECT_EQ(window().palette().shown()->name, u"default");
+
+        // A cell's menu: the current colour stored into cell 63 is written to the file at
+        // once and is no undo step; an unnamed cell cannot be unnamed.
+        auto* undo = edit->getUndoService();
+        const size_t steps = undo->history()->steps.size();
+        click(cell(1));
+        const auto menu = window().palette().cellMenu(63);
+        const auto* unname = findEntry(menu, u"プリセット名を解除");
+        ASSERT_TRUE(unname);
+        EXPECT_FALSE(unname->enabled);
+        const auto* store = findEntry(menu, u"現在の色を登録");
+        ASSERT_TRUE(store && store->action);
+        store->action();
+        EXPECT_EQ(undo->history()->steps.size(), steps + 1); // the click on cell 1 alone
+        const std::string file = readFile(defaultFolder / "default.palette");
+        EXPECT_NE(file.find("\r\n63=dfdfdf\r\n"), std::string::npos) << file;
+        Window::WindowService::get()->toggleClient(&window());
+    });
+}
+
+} // namespace
