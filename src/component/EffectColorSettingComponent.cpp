@@ -172,6 +172,7 @@ EffectColorSettingComponent::EffectColorSettingComponent()
 EffectColorSettingComponent::~EffectColorSettingComponent()
 {
     Event::EventService::get()->removeListeners(this);
+    endGesture();
     paletteControl.reset();
     hsv.reset();
     circleControl.reset();
@@ -312,16 +313,22 @@ void EffectColorSettingComponent::applyColor()
 void EffectColorSettingComponent::beginGesture()
 {
     auto* undo = edit ? edit->getUndoService() : nullptr;
-    if (!hasTarget() || !undo)
+    if (!hasTarget() || !undo || gestureOpen)
         return;
     undo->openStep();
     target.addEffectUpdates(*undo);
+    gestureOpen = true;
 }
 
 void EffectColorSettingComponent::endGesture()
 {
+    // Committed by whoever opened it, even when the target went during the gesture: a step
+    // left open would keep every later change from recording its own.
     auto* undo = edit ? edit->getUndoService() : nullptr;
-    if (hasTarget() && undo && undo->isRecording())
+    if (!gestureOpen)
+        return;
+    gestureOpen = false;
+    if (undo && undo->isRecording())
         undo->commit();
 }
 

@@ -136,6 +136,7 @@ private:
     std::unique_ptr<System::Config::SectionSaver> saver;
 
     int32_t itemHeight = 0, margin = 0;
+    bool gestureOpen = false;
     ColorItemTarget target;
     ColorState state;
 

@@ -274,6 +274,17 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
         edit->setFocusObject(at(1));
         settle();
         EXPECT_EQ(window().getTarget().object, at(1));
+        // A slider gesture whose target goes before it ends still closes its undo step.
+        auto& red = window().rgbInputs().slider(0);
+        red.beginInteraction();
+        EXPECT_TRUE(edit->getUndoService()->isRecording());
+        edit->setFocusObject({});
+        settle();
+        EXPECT_FALSE(window().hasTarget());
+        red.endInteraction();
+        EXPECT_FALSE(edit->getUndoService()->isRecording());
+        edit->setFocusObject(at(1));
+        settle();
 
         // A pick ended on the title bar changes nothing and gives the title back.
         const Document start = saved();
