@@ -338,8 +338,23 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
         EXPECT_EQ(undo->history()->steps.size(), steps + 1); // the click on cell 1 alone
         const std::string file = readFile(defaultFolder / "default.palette");
         EXPECT_NE(file.find("\r\n63=dfdfdf\r\n"), std::string::npos) << file;
+
+        // Naming cell 1 "red" moves the name from cell 8 after the question; the file has both.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "プリセット名を設定 - 色設定", "rows": {"プリセット名": "red"}}])"));
+        window().palette().setPresetName(1);
+        settle();
+        const auto& entries = window().palette().shown()->entries;
+        EXPECT_EQ(entries[1].name, u"red");
+        EXPECT_TRUE(entries[8].name.empty());
+        const std::string renamed = readFile(defaultFolder / "default.palette");
+        EXPECT_NE(renamed.find("\r\n1=dfdfdf|red\r\n"), std::string::npos) << renamed;
+        EXPECT_NE(renamed.find("\r\n8=ff0000\r\n"), std::string::npos) << renamed;
         Window::WindowService::get()->toggleClient(&window());
     });
+    // The next start makes "default" afresh for the tests after this one.
+    std::error_code ec;
+    std::filesystem::remove(defaultFolder / "default.palette", ec);
 }
 
 } // namespace
