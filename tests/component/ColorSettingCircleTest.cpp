@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "component/ColorPaletteControl.h"
 #include "component/EffectColorSettingComponent.h"
 #include "effect/PaletteDefine.h"
+#include "effect/PaletteManager.h"
+#include "system/Text.h"
 
 namespace {
 
@@ -180,6 +184,28 @@ TEST(ColorPalette, LinesThatDoNotParseAreSkipped)
             EXPECT_EQ(index, k.index) << k.line;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The grid's fallback is the palette registered first, not whichever the table hashes first.
+TEST(ColorPalette, TheFirstRegisteredPaletteIsTheFallback)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-palette-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const char* names[] = {"zz", "mm", "aa", "qq"};
+    for (const char* name : names)
+        std::ofstream(folder / (std::string(name) + ".palette"), std::ios::binary) << "0=ff0000\r\n";
+    Effect::PaletteManager manager(System::Utf8ToWide(folder.string()));
+    EXPECT_EQ(manager.first(), nullptr);
+    for (const char* name : names)
+        manager.registerPalette(System::Utf8ToWide((folder / (std::string(name) + ".palette")).string()));
+    ASSERT_TRUE(manager.first());
+    EXPECT_EQ(manager.first()->get().name, u"zz");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 } // namespace
