@@ -9,6 +9,7 @@
 #include "app/Placeholders.h"
 #include "component/ColorPaletteControl.h"
 #include "component/EffectColorSettingComponent.h"
+#include "component/EffectTimeSettingComponent.h"
 #include "component/ExplorerComponent.h"
 #include "component/LayerSettingComponent.h"
 #include "component/LogComponent.h"
@@ -243,7 +244,12 @@ void runServices(const std::function<void()>& afterStartup)
         editService->hooks.refreshColorSetting = nullptr;
         effectService->palettes().onPresetColorsChanged = nullptr;
     });
-    auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
+    System::Singleton<Component::EffectTimeSettingComponent> timeComponent;
+    editService->hooks.refreshTimeSetting = [](const Edit::ObjectRef& changed) {
+        if (auto* time = System::Singleton<Component::EffectTimeSettingComponent>::get())
+            time->refreshTimeSetting(changed);
+    };
+    Binding timeRefresh([&editService] { editService->hooks.refreshTimeSetting = nullptr; });
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
     System::Singleton<Component::LayerSettingComponent> layerComponent;
     System::Singleton<Component::SceneListComponent> sceneListComponent;

@@ -67,15 +67,13 @@ size_t styleBrushIndex(const char* key)
 
 // --- ColorItemTarget ---
 
+Effect::EffectItemColor* ColorItemTarget::colorItem() const { return static_cast<Effect::EffectItemColor*>(item); }
+
 std::u16string ColorItemTarget::getTitle() const
 {
     if (!effect || !item)
         return {};
-    const char16_t* name = effect->name;
-    if (effect->type == Effect::EffectBase::kOutput && object && !object->effects.empty())
-        name = object->effects.front()->name;
-    std::u16string text = translated(Translate::TranslateService::Effect, name);
-    text += u" [" + translated(Translate::TranslateService::Effect, item->name.c_str()) + u"]";
+    std::u16string text = getCurveTitle();
     if (!others.empty())
         text += u" (" + translated(Translate::TranslateService::Effect, u"複数") + u")";
     return text;
@@ -261,7 +259,7 @@ void EffectColorSettingComponent::onFocusObject(const std::shared_ptr<Edit::Obje
 void EffectColorSettingComponent::updateFromTarget()
 {
     if (hasTarget())
-        setColor(itemColor(*target.item));
+        setColor(itemColor(*target.colorItem()));
     updateInputs();
     redrawControls();
 }
@@ -296,7 +294,7 @@ void EffectColorSettingComponent::applyColor()
         item.blue = b.b;
         item.unspecified = false;
     };
-    write(*writing.item);
+    write(*writing.colorItem());
     const auto& items = writing.effect->items;
     const size_t index = size_t(std::find(items.begin(), items.end(), writing.item) - items.begin());
     for (const auto& other : writing.others) {
@@ -392,8 +390,11 @@ std::vector<Window::MenuEntry> EffectColorSettingComponent::targetMenu()
         for (Effect::EffectItem* item : effect->items) {
             if (!isColorItem(item))
                 continue;
-            ColorItemTarget entry{object, effect, static_cast<Effect::EffectItemColor*>(item), {}};
-            auto* colour = entry.item;
+            ColorItemTarget entry;
+            entry.object = object;
+            entry.effect = effect;
+            entry.item = item;
+            auto* colour = entry.colorItem();
             menu.push_back(checkItem(entry.getTitle(), colour == target.item, [this, object, colour] {
                 setTarget(object, colour, false);
                 updateTitle();

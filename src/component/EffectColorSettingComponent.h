@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "component/ItemTarget.h"
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "undo/ColorSettingUndo.h"
@@ -46,11 +47,11 @@ size_t styleBrushIndex(const char* key);
 
 // The colour item the window edits, and the effects of the other selected objects that
 // take the same change.
-struct ColorItemTarget {
-    std::shared_ptr<Edit::Object> object;
-    std::shared_ptr<Effect::EffectBase> effect;
-    Effect::EffectItemColor* item = nullptr;
+struct ColorItemTarget : ItemTarget {
     std::vector<std::shared_ptr<Effect::EffectBase>> others;
+
+    // The item is always a colour item.
+    Effect::EffectItemColor* colorItem() const;
 
     // "<effect> [<item>]", with " (複数)" when others take the change too.
     std::u16string getTitle() const;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "platform/os/FileTrust.h"
 
 namespace fs = std::filesystem;
 using TestSupport::ProgramRun;
@@ -75,4 +76,32 @@ TEST(PopupsProgram, FontMenuDialogKeepsOrderAndHiddenFontsAcrossARun)
         {"dialog": "フォントメニューの設定", "button": "Cancel"}
     ])", ini);
     EXPECT_TRUE(has(next, "automation dialog [フォントメニューの設定]\n[x] " + names[1] + "\t")) << next;
+}
+
+TEST(PopupsProgram, ScriptInformationListsTheUsersScriptsWithTheirKind)
+{
+    ProgramRun program;
+    const fs::path scripts = program.dataFolder() / "Script";
+    // One script named by its file, and a file of several ("@" before its name).
+    program.writeFile(scripts / "円を描く.obj2", "--information:Circle v1\nobj.load(\"figure\", \"円\")\n");
+    program.writeFile(scripts / "@mine.anm2",
+        "@揺らす\n--information:Shake v2\nobj.ox = obj.ox + 1\n@情報なし\nobj.oy = obj.oy + 1\n");
+    std::string trust;
+    for (const char* name : {"円を描く.obj2", "@mine.anm2"}) {
+        fs::permissions(scripts / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                | fs::perms::others_read);
+        trust += std::string("[") + name + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile((scripts / name).string())
+            + "\r\n";
+    }
+    fs::permissions(scripts, fs::perms::owner_all);
+    program.writeFile(program.dataFolder() / "module.ini", trust);
+    const std::string log = runWith(program, R"([
+        {"menu": ["その他", "スクリプト情報"]}
+    ])");
+    // Menu order (object scripts register first); no text of its own: the registered name. The
+    // installation's scripts are the program's, not listed.
+    EXPECT_TRUE(has(log, "automation dialog [スクリプト情報]\nCircle v1\tオブジェクト\nShake v2\tフィルタ効果\n"
+                         "情報なし@mine\tフィルタ効果\n"))
+        << log;
+    EXPECT_FALSE(has(log, "点滅\t")) << log;
 }
