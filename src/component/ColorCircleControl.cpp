@@ -257,10 +257,13 @@ void EffectColorCircleControl::draw()
     if (shape.d == 0)
         return;
     rebuildImage();
-    // The window's drawing layer takes B, G, R, A: the image is handed over swizzled.
-    if (!bitmap || bitmap->width() != shape.d || bitmap->height() != shape.d)
+    if (!bitmap || bitmap->width() != shape.d || bitmap->height() != shape.d) {
         bitmap = std::make_unique<Platform::Canvas>(shape.d, shape.d, Platform::CanvasFormat::Bgra8);
-    for (int32_t row = 0; row < shape.d; ++row) {
+        bitmapRender = -1;
+    }
+    // The window's drawing layer takes B, G, R, A: the image is handed over swizzled, once
+    // per render.
+    for (int32_t row = 0; bitmapRender != renders && row < shape.d; ++row) {
         const uint8_t* from = pixels.constScanLine(row);
         uint8_t* to = bitmap->bits() + size_t(row) * bitmap->bytesPerLine();
         for (int32_t col = 0; col < shape.d; ++col, from += 4, to += 4) {
@@ -270,6 +273,7 @@ void EffectColorCircleControl::draw()
             to[3] = from[3];
         }
     }
+    bitmapRender = renders;
     drawBitmap(*bitmap, shape.ox, shape.oy, shape.ox + shape.d, shape.oy + shape.d, 1.0f);
     const float cx = float(shape.d / 2 + shape.ox), cy = float(shape.d / 2 + shape.oy);
     auto circle = [&](float radius, const Platform::Brush& b, float width) {

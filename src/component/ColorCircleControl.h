@@ -83,6 +83,8 @@ private:
     int32_t hoverPart = 0, dragPart = 0;
     int32_t pressX = 0, pressY = 0, lastX = 0, lastY = 0;
     int32_t renders = 0;
+    // The render the drawing copy was last made from.
+    int32_t bitmapRender = -1;
 };
 
 } // namespace Component
