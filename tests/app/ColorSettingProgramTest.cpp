@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "app/SettingProgramFixture.h"
 #include "component/ColorCircleControl.h"
@@ -19,7 +20,9 @@
 #include "media/RGB8.h"
 #include "effect/Palette.h"
 #include "platform/ui/AutomationAnswers.h"
+#include "platform/ui/TopWindow.h"
 #include "system/FileName.h"
+#include "window/WindowFloating.h"
 
 namespace {
 
@@ -355,6 +358,55 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
     // The next start makes "default" afresh for the tests after this one.
     std::error_code ec;
     std::filesystem::remove(defaultFolder / "default.palette", ec);
+}
+
+} // namespace
+
+namespace {
+
+// Floated in a window of its own, the colour window takes its clicks there.
+TEST_F(ColorSettingProgram, AFloatingWindowTakesItsOwnClicks)
+{
+    run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        edit->setFocusObject(at(0));
+        settle();
+        edit->addToSelection(at(0), false);
+        edit->addToSelection(at(1), false);
+        click(middle(*colourRow()->headerButton().glyphPart().rect));
+        // Floating builds the window anew, without a target: the row's icon gives it one.
+        window().setFloating(true);
+        settle();
+        ASSERT_TRUE(window().isFloating());
+        EXPECT_FALSE(window().hasTarget());
+        auto& header = colourRow()->headerButton();
+        header.glyphAction(header);
+        settle();
+        ASSERT_TRUE(window().hasTarget());
+        auto* top = window().floating()->topWindow();
+        ASSERT_TRUE(top);
+        top->widget()->resize(500, 500);
+        settle();
+        const Document start = saved();
+        const auto& r = window().palette().fullRect;
+        ASSERT_GT(r.width, 16);
+        const QPointF p(r.x + r.width / 16, r.y + r.height / 8 + r.height / 16 + top->menuBarHeight());
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        for (auto [type, buttons, button] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::NoButton},
+                 std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
+                 std::tuple{QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton}}) {
+            QMouseEvent e(type, p, top->widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(top->widget(), &e);
+        }
+        settle();
+        EXPECT_EQ(changes(start, saved()), bothColours("ff0000"));
+        // Docked again (built anew, shown), then hidden for the tests after this one.
+        window().setFloating(false);
+        settle();
+        ASSERT_FALSE(window().isFloating());
+        if (!window().isHidden())
+            Window::WindowService::get()->toggleClient(&window());
+    });
 }
 
 } // namespace
