@@ -13,6 +13,5 @@
 #include "window/WindowMouseService.h"
 
 namespace Component {
-struct EffectColorSettingComponent {};
 struct EffectTextSettingComponent {};
 } // namespace Component

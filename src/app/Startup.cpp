@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/ColorPaletteControl.h"
+#include "component/EffectColorSettingComponent.h"
 #include "component/EffectTimeSettingComponent.h"
 #include "component/ExplorerComponent.h"
 #include "component/LayerSettingComponent.h"
@@ -234,7 +236,16 @@ void runServices(const std::function<void()>& afterStartup)
             preview->relayout();
     };
     Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
-    auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
+    System::Singleton<Component::EffectColorSettingComponent> colorComponent;
+    editService->hooks.refreshColorSetting = [] {
+        if (auto* colour = System::Singleton<Component::EffectColorSettingComponent>::get())
+            colour->updateFromTarget();
+    };
+    effectService->palettes().onPresetColorsChanged = [] { Component::refreshPresetColors({}); };
+    Binding colourBindings([&editService, &effectService] {
+        editService->hooks.refreshColorSetting = nullptr;
+        effectService->palettes().onPresetColorsChanged = nullptr;
+    });
     System::Singleton<Component::EffectTimeSettingComponent> timeComponent;
     editService->hooks.refreshTimeSetting = [](const Edit::ObjectRef& changed) {
         if (auto* time = System::Singleton<Component::EffectTimeSettingComponent>::get())

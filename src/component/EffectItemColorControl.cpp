@@ -2,8 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "component/EffectColorSettingComponent.h"
+#include "component/PopupEntries.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "edit/UpdateSection.h"
+#include "effect/PresetColorDefine.h"
+#include "media/RGB8.h"
+#include "menu/PopupMenuBuilder.h"
 #include "system/Log.h"
+#include "system/Singleton.h"
 #include "system/Text.h"
 #include "window/StyleBrushTable.h"
 
@@ -24,6 +34,11 @@ int hexDigit(char16_t c)
 
 constexpr int32_t kSwatchWidth = 20;
 
+// The header's glyph that opens the colour window: a small swatch with a pen across it.
+const Platform::DrawRect kEditSwatch{0.15f, 0.5f, 0.55f, 0.9f};
+const std::vector<Media::RenderTarget::IconLine> kEditPen{{0.45f, 0.6f, 0.85f, 0.2f, 0.15f}};
+const Media::RenderTarget::IconShape kEditGlyph{nullptr, &kEditSwatch, &kEditPen};
+
 } // namespace
 
 EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
@@ -32,11 +47,14 @@ EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
 {
     header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, -2);
     header->caption = bound.name;
+    header->action = [this](Control::ButtonControl&) { showPopup(presetMenu()); };
+    header->glyph = &kEditGlyph;
     header->glyphToolTip = u"色を編集";
     header->glyphAction = [this](Control::ButtonControl&) {
-        // The colour window is not there yet; the request stays in the log.
-        System::Log::info("Component::EffectItemColorControl", "colour window target [%s]",
-            System::WideToUtf8(getItem()->name).c_str());
+        auto* window = System::Singleton<EffectColorSettingComponent>::get();
+        const auto& scene = Edit::EditService::get()->getCurrentScene();
+        if (window && item && scene && scene->focusObject)
+            window->setTarget(scene->focusObject, item, true);
     };
     hex = std::make_unique<Control::ButtonInputControl>(*children, margin + labelWidth + margin, labelWidth);
     hex->valuePattern = QRegularExpression("^([0-9a-zA-Z]{6}|)$");
@@ -134,6 +152,35 @@ void EffectItemColorControl::typed(const std::u16string& text)
     reload();
     swatch->draw();
     components->draw();
+}
+
+std::vector<Window::MenuEntry> EffectItemColorControl::presetMenu()
+{
+    return builtEntries([this](Window::BaseMenu& popup) {
+        Menu::buildPresetColorMenu(popup, [this](Effect::PresetColorDefine& preset) {
+            const auto& c = preset.getColour();
+            setColour(Media::RGB8(c[0], c[1], c[2]));
+        });
+    });
+}
+
+void EffectItemColorControl::setColour(const Media::RGB8& colour)
+{
+    if (!item)
+        return;
+    const uint32_t rgb = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | colour.b;
+    {
+        Edit::UpdateSection section;
+        beginChange(section);
+        section.refreshSettingState = true;
+        section.refreshColorSetting = true;
+        applyChange(section, [rgb](Effect::EffectItemColor& c) {
+            c.setRgb(rgb);
+            c.unspecified = false;
+        });
+    }
+    reload();
+    draw();
 }
 
 void EffectItemColorControl::reload()

@@ -5,12 +5,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "component/EffectItemBaseControl.h"
 #include "control/ButtonInputControl.h"
 #include "control/DisplayControls.h"
 #include "control/TextIconButtonControl.h"
 #include "effect/EffectItemColor.h"
+#include "media/RGB8.h"
+#include "window/WindowClient.h"
 
 namespace Component {
 
@@ -29,7 +32,13 @@ public:
     // The swatch outline's grey: the colour's luminance moved by 0.66, kept within 0.2-0.8.
     static float outlineGrey(uint8_t red, uint8_t green, uint8_t blue);
 
+    // The preset colours; a chosen one becomes the item's colour in one undo step.
+    std::vector<Window::MenuEntry> presetMenu();
+    // The colour written here and into the other selected objects' same items.
+    void setColour(const Media::RGB8& colour);
+
     Control::ButtonInputControl& hexEntry() { return *hex; }
+    Control::TextIconButtonControl& headerButton() { return *header; }
     const std::u16string& componentText() const { return components->text; }
 
 private:

@@ -170,14 +170,24 @@ public:
         format = owner.format;
         onChange = [this](EditControl&) { this->owner.applyText(text, 0); };
     }
+    // One unit per notch of 120: a high-resolution wheel's small deltas are summed first.
     void onMouseWheel(int32_t, int32_t, int16_t delta) override
     {
-        owner.applyText(text, delta <= 0 ? 1 : -1);
+        if ((wheelRest < 0) != (delta < 0))
+            wheelRest = 0;
+        wheelRest += delta;
+        const int32_t notches = wheelRest / kNotch;
+        if (notches == 0)
+            return;
+        wheelRest -= notches * kNotch;
+        owner.applyText(text, -notches);
         setText(owner.valueText);
         draw();
     }
 
+    static constexpr int32_t kNotch = 120;
     SliderInputControl& owner;
+    int32_t wheelRest = 0;
 };
 
 SliderInputControl::SliderInputControl(Window::ControlContainer& parent, int32_t x, int32_t y, int32_t height)

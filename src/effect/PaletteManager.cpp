@@ -38,6 +38,7 @@ std::u16string PaletteManager::paletteFilePath(std::u16string_view name) const
 void PaletteManager::loadPalettes()
 {
     palettes.clear();
+    registered.clear();
     const std::u16string expanded = System::FileName::expand(folder);
     for (const auto& file : System::File::findFiles(SafeName::inFolder(expanded, u"*.palette"), &expanded))
         registerPalette(file.path);
@@ -63,6 +64,7 @@ void PaletteManager::registerPalette(const std::u16string& rawPath)
         palette->name = key;
         palette->entries = std::move(entries);
         palettes.emplace(key, std::make_unique<PaletteDefine>(std::move(palette)));
+        registered.push_back(key);
         System::Log::infoWide("Effect::PaletteManager::registerPalette",
             System::formatText("register palette [%s]", System::WideToUtf8(key).c_str()));
     } catch (const std::exception& e) {
@@ -86,6 +88,7 @@ void PaletteManager::createDefaultPalette()
                 entry.name = colours[k].first;
         }
     palettes.emplace(palette->name, std::make_unique<PaletteDefine>(palette));
+    registered.push_back(palette->name);
     // A "default" file that exists but could not be read is the user's: it is not replaced.
     std::u16string path;
     try {
@@ -152,6 +155,14 @@ PaletteDefine* PaletteManager::find(const std::u16string& name) const
 {
     const auto it = palettes.find(name);
     return it == palettes.end() ? nullptr : it->second.get();
+}
+
+PaletteDefine* PaletteManager::first() const
+{
+    for (const std::u16string& key : registered)
+        if (PaletteDefine* define = find(key))
+            return define;
+    return nullptr;
 }
 
 bool PaletteManager::savePalette(const Palette& palette)

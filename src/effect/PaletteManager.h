@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "effect/PaletteDefine.h"
 #include "effect/PresetColorDefine.h"
@@ -27,6 +28,8 @@ public:
     // Returns whether it was saved.
     bool savePalette(const Palette& palette);
     PaletteDefine* find(const std::u16string& name) const;
+    // The palette registered first (folder listing order, then "default"); none when empty.
+    PaletteDefine* first() const;
     std::u16string paletteFilePath(std::u16string_view name) const;
 
     // Called after an entry was named, so that what shows preset colours is redrawn (the
@@ -39,6 +42,8 @@ private:
     void createDefaultPalette();
 
     std::unordered_map<std::u16string, std::unique_ptr<PaletteDefine>> palettes;
+    // The keys in registration order: the hash order of the table is no order at all.
+    std::vector<std::u16string> registered;
     std::unordered_map<std::u16string, std::unique_ptr<PresetColorDefine>> presetColors;
     int32_t presetCounter = 0;
     std::u16string folder;

@@ -1,0 +1,162 @@
+// The colour setting window inside the program's start-up, with a figure as its target:
+// - a drag step on the hue ring: the 400 x 400 ring and square rendered again, the colour
+//   written in one transaction and the window repainted (aim: median at most 8 ms);
+// - a palette click to the item written (aim: median at most 1 ms);
+// each beside a memcpy of the ring image's bytes, with the ratio; resident memory over
+// 1,000 drag steps.
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Startup.h"
+#include "component/ColorCircleControl.h"
+#include "component/ColorPaletteControl.h"
+#include "component/EffectColorSettingComponent.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemColor.h"
+#include "platform/ui/MainThread.h"
+#include "system/Singleton.h"
+#include "system/Text.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsOf(const std::function<void()>& f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+// The bytes of the ring image copied once.
+double anchorCopy(size_t bytes)
+{
+    static std::vector<uint8_t> from(bytes, 1), to(bytes);
+    return millisecondsOf([&] {
+        std::memcpy(to.data(), from.data(), bytes);
+        asm volatile("" : : "r"(to.data()) : "memory");
+    });
+}
+
+void report(const char* what, const std::vector<double>& ours, size_t bytes)
+{
+    std::vector<double> anchors;
+    for (size_t i = 0; i < ours.size(); ++i)
+        anchors.push_back(anchorCopy(bytes));
+    const double median = percentile(ours, 0.5), anchor = percentile(anchors, 0.5);
+    std::printf("%-18s median %8.4f ms  p95 %8.4f ms   memcpy %zu bytes %8.4f ms   ratio %.1f\n", what, median,
+        percentile(ours, 0.95), bytes, anchor, median / anchor);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("TARVOK2_AUTOMATION", "1");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    std::ofstream(folder / "p.tvp2", std::ios::binary)
+        << "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=1280\nvideo.height=720\nvideo.rate=30\n"
+           "video.scale=1\naudio.rate=48000\n[0]\nlayer=0\nframe=0,599\n[0.0]\neffect.name=図形\n"
+           "[0.1]\neffect.name=標準描画\n";
+    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
+
+    App::runProgram([] {
+        struct CloseAfter {
+            ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
+        } closeAfter;
+        auto* edit = Edit::EditService::get();
+        const Edit::ObjectRef object = edit->getCurrentScene()->getLayerEntry(0).objects.front();
+        edit->setFocusObject(object);
+        auto& window = *System::Singleton<Component::EffectColorSettingComponent>::get();
+        Effect::EffectItemColor* item = nullptr;
+        for (Effect::EffectItem* i : object->effects.front()->items)
+            if (!item)
+                item = dynamic_cast<Effect::EffectItemColor*>(i);
+        if (!item) {
+            std::printf("no colour item\n");
+            return;
+        }
+        window.setTarget(object, item, false);
+
+        // The ring at 400 x 400, whatever room the window has.
+        auto& circle = window.circle();
+        circle.setRect(circle.fullRect.x, circle.fullRect.y, circle.fullRect.x + 402, circle.fullRect.y + 402);
+        circle.updateGeometry();
+        const auto& g = circle.geometry();
+        const size_t bytes = size_t(g.d) * size_t(g.d) * 4;
+        std::printf("ring image %d x %d\n", g.d, g.d);
+        const int cx = g.ox + g.d / 2, cy = g.oy + g.d / 2, radius = (g.d - g.ring) / 2;
+        circle.onMouseMove(cx, cy - radius);
+        circle.onLButtonDown(cx, cy - radius);
+        std::vector<double> steps;
+        long before = 0;
+        for (int i = 1; i <= 1100; ++i) {
+            if (i == 100)
+                before = residentKb();
+            const double a = double(i) * 0.05;
+            const int x = cx + int(std::lround(radius * std::sin(a))), y = cy - int(std::lround(radius * std::cos(a)));
+            const double ms = millisecondsOf([&] { circle.onMouseDrag(x - cx, y - (cy - radius)); });
+            if (i > 100)
+                steps.push_back(ms);
+        }
+        const long after = residentKb();
+        circle.onRelease();
+        report("ring drag step", steps, bytes);
+        std::printf("resident over 1000 drag steps %+ld kB, ring renders %d\n", after - before, circle.renderCount());
+
+        auto& palette = window.palette();
+        std::vector<double> clicks;
+        for (int i = 0; i < 400; ++i) {
+            palette.setHover(i % 64);
+            clicks.push_back(millisecondsOf([&] { palette.onLButtonDown(0, 0); }));
+        }
+        report("palette click", clicks, bytes);
+        std::vector<double> parts[3];
+        for (int i = 0; i < 200; ++i) {
+            window.setHsv(float(i % 64) / 64.0f, 1, 1);
+            parts[0].push_back(millisecondsOf([&] { window.updateFromTarget(); }));
+            parts[1].push_back(millisecondsOf([&] { window.draw(); }));
+            parts[2].push_back(millisecondsOf([&] { circle.draw(); }));
+        }
+        report("refresh", parts[0], bytes);
+        report("window draw", parts[1], bytes);
+        report("circle draw", parts[2], bytes);
+    });
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}

@@ -1,0 +1,412 @@
+// The colour setting window inside the program's own start-up, with two figures selected:
+// opened from the "色" row's icon, a preset colour from the row's header, a palette cell, a drag across the ring, typed R, G and B
+// and the previous-colour swatch each write both objects in one undo step; a new palette
+// becomes its file and the window's choice kept after exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "app/SettingProgramFixture.h"
+#include "component/ColorCircleControl.h"
+#include "component/ColorPaletteControl.h"
+#include "component/ColorValueInputs.h"
+#include "component/EffectColorSettingComponent.h"
+#include "control/SliderInputControl.h"
+#include "control/TextIconButtonControl.h"
+#include "control/WindowTitleControl.h"
+#include "media/RGB8.h"
+#include "effect/Palette.h"
+#include "platform/ui/AutomationAnswers.h"
+#include "platform/ui/TopWindow.h"
+#include "system/FileName.h"
+#include "window/WindowFloating.h"
+
+namespace {
+
+using Component::EffectColorSettingComponent;
+using SettingTest::changes;
+using SettingTest::Document;
+
+class ColorSettingProgram : public SettingTest::SettingProgram {
+protected:
+    static EffectColorSettingComponent& window() { return *System::Singleton<EffectColorSettingComponent>::get(); }
+    static void click(QPointF p)
+    {
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, p, Qt::NoButton);
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
+        settle();
+    }
+    // The middle of palette cell i.
+    static QPointF cell(int i)
+    {
+        const auto& r = window().palette().fullRect;
+        return QPointF(r.x + (i % 8) * r.width / 8 + r.width / 16, r.y + (i / 8) * r.height / 8 + r.height / 16);
+    }
+    static QPointF swatch()
+    {
+        const auto& r = window().preview().fullRect;
+        return QPointF(r.x + r.width - 3, r.y + r.height - 3);
+    }
+    static double menuBar() { return Window::WindowService::get()->mainWindowHandle()->menuBarHeight(); }
+    static std::string readFile(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static Document bothColours(const std::string& hex) { return {{"0.0/色", hex}, {"1.0/色", hex}}; }
+};
+
+TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
+{
+    std::filesystem::path defaultFolder;
+    run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        auto* undo = edit->getUndoService();
+        edit->setFocusObject(at(0));
+        settle();
+        edit->addToSelection(at(0), false);
+        edit->addToSelection(at(1), false);
+        auto* row = colourRow();
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(window().isHidden());
+
+        // 1. The "色" row's icon shows the window for both objects.
+        click(middle(*row->headerButton().glyphPart().rect));
+        ASSERT_FALSE(window().isHidden());
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色] (複数)");
+        ASSERT_TRUE(window().palette().shown());
+        EXPECT_EQ(window().palette().shown()->name, u"default");
+
+        // The row's header offers the preset colours: "blue" in both, one step.
+        const Document before = saved();
+        const auto presets = colourRow()->presetMenu();
+        const auto* blue = findEntry(presets, u"blue");
+        ASSERT_TRUE(blue && blue->action);
+        blue->action();
+        settle();
+        const Document blued = saved();
+        EXPECT_EQ(changes(before, blued), bothColours("0000ff"));
+        checkUndoRedo(before, blued);
+        undo->undo();
+        settle();
+
+        const Document start = saved();
+        const std::string original = start.at("0.0/色");
+        click(cell(8));
+        const Document red = saved();
+        EXPECT_EQ(changes(start, red), bothColours("ff0000"));
+        checkUndoRedo(start, red);
+
+        // The previous-colour swatch twice: the colour before, then red again, a step each.
+        const size_t steps = undo->history()->steps.size();
+        click(swatch());
+        const Document swapped = saved();
+        EXPECT_EQ(changes(red, swapped), bothColours(original));
+        click(swatch());
+        EXPECT_EQ(changes(red, saved()), Document{});
+        EXPECT_EQ(undo->history()->steps.size(), steps + 2);
+        undo->undo();
+        settle();
+        EXPECT_EQ(changes(swapped, saved()), Document{});
+        // Undone, the preview holds both colours as they were after the first click.
+        EXPECT_EQ(Media::RGB8(window().colors().current[0], window().colors().current[1], window().colors().current[2])
+                      .toHexText(),
+            original);
+        EXPECT_EQ(window().colors().previous, (Component::ColorFloat4{1, 0, 0, 1}));
+        undo->redo();
+        settle();
+        EXPECT_EQ(changes(red, saved()), Document{});
+
+        // A drag across the ring from its top to its right: one step for both.
+        auto& circle = window().circle();
+        const auto& g = circle.geometry();
+        ASSERT_GT(g.d, 0);
+        const QPointF centre(circle.fullRect.x + g.ox + g.d / 2, circle.fullRect.y + g.oy + g.d / 2);
+        const double radius = (g.d - g.ring) / 2.0;
+        const QPointF from = centre + QPointF(0, -radius);
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, from, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int k = 1; k <= 8; ++k) {
+            const double a = k * 3.14159265 / 16;
+            send(QEvent::MouseMove, centre + QPointF(radius * std::sin(a), -radius * std::cos(a)), Qt::LeftButton);
+        }
+        const QPointF to = centre + QPointF(radius, 0);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::LeftButton);
+        settle();
+        const Document dragged = saved();
+        const auto ring = changes(red, dragged);
+        ASSERT_EQ(ring.size(), 2u);
+        EXPECT_EQ(ring.at("0.0/色"), ring.at("1.0/色"));
+        // A quarter turn clockwise from yellow: hue 150, green-cyan at full value.
+        EXPECT_EQ(ring.at("0.0/色").substr(2, 2), "ff");
+        EXPECT_NEAR(window().colors().hue * 360.0f, 150.0f, 2.0f); // the pointer lands on whole pixels
+        checkUndoRedo(red, dragged);
+
+        // 2. R, G and B typed, Tab between them.
+        auto& r = window().rgbInputs().slider(0);
+        click(middle(r.bar().fullRect));
+        auto replace = [&](const QString& text) {
+            key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+            key(Qt::Key_Backspace, "\b");
+            typeText(text);
+        };
+        replace("0");
+        key(Qt::Key_Tab, "\t");
+        replace("128");
+        key(Qt::Key_Tab, "\t");
+        replace("255");
+        key(Qt::Key_Return, "\r");
+        settle();
+        const Document typed = saved();
+        EXPECT_EQ(changes(dragged, typed), bothColours("0080ff"));
+        // Shift+Tab goes back: from G to R.
+        auto& green = window().rgbInputs().slider(1);
+        click(middle(green.bar().fullRect));
+        EXPECT_TRUE(green.field().focused);
+        key(Qt::Key_Backtab, "\t", Qt::ShiftModifier);
+        EXPECT_TRUE(r.field().focused);
+        EXPECT_FALSE(green.field().focused);
+        key(Qt::Key_Escape, "\x1b");
+        settle();
+        // A high-resolution wheel over the open G field: eight eighths of a notch are one unit.
+        click(middle(green.bar().fullRect));
+        const QPointF field = middle(green.field().fullRect) + QPointF(0, menuBar());
+        for (int i = 0; i < 8; ++i) {
+            QWheelEvent e(field, widget()->mapToGlobal(field), QPoint(), QPoint(0, -15), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(widget(), &e);
+        }
+        key(Qt::Key_Return, "\r");
+        settle();
+        EXPECT_EQ(changes(typed, saved()), bothColours("0081ff"));
+        undo->undo();
+        settle();
+        EXPECT_EQ(changes(typed, saved()), Document{});
+        // S to 0 makes a grey; back to 100 the hue it had gives the colour back.
+        auto& hsv = window().hsvInputs();
+        const double hue = hsv.slider(0).getValue();
+        auto slide = [&](const std::u16string& value) {
+            auto& s = hsv.slider(1);
+            s.beginInteraction();
+            s.applyText(value, 0);
+            s.endInteraction();
+            settle();
+        };
+        slide(u"0");
+        EXPECT_EQ(changes(typed, saved()), bothColours("ffffff"));
+        EXPECT_EQ(hsv.slider(0).getValue(), hue);
+        slide(u"100");
+        EXPECT_EQ(changes(typed, saved()), Document{});
+        EXPECT_EQ(hsv.slider(0).getValue(), hue);
+
+        // 3. A new palette from the switch menu, named in its dialog.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "test"}}])"));
+        const auto menu = window().palette().paletteMenu();
+        const auto* create = findEntry(menu, u"新しいパレットを作成");
+        ASSERT_TRUE(create && create->action);
+        create->action();
+        settle();
+        defaultFolder = System::WideToUtf8(System::FileName::expand(u"%Default%"));
+        const std::string file = readFile(defaultFolder / "test.palette");
+        size_t lines = 0;
+        for (size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2))
+            ++lines;
+        EXPECT_EQ(lines, 64u);
+        EXPECT_EQ(file.find('|'), std::string::npos);
+        EXPECT_TRUE(logged("create palette : test"));
+        EXPECT_EQ(window().palette().shown()->name, u"test");
+
+        // A step kept past a rebuilt window gives the items back and leaves the new window alone.
+        window().recreateInstance();
+        settle();
+        EXPECT_EQ(window().colors().previous, (Component::ColorFloat4{0, 0, 0, 1}));
+        undo->undo();
+        settle();
+        EXPECT_EQ(changes(typed, saved()), bothColours("ffffff"));
+        EXPECT_EQ(window().colors().previous, (Component::ColorFloat4{0, 0, 0, 1}));
+        // The tests after this one find the panes where they were.
+        Window::WindowService::get()->toggleClient(&window());
+    });
+    // After exit the window's choice is kept.
+    ASSERT_FALSE(defaultFolder.empty());
+    const std::string settings = readFile(defaultFolder.parent_path() / "tarvok2.ini");
+    const auto section = settings.find("[Window.setting.color]");
+    ASSERT_NE(section, std::string::npos);
+    const auto next = settings.find("\n[", section);
+    EXPECT_NE(settings.substr(section, next - section).find("SelectPalette=test"), std::string::npos);
+    std::error_code ec;
+    std::filesystem::remove(defaultFolder / "test.palette", ec);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
+{
+    std::filesystem::path defaultFolder;
+    run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        edit->setFocusObject(at(0));
+        settle();
+        edit->addToSelection(at(0), false);
+        edit->addToSelection(at(1), false);
+        click(middle(*colourRow()->headerButton().glyphPart().rect));
+        ASSERT_FALSE(window().isHidden());
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色] (複数)");
+
+        // The title's menu lists the focus object's colour items; choosing one drops the others.
+        const auto targets = window().targetMenu();
+        ASSERT_EQ(targets.size(), 1u);
+        EXPECT_EQ(targets.front().text, u"図形 [色]");
+        EXPECT_TRUE(targets.front().checked);
+        targets.front().action();
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色]");
+        EXPECT_TRUE(window().getTarget().others.empty());
+
+        // The shown window follows the focus object.
+        edit->setFocusObject(at(1));
+        settle();
+        EXPECT_EQ(window().getTarget().object, at(1));
+        // A slider gesture whose target goes before it ends still closes its undo step.
+        auto& red = window().rgbInputs().slider(0);
+        red.beginInteraction();
+        EXPECT_TRUE(edit->getUndoService()->isRecording());
+        edit->setFocusObject({});
+        settle();
+        EXPECT_FALSE(window().hasTarget());
+        red.endInteraction();
+        EXPECT_FALSE(edit->getUndoService()->isRecording());
+        edit->setFocusObject(at(1));
+        settle();
+
+        // A pick ended on the title bar changes nothing and gives the title back.
+        const Document start = saved();
+        window().pickScreenColor();
+        EXPECT_EQ(window().titleBar().label().text, u"マウスクリックで色を取得");
+        click(middle(window().titleBar().label().fullRect));
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色]");
+        EXPECT_EQ(changes(start, saved()), Document{});
+
+        // The reference angle from the window menu: 240 puts blue at the top of the ring.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "カラーサークルの基準角度", "rows": {"基準角度": "240"}},
+                {"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "bad\u0007name"}}])"));
+        std::vector<Window::MenuEntry> windowMenu;
+        window().addWindowMenu(windowMenu);
+        const auto* angle = findEntry(windowMenu, u"カラーサークルの基準角度");
+        ASSERT_TRUE(angle && angle->action);
+        angle->action();
+        settle();
+        EXPECT_EQ(window().circleAngle(), 240);
+        window().circle().rebuildImage();
+        const auto& g = window().circle().geometry();
+        const uint8_t* top = window().circle().image().constScanLine(g.ring / 2) + size_t(g.d / 2) * 4;
+        EXPECT_EQ((std::array<int, 4>{top[0], top[1], top[2], top[3]}), (std::array<int, 4>{0, 0, 255, 255}));
+
+        // A palette name with a control character makes no file.
+        defaultFolder = System::WideToUtf8(System::FileName::expand(u"%Default%"));
+        const auto switchMenu = window().palette().paletteMenu();
+        const auto* create = findEntry(switchMenu, u"新しいパレットを作成");
+        ASSERT_TRUE(create && create->action);
+        create->action();
+        settle();
+        size_t palettes = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(defaultFolder))
+            palettes += entry.path().extension() == ".palette";
+        EXPECT_EQ(palettes, 1u);
+        EXPECT_EQ(window().palette().shown()->name, u"default");
+
+        // A cell's menu: the current colour stored into cell 63 is written to the file at
+        // once and is no undo step; an unnamed cell cannot be unnamed.
+        auto* undo = edit->getUndoService();
+        const size_t steps = undo->history()->steps.size();
+        click(cell(1));
+        const auto menu = window().palette().cellMenu(63);
+        const auto* unname = findEntry(menu, u"プリセット名を解除");
+        ASSERT_TRUE(unname);
+        EXPECT_FALSE(unname->enabled);
+        const auto* store = findEntry(menu, u"現在の色を登録");
+        ASSERT_TRUE(store && store->action);
+        store->action();
+        EXPECT_EQ(undo->history()->steps.size(), steps + 1); // the click on cell 1 alone
+        const std::string file = readFile(defaultFolder / "default.palette");
+        EXPECT_NE(file.find("\r\n63=dfdfdf\r\n"), std::string::npos) << file;
+
+        // Naming cell 1 "red" moves the name from cell 8 after the question; the file has both.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "プリセット名を設定 - 色設定", "rows": {"プリセット名": "red"}}])"));
+        window().palette().setPresetName(1);
+        settle();
+        const auto& entries = window().palette().shown()->entries;
+        EXPECT_EQ(entries[1].name, u"red");
+        EXPECT_TRUE(entries[8].name.empty());
+        const std::string renamed = readFile(defaultFolder / "default.palette");
+        EXPECT_NE(renamed.find("\r\n1=dfdfdf|red\r\n"), std::string::npos) << renamed;
+        EXPECT_NE(renamed.find("\r\n8=ff0000\r\n"), std::string::npos) << renamed;
+        Window::WindowService::get()->toggleClient(&window());
+    });
+    // The next start makes "default" afresh for the tests after this one.
+    std::error_code ec;
+    std::filesystem::remove(defaultFolder / "default.palette", ec);
+}
+
+} // namespace
+
+namespace {
+
+// Floated in a window of its own, the colour window takes its clicks there.
+TEST_F(ColorSettingProgram, AFloatingWindowTakesItsOwnClicks)
+{
+    run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        edit->setFocusObject(at(0));
+        settle();
+        edit->addToSelection(at(0), false);
+        edit->addToSelection(at(1), false);
+        click(middle(*colourRow()->headerButton().glyphPart().rect));
+        // Floating builds the window anew, without a target: the row's icon gives it one.
+        window().setFloating(true);
+        settle();
+        ASSERT_TRUE(window().isFloating());
+        EXPECT_FALSE(window().hasTarget());
+        auto& header = colourRow()->headerButton();
+        header.glyphAction(header);
+        settle();
+        ASSERT_TRUE(window().hasTarget());
+        auto* top = window().floating()->topWindow();
+        ASSERT_TRUE(top);
+        top->widget()->resize(500, 500);
+        settle();
+        const Document start = saved();
+        const auto& r = window().palette().fullRect;
+        ASSERT_GT(r.width, 16);
+        const QPointF p(r.x + r.width / 16, r.y + r.height / 8 + r.height / 16 + top->menuBarHeight());
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        for (auto [type, buttons, button] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::NoButton},
+                 std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
+                 std::tuple{QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton}}) {
+            QMouseEvent e(type, p, top->widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(top->widget(), &e);
+        }
+        settle();
+        EXPECT_EQ(changes(start, saved()), bothColours("ff0000"));
+        // Docked again (built anew, shown), then hidden for the tests after this one.
+        window().setFloating(false);
+        settle();
+        ASSERT_FALSE(window().isFloating());
+        if (!window().isHidden())
+            Window::WindowService::get()->toggleClient(&window());
+    });
+}
+
+} // namespace
