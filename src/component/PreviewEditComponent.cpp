@@ -137,6 +137,9 @@ void PreviewEditComponent::requestFrame(int32_t frame)
 {
     if (!render || scene().playing || isHidden())
         return;
+    // The display command writes the switch into the settings document; the render thread
+    // reads the copy taken here, on the main thread, with the request.
+    gridShown = System::Config::userDocument().getSection("Render.video").findValue("GridXY").toInt(0) != 0;
     render->videoWorker().requestTask(Render::kPreviewTask, frame,
         [this](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList& anchors) { onVideoRendered(f, target, anchors); });
     auto* p = player();
@@ -149,7 +152,7 @@ void PreviewEditComponent::requestFrame(int32_t frame)
 void PreviewEditComponent::onVideoRendered(int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList& anchors)
 {
     auto& hooks = previewAnchorHooks();
-    if (hooks.addGrid && render && render->videoWorker().gridXY)
+    if (hooks.addGrid && gridShown)
         hooks.addGrid(anchors, int32_t(target.getWidth()), int32_t(target.getHeight()));
     if (frameImage)
         frameImage->update(target);
@@ -190,7 +193,7 @@ void PreviewEditComponent::onFrameReady(int32_t type, int32_t frame)
             fresh = false;
         }
         if (hooks.project)
-            hooks.project(*pictureList, pictureControl->video().pictureRect);
+            hooks.project(*pictureList, pictureControl->video());
         drawControls({pictureControl.get()});
         return;
     }

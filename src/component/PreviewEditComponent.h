@@ -6,6 +6,7 @@
 // post event commands 0 and 1, which the main thread turns into the picture and the levels.
 // During playback the player feeds frames and levels through the same main-thread path.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,7 +51,10 @@ class PreviewVideoControl;
 // Where the handles meet the preview. The anchor lists and their interaction bind these;
 // unbound, the preview shows its picture without handles.
 struct PreviewAnchorHooks {
-    enum MouseKind : int32_t { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kDrag, kLeave };
+    // kKey: an arrow or other key while a drag holds the mouse (x is the key code).
+    enum MouseKind : int32_t {
+        kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kDrag, kLeave, kDragCancel, kKey, kHover
+    };
     // Render thread, under the preview's anchor lock: the render's list goes to the hand-over
     // list, replacing one the picture did not take; the render keeps an empty list.
     std::function<void(Anchor::AnchorList& rendered, Anchor::AnchorList& handOver)> handOver;
@@ -58,8 +62,9 @@ struct PreviewAnchorHooks {
     std::function<void(Anchor::AnchorList& handOver, Anchor::AnchorList& picture)> takeOver;
     // Main thread: no handles (playback shows none).
     std::function<void(Anchor::AnchorList& picture)> clear;
-    // The picture rectangle moved or a new list came: the screen points follow.
-    std::function<void(Anchor::AnchorList& picture, const PreviewGeometry::DisplayRect& rect)> project;
+    // The picture rectangle moved or a new list came: the screen points follow the
+    // control's picture rectangle.
+    std::function<void(Anchor::AnchorList& picture, PreviewVideoControl& control)> project;
     // Paints the handles over the picture (in the picture control's drawing pass).
     std::function<void(Anchor::AnchorList& picture, PreviewVideoControl& control)> paint;
     // Mouse input over the picture; true when a handle took it (the interaction object).
@@ -135,6 +140,7 @@ private:
     std::unique_ptr<System::Config::SectionSaver> saver;
 
     std::unique_ptr<Media::FrameImage> frameImage;
+    std::atomic<bool> gridShown{false};
     std::mutex anchorMutex;
     Render::Seams::AnchorListPtr handOverList;
     Render::Seams::AnchorListPtr pictureList;
@@ -193,7 +199,12 @@ public:
     void onLButtonDown(int32_t x, int32_t y) override;
     void onLButtonUp(int32_t x, int32_t y) override;
     void onRButtonDown(int32_t x, int32_t y) override;
+    void onRButtonUp(int32_t x, int32_t y) override;
     void onMouseLeave() override;
+    void onMouseHover() override;
+    void onDragCancel() override;
+    bool onDragKeyDown(uint32_t key) override;
+    void onKeyHoldEnd() override;
 
     PreviewGeometry::DisplayRect pictureRect;
     PreviewControl& area;

@@ -186,12 +186,20 @@ TEST_F(PreviewProgram, TwoCompletionsBeforeTheMainThreadShowTheNewerFrame)
 {
     runProgram([&] {
         auto& hooks = Component::previewAnchorHooks();
+        // The program's own binding comes back after the count.
+        struct Rebind {
+            Component::PreviewAnchorHooks saved = Component::previewAnchorHooks();
+            ~Rebind() { Component::previewAnchorHooks() = saved; }
+        } rebind;
         int handedOver = 0, taken = 0;
-        hooks.handOver = [&](Anchor::AnchorList&, Anchor::AnchorList&) { ++handedOver; };
-        hooks.takeOver = [&](Anchor::AnchorList&, Anchor::AnchorList&) { ++taken; };
-        struct Unbind {
-            ~Unbind() { Component::previewAnchorHooks() = {}; }
-        } unbind;
+        hooks.handOver = [&](Anchor::AnchorList& rendered, Anchor::AnchorList& handOver) {
+            ++handedOver;
+            rebind.saved.handOver(rendered, handOver);
+        };
+        hooks.takeOver = [&](Anchor::AnchorList& handOver, Anchor::AnchorList& picture) {
+            ++taken;
+            rebind.saved.takeOver(handOver, picture);
+        };
         auto& video = Render::RenderService::get()->videoWorker();
         video.frameWorker().waitAll();
         QCoreApplication::processEvents();

@@ -1,0 +1,309 @@
+// The preview's handles inside the program's own start-up: the focused object's handles are
+// drawn over the picture and dragged with the mouse on the main window; a drag is one undo
+// step and changes the saved project only where the dragged values are.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "anchor/AnchorControl.h"
+#include "app/ProjectText.h"
+#include "component/PreviewAnchorBinding.h"
+#include "component/PreviewEditComponent.h"
+#include "component/TimelineFixture.h"
+#include "edit/EditCommand.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "platform/draw/Canvas.h"
+#include "platform/ui/TopWindow.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
+#include "system/Logger.h"
+#include "system/Singleton.h"
+#include "system/Text.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Component::PreviewEditComponent;
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        out.push_back(line);
+    return out;
+}
+
+class PreviewHandles : public TimelineTest::TimelineFixture {
+protected:
+    static PreviewEditComponent& preview() { return *System::Singleton<PreviewEditComponent>::get(); }
+    static Anchor::AnchorControl& handles() { return Component::PreviewAnchorBinding::get()->control(); }
+    static Component::PreviewVideoControl& video() { return preview().picture().video(); }
+    static Platform::Canvas& backBuffer() { return Window::WindowService::get()->mainWindowHandle()->backBuffer(); }
+
+    // A mouse event at a point of the picture control.
+    static void pictureMouse(QEvent::Type type, float x, float y, Qt::MouseButtons buttons, Qt::MouseButton button)
+    {
+        const auto& r = video().fullRect;
+        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &e);
+    }
+    // Presses at a point of the picture, moves by (dx, dy) in two steps and releases.
+    static void dragOnPicture(float x, float y, float dx, float dy)
+    {
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        pictureMouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+        pictureMouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+        pictureMouse(QEvent::MouseMove, x + dx / 2, y + dy / 2, Qt::LeftButton, Qt::NoButton);
+        pictureMouse(QEvent::MouseMove, x + dx, y + dy, Qt::LeftButton, Qt::NoButton);
+        pictureMouse(QEvent::MouseButtonRelease, x + dx, y + dy, Qt::NoButton, Qt::LeftButton);
+        settle();
+    }
+    static void ctrlZ()
+    {
+        QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QCoreApplication::sendEvent(widget(), &ctrl);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(widget(), &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(widget(), &up);
+        QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &ctrlUp);
+    }
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition())
+                return true;
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return condition();
+    }
+    // Lets every render requested so far arrive.
+    static void settleRenders()
+    {
+        Render::RenderService::get()->videoWorker().frameWorker().waitAll();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    static bool logged(const std::string& text)
+    {
+        for (const auto& line : System::Logger::get()->copyViewLines())
+            if (line.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // The handle of an effect of the object with this section code, or none.
+    static const Anchor::AnchorItem* handleOf(const Edit::ObjectRef& object, size_t effect, int32_t code)
+    {
+        for (const Anchor::AnchorItem& item : handles().anchorList().items)
+            if (item.object == object && item.effect == object->effects.at(effect) && item.sectionCode == code
+                && !item.screenPoints.empty())
+                return &item;
+        return nullptr;
+    }
+    // Frame pixels per picture pixel along x.
+    static float frameScale()
+    {
+        const auto& r = video().pictureRect;
+        return 640.0f / (r.right - r.left);
+    }
+    std::string savedProject()
+    {
+        const auto path = folder / "saved.tvp2";
+        EXPECT_TRUE(Edit::EditService::get()->saveProject(System::Utf8ToWide(path.string()), true));
+        return readAll(path);
+    }
+    // The lines of b that differ from a (both the same length), else every line of b.
+    static std::vector<std::string> changedLines(const std::string& a, const std::string& b)
+    {
+        const auto la = lines(a), lb = lines(b);
+        if (la.size() != lb.size())
+            return lb;
+        std::vector<std::string> changed;
+        for (size_t i = 0; i < la.size(); ++i)
+            if (la[i] != lb[i])
+                changed.push_back(lb[i]);
+        return changed;
+    }
+};
+
+TEST_F(PreviewHandles, DraggingTheFocusedFigureMovesItInOneUndoStep)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+            + object(1, 1, 0, 29, {"図形\n図形の種類=円\nサイズ=40", "標準描画\nX=-200\nY=100"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef a = at(0);
+            edit.setFocusObject(a);
+            ASSERT_TRUE(waitFor([&] { return handleOf(a, 1, Anchor::Code::kWholeObject) != nullptr; }))
+                << "the focused object's centre handle reaches the picture";
+            settleRenders();
+            const std::string before = savedProject();
+
+            // The centre handle sits on the object's position: the centre of the picture.
+            const Anchor::AnchorItem* centre = handleOf(a, 1, Anchor::Code::kWholeObject);
+            ASSERT_NE(centre, nullptr);
+            const auto& r = video().pictureRect;
+            const Anchor::Point2 p = centre->centre;
+            EXPECT_NEAR(p.x, (r.left + r.right) / 2, 1.0f);
+            EXPECT_NEAR(p.y, (r.top + r.bottom) / 2, 1.0f);
+
+            // Dragged 60 picture pixels right and 30 down: X and Y follow in frame pixels.
+            const float scale = frameScale();
+            dragOnPicture(p.x, p.y, 60, 30);
+            EXPECT_EQ(handles().dragMode(), 0);
+            const auto x = a->effects.at(1)->findItem(u"X"), y = a->effects.at(1)->findItem(u"Y");
+            ASSERT_TRUE(x && y);
+            const double movedX = std::stod(x->toString());
+            const double movedY = std::stod(y->toString());
+            EXPECT_NEAR(movedX, 60 * scale, 0.6);
+            EXPECT_NEAR(movedY, 30 * scale, 0.6);
+
+            // The saved file changes in X and Y of A's output alone.
+            const std::vector<std::string> changed = changedLines(before, savedProject());
+            ASSERT_EQ(changed.size(), 2u) << (changed.empty() ? std::string() : changed[0]);
+            EXPECT_EQ(changed[0].rfind("X=", 0), 0u) << changed[0];
+            EXPECT_EQ(changed[1].rfind("Y=", 0), 0u) << changed[1];
+
+            // One undo step brings back exactly the file before the drag.
+            settleRenders();
+            ctrlZ();
+            EXPECT_TRUE(logged("Undo: 1"));
+            EXPECT_EQ(savedProject(), before);
+
+            // After the undo the handle is back at the centre and the other object is untouched.
+            EXPECT_TRUE(waitFor([&] {
+                const Anchor::AnchorItem* h = handleOf(a, 1, Anchor::Code::kWholeObject);
+                return h && std::abs(h->centre.x - (r.left + r.right) / 2) < 1.0f;
+            }));
+        });
+}
+
+TEST_F(PreviewHandles, TheXYGridIsDrawnOverThePicture)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"}),
+        [&] {
+            scene().gridWidth = 200;
+            scene().gridHeight = 200;
+            scene().gridX = {-40};
+            scene().gridY = {};
+            Edit::EditCommand::setGridXY(true);
+            const auto gridLines = [] {
+                std::vector<const Anchor::AnchorItem*> found;
+                for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                    if (item.kind == Anchor::kGridLine)
+                        found.push_back(&item);
+                return found;
+            };
+            ASSERT_TRUE(waitFor([&] { return !gridLines().empty(); }));
+            settleRenders();
+            // Vertical at 0 and +-200 px (320 px half width), horizontal at 0 only (200 > 180),
+            // and the extra axis 40 px from the right edge.
+            std::vector<float> xs, ys;
+            for (const Anchor::AnchorItem* line : gridLines()) {
+                ASSERT_EQ(line->points.size(), 2u);
+                if (line->points[0].x == line->points[1].x)
+                    xs.push_back(line->points[0].x);
+                else
+                    ys.push_back(line->points[0].y);
+            }
+            std::sort(xs.begin(), xs.end());
+            ASSERT_EQ(xs.size(), 4u);
+            EXPECT_FLOAT_EQ(xs[0], -0.625f);
+            EXPECT_FLOAT_EQ(xs[1], 0.0f);
+            EXPECT_FLOAT_EQ(xs[2], 0.625f);
+            EXPECT_FLOAT_EQ(xs[3], 0.875f);
+            EXPECT_EQ(ys, std::vector<float>{0.0f});
+
+            // The centre line shows on the black frame above the square; beside it the frame stays black.
+            preview().drawPicture();
+            const auto& v = video();
+            const auto& r = v.pictureRect;
+            const int column = v.fullRect.x + int((r.left + r.right) / 2);
+            const int row = v.fullRect.y + int(r.top + (r.bottom - r.top) * 0.1f);
+            const auto brightness = [&](int x) {
+                float best = 0;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const auto c = backBuffer().pixel(x + dx, row);
+                    best = std::max(best, c.r + c.g + c.b);
+                }
+                return best;
+            };
+            EXPECT_GT(brightness(column), 0.3f);
+            EXPECT_LT(brightness(column + 20), 0.05f);
+            Edit::EditCommand::setGridXY(false);
+        });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreviewHandles, PartFilterMovesItsMaskWithItsHandle)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=100", "標準描画"})
+            + object(1, 1, 0, 29, {"部分フィルタ\nマスクの種類=四角形\nサイズ=60\nX=-100\nY=50"})
+            + object(2, 2, 0, 29, {"部分フィルタ\nマスクの種類=背景"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef part = at(1), whole = at(2);
+            edit.setFocusObject(whole);
+            settleRenders();
+            EXPECT_EQ(handleOf(whole, 0, Anchor::Code::kWholeObject), nullptr) << "the background mask has no handle";
+
+            edit.setFocusObject(part);
+            ASSERT_TRUE(waitFor([&] { return handleOf(part, 0, Anchor::Code::kWholeObject) != nullptr; }));
+            settleRenders();
+            const Anchor::AnchorItem* handle = handleOf(part, 0, Anchor::Code::kWholeObject);
+            ASSERT_NE(handle, nullptr);
+            // The handle stands on the mask's position, 100 px left of and 50 px below the centre.
+            const auto& r = video().pictureRect;
+            const float scale = frameScale();
+            const Anchor::Point2 p = handle->centre;
+            EXPECT_NEAR(p.x, (r.left + r.right) / 2 - 100 / scale, 1.0f);
+            EXPECT_NEAR(p.y, (r.top + r.bottom) / 2 + 50 / scale, 1.0f);
+
+            dragOnPicture(p.x, p.y, -40, 0);
+            const auto* x = part->effects.at(0)->findItem(u"X");
+            const auto* y = part->effects.at(0)->findItem(u"Y");
+            EXPECT_NEAR(std::stod(x->toString()), -100 - 40 * scale, 1.0);
+            EXPECT_EQ(std::stod(y->toString()), 50.0);
+            ctrlZ();
+            EXPECT_EQ(std::stod(x->toString()), -100.0);
+        });
+}
+
+} // namespace
