@@ -9,6 +9,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "platform/draw/Canvas.h"
+#include "platform/os/FileTrust.h"
 #include "platform/ui/TopWindow.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
@@ -303,6 +305,74 @@ TEST_F(PreviewHandles, PartFilterMovesItsMaskWithItsHandle)
             EXPECT_EQ(std::stod(y->toString()), 50.0);
             ctrlZ();
             EXPECT_EQ(std::stod(x->toString()), -100.0);
+        });
+}
+
+} // namespace
+
+namespace {
+
+// A script in the data folder, trusted as the user would have trusted it before.
+class TrustedScript {
+public:
+    TrustedScript(const std::string& name, const std::string& text)
+    {
+        const char* home = std::getenv("XDG_DATA_HOME");
+        data = fs::path(home ? home : "/tmp") / "tarvok2";
+        fs::create_directories(data / "Script");
+        script = data / "Script" / name;
+        std::ofstream(script, std::ios::binary) << text;
+        fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
+        std::ofstream(data / "module.ini", std::ios::binary)
+            << "[" << name << "]\r\ntrust=1\r\nsha256=" << Platform::sha256OfFile(script.string()) << "\r\n";
+    }
+    ~TrustedScript()
+    {
+        std::error_code ec;
+        fs::remove(script, ec);
+        fs::remove(data / "module.ini", ec);
+    }
+
+private:
+    fs::path data, script;
+};
+
+TEST_F(PreviewHandles, ScriptHandlesOfSetanchorDragTheirTracks)
+{
+    using TestSupport::object;
+    TrustedScript script("Anchor.anm2",
+        "--track0:PX,-1000,1000,0,1\n--track1:PY,-1000,1000,0,1\nobj.setanchor(\"track\", 0, \"line\")\n");
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画", "Anchor\nPX=100\nPY=-50"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef a = at(0);
+            ASSERT_EQ(a->effects.size(), 3u) << "the script filter is registered";
+            edit.setFocusObject(a);
+            ASSERT_TRUE(waitFor([&] { return handleOf(a, 2, 0) != nullptr; })) << "the script's handle is drawn";
+            settleRenders();
+            const Anchor::AnchorItem* handle = handleOf(a, 2, 0);
+            ASSERT_NE(handle, nullptr);
+            EXPECT_EQ(handle->kind, Anchor::kPoint20);
+            EXPECT_EQ(handle->flags & 0x800000u, 0x800000u);
+            EXPECT_EQ(handle->name, "track");
+            const auto& r = video().pictureRect;
+            const float scale = frameScale();
+            const Anchor::Point2 p = handle->centre;
+            EXPECT_NEAR(p.x, (r.left + r.right) / 2 + 100 / scale, 1.0f);
+            EXPECT_NEAR(p.y, (r.top + r.bottom) / 2 - 50 / scale, 1.0f);
+
+            dragOnPicture(p.x, p.y, 30, 20);
+            const auto* px = a->effects.at(2)->findItem(u"PX");
+            const auto* py = a->effects.at(2)->findItem(u"PY");
+            ASSERT_TRUE(px && py);
+            EXPECT_NEAR(std::stod(px->toString()), 100 + 30 * scale, 1.0);
+            EXPECT_NEAR(std::stod(py->toString()), -50 + 20 * scale, 1.0);
+            // The object itself stays where it was.
+            EXPECT_EQ(std::stod(a->effects.at(1)->findItem(u"X")->toString()), 0.0);
+            ctrlZ();
+            EXPECT_EQ(std::stod(px->toString()), 100.0);
+            EXPECT_EQ(std::stod(py->toString()), -50.0);
         });
 }
 
