@@ -8,6 +8,9 @@
 #include "component/LevelMeterControl.h"
 #include "component/PopupEntries.h"
 #include "component/PreviewEditComponent.h"
+#include "dialog/GridCameraDialog.h"
+#include "dialog/GridDialog.h"
+#include "dialog/LevelMeterDialog.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -84,12 +87,26 @@ std::vector<Window::MenuEntry> PreviewEditComponent::zoomEntries()
 std::vector<Window::MenuEntry> PreviewEditComponent::optionEntries()
 {
     std::vector<Window::MenuEntry> entries;
-    // The settings dialogs are not built yet; their items show, greyed.
-    entries.push_back(menuItem(u"グリッド(XY軸)の設定", {}, false));
-    entries.push_back(menuItem(u"グリッド(カメラ制御)の設定", {}, false));
-    entries.push_back(menuItem(u"音量レベルメーターの設定", {}, false));
-    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(menuItem(u"グリッド(XY軸)の設定", [] {
+        Dialog::GridDialog dialog;
+        dialog.title = u"グリッド(XY軸)の設定";
+        dialog.show();
+    }));
+    entries.push_back(menuItem(u"グリッド(カメラ制御)の設定", [] {
+        Dialog::GridCameraDialog dialog;
+        dialog.title = u"グリッド(カメラ制御)の設定";
+        dialog.show();
+    }));
     auto* p = player();
+    entries.push_back(menuItem(u"音量レベルメーターの設定", [this, p] {
+        if (!p)
+            return;
+        Dialog::LevelMeterDialog dialog;
+        dialog.title = u"音量レベルメーターの設定";
+        if (dialog.show(p->levelMeterThresholdRed, p->levelMeterThresholdYellow))
+            relayout();
+    }, p != nullptr));
+    entries.push_back(Window::MenuEntry::line());
     if (p) {
         entries.push_back(checkItem(u"再生中のみ音量レベルメーターを反映", p->levelMeterOnlyPlayback != 0, [this, p] {
             p->levelMeterOnlyPlayback = p->levelMeterOnlyPlayback ? 0 : 1;

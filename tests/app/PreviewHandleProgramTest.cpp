@@ -19,6 +19,7 @@
 
 #include "anchor/AnchorControl.h"
 #include "app/ProjectText.h"
+#include "component/LevelMeterControl.h"
 #include "component/PreviewAnchorBinding.h"
 #include "component/PreviewEditComponent.h"
 #include "component/TimelineFixture.h"
@@ -29,10 +30,13 @@
 #include "effect/EffectBase.h"
 #include "platform/draw/Canvas.h"
 #include "platform/os/FileTrust.h"
+#include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/TopWindow.h"
+#include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
 #include "system/Logger.h"
+#include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
 #include "window/WindowMouseService.h"
@@ -373,6 +377,82 @@ TEST_F(PreviewHandles, ScriptHandlesOfSetanchorDragTheirTracks)
             ctrlZ();
             EXPECT_EQ(std::stod(px->toString()), 100.0);
             EXPECT_EQ(std::stod(py->toString()), -50.0);
+        });
+}
+
+} // namespace
+
+namespace {
+
+// The entry of the preview's context menu with this caption, at any depth.
+const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, const std::u16string& text)
+{
+    for (const auto& e : entries) {
+        if (e.text == text)
+            return &e;
+        if (const auto* inner = findEntry(e.submenu, text))
+            return inner;
+    }
+    return nullptr;
+}
+
+TEST_F(PreviewHandles, TheMenuSettingsDialogsStoreWhatTheyConfirm)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"}),
+        [&] {
+            ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(R"([
+                {"dialog": "グリッド(XY軸)の設定", "rows": {"横幅": "7"}},
+                {"dialog": "グリッド(XY軸)の設定", "rows": {"横幅": "100", "縦幅": "90", "任意X軸": "100,word,200"}},
+                {"dialog": "グリッド(カメラ制御)の設定", "rows": {"表示間隔": "50", "表示範囲": "2000"}},
+                {"dialog": "音量レベルメーターの設定",
+                 "rows": {"音量レベル(赤)のしきい値 [dB]": "-6", "音量レベル(黄)のしきい値 [dB]": "-30"}}
+            ])"));
+            // Later runs of this test program start from the installation's values again.
+            auto& player = Render::RenderService::get()->moviePlayer();
+            struct Restore {
+                Setting::SettingService::Edit edit = Setting::SettingService::get()->edit();
+                Render::MoviePlayer& player;
+                int32_t red = player.levelMeterThresholdRed, yellow = player.levelMeterThresholdYellow;
+                ~Restore()
+                {
+                    Setting::SettingService::get()->edit() = edit;
+                    player.levelMeterThresholdRed = red;
+                    player.levelMeterThresholdYellow = yellow;
+                }
+            } restore{Setting::SettingService::get()->edit(), player};
+            std::vector<Window::MenuEntry> menu;
+            preview().addWindowMenu(menu);
+            const auto run = [&](const std::u16string& text) {
+                const Window::MenuEntry* entry = findEntry(menu, text);
+                ASSERT_NE(entry, nullptr) << System::WideToUtf8(text);
+                ASSERT_TRUE(entry->enabled);
+                entry->action();
+            };
+
+            // A width below 8 is refused and the dialog stays for the next answer.
+            run(u"グリッド(XY軸)の設定");
+            EXPECT_TRUE(logged("automation refused [グリッド(XY軸)の設定] 値が不正です (8 - 10000)"));
+            EXPECT_EQ(scene().gridWidth, 100);
+            EXPECT_EQ(scene().gridHeight, 90);
+            // The extra axes stop at the first entry that is no number, for the scene and new scenes.
+            EXPECT_EQ(scene().gridX, std::vector<int32_t>{100});
+            auto& defaults = Setting::SettingService::get()->edit();
+            EXPECT_EQ(defaults.gridX, u"100");
+            EXPECT_EQ(defaults.gridWidth, 100);
+
+            run(u"グリッド(カメラ制御)の設定");
+            EXPECT_EQ(scene().gridStep, 50.0f);
+            EXPECT_EQ(scene().gridRange, 2000.0f);
+            EXPECT_EQ(defaults.gridStep, 50.0f);
+
+            const int32_t redBefore = preview().levelMeter().redHeight;
+            run(u"音量レベルメーターの設定");
+            EXPECT_EQ(player.levelMeterThresholdRed, -6);
+            EXPECT_EQ(player.levelMeterThresholdYellow, -30);
+            // The meter is laid out again with the lower red mark.
+            EXPECT_LT(preview().levelMeter().redHeight, redBefore);
         });
 }
 
