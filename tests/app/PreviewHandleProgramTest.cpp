@@ -35,6 +35,7 @@
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
+#include "system/Config.h"
 #include "system/Logger.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -453,6 +454,87 @@ TEST_F(PreviewHandles, TheMenuSettingsDialogsStoreWhatTheyConfirm)
             EXPECT_EQ(player.levelMeterThresholdYellow, -30);
             // The meter is laid out again with the lower red mark.
             EXPECT_LT(preview().levelMeter().redHeight, redBefore);
+        });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreviewHandles, TheCameraHandleOrbitsWithTheRightButtonAndItsButtonSwitchesTheView)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360) + object(0, 0, 0, 29, {"カメラ制御"})
+            + object(1, 1, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+            + object(2, 2, 0, 29, {"図形\n図形の種類=四角形\nサイズ=10", "パーティクル出力\nX=-100\nY=40"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef camera = at(0), particles = at(2);
+            edit.setFocusObject(camera);
+            const auto cameraHandle = [&] {
+                for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                    if (item.kind == Anchor::kCamera && item.object == camera)
+                        return &item;
+                return static_cast<const Anchor::AnchorItem*>(nullptr);
+            };
+            ASSERT_TRUE(waitFor([&] { return cameraHandle() != nullptr; })) << "the camera offers its handle";
+            settleRenders();
+            EXPECT_EQ(cameraHandle()->sectionCode, 0) << "frame 0 stands on the first key point";
+
+            // A right drag of 100 pixels to the right turns the eye about the target by
+            // 100 x 2 pi x 0.0005 radians, at the same distance.
+            const auto& v = video().fullRect;
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            pictureMouse(QEvent::MouseMove, v.width / 2.0f, v.height / 2.0f, Qt::NoButton, Qt::NoButton);
+            pictureMouse(QEvent::MouseButtonPress, v.width / 2.0f, v.height / 2.0f, Qt::RightButton, Qt::RightButton);
+            pictureMouse(QEvent::MouseMove, v.width / 2.0f + 100, v.height / 2.0f, Qt::RightButton, Qt::NoButton);
+            pictureMouse(QEvent::MouseButtonRelease, v.width / 2.0f + 100, v.height / 2.0f, Qt::NoButton, Qt::RightButton);
+            settle();
+            const auto value = [&](const char16_t* name) {
+                return std::stod(camera->effects.at(0)->findItem(name)->toString());
+            };
+            const double turn = 100 * 2 * M_PI * 0.0005;
+            EXPECT_NEAR(value(u"X"), -1024 * std::sin(turn), 0.02);
+            EXPECT_NEAR(value(u"Y"), 0.0, 0.02);
+            EXPECT_NEAR(value(u"Z"), -1024 * std::cos(turn), 0.02);
+            ctrlZ();
+            EXPECT_EQ(value(u"X"), 0.0);
+            EXPECT_EQ(value(u"Z"), -1024.0);
+
+            // The view-mode button at the picture's top right switches the free view.
+            ASSERT_TRUE(waitFor([&] {
+                for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                    if (item.sectionCode == Anchor::Code::kCameraViewMode && item.screenPoints.size() == 2)
+                        return true;
+                return false;
+            }));
+            settleRenders();
+            Anchor::Point2 corner[2];
+            for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                if (item.sectionCode == Anchor::Code::kCameraViewMode)
+                    corner[0] = item.screenPoints[0], corner[1] = item.screenPoints[1];
+            const auto freeView = [] {
+                return System::Config::userDocument().getSection("Render.video").findValue("CameraFreeView").toInt(0);
+            };
+            const int before = freeView();
+            const float bx = (corner[0].x + corner[1].x) / 2, by = (corner[0].y + corner[1].y) / 2;
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            pictureMouse(QEvent::MouseMove, bx, by, Qt::NoButton, Qt::NoButton);
+            pictureMouse(QEvent::MouseButtonPress, bx, by, Qt::LeftButton, Qt::LeftButton);
+            pictureMouse(QEvent::MouseButtonRelease, bx, by, Qt::NoButton, Qt::LeftButton);
+            EXPECT_NE(freeView(), before);
+            Edit::EditCommand::setCameraFreeView(before != 0);
+
+            // The particle output's emitter is a handle of its own: dragging it moves X.
+            edit.setFocusObject(particles);
+            ASSERT_TRUE(waitFor([&] { return handleOf(particles, 1, Anchor::Code::kWholeObject) != nullptr; }));
+            settleRenders();
+            const Anchor::Point2 p = handleOf(particles, 1, Anchor::Code::kWholeObject)->centre;
+            // The picture is drawn many times over: the handle is a point, not the picture's outline.
+            EXPECT_EQ(handleOf(particles, 1, Anchor::Code::kWholeObject)->kind, Anchor::kPoint36);
+            dragOnPicture(p.x, p.y, 20, 0);
+            EXPECT_NEAR(std::stod(particles->effects.at(1)->findItem(u"X")->toString()), -100 + 20 * frameScale(), 0.6);
+            EXPECT_EQ(std::stod(particles->effects.at(1)->findItem(u"Y")->toString()), 40.0);
         });
 }
 
