@@ -13,6 +13,7 @@
 #include "platform/ui/KeyMap.h"
 #include "system/Singleton.h"
 #include "window/StyleBrushTable.h"
+#include "window/StyleIconTable.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 
@@ -123,6 +124,14 @@ void PreviewAnchorBinding::paint(PreviewVideoControl& picture)
     }
     if (auto* edit = Edit::EditService::get())
         state.hideOthersOnHover = edit->mouseHoverHideOtherAnchor != 0;
+    state.buttonPicture = [&picture](int32_t image) -> const Platform::Canvas* {
+        // The camera's view modes (free view, camera view, camera view not editable) and the
+        // clipping view shown and hidden.
+        using Icons = Window::StyleIconTable;
+        static constexpr size_t kPictures[] = {
+            Icons::kCameraGrey, Icons::kCameraGreen, Icons::kCamera, Icons::kCut, Icons::kCutGrey};
+        return image >= 0 && image < 5 ? &picture.icon(kPictures[image]) : nullptr;
+    };
     state.offsetX = float(picture.originX);
     state.offsetY = float(picture.originY);
     Anchor::AnchorDraw::drawAnchors(*anchors, *painter, state);

@@ -513,6 +513,15 @@ TEST_F(PreviewHandles, TheCameraHandleOrbitsWithTheRightButtonAndItsButtonSwitch
             for (const Anchor::AnchorItem& item : handles().anchorList().items)
                 if (item.sectionCode == Anchor::Code::kCameraViewMode)
                     corner[0] = item.screenPoints[0], corner[1] = item.screenPoints[1];
+            // The button shows its picture: light strokes on the dark frame.
+            preview().drawPicture();
+            int lit = 0;
+            for (int y = int(corner[0].y); y < int(corner[1].y); ++y)
+                for (int x = int(corner[0].x); x < int(corner[1].x); ++x) {
+                    const auto c = backBuffer().pixel(video().fullRect.x + x, video().fullRect.y + y);
+                    lit += c.r + c.g + c.b > 1.0f;
+                }
+            EXPECT_GT(lit, 20);
             const auto freeView = [] {
                 return System::Config::userDocument().getSection("Render.video").findValue("CameraFreeView").toInt(0);
             };
