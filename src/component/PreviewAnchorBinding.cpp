@@ -90,6 +90,7 @@ PreviewAnchorBinding::PreviewAnchorBinding()
     hooks.paint = [this](Anchor::AnchorList&, PreviewVideoControl& picture) { paint(picture); };
     hooks.mouse = [this](Anchor::AnchorList&, PreviewVideoControl& picture, PreviewAnchorHooks::MouseKind kind,
                       int32_t x, int32_t y) { return mouse(picture, kind, x, y); };
+    hooks.objectAt = [this](PreviewVideoControl& picture, int32_t x, int32_t y) { return objectAt(picture, x, y); };
     hooks.addGrid = [](Anchor::AnchorList& rendered, int32_t width, int32_t height) {
         Anchor::addGridLines(rendered, width, height, sceneGrid());
     };
@@ -99,6 +100,27 @@ PreviewAnchorBinding::~PreviewAnchorBinding()
 {
     previewAnchorHooks() = {};
     running = nullptr;
+}
+
+std::shared_ptr<Edit::Object> PreviewAnchorBinding::objectAt(PreviewVideoControl& picture, int32_t x, int32_t y)
+{
+    follow(picture);
+    // With Ctrl held the click addresses no object.
+    if (heldModifiers() & Anchor::AnchorControl::kControl)
+        return nullptr;
+    const Anchor::AnchorItem* hit = anchors->hitTest(float(x), float(y));
+    if (!hit || !hit->object)
+        return nullptr;
+    if (hit->sectionCode == Anchor::Code::kWholeObject)
+        return hit->object;
+    if (hit->sectionCode < 0 || hit->sectionCode > Anchor::Code::kLastKeyPoint)
+        return nullptr;
+    // A key point stands for its object when the object's own handle is there too.
+    for (const Anchor::AnchorItem* item : anchors->hitList())
+        if (item->sectionCode == Anchor::Code::kWholeObject && item->object == hit->object
+            && item->effect == hit->effect)
+            return hit->object;
+    return nullptr;
 }
 
 void PreviewAnchorBinding::follow(PreviewVideoControl& picture)

@@ -27,6 +27,7 @@ public:
 
 private:
     bool mouse(PreviewVideoControl& picture, int32_t kind, int32_t x, int32_t y);
+    std::shared_ptr<Edit::Object> objectAt(PreviewVideoControl& picture, int32_t x, int32_t y);
     void follow(PreviewVideoControl& picture);
     void paint(PreviewVideoControl& picture);
 

@@ -29,6 +29,7 @@ class ScrollBarControl;
 }
 namespace Edit {
 class EditService;
+class Object;
 class Scene;
 } // namespace Edit
 namespace Media {
@@ -71,6 +72,9 @@ struct PreviewAnchorHooks {
     std::function<bool(Anchor::AnchorList& picture, PreviewVideoControl& control, MouseKind kind, int32_t x,
         int32_t y)>
         mouse;
+    // The object a right click at a point of the picture addresses (its handle's object),
+    // or none.
+    std::function<std::shared_ptr<Edit::Object>(PreviewVideoControl& control, int32_t x, int32_t y)> objectAt;
     // Render thread: the grid lines of the frame (fw x fh) added to the render's list.
     std::function<void(Anchor::AnchorList& rendered, int32_t frameWidth, int32_t frameHeight)> addGrid;
 };

@@ -204,8 +204,13 @@ void PreviewEditComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
     WindowClientRenderTarget::addWindowMenu(menu);
 }
 
-void PreviewEditComponent::onContextMenu(int32_t, int32_t)
+void PreviewEditComponent::onContextMenu(int32_t x, int32_t y)
 {
+    // The handle under the cursor selects its object first, so the menu acts on it.
+    auto& video = pictureControl->video();
+    if (auto& objectAt = previewAnchorHooks().objectAt)
+        if (const auto object = objectAt(video, x + clientRect.x - video.fullRect.x, y + clientRect.y - video.fullRect.y))
+            edit->selectObject(static_cast<Window::WindowMouse*>(&video), object, edit->clickAnchorObjectSelectGroup != 0);
     std::vector<Window::MenuEntry> menu;
     addWindowMenu(menu);
     showPopup(menu);

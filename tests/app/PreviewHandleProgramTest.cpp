@@ -212,6 +212,17 @@ TEST_F(PreviewHandles, DraggingTheFocusedFigureMovesItInOneUndoStep)
                 const Anchor::AnchorItem* h = handleOf(a, 1, Anchor::Code::kWholeObject);
                 return h && std::abs(h->centre.x - (r.left + r.right) / 2) < 1.0f;
             }));
+
+            // A right click on the other object's handle selects it for the menu.
+            const Edit::ObjectRef b = at(1);
+            settleRenders();
+            const Anchor::AnchorItem* other = handleOf(b, 1, Anchor::Code::kWholeObject);
+            ASSERT_NE(other, nullptr);
+            ASSERT_FALSE(b->selected);
+            const auto& pane = preview().clientRect;
+            preview().onContextMenu(int(video().fullRect.x + other->centre.x) - pane.x,
+                int(video().fullRect.y + other->centre.y) - pane.y);
+            EXPECT_TRUE(b->selected);
         });
 }
 
