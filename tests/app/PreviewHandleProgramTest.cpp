@@ -102,29 +102,12 @@ protected:
         QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
         QCoreApplication::sendEvent(widget(), &ctrlUp);
     }
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 2000; ++i) {
-            if (condition())
-                return true;
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        return condition();
-    }
     // Lets every render requested so far arrive.
     static void settleRenders()
     {
         Render::RenderService::get()->videoWorker().frameWorker().waitAll();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-    }
-    static bool logged(const std::string& text)
-    {
-        for (const auto& line : System::Logger::get()->copyViewLines())
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        return false;
     }
     // The handle of an effect of the object with this section code, or none.
     static const Anchor::AnchorItem* handleOf(const Edit::ObjectRef& object, size_t effect, int32_t code)
@@ -204,7 +187,7 @@ TEST_F(PreviewHandles, DraggingTheFocusedFigureMovesItInOneUndoStep)
             // One undo step brings back exactly the file before the drag.
             settleRenders();
             ctrlZ();
-            EXPECT_TRUE(logged("Undo: 1"));
+            EXPECT_TRUE(logHas("Undo: 1"));
             EXPECT_EQ(savedProject(), before);
 
             // After the undo the handle is back at the centre and the other object is untouched.
@@ -396,18 +379,6 @@ TEST_F(PreviewHandles, ScriptHandlesOfSetanchorDragTheirTracks)
 
 namespace {
 
-// The entry of the preview's context menu with this caption, at any depth.
-const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, const std::u16string& text)
-{
-    for (const auto& e : entries) {
-        if (e.text == text)
-            return &e;
-        if (const auto* inner = findEntry(e.submenu, text))
-            return inner;
-    }
-    return nullptr;
-}
-
 TEST_F(PreviewHandles, TheMenuSettingsDialogsStoreWhatTheyConfirm)
 {
     using TestSupport::object;
@@ -437,7 +408,7 @@ TEST_F(PreviewHandles, TheMenuSettingsDialogsStoreWhatTheyConfirm)
             std::vector<Window::MenuEntry> menu;
             preview().addWindowMenu(menu);
             const auto run = [&](const std::u16string& text) {
-                const Window::MenuEntry* entry = findEntry(menu, text);
+                const Window::MenuEntry* entry = menuEntry(menu, text);
                 ASSERT_NE(entry, nullptr) << System::WideToUtf8(text);
                 ASSERT_TRUE(entry->enabled);
                 entry->action();
@@ -445,7 +416,7 @@ TEST_F(PreviewHandles, TheMenuSettingsDialogsStoreWhatTheyConfirm)
 
             // A width below 8 is refused and the dialog stays for the next answer.
             run(u"グリッド(XY軸)の設定");
-            EXPECT_TRUE(logged("automation refused [グリッド(XY軸)の設定] 値が不正です (8 - 10000)"));
+            EXPECT_TRUE(logHas("automation refused [グリッド(XY軸)の設定] 値が不正です (8 - 10000)"));
             EXPECT_EQ(scene().gridWidth, 100);
             EXPECT_EQ(scene().gridHeight, 90);
             // The extra axes stop at the first entry that is no number, for the scene and new scenes.

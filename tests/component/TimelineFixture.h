@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,11 @@
 #include "edit/Scene.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/TopWindow.h"
+#include "system/Logger.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
 #include "undo/UndoService.h"
+#include "window/WindowClient.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
@@ -114,6 +117,36 @@ public:
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+    }
+    // Runs the loop until the condition holds, or gives up after many turns.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition())
+                return true;
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return condition();
+    }
+    // Whether a line of the log window's buffer holds the text.
+    static bool logHas(const std::string& text)
+    {
+        for (const auto& line : System::Logger::get()->copyViewLines())
+            if (line.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // The entry of a menu with this caption, at any depth.
+    static const Window::MenuEntry* menuEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
+    {
+        for (const auto& e : entries) {
+            if (e.text == text)
+                return &e;
+            if (const auto* inner = menuEntry(e.submenu, text))
+                return inner;
+        }
+        return nullptr;
     }
 
     static QWidget* widget() { return Window::WindowService::get()->mainWindowHandle()->widget(); }
