@@ -9,8 +9,10 @@
 #include "component/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "effect/AnchorEffectBase.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/KeyMap.h"
+#include "system/EventService.h"
 #include "system/Singleton.h"
 #include "window/StyleBrushTable.h"
 #include "window/StyleIconTable.h"
@@ -94,11 +96,25 @@ PreviewAnchorBinding::PreviewAnchorBinding()
     hooks.addGrid = [](Anchor::AnchorList& rendered, int32_t width, int32_t height) {
         Anchor::addGridLines(rendered, width, height, sceneGrid());
     };
+    // A click on a key-point handle shows that key point's section in the settings window.
+    Effect::AnchorEffectBase::sectionJump = [](const Edit::Object&, int32_t frame) {
+        auto* settings = System::Singleton<SettingComponent>::get();
+        if (!settings || !settings->target())
+            return;
+        const int32_t before = settings->sectionState().shownIndex;
+        settings->selectSectionAtFrame(frame);
+        settings->updateItemControls();
+        const int32_t after = settings->sectionState().shownIndex;
+        if (after != before)
+            if (auto* events = Event::EventService::get())
+                events->list<Event::kSectionChanged>().fire(after);
+    };
 }
 
 PreviewAnchorBinding::~PreviewAnchorBinding()
 {
     previewAnchorHooks() = {};
+    Effect::AnchorEffectBase::sectionJump = nullptr;
     running = nullptr;
 }
 

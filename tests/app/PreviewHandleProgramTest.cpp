@@ -22,6 +22,7 @@
 #include "component/LevelMeterControl.h"
 #include "component/PreviewAnchorBinding.h"
 #include "component/PreviewEditComponent.h"
+#include "component/SettingComponent.h"
 #include "component/TimelineFixture.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
@@ -36,6 +37,7 @@
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
 #include "system/Config.h"
+#include "system/EventService.h"
 #include "system/Logger.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
@@ -526,6 +528,39 @@ TEST_F(PreviewHandles, TheCameraHandleOrbitsWithTheRightButtonAndItsButtonSwitch
             dragOnPicture(p.x, p.y, 20, 0);
             EXPECT_NEAR(std::stod(particles->effects.at(1)->findItem(u"X")->toString()), -100 + 20 * frameScale(), 0.6);
             EXPECT_EQ(std::stod(particles->effects.at(1)->findItem(u"Y")->toString()), 40.0);
+        });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreviewHandles, AClickOnAKeyPointShowsItsSectionInTheSettings)
+{
+    // One object of two sections (a middle point at frame 30) moving right through both.
+    runProject(TestSupport::sceneHeader(640, 360)
+            + "[0]\nlayer=0\nframe=0,30,59\n[0.0]\neffect.name=図形\nサイズ=40\n"
+              "[0.1]\neffect.name=標準描画\nX=-200,0,200,直線移動,0\n",
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef a = at(0);
+            edit.setFocusObject(a);
+            auto* settings = System::Singleton<Component::SettingComponent>::get();
+            ASSERT_TRUE(settings && settings->target() == a) << "the settings window follows the focus";
+            ASSERT_TRUE(waitFor([&] { return handleOf(a, 1, 1) != nullptr; })) << "the middle point has a handle";
+            settleRenders();
+            EXPECT_EQ(settings->sectionState().shownIndex, 0);
+            int shown = -1;
+            const int owner = 0;
+            Event::EventService::get()->addListener<Event::kSectionChanged>(&owner, [&](int index) { shown = index; });
+            const Anchor::Point2 p = handleOf(a, 1, 1)->centre;
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            pictureMouse(QEvent::MouseMove, p.x, p.y, Qt::NoButton, Qt::NoButton);
+            pictureMouse(QEvent::MouseButtonPress, p.x, p.y, Qt::LeftButton, Qt::LeftButton);
+            pictureMouse(QEvent::MouseButtonRelease, p.x, p.y, Qt::NoButton, Qt::LeftButton);
+            EXPECT_EQ(settings->sectionState().shownIndex, 1);
+            EXPECT_EQ(shown, 1);
+            Event::EventService::get()->removeListeners(&owner);
         });
 }
 
