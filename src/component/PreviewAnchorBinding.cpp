@@ -45,20 +45,6 @@ const Platform::Brush& namedBrush(PreviewVideoControl& picture, std::string_view
     return picture.brush(Window::StyleBrushTable::kText);
 }
 
-Anchor::GridSettings sceneGrid()
-{
-    Anchor::GridSettings grid;
-    auto* edit = Edit::EditService::get();
-    if (!edit || !edit->getCurrentScene())
-        return grid;
-    const Edit::Scene& scene = *edit->getCurrentScene();
-    grid.width = scene.gridWidth;
-    grid.height = scene.gridHeight;
-    grid.extraX = scene.gridX;
-    grid.extraY = scene.gridY;
-    return grid;
-}
-
 } // namespace
 
 PreviewAnchorBinding* PreviewAnchorBinding::get() { return running; }
@@ -93,9 +79,7 @@ PreviewAnchorBinding::PreviewAnchorBinding()
     hooks.mouse = [this](Anchor::AnchorList&, PreviewVideoControl& picture, PreviewAnchorHooks::MouseKind kind,
                       int32_t x, int32_t y) { return mouse(picture, kind, x, y); };
     hooks.objectAt = [this](PreviewVideoControl& picture, int32_t x, int32_t y) { return objectAt(picture, x, y); };
-    hooks.addGrid = [](Anchor::AnchorList& rendered, int32_t width, int32_t height) {
-        Anchor::addGridLines(rendered, width, height, sceneGrid());
-    };
+    hooks.addGrid = &Anchor::addGridLines;
     // A click on a key-point handle shows that key point's section in the settings window.
     Effect::AnchorEffectBase::sectionJump = [](const Edit::Object&, int32_t frame) {
         auto* settings = System::Singleton<SettingComponent>::get();

@@ -137,9 +137,14 @@ void PreviewEditComponent::requestFrame(int32_t frame)
 {
     if (!render || scene().playing || isHidden())
         return;
-    // The display command writes the switch into the settings document; the render thread
-    // reads the copy taken here, on the main thread, with the request.
-    gridShown = System::Config::userDocument().getSection("Render.video").findValue("GridXY").toInt(0) != 0;
+    {
+        // The display command writes the switch into the settings document and the grid
+        // dialog into the scene; the render thread reads the copy taken here with the request.
+        std::lock_guard lock(gridMutex);
+        gridShown = System::Config::userDocument().getSection("Render.video").findValue("GridXY").toInt(0) != 0;
+        const Edit::Scene& s = scene();
+        grid = {s.gridWidth, s.gridHeight, s.gridX, s.gridY};
+    }
     render->videoWorker().requestTask(Render::kPreviewTask, frame,
         [this](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList& anchors) { onVideoRendered(f, target, anchors); });
     auto* p = player();
@@ -152,8 +157,14 @@ void PreviewEditComponent::requestFrame(int32_t frame)
 void PreviewEditComponent::onVideoRendered(int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList& anchors)
 {
     auto& hooks = previewAnchorHooks();
-    if (hooks.addGrid && gridShown)
-        hooks.addGrid(anchors, int32_t(target.getWidth()), int32_t(target.getHeight()));
+    if (hooks.addGrid) {
+        std::unique_lock lock(gridMutex);
+        if (gridShown) {
+            const Anchor::GridSettings copy = grid;
+            lock.unlock();
+            hooks.addGrid(anchors, int32_t(target.getWidth()), int32_t(target.getHeight()), copy);
+        }
+    }
     if (frameImage)
         frameImage->update(target);
     {

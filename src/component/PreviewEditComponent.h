@@ -6,7 +6,6 @@
 // post event commands 0 and 1, which the main thread turns into the picture and the levels.
 // During playback the player feeds frames and levels through the same main-thread path.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "anchor/GridLines.h"
 #include "component/PreviewGeometry.h"
 #include "render/RenderSeams.h"
 #include "system/Config.h"
@@ -75,8 +75,11 @@ struct PreviewAnchorHooks {
     // The object a right click at a point of the picture addresses (its handle's object),
     // or none.
     std::function<std::shared_ptr<Edit::Object>(PreviewVideoControl& control, int32_t x, int32_t y)> objectAt;
-    // Render thread: the grid lines of the frame (fw x fh) added to the render's list.
-    std::function<void(Anchor::AnchorList& rendered, int32_t frameWidth, int32_t frameHeight)> addGrid;
+    // Render thread: the grid lines of the frame (fw x fh) added to the render's list, with
+    // the scene's grid as the request found it.
+    std::function<void(Anchor::AnchorList& rendered, int32_t frameWidth, int32_t frameHeight,
+        const Anchor::GridSettings& grid)>
+        addGrid;
 };
 PreviewAnchorHooks& previewAnchorHooks();
 
@@ -144,7 +147,10 @@ private:
     std::unique_ptr<System::Config::SectionSaver> saver;
 
     std::unique_ptr<Media::FrameImage> frameImage;
-    std::atomic<bool> gridShown{false};
+    // The XY grid as the last request found it; the render thread reads the copy.
+    std::mutex gridMutex;
+    bool gridShown = false;
+    Anchor::GridSettings grid;
     std::mutex anchorMutex;
     Render::Seams::AnchorListPtr handOverList;
     Render::Seams::AnchorListPtr pictureList;
