@@ -198,6 +198,11 @@ bool PreviewAnchorBinding::mouse(PreviewVideoControl& picture, int32_t kind, int
     case PreviewAnchorHooks::kDragCancel:
         anchors->endDrag();
         return true;
+    case PreviewAnchorHooks::kKeyHoldEnd:
+        // The key that held the input went up: the drag ends and the picture owns the input.
+        anchors->endDrag();
+        host.claimInputOwner();
+        return true;
     case PreviewAnchorHooks::kKey:
         return anchors->onKeyDuringDrag(x, heldModifiers());
     default:

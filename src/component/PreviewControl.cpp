@@ -214,7 +214,8 @@ void PreviewVideoControl::onRButtonUp(int32_t x, int32_t y) { handOverMouse(Prev
 void PreviewVideoControl::onMouseLeave() { handOverMouse(PreviewAnchorHooks::kLeave, 0, 0); }
 void PreviewVideoControl::onMouseHover() { handOverMouse(PreviewAnchorHooks::kHover, 0, 0); }
 void PreviewVideoControl::onDragCancel() { handOverMouse(PreviewAnchorHooks::kDragCancel, 0, 0); }
-void PreviewVideoControl::onKeyHoldEnd() { handOverMouse(PreviewAnchorHooks::kDragCancel, 0, 0); }
+void PreviewVideoControl::onRelease() { handOverMouse(PreviewAnchorHooks::kDragCancel, 0, 0); }
+void PreviewVideoControl::onKeyHoldEnd() { handOverMouse(PreviewAnchorHooks::kKeyHoldEnd, 0, 0); }
 bool PreviewVideoControl::onDragKeyDown(uint32_t key)
 {
     return handOverMouse(PreviewAnchorHooks::kKey, int32_t(key), 0);

@@ -54,7 +54,7 @@ class PreviewVideoControl;
 struct PreviewAnchorHooks {
     // kKey: an arrow or other key while a drag holds the mouse (x is the key code).
     enum MouseKind : int32_t {
-        kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kDrag, kLeave, kDragCancel, kKey, kHover
+        kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kDrag, kLeave, kDragCancel, kKey, kHover, kKeyHoldEnd
     };
     // Render thread, under the preview's anchor lock: the render's list goes to the hand-over
     // list, replacing one the picture did not take; the render keeps an empty list.
@@ -213,6 +213,8 @@ public:
     void onMouseLeave() override;
     void onMouseHover() override;
     void onDragCancel() override;
+    // The press went to another object: a drag under way ends as a cancelled one.
+    void onRelease() override;
     bool onDragKeyDown(uint32_t key) override;
     void onKeyHoldEnd() override;
 
