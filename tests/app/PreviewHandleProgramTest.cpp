@@ -75,11 +75,12 @@ protected:
     static Platform::Canvas& backBuffer() { return Window::WindowService::get()->mainWindowHandle()->backBuffer(); }
 
     // A mouse event at a point of the picture control.
-    static void pictureMouse(QEvent::Type type, float x, float y, Qt::MouseButtons buttons, Qt::MouseButton button)
+    static void pictureMouse(QEvent::Type type, float x, float y, Qt::MouseButtons buttons, Qt::MouseButton button,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const auto& r = video().fullRect;
         const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
-        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
         QCoreApplication::sendEvent(widget(), &e);
     }
     // Presses at a point of the picture, moves by (dx, dy) in two steps and releases.
@@ -483,6 +484,20 @@ TEST_F(PreviewHandles, TheCameraHandleOrbitsWithTheRightButtonAndItsButtonSwitch
             EXPECT_NEAR(value(u"Z"), -1024 * std::cos(turn), 0.02);
             ctrlZ();
             EXPECT_EQ(value(u"X"), 0.0);
+            EXPECT_EQ(value(u"Z"), -1024.0);
+
+            // With Ctrl held a drag 10 pixels down moves the eye 80 away from the target.
+            settleRenders();
+            const Qt::KeyboardModifiers held = Qt::ControlModifier;
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            pictureMouse(QEvent::MouseMove, v.width / 2.0f, v.height / 2.0f, Qt::NoButton, Qt::NoButton, held);
+            pictureMouse(QEvent::MouseButtonPress, v.width / 2.0f, v.height / 2.0f, Qt::RightButton, Qt::RightButton, held);
+            pictureMouse(QEvent::MouseMove, v.width / 2.0f, v.height / 2.0f + 10, Qt::RightButton, Qt::NoButton, held);
+            pictureMouse(QEvent::MouseButtonRelease, v.width / 2.0f, v.height / 2.0f + 10, Qt::NoButton, Qt::RightButton);
+            settle();
+            EXPECT_NEAR(value(u"Z"), -1104.0, 0.02);
+            EXPECT_NEAR(value(u"X"), 0.0, 0.02);
+            ctrlZ();
             EXPECT_EQ(value(u"Z"), -1024.0);
 
             // The view-mode button at the picture's top right switches the free view.
