@@ -208,8 +208,9 @@ void PreviewEditComponent::onContextMenu(int32_t x, int32_t y)
 {
     // The handle under the cursor selects its object first, so the menu acts on it.
     auto& video = pictureControl->video();
+    const int32_t vx = x + clientRect.x - video.fullRect.x, vy = y + clientRect.y - video.fullRect.y;
     if (auto& objectAt = previewAnchorHooks().objectAt)
-        if (const auto object = objectAt(video, x + clientRect.x - video.fullRect.x, y + clientRect.y - video.fullRect.y))
+        if (const auto object = objectAt(video, vx, vy))
             edit->selectObject(static_cast<Window::WindowMouse*>(&video), object, edit->clickAnchorObjectSelectGroup != 0);
     std::vector<Window::MenuEntry> menu;
     addWindowMenu(menu);

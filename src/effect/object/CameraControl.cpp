@@ -593,7 +593,8 @@ void CameraControl::dragCamera(Anchor::AnchorEvent& event)
         positions.push_back(&table.number(row));
     // A whole-object drag would move every stored value of an item that keeps several.
     const bool editable = event.sectionCode <= Anchor::Code::kLastKeyPoint
-        || std::all_of(positions.begin(), positions.end(), [](const EffectItemNumber* n) { return n->values.size() <= 1; });
+        || std::all_of(positions.begin(), positions.end(),
+            [](const EffectItemNumber* n) { return n->values.size() <= 1; });
     Edit::EditService* edit = Edit::EditService::get();
     const bool freeView
         = System::Config::userDocument().getSection("Render.video").findValue("CameraFreeView").toInt(0) != 0;
