@@ -307,6 +307,22 @@ TEST_F(PreviewHandles, PartFilterMovesItsMaskWithItsHandle)
             EXPECT_EQ(std::stod(y->toString()), 50.0);
             ctrlZ();
             EXPECT_EQ(std::stod(x->toString()), -100.0);
+
+            // Arrow keys while the button is held nudge the drag by one pixel each.
+            settleRenders();
+            const Anchor::Point2 q = handleOf(part, 0, Anchor::Code::kWholeObject)->centre;
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            pictureMouse(QEvent::MouseMove, q.x, q.y, Qt::NoButton, Qt::NoButton);
+            pictureMouse(QEvent::MouseButtonPress, q.x, q.y, Qt::LeftButton, Qt::LeftButton);
+            for (int i = 0; i < 3; ++i) {
+                QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget(), &right);
+                QKeyEvent up(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+                QCoreApplication::sendEvent(widget(), &up);
+            }
+            pictureMouse(QEvent::MouseButtonRelease, q.x, q.y, Qt::NoButton, Qt::LeftButton);
+            EXPECT_NEAR(std::stod(x->toString()), -100 + 3 * scale, 1.0);
+            EXPECT_EQ(scene().cursorFrame, 0) << "the arrows went to the drag, not to the frame keys";
         });
 }
 
@@ -525,12 +541,29 @@ TEST_F(PreviewHandles, TheCameraHandleOrbitsWithTheRightButtonAndItsButtonSwitch
                 return System::Config::userDocument().getSection("Render.video").findValue("CameraFreeView").toInt(0);
             };
             const int before = freeView();
+            EXPECT_EQ(before, 0) << "the program starts in the camera's own view";
             const float bx = (corner[0].x + corner[1].x) / 2, by = (corner[0].y + corner[1].y) / 2;
             Window::WindowMouseService::get()->lastPressPoint = -1;
             pictureMouse(QEvent::MouseMove, bx, by, Qt::NoButton, Qt::NoButton);
             pictureMouse(QEvent::MouseButtonPress, bx, by, Qt::LeftButton, Qt::LeftButton);
             pictureMouse(QEvent::MouseButtonRelease, bx, by, Qt::NoButton, Qt::LeftButton);
-            EXPECT_NE(freeView(), before);
+            ASSERT_NE(freeView(), before);
+
+            // In free view the same drag turns the scene's free camera and leaves the items alone.
+            if (freeView() != 0) {
+                settleRenders();
+                Window::WindowMouseService::get()->lastPressPoint = -1;
+                pictureMouse(QEvent::MouseMove, v.width / 2.0f, v.height / 2.0f, Qt::NoButton, Qt::NoButton);
+                pictureMouse(QEvent::MouseButtonPress, v.width / 2.0f, v.height / 2.0f, Qt::RightButton, Qt::RightButton);
+                pictureMouse(QEvent::MouseMove, v.width / 2.0f + 100, v.height / 2.0f, Qt::RightButton, Qt::NoButton);
+                pictureMouse(
+                    QEvent::MouseButtonRelease, v.width / 2.0f + 100, v.height / 2.0f, Qt::NoButton, Qt::RightButton);
+                settle();
+                EXPECT_EQ(value(u"X"), 0.0);
+                EXPECT_NEAR(scene().displayCamera[0], -1024 * std::sin(turn), 0.02);
+                EXPECT_NEAR(scene().displayCamera[2], -1024 * std::cos(turn), 0.02);
+                scene().displayCamera = Edit::Scene::kDefaultCamera;
+            }
             Edit::EditCommand::setCameraFreeView(before != 0);
 
             // The particle output's emitter is a handle of its own: dragging it moves X.
