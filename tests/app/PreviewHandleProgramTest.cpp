@@ -78,10 +78,7 @@ protected:
     static void pictureMouse(QEvent::Type type, float x, float y, Qt::MouseButtons buttons, Qt::MouseButton button,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        const auto& r = video().fullRect;
-        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
-        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
-        QCoreApplication::sendEvent(widget(), &e);
+        mouseOn(video(), type, x, y, buttons, button, modifiers);
     }
     // Presses at a point of the picture, moves by (dx, dy) in two steps and releases.
     static void dragOnPicture(float x, float y, float dx, float dy)

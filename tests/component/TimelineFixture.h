@@ -29,6 +29,7 @@
 #include "system/Text.h"
 #include "undo/UndoService.h"
 #include "window/WindowClient.h"
+#include "window/WindowControl.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
@@ -94,15 +95,21 @@ public:
         EXPECT_TRUE(ran);
     }
 
+    // A mouse event at a point of a control of the main window.
+    static void mouseOn(const Window::WindowControl& control, QEvent::Type type, float x, float y,
+        Qt::MouseButtons buttons, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        // The pane's coordinates start below the main window's menu bar.
+        const auto& r = control.fullRect;
+        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
+        QCoreApplication::sendEvent(widget(), &e);
+    }
     // A mouse event at a point of the object rows (y below 0: the ruler above them).
     static void mouseOnRows(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        // The pane's coordinates start below the main window's menu bar.
-        const auto& r = rows().fullRect;
-        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
-        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
-        QCoreApplication::sendEvent(widget(), &e);
+        mouseOn(rows(), type, float(x), float(y), buttons, button, modifiers);
     }
     // A move there, a press and a release, not taken as the second click of a double click.
     static void clickOnRows(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
