@@ -137,15 +137,20 @@ void PreviewEditComponent::requestFrame(int32_t frame)
 {
     if (!render || scene().playing || isHidden())
         return;
+    // The display commands write their switches into the settings document (and the grid
+    // dialog into the scene); the render reads the values taken here, with the request.
+    const auto switches = System::Config::userDocument().getSection("Render.video");
+    auto& worker = render->videoWorker();
+    worker.cameraGrid = switches.findValue("CameraGrid").toInt(worker.cameraGrid);
+    worker.cameraFreeView = switches.findValue("CameraFreeView").toInt(worker.cameraFreeView);
+    worker.visibleClippingObject = switches.findValue("VisibleClippingObject").toInt(worker.visibleClippingObject);
     {
-        // The display command writes the switch into the settings document and the grid
-        // dialog into the scene; the render thread reads the copy taken here with the request.
         std::lock_guard lock(gridMutex);
-        gridShown = System::Config::userDocument().getSection("Render.video").findValue("GridXY").toInt(0) != 0;
+        gridShown = switches.findValue("GridXY").toInt(0) != 0;
         const Edit::Scene& s = scene();
         grid = {s.gridWidth, s.gridHeight, s.gridX, s.gridY};
     }
-    render->videoWorker().requestTask(Render::kPreviewTask, frame,
+    worker.requestTask(Render::kPreviewTask, frame,
         [this](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList& anchors) { onVideoRendered(f, target, anchors); });
     auto* p = player();
     if (p && p->levelMeterOnlyPlayback)

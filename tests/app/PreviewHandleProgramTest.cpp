@@ -545,6 +545,12 @@ TEST_F(PreviewHandles, TheCameraHandleOrbitsWithTheRightButtonAndItsButtonSwitch
             pictureMouse(QEvent::MouseButtonPress, bx, by, Qt::LeftButton, Qt::LeftButton);
             pictureMouse(QEvent::MouseButtonRelease, bx, by, Qt::NoButton, Qt::LeftButton);
             ASSERT_NE(freeView(), before);
+            EXPECT_TRUE(waitFor([&] {
+                for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                    if (item.sectionCode == Anchor::Code::kCameraViewMode)
+                        return item.image == 0;
+                return false;
+            })) << "the next preview frame is seen through the free camera";
 
             // In free view the same drag turns the scene's free camera and leaves the items alone.
             if (freeView() != 0) {
