@@ -320,6 +320,7 @@ void AnchorControl::dragAnchors(int32_t x, int32_t y, uint32_t modifiers)
             r.dy = oy - r.y;
             r.x = ox;
             r.y = oy;
+            r.modifiers = modifiers;
             r.event = mode == 2 ? AnchorEvent::kRightDrag : AnchorEvent::kDrag;
             deliver(r);
             if (!failure.empty())

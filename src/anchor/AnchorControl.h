@@ -67,8 +67,10 @@ public:
     void pressAnchor(float x, float y, Button button, AnchorItem* item, uint32_t modifiers, bool doubleClick);
     void dragAnchors(int32_t x, int32_t y, uint32_t modifiers);
     void endDrag();
-    Vector4 moveInScreen(const AnchorEvent& event, const Vector4& position, const Matrix4& transform, int32_t x,
-        int32_t y) const;
+    // Virtual so that effects below the handle library reach it through the event's control
+    // alone, without linking to it.
+    virtual Vector4 moveInScreen(const AnchorEvent& event, const Vector4& position, const Matrix4& transform,
+        int32_t x, int32_t y) const;
     void updateScreenPoints();
 
     // Mouse and key entry points.

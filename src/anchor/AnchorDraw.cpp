@@ -98,8 +98,14 @@ void AnchorDraw::drawItem(const AnchorItem& item, Platform::Painter& painter, co
     };
     switch (item.kind) {
     case kButton:
-        if (p.size() >= 2 && hover)
+        if (p.size() < 2)
+            break;
+        if (hover) {
             stroke(polyline({p[0], {p[1].x, p[0].y}, p[1], {p[0].x, p[1].y}}, true), 2.8f, 2.2f, brush, nullptr);
+        } else if (state.buttonPicture) {
+            if (const Platform::Canvas* picture = state.buttonPicture(item.getImageBitmap()))
+                painter.drawCanvas(*picture, {p[0].x + ox, p[0].y + oy, p[1].x + ox, p[1].y + oy}, 1.0f, true);
+        }
         break;
     case kCross: {
         const Point2 c = p[0];

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "anchor/AnchorControl.h"
+#include "platform/draw/Canvas.h"
 #include "platform/draw/Painter.h"
 
 namespace Anchor {
@@ -20,6 +21,8 @@ struct AnchorDrawState {
     bool hideOthersOnHover = false;
     // The control's position in its window.
     float offsetX = 0, offsetY = 0;
+    // The picture of a button by its image index (0 to 4), or none.
+    std::function<const Platform::Canvas*(int32_t image)> buttonPicture;
 };
 
 class AnchorDraw {

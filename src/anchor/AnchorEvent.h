@@ -28,6 +28,9 @@ struct AnchorEvent {
     int32_t y = 0;
     int32_t dx = 0;
     int32_t dy = 0;
+    // The keys held in this step (AnchorControl::Modifier): the camera pans with Shift and
+    // zooms with Ctrl.
+    uint32_t modifiers = 0;
 
     static AnchorEvent fromItem(AnchorControl* control, const AnchorItem& item, int32_t type)
     {

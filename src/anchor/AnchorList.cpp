@@ -1,5 +1,8 @@
 #include "anchor/AnchorList.h"
 
+#include "edit/Layer.h"
+#include "edit/Scene.h"
+
 namespace Anchor {
 
 namespace {
@@ -15,6 +18,14 @@ Point2 normalised(const Vector4& p)
 }
 
 } // namespace
+
+bool isLayerLocked(const Edit::Scene* scene, int32_t layer)
+{
+    if (!scene || layer < 0 || size_t(layer) >= scene->layers.size() || !scene->layers[size_t(layer)])
+        return false;
+    const auto& entry = scene->layers[size_t(layer)];
+    return entry->layer && entry->layer->lock;
+}
 
 AnchorList::~AnchorList() = default;
 

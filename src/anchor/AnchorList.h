@@ -7,7 +7,15 @@
 
 #include "anchor/AnchorItem.h"
 
+namespace Edit {
+class Scene;
+}
+
 namespace Anchor {
+
+// Whether the scene's settings of the layer hide every handle on it (a locked layer). A
+// layer outside the scene's list counts as one with default settings.
+bool isLayerLocked(const Edit::Scene* scene, int32_t layer);
 
 using ObjectRef = std::shared_ptr<Edit::Object>;
 using EffectRef = std::shared_ptr<Effect::EffectBase>;

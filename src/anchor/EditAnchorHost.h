@@ -15,6 +15,8 @@ namespace Anchor {
 class EditAnchorHost : public AnchorHost {
 public:
     EditAnchorHost(void* control, std::function<void()> repaint);
+    // The control that owns the input after a release (the pane may be rebuilt).
+    void setControl(void* owner) { control = owner; }
 
     bool hasSelection() const override;
     bool isSelected(const Edit::Object& object) const override;

@@ -24,6 +24,7 @@
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
 #include "component/EditComponent.h"
+#include "component/PreviewAnchorBinding.h"
 #include "component/PreviewEditComponent.h"
 #include "component/SettingBindings.h"
 #include "component/SettingComponent.h"
@@ -230,6 +231,8 @@ void runServices(const std::function<void()>& afterStartup)
     System::Singleton<Component::SettingComponent> settingComponent;
     Component::SettingBindings settingBindings(*settingComponent.get(), *editService);
     Binding movieSettingRows = bindMovieSettingRows();
+    // The handles outlive the pane, whose end waits for the renders that hand lists over.
+    Component::PreviewAnchorBinding previewAnchors;
     System::Singleton<Component::PreviewEditComponent> previewComponent;
     editService->hooks.relayoutPreview = [] {
         if (auto* preview = System::Singleton<Component::PreviewEditComponent>::get())

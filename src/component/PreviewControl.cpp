@@ -170,6 +170,8 @@ void PreviewControl::draw()
 PreviewVideoControl::PreviewVideoControl(Window::WindowControl& parent, PreviewControl& area)
     : WindowControlRenderTarget(parent, 0, 0, 0, 0), area(area)
 {
+    // The camera handle turns with the right button.
+    acceptsRightButton = true;
 }
 
 void PreviewVideoControl::draw()
@@ -190,7 +192,7 @@ void PreviewVideoControl::draw()
     if (moved) {
         pictureRect = r;
         if (hooks.project && list)
-            hooks.project(*list, pictureRect);
+            hooks.project(*list, *this);
     }
     if (hooks.paint && list)
         hooks.paint(*list, *this);
@@ -208,6 +210,15 @@ void PreviewVideoControl::onMouseDrag(int32_t x, int32_t y) { handOverMouse(Prev
 void PreviewVideoControl::onLButtonDown(int32_t x, int32_t y) { handOverMouse(PreviewAnchorHooks::kLeftDown, x, y); }
 void PreviewVideoControl::onLButtonUp(int32_t x, int32_t y) { handOverMouse(PreviewAnchorHooks::kLeftUp, x, y); }
 void PreviewVideoControl::onRButtonDown(int32_t x, int32_t y) { handOverMouse(PreviewAnchorHooks::kRightDown, x, y); }
+void PreviewVideoControl::onRButtonUp(int32_t x, int32_t y) { handOverMouse(PreviewAnchorHooks::kRightUp, x, y); }
 void PreviewVideoControl::onMouseLeave() { handOverMouse(PreviewAnchorHooks::kLeave, 0, 0); }
+void PreviewVideoControl::onMouseHover() { handOverMouse(PreviewAnchorHooks::kHover, 0, 0); }
+void PreviewVideoControl::onDragCancel() { handOverMouse(PreviewAnchorHooks::kDragCancel, 0, 0); }
+void PreviewVideoControl::onRelease() { handOverMouse(PreviewAnchorHooks::kDragCancel, 0, 0); }
+void PreviewVideoControl::onKeyHoldEnd() { handOverMouse(PreviewAnchorHooks::kKeyHoldEnd, 0, 0); }
+bool PreviewVideoControl::onDragKeyDown(uint32_t key)
+{
+    return handOverMouse(PreviewAnchorHooks::kKey, int32_t(key), 0);
+}
 
 } // namespace Component

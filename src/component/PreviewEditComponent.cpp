@@ -137,7 +137,20 @@ void PreviewEditComponent::requestFrame(int32_t frame)
 {
     if (!render || scene().playing || isHidden())
         return;
-    render->videoWorker().requestTask(Render::kPreviewTask, frame,
+    // The display commands write their switches into the settings document (and the grid
+    // dialog into the scene); the render reads the values taken here, with the request.
+    const auto switches = System::Config::userDocument().getSection("Render.video");
+    auto& worker = render->videoWorker();
+    worker.cameraGrid = switches.findValue("CameraGrid").toInt(worker.cameraGrid);
+    worker.cameraFreeView = switches.findValue("CameraFreeView").toInt(worker.cameraFreeView);
+    worker.visibleClippingObject = switches.findValue("VisibleClippingObject").toInt(worker.visibleClippingObject);
+    {
+        std::lock_guard lock(gridMutex);
+        gridShown = switches.findValue("GridXY").toInt(0) != 0;
+        const Edit::Scene& s = scene();
+        grid = {s.gridWidth, s.gridHeight, s.gridX, s.gridY};
+    }
+    worker.requestTask(Render::kPreviewTask, frame,
         [this](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList& anchors) { onVideoRendered(f, target, anchors); });
     auto* p = player();
     if (p && p->levelMeterOnlyPlayback)
@@ -149,8 +162,14 @@ void PreviewEditComponent::requestFrame(int32_t frame)
 void PreviewEditComponent::onVideoRendered(int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList& anchors)
 {
     auto& hooks = previewAnchorHooks();
-    if (hooks.addGrid && render && render->videoWorker().gridXY)
-        hooks.addGrid(anchors, int32_t(target.getWidth()), int32_t(target.getHeight()));
+    if (hooks.addGrid) {
+        std::unique_lock lock(gridMutex);
+        if (gridShown) {
+            const Anchor::GridSettings copy = grid;
+            lock.unlock();
+            hooks.addGrid(anchors, int32_t(target.getWidth()), int32_t(target.getHeight()), copy);
+        }
+    }
     if (frameImage)
         frameImage->update(target);
     {
@@ -190,7 +209,7 @@ void PreviewEditComponent::onFrameReady(int32_t type, int32_t frame)
             fresh = false;
         }
         if (hooks.project)
-            hooks.project(*pictureList, pictureControl->video().pictureRect);
+            hooks.project(*pictureList, pictureControl->video());
         drawControls({pictureControl.get()});
         return;
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "anchor/GridLines.h"
 #include "component/PreviewGeometry.h"
 #include "render/RenderSeams.h"
 #include "system/Config.h"
@@ -28,6 +29,7 @@ class ScrollBarControl;
 }
 namespace Edit {
 class EditService;
+class Object;
 class Scene;
 } // namespace Edit
 namespace Media {
@@ -50,7 +52,10 @@ class PreviewVideoControl;
 // Where the handles meet the preview. The anchor lists and their interaction bind these;
 // unbound, the preview shows its picture without handles.
 struct PreviewAnchorHooks {
-    enum MouseKind : int32_t { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kDrag, kLeave };
+    // kKey: an arrow or other key while a drag holds the mouse (x is the key code).
+    enum MouseKind : int32_t {
+        kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kDrag, kLeave, kDragCancel, kKey, kHover, kKeyHoldEnd
+    };
     // Render thread, under the preview's anchor lock: the render's list goes to the hand-over
     // list, replacing one the picture did not take; the render keeps an empty list.
     std::function<void(Anchor::AnchorList& rendered, Anchor::AnchorList& handOver)> handOver;
@@ -58,16 +63,23 @@ struct PreviewAnchorHooks {
     std::function<void(Anchor::AnchorList& handOver, Anchor::AnchorList& picture)> takeOver;
     // Main thread: no handles (playback shows none).
     std::function<void(Anchor::AnchorList& picture)> clear;
-    // The picture rectangle moved or a new list came: the screen points follow.
-    std::function<void(Anchor::AnchorList& picture, const PreviewGeometry::DisplayRect& rect)> project;
+    // The picture rectangle moved or a new list came: the screen points follow the
+    // control's picture rectangle.
+    std::function<void(Anchor::AnchorList& picture, PreviewVideoControl& control)> project;
     // Paints the handles over the picture (in the picture control's drawing pass).
     std::function<void(Anchor::AnchorList& picture, PreviewVideoControl& control)> paint;
     // Mouse input over the picture; true when a handle took it (the interaction object).
     std::function<bool(Anchor::AnchorList& picture, PreviewVideoControl& control, MouseKind kind, int32_t x,
         int32_t y)>
         mouse;
-    // Render thread: the grid lines of the frame (fw x fh) added to the render's list.
-    std::function<void(Anchor::AnchorList& rendered, int32_t frameWidth, int32_t frameHeight)> addGrid;
+    // The object a right click at a point of the picture addresses (its handle's object),
+    // or none.
+    std::function<std::shared_ptr<Edit::Object>(PreviewVideoControl& control, int32_t x, int32_t y)> objectAt;
+    // Render thread: the grid lines of the frame (fw x fh) added to the render's list, with
+    // the scene's grid as the request found it.
+    std::function<void(Anchor::AnchorList& rendered, int32_t frameWidth, int32_t frameHeight,
+        const Anchor::GridSettings& grid)>
+        addGrid;
 };
 PreviewAnchorHooks& previewAnchorHooks();
 
@@ -135,6 +147,10 @@ private:
     std::unique_ptr<System::Config::SectionSaver> saver;
 
     std::unique_ptr<Media::FrameImage> frameImage;
+    // The XY grid as the last request found it; the render thread reads the copy.
+    std::mutex gridMutex;
+    bool gridShown = false;
+    Anchor::GridSettings grid;
     std::mutex anchorMutex;
     Render::Seams::AnchorListPtr handOverList;
     Render::Seams::AnchorListPtr pictureList;
@@ -193,7 +209,14 @@ public:
     void onLButtonDown(int32_t x, int32_t y) override;
     void onLButtonUp(int32_t x, int32_t y) override;
     void onRButtonDown(int32_t x, int32_t y) override;
+    void onRButtonUp(int32_t x, int32_t y) override;
     void onMouseLeave() override;
+    void onMouseHover() override;
+    void onDragCancel() override;
+    // The press went to another object: a drag under way ends as a cancelled one.
+    void onRelease() override;
+    bool onDragKeyDown(uint32_t key) override;
+    void onKeyHoldEnd() override;
 
     PreviewGeometry::DisplayRect pictureRect;
     PreviewControl& area;

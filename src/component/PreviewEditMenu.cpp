@@ -8,7 +8,9 @@
 #include "component/LevelMeterControl.h"
 #include "component/PopupEntries.h"
 #include "component/PreviewEditComponent.h"
+#include "dialog/GridCameraDialog.h"
 #include "dialog/GridDialog.h"
+#include "dialog/LevelMeterDialog.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -90,11 +92,21 @@ std::vector<Window::MenuEntry> PreviewEditComponent::optionEntries()
         dialog.title = u"グリッド(XY軸)の設定";
         dialog.show();
     }));
-    // The other settings dialogs are not built yet; their items show, greyed.
-    entries.push_back(menuItem(u"グリッド(カメラ制御)の設定", {}, false));
-    entries.push_back(menuItem(u"音量レベルメーターの設定", {}, false));
-    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(menuItem(u"グリッド(カメラ制御)の設定", [] {
+        Dialog::GridCameraDialog dialog;
+        dialog.title = u"グリッド(カメラ制御)の設定";
+        dialog.show();
+    }));
     auto* p = player();
+    entries.push_back(menuItem(u"音量レベルメーターの設定", [this, p] {
+        if (!p)
+            return;
+        Dialog::LevelMeterDialog dialog;
+        dialog.title = u"音量レベルメーターの設定";
+        if (dialog.show(p->levelMeterThresholdRed, p->levelMeterThresholdYellow))
+            relayout();
+    }, p != nullptr));
+    entries.push_back(Window::MenuEntry::line());
     if (p) {
         entries.push_back(checkItem(u"再生中のみ音量レベルメーターを反映", p->levelMeterOnlyPlayback != 0, [this, p] {
             p->levelMeterOnlyPlayback = p->levelMeterOnlyPlayback ? 0 : 1;
@@ -192,8 +204,14 @@ void PreviewEditComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
     WindowClientRenderTarget::addWindowMenu(menu);
 }
 
-void PreviewEditComponent::onContextMenu(int32_t, int32_t)
+void PreviewEditComponent::onContextMenu(int32_t x, int32_t y)
 {
+    // The handle under the cursor selects its object first, so the menu acts on it.
+    auto& video = pictureControl->video();
+    const int32_t vx = x + clientRect.x - video.fullRect.x, vy = y + clientRect.y - video.fullRect.y;
+    if (auto& objectAt = previewAnchorHooks().objectAt)
+        if (const auto object = objectAt(video, vx, vy))
+            edit->selectObject(static_cast<Window::WindowMouse*>(&video), object, edit->clickAnchorObjectSelectGroup != 0);
     std::vector<Window::MenuEntry> menu;
     addWindowMenu(menu);
     showPopup(menu);

@@ -23,15 +23,6 @@ std::mutex colourMutex;
 std::array<float, 4> anchorColour{1, 1, 1, 1};
 std::array<float, 4> groupColour{1, 1, 1, 1};
 
-// A layer outside the scene's list counts as one with default settings (not locked).
-bool isLayerLocked(const Edit::Scene* scene, int32_t layer)
-{
-    if (!scene || layer < 0 || size_t(layer) >= scene->layers.size() || !scene->layers[size_t(layer)])
-        return false;
-    const auto& entry = scene->layers[size_t(layer)];
-    return entry->layer && entry->layer->lock;
-}
-
 } // namespace
 
 void AnchorEffectBase::setStyleColours(const std::array<float, 4>& anchor, const std::array<float, 4>& centreGroup)
@@ -95,7 +86,8 @@ Anchor::Matrix4 AnchorEffectBase::handleMatrix(Render::RenderSection& section)
 
 void AnchorEffectBase::addPreviewAnchors(Render::RenderSection& section, int32_t width, int32_t height)
 {
-    if (!section.anchorList || !section.object || locked || isLayerLocked(section.scene, section.object->layer))
+    if (!section.anchorList || !section.object || locked
+        || Anchor::isLayerLocked(section.scene, section.object->layer))
         return;
     std::shared_ptr<EffectBase> self;
     for (const auto& effect : section.object->effects)

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "anchor/AnchorControl.h"
+#include "edit/Object.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
 #include "media/ResourceBuffer.h"
@@ -152,9 +154,27 @@ void ScriptEffect::setItemValues(std::string_view key, const std::vector<float>&
     item->text = text;
 }
 
-bool ScriptEffect::anchorEvent(Anchor::AnchorEvent&)
+bool ScriptEffect::anchorEvent(Anchor::AnchorEvent& event)
 {
-    return false;
+    if (event.event != Anchor::AnchorEvent::kDrag || !event.control || !event.object)
+        return false;
+    // The handle follows the cursor at its own depth; the values move by the same amount.
+    const Anchor::Vector4 moved = event.control->moveInScreen(event, event.position, event.transform, event.x, event.y);
+    const float w = moved[3] != 0 ? moved[3] : 1.0f;
+    const Anchor::Vector4 now{moved[0] / w, moved[1] / w, moved[2] / w, 1};
+    AnchorDrag drag;
+    drag.target = event.name;
+    drag.index = int32_t(event.tag);
+    drag.valueCount = int32_t(event.payloadC.value);
+    drag.twoDimensional = (event.flags & kAnchorXY) != 0;
+    drag.threeDimensional = (event.flags & kAnchorXYZ) != 0;
+    drag.dx = now[0] - event.lastPosition[0];
+    drag.dy = now[1] - event.lastPosition[1];
+    drag.dz = now[2] - event.lastPosition[2];
+    drag.section = {event.sectionCode, event.object->sectionCount()};
+    dragAnchor(drag);
+    event.lastPosition = now;
+    return true;
 }
 
 void ScriptEffect::dragAnchor(const AnchorDrag& drag)

@@ -93,6 +93,8 @@ public:
     // A drag of a handle the script declared: its target ("track" or a table variable), its
     // index, how many values the target holds, its modes and the move. Track values change
     // at the section the drag addresses; a track the script lacks is skipped.
+    // The flags of the handles obj.setanchor declares: two or three coordinates per handle.
+    static constexpr uint32_t kAnchorXY = 0x800000, kAnchorXYZ = 0x1000000;
     struct AnchorDrag {
         std::string target;
         int32_t index = 0;

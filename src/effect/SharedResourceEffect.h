@@ -12,10 +12,11 @@
 
 namespace Effect {
 
-template <class Derived, class Resource>
-class SharedResourceEffect : public EffectBase {
+// Base is EffectBase or one of the handle bases (which take the same header arguments).
+template <class Derived, class Resource, class Base = EffectBase>
+class SharedResourceEffect : public Base {
 public:
-    using EffectBase::EffectBase;
+    using Base::Base;
 
     void createCommonResource() override
     {

@@ -5,6 +5,7 @@
 
 #include "cache/AudioCache.h"
 #include "cache/CacheService.h"
+#include "anchor/AnchorList.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
@@ -15,7 +16,9 @@
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "script/ScriptPlugin.h"
+#include "system/IniFile.h"
 #include "system/Log.h"
+#include "system/SettingService.h"
 #include "system/Text.h"
 
 namespace Plugin::ScriptEffects {
@@ -25,41 +28,176 @@ namespace {
 // The sound of a scene is rendered by another worker: a script never waits longer for it.
 constexpr std::chrono::seconds kAudioWait{5};
 
+// The style colours of the in and out halves of "inout" guide lines.
+Anchor::Vector4 styleColour(const char* key)
+{
+    try {
+        if (auto* settings = Setting::SettingService::get())
+            return settings->color().findValue(key).toRGBA();
+    } catch (const std::exception&) {
+    }
+    return {1, 1, 1, 1};
+}
+
+// The values of a table argument in traversal order; each must read as a number.
+std::vector<float> tableValues(ScriptCall& call, int index)
+{
+    std::vector<float> values;
+    const LuaModule& lua = call.lua;
+    lua.lua_pushnil(call.state);
+    while (lua.lua_next(call.state, index) != 0) {
+        if (!call.isNumber(-1)) {
+            lua.pop(call.state, 2);
+            call.argumentError(index, "number");
+        }
+        values.push_back(float(lua.lua_tonumber(call.state, -1)));
+        lua.pop(call.state, 1);
+    }
+    return values;
+}
+
+// Writes the values into the script's global table of that name, when it is one.
+void writeBack(ScriptCall& call, const std::string& name, const std::vector<float>& values)
+{
+    const LuaModule& lua = call.lua;
+    lua.getGlobal(call.state, name.c_str());
+    if (call.isTable(-1))
+        for (size_t i = 0; i < values.size(); ++i) {
+            lua.lua_pushnumber(call.state, values[i]);
+            lua.lua_rawseti(call.state, -2, int(i + 1));
+        }
+    lua.pop(call.state, 1);
+}
+
+enum class GuideMode { kNone, kLine, kLoop, kStar, kArm };
+
+// The guide lines of one half of the anchors: segments in the half's colour.
+void addGuides(Anchor::AnchorList& list, const void* owner, std::span<const Anchor::Point3> points, GuideMode mode,
+    const Anchor::Matrix4& matrix, const Anchor::Vector4& colour)
+{
+    const size_t m = points.size();
+    const auto segment = [&](const Anchor::Point3& a, const Anchor::Point3& b) {
+        const Anchor::Vector4 ends[2] = {Anchor::transformPoint({a[0], a[1], a[2], 1}, matrix),
+            Anchor::transformPoint({b[0], b[1], b[2], 1}, matrix)};
+        list.addPolyline(owner, ends, colour);
+    };
+    const Anchor::Point3 origin{0, 0, 0};
+    for (size_t k = 0; k < m; ++k) {
+        const bool last = k + 1 == m;
+        switch (mode) {
+        case GuideMode::kLine:
+            if (!last)
+                segment(points[k], points[k + 1]);
+            break;
+        case GuideMode::kLoop:
+            segment(points[k], last ? points[0] : points[k + 1]);
+            break;
+        case GuideMode::kStar:
+            segment(points[k], origin);
+            break;
+        case GuideMode::kArm:
+            segment(points[k], last ? origin : points[k + 1]);
+            break;
+        case GuideMode::kNone:
+            return;
+        }
+    }
+}
+
 int setanchor(ScriptCall& call)
 {
     ScriptPluginInstance& run = call.instance();
     Render::RenderSection& section = run.getRenderVideoTarget();
     Effect::EffectBase& self = run.getEffect();
-    if (!section.object
-        || std::none_of(section.object->effects.begin(), section.object->effects.end(),
-            [&](const auto& effect) { return effect.get() == &self; }))
+    std::shared_ptr<Effect::EffectBase> selfRef;
+    if (section.object)
+        for (const auto& effect : section.object->effects)
+            if (effect.get() == &self)
+                selfRef = effect;
+    if (!selfRef)
         return 0;
     const bool table = call.isTable(1);
     const std::string target = table ? std::string() : std::string(call.text(1));
     int64_t count = call.integer(2);
-    bool xyz = false;
+    bool xyz = false, inout = false;
+    GuideMode mode = GuideMode::kNone;
+    Anchor::Vector4 colour{1, 1, 1, 1};
+    static constexpr std::pair<std::string_view, GuideMode> kModes[] = {
+        {"line", GuideMode::kLine}, {"loop", GuideMode::kLoop}, {"star", GuideMode::kStar}, {"arm", GuideMode::kArm}};
     for (int i = 3; i <= call.count(); ++i) {
         if (!call.isText(i))
             continue;
         const std::string_view option = call.text(i);
         if (option == "xyz")
             xyz = true;
-        else if (option == "color")
-            ++i;
+        else if (option == "inout")
+            inout = true;
+        else if (option == "color" && i < call.count()) {
+            const uint32_t rgb = uint32_t(call.integer(++i));
+            colour = {float((rgb >> 16) & 0xff) / 255, float((rgb >> 8) & 0xff) / 255, float(rgb & 0xff) / 255, 1};
+        } else
+            for (const auto& [text, value] : kModes)
+                if (option == text)
+                    mode = value;
     }
+    auto* script = dynamic_cast<Effect::ScriptEffect*>(&self);
+    const int dimensions = xyz ? 3 : 2;
     if (target == "track") {
         // Every track the handles stand for must exist; a script that lacks one learns so.
-        auto* script = dynamic_cast<Effect::ScriptEffect*>(&self);
         count = 0;
-        for (int j = 0; j < (xyz ? 3 : 2); ++j) {
+        for (int j = 0; j < dimensions; ++j) {
             const Effect::EffectItemNumber* track = script ? script->getTrackItem(j) : nullptr;
             if (!track)
                 ScriptCall::error("invalid track name");
             count = std::max<int64_t>(count, int64_t(track->values.size()));
         }
     }
-    // The handles themselves go into the preview's handle list, which renders for the
-    // preview carry; this build draws none.
+    // Handles only in renders for the preview, of the focused object, when nothing locks them.
+    const bool shown = section.anchorList && !self.locked && section.scene
+        && section.scene->focusObject == section.object && !Anchor::isLayerLocked(section.scene, section.object->layer);
+    if (shown && count > 0) {
+        const size_t total = size_t(std::min<int64_t>(count, 100000)) * size_t(dimensions);
+        std::vector<float> values;
+        if (table)
+            values = tableValues(call, 1);
+        else if (target == "track")
+            values = script ? script->getTrackAnchorValues(section, dimensions, int(total) / dimensions)
+                            : std::vector<float>{};
+        else if (script)
+            values = script->getItemValues(target);
+        if (values.size() < total) {
+            values.resize(total, 0.0f);
+            if (!table && target != "track")
+                writeBack(call, target, values);
+        }
+        const size_t anchors = total / size_t(dimensions);
+        std::vector<Anchor::Point3> points(anchors);
+        for (size_t k = 0; k < anchors; ++k)
+            points[k] = {values[k * dimensions], values[k * dimensions + 1], xyz ? values[k * dimensions + 2] : 0.0f};
+        const Anchor::Matrix4 matrix
+            = section.getGroupCameraMatrix(Render::RenderSection::getOutputView(section)).rows();
+        const size_t half = inout ? anchors / 2 : anchors;
+        if (!table) {
+            const uint32_t kind = xyz ? Effect::ScriptEffect::kAnchorXYZ : Effect::ScriptEffect::kAnchorXY;
+            for (size_t k = 0; k < anchors; ++k) {
+                const uint32_t flags = kind | (inout ? (k < half ? 1u : 2u) : 0u);
+                Anchor::AnchorItem& item = section.anchorList->addPoint<Anchor::kPoint20>(
+                    section.object, selfRef, int32_t(k), points[k], matrix, flags);
+                item.transform = matrix;
+                item.position = item.lastPosition = {points[k][0], points[k][1], points[k][2], 1};
+                item.name = target;
+                item.tag = uint32_t(k);
+                item.payloadC.value = uint32_t(total);
+            }
+        }
+        const std::span<const Anchor::Point3> all(points);
+        if (inout) {
+            addGuides(*section.anchorList, &self, all.first(half), mode, matrix, styleColour("AnchorIn"));
+            addGuides(*section.anchorList, &self, all.subspan(half), mode, matrix, styleColour("AnchorOut"));
+        } else {
+            addGuides(*section.anchorList, &self, all, mode, matrix, colour);
+        }
+    }
     call.pushInteger(count);
     return 1;
 }

@@ -79,24 +79,6 @@ protected:
         windowMouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
         windowMouse(QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::LeftButton);
     }
-    // Runs the loop until the condition holds, or gives up after many turns.
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 2000; ++i) {
-            if (condition())
-                return true;
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-        return condition();
-    }
-    static bool logged(const std::string& text)
-    {
-        for (const auto& line : System::Logger::get()->copyViewLines())
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
     static bool white(const Platform::DrawColor& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
     // The colour of a frame pixel as the preview shows it in the window.
     static Platform::DrawColor shownPixel(float fx, float fy)
@@ -138,7 +120,7 @@ TEST_F(PreviewProgram, ScrubsAndPlaysWithTheMeterLit)
         auto& transport = preview().transport();
         clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
         ASSERT_TRUE(player.isPlaying());
-        EXPECT_TRUE(waitFor([] { return logged("start audio player"); }));
+        EXPECT_TRUE(waitFor([] { return logHas("start audio player"); }));
         auto& meter = preview().levelMeter();
         ASSERT_TRUE(waitFor([&] { return meter.getLevels()[0] > -7.0f; })) << meter.getLevels()[0];
         const int32_t H = meter.barHeight;
@@ -186,12 +168,20 @@ TEST_F(PreviewProgram, TwoCompletionsBeforeTheMainThreadShowTheNewerFrame)
 {
     runProgram([&] {
         auto& hooks = Component::previewAnchorHooks();
+        // The program's own binding comes back after the count.
+        struct Rebind {
+            Component::PreviewAnchorHooks saved = Component::previewAnchorHooks();
+            ~Rebind() { Component::previewAnchorHooks() = saved; }
+        } rebind;
         int handedOver = 0, taken = 0;
-        hooks.handOver = [&](Anchor::AnchorList&, Anchor::AnchorList&) { ++handedOver; };
-        hooks.takeOver = [&](Anchor::AnchorList&, Anchor::AnchorList&) { ++taken; };
-        struct Unbind {
-            ~Unbind() { Component::previewAnchorHooks() = {}; }
-        } unbind;
+        hooks.handOver = [&](Anchor::AnchorList& rendered, Anchor::AnchorList& handOver) {
+            ++handedOver;
+            rebind.saved.handOver(rendered, handOver);
+        };
+        hooks.takeOver = [&](Anchor::AnchorList& handOver, Anchor::AnchorList& picture) {
+            ++taken;
+            rebind.saved.takeOver(handOver, picture);
+        };
         auto& video = Render::RenderService::get()->videoWorker();
         video.frameWorker().waitAll();
         QCoreApplication::processEvents();

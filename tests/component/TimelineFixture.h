@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,12 @@
 #include "edit/Scene.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/TopWindow.h"
+#include "system/Logger.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
 #include "undo/UndoService.h"
+#include "window/WindowClient.h"
+#include "window/WindowControl.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
@@ -91,15 +95,21 @@ public:
         EXPECT_TRUE(ran);
     }
 
+    // A mouse event at a point of a control of the main window.
+    static void mouseOn(const Window::WindowControl& control, QEvent::Type type, float x, float y,
+        Qt::MouseButtons buttons, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        // The pane's coordinates start below the main window's menu bar.
+        const auto& r = control.fullRect;
+        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
+        QCoreApplication::sendEvent(widget(), &e);
+    }
     // A mouse event at a point of the object rows (y below 0: the ruler above them).
     static void mouseOnRows(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        // The pane's coordinates start below the main window's menu bar.
-        const auto& r = rows().fullRect;
-        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
-        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
-        QCoreApplication::sendEvent(widget(), &e);
+        mouseOn(rows(), type, float(x), float(y), buttons, button, modifiers);
     }
     // A move there, a press and a release, not taken as the second click of a double click.
     static void clickOnRows(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -114,6 +124,36 @@ public:
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+    }
+    // Runs the loop until the condition holds, or gives up after many turns.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition())
+                return true;
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        return condition();
+    }
+    // Whether a line of the log window's buffer holds the text.
+    static bool logHas(const std::string& text)
+    {
+        for (const auto& line : System::Logger::get()->copyViewLines())
+            if (line.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    // The entry of a menu with this caption, at any depth.
+    static const Window::MenuEntry* menuEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
+    {
+        for (const auto& e : entries) {
+            if (e.text == text)
+                return &e;
+            if (const auto* inner = menuEntry(e.submenu, text))
+                return inner;
+        }
+        return nullptr;
     }
 
     static QWidget* widget() { return Window::WindowService::get()->mainWindowHandle()->widget(); }

@@ -2,7 +2,10 @@
 // script variables, the queries and the drawing options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScriptTestSupport.h"
+#include "anchor/AnchorList.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
@@ -198,4 +201,54 @@ TEST(ScriptColorMixTest, SixArgumentColoursRunOverTheObjectsLife)
     stage.run(script, 9);
     // At the last frame the mix stands at 0.9: red 90, and the hue at 108 degrees.
     EXPECT_EQ(log.scriptLines(), (std::vector<std::string>{"0 16711680", "90 3407616"}));
+}
+
+TEST_F(ScriptObjectTest, SetanchorAddsHandlesAndGuidesForTheFocusedObjectOnly)
+{
+    stage.scene.width = 640;
+    stage.scene.height = 360;
+    stage.declare("--param:pts={10,20,30};\n");
+    Anchor::AnchorList list;
+    stage.anchors = &list;
+    const auto kinds = [&](uint32_t kind) {
+        return std::count_if(list.items.begin(), list.items.end(), [&](const Anchor::AnchorItem& i) { return i.kind == kind; });
+    };
+
+    // Not the focused object: the count, and nothing in the list.
+    EXPECT_EQ(run("debug_print(obj.setanchor('pts', 2, 'line'))"), "2|");
+    EXPECT_TRUE(list.items.empty());
+
+    // A variable of three numbers and a count of 2: handles at (10, 20) and (30, 0), the
+    // variable extended to four values, one segment between the two.
+    stage.scene.focusObject = stage.object;
+    EXPECT_EQ(run("debug_print(obj.setanchor('pts', 2, 'line')..' '..#pts..' '..pts[4])"), "2 4 0|");
+    ASSERT_EQ(kinds(Anchor::kPoint20), 2);
+    EXPECT_EQ(list.items[0].position, (Anchor::Vector4{10, 20, 0, 1}));
+    EXPECT_EQ(list.items[1].position, (Anchor::Vector4{30, 0, 0, 1}));
+    EXPECT_EQ(list.items[1].name, "pts");
+    EXPECT_EQ(list.items[1].tag, 1u);
+    EXPECT_EQ(list.items[1].payloadC.value, 4u);
+    EXPECT_EQ(list.items[0].flags & 0x800003u, 0x800000u);
+    EXPECT_EQ(kinds(Anchor::kColourLine), 1);
+
+    // A table draws a closed triangle and offers no handles; a last "color" has no value to take.
+    list.clear();
+    EXPECT_EQ(run("debug_print(obj.setanchor({0, 0, 50, 0, 0, 50}, 3, 'loop', 'color'))"), "3|");
+    EXPECT_EQ(kinds(Anchor::kPoint20), 0);
+    EXPECT_EQ(kinds(Anchor::kColourLine), 3);
+    EXPECT_EQ(list.items[0].colour, (Anchor::Vector4{1, 1, 1, 1}));
+
+    // "inout": the first half in, the second out, the halves not joined.
+    list.clear();
+    stage.declare("--param:pts={0,0,10,0,20,0,30,0};\n");
+    EXPECT_EQ(run("debug_print(obj.setanchor('pts', 4, 'inout', 'line'))"), "4|");
+    ASSERT_EQ(kinds(Anchor::kPoint20), 4);
+    EXPECT_EQ(list.items[0].flags & 3u, 1u);
+    EXPECT_EQ(list.items[1].flags & 3u, 1u);
+    EXPECT_EQ(list.items[2].flags & 3u, 2u);
+    EXPECT_EQ(list.items[3].flags & 3u, 2u);
+    EXPECT_EQ(kinds(Anchor::kColourLine), 2);
+
+    // A table value that reads as no number is the argument's error.
+    EXPECT_NE(run("obj.setanchor({1, 'x'}, 1)").find("bad argument #1"), std::string::npos);
 }

@@ -121,9 +121,13 @@ public:
         section = Render::RenderSection(&scene, frame);
         section.setObject(object);
         section.sectionList = std::make_shared<Render::ObjectList>(Render::ObjectList{object});
+        section.anchorList = anchors;
         script->runScript(section, image);
         return image;
     }
+
+    // The preview's handle list, when the run is to collect handles.
+    Anchor::AnchorList* anchors = nullptr;
 
     Edit::Scene scene{0, 0};
     Edit::ObjectRef object;

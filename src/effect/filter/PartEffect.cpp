@@ -100,6 +100,14 @@ OutputView PartEffect::getOutputView(Render::RenderSection& section)
     return view;
 }
 
+void PartEffect::addAnchorItems(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self,
+    int32_t width, int32_t height)
+{
+    if (table.get<EffectItemMaskSelect>(MaskRegion::kMask).figure == kBackground)
+        return;
+    MoveXYAnchorEffect::addAnchorItems(section, self, width, height);
+}
+
 void PartEffect::controlVideo(Render::RenderSection& section)
 {
     Media::RenderBuffer* frame = section.state.target;

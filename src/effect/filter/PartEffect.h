@@ -21,6 +21,9 @@ public:
     // The section's drawing state with position and centre at 0: the filters' own moves
     // are what place the result.
     OutputView getOutputView(Render::RenderSection& section) override;
+    // The mask's position handles; the background covers the whole frame and has none.
+    void addAnchorItems(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self, int32_t width,
+        int32_t height) override;
 
     // A control effect is never handed a picture; one passes through unchanged.
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection&) { return input; }

@@ -5,10 +5,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "anchor/AnchorControl.h"
+#include "edit/EditCommand.h"
+#include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "effect/BuiltinEffect.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemLayerObject.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/MovementBase.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
@@ -19,6 +23,7 @@
 #include "resource/ResourceService.h"
 #include "shader/BlendStateList.h"
 #include "shader/RasterizerStateList.h"
+#include "system/Config.h"
 
 namespace Effect {
 
@@ -58,6 +63,8 @@ constexpr float kMinDistance = 4.0f;
 constexpr float kTurnPerPixel = 2.0f * 3.14159265f * 0.0005f;
 constexpr float kZoomPerPixel = 8.0f;
 constexpr float kAxisReach = 1000000.0f;
+// A free-view camera never looks at a point nearer than this.
+constexpr float kFreeViewReach = 256.0f;
 
 // The guide lines' colours and half widths in pixels.
 constexpr std::array<float, 4> kGridColour{0.4f, 0.4f, 0.4f, 0.8f};
@@ -140,6 +147,7 @@ CameraControl::CameraControl()
 {
     // The target's group keeps its own key.
     table[kGroup2].name = u"Group2";
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
 float CameraControl::focalLength(float fieldOfView, float height)
@@ -241,6 +249,14 @@ std::array<float, 3> CameraControl::getTargetPosition(Render::RenderSection& sec
     return item.targetAt(section);
 }
 
+bool CameraControl::followsEye(const Render::RenderSection& section) const
+{
+    // A target layer naming the camera's own layer, unmoving, keeps the target beside the eye.
+    const auto& layerItem = table.get<EffectItemLayerObject>(kTargetLayer);
+    return layerItem.movement && std::u16string_view(layerItem.movement->name) == u"移動無し"
+        && !layerItem.values.empty() && layerItem.layerOfKey(0) - 1 == section.layer;
+}
+
 CameraControl::Record CameraControl::recordAt(Render::RenderSection& section)
 {
     Record r;
@@ -250,11 +266,7 @@ CameraControl::Record CameraControl::recordAt(Render::RenderSection& section)
     const Vec3 offset{float(table.number(kTargetX).getCurrentValue(section)),
         float(table.number(kTargetY).getCurrentValue(section)), float(table.number(kTargetZ).getCurrentValue(section))};
     r.eye = {x, y, z, 1};
-    // A target layer naming the camera's own layer, unmoving, keeps the target beside the eye.
-    const auto& layerItem = table.get<EffectItemLayerObject>(kTargetLayer);
-    const bool followsEye = layerItem.movement && std::u16string_view(layerItem.movement->name) == u"移動無し"
-        && !layerItem.values.empty() && layerItem.layerOfKey(0) - 1 == section.layer;
-    const Vec3 base = followsEye ? Vec3{x, y, z} : getTargetPosition(section);
+    const Vec3 base = followsEye(section) ? Vec3{x, y, z} : getTargetPosition(section);
     r.target = {base[0] + offset[0], base[1] + offset[1], base[2] + offset[2], 1};
     r.roll = float(table.number(kRoll).getCurrentValue(section));
     r.focal = focalLength(float(table.number(kFieldOfView).getCurrentValue(section)), frameSize(section)[1]);
@@ -487,6 +499,164 @@ void CameraControl::drawStrip(Media::RenderBuffer&, const std::array<std::array<
     d3d.bindVertexShader(&own.vertex);
     d3d.bindPixelShader(&own.pixel);
     d3d.drawVertexBuffer(own.strip);
+}
+
+void CameraControl::addPreviewAnchors(Render::RenderSection& section, int32_t width, int32_t height)
+{
+    if (!section.anchorList || !section.object)
+        return;
+    std::shared_ptr<EffectBase> self;
+    for (const auto& effect : section.object->effects)
+        if (effect.get() == this)
+            self = effect;
+    if (self && !locked && !Anchor::isLayerLocked(section.scene, section.object->layer))
+        addCameraHandles(section, self);
+    // The lights and camera scripts under this camera show their handles whatever locks it.
+    section.makeSectionList(Render::RenderSection::kCamera);
+    section.cameraLightAnchorPass(width, height);
+    section.sectionList.reset();
+}
+
+void CameraControl::addCameraHandles(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self)
+{
+    Anchor::AnchorList& list = *section.anchorList;
+    const auto frame = section.cameraScope ? std::static_pointer_cast<FrameState>(section.cameraScope->data) : nullptr;
+    const Record own = frame ? frame->own : recordAt(section);
+    const bool freeView = frame && frame->freeView;
+    const auto size = frameSize(section);
+    const Anchor::Matrix4 camera = section.cameraScope && section.cameraScope->hasViewProjection
+        ? section.cameraScope->viewProjection.rows()
+        : cameraMatrix(recordInUse(own, nullptr), size[0], size[1]).rows();
+    const Anchor::Vector4 target{own.target[0], own.target[1], own.target[2], 1};
+    if (section.scene && section.scene->focusObject == section.object)
+        list.addMarker(this, Anchor::transformPoint(target, camera), std::nullopt);
+    if (section.cameraFirstPass) {
+        const bool editable = table.get<EffectItemNumberGroup>(kGroup).isAnchorEditable(section)
+            && table.get<EffectItemNumberGroup>(kGroup2).isAnchorEditable(section);
+        list.addButton(section.object, self, Anchor::Code::kCameraViewMode, freeView ? 0 : editable ? 1 : 2);
+    }
+    // The handle addresses the key point the frame stands on, else the whole object.
+    const Edit::Object& object = *section.object;
+    int32_t code = Anchor::Code::kWholeObject;
+    if (section.frame >= object.end)
+        code = object.sectionCount();
+    else if (section.sectionTime.elapsed == 0)
+        code = section.sectionTime.index;
+    Anchor::AnchorItem& handle
+        = list.items.emplace_back(Anchor::kCamera, Anchor::Flag::kRawOffset, section.object, self, code);
+    handle.transform = camera;
+    handle.position = handle.lastPosition = {float(table.number(kTargetX).getCurrentValue(section)),
+        float(table.number(kTargetY).getCurrentValue(section)), float(table.number(kTargetZ).getCurrentValue(section)),
+        1};
+    handle.payloadA = target;
+    const Vec3 v{own.eye[0] - own.target[0], own.eye[1] - own.target[1], own.eye[2] - own.target[2]};
+    handle.payloadB = {std::atan2(std::sqrt(v[0] * v[0] + v[2] * v[2]), v[1]), std::atan2(v[0], v[2]),
+        std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), followsEye(section) && !freeView ? 1.0f : 0.0f};
+    // In free view the camera's own position shows as a move handle too.
+    if (freeView)
+        MoveEffect::addPreviewAnchors(section, 0, 0);
+}
+
+bool CameraControl::anchorEvent(Anchor::AnchorEvent& event)
+{
+    if (event.event == Anchor::AnchorEvent::kRightDrag) {
+        dragCamera(event);
+        return true;
+    }
+    if (event.event == Anchor::AnchorEvent::kClick && event.sectionCode == Anchor::Code::kCameraViewMode) {
+        const bool freeView
+            = System::Config::userDocument().getSection("Render.video").findValue("CameraFreeView").toInt(0) != 0;
+        Edit::EditCommand::setCameraFreeView(!freeView);
+    }
+    return MoveEffect::anchorEvent(event);
+}
+
+void CameraControl::dragCamera(Anchor::AnchorEvent& event)
+{
+    if (!event.control || !event.object)
+        return;
+    const bool shift = event.modifiers & Anchor::AnchorControl::kShift;
+    const bool control = event.modifiers & Anchor::AnchorControl::kControl;
+    const float dx = float(event.dx), dy = float(event.dy);
+    Vec3 target = xyz(event.payloadA);
+    Vec3 offset = xyz(event.position);
+    // The point at the target's depth that the cursor moved over, as a move in space.
+    const auto screenMove = [&](const Vec3& at) {
+        const Anchor::Vector4 p = event.control->moveInScreen(event, {at[0], at[1], at[2], 1}, event.transform,
+            int32_t(-dx), int32_t(-dy));
+        const float w = p[3] != 0 ? p[3] : 1.0f;
+        return Vec3{p[0] / w - at[0], p[1] / w - at[1], p[2] / w - at[2]};
+    };
+    const AnchorTarget key{event.sectionCode, event.object->sectionCount()};
+    std::vector<EffectItemNumber*> positions;
+    for (size_t row : {kX, kY, kZ, kTargetX, kTargetY, kTargetZ})
+        positions.push_back(&table.number(row));
+    // A whole-object drag would move every stored value of an item that keeps several.
+    const bool editable = event.sectionCode <= Anchor::Code::kLastKeyPoint
+        || std::all_of(positions.begin(), positions.end(),
+            [](const EffectItemNumber* n) { return n->values.size() <= 1; });
+    Edit::EditService* edit = Edit::EditService::get();
+    const bool freeView
+        = System::Config::userDocument().getSection("Render.video").findValue("CameraFreeView").toInt(0) != 0;
+
+    if (event.payloadB[3] == 1.0f) {
+        if (!editable)
+            return;
+        Vec3 move;
+        if (control) {
+            Vec3 direction = normalised(offset);
+            if (direction == Vec3{0, 0, 0})
+                direction = {0, 0, 1};
+            move = {direction[0] * -dy * kZoomPerPixel, direction[1] * -dy * kZoomPerPixel,
+                direction[2] * -dy * kZoomPerPixel};
+        } else {
+            move = screenMove(target);
+        }
+        for (size_t i = 0; i < 3; ++i)
+            positions[i]->addValue(key, double(move[i]));
+        return;
+    }
+    Orbit orbit{event.payloadB[0], event.payloadB[1], event.payloadB[2]};
+    if (shift) {
+        const Vec3 move = screenMove(target);
+        for (size_t i = 0; i < 3; ++i) {
+            target[i] += move[i];
+            offset[i] += move[i];
+        }
+    } else {
+        orbit = orbitDrag(orbit, dx, dy, control);
+    }
+    const Vec3 eye = orbitEye(target, orbit);
+    // The handle keeps where the drag has taken it for the next step.
+    event.payloadA = {target[0], target[1], target[2], 1};
+    event.position = {offset[0], offset[1], offset[2], 1};
+    event.payloadB = {orbit.polar, orbit.azimuth, orbit.distance, event.payloadB[3]};
+    if (freeView) {
+        if (!edit || !edit->getCurrentScene())
+            return;
+        Edit::Scene::Camera& camera = edit->getCurrentScene()->displayCamera;
+        Vec3 look{camera[4], camera[5], camera[6]};
+        if (look == eye)
+            look[2] += 1.0f;
+        const Vec3 away{look[0] - eye[0], look[1] - eye[1], look[2] - eye[2]};
+        const float distance = std::sqrt(away[0] * away[0] + away[1] * away[1] + away[2] * away[2]);
+        if (distance < kFreeViewReach) {
+            const Vec3 d = normalised(away);
+            look = {eye[0] + d[0] * kFreeViewReach, eye[1] + d[1] * kFreeViewReach, eye[2] + d[2] * kFreeViewReach};
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            camera[i] = eye[i];
+            camera[4 + i] = look[i];
+        }
+        return;
+    }
+    if (!editable)
+        return;
+    for (size_t i = 0; i < 3; ++i)
+        positions[i]->setValue(key, double(eye[i]));
+    if (shift)
+        for (size_t i = 0; i < 3; ++i)
+            positions[3 + i]->setValue(key, double(offset[i]));
 }
 
 const EffectKind CameraControl::kind{19, kName, &registerBuiltin<CameraControl>};

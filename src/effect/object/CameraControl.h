@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "edit/Scene.h"
+#include "effect/MoveEffect.h"
 #include "effect/SharedResourceEffect.h"
 #include "effect/EffectKind.h"
 #include "effect/ItemTable.h"
@@ -28,7 +29,7 @@ struct ScopeRecord;
 
 namespace Effect {
 
-class CameraControl : public SharedResourceEffect<CameraControl, struct CameraControlResource>,
+class CameraControl : public SharedResourceEffect<CameraControl, struct CameraControlResource, MoveEffect>,
                       public OutputShaderEffect {
 public:
     // Where the camera stands and looks, its roll in degrees and its focal length in pixels.
@@ -60,6 +61,12 @@ public:
     // The section's drawing state moved to the camera's eye, where its handle stands.
     OutputView getOutputView(Render::RenderSection& section) override;
     EffectItemLayerRange& getLayerRange() override;
+    // In preview renders, after the end call: the target's marker, the view-mode button, the
+    // camera handle, the move handles in free view and the camera filters' handles.
+    void addPreviewAnchors(Render::RenderSection& section, int32_t width, int32_t height) override;
+    // The right-button drag of the camera handle orbits, pans and zooms; the view-mode
+    // button switches free view; the rest are the move handles' events.
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
 
     // The camera of the items at the section's frame (the target by the followed layer).
     Record recordAt(Render::RenderSection& section);
@@ -90,6 +97,11 @@ public:
     static constexpr int64_t kMaxGridLines = 10000;
 
 private:
+    // Whether the target layer names the camera's own layer unmoving: the target then
+    // follows the eye.
+    bool followsEye(const Render::RenderSection& section) const;
+    void addCameraHandles(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self);
+    void dragCamera(Anchor::AnchorEvent& event);
     void begin(Render::RenderSection& section, Render::ScopeRecord& scope);
     void end(Render::RenderSection& section, Render::ScopeRecord& scope);
     void drawGuides(Render::RenderSection& section, Render::ScopeRecord& scope, const FrameState& frame);

@@ -6,6 +6,7 @@
 #include "edit/Scene.h"
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/MovePosition.h"
 #include "effect/MovementBase.h"
@@ -139,6 +140,8 @@ float ParticleOutput::Random::unit(uint64_t s)
 ParticleOutput::ParticleOutput()
     : BuiltinEffect(kName, kOutput, kVideo, 1, u"", itemTable())
 {
+    // The emitter's position is the handle; the particles' own zoom is no size to drag.
+    anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
 const EffectDefine* ParticleOutput::getObjectInputEffect() const

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "effect/BuiltinEffect.h"
+#include "effect/MoveEffect.h"
 #include "effect/object/OutputShaderEffect.h"
 
 namespace Media {
@@ -14,7 +15,7 @@ class VertexList;
 
 namespace Effect {
 
-class ParticleOutput : public BuiltinEffect<ParticleOutput>, public OutputShaderEffect {
+class ParticleOutput : public BuiltinEffect<ParticleOutput, MoveEffect>, public OutputShaderEffect {
 public:
     // The per-particle random numbers: 64-bit wrapping arithmetic, seeded by the particle's
     // index, its layer and the object's start frame.
