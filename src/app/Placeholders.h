@@ -15,5 +15,4 @@
 namespace Component {
 struct EffectColorSettingComponent {};
 struct EffectTimeSettingComponent {};
-struct EffectTextSettingComponent {};
 } // namespace Component

@@ -20,6 +20,7 @@
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
 #include "component/EditComponent.h"
+#include "component/EffectTextSettingComponent.h"
 #include "component/PreviewEditComponent.h"
 #include "component/SettingBindings.h"
 #include "component/SettingComponent.h"
@@ -231,7 +232,13 @@ void runServices(const std::function<void()>& afterStartup)
     Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
     auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
-    auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
+    System::Singleton<Component::EffectTextSettingComponent> textComponent;
+    // Through the holder, so a rebuilt pane is the one refreshed.
+    editService->hooks.refreshTextSetting = [] {
+        if (auto* text = System::Singleton<Component::EffectTextSettingComponent>::get())
+            text->refresh();
+    };
+    Binding textRefresh([&editService] { editService->hooks.refreshTextSetting = nullptr; });
     System::Singleton<Component::LayerSettingComponent> layerComponent;
     System::Singleton<Component::SceneListComponent> sceneListComponent;
     System::Singleton<Component::ObjectListComponent> objectListComponent;
