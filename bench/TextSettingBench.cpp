@@ -1,0 +1,129 @@
+// The text window inside the program's start-up, holding a text object of 20,000 characters
+// (400 lines): one keystroke is the character inserted, the edit transaction with its undo
+// step, the relayout of the whole text and the editor's repaint (aim: median at most 5 ms,
+// p95 within twice the median), beside copying a full-HD 32-bit frame with memcpy; and the
+// resident size over 1,000 keystrokes.
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Startup.h"
+#include "component/EffectTextSettingComponent.h"
+#include "component/EffectTextSettingControl.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "platform/ui/MainThread.h"
+#include "system/Singleton.h"
+#include "system/Text.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsOf(const std::function<void()>& f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+// 400 lines of 49 characters and a line break each: 20,000 characters, saved with "\n".
+std::string project()
+{
+    std::string line;
+    for (int i = 0; i < 49; ++i)
+        line += char('a' + i % 26);
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += line + "\\n";
+    return "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=1280\nvideo.height=720\n"
+           "video.rate=30\nvideo.scale=1\naudio.rate=48000\n"
+           "[0]\nlayer=0\nframe=0,599\n[0.0]\neffect.name=テキスト\nテキスト="
+        + text + "\n[0.1]\neffect.name=標準描画\n";
+}
+
+double anchorCopy()
+{
+    static std::vector<char> from(1920 * 1080 * 4, 1), to(1920 * 1080 * 4);
+    return millisecondsOf([&] { std::memcpy(to.data(), from.data(), from.size()); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("TARVOK2_AUTOMATION", "1");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    std::ofstream(folder / "p.tvp2", std::ios::binary) << project();
+    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
+
+    App::runProgram([] {
+        struct CloseAfter {
+            ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
+        } closeAfter;
+        auto* edit = Edit::EditService::get();
+        auto& pane = *System::Singleton<Component::EffectTextSettingComponent>::get();
+        edit->setFocusObject(edit->getCurrentScene()->getLayerEntry(0).objects.front());
+        Window::WindowService::get()->showClient(&pane);
+        auto& editor = pane.editor();
+        if (!editor.hasTarget()) {
+            std::printf("the text window holds no target\n");
+            return;
+        }
+        editor.setFocus(true);
+        editor.setCaret(int32_t(editor.text.size() / 2));
+        std::printf("text %zu characters, editor %d x %d\n", editor.text.size(), editor.fullRect.width,
+            editor.fullRect.height);
+
+        // A character typed and taken back again, so the text keeps its length.
+        auto keystroke = [&](int i) { editor.onChar(i % 2 == 0 ? u'x' : char16_t(8)); };
+        for (int i = 0; i < 20; ++i)
+            keystroke(i);
+        std::vector<double> keys;
+        for (int i = 0; i < 200; ++i)
+            keys.push_back(millisecondsOf([&] { keystroke(i); }));
+        std::vector<double> anchors;
+        for (int i = 0; i < 200; ++i)
+            anchors.push_back(anchorCopy());
+        const double median = percentile(keys, 0.5), anchor = percentile(anchors, 0.5);
+        std::printf("keystroke median %8.3f ms  p95 %8.3f ms   memcpy 1920x1080x4 %8.3f ms   ratio %.2f\n", median,
+            percentile(keys, 0.95), anchor, median / anchor);
+
+        const long before = residentKb();
+        for (int i = 0; i < 1000; ++i)
+            keystroke(i);
+        std::printf("resident over 1000 keystrokes %+ld kB\n", residentKb() - before);
+    });
+    std::filesystem::remove_all(folder);
+    return 0;
+}
