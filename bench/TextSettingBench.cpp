@@ -1,6 +1,6 @@
 // The text window inside the program's start-up, holding a text object of 20,000 characters
 // (400 lines): one keystroke is the character inserted, the edit transaction with its undo
-// step, the relayout of the whole text and the editor's repaint (aim: median at most 5 ms,
+// step, the relayout and the editor's repaint (aim: median at most 5 ms,
 // p95 within twice the median), beside copying a full-HD 32-bit frame with memcpy; and the
 // resident size over 1,000 keystrokes.
 #include <QApplication>
@@ -118,6 +118,20 @@ int main(int argc, char** argv)
         const double median = percentile(keys, 0.5), anchor = percentile(anchors, 0.5);
         std::printf("keystroke median %8.3f ms  p95 %8.3f ms   memcpy 1920x1080x4 %8.3f ms   ratio %.2f\n", median,
             percentile(keys, 0.95), anchor, median / anchor);
+
+        // Its parts: the layout (the changed line shaped again), the repaint, and the transaction
+        // that writes the text into the item with its undo step.
+        std::vector<double> layouts, paints, transactions;
+        for (int i = 0; i < 100; ++i) {
+            layouts.push_back(millisecondsOf([&] { editor.updateTextLayout(); }));
+            paints.push_back(millisecondsOf([&] { editor.draw(); }));
+            editor.text += u'x';
+            transactions.push_back(millisecondsOf([&] { editor.applyText(); }));
+            editor.text.pop_back();
+            editor.applyText();
+        }
+        std::printf("parts: relayout %8.3f ms  repaint %8.3f ms  transaction %8.3f ms (medians)\n",
+            percentile(layouts, 0.5), percentile(paints, 0.5), percentile(transactions, 0.5));
 
         const long before = residentKb();
         for (int i = 0; i < 1000; ++i)
