@@ -33,6 +33,7 @@
 #include "effect/object/TextInput.h"
 #include "media/XAudio2Service.h"
 #include "menu/AutomationSteps.h"
+#include "menu/FontMenuList.h"
 #include "menu/MenuSet.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
@@ -156,6 +157,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Media::ImageService> imageService;
     ServiceHolder<Media::Direct2DService> direct2DService;
     Binding fontList = bindFontList(direct2DService->fontManager(), Setting::defaultFamily);
+    ServiceHolder<Menu::FontMenuList> fontMenu(direct2DService->fontManager());
     ServiceHolder<Media::Direct3DService> direct3DService;
     Binding colorSpaceNames = bindColorSpaceNames();
     ServiceHolder<Media::XAudio2Service> xaudio2Service;
