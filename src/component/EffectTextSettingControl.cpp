@@ -254,30 +254,35 @@ bool EffectTextSettingControl::selectFieldForMenu(char16_t kind, int32_t maxInde
     return true;
 }
 
-bool EffectTextSettingControl::openColourMenu()
+std::shared_ptr<Window::PopupMenu> EffectTextSettingControl::buildColourMenu()
 {
     if (!selectFieldForMenu(u'#', 1, -1))
-        return false;
-    showPresetColourMenu([this](float r, float g, float b) { replaceSelection(colourHex(r, g, b)); });
-    return true;
+        return nullptr;
+    return presetColourMenu([this](float r, float g, float b) { replaceSelection(colourHex(r, g, b)); });
 }
 
-bool EffectTextSettingControl::openFontMenu(int32_t requiredField)
+std::shared_ptr<Window::PopupMenu> EffectTextSettingControl::buildFontMenu(int32_t requiredField)
 {
     if (!selectFieldForMenu(requiredField == 0 ? u'@' : u's', requiredField, requiredField))
-        return false;
-    showFontMenu(Setting::defaultFamily, [this](const std::u16string& name) { replaceSelection(name); });
-    return true;
+        return nullptr;
+    return fontMenu(Setting::defaultFamily, [this](const std::u16string& name) { replaceSelection(name); });
+}
+
+std::shared_ptr<Window::PopupMenu> EffectTextSettingControl::buildCompletionMenu()
+{
+    switch (completionAt(text, caret)) {
+    case Completion::kColour: return buildColourMenu();
+    case Completion::kFontName: return buildFontMenu(0);
+    case Completion::kFontSize: return buildFontMenu(1);
+    case Completion::kWord: break;
+    }
+    return buildWordMenu();
 }
 
 void EffectTextSettingControl::openCompletionMenu()
 {
-    switch (completionAt(text, caret)) {
-    case Completion::kColour: openColourMenu(); return;
-    case Completion::kFontName: openFontMenu(0); return;
-    case Completion::kFontSize: openFontMenu(1); return;
-    case Completion::kWord: openWordMenu(); return;
-    }
+    if (auto menu = buildCompletionMenu())
+        menu->show();
 }
 
 const std::vector<WordEntry>& EffectTextSettingControl::wordList()
@@ -290,15 +295,15 @@ const std::vector<WordEntry>& EffectTextSettingControl::wordList()
     return words;
 }
 
-void EffectTextSettingControl::openWordMenu()
+std::shared_ptr<Window::PopupMenu> EffectTextSettingControl::buildWordMenu()
 {
-    Window::PopupMenu menu;
+    auto menu = std::make_shared<Window::PopupMenu>();
     for (const WordEntry& w : wordList())
-        menu.insertItem(menuLine(w.name) + u"\t" + menuLine(w.text), [this, w] {
+        menu->insertItem(menuLine(w.name) + u"\t" + menuLine(w.text), [this, w] {
             if (hasTarget())
                 insertPhrase(w.text, w.after);
         });
-    menu.show();
+    return menu;
 }
 
 void EffectTextSettingControl::buildContextMenu(std::vector<Platform::PopupEntry>& menu)
@@ -315,11 +320,15 @@ void EffectTextSettingControl::buildContextMenu(std::vector<Platform::PopupEntry
         e.action = std::move(action);
         return e;
     };
+    auto show = [](const std::shared_ptr<Window::PopupMenu>& popup) {
+        if (popup)
+            popup->show();
+    };
     menu.push_back(Platform::PopupEntry::line());
-    menu.push_back(entry(u"定型文", true, [this] { openWordMenu(); }));
-    menu.push_back(entry(u"色", at == Completion::kColour, [this] { openColourMenu(); }));
+    menu.push_back(entry(u"定型文", true, [this, show] { show(buildWordMenu()); }));
+    menu.push_back(entry(u"色", at == Completion::kColour, [this, show] { show(buildColourMenu()); }));
     menu.push_back(entry(u"フォント", at == Completion::kFontName || at == Completion::kFontSize,
-        [this, at] { openFontMenu(at == Completion::kFontName ? 0 : 1); }));
+        [this, at, show] { show(buildFontMenu(at == Completion::kFontName ? 0 : 1)); }));
 }
 
 bool EffectTextSettingControl::onFileDragOver(int32_t, int32_t, Window::FileDropRecord& record)

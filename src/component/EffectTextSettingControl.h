@@ -19,6 +19,10 @@ class EffectBase;
 class EffectItemText;
 } // namespace Effect
 
+namespace Window {
+class PopupMenu;
+}
+
 namespace Component {
 
 class EffectTextSettingComponent;
@@ -46,12 +50,14 @@ public:
     // The selection and caret after a command rewrote the text.
     void setSelection(int32_t start, int32_t end, bool caretAtEnd);
 
-    // Ctrl+Space: the colour or font field menu inside a tag, else the word menu.
+    // Ctrl+Space: the colour or font field menu inside a tag (its field selected first), else
+    // the word menu. The build functions give the menu without showing it.
     void openCompletionMenu();
-    void openWordMenu();
-    // The field menus; false when the caret's field is not one they fill.
-    bool openColourMenu();
-    bool openFontMenu(int32_t requiredField);
+    std::shared_ptr<Window::PopupMenu> buildCompletionMenu();
+    std::shared_ptr<Window::PopupMenu> buildWordMenu();
+    // The field menus; none when the caret's field is not one they fill.
+    std::shared_ptr<Window::PopupMenu> buildColourMenu();
+    std::shared_ptr<Window::PopupMenu> buildFontMenu(int32_t requiredField);
 
     const std::vector<WordEntry>& wordList();
 

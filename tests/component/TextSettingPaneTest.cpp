@@ -11,6 +11,7 @@
 #include "component/TimelineFixture.h"
 #include "edit/EditCommand.h"
 #include "effect/EffectItemText.h"
+#include "window/Menu.h"
 
 namespace {
 
@@ -46,6 +47,17 @@ protected:
         QKeyEvent up(QEvent::KeyRelease, qtKey, m, text);
         QCoreApplication::sendEvent(widget(), &up);
         settle();
+    }
+    // The first entry with an action, depth first.
+    static const Platform::PopupEntry* firstChoice(const std::vector<Platform::PopupEntry>& entries)
+    {
+        for (const auto& e : entries) {
+            if (e.action && e.submenu.empty())
+                return &e;
+            if (const auto* inner = firstChoice(e.submenu))
+                return inner;
+        }
+        return nullptr;
     }
     static std::u16string itemText() { return Component::EffectTextSettingComponent::findTextItem(*at(0), nullptr)->text; }
     // Focus in the editor with the caret (and selection) placed.
@@ -172,6 +184,66 @@ TEST_F(TextSettingPane, PhrasesWrapTheSelectionAndCompletionSelectsTheField)
         place(0, 0);
         key(Qt::Key_Right, Qt::ControlModifier);
         EXPECT_EQ(itemText(), u"<s-1>ab<s+1>");
+    });
+}
+
+TEST_F(TextSettingPane, TheWordColourAndFontMenusInsertWhatIsChosen)
+{
+    runText("abc", [&] {
+        focus(at(0));
+        show();
+        ASSERT_TRUE(editor().hasTarget());
+
+        // The installation's word list: "赤" wraps the selection in a colour tag pair.
+        place(0, 3);
+        const auto words = Window::popupEntries(editor().buildWordMenu());
+        const auto red = std::find_if(words.begin(), words.end(),
+            [](const auto& e) { return e.text.rfind(u"赤\t<#ff0000>", 0) == 0; });
+        ASSERT_NE(red, words.end());
+        red->action();
+        EXPECT_EQ(itemText(), u"<#ff0000>abc<#>");
+        EXPECT_EQ(editor().selectedText(), u"ff0000");
+
+        // The context menu offers the colour menu only inside a colour field.
+        std::vector<Platform::PopupEntry> context;
+        editor().buildContextMenu(context);
+        auto offered = [&](std::u16string_view text) {
+            for (const auto& e : context)
+                if (e.text == text)
+                    return e.enabled;
+            ADD_FAILURE() << "no entry";
+            return false;
+        };
+        EXPECT_TRUE(offered(u"定型文"));
+        EXPECT_TRUE(offered(u"色"));
+        EXPECT_FALSE(offered(u"フォント"));
+
+        // A font from the font menu replaces the font field.
+        editor().text = u"<@x>";
+        editor().commitEdit();
+        place(2, 2);
+        const auto fonts = Window::popupEntries(editor().buildCompletionMenu());
+        const Platform::PopupEntry* font = firstChoice(fonts);
+        ASSERT_TRUE(font);
+        font->action();
+        const std::u16string chosen = itemText();
+        EXPECT_NE(chosen, u"<@x>");
+        EXPECT_EQ(chosen.substr(0, 2), u"<@");
+        EXPECT_EQ(editor().selectedText(), chosen.substr(2, chosen.size() - 3));
+
+        // A preset colour replaces the colour field with its six lower-case hex digits.
+        editor().text = u"<#zzzzzz>";
+        editor().commitEdit();
+        place(3, 3);
+        const auto colours = Window::popupEntries(editor().buildCompletionMenu());
+        EXPECT_EQ(editor().selectedText(), u"zzzzzz");
+        const Platform::PopupEntry* colour = firstChoice(colours);
+        ASSERT_TRUE(colour);
+        colour->action();
+        const std::u16string hex = editor().selectedText();
+        EXPECT_EQ(itemText(), u"<#" + hex + u">");
+        ASSERT_EQ(hex.size(), 6u);
+        EXPECT_TRUE(std::all_of(hex.begin(), hex.end(), [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }));
     });
 }
 
