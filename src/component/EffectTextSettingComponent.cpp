@@ -15,6 +15,8 @@
 #include "window/Menu.h"
 #include "window/StyleBrushTable.h"
 #include "window/StyleIconTable.h"
+#include "platform/ui/TopWindow.h"
+#include "window/WindowFloating.h"
 #include "window/WindowService.h"
 
 namespace Component {
@@ -127,10 +129,15 @@ void EffectTextSettingComponent::refresh()
         setTitleEnabled(false);
 }
 
-void EffectTextSettingComponent::updateFromItem(const Effect::EffectItemText* item)
+void EffectTextSettingComponent::openItem(const Edit::ObjectRef& object)
 {
-    if (item && textEditor->textItem() == item)
-        textEditor->reloadText();
+    if (isHidden() && Window::WindowClient::service)
+        Window::WindowClient::service->showClient(this);
+    if (isFloating() && floating()->topWindow())
+        floating()->topWindow()->bringToFront();
+    loadTarget(object);
+    if (textEditor->hasTarget())
+        textEditor->setFocus(true);
 }
 
 void EffectTextSettingComponent::setTitleEnabled(bool enabled)

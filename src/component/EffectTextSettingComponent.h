@@ -47,9 +47,9 @@ public:
     void loadTarget(const Edit::ObjectRef& object);
     // The end of an edit transaction that asked for the text window.
     void refresh();
-    // The settings window's text row calls this after it changed the same item, so both
-    // editors show one text.
-    void updateFromItem(const Effect::EffectItemText* item);
+    // The settings window's text row asks for its item here: the pane shows itself (docked
+    // or floating as it was) holding the object's text.
+    void openItem(const Edit::ObjectRef& object);
 
     EffectTextSettingControl& editor() { return *textEditor; }
     Control::WindowTitleControl& titleBar() { return *title; }

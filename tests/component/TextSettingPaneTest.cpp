@@ -118,6 +118,14 @@ TEST_F(TextSettingPane, FollowsTheFocusedTextObjectAndShowsItselfWhenAsked)
         settle();
         EXPECT_EQ(editor().text, u"hello");
 
+        // The settings window's text row opens the pane on its item and hands it the keys.
+        Window::WindowService::get()->toggleClient(&pane());
+        EXPECT_TRUE(pane().isHidden());
+        pane().openItem(at(0));
+        EXPECT_FALSE(pane().isHidden());
+        EXPECT_TRUE(editor().hasTarget());
+        EXPECT_TRUE(editor().focused);
+
         // Deleting the object empties the pane.
         Edit::EditCommand::deleteObject();
         settle();
