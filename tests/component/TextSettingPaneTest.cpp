@@ -4,6 +4,7 @@
 // tests stop at the field they select).
 #include <gtest/gtest.h>
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include "component/EffectTextSettingComponent.h"
@@ -192,6 +193,14 @@ TEST_F(TextSettingPane, PhrasesWrapTheSelectionAndCompletionSelectsTheField)
         place(0, 0);
         key(Qt::Key_Right, Qt::ControlModifier);
         EXPECT_EQ(itemText(), u"<s-1>ab<s+1>");
+
+        // An input method's commit passes the input filter: variation selectors stay out.
+        place(12, 12);
+        QInputMethodEvent commit({}, {});
+        commit.setCommitString(QString::fromStdU16String(u"葛\uFE00"));
+        QCoreApplication::sendEvent(widget(), &commit);
+        settle();
+        EXPECT_EQ(itemText(), u"<s-1>ab<s+1>葛");
     });
 }
 
