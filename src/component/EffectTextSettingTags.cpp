@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "control/EditControl.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Text.h"
@@ -235,19 +236,8 @@ bool readDroppedText(const std::u16string& path, std::u16string& text)
     std::string_view body = withoutBom(bytes);
     // A text ends at its first NUL, as every text file of the program does.
     body = body.substr(0, body.find('\0'));
-    const std::u16string decoded = System::isValidUtf8(body) ? System::Utf8ToWide(body) : System::legacyToWide(body);
     // The editor keeps one "\n" per line break, so the caret lands right behind the text.
-    text.clear();
-    text.reserve(decoded.size());
-    for (size_t i = 0; i < decoded.size(); ++i) {
-        if (decoded[i] != u'\r') {
-            text += decoded[i];
-            continue;
-        }
-        text += u'\n';
-        if (i + 1 < decoded.size() && decoded[i + 1] == u'\n')
-            ++i;
-    }
+    text = Control::singleLineBreaks(System::isValidUtf8(body) ? System::Utf8ToWide(body) : System::legacyToWide(body));
     return true;
 }
 

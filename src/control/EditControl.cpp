@@ -37,8 +37,9 @@ std::u16string fromQString(const QString& s)
 
 bool keyDown(uint32_t key) { return Platform::isKeyDown(key); }
 
-// CR LF and a lone CR become the editor's single "\n".
-std::u16string singleLineBreaks(const std::u16string& in)
+} // namespace
+
+std::u16string singleLineBreaks(std::u16string_view in)
 {
     std::u16string out;
     out.reserve(in.size());
@@ -53,8 +54,6 @@ std::u16string singleLineBreaks(const std::u16string& in)
     }
     return out;
 }
-
-} // namespace
 
 EditFocusGroup::~EditFocusGroup()
 {
