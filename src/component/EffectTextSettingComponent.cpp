@@ -46,7 +46,7 @@ EffectTextSettingComponent::EffectTextSettingComponent()
     const int32_t s = Setting::scrollBarSize > 0 ? Setting::scrollBarSize : 20;
     title = std::make_unique<Control::WindowTitleControl>(controls, h, u"テキスト編集",
         &icon(Window::StyleIconTable::kLetterT));
-    textEditor = std::make_unique<EffectTextSettingControl>(controls, *this);
+    textEditor = std::make_unique<EffectTextSettingControl>(controls);
     textEditor->setAnchors(kInset, h + kInset, -(kInset + s), -kInset);
     scroll = std::make_unique<Control::EditScrollBarControl>(controls, -(kInset + s), h + kInset, s, -kInset, *textEditor);
     acceptsWheelEvents = true;

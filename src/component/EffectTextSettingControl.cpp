@@ -1,6 +1,5 @@
 #include "component/EffectTextSettingControl.h"
 
-#include "component/EffectTextSettingComponent.h"
 #include "component/EffectTextSettingMenus.h"
 #include "dialog/MessageBox.h"
 #include "edit/EditService.h"
@@ -58,8 +57,8 @@ std::u16string menuLine(std::u16string text)
 
 } // namespace
 
-EffectTextSettingControl::EffectTextSettingControl(Window::ControlContainer& parent, EffectTextSettingComponent& pane)
-    : EditControl(parent, 0, 0, 0, 0), edit(Edit::EditService::get()), pane(pane)
+EffectTextSettingControl::EffectTextSettingControl(Window::ControlContainer& parent)
+    : EditControl(parent, 0, 0, 0, 0), edit(Edit::EditService::get())
 {
     // Variation selectors would change glyphs the text effect cannot show.
     inputFilter = QRegularExpression(QStringLiteral("[^\\x{FE00}-\\x{FE0F}]"));

@@ -25,11 +25,9 @@ class PopupMenu;
 
 namespace Component {
 
-class EffectTextSettingComponent;
-
 class EffectTextSettingControl : public Control::EditControl {
 public:
-    EffectTextSettingControl(Window::ControlContainer& parent, EffectTextSettingComponent& pane);
+    explicit EffectTextSettingControl(Window::ControlContainer& parent);
     ~EffectTextSettingControl() override;
 
     bool hasTarget() const { return textItem() != nullptr; }
@@ -73,7 +71,6 @@ private:
     void replaceSelection(const std::u16string& text);
 
     Edit::EditService* edit;
-    EffectTextSettingComponent& pane;
     ItemTarget held;
     std::vector<WordEntry> words;
     bool wordsLoaded = false;

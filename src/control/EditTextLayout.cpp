@@ -43,7 +43,8 @@ void EditTextLayout::reset(const Resource::TextFormat& f, const std::u16string& 
     for (size_t k = head; k < count - tail; ++k) {
         auto line = std::make_unique<Line>();
         line->text = lineText(k);
-        line->layout = std::make_unique<Resource::TextLayout>(f, line->text.empty() ? std::u16string_view(u" ", 0) : line->text);
+        line->layout = std::make_unique<Resource::TextLayout>(f,
+            line->text.empty() ? std::u16string_view(u" ", 0) : std::u16string_view(line->text));
         line->width = line->text.empty() ? 0.0f : line->layout->getMetrics().widthIncludingTrailingWhitespace;
         next[k] = std::move(line);
     }

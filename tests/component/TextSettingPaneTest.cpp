@@ -260,7 +260,8 @@ TEST_F(TextSettingPane, TheWordColourAndFontMenusInsertWhatIsChosen)
         const std::u16string hex = editor().selectedText();
         EXPECT_EQ(itemText(), u"<#" + hex + u">");
         ASSERT_EQ(hex.size(), 6u);
-        EXPECT_TRUE(std::all_of(hex.begin(), hex.end(), [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }));
+        EXPECT_TRUE(std::all_of(hex.begin(), hex.end(),
+            [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }));
     });
 }
 
