@@ -12,6 +12,8 @@
 #include "component/TimelineFixture.h"
 #include "edit/EditCommand.h"
 #include "effect/EffectItemText.h"
+#include "system/File.h"
+#include "system/FileName.h"
 #include "window/Menu.h"
 
 namespace {
@@ -262,6 +264,24 @@ TEST_F(TextSettingPane, TheWordColourAndFontMenusInsertWhatIsChosen)
         ASSERT_EQ(hex.size(), 6u);
         EXPECT_TRUE(std::all_of(hex.begin(), hex.end(),
             [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }));
+    });
+}
+
+TEST_F(TextSettingPane, AWordListInTheDefaultFolderReplacesTheInstallationsList)
+{
+    runText("", [&] {
+        focus(at(0));
+        show();
+        // Read at the first word menu, not before.
+        const std::u16string own = System::FileName::expand(u"%Default%/default.word");
+        System::File::createDirectory(System::FileName::getDirectory(own));
+        System::File::writeAtomically(own, "; mine\r\nmine|<#123456>|<#>\r\nno bar\r\n");
+        const auto words = Window::popupEntries(editor().buildWordMenu());
+        System::File::remove(own);
+        ASSERT_EQ(words.size(), 1u);
+        EXPECT_EQ(words.front().text, u"mine\t<#123456>");
+        // Kept while the editor lives, though the file is gone.
+        EXPECT_EQ(Window::popupEntries(editor().buildWordMenu()).size(), 1u);
     });
 }
 
