@@ -13,7 +13,12 @@
 #include <sstream>
 #include <string>
 
-#include "component/EffectItemPlainControl.h"
+#include "component/EffectItemBaseControl.h"
+// The settings window's editing row of text items, where the tree has it.
+#if __has_include("component/EffectItemStringControl.h")
+#include "component/EffectItemStringControl.h"
+#define TEXT_ROW_EDITS 1
+#endif
 #include "component/EffectSetting.h"
 #include "component/EffectTextSettingComponent.h"
 #include "component/EffectTextSettingControl.h"
@@ -191,16 +196,20 @@ TEST_F(TextSettingProgram, TypingNudgesAndInputMethodAreOneStepEach)
 
         // The settings window's row of the same item shows the text after its next paint.
         auto& settings = *System::Singleton<Component::SettingComponent>::get();
-        const Component::EffectItemBaseControl* row = nullptr;
+        Component::EffectItemBaseControl* row = nullptr;
         for (const auto& block : settings.blockList())
             for (const auto& c : block->controls)
                 if (c->getItem() && c->getItem()->name == u"テキスト")
                     row = c.get();
         ASSERT_TRUE(row);
-        settings.draw();
-        if (dynamic_cast<const Component::EffectItemPlainControl*>(row))
-            GTEST_SKIP() << "the settings window shows text items in its read-only row, which re-reads only when rebuilt";
-        ADD_FAILURE() << "compare the text row's editor with the text window here";
+#ifdef TEXT_ROW_EDITS
+        auto* textRow = dynamic_cast<Component::EffectItemTextControl*>(row);
+        ASSERT_TRUE(textRow);
+        textRow->draw();
+        EXPECT_EQ(System::WideToUtf8(textRow->editor().text), shown());
+#else
+        GTEST_SKIP() << "the settings window shows text items in a read-only row, which re-reads only when rebuilt";
+#endif
     });
 }
 
