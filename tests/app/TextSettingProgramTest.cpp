@@ -207,6 +207,18 @@ TEST_F(TextSettingProgram, TypingNudgesAndInputMethodAreOneStepEach)
         ASSERT_TRUE(textRow);
         textRow->draw();
         EXPECT_EQ(System::WideToUtf8(textRow->editor().text), shown());
+        // Its editor's menu opens the text window on the item.
+        Window::WindowService::get()->toggleClient(&pane());
+        ASSERT_TRUE(pane().isHidden());
+        std::vector<Platform::PopupEntry> menu;
+        textRow->editor().buildContextMenu(menu);
+        const auto open = std::find_if(menu.begin(), menu.end(), [](const auto& e) { return e.text == u"テキスト編集"; });
+        ASSERT_NE(open, menu.end());
+        open->action();
+        settle();
+        EXPECT_FALSE(pane().isHidden());
+        EXPECT_TRUE(editor().hasTarget());
+        EXPECT_TRUE(editor().focused);
 #else
         GTEST_SKIP() << "the settings window shows text items in a read-only row, which re-reads only when rebuilt";
 #endif
