@@ -10,12 +10,12 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemText.h"
+#include "platform/ui/TopWindow.h"
 #include "system/Singleton.h"
 #include "system/StyleMetrics.h"
 #include "window/Menu.h"
 #include "window/StyleBrushTable.h"
 #include "window/StyleIconTable.h"
-#include "platform/ui/TopWindow.h"
 #include "window/WindowFloating.h"
 #include "window/WindowService.h"
 
@@ -36,8 +36,7 @@ Edit::ObjectRef currentFocus()
 
 EffectTextSettingComponent::EffectTextSettingComponent()
     : WindowClientRenderTarget(u"テキスト編集", "Window.setting.text", Window::PaneDefaults::kTextSetting,
-          Window::WindowClient::kDetachableFrameless),
-      edit(Edit::EditService::get())
+          Window::WindowClient::kDetachableFrameless)
 {
     config.load(System::Config::userDocument());
     saver = std::make_unique<System::Config::SectionSaver>(config, System::Config::userDocument());

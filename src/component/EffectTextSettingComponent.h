@@ -16,9 +16,6 @@ namespace Control {
 class EditScrollBarControl;
 class WindowTitleControl;
 } // namespace Control
-namespace Edit {
-class EditService;
-}
 namespace Effect {
 class EffectBase;
 class EffectItemText;
@@ -61,7 +58,6 @@ private:
     void onFocusObject(const Edit::ObjectRef& object);
     void setTitleEnabled(bool enabled);
 
-    Edit::EditService* edit;
     System::Config::Section config{"Window.setting.text"};
     System::Config::Int configShow{config, "ShowWindowFocusTextObject", &showWindowFocusTextObject, 0};
     std::unique_ptr<System::Config::SectionSaver> saver;
