@@ -14,5 +14,4 @@
 
 namespace Component {
 struct EffectColorSettingComponent {};
-struct EffectTimeSettingComponent {};
 } // namespace Component

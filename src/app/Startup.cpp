@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/EffectTimeSettingComponent.h"
 #include "component/ExplorerComponent.h"
 #include "component/LayerSettingComponent.h"
 #include "component/LogComponent.h"
@@ -233,7 +234,12 @@ void runServices(const std::function<void()>& afterStartup)
     };
     Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
-    auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
+    System::Singleton<Component::EffectTimeSettingComponent> timeComponent;
+    editService->hooks.refreshTimeSetting = [](const Edit::ObjectRef& changed) {
+        if (auto* time = System::Singleton<Component::EffectTimeSettingComponent>::get())
+            time->refreshTimeSetting(changed);
+    };
+    Binding timeRefresh([&editService] { editService->hooks.refreshTimeSetting = nullptr; });
     System::Singleton<Component::EffectTextSettingComponent> textComponent;
     // Through the holder, so a rebuilt pane is the one refreshed.
     editService->hooks.refreshTextSetting = [] {

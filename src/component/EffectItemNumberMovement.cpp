@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "component/EffectItemNumberControl.h"
+#include "component/EffectTimeSettingComponent.h"
 #include "component/PopupEntries.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
@@ -73,6 +74,7 @@ void EffectItemNumberControl::updateMovement(const Effect::MovementDefine& defin
     System::Log::info("Component::EffectItemNumberControl::updateMovement", "set move type [%s] layer=%d frame=%d",
         System::WideToUtf8(define.getName()).c_str(), object->layer, object->start);
     const Effect::MovementBase* chosen = &define.getMovement();
+    Effect::EffectItemNumber* changed = item;
     changeNumber([chosen](Edit::Object& o, Effect::EffectItemNumber& i) {
         if (i.movement == chosen)
             return;
@@ -86,6 +88,8 @@ void EffectItemNumberControl::updateMovement(const Effect::MovementDefine& defin
         for (auto* m : members)
             m->syncMovementFlags(int32_t(o.sections.size()));
     });
+    // The transaction rebuilt the rows (this one too); the item lives on in its effect.
+    EffectTimeSettingComponent::followMovement(object, changed);
 }
 
 void EffectItemNumberControl::updateMovementFlag(const Edit::ObjectRef& object, const Effect::MovementBase* movement,

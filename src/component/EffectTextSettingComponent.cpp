@@ -1,7 +1,5 @@
 #include "component/EffectTextSettingComponent.h"
 
-#include <algorithm>
-
 #include "component/EffectTextSettingControl.h"
 #include "component/PopupEntries.h"
 #include "control/EditScrollBarControl.h"
@@ -112,19 +110,12 @@ void EffectTextSettingComponent::onFocusObject(const Edit::ObjectRef& object)
 void EffectTextSettingComponent::refresh()
 {
     const ItemTarget& t = textEditor->target();
-    if (!t.item)
+    if (!t)
         return;
-    if (!t.object || t.object->layer < 0) {
-        if (textEditor->releaseTarget())
-            setTitleEnabled(false);
-        return;
-    }
-    const auto& effects = t.object->effects;
-    if (std::find(effects.begin(), effects.end(), t.effect) != effects.end()) {
+    // A deleted object, or an effect no longer in its chain, leaves nothing to edit.
+    if (t.isAlive())
         textEditor->reloadText();
-        return;
-    }
-    if (textEditor->releaseTarget())
+    else if (textEditor->releaseTarget())
         setTitleEnabled(false);
 }
 

@@ -78,7 +78,7 @@ Effect::EffectItemText* EffectTextSettingControl::textItem() const
 
 bool EffectTextSettingControl::holdTarget(ItemTarget target)
 {
-    if (target.object == held.object && target.effect == held.effect && target.item == held.item)
+    if (target == held)
         return false;
     held = std::move(target);
     text = textItem() ? textItem()->text : std::u16string();

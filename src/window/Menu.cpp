@@ -81,6 +81,19 @@ BaseMenu& BaseMenu::addSubMenu(const std::u16string& caption)
     return *children.back();
 }
 
+void BaseMenu::clearItems()
+{
+    children.clear();
+    for (QAction* a : menu->actions()) {
+        menu->removeAction(a);
+        // A submenu widget made here takes its entry (a child of it) along.
+        if (QMenu* sub = a->menu(); sub && sub->parent() == menu)
+            sub->deleteLater();
+        else
+            a->deleteLater();
+    }
+}
+
 MenuItem BaseMenu::entryItem() const
 {
     if (!parentMenu)

@@ -41,6 +41,9 @@ public:
     // A submenu appended at the end under the (translated) caption, owned by this menu: it
     // lives as long as the menu, so a builder may hand it out after its own scope ended.
     BaseMenu& addSubMenu(const std::u16string& caption);
+    // Takes every item out, the submenus made here with their widgets (deferred: this may
+    // run from one of the items' commands).
+    void clearItems();
     int32_t findSubMenuPosition(const QMenu* submenu) const;
     void setRadioStyle(const MenuItem& item);
     static void setChecked(const MenuItem& item, bool checked);
