@@ -3,54 +3,22 @@
 // step, the relayout and the editor's repaint (aim: median at most 5 ms,
 // p95 within twice the median), beside copying a full-HD 32-bit frame with memcpy; and the
 // resident size over 1,000 keystrokes.
-#include <QApplication>
-#include <algorithm>
-#include <chrono>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/Startup.h"
+#include "ProgramBench.h"
 #include "component/EffectTextSettingComponent.h"
 #include "component/EffectTextSettingControl.h"
-#include "edit/EditService.h"
 #include "edit/Scene.h"
-#include "platform/ui/MainThread.h"
 #include "system/Singleton.h"
-#include "system/Text.h"
-#include "window/WindowService.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long residentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
+using ProgramBench::millisecondsOf;
+using ProgramBench::percentile;
+using ProgramBench::residentKb;
 
 // 400 lines of 49 characters and a line break each: 20,000 characters, saved with "\n".
 std::string project()
@@ -77,20 +45,7 @@ double anchorCopy()
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    qputenv("TARVOK2_AUTOMATION", "1");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    std::ofstream(folder / "p.tvp2", std::ios::binary) << project();
-    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
-
-    App::runProgram([] {
-        struct CloseAfter {
-            ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
-        } closeAfter;
+    return ProgramBench::runOnProject(argc, argv, project(), [] {
         auto* edit = Edit::EditService::get();
         auto& pane = *System::Singleton<Component::EffectTextSettingComponent>::get();
         edit->setFocusObject(edit->getCurrentScene()->getLayerEntry(0).objects.front());
@@ -138,6 +93,4 @@ int main(int argc, char** argv)
             keystroke(i);
         std::printf("resident over 1000 keystrokes %+ld kB\n", residentKb() - before);
     });
-    std::filesystem::remove_all(folder);
-    return 0;
 }
