@@ -15,6 +15,7 @@
 #include "component/SceneListComponent.h"
 #include "component/StatusComponent.h"
 #include "app/ProgramLists.h"
+#include "app/MovieSettingRows.h"
 #include "app/RenderBindings.h"
 #include "app/SceneChangeBindings.h"
 #include "dialog/DialogItem.h"
@@ -227,6 +228,7 @@ void runServices(const std::function<void()>& afterStartup)
     System::Singleton<Component::StatusComponent> statusComponent;
     System::Singleton<Component::SettingComponent> settingComponent;
     Component::SettingBindings settingBindings(*settingComponent.get(), *editService);
+    Binding movieSettingRows = bindMovieSettingRows();
     System::Singleton<Component::PreviewEditComponent> previewComponent;
     editService->hooks.relayoutPreview = [] {
         if (auto* preview = System::Singleton<Component::PreviewEditComponent>::get())
