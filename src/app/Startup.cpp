@@ -22,6 +22,7 @@
 #include "dialog/EditDialogs.h"
 #include "dialog/MessageBox.h"
 #include "component/EditComponent.h"
+#include "component/EffectItemStringControl.h"
 #include "component/EffectTextSettingComponent.h"
 #include "component/PreviewEditComponent.h"
 #include "component/SettingBindings.h"
@@ -249,6 +250,12 @@ void runServices(const std::function<void()>& afterStartup)
             text->refresh();
     };
     Binding textRefresh([&editService] { editService->hooks.refreshTextSetting = nullptr; });
+    // The settings window's text rows edit the focused object; their menu opens this pane on it.
+    Component::EffectItemTextControl::openTextWindow = [&editService](Component::EffectItemTextControl&) {
+        if (auto* text = System::Singleton<Component::EffectTextSettingComponent>::get())
+            text->openItem(editService->getCurrentScene()->focusObject);
+    };
+    Binding textRows([] { Component::EffectItemTextControl::openTextWindow = nullptr; });
     System::Singleton<Component::LayerSettingComponent> layerComponent;
     System::Singleton<Component::SceneListComponent> sceneListComponent;
     System::Singleton<Component::ObjectListComponent> objectListComponent;
