@@ -9,16 +9,9 @@
 #include <QMouseEvent>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
-#include "component/EffectItemBaseControl.h"
-// The settings window's editing row of text items, where the tree has it.
-#if __has_include("component/EffectItemStringControl.h")
 #include "component/EffectItemStringControl.h"
-#define TEXT_ROW_EDITS 1
-#endif
 #include "component/EffectSetting.h"
 #include "component/EffectTextSettingComponent.h"
 #include "component/EffectTextSettingControl.h"
@@ -113,6 +106,20 @@ protected:
         TestSupport::checkUndoRedo(folder, before, after, settle);
     }
     static std::string shown() { return System::WideToUtf8(editor().text); }
+    // The settings window's row of the text item, after its next paint.
+    static Component::EffectItemTextControl& textRow()
+    {
+        Component::EffectItemTextControl* row = nullptr;
+        for (const auto& block : System::Singleton<Component::SettingComponent>::get()->blockList())
+            for (const auto& c : block->controls)
+                if (auto* r = dynamic_cast<Component::EffectItemTextControl*>(c.get()))
+                    row = r;
+        if (!row)
+            throw std::runtime_error("no text row");
+        row->draw();
+        return *row;
+    }
+    static std::string rowShows() { return System::WideToUtf8(textRow().editor().text); }
 };
 
 TEST_F(TextSettingProgram, TypingNudgesAndInputMethodAreOneStepEach)
@@ -177,11 +184,15 @@ TEST_F(TextSettingProgram, TypingNudgesAndInputMethodAreOneStepEach)
         EXPECT_EQ(changes(up, committed), (Document{{"0.0/テキスト", "<p+2,-1>abc<p-2,+1>日本語"}}));
         EXPECT_EQ(steps(), beforeIme + 1);
         EXPECT_TRUE(editor().preedit.empty());
+        // The settings window's row of the same item shows it at its next paint, and follows
+        // the window's own undo and redo too.
+        EXPECT_EQ(rowShows(), "<p+2,-1>abc<p-2,+1>日本語");
         key(Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
         EXPECT_EQ(changes(up, saved()), Document{});
+        EXPECT_EQ(rowShows(), "<p+2,-1>abc<p-2,+1>");
         key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(26)));
         EXPECT_EQ(changes(committed, saved()), Document{});
-
+        EXPECT_EQ(rowShows(), "<p+2,-1>abc<p-2,+1>日本語");
 
         // Another object empties the editor and greys the title; the text object again shows its text.
         edit->setFocusObject(at(1));
@@ -194,24 +205,11 @@ TEST_F(TextSettingProgram, TypingNudgesAndInputMethodAreOneStepEach)
         ASSERT_TRUE(editor().hasTarget());
         EXPECT_EQ(shown(), "<p+2,-1>abc<p-2,+1>日本語");
 
-        // The settings window's row of the same item shows the text after its next paint.
-        auto& settings = *System::Singleton<Component::SettingComponent>::get();
-        Component::EffectItemBaseControl* row = nullptr;
-        for (const auto& block : settings.blockList())
-            for (const auto& c : block->controls)
-                if (c->getItem() && c->getItem()->name == u"テキスト")
-                    row = c.get();
-        ASSERT_TRUE(row);
-#ifdef TEXT_ROW_EDITS
-        auto* textRow = dynamic_cast<Component::EffectItemTextControl*>(row);
-        ASSERT_TRUE(textRow);
-        textRow->draw();
-        EXPECT_EQ(System::WideToUtf8(textRow->editor().text), shown());
-        // Its editor's menu opens the text window on the item.
+        // The settings window's text row: its editor's menu opens the text window on the item.
         Window::WindowService::get()->toggleClient(&pane());
         ASSERT_TRUE(pane().isHidden());
         std::vector<Platform::PopupEntry> menu;
-        textRow->editor().buildContextMenu(menu);
+        textRow().editor().buildContextMenu(menu);
         const auto open = std::find_if(menu.begin(), menu.end(), [](const auto& e) { return e.text == u"テキスト編集"; });
         ASSERT_NE(open, menu.end());
         open->action();
@@ -219,9 +217,6 @@ TEST_F(TextSettingProgram, TypingNudgesAndInputMethodAreOneStepEach)
         EXPECT_FALSE(pane().isHidden());
         EXPECT_TRUE(editor().hasTarget());
         EXPECT_TRUE(editor().focused);
-#else
-        GTEST_SKIP() << "the settings window shows text items in a read-only row, which re-reads only when rebuilt";
-#endif
     });
 }
 
