@@ -6,56 +6,27 @@
 // - a frame change that moves no shown index (aim: at most 0.5 ms);
 // - resident memory over the switches (aim: within 1 MB);
 // - one drag step on X: item written, transaction ended, row redrawn (aim: 2 ms at p95).
-#include <QApplication>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <chrono>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/Startup.h"
+#include "ProgramBench.h"
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
-#include "platform/ui/MainThread.h"
 #include "system/Singleton.h"
-#include "system/Text.h"
-#include "window/WindowService.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long residentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
+using ProgramBench::millisecondsOf;
+using ProgramBench::percentile;
+using ProgramBench::residentKb;
 
 std::string project()
 {
@@ -86,20 +57,7 @@ double anchorPaint(int rows)
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    qputenv("TARVOK2_AUTOMATION", "1");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    std::ofstream(folder / "p.tvp2", std::ios::binary) << project();
-    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
-
-    App::runProgram([] {
-        struct CloseAfter {
-            ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
-        } closeAfter;
+    return ProgramBench::runOnProject(argc, argv, project(), [] {
         auto& pane = *System::Singleton<Component::SettingComponent>::get();
         auto* edit = Edit::EditService::get();
         const Edit::ObjectRef object = edit->getCurrentScene()->getLayerEntry(0).objects.front();
@@ -149,7 +107,4 @@ int main(int argc, char** argv)
             std::printf("drag step median %8.4f ms  p95 %8.4f ms\n", percentile(steps, 0.5), percentile(steps, 0.95));
         }
     });
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    return 0;
 }

@@ -2,45 +2,23 @@
 // a 16-point curve (constraints, the curve values written into X, Y and Z in a transaction,
 // the window refreshed and the editor repainted; aim: at most 2 ms), beside copying the
 // editor's pixels with memcpy.
-#include <QApplication>
 #include <algorithm>
-#include <chrono>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/Startup.h"
+#include "ProgramBench.h"
 #include "component/EffectTimeSettingComponent.h"
 #include "component/EffectTimeSettingControl.h"
-#include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemNumber.h"
-#include "platform/ui/MainThread.h"
 #include "system/Singleton.h"
-#include "system/Text.h"
-#include "window/WindowService.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
+using ProgramBench::millisecondsOf;
+using ProgramBench::percentile;
 
 constexpr int kPoints = 16;
 
@@ -62,20 +40,7 @@ std::string project()
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    qputenv("TARVOK2_AUTOMATION", "1");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    std::ofstream(folder / "p.tvp2", std::ios::binary) << project();
-    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
-
-    App::runProgram([] {
-        struct CloseAfter {
-            ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
-        } closeAfter;
+    return ProgramBench::runOnProject(argc, argv, project(), [] {
         auto& window = *System::Singleton<Component::EffectTimeSettingComponent>::get();
         auto* edit = Edit::EditService::get();
         const Edit::ObjectRef object = edit->getCurrentScene()->getLayerEntry(0).objects.front();
@@ -117,7 +82,4 @@ int main(int argc, char** argv)
             median, percentile(steps, 0.95), anchor, median / std::max(anchor, 1e-6));
         std::printf("of which the editor's repaint median %8.4f ms\n", percentile(paints, 0.5));
     });
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    return 0;
 }

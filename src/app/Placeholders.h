@@ -13,5 +13,4 @@
 #include "window/WindowMouseService.h"
 
 namespace Component {
-struct EffectTextSettingComponent {};
 } // namespace Component

@@ -25,6 +25,8 @@
 #include "dialog/MessageBox.h"
 #include "component/EditComponent.h"
 #include "component/PreviewAnchorBinding.h"
+#include "component/EffectItemStringControl.h"
+#include "component/EffectTextSettingComponent.h"
 #include "component/PreviewEditComponent.h"
 #include "component/SettingBindings.h"
 #include "component/SettingComponent.h"
@@ -255,7 +257,19 @@ void runServices(const std::function<void()>& afterStartup)
             time->refreshTimeSetting(changed);
     };
     Binding timeRefresh([&editService] { editService->hooks.refreshTimeSetting = nullptr; });
-    auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
+    System::Singleton<Component::EffectTextSettingComponent> textComponent;
+    // Through the holder, so a rebuilt pane is the one refreshed.
+    editService->hooks.refreshTextSetting = [] {
+        if (auto* text = System::Singleton<Component::EffectTextSettingComponent>::get())
+            text->refresh();
+    };
+    Binding textRefresh([&editService] { editService->hooks.refreshTextSetting = nullptr; });
+    // The settings window's text rows edit the focused object; their menu opens this pane on it.
+    Component::EffectItemTextControl::openTextWindow = [&editService](Component::EffectItemTextControl&) {
+        if (auto* text = System::Singleton<Component::EffectTextSettingComponent>::get())
+            text->openItem(editService->getCurrentScene()->focusObject);
+    };
+    Binding textRows([] { Component::EffectItemTextControl::openTextWindow = nullptr; });
     System::Singleton<Component::LayerSettingComponent> layerComponent;
     System::Singleton<Component::SceneListComponent> sceneListComponent;
     System::Singleton<Component::ObjectListComponent> objectListComponent;

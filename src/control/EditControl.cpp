@@ -37,8 +37,9 @@ std::u16string fromQString(const QString& s)
 
 bool keyDown(uint32_t key) { return Platform::isKeyDown(key); }
 
-// CR LF and a lone CR become the editor's single "\n".
-std::u16string singleLineBreaks(const std::u16string& in)
+} // namespace
+
+std::u16string singleLineBreaks(std::u16string_view in)
 {
     std::u16string out;
     out.reserve(in.size());
@@ -53,8 +54,6 @@ std::u16string singleLineBreaks(const std::u16string& in)
     }
     return out;
 }
-
-} // namespace
 
 EditFocusGroup::~EditFocusGroup()
 {
@@ -699,7 +698,9 @@ void EditControl::draw()
     if (hasSelection())
         for (Platform::DrawRect r : layout.rangeBoxes(selStart, selEnd))
             p->fillRect({r.left + ox, r.top + oy, r.right + ox, r.bottom + oy}, brush(StyleBrushTable::kTextSelect));
-    layout.draw(*p, ox, oy, brush(StyleBrushTable::kText));
+    // Only the lines in view.
+    const float viewTop = static_cast<float>(scrollY - 4), viewBottom = static_cast<float>(scrollY + h);
+    layout.draw(*p, ox, oy, brush(StyleBrushTable::kText), viewTop, viewBottom);
     if (!preedit.empty() && focused) {
         // The composition covers the text at the caret, underlined; the text itself is unchanged.
         const EditTextLayout::Box b = layout.caretBox(caret);
@@ -735,8 +736,9 @@ void EditControl::drawCursor(bool shown)
         fillRectangle(0, 0, 1, hh, brush(StyleBrushTable::kText));
     } else {
         fillRectangle(0, 0, 1, hh, *background);
+        // The caret's own line is all it covered.
         layout.draw(*target(), static_cast<float>(fullRect.x + 4 - scrollX), static_cast<float>(fullRect.y + 4 - scrollY),
-            brush(StyleBrushTable::kText));
+            brush(StyleBrushTable::kText), b.top, b.top + b.height);
     }
 }
 

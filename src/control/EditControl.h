@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/EditTextLayout.h"
@@ -17,6 +18,9 @@
 #include "window/WindowControl.h"
 
 namespace Control {
+
+// CR LF and a lone CR become the editor's single "\n".
+std::u16string singleLineBreaks(std::u16string_view text);
 
 // The editors of one pane hand the keyboard focus to each other through this.
 class EditFocusGroup {

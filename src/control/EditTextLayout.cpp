@@ -12,6 +12,8 @@ bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 void EditTextLayout::reset(const Resource::TextFormat& f, const std::u16string& t)
 {
+    if (format != &f)
+        lines.clear();
     format = &f;
     text = t;
     lineStarts.assign(1, 0);
@@ -19,10 +21,38 @@ void EditTextLayout::reset(const Resource::TextFormat& f, const std::u16string& 
         if (text[i] == u'\n')
             lineStarts.push_back(static_cast<int32_t>(i + 1));
     widths.assign(lineStarts.size(), {});
-    layout = std::make_unique<Resource::TextLayout>(f, text.empty() ? std::u16string_view(u" ", 0) : text);
-    const Resource::TextMetrics m = layout->getMetrics();
+    const size_t count = lineStarts.size();
+    auto lineText = [&](size_t k) {
+        const size_t start = static_cast<size_t>(lineStarts[k]);
+        const size_t end = k + 1 < count ? static_cast<size_t>(lineStarts[k + 1]) - 1 : text.size();
+        return std::u16string_view(text).substr(start, end - start);
+    };
+    // The lines before and after the edit keep their layouts.
+    size_t head = 0;
+    while (head < count && head < lines.size() && lines[head]->text == lineText(head))
+        ++head;
+    size_t tail = 0;
+    while (tail < count - head && tail < lines.size() - head
+        && lines[lines.size() - 1 - tail]->text == lineText(count - 1 - tail))
+        ++tail;
+    std::vector<std::unique_ptr<Line>> next(count);
+    for (size_t k = 0; k < head; ++k)
+        next[k] = std::move(lines[k]);
+    for (size_t k = 0; k < tail; ++k)
+        next[count - 1 - k] = std::move(lines[lines.size() - 1 - k]);
+    for (size_t k = head; k < count - tail; ++k) {
+        auto line = std::make_unique<Line>();
+        line->text = lineText(k);
+        line->layout = std::make_unique<Resource::TextLayout>(f,
+            line->text.empty() ? std::u16string_view(u" ", 0) : std::u16string_view(line->text));
+        line->width = line->text.empty() ? 0.0f : line->layout->getMetrics().widthIncludingTrailingWhitespace;
+        next[k] = std::move(line);
+    }
+    lines = std::move(next);
     lh = f.getHeight();
-    textWidth = text.empty() ? 0.0f : m.widthIncludingTrailingWhitespace;
+    textWidth = 0.0f;
+    for (const auto& line : lines)
+        textWidth = std::max(textWidth, line->width);
     textHeight = lh * static_cast<float>(lineStarts.size());
 }
 
@@ -108,10 +138,18 @@ std::vector<Platform::DrawRect> EditTextLayout::rangeBoxes(int32_t first, int32_
     return boxes;
 }
 
-void EditTextLayout::draw(Platform::Painter& painter, float x, float y, const Platform::Brush& brush) const
+void EditTextLayout::draw(Platform::Painter& painter, float x, float y, const Platform::Brush& brush, float top,
+    float bottom) const
 {
-    if (layout && !text.empty())
-        layout->draw(painter, x, y, brush);
+    if (lh <= 0.0f)
+        return;
+    const int32_t first = std::max(static_cast<int32_t>(std::floor(top / lh)), 0);
+    const int32_t last = std::min(static_cast<int32_t>(std::ceil(bottom / lh)), lineCount());
+    for (int32_t k = first; k < last; ++k) {
+        const Line& line = *lines[static_cast<size_t>(k)];
+        if (!line.text.empty())
+            line.layout->draw(painter, x, y + lh * static_cast<float>(k), brush);
+    }
 }
 
 } // namespace Control

@@ -9,9 +9,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -21,6 +18,7 @@
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "component/SettingHeader.h"
+#include "app/SavedProject.h"
 #include "component/TimelineFixture.h"
 #include "edit/EditService.h"
 #include "system/Logger.h"
@@ -32,40 +30,8 @@
 
 namespace SettingTest {
 
-using Document = std::map<std::string, std::string>;
-
-inline Document parseIni(const std::string& text)
-{
-    Document d;
-    std::istringstream in(text);
-    std::string line, section;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            d[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return d;
-}
-
-// The keys whose value differs, with their new values (removed keys map to "<gone>").
-inline Document changes(const Document& before, const Document& after)
-{
-    Document out;
-    for (const auto& [k, v] : after)
-        if (auto it = before.find(k); it == before.end() || it->second != v)
-            out[k] = v;
-    for (const auto& [k, v] : before)
-        if (!after.count(k))
-            out[k] = "<gone>";
-    return out;
-}
-
+using TestSupport::changes;
+using TestSupport::Document;
 
 class SettingProgram : public TimelineTest::TimelineFixture {
 protected:
@@ -166,25 +132,11 @@ protected:
                 return true;
         return false;
     }
-    Document saved()
-    {
-        const auto path = folder / "saved.tvp2";
-        EXPECT_TRUE(Edit::EditService::get()->saveProject(System::Utf8ToWide(path.string()), true));
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return parseIni(s.str());
-    }
+    Document saved() { return TestSupport::savedProject(folder); }
     // Undo gives the file before back exactly, redo the step's file.
     void checkUndoRedo(const Document& before, const Document& after)
     {
-        auto* undo = Edit::EditService::get()->getUndoService();
-        undo->undo();
-        settle();
-        EXPECT_EQ(changes(before, saved()), Document{});
-        undo->redo();
-        settle();
-        EXPECT_EQ(changes(after, saved()), Document{});
+        TestSupport::checkUndoRedo(folder, before, after, [] { settle(); });
     }
 };
 

@@ -32,40 +32,12 @@
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
+#include "app/SavedProject.h"
+
 namespace {
 
-using Document = std::map<std::string, std::string>; // "section/key" -> value
-
-Document parseIni(const std::string& text)
-{
-    Document d;
-    std::istringstream in(text);
-    std::string line, section;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            d[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return d;
-}
-
-Document changes(const Document& before, const Document& after)
-{
-    Document out;
-    for (const auto& [k, v] : after)
-        if (auto it = before.find(k); it == before.end() || it->second != v)
-            out[k] = v;
-    for (const auto& [k, v] : before)
-        if (!after.count(k))
-            out[k] = "<gone>";
-    return out;
-}
+using TestSupport::changes;
+using TestSupport::Document;
 
 std::string readAll(const std::filesystem::path& path)
 {
@@ -106,21 +78,10 @@ protected:
         QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(widget(), &e);
     }
-    Document saved()
-    {
-        const auto path = folder / "saved.tvp2";
-        EXPECT_TRUE(Edit::EditService::get()->saveProject(System::Utf8ToWide(path.string()), true));
-        return parseIni(readAll(path));
-    }
+    Document saved() { return TestSupport::savedProject(folder); }
     void checkUndoRedo(const Document& before, const Document& after)
     {
-        auto* undo = Edit::EditService::get()->getUndoService();
-        undo->undo();
-        settle();
-        EXPECT_EQ(changes(before, saved()), Document{});
-        undo->redo();
-        settle();
-        EXPECT_EQ(changes(after, saved()), Document{});
+        TestSupport::checkUndoRedo(folder, before, after, settle);
     }
 };
 

@@ -241,3 +241,60 @@ TEST_F(EditTest, ANumericFieldAndNoFieldSwitchTheInputMethodOff)
     EXPECT_FALSE(e.focused);
     EXPECT_FALSE(widget()->inputMethodQuery(Qt::ImEnabled).toBool());
 }
+
+TEST_F(EditTest, ALongTextEditedLaysOutAndDrawsAsAFreshOne)
+{
+    // Lines of different lengths; the editor keeps the layouts of the lines an edit leaves.
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += std::u16string(size_t(i == 30 ? 40 : 5 + (i * 7) % 23), char16_t(u'a' + i % 26)) + u"\n";
+    auto& e = field(text, int32_t(text.size() / 2), 200);
+    e.onChar(u'x');
+    e.onChar(u'\r');
+    // The longest line goes: the width must shrink with it.
+    const float wide = e.textLayout().width();
+    int32_t longest = 0, longestLength = -1;
+    for (int32_t start = 0; start < int32_t(e.text.size());) {
+        const int32_t end = int32_t(e.text.find(u'\n', size_t(start)));
+        if (end - start > longestLength) {
+            longest = start;
+            longestLength = end - start;
+        }
+        start = end + 1;
+    }
+    e.deleteText(longest, longest + longestLength + 1);
+    e.setCaret(3);
+    e.insertText(u"12\n345\n");
+    e.updateScroll();
+    e.draw();
+
+    Control::EditTextLayout fresh;
+    fresh.reset(*e.format, e.text);
+    EXPECT_LT(e.textLayout().width(), wide);
+    EXPECT_EQ(e.textLayout().width(), fresh.width());
+    EXPECT_EQ(e.textLayout().height(), fresh.height());
+    for (int32_t i = 0; i <= int32_t(e.text.size()); i += 7) {
+        EXPECT_EQ(e.textLayout().caretBox(i).left, fresh.caretBox(i).left) << i;
+        EXPECT_EQ(e.textLayout().caretBox(i).top, fresh.caretBox(i).top) << i;
+    }
+
+    // Drawn as an editor that never saw the edits, at the same scroll position.
+    auto grab = [&](const Control::EditControl& c) {
+        std::vector<uint32_t> out;
+        for (int y = c.fullRect.y; y < c.fullRect.y + c.fullRect.height; ++y)
+            for (int x = c.fullRect.x; x < c.fullRect.x + c.fullRect.width; ++x) {
+                const Platform::DrawColor p = session->pixel(x, y);
+                out.push_back(uint32_t(p.r * 255.0f) << 16 | uint32_t(p.g * 255.0f) << 8 | uint32_t(p.b * 255.0f));
+            }
+        return out;
+    };
+    const auto edited = grab(e);
+    const std::u16string shown = e.text;
+    const int32_t caret = e.caret, scrollX = e.scrollX, scrollY = e.scrollY;
+    edit.reset();
+    auto& f = field(shown, caret, 200);
+    f.scrollX = scrollX;
+    f.scrollY = scrollY;
+    f.draw();
+    EXPECT_EQ(grab(f), edited);
+}
