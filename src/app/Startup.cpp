@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -38,6 +40,7 @@
 #include "media/ImageService.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/KeyMap.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
@@ -49,6 +52,7 @@
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
+#include "script/LuaModule.h"
 #include "script/ScriptDraw.h"
 #include "script/ScriptEngineBinding.h"
 #include "script/ScriptQueries.h"
@@ -143,6 +147,26 @@ Binding bindAnchorColours()
     return Binding([] { Effect::AnchorEffectBase::setStyleColours({1, 1, 1, 1}, {1, 1, 1, 1}); });
 }
 
+// An automation run may name the only folders the Lua libraries are looked for in
+// (TARVOK2_LUA_FOLDERS, separated by ":"): how the program does without one of them is
+// then something a run can show. Outside automation mode the variable means nothing.
+Binding bindLuaFolders()
+{
+    const char* folders = std::getenv("TARVOK2_LUA_FOLDERS");
+    if (!folders || !Platform::Application::automationMode())
+        return Binding();
+    std::vector<std::string> list;
+    for (std::string rest = folders;;) {
+        const size_t colon = rest.find(':');
+        list.push_back(rest.substr(0, colon));
+        if (colon == std::string::npos)
+            break;
+        rest.erase(0, colon + 1);
+    }
+    Plugin::LuaModule::setSearchFolders(std::move(list));
+    return Binding([] { Plugin::LuaModule::setSearchFolders({}); });
+}
+
 void runServices(const std::function<void()>& afterStartup)
 {
     ServiceHolder<Setting::SettingService> settingService;
@@ -171,6 +195,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::LogHandleList> pluginLogHandles;
     ServiceHolder<Plugin::InputService> inputService;
     ServiceHolder<Plugin::OutputService> outputService;
+    Binding luaFolders = bindLuaFolders();
     ServiceHolder<Plugin::ScriptService> scriptService;
     Plugin::ScriptEngineBinding scriptEngine(*scriptService);
     // Script blocks of texts come from projects: the restricted runs of the default engine.

@@ -55,6 +55,10 @@ std::string ProgramRun::readFile(const fs::path& path) const
 void ProgramRun::start(const QStringList& arguments)
 {
     process.setProcessEnvironment(environment);
+    if (!outputFile.empty()) {
+        process.setStandardOutputFile(QString::fromStdString(outputFile.string()), QIODevice::Append);
+        process.setStandardErrorFile(QString::fromStdString(outputFile.string()), QIODevice::Append);
+    }
     process.setProgram(QString::fromStdString((root / "tarvok2").string()));
     process.setArguments(arguments);
     process.start();
@@ -106,20 +110,22 @@ bool ProgramRun::terminate(int timeoutMs)
 bool ProgramRun::waitForExit(int timeoutMs)
 {
     const bool done = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
-    errorText += process.readAllStandardError().toStdString();
-    outputText += process.readAllStandardOutput().toStdString();
+    standardError();
+    standardOutput();
     return done;
 }
 
 std::string ProgramRun::standardError()
 {
-    errorText += process.readAllStandardError().toStdString();
+    if (outputFile.empty())
+        errorText += process.readAllStandardError().toStdString();
     return errorText;
 }
 
 std::string ProgramRun::standardOutput()
 {
-    outputText += process.readAllStandardOutput().toStdString();
+    if (outputFile.empty())
+        outputText += process.readAllStandardOutput().toStdString();
     return outputText;
 }
 
