@@ -168,6 +168,24 @@ TEST(PluginProgram, ACrashingPluginIsDisabledAndTheProgramRunsOn)
     }
 }
 
+// A general plugin's import and export entries are items of the File menu's submenus and
+// run its callbacks as edit sections.
+TEST(PluginProgram, ImportAndExportEntriesAreInTheFileMenu)
+{
+    PluginRun run;
+    run.install("general_sample.tvx2", true);
+    const fs::path answers = run.program.root / "answers.json";
+    run.program.writeFile(answers, "[{\"show\": [\"ファイル\", \"インポート\"]}, {\"show\": [\"ファイル\", \"エクスポート\"]},"
+        "{\"menu\": [\"ファイル\", \"インポート\", \"Sample import\"]},"
+        "{\"menu\": [\"ファイル\", \"エクスポート\", \"Sample export\"]}]");
+    run.program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
+    const std::string log = run.run("export entry ran");
+    EXPECT_TRUE(contains(log, "automation menu [ファイル>インポート]\nSample import")) << log;
+    EXPECT_TRUE(contains(log, "automation menu [ファイル>エクスポート]\nSample export")) << log;
+    EXPECT_TRUE(contains(log, "[PLUGIN] [Plugin::general_sample.tvx2] import entry ran")) << log;
+    EXPECT_FALSE(contains(log, "automation menu not found")) << log;
+}
+
 // The process running the installation's own executable other than the one the test
 // started: the program that the install relaunched. 0 when there is none.
 pid_t relaunchedProgram(const fs::path& executable)
