@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -300,9 +301,13 @@ void runServices(const std::function<void()>& afterStartup)
     renderService->stop();
 }
 
-// The running program's own file, whatever its path: no shell and no length limit.
+// The running program's own file, whatever its path: no shell and no length limit. The new
+// program keeps this one's output, which may be a pipe that closes when this one ends; with
+// SIGPIPE ignored (the setting survives the exec) its next log line fails instead of
+// ending it.
 void relaunch()
 {
+    std::signal(SIGPIPE, SIG_IGN);
     if (!Platform::spawnDetached("/proc/self/exe", {"-restart"}))
         System::Log::error("App::runProgram", "restart failed. (%s)", Platform::executablePath().c_str());
 }

@@ -55,10 +55,6 @@ std::string ProgramRun::readFile(const fs::path& path) const
 void ProgramRun::start(const QStringList& arguments)
 {
     process.setProcessEnvironment(environment);
-    if (!outputFile.empty()) {
-        process.setStandardOutputFile(QString::fromStdString(outputFile.string()), QIODevice::Append);
-        process.setStandardErrorFile(QString::fromStdString(outputFile.string()), QIODevice::Append);
-    }
     process.setProgram(QString::fromStdString((root / "tarvok2").string()));
     process.setArguments(arguments);
     process.start();
@@ -110,22 +106,20 @@ bool ProgramRun::terminate(int timeoutMs)
 bool ProgramRun::waitForExit(int timeoutMs)
 {
     const bool done = process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs);
-    standardError();
-    standardOutput();
+    errorText += process.readAllStandardError().toStdString();
+    outputText += process.readAllStandardOutput().toStdString();
     return done;
 }
 
 std::string ProgramRun::standardError()
 {
-    if (outputFile.empty())
-        errorText += process.readAllStandardError().toStdString();
+    errorText += process.readAllStandardError().toStdString();
     return errorText;
 }
 
 std::string ProgramRun::standardOutput()
 {
-    if (outputFile.empty())
-        outputText += process.readAllStandardOutput().toStdString();
+    outputText += process.readAllStandardOutput().toStdString();
     return outputText;
 }
 

@@ -19,9 +19,6 @@ public:
     std::filesystem::path root;        // the installation folder
     std::filesystem::path dataFolder() const { return root / "data"; }
     QProcessEnvironment environment;   // automation and offscreen set
-    // When set, the program's output and errors go to this file instead of pipes: a program
-    // the run relaunches outlives the pipes, and would die writing to them.
-    std::filesystem::path outputFile;
 
     void writeFile(const std::filesystem::path& path, const std::string& bytes) const;
     std::string readFile(const std::filesystem::path& path) const;

@@ -243,17 +243,17 @@ TEST(PluginProgram, ADroppedPluginIsInstalledAndLoadsAfterTheRestart)
             "{\"dialog\": \"プラグイン・スクリプトのインストール\", \"button\": \""
             + std::string(accept ? "OK" : "Cancel") + "\"}]");
         program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
-        program.outputFile = program.root / "output.txt";
         program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
         const fs::path project = program.root / "p.tvp2";
         program.writeFile(project, kProject);
         program.start({QString::fromStdString(project.string())});
         // The steps end the run: the install ends the loop, a declined drop leaves the
         // window to close after the last step.
-        ASSERT_TRUE(program.waitForExit(60000));
+        // The relaunched program keeps the pipes of this one's output: it must outlive them.
+        ASSERT_TRUE(program.waitForExit(60000)) << program.standardError();
         // The relaunched program takes no drop again: it only lists a menu, then closes.
         program.writeFile(answers, "[{\"show\": [\"ファイル\"]}]");
-        EXPECT_EQ(program.exitCode(), 0) << program.readFile(program.outputFile);
+        EXPECT_EQ(program.exitCode(), 0) << program.standardError();
 
         const fs::path logs = program.dataFolder() / "Log";
         const fs::path installed = run.pluginFolder / "filter_sample.tvf2";
