@@ -74,7 +74,8 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, u
     default: unsupported(format, PixelFormat::kRGBA16F);
     }
 
-    auto destination = std::make_unique<ResourceBuffer>(width, height);
+    // The conversion draws every pixel: the destination needs no clear first.
+    auto destination = ResourceBuffer::createForFullDraw(width, height);
     std::lock_guard guard(mutex);
     // The upload image of the last call takes the new rows when the picture has its size and
     // one of the 8-bit four-byte formats (one texel a pixel); the context orders the copy
