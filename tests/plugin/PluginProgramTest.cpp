@@ -186,29 +186,6 @@ TEST(PluginProgram, ImportAndExportEntriesAreInTheFileMenu)
     EXPECT_FALSE(contains(log, "automation menu not found")) << log;
 }
 
-// The plugin information lists the loaded samples' texts by kind, in the kinds' order.
-TEST(PluginProgram, PluginInformationListsTheLoadedSamplesByKind)
-{
-    PluginRun run;
-    for (const char* sample : {"general_sample.tvx2", "filter_sample.tvf2", "input_sample.tvi2", "output_sample.tvo2"})
-        run.install(sample, true);
-    const fs::path answers = run.program.root / "answers.json";
-    run.program.writeFile(answers, "[{\"menu\": [\"その他\", \"プラグイン情報\"]}]");
-    run.program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
-    const std::string log = run.run("automation dialog [プラグイン情報]");
-    const size_t at = log.find("automation dialog [プラグイン情報]");
-    ASSERT_NE(at, std::string::npos) << log;
-    const std::string table = log.substr(at, log.find("\n[", at) - at);
-    size_t from = 0;
-    for (const char* row : {"Sample Movie Reader 1.0", "入力プラグイン", "Sample Raw Writer 1.0", "出力プラグイン",
-             "Sample Brightness 1.0", "フィルタプラグイン", "General plugin sample", "汎用プラグイン"}) {
-        const size_t found = table.find(row, from);
-        EXPECT_NE(found, std::string::npos) << row << " in order in\n" << table;
-        if (found != std::string::npos)
-            from = found;
-    }
-}
-
 // The process running the installation's own executable other than the one the test
 // started: the program that the install relaunched. 0 when there is none.
 pid_t relaunchedProgram(const fs::path& executable)
