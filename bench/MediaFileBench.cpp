@@ -1,5 +1,6 @@
 // Reading and writing media files through the program's readers and writers, each beside
-// ffmpeg doing the same work in the same run (`-benchmark` rtime): raw, MJPEG and H.264 AVI
+// ffmpeg doing the same work in the same run (`-benchmark` rtime; it decodes into the pixel
+// format our reader gives): raw, MJPEG and H.264 AVI
 // frames, a WAV file second by second, BMP, TGA, PNG and JPEG pictures opened and read, and
 // PNG and JPEG pictures written. Aim: at least 80% of ffmpeg's speed each. Then a 400-frame
 // 1080p AVI export from frames in memory, with the peak resident size above that before it
@@ -17,7 +18,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "media/ImageBuffer.h"
 #include "media/ImageService.h"
+#include "media/PixelFormat.h"
 #include "plugin/AviFileWriter.h"
 #include "plugin/ImageFileWriter.h"
 #include "plugin/InputService.h"
@@ -56,6 +59,37 @@ double seconds(const std::function<bool()>& work)
     if (!work())
         return -1.0;
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// ffmpeg's name of the pixel format our reader gives, so ffmpeg converts to it as we do.
+QString ffmpegFormat(int32_t format)
+{
+    switch (format) {
+    case Media::PixelFormat::kBGRX8:
+        return "bgr0";
+    case Media::PixelFormat::kBGRA8:
+        return "bgra";
+    case Media::PixelFormat::kRGBA8:
+        return "rgba";
+    case Media::PixelFormat::kYUY2:
+        return "yuyv422";
+    case Media::PixelFormat::kRGBA16:
+        return "rgba64le";
+    default:
+        return {};
+    }
+}
+
+// ffmpeg decoding the input (looped rounds times) into our reader's pixel format.
+QStringList decodeTo(const QString& path, int32_t format, int rounds = 1)
+{
+    QStringList args;
+    if (rounds > 1)
+        args << "-stream_loop" << QString::number(rounds - 1);
+    args << "-i" << path;
+    if (const QString name = ffmpegFormat(format); !name.isEmpty())
+        args << "-pix_fmt" << name;
+    return args << "-f" << "null" << "-";
 }
 
 void report(const char* what, double ours, double theirs)
@@ -116,16 +150,20 @@ int main()
         kVideoFrames, kWaveSeconds, kPictureRounds);
     for (const char* name : {"raw.avi", "mjpeg.avi", "h264.avi"}) {
         const fs::path path = folder / name;
+        int32_t format = 0;
         const double ours = seconds([&] {
             auto file = input.openInputFile(path.u16string(), Plugin::InputService::kVideo);
             if (!file)
                 return false;
-            for (int f = 0; f < kVideoFrames; ++f)
-                if (!file->readVideo(f))
+            for (int f = 0; f < kVideoFrames; ++f) {
+                auto image = file->readVideo(f);
+                if (!image)
                     return false;
+                format = image->format();
+            }
             return true;
         });
-        report(name, ours, ffmpeg({"-i", text(path), "-f", "null", "-"}));
+        report(name, ours, ffmpeg(decodeTo(text(path), format)));
     }
     {
         const fs::path path = folder / "sound.wav";
@@ -143,16 +181,18 @@ int main()
     for (const char* name : {"picture.bmp", "picture.tga", "picture.png", "picture.jpg"}) {
         const fs::path path = folder / name;
         // A still picture is not kept open: each use opens and reads it.
+        int32_t format = 0;
         const double ours = seconds([&] {
             for (int i = 0; i < kPictureRounds; ++i) {
                 auto file = input.openInputFile(path.u16string(), Plugin::InputService::kVideo);
-                if (!file || !file->readVideo(0))
+                auto image = file ? file->readVideo(0) : nullptr;
+                if (!image)
                     return false;
+                format = image->format();
             }
             return true;
         });
-        report(name, ours,
-            ffmpeg({"-stream_loop", QString::number(kPictureRounds - 1), "-i", text(path), "-f", "null", "-"}));
+        report(name, ours, ffmpeg(decodeTo(text(path), format, kPictureRounds)));
     }
 
     OutputTest::FakeSource frameSource;

@@ -110,12 +110,12 @@ std::string project()
 
 int main(int argc, char** argv)
 {
+    // No box may wait for a click (the software GPU's warning among them).
+    ::setenv("TARVOK2_AUTOMATION", "1", 1);
     QApplication app(argc, argv);
     const fs::path folder = fs::temp_directory_path() / "tarvok2-panes-bench";
     fs::remove_all(folder);
-    fs::create_directories(folder / "many");
-    for (int i = 0; i < 10000; ++i)
-        std::ofstream(folder / "many" / ("clip_" + std::to_string(i) + ".wav")) << "";
+    fs::create_directories(folder);
     std::ofstream(folder / "p.tvp2", std::ios::binary) << project();
     Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
 
@@ -194,19 +194,26 @@ int main(int argc, char** argv)
         report("longest tick, 10,000 lines/s", longest, "-", 0.0, "< 5 ms");
 
         auto* explorer = static_cast<Component::ExplorerComponent*>(window.findClient(u"メディアエクスプローラー:1"));
+        // A folder the explorer has never seen, made only now, so no listing is cached.
+        fs::create_directories(folder / "fresh");
+        for (int i = 0; i < 10000; ++i)
+            std::ofstream(folder / "fresh" / ("clip_" + std::to_string(i) + ".wav")) << "";
         const auto listStart = Clock::now();
         size_t listed = 0;
-        for (const auto& e : fs::directory_iterator(folder / "many"))
+        for (const auto& e : fs::directory_iterator(folder / "fresh"))
             listed += e.is_regular_file() ? 1 : 0;
         const double plainList = ms(listStart);
         const auto start = Clock::now();
-        explorer->browse(System::Utf8ToWide((folder / "many").string()));
+        explorer->browse(System::Utf8ToWide((folder / "fresh").string()));
         QTreeView* view = explorer->folderView().viewWidget();
         auto* model = view ? static_cast<QFileSystemModel*>(view->model()) : nullptr;
         while (model && model->rowCount(view->rootIndex()) < 10000 && ms(start) < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        report("explorer lists 10,000 files", ms(start), "directory_iterator", plainList,
-            model ? "< 300 ms" : "no view: pane hidden");
+        const double listMs = ms(start);
+        const int rows = model ? model->rowCount(view->rootIndex()) : 0;
+        report("explorer lists 10,000 files", listMs, "directory_iterator", plainList,
+            rows >= 10000 ? "< 300 ms" : rows > 0 ? "listed too few" : "nothing listed");
+        std::printf("  rows listed: %d\n", rows);
         (void)listed;
     });
     fs::remove_all(folder);

@@ -14,6 +14,5 @@
 
 namespace Component {
 struct EffectColorSettingComponent {};
-struct EffectTimeSettingComponent {};
 struct EffectTextSettingComponent {};
 } // namespace Component

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Placeholders.h"
+#include "component/EffectTimeSettingComponent.h"
 #include "component/ExplorerComponent.h"
 #include "component/LayerSettingComponent.h"
 #include "component/LogComponent.h"
@@ -17,6 +18,7 @@
 #include "component/SceneListComponent.h"
 #include "component/StatusComponent.h"
 #include "app/ProgramLists.h"
+#include "app/MovieSettingRows.h"
 #include "app/RenderBindings.h"
 #include "app/SceneChangeBindings.h"
 #include "dialog/DialogItem.h"
@@ -35,6 +37,7 @@
 #include "effect/object/TextInput.h"
 #include "media/XAudio2Service.h"
 #include "menu/AutomationSteps.h"
+#include "menu/FontMenuList.h"
 #include "menu/MenuSet.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
@@ -180,6 +183,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Media::ImageService> imageService;
     ServiceHolder<Media::Direct2DService> direct2DService;
     Binding fontList = bindFontList(direct2DService->fontManager(), Setting::defaultFamily);
+    ServiceHolder<Menu::FontMenuList> fontMenu(direct2DService->fontManager());
     ServiceHolder<Media::Direct3DService> direct3DService;
     Binding colorSpaceNames = bindColorSpaceNames();
     ServiceHolder<Media::XAudio2Service> xaudio2Service;
@@ -249,6 +253,7 @@ void runServices(const std::function<void()>& afterStartup)
     System::Singleton<Component::StatusComponent> statusComponent;
     System::Singleton<Component::SettingComponent> settingComponent;
     Component::SettingBindings settingBindings(*settingComponent.get(), *editService);
+    Binding movieSettingRows = bindMovieSettingRows();
     System::Singleton<Component::PreviewEditComponent> previewComponent;
     editService->hooks.relayoutPreview = [] {
         if (auto* preview = System::Singleton<Component::PreviewEditComponent>::get())
@@ -256,7 +261,12 @@ void runServices(const std::function<void()>& afterStartup)
     };
     Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
     auto colorComponent = std::make_unique<Component::EffectColorSettingComponent>();
-    auto timeComponent = std::make_unique<Component::EffectTimeSettingComponent>();
+    System::Singleton<Component::EffectTimeSettingComponent> timeComponent;
+    editService->hooks.refreshTimeSetting = [](const Edit::ObjectRef& changed) {
+        if (auto* time = System::Singleton<Component::EffectTimeSettingComponent>::get())
+            time->refreshTimeSetting(changed);
+    };
+    Binding timeRefresh([&editService] { editService->hooks.refreshTimeSetting = nullptr; });
     auto textComponent = std::make_unique<Component::EffectTextSettingComponent>();
     System::Singleton<Component::LayerSettingComponent> layerComponent;
     System::Singleton<Component::SceneListComponent> sceneListComponent;

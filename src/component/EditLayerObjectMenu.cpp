@@ -13,7 +13,7 @@
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
-#include "effect/AliasDefine.h"
+#include "menu/PopupMenuBuilder.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 #include "platform/ui/InputMessage.h"
@@ -31,29 +31,10 @@ namespace {
 
 bool ctrlHeld() { return Platform::isKeyDown(Platform::VirtualKey::kControl); }
 
-// One submenu entry per effect or alias of a menu group, each creating its object at the
-// clicked place.
+// The entries of a menu group, each creating its object at the clicked place.
 std::vector<Window::MenuEntry> objectEntries(uint8_t group, int32_t layer, int32_t frame)
 {
-    std::vector<Window::MenuEntry> entries;
-    auto* effects = Effect::EffectService::get();
-    if (!effects)
-        return entries;
-    for (Effect::EffectMenuDefine* define : effects->getEffectList(group, 0, 0)) {
-        if (define->isHidden())
-            continue;
-        Window::MenuEntry e;
-        e.text = Window::menuLiteral(define->getLabel());
-        if (define->getType() == Effect::EffectMenuDefine::kObjectAlias) {
-            const std::u16string path = static_cast<Effect::AliasDefine*>(define)->getFilePath();
-            e.action = [path, layer, frame] { Edit::EditCommand::loadObjectAlias(path, layer, frame); };
-        } else {
-            const std::u16string name = define->getName();
-            e.action = [name, layer, frame] { Edit::EditCommand::createObject(name, layer, frame); };
-        }
-        entries.push_back(std::move(e));
-    }
-    return entries;
+    return builtEntries([&](Window::BaseMenu& popup) { Menu::buildObjectMenu(popup, layer, frame, group); });
 }
 
 // The "プラグイン" submenu: one entry per object (or layer) menu that general plugins

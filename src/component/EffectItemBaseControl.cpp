@@ -5,6 +5,7 @@
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "control/ControlDraw.h"
+#include "dialog/FileDialog.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/Exception.h"
@@ -187,6 +188,49 @@ void EffectItemBaseControl::writeSelected(const Effect::EffectItem& own,
             undo->addEffectUpdate(other);
         write(j);
     }
+}
+
+bool EffectItemBaseControl::writeOwn(const std::function<void()>& write, bool notify,
+    const std::function<void(Edit::UpdateSection&)>& more)
+{
+    Effect::EffectItem* own = getItem();
+    if (!own || !target())
+        return false;
+    const std::weak_ptr<int> life = lifeToken;
+    {
+        Edit::UpdateSection section;
+        beginChange(section);
+        section.openUndoStep();
+        if (auto* undo = Undo::UndoService::get())
+            undo->addEffectUpdate(*effect);
+        write();
+        if (notify)
+            Effect::EffectBase::notifyItemChanged(section, target().get(), *effect, *own);
+        if (more)
+            more(section);
+    }
+    return showChange(life);
+}
+
+bool EffectItemBaseControl::showChange(const std::weak_ptr<int>& life)
+{
+    if (life.expired())
+        return false;
+    reload();
+    draw();
+    return true;
+}
+
+bool EffectItemBaseControl::storeFile(const std::u16string& path, bool notify,
+    const std::function<void(Edit::UpdateSection&)>& more)
+{
+    return writeOwn([this, &path] { getItem()->setFilePath(path); }, notify, more);
+}
+
+void EffectItemBaseControl::chooseFileFrom(std::u16string path, const std::u16string* filter)
+{
+    if (Dialog::showOpenFileDialog(path, filter ? *filter : std::u16string()))
+        updateFile(path);
 }
 
 void EffectItemBaseControl::beginGesture()

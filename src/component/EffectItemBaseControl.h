@@ -78,12 +78,31 @@ protected:
     void writeSelected(const Effect::EffectItem& own, const std::function<bool(const Effect::EffectItem&)>& sameClass,
         const std::function<void(Effect::EffectItem&)>& write, bool record);
 
+    // A change of the focused object's item alone (a file, a scene, typed text): one
+    // transaction and one undo step recording the row's effect; the effect hears of it when
+    // asked. Runs `more` on the transaction before it ends, when given. Then as changeValue.
+    bool writeOwn(const std::function<void()>& write, bool notify,
+        const std::function<void(Edit::UpdateSection&)>& more = {});
+
+    // The path rows' update: the path (expanded, one line) into the focused object's item as
+    // one undo step, then the row shows it. An item that takes no path changes nothing.
+    bool storeFile(const std::u16string& path, bool notify,
+        const std::function<void(Edit::UpdateSection&)>& more = {});
+    // Asks for a file with the open dialog, starting at `path`; a choice goes to updateFile.
+    void chooseFileFrom(std::u16string path, const std::u16string* filter);
+
     // A gesture (drag, typing) is one undo step: it opens the step and records the row's
     // effect and the same effect of the other selected objects; its end commits the step.
     // A row destroyed before the end still commits it.
     void beginGesture();
     void endGesture();
     bool gestureOpen = false;
+
+    // The end of a transaction may rebuild the rows, this one with them: the token goes with
+    // the row, so what runs after the transaction can tell.
+    std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
+    // Reloads and redraws the row when it still exists; false when it is gone.
+    bool showChange(const std::weak_ptr<int>& life);
 };
 
 template <class T>
@@ -99,13 +118,21 @@ public:
     // Writes a value through `write` into the row's item and into the matching item of every
     // other selected object, inside one transaction that is one undo step. Only the row's
     // own effect hears of the change.
-    void changeValue(const std::function<void(T&)>& write)
+    // Then the row shows the new value, unless the change rebuilt the rows (false then:
+    // the row is gone).
+    bool changeValue(const std::function<void(T&)>& write, const std::function<void(Edit::UpdateSection&)>& more = {})
     {
         if (!item)
-            return;
-        Edit::UpdateSection section;
-        beginChange(section);
-        applyChange(section, write);
+            return false;
+        const std::weak_ptr<int> life = lifeToken;
+        {
+            Edit::UpdateSection section;
+            beginChange(section);
+            applyChange(section, write);
+            if (more)
+                more(section);
+        }
+        return showChange(life);
     }
     // The same inside a transaction the caller began (its undo step opened here once).
     void applyChange(Edit::UpdateSection& section, const std::function<void(T&)>& write);

@@ -1,15 +1,31 @@
 #include "component/EffectItemCheckControl.h"
 
+#include "component/EffectItemButtonControl.h"
+
 namespace Component {
 
 EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
     const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
+    : EffectItemCheckControl(block, effect, bound, false)
+{
+}
+
+EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
+    const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound, bool asButton)
     : EffectItemControl(block, effect, bound, rowHeight())
 {
     const int32_t h = rowHeight() - 2;
-    box = std::make_unique<Control::CheckButtonControl>(*content, 2, 2, h - 4, h - 4);
-    label = std::make_unique<Control::TextControl>(*content, h + 2, 0, 0, 0, item ? item->name : u"",
-        Control::TextControl::kLeft);
+    if (auto* button = asButton ? dynamic_cast<Effect::EffectItemCheckButton*>(item) : nullptr) {
+        auto toggleButton = std::make_unique<Control::CheckTextButtonControl>(*children, 0, 0, 0, 0);
+        toggleButton->caption = button->name;
+        box = std::move(toggleButton);
+        leftFraction = button->left;
+        rightFraction = button->right;
+    } else {
+        box = std::make_unique<Control::CheckButtonControl>(*content, 2, 2, h - 4, h - 4);
+        label = std::make_unique<Control::TextControl>(*content, h + 2, 0, 0, 0, item ? item->name : u"",
+            Control::TextControl::kLeft);
+    }
     box->setOnChange([this](Control::ButtonControl&) {
         // The button flipped itself already; the item decides, so flip it back first.
         box->checked = !box->checked;
@@ -17,6 +33,18 @@ EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
     });
     pressHandler = [this] { toggle(); };
     reload();
+}
+
+EffectItemCheckButtonControl::EffectItemCheckButtonControl(EffectSetting& block,
+    const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
+    : EffectItemCheckControl(block, effect, bound, true)
+{
+}
+
+void EffectItemCheckButtonControl::layout()
+{
+    placeShareButton(*box, leftFraction, margin);
+    EffectItemBaseControl::layout();
 }
 
 EffectItemCheckControl::~EffectItemCheckControl()
@@ -37,8 +65,6 @@ void EffectItemCheckControl::toggle()
         return;
     const bool on = !item->value;
     changeValue([on](Effect::EffectItemCheck& i) { i.value = on; });
-    reload();
-    draw();
 }
 
 } // namespace Component

@@ -22,9 +22,23 @@ public:
 
     Control::CheckButtonControl& check() { return *box; }
 
-private:
+protected:
+    // asButton: a toggle button with the item's name as its caption, in the item's share of
+    // the row, in place of the check and the label.
+    EffectItemCheckControl(EffectSetting& block, const std::shared_ptr<Effect::EffectBase>* effect,
+        Effect::EffectItem& item, bool asButton);
+
     std::unique_ptr<Control::CheckButtonControl> box;
     std::unique_ptr<Control::TextControl> label;
+};
+
+// A check shown as a toggle button; several share one line of the block.
+class EffectItemCheckButtonControl : public EffectItemCheckControl {
+public:
+    EffectItemCheckButtonControl(EffectSetting& block, const std::shared_ptr<Effect::EffectBase>* effect,
+        Effect::EffectItem& item);
+
+    void layout() override;
 };
 
 } // namespace Component

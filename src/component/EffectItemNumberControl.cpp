@@ -26,14 +26,10 @@ EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
         slider->onBegin = [this](Control::SliderInputControl&) { beginInteraction(); };
         slider->onEnd = [this](Control::SliderInputControl&) { endInteraction(); };
         slider->onValueChanged = [this, offset](Control::SliderInputControl& s) { changeValue(s, offset); };
-        slider->showPositionCursor = settings.sliderCursorHidden == 0;
-        slider->hideMouse = settings.slideMouseHidden != 0;
-        slider->hideButtons = settings.sliderButtonHidden != 0;
-        slider->moveMode = settings.sliderMoveMode;
-        slider->moveRatio = settings.sliderMoveRatio;
-        slider->directMove = settings.sliderDirectMove != 0;
+        settings.applySliderOptions(*slider, true);
         if (item && item->zeroText)
             slider->zeroText = item->zeroText;
+        block.joinFocusGroup(slider->field());
     }
     if (!item)
         return;
@@ -152,6 +148,8 @@ void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, i
     const int32_t index = std::clamp(shown + offset, 0, valueCount - 1);
     const bool last = index + 1 == valueCount && index != 0;
     const double x = toStored ? toStored(slider.getValue(), last) : slider.getValue();
+    // The slider has drawn the new value; the pane need not paint the other rows for it.
+    const SettingComponent::RowDrawn drawn(settings);
     Edit::UpdateSection section;
     beginChange(section);
     item->setValue(index, x);

@@ -1,15 +1,16 @@
 // The number row's movement menu and the commands it runs.
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "component/EffectItemNumberControl.h"
+#include "component/EffectTimeSettingComponent.h"
 #include "component/PopupEntries.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectService.h"
+#include "menu/PopupMenuBuilder.h"
 #include "system/Log.h"
 #include "system/Text.h"
 #include "undo/UndoService.h"
@@ -73,6 +74,7 @@ void EffectItemNumberControl::updateMovement(const Effect::MovementDefine& defin
     System::Log::info("Component::EffectItemNumberControl::updateMovement", "set move type [%s] layer=%d frame=%d",
         System::WideToUtf8(define.getName()).c_str(), object->layer, object->start);
     const Effect::MovementBase* chosen = &define.getMovement();
+    Effect::EffectItemNumber* changed = item;
     changeNumber([chosen](Edit::Object& o, Effect::EffectItemNumber& i) {
         if (i.movement == chosen)
             return;
@@ -86,6 +88,8 @@ void EffectItemNumberControl::updateMovement(const Effect::MovementDefine& defin
         for (auto* m : members)
             m->syncMovementFlags(int32_t(o.sections.size()));
     });
+    // The transaction rebuilt the rows (this one too); the item lives on in its effect.
+    EffectTimeSettingComponent::followMovement(object, changed);
 }
 
 void EffectItemNumberControl::updateMovementFlag(const Edit::ObjectRef& object, const Effect::MovementBase* movement,
@@ -112,34 +116,12 @@ void EffectItemNumberControl::updateMovementFlag(const Edit::ObjectRef& object, 
 
 std::vector<Window::MenuEntry> EffectItemNumberControl::movementMenu()
 {
-    std::vector<Window::MenuEntry> entries;
     if (!item)
-        return entries;
+        return {};
     const Effect::MovementBase* current = item->movement;
-    // Each movement sits in the submenu of its label, in menu order.
-    std::map<std::u16string, size_t> submenus;
-    for (Effect::MovementDefine* define : Effect::EffectService::get()->getMovementList()) {
-        if (define->isHidden())
-            continue;
-        Window::MenuEntry e;
-        e.text = define->getLabel();
-        e.radio = true;
-        e.checked = &define->getMovement() == current;
-        e.action = [this, define] { updateMovement(*define); };
-        const std::u16string& label = define->getMenuLabel();
-        if (label.empty()) {
-            entries.push_back(std::move(e));
-            continue;
-        }
-        auto [it, added] = submenus.emplace(label, entries.size());
-        if (added) {
-            Window::MenuEntry sub;
-            sub.text = label;
-            entries.push_back(std::move(sub));
-        }
-        entries[it->second].checked = entries[it->second].checked || e.checked;
-        entries[it->second].submenu.push_back(std::move(e));
-    }
+    std::vector<Window::MenuEntry> entries = builtEntries([&](Window::BaseMenu& popup) {
+        Menu::buildMovementMenu(popup, current, [this](Effect::MovementDefine& define) { updateMovement(define); });
+    });
     if (!current)
         return entries;
     const Edit::ObjectRef object = target();

@@ -21,6 +21,8 @@
 
 namespace Component {
 
+EffectSetting::SetupHook EffectSetting::setupHook;
+
 EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContainer& container,
     std::shared_ptr<Effect::EffectBase> effect, std::shared_ptr<Effect::EffectBase> companion)
     : WindowControlRenderTarget(container, 0, 0, 0, EffectItemBaseControl::rowHeight()), settings(settings),
@@ -28,6 +30,7 @@ EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContaine
       rows(std::make_unique<Window::ControlContainer>(container.owner, &fullRect, depth))
 {
     acceptsContextMenu = true;
+    acceptsFileDrop = true;
     rows->clipRect = &visibleRect;
     enableCheck = std::make_unique<Control::CheckButtonControl>(*rows, 4, 3, header - 6, header - 6);
     enableCheck->checked = !this->effect->disabled;
@@ -48,6 +51,7 @@ EffectSetting::~EffectSetting()
 void EffectSetting::buildRows()
 {
     controls.clear();
+    editors = std::make_shared<Control::EditFocusGroup::Members>();
     if (folded)
         return;
     // The effect decides which of its items show before the rows are made, and reaches the
@@ -64,8 +68,11 @@ void EffectSetting::buildRows()
         }
     }
     for (const auto* e : {&effect, &companion})
-        if (*e)
+        if (*e) {
             (*e)->setupSettingControls(*this);
+            if (auto hook = setupHook)
+                hook(*this, *e);
+        }
 }
 
 EffectItemBaseControl* EffectSetting::findItemControl(const Effect::EffectItem* item) const
@@ -131,9 +138,17 @@ std::vector<Window::MenuEntry> EffectSetting::contextMenu()
         e.enabled = enabled;
         return e;
     };
-    const bool first = !settings.blockList().empty() && settings.blockList().front().get() == this;
+    const bool first = isFirstBlock();
+    const bool filter = effect->type == Effect::EffectBase::kFilter;
     entries.push_back(item(u"フィルタ効果を削除",
         [object, e = effect] { Edit::EditCommand::removeEffect(object, e); }, !first));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(item(u"切り取り", [this] { cutEffect(); }, !first));
+    entries.push_back(item(u"コピー", [this] { copyEffect(); }, filter));
+    entries.push_back(item(u"貼り付け", [this] { pasteEffect(); }, !settings.clipboard.empty()));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(item(u"以降を切り取り", [this] { cutAfterEffect(); }, !first));
+    entries.push_back(item(u"以降をコピー", [this] { copyAfterEffect(); }, filter));
     entries.push_back(Window::MenuEntry::line());
     entries.push_back(item(u"設定を初期化", [this] { setDefaultSetting(); }));
     Window::MenuEntry save = item(u"設定を保存", {});

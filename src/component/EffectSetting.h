@@ -4,10 +4,14 @@
 // rows of the output effect that follows it). The block owns its rows and rebuilds them
 // when it unfolds.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "control/CheckButtonControl.h"
+#include "control/EditControl.h"
+#include "edit/Object.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "window/WindowClient.h"
 #include "window/WindowControl.h"
@@ -30,7 +34,14 @@ public:
 
     // Builds the rows again; the effect then sets its item states and reaches its rows.
     void buildRows();
+    // What start-up adds to an effect's own setup of its rows, for effects whose classes the
+    // pane does not know (the movie input's frame display and colour-space icon).
+    using SetupHook = std::function<void(EffectSetting& block, const std::shared_ptr<Effect::EffectBase>& effect)>;
+    static SetupHook setupHook;
     EffectItemBaseControl* findItemControl(const Effect::EffectItem* item) const;
+    // The typed fields of the block's rows hand the keyboard on in row order (Tab forward,
+    // Shift+Tab back); the rows join as they are built.
+    void joinFocusGroup(Control::EditFocusGroup& editor) { editor.join(editors); }
     Window::ControlContainer& rowContainer() { return *rows; }
     // Sets the checks from the effect's marks and asks every row to copy its item's value.
     void reloadState();
@@ -41,6 +52,19 @@ public:
     // built-in ones (reset).
     void saveDefaults(bool reset);
 
+    // The effect clipboard of the pane: cut and copy hold a copy of this effect, cut-after
+    // and copy-after this block's effect and those of the blocks below it; paste puts new
+    // effects with the held values after this one, one undo step.
+    void cutEffect();
+    void copyEffect();
+    void pasteEffect();
+    void cutAfterEffect();
+    void copyAfterEffect();
+
+    // A file dragged onto the block goes to its first file row when the effect takes it.
+    bool onFileDragOver(int32_t x, int32_t y, Window::FileDropRecord& record) override;
+    bool onFileDrop(int32_t x, int32_t y, Window::FileDropRecord& record) override;
+
     int32_t headerHeight() const { return header; }
 
     SettingComponent& settings;
@@ -49,9 +73,17 @@ public:
     bool folded = false;
 
 private:
+    // The transaction that changes the object's effect list: one undo step recording it.
+    static void beginEffectListEdit(Edit::UpdateSection& section, const Edit::ObjectRef& object);
+    bool isFirstBlock() const;
+    std::vector<std::shared_ptr<Effect::EffectBase>> effectsFromHere() const;
+    // The block's first file or figure row, when its effect accepts the file.
+    EffectItemBaseControl* fileRow(const std::u16string& path) const;
+
     int32_t header;
     std::unique_ptr<Window::ControlContainer> rows;
     std::unique_ptr<Control::CheckButtonControl> enableCheck;
+    std::shared_ptr<Control::EditFocusGroup::Members> editors;
 };
 
 } // namespace Component

@@ -22,6 +22,13 @@ Window::MenuEntry checkItem(const std::u16string& text, bool checked, std::funct
     return e;
 }
 
+std::vector<Window::MenuEntry> builtEntries(const std::function<void(Window::BaseMenu&)>& build)
+{
+    auto popup = std::make_shared<Window::PopupMenu>();
+    build(*popup);
+    return Window::popupEntries(popup);
+}
+
 void showPopup(const std::vector<Window::MenuEntry>& entries)
 {
     int x = 0, y = 0;

@@ -9,10 +9,17 @@
 #include "edit/MenuTarget.h"
 #include "window/WindowClient.h"
 
+namespace Window {
+class BaseMenu;
+}
+
 namespace Component {
 
 Window::MenuEntry menuItem(const std::u16string& text, std::function<void()> action, bool enabled = true);
 Window::MenuEntry checkItem(const std::u16string& text, bool checked, std::function<void()> action);
+// The entries of a popup filled by one of the menu builders (a throwaway popup menu, kept
+// alive by the entries' actions), for composing with the pane's own entries.
+std::vector<Window::MenuEntry> builtEntries(const std::function<void(Window::BaseMenu&)>& build);
 // Opens the entries at the mouse pointer; the chosen action runs after the menu closed.
 void showPopup(const std::vector<Window::MenuEntry>& entries);
 

@@ -8,6 +8,7 @@
 #include "component/LevelMeterControl.h"
 #include "component/PopupEntries.h"
 #include "component/PreviewEditComponent.h"
+#include "dialog/GridDialog.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -84,8 +85,12 @@ std::vector<Window::MenuEntry> PreviewEditComponent::zoomEntries()
 std::vector<Window::MenuEntry> PreviewEditComponent::optionEntries()
 {
     std::vector<Window::MenuEntry> entries;
-    // The settings dialogs are not built yet; their items show, greyed.
-    entries.push_back(menuItem(u"グリッド(XY軸)の設定", {}, false));
+    entries.push_back(menuItem(u"グリッド(XY軸)の設定", [] {
+        Dialog::GridDialog dialog;
+        dialog.title = u"グリッド(XY軸)の設定";
+        dialog.show();
+    }));
+    // The other settings dialogs are not built yet; their items show, greyed.
     entries.push_back(menuItem(u"グリッド(カメラ制御)の設定", {}, false));
     entries.push_back(menuItem(u"音量レベルメーターの設定", {}, false));
     entries.push_back(Window::MenuEntry::line());

@@ -1,15 +1,35 @@
 #include "component/SettingBindings.h"
 
+#include "component/EffectItemButtonControl.h"
 #include "component/EffectItemCheckControl.h"
 #include "component/EffectItemColorControl.h"
+#include "component/EffectItemFileControl.h"
+#include "component/EffectItemIntegerControl.h"
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectItemPlainControl.h"
+#include "component/EffectItemSceneControl.h"
 #include "component/EffectItemSelectControl.h"
+#include "component/EffectItemStringControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "edit/EditService.h"
 
 namespace Component {
+
+namespace {
+
+// The row of a kind, when the item is of the class the row edits.
+template <class Row, class Item>
+std::shared_ptr<EffectItemBaseControl> rowFor(Effect::EffectItem& item, EffectSetting& block,
+    const std::shared_ptr<Effect::EffectBase>* ref)
+{
+    // An item of another class under the kind's code still shows, read-only.
+    if (!dynamic_cast<Item*>(&item))
+        return std::make_shared<EffectItemPlainControl>(block, ref, item);
+    return std::make_shared<Row>(block, ref, item);
+}
+
+} // namespace
 
 std::shared_ptr<EffectItemBaseControl> createItemControl(Effect::EffectItem& item, void* parent,
     const std::shared_ptr<Effect::EffectBase>& effect)
@@ -19,13 +39,43 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Effect::EffectItem& ite
     const std::shared_ptr<Effect::EffectBase>* ref = effect == block.companion ? &block.companion : &block.effect;
     if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(&item))
         return number->shown ? std::make_shared<EffectItemNumberControl>(block, ref, item) : nullptr;
-    if (auto* check = dynamic_cast<Effect::EffectItemCheck*>(&item))
-        return check->shown ? std::make_shared<EffectItemCheckControl>(block, ref, item) : nullptr;
+    if (auto* check = dynamic_cast<Effect::EffectItemCheck*>(&item)) {
+        if (!check->shown)
+            return nullptr;
+        if (dynamic_cast<Effect::EffectItemCheckButton*>(check))
+            return std::make_shared<EffectItemCheckButtonControl>(block, ref, item);
+        return std::make_shared<EffectItemCheckControl>(block, ref, item);
+    }
     if (dynamic_cast<Effect::EffectItemColor*>(&item))
         return std::make_shared<EffectItemColorControl>(block, ref, item);
-    if (item.kind == Effect::kItemSelect && dynamic_cast<Effect::EffectItemSelect*>(&item))
-        return std::make_shared<EffectItemSelectControl>(block, ref, item);
+    if (auto* integer = dynamic_cast<Effect::EffectItemInteger*>(&item); integer && !integer->shown)
+        return nullptr;
     switch (item.kind) {
+    case Effect::kItemSelect:
+        return rowFor<EffectItemSelectControl, Effect::EffectItemSelect>(item, block, ref);
+    case Effect::kItemSelectButton:
+        return rowFor<EffectItemSelectButtonControl, Effect::EffectItemSelectButton>(item, block, ref);
+    case Effect::kItemFont:
+        return rowFor<EffectItemFontSelectControl, Effect::EffectItemFontSelect>(item, block, ref);
+    case Effect::kItemFigure:
+    case Effect::kItemScriptFigure:
+        return rowFor<EffectItemComboFileControl, Effect::EffectItemComboFile>(item, block, ref);
+    case Effect::kItemMask:
+        return rowFor<EffectItemMaskSelectControl, Effect::EffectItemMaskSelect>(item, block, ref);
+    case Effect::kItemFile:
+        return rowFor<EffectItemFileControl, Effect::EffectItemFile>(item, block, ref);
+    case Effect::kItemString:
+        return rowFor<EffectItemStringControl, Effect::EffectItemString>(item, block, ref);
+    case Effect::kItemText:
+        return rowFor<EffectItemTextControl, Effect::EffectItemText>(item, block, ref);
+    case Effect::kItemInteger:
+        return rowFor<EffectItemIntegerControl, Effect::EffectItemInteger>(item, block, ref);
+    case Effect::kItemLayerRange:
+        return rowFor<EffectItemLayerRangeControl, Effect::EffectItemLayerRange>(item, block, ref);
+    case Effect::kItemScene:
+        return rowFor<EffectItemSceneControl, Effect::EffectItemScene>(item, block, ref);
+    case Effect::kItemButton:
+        return rowFor<EffectItemButtonControl, Effect::EffectItemButton>(item, block, ref);
     case Effect::kItemHiddenInteger:
     case Effect::kItemData:
     case Effect::kItemScriptValue:

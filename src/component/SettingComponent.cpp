@@ -7,6 +7,7 @@
 #include "component/SettingHeader.h"
 #include "control/DisplayControls.h"
 #include "control/ScrollBarControl.h"
+#include "control/SliderInputControl.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/Singleton.h"
@@ -107,6 +108,17 @@ void SettingComponent::setVisible(bool visibleNow)
         setTargetObject(scene->focusObject);
 }
 
+void SettingComponent::applySliderOptions(Control::SliderInputControl& slider, bool markValue) const
+{
+    if (markValue)
+        slider.showPositionCursor = sliderCursorHidden == 0;
+    slider.hideMouse = slideMouseHidden != 0;
+    slider.hideButtons = sliderButtonHidden != 0;
+    slider.moveMode = sliderMoveMode;
+    slider.moveRatio = sliderMoveRatio;
+    slider.directMove = sliderDirectMove != 0;
+}
+
 int32_t SettingComponent::currentFrame() const
 {
     auto* scene = currentScene();
@@ -144,6 +156,7 @@ void SettingComponent::selectSectionAtFrame(int32_t frame)
 void SettingComponent::clearBlocks()
 {
     blocks.clear();
+    stale = true;
 }
 
 void SettingComponent::buildBlocks()
@@ -286,6 +299,10 @@ void SettingComponent::onObjectChanged(const Edit::ObjectRef& object)
         updateItemControls();
     }
     headerControl->update();
+    // A row's own value change is on screen already; painting every block again would cost
+    // each step of a drag as much as a whole pane.
+    if (rowDrawn && !stale)
+        return;
     draw();
 }
 
@@ -293,6 +310,7 @@ void SettingComponent::refreshState()
 {
     if (!targetObject)
         return;
+    stale = true;
     for (auto& block : blocks)
         block->reloadState();
 }
@@ -310,6 +328,7 @@ void SettingComponent::draw()
 {
     if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0)
         return;
+    stale = false;
     DrawScope scope(*this, clientRect.x, clientRect.y, clientRect.x + clientRect.width,
         clientRect.y + clientRect.height, true);
     headerControl->draw();

@@ -17,6 +17,7 @@
 namespace Control {
 class LayoutControl;
 class ScrollBarControl;
+class SliderInputControl;
 } // namespace Control
 namespace Effect {
 class EffectBase;
@@ -60,7 +61,11 @@ public:
     void onObjectChanged(const Edit::ObjectRef& object);
 
     // What the end of an edit transaction asks of the pane.
-    void resetSectionDisplay() { section.sectionCount = 0; }
+    void resetSectionDisplay()
+    {
+        section.sectionCount = 0;
+        stale = true;
+    }
     void clearBlocks();
     void refreshState();
 
@@ -75,6 +80,10 @@ public:
     Control::ScrollBarControl& scrollBar() { return *scroll; }
     SettingHeader& header() { return *headerControl; }
 
+    // The slider options the rows share; markValue: the slider shows where its value sits
+    // when "SliderCursorHidden" allows.
+    void applySliderOptions(Control::SliderInputControl& slider, bool markValue) const;
+
     // "Setting" options.
     int32_t sectionViewMode = 2;
     int32_t slideMouseHidden = 0;
@@ -86,6 +95,19 @@ public:
     int32_t sliderDirectMove = 0;
 
     const Effect::EffectBase* highlightedEffect = nullptr;
+    // Held by a row around a change it has drawn itself (a drag step): unless the transaction
+    // also asked for the rows to be rebuilt or reloaded, the pane then leaves the others be.
+    class RowDrawn {
+    public:
+        explicit RowDrawn(SettingComponent& pane) : pane(pane) { pane.rowDrawn = true; }
+        ~RowDrawn() { pane.rowDrawn = false; }
+        RowDrawn(const RowDrawn&) = delete;
+        RowDrawn& operator=(const RowDrawn&) = delete;
+
+    private:
+        SettingComponent& pane;
+    };
+    bool rowDrawn = false;
     std::vector<std::shared_ptr<Effect::EffectBase>> clipboard;
     int32_t contentHeight = 0;
     int32_t headerHeight = 0;
@@ -105,6 +127,8 @@ private:
     SectionState section;
     int32_t position = 0;
     int32_t panOrigin = 0;
+    // The rows were rebuilt or reloaded since the pane last drew them all.
+    bool stale = true;
 
     Window::ControlContainer controls{this, &clientRect};
     std::unique_ptr<SettingHeader> headerControl;

@@ -11,8 +11,7 @@
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
-#include "effect/AliasDefine.h"
-#include "effect/EffectDefine.h"
+#include "menu/PopupMenuBuilder.h"
 #include "effect/EffectService.h"
 #include "system/StyleMetrics.h"
 #include "system/Text.h"
@@ -220,27 +219,12 @@ SettingHeader::~SettingHeader()
 
 std::vector<Window::MenuEntry> SettingHeader::filterMenu() const
 {
-    std::vector<Window::MenuEntry> entries;
     const Edit::ObjectRef object = settings.target();
-    auto* effects = Effect::EffectService::get();
-    if (!object || !effects || object->effects.empty())
-        return entries;
-    const auto& first = *object->effects.front();
-    for (Effect::EffectMenuDefine* define : effects->getEffectList(201, first.media, first.objectKind)) {
-        if (define->isHidden())
-            continue;
-        Window::MenuEntry e;
-        e.text = Window::menuLiteral(define->getLabel());
-        if (define->getType() == Effect::EffectMenuDefine::kEffectAlias) {
-            const std::u16string path = static_cast<Effect::AliasDefine*>(define)->getFilePath();
-            e.action = [object, path] { Edit::EditCommand::loadEffectAlias(object, path, {}, false); };
-        } else {
-            auto* effectDefine = dynamic_cast<const Effect::EffectDefine*>(define);
-            e.action = [object, effectDefine] { Edit::EditCommand::setEffect(object, effectDefine, {}, false); };
-        }
-        entries.push_back(std::move(e));
-    }
-    return entries;
+    if (!object || object->effects.empty())
+        return {};
+    return builtEntries([&](Window::BaseMenu& popup) {
+        Menu::buildEffectMenu(popup, object, Effect::EffectService::kFilterMenu, object->effects.front()->media, nullptr);
+    });
 }
 
 void SettingHeader::update()

@@ -65,6 +65,8 @@ public:
         model.setRootPath(QDir::rootPath());
         setModel(&model);
         setRootIsDecorated(false);
+        // Every row is one line of text: the view need not measure each of ten thousand rows.
+        setUniformRowHeights(true);
         setItemsExpandable(false);
         setSortingEnabled(true);
         setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -153,9 +153,20 @@ class SliderInputControl::SliderEdit : public InlineEdit {
 public:
     SliderEdit(SliderInputControl& owner) : InlineEdit(owner, [&owner](bool on) { owner.setEditing(on); }), owner(owner)
     {
-        inputFilter = QRegularExpression("[0-9+-.]");
+        // "-" last: between "+" and "." it would make a range that lets a comma in.
+        inputFilter = QRegularExpression("[0-9+.-]");
         // A numeric field takes no composed text.
         inputMethodEnabled = false;
+        // The keypad's decimal key types a point whatever the layout sends with it (a comma
+        // on many); the character that follows the key is then dropped.
+        keyFilter = [this, leave = std::move(keyFilter)](EditControl& e, uint32_t key) {
+            if (leave && leave(e, key))
+                return true;
+            if (key != VK::kDecimal)
+                return false;
+            onChar(u'.');
+            return true;
+        };
         format = owner.format;
         onChange = [this](EditControl&) { this->owner.applyText(text, 0); };
     }

@@ -1,7 +1,10 @@
 #pragma once
 // Rows without a value: a text (with an optional icon), a margin and the pair of confirm and
 // cancel buttons of a question dialog.
+#include <optional>
+
 #include "dialog/DialogItem.h"
+#include "platform/ui/MessageBox.h"
 
 namespace Dialog {
 
@@ -16,6 +19,9 @@ public:
     std::u16string text;
     bool border = false;
     bool bold = false;
+    // The system's icon of that kind at the left, iconSize square; the text follows 8 pixels
+    // after it.
+    std::optional<Platform::MessageIcon> icon;
     int iconSize = 32;
 };
 

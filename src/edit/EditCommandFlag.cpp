@@ -61,9 +61,9 @@ void writeSwitch(const char* section, const char* key, bool value)
     System::Config::userDocument().getOrCreateValue(section, key).text.assign(1, value ? '1' : '0');
 }
 
-void viewSwitch(const char* place, const char* format, const char* key, bool enable)
+void viewSwitch(const char* place, System::Log::Format<int> format, const char* key, bool enable)
 {
-    System::Log::info(place, format, int(enable));
+    System::Log::info(place, format.text, int(enable));
     UpdateSection section;
     service().beginEdit(section);
     section.objectChanged = true;
@@ -190,11 +190,11 @@ void EditCommand::setLockEffect(const ObjectRef& object, const Undo::EffectRef& 
 namespace {
 // Camera control and clipping never both apply: switching one on switches the other off.
 void setObjectFlag(const ObjectRef& object, bool enable, bool Object::*flag, bool Object::*other, const char* place,
-    const char* format)
+    System::Log::Format<int32_t, int32_t, int> format)
 {
     if (!object)
         return;
-    System::Log::info(place, format, object->layer, object->start, int(enable));
+    System::Log::info(place, format.text, object->layer, object->start, int(enable));
     UpdateSection section;
     beginObjectSettingEdit(section, object);
     if (auto* u = undo())

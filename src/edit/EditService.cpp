@@ -313,9 +313,9 @@ bool EditService::askOkCancel(const char16_t* text)
         == Platform::MessageResult::Ok;
 }
 
-void EditService::logCurrentScene(const char* place, const char* format)
+void EditService::logCurrentScene(const char* place, System::Log::Format<const char*, int32_t> format)
 {
-    System::Log::info(place, format, utf8(currentScene->name).c_str(), currentScene->id);
+    System::Log::info(place, format.text, utf8(currentScene->name).c_str(), currentScene->id);
 }
 
 // --- scenes ---

@@ -17,6 +17,7 @@
 #include "edit/UpdateSection.h"
 #include "system/Config.h"
 #include "system/EventService.h"
+#include "system/Log.h"
 #include "system/Service.h"
 
 namespace Undo {
@@ -232,7 +233,7 @@ private:
     bool askOkCancel(const char16_t* text);
     // Logs, runs the project-save handlers and writes the project; throws on failure.
     void writeProjectFile(const std::u16string& path);
-    void logCurrentScene(const char* place, const char* format);
+    void logCurrentScene(const char* place, System::Log::Format<const char*, int32_t> format);
 
     Undo::UndoService* undoService = nullptr;
     System::Config::Section config{"Edit"};

@@ -1,6 +1,7 @@
 #include "media/ImageBuffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -92,6 +93,37 @@ void copyRow(uint8_t* target, int32_t targetPixel, const uint8_t* source, int32_
 {
     if (targetPixel == 0 || targetPixel == sourcePixel) {
         std::memcpy(target, source, wholeRowBytes);
+        return;
+    }
+    // The 24-bit DIB against four-byte pixels: fixed sizes the compiler unrolls, where a
+    // copy of a size known only at run time calls memcpy for every pixel.
+    if (targetPixel == 4 && sourcePixel == 3) {
+        // Four bytes read per pixel, the fourth masked away; the last pixel alone, as the
+        // row may end right after it.
+        int32_t x = 0;
+        for (; x + 1 < width; ++x, target += 4, source += 3) {
+            uint32_t pixel;
+            std::memcpy(&pixel, source, 4);
+            if constexpr (std::endian::native == std::endian::little)
+                pixel &= 0x00ffffffu;
+            else
+                pixel &= 0xffffff00u;
+            std::memcpy(target, &pixel, 4);
+        }
+        if (x < width) {
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+            target[3] = 0;
+        }
+        return;
+    }
+    if (targetPixel == 3 && sourcePixel == 4) {
+        for (int32_t x = 0; x < width; ++x, target += 3, source += 4) {
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+        }
         return;
     }
     const int32_t common = std::min(targetPixel, sourcePixel);

@@ -1,6 +1,7 @@
 #include "menu/DisplayMenu.h"
 
 #include "component/EditComponent.h"
+#include "component/PreviewEditComponent.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -88,6 +89,36 @@ Component::EditComponent* DisplayMenu::timeline()
     return nullptr;
 }
 
+Component::PreviewEditComponent* DisplayMenu::preview()
+{
+    for (auto* client : clients(false))
+        if (auto* pane = dynamic_cast<Component::PreviewEditComponent*>(client))
+            return pane;
+    return nullptr;
+}
+
+void DisplayMenu::setPreviewZoom(int32_t zoom)
+{
+    auto* pane = preview();
+    if (!pane) {
+        paneMissing("preview");
+        return;
+    }
+    pane->setDisplayZoom(zoom);
+}
+
+void DisplayMenu::scalePreviewZoom(double factor)
+{
+    auto* pane = preview();
+    if (!pane) {
+        paneMissing("preview");
+        return;
+    }
+    // Fitting has no percentage of its own: the steps start from the fitting one.
+    const int32_t zoom = pane->displayZoom != 0 ? pane->displayZoom : pane->getFitZoom();
+    pane->setDisplayZoom(MenuRules::scalePreviewZoom(zoom, factor));
+}
+
 void DisplayMenu::zoomTimeline(bool in)
 {
     auto* pane = timeline();
@@ -145,13 +176,12 @@ void DisplayMenu::initialize()
     }
     addSeparator();
     {
-        // No preview pane is built yet: the zoom items stay, and say so when chosen.
         Submenu zoom(*this, u"プレビュー編集の拡大表示");
         for (int32_t value : previewZoomPresets())
-            zoom.add(MenuRules::previewZoomLabel(value).substr(0, 16), [] { paneMissing("preview"); }, 0);
+            zoom.add(MenuRules::previewZoomLabel(value).substr(0, 16), [value] { setPreviewZoom(value); }, 0);
         zoom.separator();
-        zoom.add(u"ズームイン", [] { paneMissing("preview"); }, kKeypadAdd);
-        zoom.add(u"ズームアウト", [] { paneMissing("preview"); }, kKeypadSubtract);
+        zoom.add(u"ズームイン", [] { scalePreviewZoom(1.1); }, kKeypadAdd);
+        zoom.add(u"ズームアウト", [] { scalePreviewZoom(0.9); }, kKeypadSubtract);
     }
     {
         Submenu zoom(*this, u"レイヤー編集の拡大表示");

@@ -9,6 +9,7 @@
 
 namespace Component {
 class EditComponent;
+class PreviewEditComponent;
 }
 
 namespace Menu {
@@ -21,6 +22,10 @@ public:
     // The timeline pane, when it exists.
     static Component::EditComponent* timeline();
     static void zoomTimeline(bool in);
+    // The preview pane, when it exists; its zoom set, or scaled (in 1.1, out 0.9).
+    static Component::PreviewEditComponent* preview();
+    static void setPreviewZoom(int32_t zoom);
+    static void scalePreviewZoom(double factor);
     static void toggleTempoGrid();
     static void toggleWaveform();
 

@@ -4,8 +4,13 @@
 #include "dialog/MessageBox.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectService.h"
+#include "effect/ScriptEffect.h"
+#include "effect/ScriptMovement.h"
 #include "plugin/InputService.h"
 #include "plugin/OutputService.h"
+#include "plugin/ScriptModuleService.h"
 #include "platform/os/Spawn.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
@@ -107,14 +112,63 @@ void EtcMenu::showPluginInformation()
         addKind(output->getPlugins(), u"出力プラグイン", [](const auto& p) -> const std::u16string& { return p.getInformation(); });
     if (auto* filters = Plugin::FilterPluginService::get())
         addKind(filters->getPlugins(), u"フィルタプラグイン", [](const auto& p) -> const std::u16string& { return p.getInformation(); });
+    if (auto* modules = Plugin::ScriptModuleService::get())
+        addKind(modules->getModuleList(), u"スクリプトモジュール", [](const auto& m) -> const std::u16string& { return m.getInformation(); });
     if (auto* general = Plugin::CommonPluginService::get())
         addKind(general->getPlugins(), u"汎用プラグイン", [](const auto& p) -> const std::u16string& { return p.information; });
+    dialog.show();
+}
+
+std::vector<std::array<std::u16string, 2>> EtcMenu::scriptInformationRows()
+{
+    std::vector<std::array<std::u16string, 2>> rows;
+    auto* effects = Effect::EffectService::get();
+    const std::u16string scripts = System::FileName::expand(u"%Script%");
+    if (!effects || scripts.empty())
+        return rows;
+    // Installation scripts are part of the program: only the user's script folder is listed.
+    auto inScriptFolder = [&scripts](const std::u16string& folder) {
+        return folder.size() >= scripts.size() && folder.compare(0, scripts.size(), scripts) == 0
+            && (folder.size() == scripts.size() || folder[scripts.size()] == u'/');
+    };
+    auto add = [&rows](const Effect::ScriptSource& source, const char16_t* kind) {
+        rows.push_back({source.information.empty() ? source.name : source.information, Dialog::dialogText(kind)});
+    };
+    std::vector<Effect::EffectDefine*> defines = effects->getEffectDefines();
+    Menu::sortByOrder(defines);
+    for (Effect::EffectDefine* define : defines) {
+        const auto& instance = define->getRegisteredInstance();
+        const auto* script = dynamic_cast<const Effect::ScriptEffect*>(instance.get());
+        if (!script || !script->resource || !inScriptFolder(script->resource->folder))
+            continue;
+        const char16_t* kind = instance->type == Effect::EffectBase::kFilter ? u"フィルタ効果"
+            : dynamic_cast<const Effect::CameraScript*>(script)            ? u"カメラ効果"
+                                                                           : u"オブジェクト";
+        add(*script->resource, kind);
+    }
+    for (Effect::MovementDefine* define : effects->getMovementList()) {
+        const auto* movement = dynamic_cast<const Effect::ScriptMovement*>(&define->getMovement());
+        if (movement && inScriptFolder(movement->script.folder))
+            add(movement->script, u"トラックバー");
+    }
+    return rows;
+}
+
+void EtcMenu::showScriptInformation()
+{
+    Dialog::ListViewDialog dialog;
+    dialog.title = u"スクリプト情報";
+    dialog.addColumn(u"スクリプト情報", 550);
+    dialog.addColumn(u"種別", 150);
+    for (const auto& row : scriptInformationRows())
+        dialog.addRow({row[0], row[1]});
     dialog.show();
 }
 
 void EtcMenu::initialize()
 {
     addItem(u"プラグイン情報", &EtcMenu::showPluginInformation, kNoShortcut);
+    addItem(u"スクリプト情報", &EtcMenu::showScriptInformation, kNoShortcut);
     addSeparator();
     Window::BaseMenu& folders = addSubmenu(u"アプリケーションデータ");
     for (const Folder& folder : kFolders)

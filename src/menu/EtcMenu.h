@@ -2,7 +2,9 @@
 // The Etc menu: plugin and script information, the program's data folders opened in the
 // desktop's file manager, the web page and the version box. None of its items is a keyboard
 // command.
+#include <array>
 #include <string>
+#include <vector>
 
 #include "menu/MenuBase.h"
 
@@ -20,6 +22,10 @@ public:
     static bool openWebPage();
     // The information texts of the loaded plugins with their kind.
     static void showPluginInformation();
+    // The script effects and movements of the user's script folder: the information text
+    // (the name without one) and the kind.
+    static std::vector<std::array<std::u16string, 2>> scriptInformationRows();
+    static void showScriptInformation();
 };
 
 } // namespace Menu

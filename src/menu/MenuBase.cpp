@@ -44,11 +44,7 @@ Window::MenuItem MenuBase::Submenu::add(const std::u16string& text, std::functio
     return item;
 }
 
-Window::BaseMenu& MenuBase::addSubmenu(const std::u16string& caption)
-{
-    submenus.push_back(std::make_unique<Window::BaseMenu>(menu, caption));
-    return *submenus.back();
-}
+Window::BaseMenu& MenuBase::addSubmenu(const std::u16string& caption) { return menu.addSubMenu(caption); }
 
 void MenuBase::addItemList(const std::u16string& caption, int32_t count, std::function<void(int32_t)> select,
     std::function<std::vector<std::u16string>()> texts, bool live)

@@ -21,8 +21,6 @@ public:
 
     // Appends the menu's items (at start and after each language switch).
     virtual void initialize() = 0;
-    // Forgets the submenus of the last build (their entries are gone with the menu's items).
-    void forgetSubmenus() { submenus.clear(); }
 
     // A command that reports its exception instead of passing it on.
     static std::function<void()> guarded(std::function<void()> action);
@@ -50,7 +48,7 @@ protected:
     Window::MenuItem addItem(const std::u16string& text, std::function<void()> action, int32_t defaultKey,
         Condition enabled = {}, Condition checked = {});
     void addSeparator() { menu.insertSeparator(); }
-    // A submenu, kept until the next initialize.
+    // A submenu, kept until the menu's items are taken out (the next initialize).
     Window::BaseMenu& addSubmenu(const std::u16string& caption);
     // A submenu whose items come from `texts`: live ones are read again whenever a menu of
     // the bar opens and shown numbered; fixed ones are keyboard commands without keys.
@@ -62,8 +60,6 @@ protected:
 
 private:
     void finishItem(const Window::MenuItem& item, int32_t defaultKey, Condition enabled, Condition checked);
-
-    std::vector<std::unique_ptr<Window::BaseMenu>> submenus;
 };
 
 } // namespace Menu

@@ -20,10 +20,8 @@ MenuSet::MenuSet() : menuBar(std::make_unique<Window::WindowMenuManager>())
     menus.push_back(std::make_unique<SettingMenu>(*menuBar));
     menus.push_back(std::make_unique<EtcMenu>(*menuBar));
     menuBar->buildMenus = [this](Window::WindowMenuManager&) {
-        for (auto& menu : menus) {
-            menu->forgetSubmenus();
+        for (auto& menu : menus)
             menu->initialize();
-        }
     };
     menuBar->buildMenus(*menuBar);
     if (auto* window = Window::WindowService::get(); window && window->mainWindowHandle())

@@ -23,6 +23,7 @@
 #include "effect/MovementParamsManager.h"
 #include "effect/PaletteManager.h"
 #include "effect/PresetColorDefine.h"
+#include "menu/FontMenuList.h"
 #include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "render/MoviePlayer.h"
@@ -178,6 +179,15 @@ void SettingMenu::initialize()
     addItem(u"プリセット色メニューの設定", [] {
         if (auto* effects = Effect::EffectService::get())
             menuOrder(u"プリセット色メニューの設定", effects->palettes().getPresetColorList());
+    }, 0);
+    addItem(u"フォントメニューの設定", [] {
+        auto* fonts = FontMenuList::get();
+        if (!fonts)
+            return;
+        Dialog::MenuDefineDialog dialog;
+        dialog.title = u"フォントメニューの設定";
+        if (dialog.show(fonts->getList()))
+            fonts->applyToFonts();
     }, 0);
     addItem(u"入力プラグインの設定", &inputPlugins, 0);
     addItem(u"バックアップ履歴の設定", [] {

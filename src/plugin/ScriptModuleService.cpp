@@ -213,6 +213,7 @@ void ScriptModuleService::add(const std::function<std::unique_ptr<ScriptModule>(
             System::WideToUtf8(name).c_str(), "A script module with the same name is already registered."));
         return;
     }
+    order.push_back(module.get());
     modules.emplace(name, std::move(module));
     System::Log::infoWide(place, u"register script module [" + name + u"]");
 }

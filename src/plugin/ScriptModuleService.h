@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "plugin/ScriptModule.h"
 #include "plugin/ScriptModuleCall.h"
@@ -33,6 +34,8 @@ public:
 
     // The module of that name (exact), or null. Modules live until the service goes.
     const ScriptModule* findModule(const std::u16string& name) const;
+    // Every module in registration order.
+    const std::vector<const ScriptModule*>& getModuleList() const { return order; }
 
     // What one call gave: the number of results it pushed, or the error text it set (the
     // results are then to be dropped). The engine raises the error as luaL_error(L, "%s",
@@ -55,6 +58,7 @@ private:
     void add(const std::function<std::unique_ptr<ScriptModule>()>& make);
 
     std::unordered_map<std::u16string, std::unique_ptr<ScriptModule>> modules;
+    std::vector<const ScriptModule*> order;
 };
 
 } // namespace Plugin

@@ -62,10 +62,10 @@ void UndoService::commit()
     ++changes;
 }
 
-void UndoService::apply(bool isUndo, int mode, const char* place, const char* format)
+void UndoService::apply(bool isUndo, int mode, const char* place, System::Log::Format<int> format)
 {
     UndoItemList* step = current->steps[current->undone - (isUndo ? 1 : 0)].get();
-    System::Log::info(place, format, int(step->size()));
+    System::Log::info(place, format.text, int(step->size()));
     auto body = [&](UpdateFlags& flags) {
         flags.objectChanged = true;
         flags.refreshTimeSetting = true;

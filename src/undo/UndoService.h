@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "system/Config.h"
+#include "system/Log.h"
 #include "system/Service.h"
 #include "undo/UndoItem.h"
 
@@ -75,7 +76,7 @@ public:
     int32_t undoMax = 100;
 
 private:
-    void apply(bool isUndo, int mode, const char* place, const char* format);
+    void apply(bool isUndo, int mode, const char* place, System::Log::Format<int> format);
 
     System::Config::Section config{"Undo"};
     System::Config::Int configUndoMax{config, "UndoMax", &undoMax, 100};

@@ -36,6 +36,8 @@ public:
     ListWindow() : QListWidget(nullptr)
     {
         setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        // A press outside closes the list and goes no further: no control under it sees it.
+        setAttribute(Qt::WA_NoMouseReplay);
         setMouseTracking(true);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

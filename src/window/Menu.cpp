@@ -37,7 +37,7 @@ std::u16string menuLiteral(const std::u16string& text)
 
 BaseMenu::BaseMenu(RootMenu* root, QWidget* m) : rootMenu(root), menu(m) {}
 
-BaseMenu::BaseMenu(BaseMenu& parent, const std::u16string& caption) : rootMenu(parent.rootMenu)
+BaseMenu::BaseMenu(BaseMenu& parent, const std::u16string& caption) : rootMenu(parent.rootMenu), parentMenu(parent.menu)
 {
     // The parent widget owns the submenu; it goes with the menu that holds it.
     auto* sub = new QMenu(toQString(menuText(caption)), parent.menu);
@@ -75,6 +75,32 @@ void BaseMenu::insertSeparator()
     menu->addAction(action);
 }
 
+BaseMenu& BaseMenu::addSubMenu(const std::u16string& caption)
+{
+    children.push_back(std::make_unique<BaseMenu>(*this, caption));
+    return *children.back();
+}
+
+void BaseMenu::clearItems()
+{
+    children.clear();
+    for (QAction* a : menu->actions()) {
+        menu->removeAction(a);
+        // A submenu widget made here takes its entry (a child of it) along.
+        if (QMenu* sub = a->menu(); sub && sub->parent() == menu)
+            sub->deleteLater();
+        else
+            a->deleteLater();
+    }
+}
+
+MenuItem BaseMenu::entryItem() const
+{
+    if (!parentMenu)
+        return {};
+    return {parentMenu, static_cast<QMenu*>(menu)->menuAction(), 0};
+}
+
 int32_t BaseMenu::findSubMenuPosition(const QMenu* submenu) const
 {
     const QList<QAction*> actions = menu->actions();
@@ -93,6 +119,14 @@ void BaseMenu::setRadioStyle(const MenuItem& item)
     group->setExclusive(true);
     item.action->setCheckable(true);
     group->addAction(item.action);
+}
+
+void BaseMenu::setChecked(const MenuItem& item, bool checked)
+{
+    if (!item.action)
+        return;
+    item.action->setCheckable(true);
+    item.action->setChecked(checked);
 }
 
 RootMenu::RootMenu(QWidget* m, bool runsOnTrigger) : BaseMenu(this, m), triggers(runsOnTrigger) {}
@@ -153,6 +187,45 @@ void PopupMenu::show(std::function<void()> onClose)
             up.key = mouse->keyHoldKey();
             mouse->dispatchMessage(mouse->mainWindow, up);
         }
+}
+
+namespace {
+
+std::u16string fromQString(const QString& s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+
+std::vector<Platform::PopupEntry> entriesOf(const QWidget* menu, const std::shared_ptr<PopupMenu>& popup)
+{
+    std::vector<Platform::PopupEntry> entries;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            entries.push_back(Platform::PopupEntry::line());
+            continue;
+        }
+        Platform::PopupEntry e;
+        e.text = fromQString(a->text());
+        e.enabled = a->isEnabled();
+        e.checked = a->isCheckable() && a->isChecked();
+        e.radio = a->actionGroup() != nullptr;
+        if (a->menu()) {
+            e.submenu = entriesOf(a->menu(), popup);
+        } else if (const QVariant id = a->property(kIdProperty); id.isValid()) {
+            e.action = [popup, command = id.toInt()] { popup->runCommand(command); };
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+} // namespace
+
+std::vector<Platform::PopupEntry> popupEntries(const std::shared_ptr<PopupMenu>& popup)
+{
+    if (!popup)
+        return {};
+    return entriesOf(popup->widget(), popup);
 }
 
 } // namespace Window

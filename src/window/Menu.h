@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/ui/PopupMenu.h"
 
 class QAction;
 class QMenu;
@@ -35,8 +38,17 @@ public:
     MenuItem insertItem(const std::u16string& text, std::function<void()> function);
     int32_t addCommand(std::function<void()> function);
     void insertSeparator();
+    // A submenu appended at the end under the (translated) caption, owned by this menu: it
+    // lives as long as the menu, so a builder may hand it out after its own scope ended.
+    BaseMenu& addSubMenu(const std::u16string& caption);
+    // Takes every item out, the submenus made here with their widgets (deferred: this may
+    // run from one of the items' commands).
+    void clearItems();
     int32_t findSubMenuPosition(const QMenu* submenu) const;
     void setRadioStyle(const MenuItem& item);
+    static void setChecked(const MenuItem& item, bool checked);
+    // This submenu's own entry in the menu that holds it (empty for a root menu).
+    MenuItem entryItem() const;
 
     QWidget* widget() const { return menu; }
     RootMenu& root() const { return *rootMenu; }
@@ -45,6 +57,10 @@ protected:
     BaseMenu(RootMenu* root, QWidget* menu);
     RootMenu* rootMenu;
     QWidget* menu;
+    QWidget* parentMenu = nullptr;
+
+private:
+    std::vector<std::unique_ptr<BaseMenu>> children;
 };
 
 class RootMenu : public BaseMenu {
@@ -83,6 +99,11 @@ public:
 private:
     std::unique_ptr<QMenu> owned;
 };
+
+// The entries of a built popup as the platform's popup list (texts, separators, checks,
+// enabled states and submenus as shown); each action runs the popup's command, and keeps the
+// popup alive for it.
+std::vector<Platform::PopupEntry> popupEntries(const std::shared_ptr<PopupMenu>& popup);
 
 // The translated text of a menu text (the "Menu" table) while a language is active.
 std::u16string menuText(const std::u16string& text);

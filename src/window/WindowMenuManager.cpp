@@ -75,13 +75,7 @@ MenuItem WindowMenu::insertItem(const std::u16string& text, std::function<void()
     return item;
 }
 
-void WindowMenu::deleteMenuItems()
-{
-    for (QAction* a : menu->actions()) {
-        menu->removeAction(a);
-        a->deleteLater();
-    }
-}
+void WindowMenu::deleteMenuItems() { clearItems(); }
 
 void WindowMenu::updateCaption() { static_cast<QMenu*>(menu)->setTitle(toQString(menuText(caption))); }
 

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <filesystem>
@@ -13,7 +18,11 @@
 #include <sstream>
 #include <string>
 
+#include "component/EffectItemButtonControl.h"
 #include "component/EffectItemColorControl.h"
+#include "component/EffectItemFileControl.h"
+#include "component/EffectItemIntegerControl.h"
+#include "component/EffectItemStringControl.h"
 #include "component/EffectItemNumberControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
@@ -115,6 +124,35 @@ protected:
         QWheelEvent e(p, widget()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(widget(), &e);
+    }
+    template <class Row>
+    static Row& rowOf(std::u16string_view name)
+    {
+        for (const auto& block : settings().blockList())
+            for (const auto& c : block->controls)
+                if (auto* r = dynamic_cast<Row*>(c.get()); r && r->getItem() && r->getItem()->name == name)
+                    return *r;
+        throw std::runtime_error("no such row");
+    }
+    // A click in the middle of a control, sent to the window that shows it.
+    static void clickOn(const Window::WindowControl& control)
+    {
+        QWidget* target = control.window->widget();
+        const QPointF p = middle(control.fullRect) + QPointF(0, target == widget() ? menuBar() : 0);
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        for (auto [type, buttons, button] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::NoButton},
+                 std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
+                 std::tuple{QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton}}) {
+            QMouseEvent e(type, p, target->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &e);
+        }
+        settle();
+    }
+    static int menuBar() { return Window::WindowService::get()->mainWindowHandle()->menuBarHeight(); }
+    static void focusObject(const Edit::ObjectRef& object)
+    {
+        Edit::EditService::get()->setFocusObject(object);
+        settle();
     }
     static const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
     {
@@ -287,6 +325,129 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
         typeHex("");
         EXPECT_EQ(changes(coloured, saved()), Document{});
         EXPECT_EQ(colourRow()->componentText(), u"255,128,0");
+    });
+}
+
+TEST_F(SettingProgram, EachNewRowKindClipboardAndDropChangeOnlyTheirKeys)
+{
+    std::string project = TestSupport::sceneHeader(640, 360);
+    project += TestSupport::object(0, 0, 0, 599, {"テキスト", "標準描画"});
+    project += TestSupport::object(1, 1, 0, 599, {"画像ファイル", "標準描画"});
+    project += TestSupport::object(2, 2, 0, 599, {"時間制御(オブジェクト)"});
+    project += TestSupport::object(3, 3, 0, 599, {"図形", "ぼかし", "標準描画"});
+    project += TestSupport::object(4, 4, 0, 599, {"図形", "標準描画"});
+    runProject(project, [&] {
+        auto step = [&](const Document& before, const Document& expected, const char* what) {
+            settle();
+            const Document after = saved();
+            EXPECT_EQ(changes(before, after), expected) << what;
+            checkUndoRedo(before, after);
+            return after;
+        };
+
+        // Text: a typed character, then a composition that is shown and never written, and its
+        // commit, each one step.
+        focusObject(at(0));
+        Document d = saved();
+        auto& text = rowOf<Component::EffectItemTextControl>(u"テキスト");
+        // Scrolled into view: the text row sits below the figure's rows.
+        settings().scrollTo(settings().scrollPosition() + text.fullRect.y - settings().clientRect.y - 40);
+        clickOn(text.editor());
+        ASSERT_TRUE(text.editor().focused);
+        QWidget* textWindow = text.editor().window->widget();
+        auto type = [&](const QString& c) {
+            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, c);
+            QCoreApplication::sendEvent(textWindow, &down);
+            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, c);
+            QCoreApplication::sendEvent(textWindow, &up);
+        };
+        type("a");
+        d = step(d, {{"0.0/テキスト", "a"}}, "typed");
+        // Undo and redo built the rows again: the editor takes the keyboard anew.
+        clickOn(rowOf<Component::EffectItemTextControl>(u"テキスト").editor());
+        {
+            QInputMethodEvent preedit(u"にほん"_qs, {});
+            QCoreApplication::sendEvent(textWindow, &preedit);
+            settle();
+            EXPECT_EQ(changes(d, saved()), Document{}) << "the composition is never written";
+            QInputMethodEvent commit;
+            commit.setCommitString(u"日本"_qs);
+            QCoreApplication::sendEvent(textWindow, &commit);
+        }
+        d = step(d, {{"0.0/テキスト", "a日本"}}, "committed");
+
+        // A choice button: "文字揃え".
+        auto align = rowOf<Component::EffectItemSelectButtonControl>(u"文字揃え").choiceMenu();
+        ASSERT_GE(align.size(), 2u);
+        align[1].action();
+        d = step(d, {{"0.0/文字揃え", System::WideToUtf8(align[1].text)}}, "choice button");
+
+        // A file dropped on the image's block. (The saved file names the focused object.)
+        focusObject(at(1));
+        d = saved();
+        const auto picture = folder / "dropped.png";
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+        auto dropOnBlock = [&](const std::filesystem::path& file) {
+            const auto& block = *settings().blockList().front();
+            QWidget* target = block.window->widget();
+            const QPointF at = middle(block.fullRect) + QPointF(0, target == widget() ? menuBar() : 0);
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            const bool taken = enter.isAccepted();
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+            return taken;
+        };
+        // A file the image input does not read is refused and changes nothing.
+        const auto notes = folder / "notes.txt";
+        std::ofstream(notes) << "text";
+        EXPECT_FALSE(dropOnBlock(notes));
+        settle();
+        EXPECT_EQ(changes(d, saved()), Document{});
+        EXPECT_TRUE(dropOnBlock(picture));
+        d = step(d, {{"1.0/ファイル", picture.string()}}, "dropped file");
+        // The file row's clear mark.
+        auto& file = rowOf<Component::EffectItemFileControl>(u"ファイル");
+        file.valueField().onClear(file.valueField());
+        d = step(d, {{"1.0/ファイル", ""}}, "cleared file");
+
+        // Integer and layer-range sliders: one drag each, the focused object only.
+        focusObject(at(2));
+        d = saved();
+        auto drag = [](Control::SliderInputControl& slider, std::initializer_list<int64_t> raws) {
+            slider.beginInteraction();
+            for (int64_t raw : raws)
+                slider.changeRaw(raw);
+            slider.endInteraction();
+        };
+        drag(rowOf<Component::EffectItemIntegerControl>(u"繰り返し").slider(), {2, 3});
+        d = step(d, {{"2.0/繰り返し", "3"}}, "integer");
+        drag(rowOf<Component::EffectItemLayerRangeControl>(u"対象レイヤー数").slider(), {1, 2});
+        d = step(d, {{"2.0/対象レイヤー数", "2"}}, "layer range");
+
+        // The blur copied from one figure and pasted after the other's first block.
+        focusObject(at(3));
+        ASSERT_EQ(settings().blockList().size(), 2u);
+        settings().blockList()[1]->copyEffect();
+        focusObject(at(4));
+        d = saved();
+        const auto menu = settings().blockList().front()->contextMenu();
+        const auto* paste = findEntry(menu, u"貼り付け");
+        ASSERT_TRUE(paste && paste->enabled && paste->action);
+        paste->action();
+        settle();
+        const Document pasted = saved();
+        const auto added = changes(d, pasted);
+        ASSERT_TRUE(added.count("4.2/effect.name")) << "the blur follows the figure and its output";
+        EXPECT_EQ(added.at("4.2/effect.name"), "ぼかし");
+        for (const auto& [k, v] : added)
+            EXPECT_EQ(k.rfind("4.2/", 0), 0u) << k << " changed outside the pasted filter";
+        EXPECT_TRUE(logged("paste effect"));
+        checkUndoRedo(d, pasted);
     });
 }
 

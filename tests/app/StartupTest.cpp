@@ -180,3 +180,19 @@ TEST(Startup, ASettingsFileThatCannotBeSavedIsReportedInTheLogAndOnStderr)
     EXPECT_NE(run.standardError().find("settings file not saved"), std::string::npos) << run.standardError();
     EXPECT_TRUE(run.waitForLog(run.dataFolder() / "Log", "settings file not saved", 2000));
 }
+
+TEST(Startup, TheUsersStyleSetsHowManyMediaExplorersThereAre)
+{
+    ProgramRun run;
+    // The user's style.conf holds only this key; everything else comes from the installation's.
+    run.writeFile(run.dataFolder() / "style.conf", "[Layout]\r\nExplorerWindowNum=3\r\n");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", kVerboseLog);
+    run.start();
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
+    ASSERT_TRUE(run.terminate());
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    const std::string ini = run.readFile(run.dataFolder() / "tarvok2.ini");
+    for (const char* section : {"[Window.explorer:1]", "[Window.explorer:2]", "[Window.explorer:3]"})
+        EXPECT_NE(ini.find(section), std::string::npos) << section;
+    EXPECT_EQ(ini.find("[Window.explorer:4]"), std::string::npos);
+}

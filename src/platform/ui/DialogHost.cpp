@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyle>
 
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/TopWindow.h"
@@ -327,6 +328,18 @@ DialogControl* DialogHost::createControl(DialogControlKind kind, const std::u16s
     else if (auto* b = qobject_cast<QPushButton*>(w))
         QObject::connect(b, &QPushButton::clicked, impl.get(), [this, control] { command(control->id(), 0, control); });
     return control;
+}
+
+DialogControl* DialogHost::createIcon(MessageIcon icon, int x, int y, int side)
+{
+    static constexpr QStyle::StandardPixmap kIcons[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+        QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion};
+    auto* l = new QLabel(impl.get());
+    l->setPixmap(impl->style()->standardIcon(kIcons[int(icon)], nullptr, impl.get()).pixmap(side, side));
+    l->setGeometry(x, y, side, side);
+    l->show();
+    list.push_back(std::make_unique<DialogControl>(*this, DialogControlKind::Static, 0, l));
+    return list.back().get();
 }
 
 void DialogHost::setControlFont(const std::u16string& family, int pixelSize)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/MessageBox.h"
+
 class QWidget;
 
 namespace Platform {
@@ -97,6 +99,8 @@ public:
 
     DialogControl* createControl(DialogControlKind kind, const std::u16string& caption, int32_t id, int x, int y,
         int width, int height, const DialogControlStyle& style = {});
+    // A static control showing the system's icon of that kind in a square of side pixels.
+    DialogControl* createIcon(MessageIcon icon, int x, int y, int side);
     const std::vector<std::unique_ptr<DialogControl>>& controls() const { return list; }
 
     // The control font: the family and the pixel size of the style's "Control" font.

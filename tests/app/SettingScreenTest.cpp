@@ -1,0 +1,123 @@
+// The real program on an X server (Xvfb) with the object settings floating at a stored
+// place: a drag on X's slider, a typed value and Ctrl+Z sent with xdotool as a user's mouse
+// and keyboard end in the projects the offscreen run gives. Row positions follow the style's
+// [Layout] sizes. Skipped where Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+#include <QThread>
+#include <filesystem>
+#include <string>
+
+#include "app/ProgramRun.h"
+#include "app/ProjectText.h"
+#include "app/XScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace TestSupport;
+
+// The settings float at (1300, 100), 400 x 600, showing the focused figure on layer 0.
+constexpr int kLeft = 1300, kTop = 100, kWidth = 400;
+// style.conf [Layout]: header 48, rows of SettingItemHeight 22 + 2, label 110, margin 4,
+// scroll bar 16. X is the first row under the block's own header row; its slider starts
+// after the label and ends before the scroll bar, its bar between the half-height buttons.
+constexpr int kRow = 22 + 2, kSliderLeft = 4 + 110 + 4, kSliderRight = kWidth - 16 - 4;
+constexpr int kBarX = kLeft + (kSliderLeft + kRow / 2 + kSliderRight - kRow / 2) / 2;
+constexpr int kBarY = kTop + 48 + kRow + (kRow - 2) / 2;
+
+class SettingScreenRun {
+public:
+    explicit SettingScreenRun(const QString& display) : display(display)
+    {
+        run.environment.insert("QT_QPA_PLATFORM", "xcb");
+        run.environment.insert("DISPLAY", display);
+        run.writeFile(run.dataFolder() / "tarvok2.ini",
+            "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=0\r\ny=0\r\nw=1280\r\nh=700\r\n"
+            "[Window.setting]\r\nfloating=1\r\nx=" + std::to_string(kLeft) + "\r\ny=" + std::to_string(kTop)
+                + "\r\nw=" + std::to_string(kWidth) + "\r\nh=600\r\n[Setting]\r\nSliderMoveMode=0\r\n"
+                  "[Edit]\r\nEditResume=1\r\n");
+        const fs::path project = run.root / "p.tvp2";
+        std::string focused = object(0, 0, 0, 599, {"図形", "標準描画"});
+        focused.insert(focused.find("[0.0]"), "focus=1\n");
+        run.writeFile(project, sceneHeader(640, 360) + focused + object(1, 1, 0, 599, {"図形", "標準描画"}));
+        run.start({QString::fromStdString(project.string())});
+        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.");
+        QThread::msleep(1500);
+        // Without a window manager the first press only activates the floating window: a
+        // click on the pane's empty area below the block.
+        input({"mousemove", QString::number(kLeft + 200), QString::number(kTop + 500)});
+        input({"click", "1"});
+    }
+    void input(const QStringList& args)
+    {
+        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
+        QThread::msleep(150);
+    }
+    // The project the program writes back when it ends.
+    std::string finish()
+    {
+        EXPECT_TRUE(run.terminate());
+        return run.readFile(run.dataFolder() / "resume.tvp2");
+    }
+    // The value line of X in the first object's output section.
+    static std::string x(const std::string& project)
+    {
+        const size_t section = project.find("[0.1]");
+        const size_t at = project.find("\nX=", section);
+        return section == std::string::npos || at == std::string::npos
+            ? std::string()
+            : project.substr(at + 3, project.find_first_of("\r\n", at + 3) - at - 3);
+    }
+
+    QString display;
+    ProgramRun run;
+    bool started = false;
+};
+
+TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    const QString display = ":" + QString::number(90 + (::getpid() + 200) % 400);
+    XServer server(display);
+    if (!server.started)
+        GTEST_SKIP() << "no X server could be started";
+    const QString y = QString::number(kBarY);
+    auto drag = [&](SettingScreenRun& program) {
+        program.input({"mousemove", QString::number(kBarX), y});
+        program.input({"mousedown", "1"});
+        for (int dx = 2; dx <= 10; dx += 2)
+            program.input({"mousemove", QString::number(kBarX + dx), y});
+        program.input({"mouseup", "1"});
+    };
+    {
+        SettingScreenRun program(display);
+        ASSERT_TRUE(program.started) << program.run.standardError();
+        drag(program);
+        EXPECT_EQ(SettingScreenRun::x(program.finish()), "10.00");
+    }
+    {
+        SettingScreenRun program(display);
+        ASSERT_TRUE(program.started);
+        drag(program);
+        program.input({"key", "ctrl+z"});
+        EXPECT_EQ(SettingScreenRun::x(program.finish()), "0.00");
+        EXPECT_NE(program.run.allLogText(program.run.dataFolder() / "Log").find("Undo: 1"), std::string::npos);
+    }
+    {
+        // A click without a drag opens the field; the typed value and Enter are one step.
+        SettingScreenRun program(display);
+        ASSERT_TRUE(program.started);
+        program.input({"mousemove", QString::number(kBarX), y});
+        program.input({"click", "1"});
+        program.input({"key", "ctrl+a", "BackSpace"});
+        program.input({"type", "12.5"});
+        program.input({"key", "Return"});
+        EXPECT_EQ(SettingScreenRun::x(program.finish()), "12.50");
+    }
+}
+
+} // namespace

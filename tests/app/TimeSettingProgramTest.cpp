@@ -1,0 +1,317 @@
+// The time control window inside the program's own start-up: a number row's timed movement
+// brings it up on that item, a preset made from it is written to the user's folder, and a
+// drag of a handle is one undo step that writes the same curve into X, Y and Z.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <filesystem>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "component/EffectItemNumberControl.h"
+#include "component/EffectSetting.h"
+#include "component/EffectTimeSettingComponent.h"
+#include "component/EffectTimeSettingControl.h"
+#include "component/SettingComponent.h"
+#include "component/TimelineFixture.h"
+#include "control/WindowTitleControl.h"
+#include "edit/EditService.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/EffectService.h"
+#include "effect/MovementParamsManager.h"
+#include "platform/ui/AutomationAnswers.h"
+#include "system/FileName.h"
+#include "system/Singleton.h"
+#include "system/Text.h"
+#include "undo/UndoService.h"
+#include "window/WindowMouseService.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using Document = std::map<std::string, std::string>; // "section/key" -> value
+
+Document parseIni(const std::string& text)
+{
+    Document d;
+    std::istringstream in(text);
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            d[section + "/" + line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return d;
+}
+
+Document changes(const Document& before, const Document& after)
+{
+    Document out;
+    for (const auto& [k, v] : after)
+        if (auto it = before.find(k); it == before.end() || it->second != v)
+            out[k] = v;
+    for (const auto& [k, v] : before)
+        if (!after.count(k))
+            out[k] = "<gone>";
+    return out;
+}
+
+std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class TimeSettingProgram : public TimelineTest::TimelineFixture {
+protected:
+    static Component::EffectTimeSettingComponent& window()
+    {
+        return *System::Singleton<Component::EffectTimeSettingComponent>::get();
+    }
+    static Component::EffectItemNumberControl& row(std::u16string_view name)
+    {
+        for (const auto& block : System::Singleton<Component::SettingComponent>::get()->blockList())
+            for (const auto& c : block->controls)
+                if (c->getItem() && c->getItem()->name == name)
+                    if (auto* r = dynamic_cast<Component::EffectItemNumberControl*>(c.get()))
+                        return *r;
+        throw std::runtime_error("no such row");
+    }
+    static const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
+    {
+        for (const auto& e : entries) {
+            if (e.text == text)
+                return &e;
+            if (const auto* inner = findEntry(e.submenu, text))
+                return inner;
+        }
+        return nullptr;
+    }
+    static void send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton)
+    {
+        p.ry() += Window::WindowService::get()->mainWindowHandle()->menuBarHeight();
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &e);
+    }
+    Document saved()
+    {
+        const auto path = folder / "saved.tvp2";
+        EXPECT_TRUE(Edit::EditService::get()->saveProject(System::Utf8ToWide(path.string()), true));
+        return parseIni(readAll(path));
+    }
+    void checkUndoRedo(const Document& before, const Document& after)
+    {
+        auto* undo = Edit::EditService::get()->getUndoService();
+        undo->undo();
+        settle();
+        EXPECT_EQ(changes(before, saved()), Document{});
+        undo->redo();
+        settle();
+        EXPECT_EQ(changes(after, saved()), Document{});
+    }
+};
+
+TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
+{
+    run({{0, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        edit->setFocusObject(at(0));
+        settle();
+        ASSERT_TRUE(window().isHidden());
+
+        // 1. X's movement becomes the timed straight line: the window comes up on X's group.
+        const auto menu = row(u"X").movementMenu();
+        const auto* timed = findEntry(menu, u"直線移動(時間制御)");
+        ASSERT_TRUE(timed && timed->action);
+        timed->action();
+        settle();
+        ASSERT_FALSE(window().isHidden());
+        EXPECT_EQ(window().titleBar().title, u"図形 [X,Y,Z] 直線移動(時間制御)");
+        auto& curve = window().editor();
+        ASSERT_TRUE(curve.itemTarget());
+        EXPECT_EQ(curve.itemTarget().item->name, u"X");
+        EXPECT_EQ(curve.controlPoints().size(), 2u);
+        EXPECT_EQ(curve.frameMarker(), 0.0f) << "the current frame, the object's first";
+
+        // The target menu lists the X, Y, Z group once, checked.
+        const auto targets = window().targetMenu();
+        ASSERT_EQ(targets.size(), 1u);
+        EXPECT_EQ(targets.front().text, u"図形 [X,Y,Z]");
+        EXPECT_TRUE(targets.front().checked);
+        // A press on an empty spot of the plot moves the current frame inside the object.
+        {
+            const auto plot = curve.plot();
+            const auto& r = curve.fullRect;
+            const QPointF centre(r.x + plot.px(0.5), r.y + plot.py(0.5));
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            send(QEvent::MouseMove, centre, Qt::NoButton);
+            send(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, centre, Qt::NoButton, Qt::LeftButton);
+            settle();
+            const int expected = int(std::lround(599.0 * int(plot.px(0.5) - 10) / plot.xs));
+            EXPECT_EQ(scene().cursorFrame, expected);
+            EXPECT_FLOAT_EQ(curve.frameMarker(), float(expected) / 599.0f);
+        }
+
+        // 2. A preset of the straight line: one line with an empty list.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "プリセットを作成 - 時間制御", "rows": {"プリセット名": "lin"}}])"));
+        const auto presets = window().presetMenu();
+        const auto* create = findEntry(presets, u"現在の設定でプリセットを作成");
+        ASSERT_TRUE(create && create->action);
+        create->action();
+        settle();
+        const std::filesystem::path file =
+            System::WideToUtf8(System::FileName::expand(u"%Default%")) + std::string("/lin.params");
+        EXPECT_EQ(readAll(file), "params=\r\n");
+        EXPECT_TRUE(findEntry(window().presetMenu(), u"lin"));
+        // A label "A\B" puts the preset two submenus deep.
+        auto& presetTable = Effect::EffectService::get()->movementParams();
+        const_cast<Effect::MovementParamsDefine*>(presetTable.find(u"lin"))->setMenuLabel(u"易\\緩");
+        const auto labelled = window().presetMenu();
+        const auto* outer = findEntry(labelled, u"易");
+        ASSERT_TRUE(outer);
+        ASSERT_EQ(outer->submenu.size(), 1u);
+        EXPECT_EQ(outer->submenu.front().text, u"緩");
+        ASSERT_EQ(outer->submenu.front().submenu.size(), 1u);
+        EXPECT_EQ(outer->submenu.front().submenu.front().text, u"lin");
+        std::filesystem::remove(file);
+        // A control character in the name is refused; with no second answer the dialog
+        // that opens again is cancelled, and nothing is written.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "プリセットを作成 - 時間制御", "rows": {"プリセット名": "a\u0007b"}}])"));
+        const auto again = window().presetMenu();
+        findEntry(again, u"現在の設定でプリセットを作成")->action();
+        settle();
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+            EXPECT_NE(entry.path().extension(), ".params") << entry.path();
+
+        // 3. The first point's outgoing handle dragged right and up: one step, X, Y and Z alike.
+        const Document before = saved();
+        const auto& r = curve.fullRect;
+        const auto plot = curve.plot();
+        ASSERT_GT(plot.xs, 40);
+        ASSERT_GT(plot.ys, 40);
+        const QPointF handle(r.x + plot.px(0.25), r.y + plot.py(0.25));
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        send(QEvent::MouseMove, handle, Qt::NoButton);
+        EXPECT_EQ(curve.hover().kind, Component::TimeCurveEdit::kOutHandle);
+        send(QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, handle + QPointF(5 * step, -3 * step), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, handle + QPointF(20, -12), Qt::NoButton, Qt::LeftButton);
+        settle();
+        const Document dragged = saved();
+        const Document changed = changes(before, dragged);
+        ASSERT_EQ(changed.size(), 3u);
+        std::string curveText;
+        for (const char* key : {"0.1/X", "0.1/Y", "0.1/Z"}) {
+            ASSERT_TRUE(changed.count(key)) << key;
+            const std::string& value = changed.at(key);
+            const auto bar = value.find('|');
+            ASSERT_NE(bar, std::string::npos) << value;
+            const std::string after = value.substr(bar + 1);
+            EXPECT_EQ(System::splitText(after, ',').size(), 4u) << value;
+            EXPECT_EQ(before.at(key) + "|" + after, value);
+            if (curveText.empty())
+                curveText = after;
+            EXPECT_EQ(after, curveText);
+        }
+        checkUndoRedo(before, dragged);
+
+        // 4. Points out of order, ends off 0 and 1: sorted and pinned for editing, while the
+        // item keeps its values until the user edits.
+        const std::vector<double> unordered{0.9, 1, 0.2, 0, 0.1, 0, 0.2, 0, 0.5, 0.4, 0.1, 0};
+        for (auto* member : dynamic_cast<Effect::EffectItemNumber*>(curve.itemTarget().item)->group->members)
+            member->easing = unordered;
+        const Document loaded = saved();
+        window().refreshTimeSetting(nullptr);
+        ASSERT_EQ(curve.controlPoints().size(), 3u);
+        EXPECT_EQ(curve.controlPoints().front(), (Component::ControlAnchor{0, 0, 0.2, 0}));
+        EXPECT_EQ(curve.controlPoints()[1].x, 0.5);
+        EXPECT_EQ(curve.controlPoints().back(), (Component::ControlAnchor{1, 1, 0.2, 0}));
+        EXPECT_EQ(changes(loaded, saved()), Document{});
+
+        // Focus goes and comes back: the target goes with it and comes back to X.
+        edit->setFocusObject(nullptr);
+        settle();
+        EXPECT_FALSE(curve.itemTarget());
+        EXPECT_EQ(window().titleBar().title, u"時間制御");
+        edit->setFocusObject(at(0));
+        settle();
+        ASSERT_TRUE(curve.itemTarget());
+        EXPECT_EQ(curve.itemTarget().item->name, u"X");
+
+        // "制御点を追加" at the plot's centre: a third point with the handle 1/5, one step.
+        const Document twoPoints = saved();
+        curve.onMouseMove(int(curve.plot().px(0.5)), int(curve.plot().py(0.5)));
+        const auto context = curve.contextMenu();
+        const auto* add = findEntry(context, u"制御点を追加");
+        ASSERT_TRUE(add && add->enabled && add->action);
+        EXPECT_FALSE(findEntry(context, u"制御点を削除")->enabled);
+        add->action();
+        settle();
+        ASSERT_EQ(curve.controlPoints().size(), 4u);
+        EXPECT_DOUBLE_EQ(curve.controlPoints()[2].hx, 1.0 / 6);
+        const Document added = saved();
+        EXPECT_EQ(changes(twoPoints, added).size(), 3u);
+        checkUndoRedo(twoPoints, added);
+
+        // An inner point dragged to within a few pixels of the frame marker lands on it.
+        edit->setCurrentFrame(180);
+        settle();
+        const double mark = curve.frameMarker();
+        ASSERT_NEAR(mark, 180.0 / 599, 1e-6);
+        {
+            const auto plot = curve.plot();
+            const auto& r = curve.fullRect;
+            const auto& inner = curve.controlPoints()[1];
+            const QPointF from(r.x + int(plot.px(inner.x)), r.y + int(plot.py(inner.y)));
+            const double dx = int(plot.px(mark)) + 3 - int(plot.px(inner.x));
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            send(QEvent::MouseMove, from, Qt::NoButton);
+            ASSERT_EQ(curve.hover().kind, Component::TimeCurveEdit::kInnerPoint);
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            for (int step = 1; step <= 4; ++step)
+                send(QEvent::MouseMove, from + QPointF(dx * step / 4, 0), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, from + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+            settle();
+            EXPECT_EQ(curve.controlPoints()[1].x, mark);
+        }
+
+        // 5. Back to no movement: the window lets the item go at the end of that edit.
+        const auto movements = row(u"X").movementMenu();
+        const auto* still = findEntry(movements, u"移動無し");
+        ASSERT_TRUE(still && still->action);
+        still->action();
+        settle();
+        EXPECT_FALSE(curve.itemTarget());
+        EXPECT_EQ(window().titleBar().title, u"時間制御");
+
+        // 6. Told not to follow such changes, the hidden window stays hidden.
+        window().showWindowTargetMovement = 0;
+        window().setVisible(false);
+        settle();
+        ASSERT_TRUE(window().isHidden());
+        const auto timedAgain = row(u"X").movementMenu();
+        findEntry(timedAgain, u"直線移動(時間制御)")->action();
+        settle();
+        EXPECT_TRUE(window().isHidden());
+        EXPECT_FALSE(curve.itemTarget());
+    });
+}
+
+} // namespace
