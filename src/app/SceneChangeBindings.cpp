@@ -5,7 +5,9 @@
 #include "effect/filter/BlurFilter.h"
 #include "effect/filter/BokashiFilter.h"
 #include "effect/filter/LineClipFilter.h"
+#include "effect/ScriptEffect.h"
 #include "effect/object/SceneChange.h"
+#include "render/RenderSection.h"
 #include "resource/TransitionList.h"
 
 namespace App {
@@ -34,7 +36,20 @@ Binding bindTransitionFilters(Effect::EffectService& effects)
     };
     filters.blur = bokashi;
     Effect::SceneChange::setBlurFilters(std::move(filters));
+
+    // Scene-change scripts take the before picture as the scene change does, and draw with
+    // the drawing part of the registered scene change.
+    Effect::SceneChangeScript::Transition scripts;
+    scripts.renderBefore = &Effect::SceneChange::renderBeforePicture;
+    scripts.copyBefore = &Effect::SceneChange::copyBeforePicture;
+    scripts.draw = [registry](Render::RenderSection& section, Media::ResourceBuffer* image) {
+        if (section.state.target)
+            registry->getDefaultEffect<Effect::SceneChange>(u"シーンチェンジ")->drawObject(section, *section.state.target, image);
+    };
+    scripts.view = [](Render::RenderSection& section) { return section.state; };
+    Effect::SceneChangeScript::setTransition(std::move(scripts));
     return Binding([] {
+        Effect::SceneChangeScript::setTransition({});
         Effect::SceneChange::setBlurFilters({});
         Resource::TransitionList::setEffects({});
     });

@@ -1,6 +1,9 @@
 #include "app/Startup.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -46,6 +49,7 @@
 #include "media/ImageService.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/KeyMap.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
@@ -57,6 +61,7 @@
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
+#include "script/LuaModule.h"
 #include "script/ScriptDraw.h"
 #include "script/ScriptEngineBinding.h"
 #include "script/ScriptQueries.h"
@@ -151,6 +156,26 @@ Binding bindAnchorColours()
     return Binding([] { Effect::AnchorEffectBase::setStyleColours({1, 1, 1, 1}, {1, 1, 1, 1}); });
 }
 
+// An automation run may name the only folders the Lua libraries are looked for in
+// (TARVOK2_LUA_FOLDERS, separated by ":"): how the program does without one of them is
+// then something a run can show. Outside automation mode the variable means nothing.
+Binding bindLuaFolders()
+{
+    const char* folders = std::getenv("TARVOK2_LUA_FOLDERS");
+    if (!folders || !Platform::Application::automationMode())
+        return Binding();
+    std::vector<std::string> list;
+    for (std::string rest = folders;;) {
+        const size_t colon = rest.find(':');
+        list.push_back(rest.substr(0, colon));
+        if (colon == std::string::npos)
+            break;
+        rest.erase(0, colon + 1);
+    }
+    Plugin::LuaModule::setSearchFolders(std::move(list));
+    return Binding([] { Plugin::LuaModule::setSearchFolders({}); });
+}
+
 void runServices(const std::function<void()>& afterStartup)
 {
     ServiceHolder<Setting::SettingService> settingService;
@@ -180,6 +205,7 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Plugin::LogHandleList> pluginLogHandles;
     ServiceHolder<Plugin::InputService> inputService;
     ServiceHolder<Plugin::OutputService> outputService;
+    Binding luaFolders = bindLuaFolders();
     ServiceHolder<Plugin::ScriptService> scriptService;
     Plugin::ScriptEngineBinding scriptEngine(*scriptService);
     // Script blocks of texts come from projects: the restricted runs of the default engine.
@@ -313,9 +339,13 @@ void runServices(const std::function<void()>& afterStartup)
     renderService->stop();
 }
 
-// The running program's own file, whatever its path: no shell and no length limit.
+// The running program's own file, whatever its path: no shell and no length limit. The new
+// program keeps this one's output, which may be a pipe that closes when this one ends; with
+// SIGPIPE ignored (the setting survives the exec) its next log line fails instead of
+// ending it.
 void relaunch()
 {
+    std::signal(SIGPIPE, SIG_IGN);
     if (!Platform::spawnDetached("/proc/self/exe", {"-restart"}))
         System::Log::error("App::runProgram", "restart failed. (%s)", Platform::executablePath().c_str());
 }

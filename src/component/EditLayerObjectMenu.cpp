@@ -3,6 +3,7 @@
 // place, snapped to nearby edges, key points, tempo lines and the cursor.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "component/EditComponent.h"
 #include "component/DroppedFiles.h"
@@ -17,6 +18,7 @@
 #include "effect/EffectService.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/KeyMap.h"
+#include "plugin/CommonPluginService.h"
 #include "system/EventPost.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -33,6 +35,30 @@ bool ctrlHeld() { return Platform::isKeyDown(Platform::VirtualKey::kControl); }
 std::vector<Window::MenuEntry> objectEntries(uint8_t group, int32_t layer, int32_t frame)
 {
     return builtEntries([&](Window::BaseMenu& popup) { Menu::buildObjectMenu(popup, layer, frame, group); });
+}
+
+// The "プラグイン" submenu: one entry per object (or layer) menu that general plugins
+// registered, by its name as registered; none when there are none.
+std::optional<Window::MenuEntry> pluginSubmenu(bool objects)
+{
+    using Plugin::CommonPluginService;
+    auto* general = CommonPluginService::get();
+    if (!general)
+        return std::nullopt;
+    const auto& list = objects ? general->objectMenus() : general->layerMenus();
+    if (list.empty())
+        return std::nullopt;
+    Window::MenuEntry submenu = menuItem(u"プラグイン", {});
+    for (size_t i = 0; i < list.size(); ++i) {
+        Window::MenuEntry e;
+        e.text = Window::menuLiteral(list[i].name);
+        e.action = [objects, index = int(i)] {
+            if (auto* service = CommonPluginService::get())
+                objects ? service->objectMenuCallback(index) : service->layerMenuCallback(index);
+        };
+        submenu.submenu.push_back(std::move(e));
+    }
+    return submenu;
 }
 
 } // namespace
@@ -90,10 +116,14 @@ std::vector<Window::MenuEntry> EditLayerObjectControl::objectMenu(int32_t layer,
     menu.push_back(menuItem(u"切り出し", [] { EditCommand::trimObject(); }, any && s.rangeStart >= 0 && s.rangeEnd >= 0));
     menu.push_back(menuItem(u"長さを変更", [] { EditCommand::changeObjectLength(); }, any));
     menu.push_back(Window::MenuEntry::line());
-    if (under && EditCommand::canSeparateAudioObject()) {
+    const bool separate = under && EditCommand::canSeparateAudioObject();
+    if (separate)
         menu.push_back(menuItem(u"音声を分離", [] { EditCommand::separateAudioObject(); }));
+    std::optional<Window::MenuEntry> plugins = pluginSubmenu(true);
+    if (plugins)
+        menu.push_back(std::move(*plugins));
+    if (separate || plugins)
         menu.push_back(Window::MenuEntry::line());
-    }
     if (s.selection.hasLayerRangeObject && s.selection.objects.size() > 1) {
         menu.push_back(menuItem(u"対象レイヤー範囲を調整", [] { EditCommand::adjustLayerRange(); }));
         menu.push_back(Window::MenuEntry::line());
@@ -132,6 +162,8 @@ std::vector<Window::MenuEntry> EditLayerObjectControl::emptyMenu(int32_t layer, 
     select.submenu.push_back(
         menuItem(u"現在のフレーム以前に終了するオブジェクトを選択", [this] { selectToCursor(); }, ctrl));
     menu.push_back(std::move(select));
+    if (std::optional<Window::MenuEntry> plugins = pluginSubmenu(false))
+        menu.push_back(std::move(*plugins));
     menu.push_back(Window::MenuEntry::line());
     owner.addWindowMenu(menu);
     return menu;

@@ -319,6 +319,39 @@ void CameraScript::preInputVideo(Render::RenderSection& section)
 bool CameraScript::onRequest(const EffectRequest& request) { return setFileRequest(*this, request); }
 bool CameraScript::acceptsFile(const std::u16string&) const { return firstFileItem(*this) != nullptr; }
 
+namespace {
+SceneChangeScript::Transition& boundTransition()
+{
+    static SceneChangeScript::Transition bound;
+    return bound;
+}
+} // namespace
+
+void SceneChangeScript::setTransition(Transition transition) { boundTransition() = std::move(transition); }
+const SceneChangeScript::Transition& SceneChangeScript::transition() { return boundTransition(); }
+
+void SceneChangeScript::preInputVideo(Render::RenderSection& section)
+{
+    if (transition().renderBefore)
+        transition().renderBefore(section);
+}
+
+void SceneChangeScript::controlVideo(Render::RenderSection& section)
+{
+    if (!transition().copyBefore)
+        return;
+    // The script works on its own copy of the before picture; the progress is the run's.
+    std::unique_ptr<Media::ResourceBuffer> before =
+        transition().copyBefore(section, "Effect::SceneChangeScript::controlVideo");
+    if (before)
+        runScript(section, before);
+}
+
+OutputView SceneChangeScript::getOutputView(Render::RenderSection& section)
+{
+    return transition().view ? transition().view(section) : OutputView{};
+}
+
 SceneChangeScript::SceneChangeScript(std::u16string name)
     : ScriptEffect(std::move(name), kControl, kVideo, 5, u"シーンチェンジ")
 {

@@ -153,10 +153,30 @@ public:
     bool acceptsFile(const std::u16string& path) const override;
 };
 
+// A scene change whose transition is a script: it gets the before picture as its object's
+// image and the progress 0..1 (obj.getvalue("scenechange")), and its obj.draw draws over
+// the after picture in the frame.
 class SceneChangeScript : public ScriptEffect {
 public:
+    // What the scene change of the object layer lends these scripts, bound at start-up:
+    // the before picture rendered into the section, a copy of it (none, with the warning
+    // under the place, when there is none), and the drawing of a picture into the frame.
+    struct Transition {
+        std::function<void(Render::RenderSection& section)> renderBefore;
+        std::function<std::unique_ptr<Media::ResourceBuffer>(Render::RenderSection& section, const char* place)>
+            copyBefore;
+        std::function<void(Render::RenderSection& section, Media::ResourceBuffer* image)> draw;
+        // The drawing state a scene change leaves: the section's as it is.
+        std::function<OutputView(Render::RenderSection& section)> view;
+    };
+    static void setTransition(Transition transition);
+    static const Transition& transition();
+
     explicit SceneChangeScript(std::u16string name);
     std::shared_ptr<EffectBase> clone() const override;
+    void preInputVideo(Render::RenderSection& section) override;
+    void controlVideo(Render::RenderSection& section) override;
+    OutputView getOutputView(Render::RenderSection& section) override;
     bool onRequest(const EffectRequest& request) override;
     bool acceptsFile(const std::u16string& path) const override;
 };

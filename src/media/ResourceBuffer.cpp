@@ -71,6 +71,26 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t width, uint32_t 
     return std::make_unique<ResourceBuffer>(width, height, format);
 }
 
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createForFullDraw(uint32_t width, uint32_t height)
+{
+    auto buffer = std::make_unique<ResourceBuffer>(0, 0);
+    buffer->width = std::min(width, kMaxSide);
+    buffer->height = std::min(height, kMaxSide);
+    if (buffer->width == 0 || buffer->height == 0) {
+        buffer->width = buffer->height = 0;
+        return buffer;
+    }
+    try {
+        buffer->texture = buffer->direct3D->device().createImage(buffer->width, buffer->height, gpuFormatOf(buffer->format),
+            isRenderable(*buffer->direct3D, buffer->format));
+    } catch (const std::runtime_error& e) {
+        System::Log::error("Media::ResourceBuffer::createTexture2D", "%s", e.what());
+        throw System::Exception::makeHResult("Direct3D.device->CreateTexture2D", "Media::ResourceBuffer::createTexture2D",
+            kFail);
+    }
+    return buffer;
+}
+
 void ResourceBuffer::createTexture2D(const void* pixels, uint32_t pitch)
 {
     constexpr const char* place = "Media::ResourceBuffer::createTexture2D";

@@ -30,6 +30,9 @@ public:
     ResourceBuffer& operator=(ResourceBuffer&& other) noexcept;
 
     static std::unique_ptr<ResourceBuffer> create(uint32_t width, uint32_t height, int format);
+    // A working-format buffer for a pass that draws every pixel of it: its (pooled) image
+    // is not cleared first, so it holds whatever it held until that pass.
+    static std::unique_ptr<ResourceBuffer> createForFullDraw(uint32_t width, uint32_t height);
 
     // Takes size and format of the pixels (107, YUY2, becomes 69) and uploads them. Sides
     // above 16384, a pitch shorter than a row or an unknown format are refused before any

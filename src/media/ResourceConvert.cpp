@@ -53,7 +53,13 @@ ResourceConvert::ResourceConvert()
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::convert(const ImageBuffer& image, const YUVformat::Choice& choice)
 {
-    const int32_t format = image.format();
+    return convertPixels(image.format(), static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()),
+        image.data(), static_cast<uint32_t>(image.pitch()), choice);
+}
+
+std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, uint32_t width, uint32_t height,
+    const void* pixels, uint32_t pitch, const YUVformat::Choice& choice)
+{
     if (direct3D->PixelFormat != PixelFormat::kRGBA16F)
         unsupported(format, direct3D->PixelFormat);
     PixelShader* shader = nullptr;
@@ -68,29 +74,46 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::convert(const ImageBuffer& imag
     default: unsupported(format, PixelFormat::kRGBA16F);
     }
 
-    const auto width = static_cast<uint32_t>(image.width());
-    const auto height = static_cast<uint32_t>(image.height());
-    ResourceBuffer upload(0, 0);
-    upload.assignPixels(format, width, height, image.data(), static_cast<uint32_t>(image.pitch()));
-    auto destination = std::make_unique<ResourceBuffer>(width, height);
-
+    // The conversion draws every pixel: the destination needs no clear first.
+    auto destination = ResourceBuffer::createForFullDraw(width, height);
     std::lock_guard guard(mutex);
+    // The upload image of the last call takes the new rows when the picture has its size and
+    // one of the 8-bit four-byte formats (one texel a pixel); the context orders the copy
+    // after the draw that read it. Anything else gets a new image.
+    const bool fourBytes = format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8 || format == PixelFormat::kBGRX8;
+    if (fourBytes && upload.getTexture() && upload.getWidth() == width && upload.getHeight() == height
+        && upload.getFormat() == format && pixels && pitch >= uint64_t(width) * 4)
+        direct3D->context().upload(*upload.getTexture(), pixels, pitch);
+    else
+        upload.assignPixels(format, width, height, pixels, pitch);
     const ConstantBufferCommon* constants = nullptr;
     if (format == PixelFormat::kYC48 || format == PixelFormat::kYUY2) {
-        yuvConstants.update(&YUVformat::uploadBlock(format, choice, image.height()));
+        yuvConstants.update(&YUVformat::uploadBlock(format, choice, static_cast<int32_t>(height)));
         constants = &yuvConstants;
     }
     shader->drawFromResourceWithConstants(*destination, upload, constants, nullptr);
     return destination;
 }
 
+ResourceConvert::Source ResourceConvert::sourceOf(ResourceBuffer& buffer)
+{
+    buffer.createShaderResourceView();
+    return {buffer.getFormat(), buffer.getWidth(), buffer.getHeight(), buffer.getTexture(),
+        [&buffer](void* pixels, uint32_t pitch) { buffer.readBack(pixels, pitch); }};
+}
+
+void ResourceConvert::readBackInto(ResourceBuffer& source, int32_t format, bool straightAlpha, void* pixels,
+    uint32_t pitch)
+{
+    if (format == PixelFormat::kYUY2)
+        unsupported(source.getFormat(), format);
+    readBackRows(sourceOf(source), format, straightAlpha, u"", 0, pixels, pitch);
+}
+
 std::shared_ptr<ImageBuffer> ResourceConvert::readBack(ResourceBuffer& source, int32_t format, bool straightAlpha,
     const std::u16string& colorSpace, int32_t fullRange)
 {
-    source.createShaderResourceView();
-    return readBackFrom({source.getFormat(), source.getWidth(), source.getHeight(), source.getTexture(),
-                            [&source](void* pixels, uint32_t pitch) { source.readBack(pixels, pitch); }},
-        format, straightAlpha, colorSpace, fullRange);
+    return readBackFrom(sourceOf(source), format, straightAlpha, colorSpace, fullRange);
 }
 
 std::shared_ptr<ImageBuffer> ResourceConvert::readBack(RenderBuffer& source, int32_t format, bool straightAlpha,
@@ -109,47 +132,67 @@ std::shared_ptr<ImageBuffer> ResourceConvert::readBackFrom(const Source& source,
 {
     if (source.format != PixelFormat::kRGBA16F || !PixelFormat::find(format))
         unsupported(source.format, format);
-    const int32_t width = static_cast<int32_t>(source.width);
-    const int32_t height = static_cast<int32_t>(source.height);
-    auto image = ImageBuffer::makeShared(format, width, height);
+    if (format == PixelFormat::kYUY2) {
+        // Drawn into 8-bit RGBA, then packed by pairs.
+        RenderBuffer target(PixelFormat::kRGBA8, {1, 0});
+        target.createTexture2D(source.width, source.height);
+        std::lock_guard guard(mutex);
+        {
+            auto& context = direct3D->context();
+            auto lock = context.lock();
+            yuvConstants.update(&YUVformat::readBackBlock(format, colorSpace, fullRange, int32_t(source.height)));
+            context.setConstantBuffer(0, &yuvConstants.get());
+            rgbToYuv.drawFromView(target, source.view, nullptr);
+        }
+        return target.readBackImageYUY2();
+    }
+    auto image = ImageBuffer::makeShared(format, static_cast<int32_t>(source.width), static_cast<int32_t>(source.height));
+    readBackRows(source, format, straightAlpha, colorSpace, fullRange, image->data(),
+        static_cast<uint32_t>(image->pitch()));
+    return image;
+}
+
+void ResourceConvert::readBackRows(const Source& source, int32_t format, bool straightAlpha,
+    const std::u16string& colorSpace, int32_t fullRange, void* pixels, uint32_t pitch)
+{
+    if (source.format != PixelFormat::kRGBA16F || !PixelFormat::find(format))
+        unsupported(source.format, format);
     if (format == PixelFormat::kRGBA16F) {
-        source.readBack(image->data(), static_cast<uint32_t>(image->pitch()));
-        return image;
+        source.readBack(pixels, pitch);
+        return;
     }
 
-    // The pass draws into a render buffer of the target's GPU format: YUY2 goes through
-    // 8-bit RGBA (packed by pairs afterwards), 88 through BGRA with alpha 1.
+    // The pass draws into a render buffer of the target's GPU format: 88 through BGRA with
+    // alpha 1.
     PixelShader* shader = &copy;
     int32_t renderFormat = format;
     switch (format) {
     case PixelFormat::kYC48: shader = &rgbToYuv; break;
-    case PixelFormat::kYUY2: shader = &rgbToYuv; renderFormat = PixelFormat::kRGBA8; break;
     case PixelFormat::kRGBA8:
     case PixelFormat::kBGRA8: shader = straightAlpha ? &straighten : &withinAlpha; break;
     case PixelFormat::kBGRX8: shader = &opaque; renderFormat = PixelFormat::kBGRA8; break;
     default: break;
     }
-    RenderBuffer target(renderFormat, {1, 0});
-    target.createTexture2D(source.width, source.height);
-
     std::lock_guard guard(mutex);
+    if (!readTarget || readTarget->getFormat() != renderFormat)
+        readTarget = std::make_unique<RenderBuffer>(renderFormat, Direct3DService::SampleDesc{1, 0});
+    readTarget->createTexture2D(source.width, source.height);
     {
         auto& context = direct3D->context();
         auto lock = context.lock();
         if (shader == &rgbToYuv) {
-            yuvConstants.update(&YUVformat::readBackBlock(format, colorSpace, fullRange, height));
+            yuvConstants.update(&YUVformat::readBackBlock(format, colorSpace, fullRange, int32_t(source.height)));
             context.setConstantBuffer(0, &yuvConstants.get());
         }
-        shader->drawFromView(target, source.view, nullptr);
+        shader->drawFromView(*readTarget, source.view, nullptr);
     }
-    if (format == PixelFormat::kYUY2)
-        return target.readBackImageYUY2();
-    target.readBackInto(image->data(), static_cast<uint32_t>(image->pitch()));
+    readTarget->readBackInto(pixels, pitch);
     if (format == PixelFormat::kBGRX8)
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                image->row(y)[size_t(x) * 4 + 3] = 0;
-    return image;
+        for (uint32_t y = 0; y < source.height; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(pixels) + size_t(pitch) * y;
+            for (uint32_t x = 0; x < source.width; ++x)
+                row[size_t(x) * 4 + 3] = 0;
+        }
 }
 
 } // namespace Media

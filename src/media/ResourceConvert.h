@@ -32,6 +32,10 @@ public:
     // A working-format buffer of the image's size holding the image: 10 and 11 copied, 13
     // and 107 through the YUV2RGB entry of the choice, 28 and 87 premultiplied, 88 opaque.
     std::unique_ptr<ResourceBuffer> convert(const ImageBuffer& image, const YUVformat::Choice& choice);
+    // The same for rows of pixels held elsewhere (a plugin's memory): no copy of them is made
+    // before the upload.
+    std::unique_ptr<ResourceBuffer> convertPixels(int32_t format, uint32_t width, uint32_t height,
+        const void* pixels, uint32_t pitch, const YUVformat::Choice& choice);
 
     // The buffer (working format) as an image of the format: 28 and 87 with straight alpha
     // when asked, else premultiplied with every channel within alpha; 88 opaque; 13 and 107
@@ -39,6 +43,9 @@ public:
     // range flag. Throws "unsupported convert format." for other pairs.
     std::shared_ptr<ImageBuffer> readBack(ResourceBuffer& source, int32_t format, bool straightAlpha,
         const std::u16string& colorSpace = u"", int32_t fullRange = 0);
+    // The buffer as rows of 8-bit RGBA, BGRA or the working format written straight into the
+    // caller's memory (pitch bytes apart), with no image in between.
+    void readBackInto(ResourceBuffer& source, int32_t format, bool straightAlpha, void* pixels, uint32_t pitch);
     // The same for a single-sampled render buffer in the working format.
     std::shared_ptr<ImageBuffer> readBack(RenderBuffer& source, int32_t format, bool straightAlpha,
         const std::u16string& colorSpace = u"", int32_t fullRange = 0);
@@ -53,6 +60,10 @@ private:
     };
     std::shared_ptr<ImageBuffer> readBackFrom(const Source& source, int32_t format, bool straightAlpha,
         const std::u16string& colorSpace, int32_t fullRange);
+    // Every format but YUY2 (packed by pairs from 8-bit RGBA afterwards).
+    void readBackRows(const Source& source, int32_t format, bool straightAlpha, const std::u16string& colorSpace,
+        int32_t fullRange, void* pixels, uint32_t pitch);
+    static Source sourceOf(ResourceBuffer& buffer);
 
     PixelShader yuvToRgb;
     PixelShader yuy2ToRgb;
@@ -63,8 +74,11 @@ private:
     PixelShader opaque;
     PixelShader withinAlpha;
     ConstantBufferCommon yuvConstants{sizeof(YUVformat::Block)};
-    // One conversion at a time: the constants are shared.
+    // One conversion at a time: the constants and the buffers below are shared.
     std::mutex mutex;
+    // Kept across calls, so a picture of the same size as the last one costs no new image.
+    ResourceBuffer upload{0, 0};
+    std::unique_ptr<RenderBuffer> readTarget;
 };
 
 } // namespace Media

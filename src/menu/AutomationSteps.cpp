@@ -1,13 +1,16 @@
 #include "menu/AutomationSteps.h"
 
+#include "component/PreviewEditComponent.h"
 #include "menu/MenuBase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AutomationAnswers.h"
+#include "platform/ui/InputMessage.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MenuPath.h"
 #include "platform/ui/TopWindow.h"
 #include "plugin/OutputService.h"
 #include "system/Log.h"
+#include "system/Singleton.h"
 #include "window/WindowService.h"
 
 namespace Menu {
@@ -22,6 +25,24 @@ std::u16string joined(const std::vector<std::u16string>& labels)
     for (const auto& label : labels)
         path += (path.empty() ? u"" : u">") + label;
     return path;
+}
+
+// The files go to the middle of the preview pane through the main window's input, as a
+// drop from a file manager would.
+void dropOnPreview(const std::vector<std::u16string>& files)
+{
+    auto* window = Window::WindowService::get();
+    auto* preview = System::Singleton<Component::PreviewEditComponent>::get();
+    if (!window || !preview || preview->isHidden() || preview->isFloating()) {
+        System::Log::warn(kPlace, "automation drop: no docked preview pane");
+        return;
+    }
+    Platform::InputMessage message;
+    message.kind = Platform::InputKind::FileDrop;
+    message.x = preview->clientRect.x + preview->clientRect.width / 2;
+    message.y = preview->clientRect.y + preview->clientRect.height / 2;
+    message.files = files;
+    Window::WindowService::commonInput(window->mainWindowHandle(), message);
 }
 
 bool exporting()
@@ -76,6 +97,9 @@ void AutomationSteps::runNext()
             System::Log::warnWide(kPlace, u"automation key not known [" + step.key + u"]");
         break;
     }
+    case Platform::AutomationStep::Kind::Drop:
+        MenuBase::guarded([&] { dropOnPreview(step.labels); })();
+        break;
     case Platform::AutomationStep::Kind::Show: {
         std::vector<std::u16string> lines;
         if (!Platform::describeMenu(menuBar, step.labels, lines)) {

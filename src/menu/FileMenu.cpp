@@ -2,6 +2,7 @@
 
 #include "dialog/FileDialog.h"
 #include "edit/EditService.h"
+#include "plugin/CommonPluginService.h"
 #include "plugin/OutputService.h"
 #include "system/FileName.h"
 #include "system/TranslateService.h"
@@ -70,12 +71,25 @@ void FileMenu::initialize()
                 output->outputFile(i);
         },
         [writers] { return writers; }, false);
-    if (!imports.names.empty())
-        addItemList(u"インポート", int32_t(imports.names.size()), imports.run, [names = imports.names] { return names; },
-            false);
-    if (!exports.names.empty())
-        addItemList(u"エクスポート", int32_t(exports.names.size()), exports.run, [names = exports.names] { return names; },
-            false);
+    // General plugins' entries, as registered during their start-up (later ones are refused).
+    if (auto* general = Plugin::CommonPluginService::get()) {
+        const auto names = [](const auto& list) {
+            std::vector<std::u16string> texts;
+            for (const auto& entry : list)
+                texts.push_back(entry.name);
+            return texts;
+        };
+        if (auto imports = names(general->importMenus()); !imports.empty())
+            addItemList(u"インポート", int32_t(imports.size()), [](int32_t i) {
+                if (auto* service = Plugin::CommonPluginService::get())
+                    service->importMenuCallback(i);
+            }, [imports] { return imports; }, false);
+        if (auto exports = names(general->exportMenus()); !exports.empty())
+            addItemList(u"エクスポート", int32_t(exports.size()), [](int32_t i) {
+                if (auto* service = Plugin::CommonPluginService::get())
+                    service->exportMenuCallback(i);
+            }, [exports] { return exports; }, false);
+    }
     addSeparator();
     addItem(u"プロジェクトを保存して終了", [] {
         // The close still asks when the save failed or was cancelled: the project is

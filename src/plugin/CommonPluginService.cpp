@@ -350,6 +350,16 @@ void CommonPluginService::exportMenuCallback(int index)
     runMenuEntry(exportList, index, "Plugin::CommonPluginService::exportMenuCallback", "not found export menu.");
 }
 
+void CommonPluginService::objectMenuCallback(int index)
+{
+    runMenuEntry(objectList, index, "Plugin::CommonPluginService::objectMenuCallback", "not found object menu.");
+}
+
+void CommonPluginService::layerMenuCallback(int index)
+{
+    runMenuEntry(layerList, index, "Plugin::CommonPluginService::layerMenuCallback", "not found layer menu.");
+}
+
 void CommonPluginService::callEditSection(EDIT_SECTION_CALLBACK callback)
 {
     CommonEditSection::run(callback);

@@ -73,6 +73,9 @@ public:
     // the plugin is shown once and not thrown.
     void importMenuCallback(int index);
     void exportMenuCallback(int index);
+    // The same for the timeline's "プラグイン" submenus of objects and of layers.
+    void objectMenuCallback(int index);
+    void layerMenuCallback(int index);
     // Runs a callback as one edit section on the main thread (one undo step).
     void callEditSection(EDIT_SECTION_CALLBACK callback);
 

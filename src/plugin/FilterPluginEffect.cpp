@@ -114,12 +114,10 @@ struct FilterPluginEffect::VideoCall {
             const Media::ResourceBuffer* source = call->picture();
             if (!source)
                 return;
-            auto image = Media::ResourceConvert::shared().readBack(const_cast<Media::ResourceBuffer&>(*source),
-                Media::PixelFormat::kRGBA8, true);
-            const size_t row = size_t(image->width()) * 4;
-            auto* out = static_cast<uint8_t*>(buffer);
-            for (int32_t y = 0; y < image->height(); ++y)
-                std::memcpy(out + row * size_t(y), image->row(y), row);
+            // Straight into the plugin's memory: rows of width x 4 bytes, nothing in between.
+            auto& picture = const_cast<Media::ResourceBuffer&>(*source);
+            Media::ResourceConvert::shared().readBackInto(picture, Media::PixelFormat::kRGBA8, true, buffer,
+                picture.getWidth() * 4);
         });
     }
 
@@ -134,12 +132,8 @@ struct FilterPluginEffect::VideoCall {
                 System::Log::warn("Plugin::FilterPluginEffect::writeImage", "image refused (%dx%d)", width, height);
                 return;
             }
-            auto image = Media::ImageBuffer::makeShared(Media::PixelFormat::kRGBA8, width, height);
-            const size_t row = size_t(width) * 4;
-            const auto* in = static_cast<const uint8_t*>(buffer);
-            for (int32_t y = 0; y < height; ++y)
-                std::memcpy(image->row(y), in + row * size_t(y), row);
-            call->written = Media::ResourceConvert::shared().convert(*image, {});
+            call->written = Media::ResourceConvert::shared().convertPixels(Media::PixelFormat::kRGBA8,
+                uint32_t(width), uint32_t(height), buffer, uint32_t(width) * 4, {});
             call->object.width = width;
             call->object.height = height;
         });

@@ -52,6 +52,20 @@ int installKindOf(const std::u16string& name)
     return 0;
 }
 
+// The kind a file has for the trust check: the install kinds, and the legacy script
+// files (obj, anm, cam, scn, tra), which the script folder holds too but which are never
+// installed by a drop.
+int trustKindOf(const std::u16string& name)
+{
+    if (const int kind = installKindOf(name))
+        return kind;
+    static constexpr std::array<const char16_t*, 5> kLegacyScripts{u"obj", u"anm", u"cam", u"scn", u"tra"};
+    const std::u16string extension = System::FileName::getExtension(name);
+    return std::find(kLegacyScripts.begin(), kLegacyScripts.end(), extension) != kLegacyScripts.end()
+        ? ModuleService::kScriptFile
+        : 0;
+}
+
 std::u16string makeKey(const std::u16string& name, const std::u16string& subFolder)
 {
     return subFolder.empty() ? name : subFolder + u"\\" + name;
@@ -227,7 +241,7 @@ bool ModuleService::confirmFile(const std::u16string& path, const std::u16string
 
 bool ModuleService::confirmTrustModule(const std::u16string& name, const std::u16string& subFolder, bool install)
 {
-    const int kind = installKindOf(name);
+    const int kind = install ? installKindOf(name) : trustKindOf(name);
     if (kind == 0) {
         System::Log::warn("Plugin::ModuleService::confirmTrustModule", "not a plugin or script file: %s",
             utf8(name).c_str());

@@ -149,13 +149,64 @@ double LuaInstance::executeMovement(const std::string& text)
 
 void LuaInstance::runChunk(const std::string& chunk, int results, const char* place)
 {
-    if (lua.luaL_loadstring(state, chunk.c_str()) != 0)
-        failWithTopMessage(chunk);
+    loadChunk(chunk);
     runStart = std::chrono::steady_clock::now();
     if (ownState)
         armTimeLimit(state);
     if (callPcallGuarded(state, results, place) != 0)
         failWithTopMessage(chunk);
+}
+
+// Trusted scripts run on the pool's states frame after frame with the same text: each
+// state keeps the functions compiled from the texts it ran (keyed by the whole text, the
+// variables written before it included), so a repeated run costs no compile. The cache
+// holds at most kCachedChunks texts, then starts over. Restricted states live for one run
+// and compile every time.
+void LuaInstance::loadChunk(const std::string& chunk)
+{
+    constexpr const char* kCache = "tarvok2.chunks";
+    constexpr const char* kCurrent = "tarvok2.chunk";
+    constexpr lua_Integer kCachedChunks = 64;
+    const char* text = chunk.c_str();
+    if (ownState) {
+        if (lua.luaL_loadstring(state, text) != 0)
+            failWithTopMessage(chunk);
+        return;
+    }
+    const int base = lua.lua_gettop(state);
+    lua.lua_getfield(state, LUA_REGISTRYINDEX, kCache);
+    if (lua.lua_type(state, -1) != LUA_TTABLE) {
+        lua.lua_settop(state, base);
+        lua.lua_createtable(state, 0, 0);
+        lua.lua_setfield(state, LUA_REGISTRYINDEX, kCache);
+        lua.lua_getfield(state, LUA_REGISTRYINDEX, kCache);
+    }
+    const int cache = base + 1;
+    lua.lua_pushstring(state, text);
+    lua.lua_rawget(state, cache);
+    if (lua.lua_type(state, -1) == LUA_TFUNCTION) {
+        lua.lua_setfield(state, LUA_REGISTRYINDEX, kCurrent);
+    } else {
+        lua.lua_settop(state, cache);
+        if (lua.luaL_loadstring(state, text) != 0)
+            failWithTopMessage(chunk);
+        lua.lua_rawgeti(state, cache, 1); // the count, under a key no text can be
+        const lua_Integer count = lua.lua_tointeger(state, -1);
+        lua.lua_settop(state, cache + 1);
+        lua.lua_setfield(state, LUA_REGISTRYINDEX, kCurrent);
+        if (count < kCachedChunks) {
+            lua.lua_pushstring(state, text);
+            lua.lua_getfield(state, LUA_REGISTRYINDEX, kCurrent);
+            lua.lua_settable(state, cache);
+            lua.lua_pushinteger(state, count + 1);
+            lua.lua_rawseti(state, cache, 1);
+        } else {
+            lua.lua_pushnil(state);
+            lua.lua_setfield(state, LUA_REGISTRYINDEX, kCache);
+        }
+    }
+    lua.lua_settop(state, base);
+    lua.lua_getfield(state, LUA_REGISTRYINDEX, kCurrent);
 }
 
 int LuaInstance::callPcallGuarded(Lua::lua_State* target, int results, const char* place)

@@ -70,6 +70,8 @@ private:
     // Restricted runs end with a Lua error once they run past the time limit.
     void armTimeLimit(Lua::lua_State* restricted);
     void runChunk(const std::string& chunk, int results, const char* place);
+    // The chunk compiled, on top of the stack; a pool state keeps what it compiled.
+    void loadChunk(const std::string& chunk);
     // lua_pcall of the function on the stack under the fault guard; its status.
     int callPcallGuarded(Lua::lua_State* target, int results, const char* place);
     [[noreturn]] void failWithTopMessage(const std::string& chunk);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "edit/Object.h"
 #include "effect/OutputView.h"
+#include "effect/ScriptEffect.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexList.h"
 #include "render/RenderSection.h"
@@ -59,7 +61,16 @@ void drawIntoFrame(ScriptBufferHost& host, const DrawArgs& args, Media::Resource
     copy.state.rotationZ += args.rz;
     if (list)
         copy.mesh = std::move(list);
-    copy.outputVideo(hasPixels(image) ? image : nullptr);
+    // A scene-change script has no output effect of its own: the scene change's drawing
+    // puts the picture over the after picture in the frame.
+    const bool sceneChange = copy.object && !copy.object->effects.empty()
+        && dynamic_cast<const Effect::SceneChangeScript*>(copy.object->effects.front().get());
+    if (sceneChange) {
+        if (const auto& draw = Effect::SceneChangeScript::transition().draw; draw && (hasPixels(image) || copy.mesh))
+            draw(copy, hasPixels(image) ? image : nullptr);
+    } else {
+        copy.outputVideo(hasPixels(image) ? image : nullptr);
+    }
     host.setDrawn();
 }
 

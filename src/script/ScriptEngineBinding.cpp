@@ -1,5 +1,7 @@
 #include "script/ScriptEngineBinding.h"
 
+#include <algorithm>
+
 #include "effect/EffectBase.h"
 #include "effect/ScriptEffect.h"
 #include "effect/ScriptMovement.h"
@@ -20,6 +22,16 @@ std::unique_ptr<ScriptPluginInstance> makeEffectInstance(ScriptPlugin& engine, E
     return engine.createEffectInstance(effect, &section);
 }
 
+// How far a scene change has come at the section's exact frame f, over the object's
+// frames s to e: (f - (s - 1)) / (e - s + 1), within 0..1.
+float sceneChangeProgress(const Render::RenderSection& section)
+{
+    const float length = float(section.end - section.start + 1);
+    if (length <= 0)
+        return 1;
+    return std::clamp(float(section.time - double(section.start - 1)) / length, 0.0f, 1.0f);
+}
+
 void runEffect(Effect::EffectBase& effect, const Effect::ScriptSource& source, bool trusted,
     Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image)
 {
@@ -27,6 +39,8 @@ void runEffect(Effect::EffectBase& effect, const Effect::ScriptSource& source, b
         throw System::Exception::make("Plugin::ScriptService::findScriptPlugin", "not found script plugin.");
     std::unique_ptr<ScriptPluginInstance> instance = makeEffectInstance(*source.engine, effect, section, trusted);
     instance->source = &source;
+    if (dynamic_cast<const Effect::SceneChangeScript*>(&effect))
+        instance->sceneChangeProgress = sceneChangeProgress(section);
     instance->setVideoBuffer(std::move(image));
     try {
         instance->executeEffect(source.text);

@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <filesystem>
 #include <string>
 
 #include "app/ProjectText.h"
 #include "app/RenderFixture.h"
+#include "platform/os/FileTrust.h"
 
 namespace {
 
@@ -168,3 +170,37 @@ TEST_F(SceneChangeRenderTest, AWipeShowsTheAfterPictureWhereItsMaskHasGrown)
 }
 
 } // namespace
+
+// A scene-change script from the script folder: it gets the before picture as its image
+// and the progress, and draws the picture over the after one, fading it out.
+TEST_F(SceneChangeRenderTest, AScriptDrawsTheTransition)
+{
+    namespace fs = std::filesystem;
+    const fs::path scripts = run.dataFolder() / "Script";
+    fs::create_directories(scripts);
+    fs::permissions(scripts, fs::perms::owner_all);
+    run.writeFile(scripts / "fadeout.scn2",
+        "local t = obj.getvalue(\"scenechange\")\r\n"
+        "debug_print(string.format(\"progress %.2f %dx%d\", t, obj.w, obj.h))\r\n"
+        "obj.draw(0, 0, 0, 1, 1 - t)\r\n");
+    run.writeFile(run.dataFolder() / "module.ini", "[fadeout.scn2]\r\ntrust=1\r\nsha256="
+            + Platform::sha256OfFile((scripts / "fadeout.scn2").string()) + "\r\n");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+
+    // Red before frame 100, blue from it; the script runs over frames 100 to 109.
+    render(sceneHeader(64, 48) + object(0, 0, 0, 99, {background("ff0000"), "標準描画"})
+            + object(1, 1, 100, 200, {background("0000ff"), "標準描画"})
+            + object(2, 2, 100, 109, {"fadeout"}),
+        99, 109);
+    expectColour(99, 32, 24, 255, 0, 0);
+    for (const auto& [index, t] : {std::pair{100, 0.1}, {104, 0.5}, {109, 1.0}}) {
+        const QColor c = frame(index).pixelColor(32, 24);
+        EXPECT_NEAR(c.red(), 255 * (1 - t), 2) << index;
+        EXPECT_NEAR(c.blue(), 255 * t, 2) << index;
+        EXPECT_EQ(c.green(), 0) << index;
+    }
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("progress 0.10 64x48"), std::string::npos) << log;
+    EXPECT_NE(log.find("progress 0.50 64x48"), std::string::npos) << log;
+    EXPECT_EQ(log.find("script exception"), std::string::npos) << log;
+}

@@ -18,8 +18,9 @@ namespace {
 
 // What the plugin below does, and what it saw.
 struct Behaviour {
-    enum Mode { Untouched, Read, Resize, Refuse } mode = Untouched;
+    enum Mode { Untouched, Read, Resize, Refuse, Fill } mode = Untouched;
     std::vector<uint8_t> read;
+    uint8_t fill[4] = {};
     int widthAfterWrite = 0;
     int heightAfterWrite = 0;
 } behaviour;
@@ -33,6 +34,13 @@ bool procVideo(FILTER_PROC_VIDEO* video)
         behaviour.read.assign(size_t(video->object->width) * size_t(video->object->height) * 4, 0);
         video->read_image(behaviour.read.data());
         return true;
+    case Behaviour::Fill: {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 6; ++i)
+            pixels.insert(pixels.end(), behaviour.fill, behaviour.fill + 4);
+        video->write_image(pixels.data(), 3, 2);
+        return true;
+    }
     case Behaviour::Resize: {
         // Three by two pixels: opaque red, then half-transparent green.
         std::vector<uint8_t> pixels;
@@ -142,4 +150,25 @@ TEST_F(FilterPluginVideoTest, InputKindMakesThePictureItWrites)
 
     behaviour.mode = Behaviour::Untouched;
     EXPECT_FALSE(filter(nullptr));
+}
+
+// Pictures written and read one after the other, with nothing finished in between, each
+// keep their own pixels: the conversion's buffers are kept across calls, not shared.
+TEST_F(FilterPluginVideoTest, SuccessiveWritesAndReadsKeepTheirOwnPixels)
+{
+    behaviour.mode = Behaviour::Fill;
+    const uint8_t colours[3][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}};
+    std::vector<std::unique_ptr<Media::ResourceBuffer>> written;
+    for (const auto& colour : colours) {
+        std::memcpy(behaviour.fill, colour, 4);
+        written.push_back(filter(picture()));
+        ASSERT_TRUE(written.back());
+    }
+    behaviour.mode = Behaviour::Read;
+    for (size_t i = 0; i < written.size(); ++i) {
+        filter(std::move(written[i]));
+        ASSERT_EQ(behaviour.read.size(), 24u);
+        for (size_t b = 0; b < 24; ++b)
+            EXPECT_NEAR(behaviour.read[b], colours[i][b % 4], 1) << i << " byte " << b;
+    }
 }

@@ -251,3 +251,22 @@ TEST_F(TrustTest, DroppedNamesCannotLeaveTheTargetFolder)
 }
 
 } // namespace
+
+// Legacy script files lie in the script folder beside the new ones: trusted by their
+// content like them, though a drop never installs them.
+TEST_F(TrustTest, LegacyScriptFilesAreTrustedInTheScriptFolder)
+{
+    for (const char* name : {"old.anm", "old.obj", "old.cam", "old.scn", "old.tra", "new.anm2"}) {
+        SCOPED_TRACE(name);
+        const std::string path = data + "/Script/" + name;
+        FilesTest::writeBytes(path, "debug_print('x')");
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        writeList(entry(name, path));
+        service = std::make_unique<ModuleService>();
+        service->loadTrustList();
+        EXPECT_TRUE(service->confirmTrustModule(FilesTest::wide(name), u"", false));
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_FALSE(ModuleService::isInstallFileList({u"/tmp/old.anm"}));
+    EXPECT_THROW(service->installFiles({u"/tmp/old.anm"}), std::exception);
+}

@@ -3,7 +3,10 @@
 // plugin that crashes is disabled while the program runs on.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -162,6 +165,112 @@ TEST(PluginProgram, ACrashingPluginIsDisabledAndTheProgramRunsOn)
         EXPECT_FALSE(contains(run.resume(), "saved=yes")) << run.resume();
         // The other plugin was not harmed.
         EXPECT_TRUE(contains(run.resume(), "k=0aff00")) << run.resume();
+    }
+}
+
+// A general plugin's import and export entries are items of the File menu's submenus and
+// run its callbacks as edit sections.
+TEST(PluginProgram, ImportAndExportEntriesAreInTheFileMenu)
+{
+    PluginRun run;
+    run.install("general_sample.tvx2", true);
+    const fs::path answers = run.program.root / "answers.json";
+    run.program.writeFile(answers, "[{\"show\": [\"ファイル\", \"インポート\"]}, {\"show\": [\"ファイル\", \"エクスポート\"]},"
+        "{\"menu\": [\"ファイル\", \"インポート\", \"Sample import\"]},"
+        "{\"menu\": [\"ファイル\", \"エクスポート\", \"Sample export\"]}]");
+    run.program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
+    const std::string log = run.run("export entry ran");
+    EXPECT_TRUE(contains(log, "automation menu [ファイル>インポート]\nSample import")) << log;
+    EXPECT_TRUE(contains(log, "automation menu [ファイル>エクスポート]\nSample export")) << log;
+    EXPECT_TRUE(contains(log, "[PLUGIN] [Plugin::general_sample.tvx2] import entry ran")) << log;
+    EXPECT_FALSE(contains(log, "automation menu not found")) << log;
+}
+
+// The process running the installation's own executable other than the one the test
+// started: the program that the install relaunched. 0 when there is none.
+pid_t relaunchedProgram(const fs::path& executable)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError) == executable)
+            return pid_t(std::stol(name));
+    }
+    return 0;
+}
+
+// A plugin file dropped on the preview: the install prompt (answered by the run), a
+// private copy put in place at shutdown, and the program starting again with "-restart",
+// which opens the restart project and loads the plugin without asking. Declining
+// installs nothing and the program goes on.
+TEST(PluginProgram, ADroppedPluginIsInstalledAndLoadsAfterTheRestart)
+{
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "declined");
+        PluginRun run;
+        ProgramRun& program = run.program;
+        const fs::path dropped = program.root / "downloads" / "filter_sample.tvf2";
+        fs::create_directories(dropped.parent_path());
+        fs::copy_file(kSamples / "filter_sample.tvf2", dropped);
+        const fs::path answers = program.root / "answers.json";
+        program.writeFile(answers, "[{\"drop\": [\"" + dropped.string() + "\"]},"
+            "{\"dialog\": \"プラグイン・スクリプトのインストール\", \"button\": \""
+            + std::string(accept ? "OK" : "Cancel") + "\"}]");
+        program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
+        program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+        const fs::path project = program.root / "p.tvp2";
+        program.writeFile(project, kProject);
+        program.start({QString::fromStdString(project.string())});
+        // The steps end the run: the install ends the loop, a declined drop leaves the
+        // window to close after the last step.
+        // The relaunched program keeps the pipes of this one's output: it must outlive them.
+        ASSERT_TRUE(program.waitForExit(60000)) << program.standardError();
+        // The relaunched program takes no drop again: it only lists a menu, then closes.
+        program.writeFile(answers, "[{\"show\": [\"ファイル\"]}]");
+        EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+
+        const fs::path logs = program.dataFolder() / "Log";
+        const fs::path installed = run.pluginFolder / "filter_sample.tvf2";
+        if (!accept) {
+            const std::string log = program.allLogText(logs);
+            EXPECT_TRUE(contains(log, "message box [プラグイン・スクリプトのインストール]")) << log;
+            EXPECT_TRUE(contains(log, dropped.string() + "\n(インストールしない)")) << log;
+            EXPECT_FALSE(contains(log, "option : restart")) << log;
+            EXPECT_FALSE(fs::exists(installed));
+            EXPECT_FALSE(contains(program.readFile(program.dataFolder() / "module.ini"), "filter_sample"));
+            continue;
+        }
+        // Wait for the relaunched program to load the plugin and end by itself.
+        QElapsedTimer timer;
+        timer.start();
+        pid_t second = 0;
+        while (timer.elapsed() < 60000) {
+            second = relaunchedProgram(fs::canonical(program.root / "tarvok2"));
+            if (!second && contains(program.allLogText(logs), "option : restart"))
+                break;
+            QThread::msleep(50);
+        }
+        if (second) {
+            ::kill(second, SIGKILL);
+            ADD_FAILURE() << "the relaunched program did not end";
+        }
+        const std::string log = program.allLogText(logs);
+        EXPECT_TRUE(contains(log, dropped.string() + "\n(このプラグイン・スクリプトを信頼して使用する)")) << log;
+        EXPECT_TRUE(contains(log, "install : " + installed.string())) << log;
+        EXPECT_TRUE(contains(log, "option : restart")) << log;
+        EXPECT_TRUE(contains(log, "register filter plugin [")) << log;
+        EXPECT_FALSE(contains(log, "スクリプト・プラグインの追加")) << log;
+        EXPECT_FALSE(contains(log, "[ERROR]")) << log;
+        ASSERT_TRUE(fs::exists(installed));
+        const std::string list = program.readFile(program.dataFolder() / "module.ini");
+        EXPECT_TRUE(contains(list, "[filter_sample.tvf2]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile(installed.string())))
+            << list;
+        // The restart project was opened and removed; the dropped file is untouched.
+        EXPECT_FALSE(fs::exists(program.dataFolder() / "restart.tvp2"));
+        EXPECT_TRUE(fs::exists(dropped));
     }
 }
 

@@ -95,6 +95,28 @@ TEST_P(ScriptEngineTest, ProjectLuaRunsRestrictedAndScriptFilesInPoolStates)
     EXPECT_EQ(joined(log.scriptLines()), "7|nil nil|nil|");
 }
 
+// A pool state keeps what it compiled: a text run again behaves as the first time (its
+// errors too, with their lines), many different texts go on running past what the state
+// keeps, and the one the state keeps is still the text's own.
+TEST_P(ScriptEngineTest, RepeatedTrustedTextsRunAsTheFirstTime)
+{
+    for (int i = 0; i < 3; ++i)
+        stage.run("count = (count or 0) + 1; obj.ox = obj.ox + 1; debug_print(count)", 0, key(), true);
+    EXPECT_EQ(joined(log.scriptLines()), "1|2|3|");
+    for (int i = 0; i < 2; ++i)
+        stage.run("local a = 1\nerror(\"again\")", 0, key(), true);
+    EXPECT_EQ(joined(log.scriptLines()), "again\r\n> local a = 1\r\n> error(\"again\")|"
+        "again\r\n> local a = 1\r\n> error(\"again\")|");
+    std::string expected;
+    for (int i = 0; i < 150; ++i) {
+        stage.run("debug_print(" + std::to_string(i) + ")", 0, key(), true);
+        expected += std::to_string(i) + "|";
+    }
+    stage.run("debug_print(7)", 0, key(), true);
+    stage.run("debug_print(149)", 0, key(), true);
+    EXPECT_EQ(joined(log.scriptLines()), expected + "7|149|");
+}
+
 TEST_P(ScriptEngineTest, ThePoolHoldsFourNestedRuns)
 {
     auto engine = std::dynamic_pointer_cast<Plugin::LuaBase>(Plugin::ScriptService::get()->findScriptPlugin(key()));

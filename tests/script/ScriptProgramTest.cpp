@@ -2,8 +2,11 @@
 // rendered by tarvok2-render, logs what its script prints and is drawn where it moved it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/ProjectText.h"
 #include "app/RenderFixture.h"
+#include "platform/os/FileTrust.h"
 
 namespace {
 
@@ -44,4 +47,42 @@ TEST_F(ScriptProgramTest, InstallationScriptsAreEffectsOfTheProgram)
         0, 1);
     EXPECT_NEAR(inkX(frame(0)), 32 - 0.5, 1.0);
     EXPECT_EQ(inkX(frame(1)), -1); // hidden on odd frames
+}
+
+// A system without LuaJIT: the program starts and renders; a script of the default engine
+// fails with the "LoadLibrary" error and its object is drawn without it, while a legacy
+// script, which the Lua 5.1 engine runs, still runs.
+TEST_F(ScriptProgramTest, WithoutLuaJitLegacyScriptsStillRun)
+{
+    namespace fs = std::filesystem;
+    const fs::path libraries = run.root / "lua";
+    fs::create_directories(libraries);
+    for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib"})
+        if (fs::exists(fs::path(folder) / "liblua5.1.so.0")) {
+            fs::create_symlink(fs::path(folder) / "liblua5.1.so.0", libraries / "liblua5.1.so.0");
+            break;
+        }
+    ASSERT_TRUE(fs::exists(libraries / "liblua5.1.so.0")) << "no Lua 5.1 library on this system";
+    run.environment.insert("TARVOK2_LUA_FOLDERS", QString::fromStdString(libraries.string()));
+
+    const fs::path scripts = run.dataFolder() / "Script";
+    fs::create_directories(scripts);
+    fs::permissions(scripts, fs::perms::owner_all);
+    run.writeFile(scripts / "luacheck.anm", "debug_print('lua runs '..type(jit))\r\n");
+    run.writeFile(run.dataFolder() / "module.ini",
+        "[luacheck.anm]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile((scripts / "luacheck.anm").string()) + "\r\n");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+
+    render(TestSupport::sceneHeader(64, 64)
+            + TestSupport::object(0, 0, 0, 9,
+                {"図形\nサイズ=10", "標準描画", "スクリプト制御\nスクリプト=debug_print('jit runs')\nobj.ox = 20"})
+            + TestSupport::object(1, 1, 0, 9, {"図形\nサイズ=10", "標準描画", "luacheck"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("libluajit-5.1.so.2: not found"), std::string::npos) << log;
+    EXPECT_NE(log.find("LoadLibrary"), std::string::npos) << log;
+    EXPECT_EQ(log.find("jit runs"), std::string::npos) << log;
+    EXPECT_NE(log.find("lua runs nil"), std::string::npos) << log;
+    // The failed script moved nothing: both squares stay centred.
+    EXPECT_NEAR(inkX(frame(0)), 32 - 0.5, 1.0);
 }

@@ -4,7 +4,9 @@
  * Once a project is loaded it starts a thread of its own; that thread asks the editor for
  * an edit section, which moves the object at layer 0 / frame 0 to layer 1 / frame 10 and
  * sets its X position: both changes are one undo step. Before every save it stores three
- * bytes as project data, and it writes what it does into the editor's log.
+ * bytes as project data, and it writes what it does into the editor's log. Its entries in
+ * the File menu's import and export submenus and in the timeline's plugin submenus of
+ * objects and layers say in the log that they ran.
  */
 #include <pthread.h>
 #include <stdint.h>
@@ -45,6 +47,30 @@ static void* run_worker(void* argument)
     return NULL;
 }
 
+static void on_import(EDIT_SECTION* section)
+{
+    (void)section;
+    log_line(u"import entry ran");
+}
+
+static void on_export(EDIT_SECTION* section)
+{
+    (void)section;
+    log_line(u"export entry ran");
+}
+
+static void on_object(EDIT_SECTION* section)
+{
+    (void)section;
+    log_line(u"object entry ran");
+}
+
+static void on_layer(EDIT_SECTION* section)
+{
+    (void)section;
+    log_line(u"layer entry ran");
+}
+
 static void on_project_load(PROJECT_FILE* project)
 {
     (void)project;
@@ -76,6 +102,10 @@ TV_EXPORT void RegisterPlugin(HOST_APP_TABLE* host)
     edit = host->createEditHandle();
     host->registerProjectLoadHandler(on_project_load);
     host->registerProjectSaveHandler(on_project_save);
+    host->registerImportMenu(u"Sample import", on_import);
+    host->registerExportMenu(u"Sample export", on_export);
+    host->registerObjectMenu(u"Sample object entry", on_object);
+    host->registerLayerMenu(u"Sample layer entry", on_layer);
     log_line(u"general sample registered");
 }
 

@@ -397,7 +397,9 @@ int32_t SceneChange::stripCount(int32_t divide, uint32_t height)
     return half < divide ? half : std::max(divide, 1);
 }
 
-void SceneChange::preInputVideo(Render::RenderSection& section)
+void SceneChange::preInputVideo(Render::RenderSection& section) { renderBeforePicture(section); }
+
+void SceneChange::renderBeforePicture(Render::RenderSection& section)
 {
     section.preInputBuffer.reset();
     auto* render = Render::RenderService::get();
@@ -409,22 +411,29 @@ void SceneChange::preInputVideo(Render::RenderSection& section)
         section.frame - section.start + 1, section.layer - 1);
 }
 
-void SceneChange::controlVideo(Render::RenderSection& section)
+Media::ResourceBufferPtr SceneChange::copyBeforePicture(Render::RenderSection& section, const char* place)
 {
-    constexpr const char* kPlace = "Effect::SceneChange::controlVideo";
     if (!section.preInputBuffer) {
-        System::Log::warn(kPlace, "no before frame buffer");
-        return;
+        System::Log::warn(place, "no before frame buffer");
+        return nullptr;
     }
     auto* buffer = dynamic_cast<Render::RenderVideoWorker::RenderingBuffer*>(section.preInputBuffer.get());
     if (!buffer) {
-        System::Log::warn(kPlace, "invalid before frame buffer");
-        return;
+        System::Log::warn(place, "invalid before frame buffer");
+        return nullptr;
     }
+    if (!buffer->getTexture())
+        return nullptr;
+    return buffer->copyToResourceBuffer(true);
+}
+
+void SceneChange::controlVideo(Render::RenderSection& section)
+{
+    constexpr const char* kPlace = "Effect::SceneChange::controlVideo";
     Media::RenderBuffer* target = section.state.target;
-    if (!target || !target->getTexture() || !buffer->getTexture())
+    auto before = copyBeforePicture(section, kPlace);
+    if (!before || !target || !target->getTexture())
         return;
-    auto before = buffer->copyToResourceBuffer(true);
 
     SceneChangeParams p;
     p.effect = this;

@@ -70,6 +70,13 @@ public:
     void createCommonResource() override;
     void shareResource(const EffectBase& other) override;
 
+    // The before picture of the section's frame rendered again and kept in the section:
+    // the layers above none, as they were on the frame before the object starts.
+    static void renderBeforePicture(Render::RenderSection& section);
+    // A copy of the kept before picture; none, with the warning under the place, when the
+    // section holds none or something else.
+    static Media::ResourceBufferPtr copyBeforePicture(Render::RenderSection& section, const char* place);
+
     // The progress at integer frame f of an object over [start, end]: 1 / length on its first
     // frame, 1 on its last, limited to 0..1.
     static float progress(int32_t frame, int32_t start, int32_t end);

@@ -125,6 +125,8 @@ bool AutomationAnswers::parse(const std::string& json)
                 steps.push_back({AutomationStep::Kind::Menu, labelsOf(o.value("menu"), "menu"), {}});
             } else if (o.contains("show")) {
                 steps.push_back({AutomationStep::Kind::Show, labelsOf(o.value("show"), "show"), {}});
+            } else if (o.contains("drop")) {
+                steps.push_back({AutomationStep::Kind::Drop, labelsOf(o.value("drop"), "drop"), {}});
             } else if (o.contains("key")) {
                 steps.push_back({AutomationStep::Kind::Key, {}, wide(stringOf(o.value("key"), "key"))});
             } else {

@@ -1,9 +1,9 @@
 #pragma once
 // The answers of an automation run (TARVOK2_AUTOMATION=1 with TARVOK2_AUTOMATION_ANSWERS
 // naming a UTF-8 JSON array): steps that drive the main window in order (a menu item
-// chosen by its labels, a key pressed, a menu's items listed in the log) and answers that
-// dialogs and boxes take by their title, first come first served. A malformed file is
-// logged at ERROR and leaves no steps and no answers.
+// chosen by its labels, a key pressed, a menu's items listed in the log, files dropped on
+// the preview pane) and answers that dialogs and boxes take by their title, first come
+// first served. A malformed file is logged at ERROR and leaves no steps and no answers.
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,9 +29,9 @@ struct AutomationAnswer {
 };
 
 struct AutomationStep {
-    enum class Kind { Menu, Key, Show };
+    enum class Kind { Menu, Key, Show, Drop };
     Kind kind = Kind::Menu;
-    std::vector<std::u16string> labels; // Menu, Show
+    std::vector<std::u16string> labels; // Menu, Show; Drop: the files dropped on the preview
     std::u16string key;                 // Key: "Ctrl+S"
 };
 

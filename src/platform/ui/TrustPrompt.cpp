@@ -11,6 +11,7 @@
 
 #include "platform/os/LogHook.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/TopWindow.h"
 
 namespace Platform {
@@ -40,11 +41,21 @@ QLabel* plainLabel(const std::u16string& text, QWidget* parent, bool bold = fals
 bool showTrustPrompt(const TrustPromptTexts& texts)
 {
     if (Application::automationMode() || !QApplication::instance()) {
+        // Declining is the default; only an answer of the run titled with the caption, its
+        // button OK (as for every dialog, when none is named), "Yes" or the accept text,
+        // trusts a file.
+        bool accepted = false;
+        if (Application::automationMode())
+            if (const auto answer = AutomationAnswers::instance().take(texts.caption)) {
+                const std::u16string& button = answer->button;
+                accepted = button.empty() || button == u"OK" || button == u"Yes" || button == texts.accept;
+            }
         const std::string line = "message box [" + toQString(texts.caption).toStdString() + "]\n"
             + toQString(texts.warning).toStdString() + "\n" + toQString(texts.key).toStdString() + "\n"
-            + toQString(texts.path).toStdString() + "\n(" + toQString(texts.decline).toStdString() + ")";
+            + toQString(texts.path).toStdString() + "\n("
+            + toQString(accepted ? texts.accept : texts.decline).toStdString() + ")";
         log(2, "Dialog::ConfirmTrustModule", line);
-        return false;
+        return accepted;
     }
     QDialog dialog(mainWidget());
     dialog.setWindowTitle(toQString(texts.caption));
