@@ -46,6 +46,37 @@ constexpr int32_t kFaceCamera = 3;
 // Directional lights of this type cast shadows.
 constexpr int32_t kShadowingLight = 2;
 
+// The soft-shadow filter: its two passes and the map-sized picture between them.
+struct ShadowFilter {
+    ShadowFilter()
+    {
+        across.loadEmbedded("shadow_filter_h.frag");
+        down.loadEmbedded("shadow_filter_v.frag");
+    }
+    Media::PixelShader across;
+    Media::PixelShader down;
+    std::unique_ptr<Media::ResourceBuffer> between;
+};
+
+// Softens each shadow map in place, once, before the lighting pass reads it with a single
+// sample per pixel: filtering the map costs two passes over the map, where filtering in
+// the lighting pass cost twenty-five samples per pixel, light and layer.
+void filterShadowMaps(Media::RenderBuffer& target, size_t count, const Platform::GpuBlendState* copy)
+{
+    static ShadowFilter filter;
+    for (size_t i = 0; i < count && i < target.shadowBuffers.size(); ++i) {
+        Media::ResourceBuffer* map = target.shadowBuffers[i].get();
+        if (!map || target.lights[i].type != kShadowingLight)
+            continue;
+        auto& between = filter.between;
+        if (!between || between->getWidth() != map->getWidth() || between->getHeight() != map->getHeight())
+            between = std::make_unique<Media::ResourceBuffer>(map->getWidth(), map->getHeight(),
+                Platform::GpuFormat::kRG32F);
+        filter.across.drawFromResource(*between, *map, copy);
+        filter.down.drawFromResource(*map, *between, copy);
+    }
+}
+
 void writeMatrix(float out[16], const Render::RowMatrix& m)
 {
     const auto rows = m.rows();
@@ -454,6 +485,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     static Media::ConstantBufferCommon lighting(sizeof(LightingConstants));
     auto& context = s.d3d->context();
     auto lock = context.lock();
+    filterShadowMaps(target, count, (*s.blends)[Shader::BlendStateList::kCopy].createResource());
     lighting.update(&constants);
     context.setConstantBuffer(0, &lighting.get());
     std::vector<uint32_t> shadowSlots;

@@ -3,7 +3,8 @@
 // 3D pixel shader 3 (lighting pass): lights the surfaces kept in the normal and depth
 // buffers. Each directional light adds a microfacet specular term (GGX distribution,
 // Smith visibility, Schlick Fresnel) over a diffuse term; lights of type 2 are dimmed by
-// their variance shadow map, read with a 5 x 5 binomial filter.
+// their variance shadow map, which comes here already softened by a 5 x 5 binomial filter
+// (shadow_filter.glsl): one bilinear sample of it per pixel and light.
 #include "fetch.glsl"
 
 layout(binding = 16) uniform sampler sampler0;
@@ -55,31 +56,11 @@ vec2 shadowSample(int light, vec2 uv)
     }
 }
 
-ivec2 shadowSize(int light)
-{
-    switch (light) {
-    case 0: return textureSize(shadow0, 0);
-    case 1: return textureSize(shadow1, 0);
-    case 2: return textureSize(shadow2, 0);
-    case 3: return textureSize(shadow3, 0);
-    case 4: return textureSize(shadow4, 0);
-    case 5: return textureSize(shadow5, 0);
-    case 6: return textureSize(shadow6, 0);
-    default: return textureSize(shadow7, 0);
-    }
-}
-
 float shadowFactor(int light, float depth)
 {
     vec4 p = projection[light] * vec4(gl_FragCoord.xy, depth, 1.0);
     p /= p.w;
-    const vec2 uv = p.xy * 0.5 + 0.5;
-    const vec2 texel = 1.0 / vec2(max(shadowSize(light), ivec2(1)));
-    const float weights[5] = float[5](1.0, 4.0, 6.0, 4.0, 1.0);
-    vec2 moments = vec2(0.0);
-    for (int y = -2; y <= 2; ++y)
-        for (int x = -2; x <= 2; ++x)
-            moments += weights[x + 2] * weights[y + 2] / 256.0 * shadowSample(light, uv + vec2(x, y) * texel);
+    const vec2 moments = shadowSample(light, p.xy * 0.5 + 0.5);
     if (p.z < moments.x)
         return 1.0;
     const float variance = clamp(moments.y - moments.x * moments.x + 0.0001, 0.0, 1.0);
