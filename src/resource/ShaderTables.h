@@ -29,6 +29,9 @@ public:
         Media::VertexBufferCommon strip40{4, 40, Platform::GpuTopology::TriangleStrip};
         Media::ConstantBufferCommon constant160{160};
         Media::ConstantBufferCommon constant64{64};
+        // The soft-shadow filter of the lighting pass, across and down a shadow map.
+        Media::PixelShader shadowAcross;
+        Media::PixelShader shadowDown;
     };
 
     // Loads every table and hands the 3D pairs to the vertex lists; throws when a blob is

@@ -46,34 +46,39 @@ constexpr int32_t kFaceCamera = 3;
 // Directional lights of this type cast shadows.
 constexpr int32_t kShadowingLight = 2;
 
-// The soft-shadow filter: its two passes and the map-sized picture between them.
-struct ShadowFilter {
-    ShadowFilter()
-    {
-        across.loadEmbedded("shadow_filter_h.frag");
-        down.loadEmbedded("shadow_filter_v.frag");
+// The lighting shader's pixel constant: two bits per light, 1 for a directional light, 2 for
+// one that reads its shadow map. A shadowing light whose map no object drew into has nothing
+// to darken and counts as directional (an empty map reads as far everywhere).
+uint32_t lightKinds(const Media::RenderBuffer& target, size_t count)
+{
+    constexpr uint32_t kDirectional = 1, kShadowed = 2;
+    uint32_t kinds = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t type = target.lights[i].type;
+        uint32_t kind = 0;
+        if (type == kShadowingLight && i < target.shadowBuffers.size() && target.shadowBuffers[i])
+            kind = kShadowed;
+        else if (type == 1 || type == kShadowingLight)
+            kind = kDirectional;
+        kinds |= kind << (2 * i);
     }
-    Media::PixelShader across;
-    Media::PixelShader down;
-    std::unique_ptr<Media::ResourceBuffer> between;
-};
+    return kinds;
+}
 
 // Softens each shadow map in place, once, before the lighting pass reads it with a single
 // sample per pixel: filtering the map costs two passes over the map, where filtering in
 // the lighting pass cost twenty-five samples per pixel, light and layer.
-void filterShadowMaps(Media::RenderBuffer& target, size_t count, const Platform::GpuBlendState* copy)
+void filterShadowMaps(Resource::ShaderTables::Draw3D& shaders, Media::RenderBuffer& target, size_t count,
+    const Platform::GpuBlendState* copy)
 {
-    static ShadowFilter filter;
     for (size_t i = 0; i < count && i < target.shadowBuffers.size(); ++i) {
         Media::ResourceBuffer* map = target.shadowBuffers[i].get();
         if (!map || target.lights[i].type != kShadowingLight)
             continue;
-        auto& between = filter.between;
-        if (!between || between->getWidth() != map->getWidth() || between->getHeight() != map->getHeight())
-            between = std::make_unique<Media::ResourceBuffer>(map->getWidth(), map->getHeight(),
-                Platform::GpuFormat::kRG32F);
-        filter.across.drawFromResource(*between, *map, copy);
-        filter.down.drawFromResource(*map, *between, copy);
+        // The device pools images by shape, so this is no allocation after the first frame.
+        Media::ResourceBuffer between(map->getWidth(), map->getHeight(), Platform::GpuFormat::kRG32F);
+        shaders.shadowAcross.drawFromResource(between, *map, copy);
+        shaders.shadowDown.drawFromResource(*map, between, copy);
     }
 }
 
@@ -295,7 +300,9 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             image->createShaderResourceView();
             context.setTexture(0, image->getTexture());
         }
+        context.setPixelConstant(oneTexel ? 1 : 0);
         list->drawWithNormals();
+        context.setPixelConstant(0);
         context.setTexture(0, nullptr);
         context.setTexture(1, nullptr);
         context.setRenderTarget(nullptr);
@@ -337,11 +344,10 @@ void OutputShaderEffect::drawShadow(const Media::LightSource& light, Render::Ren
         context.setTexture(0, image->getTexture());
     }
     // The map is written through storage only; the layer draws into a bound target, so a
-    // scratch picture of the map's size stands in and gives the viewport.
-    static std::unique_ptr<Media::ResourceBuffer> scratch;
-    if (!scratch || scratch->getWidth() != shadowBuffer.getWidth() || scratch->getHeight() != shadowBuffer.getHeight())
-        scratch = std::make_unique<Media::ResourceBuffer>(shadowBuffer.getWidth(), shadowBuffer.getHeight());
-    s.d3d->setRenderTarget(*scratch);
+    // scratch picture of the map's size stands in and gives the viewport (pooled by the device,
+    // and gone with the draw rather than outliving the device at exit).
+    Media::ResourceBuffer scratch(shadowBuffer.getWidth(), shadowBuffer.getHeight());
+    s.d3d->setRenderTarget(scratch);
     shadowBuffer.createUnorderedAccessView();
     context.setStorageImage(0, shadowBuffer.getTexture());
     list.draw();
@@ -485,7 +491,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     static Media::ConstantBufferCommon lighting(sizeof(LightingConstants));
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    filterShadowMaps(target, count, (*s.blends)[Shader::BlendStateList::kCopy].createResource());
+    filterShadowMaps(s.shaders->draw3D(), target, count, (*s.blends)[Shader::BlendStateList::kCopy].createResource());
     lighting.update(&constants);
     context.setConstantBuffer(0, &lighting.get());
     std::vector<uint32_t> shadowSlots;
@@ -495,6 +501,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
             context.setTexture(uint32_t(i) + kFirstShadowSlot, shadow->getTexture());
             shadowSlots.push_back(uint32_t(i) + kFirstShadowSlot);
         }
+    context.setPixelConstant(lightKinds(target, count));
     s.d3d->bindPixelSampler0((*s.samplers)[kSamplerBorderWhite].createResource());
     s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
     s.d3d->bindBlendState((*s.blends)[kBlendMultiplyKeepAlpha].createResource(), nullptr);
@@ -514,6 +521,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A());
     pass([&] { s.d3d->setRenderTarget(target.getWorkBuffer()); }, target.getWorkBufferFloatB(),
         target.getWorkBufferR32B());
+    context.setPixelConstant(0);
     for (uint32_t slot : shadowSlots)
         context.setTexture(slot, nullptr);
 }
