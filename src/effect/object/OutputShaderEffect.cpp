@@ -101,26 +101,41 @@ OutputShaderEffect::ObjectConstants drawConstants(const Render::RowMatrix& world
     return c;
 }
 
-// Whether every pixel of an image quad (one unit a texel, in the plane z = 0) drawn through
-// the row-vector matrix onto a target of that size covers less than one texel each way,
-// so that the textured draw may leave out its minifying footprint code. Only decided where
-// the depth is the same across the quad (no tilt towards the viewer): the footprint is then
-// one value, computed here as the pixel shader would (texels per pixel along u and v,
-// summed over both screen directions), with a margin below its own limit of 1.05.
-bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height)
+// Whether every pixel of an image quad (one unit a texel, centred in the plane z = 0, of
+// the image's size) drawn through the row-vector matrix onto a target of that size covers
+// less than one texel each way, so that the textured draw may leave out its minifying
+// footprint code. The footprint is computed as the pixel shader computes it (texels per
+// pixel along u and v, summed over both screen directions). Without tilt towards the viewer
+// it is one value over the whole quad, held against a margin below the shader's own limit
+// of 1.05; a tilted quad is sampled on a grid of its points, with a wider margin for what
+// lies between them. A quad reaching behind the eye never qualifies.
+bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height, float imageWidth,
+    float imageHeight)
 {
-    const float w = m.at(3, 3);
-    if (m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f || !(w > 0.0f))
-        return false;
-    // Screen pixels per unit of x and y.
-    const double a = 0.5 * width * m.at(0, 0) / w, b = 0.5 * width * m.at(1, 0) / w;
-    const double c = 0.5 * height * m.at(0, 1) / w, d = 0.5 * height * m.at(1, 1) / w;
-    const double det = std::abs(a * d - b * c);
-    if (!(det > 0.0) || !std::isfinite(det))
-        return false;
-    const double alongU = (std::abs(d) + std::abs(b)) / det;
-    const double alongV = (std::abs(c) + std::abs(a)) / det;
-    return alongU < 1.04 && alongV < 1.04;
+    const bool tilted = m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f;
+    const int steps = tilted ? 16 : 0;
+    const double limit = tilted ? 1.0 : 1.04;
+    for (int j = 0; j <= steps; ++j)
+        for (int i = 0; i <= steps; ++i) {
+            const double x = tilted ? imageWidth * (double(i) / steps - 0.5) : 0.0;
+            const double y = tilted ? imageHeight * (double(j) / steps - 0.5) : 0.0;
+            const double w = x * m.at(0, 3) + y * m.at(1, 3) + m.at(3, 3);
+            if (!(w > 0.0))
+                return false;
+            const double clipX = x * m.at(0, 0) + y * m.at(1, 0) + m.at(3, 0);
+            const double clipY = x * m.at(0, 1) + y * m.at(1, 1) + m.at(3, 1);
+            // Screen pixels per unit of x and y at this point.
+            const double a = 0.5 * width * (m.at(0, 0) * w - clipX * m.at(0, 3)) / (w * w);
+            const double b = 0.5 * width * (m.at(1, 0) * w - clipX * m.at(1, 3)) / (w * w);
+            const double c = 0.5 * height * (m.at(0, 1) * w - clipY * m.at(0, 3)) / (w * w);
+            const double d = 0.5 * height * (m.at(1, 1) * w - clipY * m.at(1, 3)) / (w * w);
+            const double det = std::abs(a * d - b * c);
+            if (!(det > 0.0) || !std::isfinite(det))
+                return false;
+            if ((std::abs(d) + std::abs(b)) / det >= limit || (std::abs(c) + std::abs(a)) / det >= limit)
+                return false;
+        }
+    return true;
 }
 
 // The copy of what the target held before the draw, bound as the shaders' frameBuffer.
@@ -273,7 +288,7 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         const float w = image ? float(image->getWidth()) : 0.0f;
         const float h = image ? float(image->getHeight()) : 0.0f;
         list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
-        oneTexel = coversAtMostOneTexel(world * viewProjection, float(target.getWidth()), float(target.getHeight()));
+        oneTexel = coversAtMostOneTexel(world * viewProjection, float(target.getWidth()), float(target.getHeight()), w, h);
     }
 
     if (!camera) {
@@ -430,17 +445,19 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     auto& s = services();
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    uploadObjectConstants(drawConstants(Render::RenderSection::getObjectTransform(state)
-            * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight()),
-        0, state.opacity));
+    const Render::RowMatrix transform = Render::RenderSection::getObjectTransform(state)
+        * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight());
+    uploadObjectConstants(drawConstants(transform, 0, state.opacity));
     setDrawStates(state.sampler, false, false);
     if (!over)
         s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kCopy].createResource(), nullptr);
-    Media::VertexList* list = Media::VertexListQuadPosUvCommon::getQuad(float(image.getWidth()),
-        float(image.getHeight()));
+    const float w = float(image.getWidth()), h = float(image.getHeight());
+    Media::VertexList* list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
     s.d3d->setRenderBufferTarget(target);
     list->bindShaderSet0();
+    context.setPixelConstant(coversAtMostOneTexel(transform, float(target.getWidth()), float(target.getHeight()), w, h));
     drawWithTexture(&image, *list);
+    context.setPixelConstant(0);
 }
 
 void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media::RenderBuffer& target,
