@@ -101,42 +101,134 @@ OutputShaderEffect::ObjectConstants drawConstants(const Render::RowMatrix& world
     return c;
 }
 
+// The texel footprint of a pixel, as the textured pixel shaders compute it (texels per pixel
+// along u and v, summed over both screen directions), at one point of a flat patch drawn
+// through the row-vector matrix m onto a target of that size. The patch is given by the
+// point's clip position and the clip and texel changes along two of its directions.
+struct PatchDirections {
+    std::array<double, 3> clipS, clipT; // x, y, w of the clip position per unit of s and t
+    std::array<double, 2> texelS, texelT;
+};
+
+bool footprintBelow(const std::array<double, 3>& clip, const PatchDirections& d, float width, float height,
+    double limit)
+{
+    const double w = clip[2];
+    if (!(w > 0.0))
+        return false;
+    // Screen pixels per unit of s and t.
+    auto screen = [&](const std::array<double, 3>& change, int axis, float size) {
+        return 0.5 * size * (change[size_t(axis)] * w - clip[size_t(axis)] * change[2]) / (w * w);
+    };
+    const double xs = screen(d.clipS, 0, width), xt = screen(d.clipT, 0, width);
+    const double ys = screen(d.clipS, 1, height), yt = screen(d.clipT, 1, height);
+    const double det = xs * yt - xt * ys;
+    if (!(std::abs(det) > 0.0) || !std::isfinite(det))
+        return false;
+    // Texels per screen pixel: the texel changes times the inverse of the screen changes.
+    const double us = d.texelS[0], ut = d.texelT[0], vs = d.texelS[1], vt = d.texelT[1];
+    const double ux = (us * yt - ut * ys) / det, uy = (ut * xs - us * xt) / det;
+    const double vx = (vs * yt - vt * ys) / det, vy = (vt * xs - vs * xt) / det;
+    return std::abs(ux) + std::abs(uy) < limit && std::abs(vx) + std::abs(vy) < limit;
+}
+
+std::array<double, 3> clipOf(const Render::RowMatrix& m, double x, double y, double z, double one)
+{
+    return {x * m.at(0, 0) + y * m.at(1, 0) + z * m.at(2, 0) + one * m.at(3, 0),
+        x * m.at(0, 1) + y * m.at(1, 1) + z * m.at(2, 1) + one * m.at(3, 1),
+        x * m.at(0, 3) + y * m.at(1, 3) + z * m.at(2, 3) + one * m.at(3, 3)};
+}
+
+// The shader's own limit is 1.05: where the footprint is one value over the patch (no
+// change of depth across it) it is held against 1.04; where it changes it is judged at some
+// of the patch's points, with a wider margin for what lies between them.
+constexpr double kFlatLimit = 1.04;
+constexpr double kSampledLimit = 1.0;
+
 // Whether every pixel of an image quad (one unit a texel, centred in the plane z = 0, of
-// the image's size) drawn through the row-vector matrix onto a target of that size covers
-// less than one texel each way, so that the textured draw may leave out its minifying
-// footprint code. The footprint is computed as the pixel shader computes it (texels per
-// pixel along u and v, summed over both screen directions). Without tilt towards the viewer
-// it is one value over the whole quad, held against a margin below the shader's own limit
-// of 1.05; a tilted quad is sampled on a grid of its points, with a wider margin for what
-// lies between them. A quad reaching behind the eye never qualifies.
+// the image's size) covers less than one texel each way, so that the textured draw may
+// leave out its minifying footprint code. A tilted quad is judged on a grid of its points;
+// a quad reaching behind the eye never qualifies.
 bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height, float imageWidth,
     float imageHeight)
 {
     const bool tilted = m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f;
     const int steps = tilted ? 16 : 0;
-    const double limit = tilted ? 1.0 : 1.04;
+    const PatchDirections d{clipOf(m, 1, 0, 0, 0), clipOf(m, 0, 1, 0, 0), {1, 0}, {0, 1}};
     for (int j = 0; j <= steps; ++j)
         for (int i = 0; i <= steps; ++i) {
             const double x = tilted ? imageWidth * (double(i) / steps - 0.5) : 0.0;
             const double y = tilted ? imageHeight * (double(j) / steps - 0.5) : 0.0;
-            const double w = x * m.at(0, 3) + y * m.at(1, 3) + m.at(3, 3);
-            if (!(w > 0.0))
-                return false;
-            const double clipX = x * m.at(0, 0) + y * m.at(1, 0) + m.at(3, 0);
-            const double clipY = x * m.at(0, 1) + y * m.at(1, 1) + m.at(3, 1);
-            // Screen pixels per unit of x and y at this point.
-            const double a = 0.5 * width * (m.at(0, 0) * w - clipX * m.at(0, 3)) / (w * w);
-            const double b = 0.5 * width * (m.at(1, 0) * w - clipX * m.at(1, 3)) / (w * w);
-            const double c = 0.5 * height * (m.at(0, 1) * w - clipY * m.at(0, 3)) / (w * w);
-            const double d = 0.5 * height * (m.at(1, 1) * w - clipY * m.at(1, 3)) / (w * w);
-            const double det = std::abs(a * d - b * c);
-            if (!(det > 0.0) || !std::isfinite(det))
-                return false;
-            if ((std::abs(d) + std::abs(b)) / det >= limit || (std::abs(c) + std::abs(a)) / det >= limit)
+            if (!footprintBelow(clipOf(m, x, y, 0, 1), d, width, height, tilted ? kSampledLimit : kFlatLimit))
                 return false;
         }
     return true;
 }
+
+// The same for a textured list of triangles or quads (a particle cloud, a mesh): each
+// primitive judged at its corners, with the texture's size in texels. A quad whose halves
+// need not share one mapping is judged on each of the four triangles its corners make,
+// since the draw splits it along either diagonal.
+template <class V, int kCorners>
+bool primitivesCoverAtMostOneTexel(const Media::VertexListPrimitiveTemplate<V, kCorners>& list,
+    const Render::RowMatrix& m, float width, float height, float imageWidth, float imageHeight)
+{
+    const auto& vertices = list.vertices;
+    std::array<std::array<double, 3>, kCorners> clip;
+    for (size_t q = 0; q + kCorners <= vertices.size(); q += kCorners) {
+        const V* v = &vertices[q];
+        for (int k = 0; k < kCorners; ++k)
+            clip[size_t(k)] = clipOf(m, v[k].x, v[k].y, v[k].z, 1);
+        bool flat = true;
+        for (int k = 1; k < kCorners; ++k)
+            flat = flat && std::abs(clip[size_t(k)][2] - clip[0][2]) <= 1e-6 * std::abs(clip[0][2]);
+        bool parallelogram = kCorners == 3;
+        if constexpr (kCorners == 4) {
+            auto same = [](float a, float b, float c, float d) { return std::abs(a + c - b - d) <= 1e-4f; };
+            parallelogram = same(v[0].x, v[1].x, v[2].x, v[3].x) && same(v[0].y, v[1].y, v[2].y, v[3].y)
+                && same(v[0].z, v[1].z, v[2].z, v[3].z) && same(v[0].u * imageWidth, v[1].u * imageWidth,
+                    v[2].u * imageWidth, v[3].u * imageWidth)
+                && same(v[0].v * imageHeight, v[1].v * imageHeight, v[2].v * imageHeight, v[3].v * imageHeight);
+        }
+        // Triangle (k - 1, k, k + 1) around corner k; one does for a flat mapping.
+        const int triangles = parallelogram ? 1 : kCorners;
+        for (int k = 0; k < triangles; ++k) {
+            const V& a = v[(k + kCorners - 1) % kCorners];
+            const V& b = v[k];
+            const V& c = v[(k + 1) % kCorners];
+            const PatchDirections d{clipOf(m, a.x - b.x, a.y - b.y, a.z - b.z, 0),
+                clipOf(m, c.x - b.x, c.y - b.y, c.z - b.z, 0),
+                {(a.u - b.u) * imageWidth, (a.v - b.v) * imageHeight},
+                {(c.u - b.u) * imageWidth, (c.v - b.v) * imageHeight}};
+            for (int corner = 0; corner < kCorners; ++corner) {
+                if (!footprintBelow(clip[size_t(corner)], d, width, height, flat ? kFlatLimit : kSampledLimit))
+                    return false;
+                if (flat)
+                    break; // one value over the whole primitive
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool OutputShaderEffect::listCoversAtMostOneTexel(const Media::VertexList& list, const Render::RowMatrix& m,
+    float width, float height, float imageWidth, float imageHeight)
+{
+    using Media::XYZ_UV, Media::XYZ_UV_NORM, Media::VertexListPrimitiveTemplate;
+    if (auto* quads = dynamic_cast<const VertexListPrimitiveTemplate<XYZ_UV, 4>*>(&list))
+        return primitivesCoverAtMostOneTexel(*quads, m, width, height, imageWidth, imageHeight);
+    if (auto* quads = dynamic_cast<const VertexListPrimitiveTemplate<XYZ_UV_NORM, 4>*>(&list))
+        return primitivesCoverAtMostOneTexel(*quads, m, width, height, imageWidth, imageHeight);
+    if (auto* triangles = dynamic_cast<const VertexListPrimitiveTemplate<XYZ_UV, 3>*>(&list))
+        return primitivesCoverAtMostOneTexel(*triangles, m, width, height, imageWidth, imageHeight);
+    if (auto* triangles = dynamic_cast<const VertexListPrimitiveTemplate<XYZ_UV_NORM, 3>*>(&list))
+        return primitivesCoverAtMostOneTexel(*triangles, m, width, height, imageWidth, imageHeight);
+    return false; // coloured lists sample no texture
+}
+
+namespace {
 
 // The copy of what the target held before the draw, bound as the shaders' frameBuffer.
 std::unique_ptr<Media::ResourceBuffer> bindFrameCopy(Platform::GpuContext& context,
@@ -283,12 +375,15 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     std::unique_ptr<Media::ResourceBuffer> copy;
     if (mode != 0)
         copy = bindFrameCopy(context, target.copyToResourceBuffer(true));
+    const float w = image ? float(image->getWidth()) : 0.0f;
+    const float h = image ? float(image->getHeight()) : 0.0f;
+    const float targetWidth = float(target.getWidth()), targetHeight = float(target.getHeight());
     bool oneTexel = false;
     if (!list) {
-        const float w = image ? float(image->getWidth()) : 0.0f;
-        const float h = image ? float(image->getHeight()) : 0.0f;
         list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
-        oneTexel = coversAtMostOneTexel(world * viewProjection, float(target.getWidth()), float(target.getHeight()), w, h);
+        oneTexel = coversAtMostOneTexel(world * viewProjection, targetWidth, targetHeight, w, h);
+    } else if (hasPixels(image)) {
+        oneTexel = listCoversAtMostOneTexel(*list, world * viewProjection, targetWidth, targetHeight, w, h);
     }
 
     if (!camera) {
