@@ -13,10 +13,12 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <ctime>
 #include <unistd.h>
 
 #include "app/Startup.h"
 #include "edit/EditService.h"
+#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "platform/ui/MainThread.h"
 #include "render/RenderService.h"
@@ -71,6 +73,15 @@ std::string project()
     return text;
 }
 
+// The processor time of every thread of the process (the software rasteriser's included):
+// steadier than the wall clock on a machine other work shares.
+double cpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double copySeconds(size_t bytes)
 {
     std::vector<uint8_t> from(bytes, 1), to(bytes);
@@ -102,10 +113,16 @@ public:
                         if (!image || image->width() != kWidth)
                             failed = true;
                         const auto now = std::chrono::steady_clock::now();
-                        if (run == kWarmUp - 1)
+                        auto& device = Media::Direct3DService::Get().device();
+                        if (run == kWarmUp - 1) {
                             from[c] = now;
+                            cpuFrom[c] = cpuSeconds();
+                            allocationsFrom[c] = device.allocationCount();
+                        }
                         if (run == kWarmUp + kTimed - 1) {
                             seconds[c] = std::chrono::duration<double>(now - from[c]).count() / kTimed;
+                            allocations[c] = device.allocationCount() - allocationsFrom[c];
+                            cpu[c] = (cpuSeconds() - cpuFrom[c]) / kTimed;
                             if (c + 1 == std::size(kCases))
                                 Platform::postToMainThread([] { Window::WindowService::get()->close(); });
                         }
@@ -114,6 +131,10 @@ public:
 
     std::chrono::steady_clock::time_point from[std::size(kCases)];
     double seconds[std::size(kCases)] = {};
+    uint64_t allocationsFrom[std::size(kCases)] = {};
+    uint64_t allocations[std::size(kCases)] = {};
+    double cpuFrom[std::size(kCases)] = {};
+    double cpu[std::size(kCases)] = {};
     std::atomic<bool> failed{false};
 };
 
@@ -145,7 +166,8 @@ int main(int, char** argv)
         copy * 1e3);
     for (size_t c = 0; c < std::size(kCases); ++c) {
         const double ms = bench.seconds[c] * 1e3;
-        std::printf("  %-36s %9.1f ms   %6.3f x memcpy", kCases[c].name, ms, copy / bench.seconds[c]);
+        std::printf("  %-36s %9.1f ms (%.1f ms processor time)   %6.3f x memcpy   GPU allocations per frame %.1f",
+            kCases[c].name, ms, bench.cpu[c] * 1e3, copy / bench.seconds[c], double(bench.allocations[c]) / kTimed);
         if (kCases[c].goalMs > 0)
             std::printf("   goal under %.0f ms: %s", kCases[c].goalMs, ms < kCases[c].goalMs ? "met" : "NOT MET");
         std::printf("\n");

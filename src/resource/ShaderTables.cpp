@@ -1,5 +1,7 @@
 #include "resource/ShaderTables.h"
 
+#include "media/ResourceBuffer.h"
+
 namespace Resource {
 namespace {
 

@@ -75,10 +75,12 @@ void filterShadowMaps(Resource::ShaderTables::Draw3D& shaders, Media::RenderBuff
         Media::ResourceBuffer* map = target.shadowBuffers[i].get();
         if (!map || target.lights[i].type != kShadowingLight)
             continue;
-        // The device pools images by shape, so this is no allocation after the first frame.
-        Media::ResourceBuffer between(map->getWidth(), map->getHeight(), Platform::GpuFormat::kRG32F);
-        shaders.shadowAcross.drawFromResource(between, *map, copy);
-        shaders.shadowDown.drawFromResource(*map, between, copy);
+        auto& between = shaders.shadowBetween;
+        if (!between || between->getWidth() != map->getWidth() || between->getHeight() != map->getHeight())
+            between = std::make_unique<Media::ResourceBuffer>(map->getWidth(), map->getHeight(),
+                Platform::GpuFormat::kRG32F);
+        shaders.shadowAcross.drawFromResource(*between, *map, copy);
+        shaders.shadowDown.drawFromResource(*map, *between, copy);
     }
 }
 
@@ -454,10 +456,11 @@ void OutputShaderEffect::drawShadow(const Media::LightSource& light, Render::Ren
         context.setTexture(0, image->getTexture());
     }
     // The map is written through storage only; the layer draws into a bound target, so a
-    // scratch picture of the map's size stands in and gives the viewport (pooled by the device,
-    // and gone with the draw rather than outliving the device at exit).
-    Media::ResourceBuffer scratch(shadowBuffer.getWidth(), shadowBuffer.getHeight());
-    s.d3d->setRenderTarget(scratch);
+    // scratch picture of the map's size stands in and gives the viewport.
+    auto& scratch = s.shaders->draw3D().shadowTarget;
+    if (!scratch || scratch->getWidth() != shadowBuffer.getWidth() || scratch->getHeight() != shadowBuffer.getHeight())
+        scratch = std::make_unique<Media::ResourceBuffer>(shadowBuffer.getWidth(), shadowBuffer.getHeight());
+    s.d3d->setRenderTarget(*scratch);
     shadowBuffer.createUnorderedAccessView();
     context.setStorageImage(0, shadowBuffer.getTexture());
     list.draw();
