@@ -232,6 +232,13 @@ bool OutputShaderEffect::listCoversAtMostOneTexel(const Media::VertexList& list,
 
 namespace {
 
+// The textured draws' pixel constant: bit 0 when no pixel covers more than a texel, bit 1
+// for blend mode 0; the shaders leave out the code these rule out.
+uint32_t drawFlags(bool atMostOneTexel, int32_t blendMode)
+{
+    return (atMostOneTexel ? 1u : 0u) | (blendMode == 0 ? 2u : 0u);
+}
+
 // The copy of what the target held before the draw, bound as the shaders' frameBuffer.
 std::unique_ptr<Media::ResourceBuffer> bindFrameCopy(Platform::GpuContext& context,
     std::unique_ptr<Media::ResourceBuffer> copy)
@@ -391,13 +398,13 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     if (!camera) {
         s.d3d->setRenderBufferTarget(target);
         list->bindShaderSet0();
-        context.setPixelConstant(oneTexel ? 1 : 0);
+        context.setPixelConstant(drawFlags(oneTexel, mode));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
     } else if (!lit) {
         bindDepthBuffers(target);
         list->bindShaderSet1();
-        context.setPixelConstant(oneTexel ? 1 : 0);
+        context.setPixelConstant(drawFlags(oneTexel, mode));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
         // The storage views stay bound only for the draw that shares them.
@@ -412,7 +419,7 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             image->createShaderResourceView();
             context.setTexture(0, image->getTexture());
         }
-        context.setPixelConstant(oneTexel ? 1 : 0);
+        context.setPixelConstant(drawFlags(oneTexel, mode));
         list->drawWithNormals();
         context.setPixelConstant(0);
         context.setTexture(0, nullptr);
@@ -553,7 +560,8 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     Media::VertexList* list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
     s.d3d->setRenderBufferTarget(target);
     list->bindShaderSet0();
-    context.setPixelConstant(coversAtMostOneTexel(transform, float(target.getWidth()), float(target.getHeight()), w, h));
+    context.setPixelConstant(
+        drawFlags(coversAtMostOneTexel(transform, float(target.getWidth()), float(target.getHeight()), w, h), 0));
     drawWithTexture(&image, *list);
     context.setPixelConstant(0);
 }

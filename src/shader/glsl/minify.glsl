@@ -6,10 +6,9 @@
 // minified and magnified texels alike, so gradients could not change the result, while a
 // software rasteriser given per-pixel gradients samples pixel by pixel.
 //
-// A draw whose every pixel is known to cover less than that sets the pixel constant; the
-// footprint code is then compiled away, since a software rasteriser would otherwise run
-// it for every pixel whichever branch the pixel takes.
-layout(constant_id = 0) const bool kAtMostOneTexel = false;
+// A draw whose every pixel is known to cover less than that says so in the pixel constant
+// (draw_flags.glsl); the footprint code is then compiled away.
+#include "draw_flags.glsl"
 
 vec4 sampleMinified(texture2D source, sampler samplerState, vec2 uv)
 {
