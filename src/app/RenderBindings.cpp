@@ -2,6 +2,7 @@
 
 #include "cache/CacheService.h"
 #include "edit/EditService.h"
+#include "plugin/OutputService.h"
 #include "render/CacheSceneHooks.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderSeams.h"
@@ -34,7 +35,11 @@ Binding bindCacheScenes(Cache::CacheService& caches, Edit::EditService& edit, Re
     Render::CacheSceneSources sources;
     sources.project = Render::ProjectSource::of(edit);
     sources.findScene = [&project](int32_t id) { return project.getScene(id); };
-    sources.isMediaBusy = [&player] { return player.isPlaying(); };
+    // Waveforms are not built while the scene plays or an export runs.
+    sources.isMediaBusy = [&player] {
+        const auto* output = Plugin::OutputService::get();
+        return player.isPlaying() || (output && output->isExporting());
+    };
     caches.setSceneHooks(Render::makeCacheSceneHooks(std::move(sources), render.videoWorker(), render.audioWorker()));
     Cache::VramCache& vram = caches.getVramCache();
     Render::Seams::setFrameStatisticHook([&vram] { vram.beginFrame(); });

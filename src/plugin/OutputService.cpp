@@ -65,6 +65,7 @@ OutputService::~OutputService()
             window->removeWaitHandle(timer.handle());
     inputLock.reset();
     job.reset();
+    exportRuns = false;
     for (auto& plugin : plugins)
         plugin->saveSettings();
 }
@@ -110,6 +111,7 @@ void OutputService::startJob(std::shared_ptr<OutputFile> newJob)
     jobWritten = false;
     newJob->startTime = tickCount();
     job = newJob;
+    exportRuns = true;
     worker->addTask(0, [this, running = std::move(newJob)] {
         bool written = false;
         try {
@@ -164,6 +166,7 @@ void OutputService::outputFileEnd()
         System::Log::info(kPlace, "export file complete");
     }
     job.reset();
+    exportRuns = false;
     if (automationExport)
         closeAfterAutomation();
 }

@@ -47,7 +47,8 @@ public:
     void startJob(std::shared_ptr<OutputFile> job);
     // Ends the running export (main thread; event command 9).
     void outputFileEnd();
-    bool isExporting() const { return job != nullptr; }
+    // Any thread may ask (the waveform cache's worker does).
+    bool isExporting() const { return exportRuns.load(); }
     // The cancel prompt: OK sets the running job's abort flag.
     void confirmCancel();
     void showProgress();
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<Worker::WorkerThread> worker;
     std::shared_ptr<OutputFile> job;
     std::atomic<bool> jobWritten{false};
+    std::atomic<bool> exportRuns{false};
     Sync::Timer timer;
     bool timerRegistered = false;
     std::unique_ptr<Platform::InputLock> inputLock;

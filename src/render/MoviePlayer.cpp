@@ -119,6 +119,7 @@ void MoviePlayer::play(bool waitForBuffers)
     running = true;
     if (events)
         events->list<Event::kPlaybackChanged>().fire(true);
+    host.showPlayingCursor(true);
 }
 
 void MoviePlayer::stop(bool returnToStart)
@@ -149,6 +150,7 @@ void MoviePlayer::stop(bool returnToStart)
     if (events)
         events->list<Event::kPlaybackChanged>().fire(false);
     host.setCurrentFrame(returnToStart ? scene->cursorFrame : scene->playFrame.load());
+    host.showPlayingCursor(false);
 }
 
 void MoviePlayer::tick()

@@ -10,6 +10,7 @@
 #include "render/RenderVideoWorker.h"
 #include "resource/ResourceService.h"
 #include "system/SyncTimer.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -52,6 +53,21 @@ void MoviePlayerHost::pause()
 #else
     std::this_thread::yield();
 #endif
+}
+
+void MoviePlayerHost::showPlayingCursor(bool playing)
+{
+    auto* mouse = Window::WindowMouseService::get();
+    if (!mouse)
+        return;
+    const auto shape = playing ? Window::WindowMouseService::Cursor::AppStarting
+                               : Window::WindowMouseService::Cursor::Arrow;
+    // A cursor of its own (a drag, the footer's busy cursor) stays until its owner ends it
+    // and then returns to the new default.
+    if (mouse->currentCursor == mouse->defaultCursor)
+        mouse->currentCursor = shape;
+    mouse->defaultCursor = shape;
+    mouse->updateWindowCursor();
 }
 
 Edit::SceneRef MoviePlayerHost::currentScene() { return edit ? edit->getCurrentScene() : nullptr; }

@@ -33,6 +33,7 @@ public:
     int64_t counter() override;
     int64_t frequency() override;
     void pause() override;
+    void showPlayingCursor(bool playing) override;
     Edit::SceneRef currentScene() override;
     void setCurrentFrame(int32_t frame) override;
     void requestVideo(int32_t frame, VideoDone done) override;

@@ -33,6 +33,9 @@ public:
     virtual int64_t frequency() = 0;
     // Between two readings of the counter while waiting for a frame's time.
     virtual void pause() = 0;
+    // The application's cursor: the busy-in-background arrow while playing, the plain arrow
+    // after (nothing where no window system runs).
+    virtual void showPlayingCursor(bool /*playing*/) {}
 
     virtual Edit::SceneRef currentScene() = 0;
     // Clamps, stores and announces the current scene's cursor.

@@ -1,5 +1,7 @@
 #include "resource/ShaderTables.h"
 
+#include "media/ResourceBuffer.h"
+
 namespace Resource {
 namespace {
 
@@ -19,6 +21,8 @@ ShaderTables::ShaderTables()
         draw3DSet.vertex[i].loadEmbedded(Names::kDraw3DVertex[i]);
     for (size_t i = 0; i < Names::kDraw3DPixelCount; ++i)
         draw3DSet.pixel[i].loadEmbedded(Names::kDraw3DPixel[i]);
+    draw3DSet.shadowAcross.loadEmbedded("shadow_filter_h.frag");
+    draw3DSet.shadowDown.loadEmbedded("shadow_filter_v.frag");
     for (size_t i = 0; i < Names::kImageCount; ++i)
         imageSet[i].loadEmbedded(Names::kImage[i]);
     for (size_t i = 0; i < Names::kComputeCount; ++i)

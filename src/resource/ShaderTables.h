@@ -15,6 +15,10 @@
 #include "media/VertexShader.h"
 #include "shader/ShaderSetNames.h"
 
+namespace Media {
+class ResourceBuffer;
+}
+
 namespace Resource {
 
 class ShaderTables {
@@ -29,6 +33,15 @@ public:
         Media::VertexBufferCommon strip40{4, 40, Platform::GpuTopology::TriangleStrip};
         Media::ConstantBufferCommon constant160{160};
         Media::ConstantBufferCommon constant64{64};
+        // The soft-shadow filter of the lighting pass, across and down a shadow map.
+        Media::PixelShader shadowAcross;
+        Media::PixelShader shadowDown;
+        // The bound target of shadow-map draws (which write the map as storage): it only
+        // gives the viewport, so one of the map's size serves every draw under the context's
+        // lock, made again when the map's size changes.
+        std::unique_ptr<Media::ResourceBuffer> shadowTarget;
+        // The filter's picture between its two passes, kept likewise.
+        std::unique_ptr<Media::ResourceBuffer> shadowBetween;
     };
 
     // Loads every table and hands the 3D pairs to the vertex lists; throws when a blob is

@@ -17,6 +17,7 @@
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
 #include "system/Text.h"
+#include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
 namespace fs = std::filesystem;
@@ -41,14 +42,25 @@ TEST(RenderWiring, StartUpJoinsThePlayerAndTheCachesToTheServicesAround)
         auto& player = render.moviePlayer();
         edit.getCurrentScene()->lastFrame = 100;
 
-        // An edit stops playback before it takes the lock.
+        // Playing shows the busy-in-background cursor and keeps waveform builds back; an
+        // edit stops playback before it takes the lock, and the arrow returns.
+        auto& mouse = *Window::WindowMouseService::get();
+        const auto& hooks = caches.getSceneHooks();
+        ASSERT_TRUE(hooks.isMediaBusy);
+        EXPECT_FALSE(hooks.isMediaBusy());
         player.play(false);
         ASSERT_TRUE(player.isPlaying());
+        EXPECT_EQ(mouse.defaultCursor, Platform::CursorShape::AppStarting);
+        EXPECT_EQ(mouse.appliedCursor, Platform::CursorShape::AppStarting);
+        EXPECT_TRUE(hooks.isMediaBusy());
         {
             Edit::UpdateSection section;
             edit.beginEdit(section);
             EXPECT_FALSE(player.isPlaying());
         }
+        EXPECT_EQ(mouse.defaultCursor, Platform::CursorShape::Arrow);
+        EXPECT_EQ(mouse.appliedCursor, Platform::CursorShape::Arrow);
+        EXPECT_FALSE(hooks.isMediaBusy());
         // So does a modal dialog's disabling of the windows.
         player.play(false);
         ASSERT_TRUE(player.isPlaying());
@@ -57,7 +69,6 @@ TEST(RenderWiring, StartUpJoinsThePlayerAndTheCachesToTheServicesAround)
 
         // The caches find the project's scenes and render them on the render workers.
         const int32_t id = edit.getCurrentScene()->id;
-        const auto& hooks = caches.getSceneHooks();
         ASSERT_TRUE(hooks.findScene);
         ASSERT_TRUE(hooks.findScene(id));
         EXPECT_EQ(hooks.findScene(id)->videoRate, edit.getCurrentScene()->videoRate);
@@ -65,7 +76,6 @@ TEST(RenderWiring, StartUpJoinsThePlayerAndTheCachesToTheServicesAround)
         hooks.renderSceneFrame(id, 0, [&](std::shared_ptr<Media::ImageBuffer> result) { frame = std::move(result); });
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->width(), edit.getCurrentScene()->width);
-        EXPECT_TRUE(hooks.isMediaBusy);
 
         // A scene switch drops the scene-sourced entries of the image cache.
         auto& store = caches.getImageCache().getStore();

@@ -380,8 +380,11 @@ TEST_F(ModelDrawTest, TexturedCubeDrawsLitWithTheNearFacesInFront)
         service().bindBlendState(blendState(11), nullptr);
         service().bindVertexShader(&vertexShader);
         service().bindPixelShader(&pixelShader);
+        // The lighting pass is told the kinds of its lights: one directional light.
+        context.setPixelConstant(1);
         context.setVertices(screen, 4, sizeof(Vertex), Platform::GpuTopology::TriangleStrip);
         context.draw(4);
+        context.setPixelConstant(0);
         for (uint32_t slot = 0; slot < 10; ++slot)
             context.setTexture(slot, nullptr);
         service().unbindRenderTarget();

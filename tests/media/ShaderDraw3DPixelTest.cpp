@@ -74,8 +74,17 @@ protected:
         service().setRenderTarget(lit);
         service().bindVertexShader(&vertexShader);
         service().bindPixelShader(&pixelShader);
+        // The kinds of the lights, two bits each, as the lighting pass hands them over:
+        // directional 1, shadowed 2; any other type lights nothing.
+        uint32_t kinds = 0;
+        for (int32_t i = 0; i < values.lightNum; ++i) {
+            const int32_t type = values.source[i].type;
+            kinds |= uint32_t(type == 1 || type == 2 ? type : 0) << (2 * i);
+        }
+        context.setPixelConstant(kinds);
         context.setVertices(screen, 4, sizeof(Vertex), Platform::GpuTopology::TriangleStrip);
         context.draw(4);
+        context.setPixelConstant(0);
         for (uint32_t slot = 0; slot < 10; ++slot)
             context.setTexture(slot, nullptr);
         service().unbindRenderTarget();

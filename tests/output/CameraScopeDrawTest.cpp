@@ -199,6 +199,63 @@ TEST_F(CameraScopeDrawTest, PlainLitObjectsCastShadowsIntoTheMapsOfShadowingLigh
     service().ShadowBufferSize = sizeBefore;
 }
 
+TEST_F(CameraScopeDrawTest, TheLightingPassReadsTheShadowMapSoftenedByTheBinomialFilterAndDarkensShadowedSurfaces)
+{
+    // A light from the right and the front over a surface filling the frame at z 0, and a
+    // square 10 in front of it on the right: its shadow falls on the surface to its left.
+    const int32_t sizeBefore = service().ShadowBufferSize;
+    service().ShadowBufferSize = 16;
+    Media::LightSource light;
+    light.type = 2;
+    light.pos[0] = 0.6f;
+    light.pos[2] = -0.8f;
+    light.col[0] = light.col[1] = light.col[2] = 0.5f;
+    light.col[3] = 0.5f;
+    light.range = 32;
+    light.depth = 100;
+    target.lights = {light};
+    target.shadowBuffers.resize(1);
+    draw(kWidth, kHeight, kRed, 0, 0, 0);
+    draw(6, 6, kRed, 6, 0, -10);
+
+    auto readMap = [&] {
+        std::vector<std::array<float, 2>> texels(16 * 16);
+        target.getShadowBuffer(0).readBack(texels.data(), 16 * 8);
+        return texels;
+    };
+    // The filter the pass promises: weights 1 4 6 4 1 each way, texels outside read as far.
+    const auto drawn = readMap();
+    std::vector<std::array<float, 2>> expected(16 * 16);
+    const float weights[5] = {1, 4, 6, 4, 1};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 2; ++c) {
+                float sum = 0;
+                for (int j = -2; j <= 2; ++j)
+                    for (int i = -2; i <= 2; ++i) {
+                        const int u = x + i, v = y + j;
+                        const float texel = u < 0 || v < 0 || u >= 16 || v >= 16 ? 1.0f : drawn[size_t(v * 16 + u)][c];
+                        sum += weights[i + 2] * weights[j + 2] / 256.0f * texel;
+                    }
+                expected[size_t(y * 16 + x)][c] = sum;
+            }
+
+    Effect::VideoOutput lighter;
+    const std::array<std::array<float, 3>, 4> rays{{{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}}};
+    lighter.applyCameraLights(lastSection, target, rays);
+    const auto softened = readMap();
+    for (size_t t = 0; t < expected.size(); ++t) {
+        EXPECT_NEAR(softened[t][0], expected[t][0], 1e-5f) << "texel " << t;
+        EXPECT_NEAR(softened[t][1], expected[t][1], 1e-5f) << "texel " << t;
+    }
+
+    const std::vector<Pixel> pixels = frame();
+    const Pixel shadowed = at(pixels, 14, 12), open = at(pixels, 2, 12);
+    EXPECT_LT(shadowed[0], open[0] - 0.1f) << "the square shadows the surface to its left";
+    EXPECT_GE(shadowed[0], 0.5f - 1.0f / 512) << "the ambient part stays";
+    service().ShadowBufferSize = sizeBefore;
+}
+
 TEST_F(CameraScopeDrawTest, AnObjectFacingTheCameraTurnsAcrossItsLineOfSight)
 {
     // The camera looks at the origin from 60 degrees to the right: a 16-wide object facing

@@ -17,6 +17,8 @@
 #include "OutputTestSupport.h"
 #include "media/RenderBuffer.h"
 #include "media/ShaderPixelReference.h"
+#include "media/VertexList.h"
+#include "render/RenderSection.h"
 #include "render/RenderVideoWorker.h"
 #include "resource/ResourceService.h"
 #include "shader/SamplerStateList.h"
@@ -480,6 +482,49 @@ TEST(OutputShaderEffect, ScriptModesDrawAsNormalAndModesStayInTheShadersRange)
     EXPECT_EQ(Effect::OutputShaderEffect::pixelOffset(view, 99, 50, 100, 50), (std::array<int32_t, 2>{-1, 0}));
     view.y = 2.4f;
     EXPECT_EQ(Effect::OutputShaderEffect::pixelOffset(view, 100, 50, 100, 50), (std::array<int32_t, 2>{0, -2}));
+}
+
+TEST(OutputShaderEffect, AListMaySkipTheFootprintCodeOnlyWhereNoPixelCoversMoreThanATexel)
+{
+    // Quads of an 8 x 8 picture (as the particle output makes them) through the plain
+    // perspective of a 320 x 240 frame, at 1:1 unless the case moves or shapes them.
+    using Render::RowMatrix;
+    const RowMatrix screen = Render::RenderSection::getScreenProjection(0, 0, 320, 240);
+    auto quad = [](float x0, float x1, float y0, float y1, float z0 = 0, float z1 = 0) {
+        return std::array<Media::XYZ_UV, 4>{Media::XYZ_UV{x0, y0, z0, 0, 0, 1, 0}, {x1, y0, z0, 1, 0, 1, 0},
+            {x1, y1, z1, 1, 1, 1, 0}, {x0, y1, z1, 0, 1, 1, 0}};
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::array<Media::XYZ_UV, 4>> quads;
+        RowMatrix world;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1:1", {quad(-4, 4, -4, 4), quad(20, 28, -4, 4)}, RowMatrix(), true},
+        {"magnified", {quad(-8, 8, -8, 8)}, RowMatrix(), true},
+        {"one of many shrunk", {quad(-4, 4, -4, 4), quad(20, 24, -4, 0)}, RowMatrix(), false},
+        {"farther away", {quad(-4, 4, -4, 4)}, RowMatrix::translation(0, 0, 200), false},
+        {"nearer", {quad(-4, 4, -4, 4)}, RowMatrix::translation(0, 0, -200), true},
+        {"turned edge-on", {quad(-4, 4, -4, 4)}, RowMatrix::rotationY(RowMatrix::radians(80)), false},
+        {"tilted away at its top", {quad(-4, 4, -4, 4, 0, 900)}, RowMatrix(), false},
+        {"behind the eye", {quad(-4, 4, -4, 4)}, RowMatrix::translation(0, 0, -2000), false},
+        // A kite: the half of the quad the draw may cut off along either diagonal is shrunk.
+        {"a half shrunk", {{Media::XYZ_UV{-4, -4, 0, 0, 0, 1, 0}, {4, -4, 0, 1, 0, 1, 0}, {1, 1, 0, 1, 1, 1, 0},
+                               {-4, 4, 0, 0, 1, 1, 0}}},
+            RowMatrix(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Media::VertexListQuadPosUv list;
+        for (const auto& q : c.quads)
+            list.vertices.insert(list.vertices.end(), q.begin(), q.end());
+        EXPECT_EQ(Effect::OutputShaderEffect::listCoversAtMostOneTexel(list, c.world * screen, 320, 240, 8, 8),
+            c.expected);
+    }
+    Media::VertexListQuadPosColor coloured;
+    coloured.vertices.resize(4, Media::XYZ_COL{});
+    EXPECT_FALSE(Effect::OutputShaderEffect::listCoversAtMostOneTexel(coloured, screen, 320, 240, 8, 8));
 }
 
 } // namespace

@@ -24,6 +24,7 @@ public:
     int64_t now = 0;
     Edit::SceneRef scene;
     std::vector<int32_t> cursorSets;
+    std::vector<bool> playingCursors; // each change of the application's cursor: playing or not
     std::deque<std::pair<int32_t, VideoDone>> video;
     std::deque<std::pair<int32_t, AudioDone>> audio;
     std::vector<int32_t> videoAsked;
@@ -46,6 +47,7 @@ public:
     int64_t counter() override { return now; }
     int64_t frequency() override { return kFrequency; }
     void pause() override { now += 50; }
+    void showPlayingCursor(bool playing) override { playingCursors.push_back(playing); }
     Edit::SceneRef currentScene() override { return scene; }
     void setCurrentFrame(int32_t frame) override
     {
@@ -359,11 +361,15 @@ TEST_F(MoviePlayerTest, StopReturnsToTheStartOrStaysOnTheFrameShownLast)
     host.scene->cursorFrame = 10;
     auto& p = makePlayer();
     p.play(false);
+    EXPECT_EQ(host.playingCursors, std::vector<bool>{true}) << "the busy-in-background cursor while playing";
     run(0.8);
     ASSERT_TRUE(p.isPlaying());
     const int32_t shownLast = shownFrames.back();
     EXPECT_GT(shownLast, 10);
     p.stop(true);
+    EXPECT_EQ(host.playingCursors, (std::vector<bool>{true, false})) << "the arrow again after";
+    p.stop(true);
+    EXPECT_EQ(host.playingCursors.size(), 2u) << "stopping a stopped player changes nothing";
     EXPECT_EQ(host.scene->cursorFrame, 10);
     EXPECT_EQ(host.videoDrops, 1);
     EXPECT_EQ(host.audioDrops, 1);

@@ -46,6 +46,44 @@ constexpr int32_t kFaceCamera = 3;
 // Directional lights of this type cast shadows.
 constexpr int32_t kShadowingLight = 2;
 
+// The lighting shader's pixel constant: two bits per light, 1 for a directional light, 2 for
+// one that reads its shadow map. A shadowing light whose map no object drew into has nothing
+// to darken and counts as directional (an empty map reads as far everywhere).
+uint32_t lightKinds(const Media::RenderBuffer& target, size_t count)
+{
+    constexpr uint32_t kDirectional = 1, kShadowed = 2;
+    uint32_t kinds = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t type = target.lights[i].type;
+        uint32_t kind = 0;
+        if (type == kShadowingLight && i < target.shadowBuffers.size() && target.shadowBuffers[i])
+            kind = kShadowed;
+        else if (type == 1 || type == kShadowingLight)
+            kind = kDirectional;
+        kinds |= kind << (2 * i);
+    }
+    return kinds;
+}
+
+// Softens each shadow map in place, once, before the lighting pass reads it with a single
+// sample per pixel: filtering the map costs two passes over the map, where filtering in
+// the lighting pass cost twenty-five samples per pixel, light and layer.
+void filterShadowMaps(Resource::ShaderTables::Draw3D& shaders, Media::RenderBuffer& target, size_t count,
+    const Platform::GpuBlendState* copy)
+{
+    for (size_t i = 0; i < count && i < target.shadowBuffers.size(); ++i) {
+        Media::ResourceBuffer* map = target.shadowBuffers[i].get();
+        if (!map || target.lights[i].type != kShadowingLight)
+            continue;
+        auto& between = shaders.shadowBetween;
+        if (!between || between->getWidth() != map->getWidth() || between->getHeight() != map->getHeight())
+            between = std::make_unique<Media::ResourceBuffer>(map->getWidth(), map->getHeight(),
+                Platform::GpuFormat::kRG32F);
+        shaders.shadowAcross.drawFromResource(*between, *map, copy);
+        shaders.shadowDown.drawFromResource(*map, *between, copy);
+    }
+}
+
 void writeMatrix(float out[16], const Render::RowMatrix& m)
 {
     const auto rows = m.rows();
@@ -65,26 +103,140 @@ OutputShaderEffect::ObjectConstants drawConstants(const Render::RowMatrix& world
     return c;
 }
 
-// Whether every pixel of an image quad (one unit a texel, in the plane z = 0) drawn through
-// the row-vector matrix onto a target of that size covers less than one texel each way,
-// so that the textured draw may leave out its minifying footprint code. Only decided where
-// the depth is the same across the quad (no tilt towards the viewer): the footprint is then
-// one value, computed here as the pixel shader would (texels per pixel along u and v,
-// summed over both screen directions), with a margin below its own limit of 1.05.
-bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height)
+// The texel footprint of a pixel, as the textured pixel shaders compute it (texels per pixel
+// along u and v, summed over both screen directions), at one point of a flat patch drawn
+// through the row-vector matrix m onto a target of that size. The patch is given by the
+// point's clip position and the clip and texel changes along two of its directions.
+struct PatchDirections {
+    std::array<double, 3> clipS, clipT; // x, y, w of the clip position per unit of s and t
+    std::array<double, 2> texelS, texelT;
+};
+
+bool footprintBelow(const std::array<double, 3>& clip, const PatchDirections& d, float width, float height,
+    double limit)
 {
-    const float w = m.at(3, 3);
-    if (m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f || !(w > 0.0f))
+    const double w = clip[2];
+    if (!(w > 0.0))
         return false;
-    // Screen pixels per unit of x and y.
-    const double a = 0.5 * width * m.at(0, 0) / w, b = 0.5 * width * m.at(1, 0) / w;
-    const double c = 0.5 * height * m.at(0, 1) / w, d = 0.5 * height * m.at(1, 1) / w;
-    const double det = std::abs(a * d - b * c);
-    if (!(det > 0.0) || !std::isfinite(det))
+    // Screen pixels per unit of s and t.
+    auto screen = [&](const std::array<double, 3>& change, int axis, float size) {
+        return 0.5 * size * (change[size_t(axis)] * w - clip[size_t(axis)] * change[2]) / (w * w);
+    };
+    const double xs = screen(d.clipS, 0, width), xt = screen(d.clipT, 0, width);
+    const double ys = screen(d.clipS, 1, height), yt = screen(d.clipT, 1, height);
+    const double det = xs * yt - xt * ys;
+    if (!(std::abs(det) > 0.0) || !std::isfinite(det))
         return false;
-    const double alongU = (std::abs(d) + std::abs(b)) / det;
-    const double alongV = (std::abs(c) + std::abs(a)) / det;
-    return alongU < 1.04 && alongV < 1.04;
+    // Texels per screen pixel: the texel changes times the inverse of the screen changes.
+    const double us = d.texelS[0], ut = d.texelT[0], vs = d.texelS[1], vt = d.texelT[1];
+    const double ux = (us * yt - ut * ys) / det, uy = (ut * xs - us * xt) / det;
+    const double vx = (vs * yt - vt * ys) / det, vy = (vt * xs - vs * xt) / det;
+    return std::abs(ux) + std::abs(uy) < limit && std::abs(vx) + std::abs(vy) < limit;
+}
+
+std::array<double, 3> clipOf(const Render::RowMatrix& m, double x, double y, double z, double one)
+{
+    return {x * m.at(0, 0) + y * m.at(1, 0) + z * m.at(2, 0) + one * m.at(3, 0),
+        x * m.at(0, 1) + y * m.at(1, 1) + z * m.at(2, 1) + one * m.at(3, 1),
+        x * m.at(0, 3) + y * m.at(1, 3) + z * m.at(2, 3) + one * m.at(3, 3)};
+}
+
+// The shader's own limit is 1.05: where the footprint is one value over the patch (no
+// change of depth across it) it is held against 1.04; where it changes it is judged at some
+// of the patch's points, with a wider margin for what lies between them.
+constexpr double kFlatLimit = 1.04;
+constexpr double kSampledLimit = 1.0;
+
+// Whether every pixel of an image quad (one unit a texel, centred in the plane z = 0, of
+// the image's size) covers less than one texel each way, so that the textured draw may
+// leave out its minifying footprint code. A tilted quad is judged on a grid of its points;
+// a quad reaching behind the eye never qualifies.
+bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height, float imageWidth,
+    float imageHeight)
+{
+    const bool tilted = m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f;
+    const int steps = tilted ? 16 : 0;
+    const PatchDirections d{clipOf(m, 1, 0, 0, 0), clipOf(m, 0, 1, 0, 0), {1, 0}, {0, 1}};
+    for (int j = 0; j <= steps; ++j)
+        for (int i = 0; i <= steps; ++i) {
+            const double x = tilted ? imageWidth * (double(i) / steps - 0.5) : 0.0;
+            const double y = tilted ? imageHeight * (double(j) / steps - 0.5) : 0.0;
+            if (!footprintBelow(clipOf(m, x, y, 0, 1), d, width, height, tilted ? kSampledLimit : kFlatLimit))
+                return false;
+        }
+    return true;
+}
+
+// The same for a textured list of triangles or quads (a particle cloud, a mesh): each
+// primitive judged at its corners, with the texture's size in texels. A quad whose halves
+// need not share one mapping is judged on each of the four triangles its corners make,
+// since the draw splits it along either diagonal.
+template <class V, int kCorners>
+bool primitivesCoverAtMostOneTexel(const Media::VertexListPrimitiveTemplate<V, kCorners>& list,
+    const Render::RowMatrix& m, float width, float height, float imageWidth, float imageHeight)
+{
+    const auto& vertices = list.vertices;
+    std::array<std::array<double, 3>, kCorners> clip;
+    for (size_t q = 0; q + kCorners <= vertices.size(); q += kCorners) {
+        const V* v = &vertices[q];
+        for (int k = 0; k < kCorners; ++k)
+            clip[size_t(k)] = clipOf(m, v[k].x, v[k].y, v[k].z, 1);
+        bool flat = true;
+        for (int k = 1; k < kCorners; ++k)
+            flat = flat && std::abs(clip[size_t(k)][2] - clip[0][2]) <= 1e-6 * std::abs(clip[0][2]);
+        bool parallelogram = kCorners == 3;
+        if constexpr (kCorners == 4) {
+            auto same = [](float a, float b, float c, float d) { return std::abs(a + c - b - d) <= 1e-4f; };
+            parallelogram = same(v[0].x, v[1].x, v[2].x, v[3].x) && same(v[0].y, v[1].y, v[2].y, v[3].y)
+                && same(v[0].z, v[1].z, v[2].z, v[3].z) && same(v[0].u * imageWidth, v[1].u * imageWidth,
+                    v[2].u * imageWidth, v[3].u * imageWidth)
+                && same(v[0].v * imageHeight, v[1].v * imageHeight, v[2].v * imageHeight, v[3].v * imageHeight);
+        }
+        // Triangle (k - 1, k, k + 1) around corner k; one does for a flat mapping.
+        const int triangles = parallelogram ? 1 : kCorners;
+        for (int k = 0; k < triangles; ++k) {
+            const V& a = v[(k + kCorners - 1) % kCorners];
+            const V& b = v[k];
+            const V& c = v[(k + 1) % kCorners];
+            const PatchDirections d{clipOf(m, a.x - b.x, a.y - b.y, a.z - b.z, 0),
+                clipOf(m, c.x - b.x, c.y - b.y, c.z - b.z, 0),
+                {(a.u - b.u) * imageWidth, (a.v - b.v) * imageHeight},
+                {(c.u - b.u) * imageWidth, (c.v - b.v) * imageHeight}};
+            for (int corner = 0; corner < kCorners; ++corner) {
+                if (!footprintBelow(clip[size_t(corner)], d, width, height, flat ? kFlatLimit : kSampledLimit))
+                    return false;
+                if (flat)
+                    break; // one value over the whole primitive
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool OutputShaderEffect::listCoversAtMostOneTexel(const Media::VertexList& list, const Render::RowMatrix& m,
+    float width, float height, float imageWidth, float imageHeight)
+{
+    using Media::XYZ_UV, Media::XYZ_UV_NORM, Media::VertexListPrimitiveTemplate;
+    if (auto* quads = dynamic_cast<const VertexListPrimitiveTemplate<XYZ_UV, 4>*>(&list))
+        return primitivesCoverAtMostOneTexel(*quads, m, width, height, imageWidth, imageHeight);
+    if (auto* quads = dynamic_cast<const VertexListPrimitiveTemplate<XYZ_UV_NORM, 4>*>(&list))
+        return primitivesCoverAtMostOneTexel(*quads, m, width, height, imageWidth, imageHeight);
+    if (auto* triangles = dynamic_cast<const VertexListPrimitiveTemplate<XYZ_UV, 3>*>(&list))
+        return primitivesCoverAtMostOneTexel(*triangles, m, width, height, imageWidth, imageHeight);
+    if (auto* triangles = dynamic_cast<const VertexListPrimitiveTemplate<XYZ_UV_NORM, 3>*>(&list))
+        return primitivesCoverAtMostOneTexel(*triangles, m, width, height, imageWidth, imageHeight);
+    return false; // coloured lists sample no texture
+}
+
+namespace {
+
+// The textured draws' pixel constant: bit 0 when no pixel covers more than a texel, bit 1
+// for blend mode 0; the shaders leave out the code these rule out.
+uint32_t drawFlags(bool atMostOneTexel, int32_t blendMode)
+{
+    return (atMostOneTexel ? 1u : 0u) | (blendMode == 0 ? 2u : 0u);
 }
 
 // The copy of what the target held before the draw, bound as the shaders' frameBuffer.
@@ -232,24 +384,27 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     std::unique_ptr<Media::ResourceBuffer> copy;
     if (mode != 0)
         copy = bindFrameCopy(context, target.copyToResourceBuffer(true));
+    const float w = image ? float(image->getWidth()) : 0.0f;
+    const float h = image ? float(image->getHeight()) : 0.0f;
+    const float targetWidth = float(target.getWidth()), targetHeight = float(target.getHeight());
     bool oneTexel = false;
     if (!list) {
-        const float w = image ? float(image->getWidth()) : 0.0f;
-        const float h = image ? float(image->getHeight()) : 0.0f;
         list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
-        oneTexel = coversAtMostOneTexel(world * viewProjection, float(target.getWidth()), float(target.getHeight()));
+        oneTexel = coversAtMostOneTexel(world * viewProjection, targetWidth, targetHeight, w, h);
+    } else if (hasPixels(image)) {
+        oneTexel = listCoversAtMostOneTexel(*list, world * viewProjection, targetWidth, targetHeight, w, h);
     }
 
     if (!camera) {
         s.d3d->setRenderBufferTarget(target);
         list->bindShaderSet0();
-        context.setPixelConstant(oneTexel ? 1 : 0);
+        context.setPixelConstant(drawFlags(oneTexel, mode));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
     } else if (!lit) {
         bindDepthBuffers(target);
         list->bindShaderSet1();
-        context.setPixelConstant(oneTexel ? 1 : 0);
+        context.setPixelConstant(drawFlags(oneTexel, mode));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
         // The storage views stay bound only for the draw that shares them.
@@ -264,7 +419,9 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             image->createShaderResourceView();
             context.setTexture(0, image->getTexture());
         }
+        context.setPixelConstant(drawFlags(oneTexel, mode));
         list->drawWithNormals();
+        context.setPixelConstant(0);
         context.setTexture(0, nullptr);
         context.setTexture(1, nullptr);
         context.setRenderTarget(nullptr);
@@ -307,7 +464,7 @@ void OutputShaderEffect::drawShadow(const Media::LightSource& light, Render::Ren
     }
     // The map is written through storage only; the layer draws into a bound target, so a
     // scratch picture of the map's size stands in and gives the viewport.
-    static std::unique_ptr<Media::ResourceBuffer> scratch;
+    auto& scratch = s.shaders->draw3D().shadowTarget;
     if (!scratch || scratch->getWidth() != shadowBuffer.getWidth() || scratch->getHeight() != shadowBuffer.getHeight())
         scratch = std::make_unique<Media::ResourceBuffer>(shadowBuffer.getWidth(), shadowBuffer.getHeight());
     s.d3d->setRenderTarget(*scratch);
@@ -393,17 +550,20 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     auto& s = services();
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    uploadObjectConstants(drawConstants(Render::RenderSection::getObjectTransform(state)
-            * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight()),
-        0, state.opacity));
+    const Render::RowMatrix transform = Render::RenderSection::getObjectTransform(state)
+        * Render::RenderSection::getScreenProjection(state.x, state.y, target.getWidth(), target.getHeight());
+    uploadObjectConstants(drawConstants(transform, 0, state.opacity));
     setDrawStates(state.sampler, false, false);
     if (!over)
         s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kCopy].createResource(), nullptr);
-    Media::VertexList* list = Media::VertexListQuadPosUvCommon::getQuad(float(image.getWidth()),
-        float(image.getHeight()));
+    const float w = float(image.getWidth()), h = float(image.getHeight());
+    Media::VertexList* list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
     s.d3d->setRenderBufferTarget(target);
     list->bindShaderSet0();
+    context.setPixelConstant(
+        drawFlags(coversAtMostOneTexel(transform, float(target.getWidth()), float(target.getHeight()), w, h), 0));
     drawWithTexture(&image, *list);
+    context.setPixelConstant(0);
 }
 
 void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -454,6 +614,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     static Media::ConstantBufferCommon lighting(sizeof(LightingConstants));
     auto& context = s.d3d->context();
     auto lock = context.lock();
+    filterShadowMaps(s.shaders->draw3D(), target, count, (*s.blends)[Shader::BlendStateList::kCopy].createResource());
     lighting.update(&constants);
     context.setConstantBuffer(0, &lighting.get());
     std::vector<uint32_t> shadowSlots;
@@ -463,6 +624,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
             context.setTexture(uint32_t(i) + kFirstShadowSlot, shadow->getTexture());
             shadowSlots.push_back(uint32_t(i) + kFirstShadowSlot);
         }
+    context.setPixelConstant(lightKinds(target, count));
     s.d3d->bindPixelSampler0((*s.samplers)[kSamplerBorderWhite].createResource());
     s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
     s.d3d->bindBlendState((*s.blends)[kBlendMultiplyKeepAlpha].createResource(), nullptr);
@@ -482,6 +644,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A());
     pass([&] { s.d3d->setRenderTarget(target.getWorkBuffer()); }, target.getWorkBufferFloatB(),
         target.getWorkBufferR32B());
+    context.setPixelConstant(0);
     for (uint32_t slot : shadowSlots)
         context.setTexture(slot, nullptr);
 }

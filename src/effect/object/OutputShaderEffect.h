@@ -21,6 +21,7 @@
 
 namespace Render {
 class RenderSection;
+class RowMatrix;
 }
 namespace Media {
 class Direct3DService;
@@ -133,6 +134,13 @@ public:
     // away from zero.
     static std::array<int32_t, 2> pixelOffset(const OutputView& state, uint32_t imageWidth, uint32_t imageHeight,
         uint32_t targetWidth, uint32_t targetHeight);
+
+    // Whether no pixel of a textured list (triangles or quads, texture coordinates 0 to 1 over
+    // an image of that size) drawn through the row-vector matrix onto a target of that size
+    // covers more than about one texel, so the draw may leave out the minifying footprint
+    // code. False for coloured lists and for lists reaching behind the eye.
+    static bool listCoversAtMostOneTexel(const Media::VertexList& list, const Render::RowMatrix& m, float width,
+        float height, float imageWidth, float imageHeight);
 
 protected:
     OutputShaderEffect() = default;

@@ -17,7 +17,7 @@ layout(location = 0) out vec4 target;
 void main()
 {
     const vec4 source = sampleMinified(texture0, sampler0, TEXCOORD);
-    if (blend == 0) {
+    if (kPlainBlend || blend == 0) {
         target = COLOR * source;
         return;
     }

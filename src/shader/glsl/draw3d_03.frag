@@ -3,7 +3,14 @@
 // 3D pixel shader 3 (lighting pass): lights the surfaces kept in the normal and depth
 // buffers. Each directional light adds a microfacet specular term (GGX distribution,
 // Smith visibility, Schlick Fresnel) over a diffuse term; lights of type 2 are dimmed by
-// their variance shadow map, read with a 5 x 5 binomial filter.
+// their variance shadow map, which comes here already softened by a 5 x 5 binomial filter
+// (shadow_filter.glsl): one bilinear sample of it per pixel and light.
+//
+// The pass's lights arrive twice: as records in the constants and, their kinds only, in
+// the pixel constant (two bits per light: 1 directional, 2 shadowing, 0 none). The pixel
+// constant fixes which lights are drawn and which map each reads when the pipeline is made,
+// so the code for absent lights and the choice among the eight maps compile away; a
+// software rasteriser would otherwise run every branch for every pixel.
 #include "fetch.glsl"
 
 layout(binding = 16) uniform sampler sampler0;
@@ -38,54 +45,47 @@ layout(std140, binding = 32) uniform LightingConstant {
     float ambientG;
     float ambientB;
 };
+layout(constant_id = 0) const uint kLightKinds = 0u;
 layout(location = 2) in vec3 NORMAL;
 layout(location = 0) out vec4 target;
 
-vec2 shadowSample(int light, vec2 uv)
+uint lightKind(int light)
 {
-    switch (light) {
-    case 0: return textureLod(sampler2D(shadow0, sampler0), uv, 0.0).rg;
-    case 1: return textureLod(sampler2D(shadow1, sampler0), uv, 0.0).rg;
-    case 2: return textureLod(sampler2D(shadow2, sampler0), uv, 0.0).rg;
-    case 3: return textureLod(sampler2D(shadow3, sampler0), uv, 0.0).rg;
-    case 4: return textureLod(sampler2D(shadow4, sampler0), uv, 0.0).rg;
-    case 5: return textureLod(sampler2D(shadow5, sampler0), uv, 0.0).rg;
-    case 6: return textureLod(sampler2D(shadow6, sampler0), uv, 0.0).rg;
-    default: return textureLod(sampler2D(shadow7, sampler0), uv, 0.0).rg;
-    }
+    return (kLightKinds >> uint(2 * light)) & 3u;
 }
 
-ivec2 shadowSize(int light)
-{
-    switch (light) {
-    case 0: return textureSize(shadow0, 0);
-    case 1: return textureSize(shadow1, 0);
-    case 2: return textureSize(shadow2, 0);
-    case 3: return textureSize(shadow3, 0);
-    case 4: return textureSize(shadow4, 0);
-    case 5: return textureSize(shadow5, 0);
-    case 6: return textureSize(shadow6, 0);
-    default: return textureSize(shadow7, 0);
-    }
-}
-
-float shadowFactor(int light, float depth)
+float shadowFactor(texture2D map, int light, float depth)
 {
     vec4 p = projection[light] * vec4(gl_FragCoord.xy, depth, 1.0);
     p /= p.w;
-    const vec2 uv = p.xy * 0.5 + 0.5;
-    const vec2 texel = 1.0 / vec2(max(shadowSize(light), ivec2(1)));
-    const float weights[5] = float[5](1.0, 4.0, 6.0, 4.0, 1.0);
-    vec2 moments = vec2(0.0);
-    for (int y = -2; y <= 2; ++y)
-        for (int x = -2; x <= 2; ++x)
-            moments += weights[x + 2] * weights[y + 2] / 256.0 * shadowSample(light, uv + vec2(x, y) * texel);
+    const vec2 moments = textureLod(sampler2D(map, sampler0), p.xy * 0.5 + 0.5, 0.0).rg;
     if (p.z < moments.x)
         return 1.0;
     const float variance = clamp(moments.y - moments.x * moments.x + 0.0001, 0.0, 1.0);
     const float distance = p.z - moments.x;
     return variance / (variance + distance * distance);
 }
+
+// One directional light's diffuse and specular terms at the surface (n, a2) seen along v.
+vec4 lightTerm(int i, vec3 n, vec3 v, float a2)
+{
+    const vec3 L = vec3(source[i].posX, source[i].posY, source[i].posZ);
+    const vec3 h = normalize(v + L);
+    const float F = 0.04 + 0.96 * pow(1.0 - clamp(dot(h, L), 0.0, 1.0), 5.0);
+    const float nl = clamp(dot(n, L), 0.0, 1.0);
+    const float nh = clamp(dot(n, h), 0.0, 1.0);
+    const float nv = clamp(dot(n, v), 0.0, 1.0);
+    const float q = nh * nh * (a2 - 1.0) + 1.0;
+    const float D = a2 / (q * q);
+    const float V = 0.5 / (nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2) + 0.00001);
+    return (D * V * F + 1.0 - F) * source[i].col * nl;
+}
+
+#define ADD_LIGHT(I, MAP)                                                  \
+    if (lightKind(I) == 1u)                                                \
+        colour += lightTerm(I, n, v, a2);                                  \
+    else if (lightKind(I) == 2u)                                           \
+        colour += lightTerm(I, n, v, a2) * shadowFactor(MAP, I, depth);
 
 void main()
 {
@@ -100,24 +100,13 @@ void main()
     const vec3 v = normalize(NORMAL);
 
     vec4 colour = vec4(ambientR, ambientG, ambientB, 0.0);
-    const int count = min(lightNum, 8);
-    for (int i = 0; i < count; ++i) {
-        const int type = source[i].type;
-        if (type != 1 && type != 2)
-            continue;
-        const vec3 L = vec3(source[i].posX, source[i].posY, source[i].posZ);
-        const vec3 h = normalize(v + L);
-        const float F = 0.04 + 0.96 * pow(1.0 - clamp(dot(h, L), 0.0, 1.0), 5.0);
-        const float nl = clamp(dot(n, L), 0.0, 1.0);
-        const float nh = clamp(dot(n, h), 0.0, 1.0);
-        const float nv = clamp(dot(n, v), 0.0, 1.0);
-        const float q = nh * nh * (a2 - 1.0) + 1.0;
-        const float D = a2 / (q * q);
-        const float V = 0.5 / (nl * sqrt(nv * nv * (1.0 - a2) + a2) + nv * sqrt(nl * nl * (1.0 - a2) + a2) + 0.00001);
-        vec4 light = (D * V * F + 1.0 - F) * source[i].col * nl;
-        if (type == 2)
-            light *= shadowFactor(i, depth);
-        colour += light;
-    }
+    ADD_LIGHT(0, shadow0)
+    ADD_LIGHT(1, shadow1)
+    ADD_LIGHT(2, shadow2)
+    ADD_LIGHT(3, shadow3)
+    ADD_LIGHT(4, shadow4)
+    ADD_LIGHT(5, shadow5)
+    ADD_LIGHT(6, shadow6)
+    ADD_LIGHT(7, shadow7)
     target = colour;
 }

@@ -6,6 +6,7 @@
 // buffers read by the lighting pass.
 #include "fetch.glsl"
 #include "blend_mode.glsl"
+#include "draw_flags.glsl"
 // A shader with constants of its own (the camera guide lines) defines LAYER_OWN_CONSTANTS
 // and its own blend.
 #ifndef LAYER_OWN_CONSTANTS
@@ -39,7 +40,7 @@ void drawLayered(vec4 S, float k, vec4 normal)
     const vec4 transparent = imageLoad(transparentBuffer, p);
 
     vec4 c;
-    if (blend == 0) {
+    if (kPlainBlend || blend == 0) {
         c = k * S;
     } else {
         if (S.a < 0.001)

@@ -1,12 +1,14 @@
 // Texture sampling for 3D polygons. When a pixel covers more than about one texel the
 // pixel's footprint (spanned by the coordinate derivatives) is cut into up to 16 x 16
 // cells and one sample per cell is averaged, since only the top level of a texture is
-// ever sampled. Call from uniform control flow (it takes derivatives).
+// ever sampled. Call from uniform control flow (it takes derivatives). The cells are read
+// at level 0 without gradients: textures have that one level and every sampler filters
+// minified and magnified texels alike, so gradients could not change the result, while a
+// software rasteriser given per-pixel gradients samples pixel by pixel.
 //
-// A draw whose every pixel is known to cover less than that sets the pixel constant; the
-// footprint code is then compiled away, since a software rasteriser would otherwise run
-// it for every pixel whichever branch the pixel takes.
-layout(constant_id = 0) const bool kAtMostOneTexel = false;
+// A draw whose every pixel is known to cover less than that says so in the pixel constant
+// (draw_flags.glsl); the footprint code is then compiled away.
+#include "draw_flags.glsl"
 
 vec4 sampleMinified(texture2D source, sampler samplerState, vec2 uv)
 {
@@ -23,9 +25,20 @@ vec4 sampleMinified(texture2D source, sampler samplerState, vec2 uv)
     const vec2 stepY = dy / float(cells.y);
     const vec2 origin = uv - 0.5 * (dx + dy);
     vec4 sum = vec4(0.0);
+    // Up to two cells each way (down to about half size) as straight code: a software
+    // rasteriser runs a loop of varying length far slower than a few fixed samples. An
+    // unused cell adds nothing, so the sum is the loop's to the bit.
+    if (all(lessThanEqual(cells, ivec2(2)))) {
+        const vec2 use = vec2(greaterThan(cells, ivec2(1)));
+        sum += textureLod(sampler2D(source, samplerState), origin + stepX * 0.5 + stepY * 0.5, 0.0);
+        sum += use.x * textureLod(sampler2D(source, samplerState), origin + stepX * 1.5 + stepY * 0.5, 0.0);
+        sum += use.y * textureLod(sampler2D(source, samplerState), origin + stepX * 0.5 + stepY * 1.5, 0.0);
+        sum += use.x * use.y * textureLod(sampler2D(source, samplerState), origin + stepX * 1.5 + stepY * 1.5, 0.0);
+        return sum / float(cells.x * cells.y);
+    }
     for (int j = 0; j < cells.y; ++j)
         for (int i = 0; i < cells.x; ++i)
-            sum += textureGrad(sampler2D(source, samplerState), origin + stepX * (float(i) + 0.5) + stepY * (float(j) + 0.5),
-                stepX, stepY);
+            sum += textureLod(sampler2D(source, samplerState), origin + stepX * (float(i) + 0.5) + stepY * (float(j) + 0.5),
+                0.0);
     return sum / float(cells.x * cells.y);
 }
