@@ -9,6 +9,8 @@
 #include "platform/ui/MenuPath.h"
 #include "platform/ui/TopWindow.h"
 #include "plugin/OutputService.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
 #include "window/WindowService.h"
@@ -70,6 +72,15 @@ void AutomationSteps::runNext()
     wait.clear();
     const auto& steps = Platform::AutomationAnswers::instance().steps();
     if (next >= steps.size()) {
+        // Frames the steps asked for (a copy to the clipboard, a preview) are rendered and
+        // handed over before the window closes: a marker queued behind them posts the close.
+        auto* render = Render::RenderService::get();
+        if (!rendersDone && render) {
+            rendersDone = true;
+            render->videoWorker().frameWorker().addTask(Render::kOneOffTask,
+                [this] { Platform::postToMainThread([this] { runNext(); }); });
+            return;
+        }
         if (auto* window = Window::WindowService::get())
             window->close();
         return;
