@@ -7,7 +7,6 @@
 
 #include "media/LittleEndian.h"
 #include "media/PixelFormat.h"
-#include "plugin/ImageRows.h"
 #include "plugin/ReadBuffers.h"
 #include "system/FileName.h"
 
@@ -86,9 +85,7 @@ public:
         Media::ImageBuffer::getBitmapInfoHeader(buffer.header, info.format, info.width, info.height);
         const uint8_t* pixels = readPixels(buffer, offset, size_t(dataBytes));
         auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
-        image->convertFrom(buffer.header, pixels, size_t(dataBytes));
-        if (topDown)
-            ImageRows::flipVertically(*image);
+        image->convertFrom(buffer.header, pixels, size_t(dataBytes), topDown);
         return image;
     }
 
