@@ -172,13 +172,8 @@ void copyRow(uint8_t* target, int32_t targetPixel, const uint8_t* source, int32_
         std::memcpy(target, source, wholeRowBytes);
         return;
     }
-    if (targetPixel == 4 && sourcePixel == 3) {
-#if defined(__x86_64__)
-        if (hasShuffle())
-            return widenPixelsShuffle(target, source, width);
-#endif
-        return widenPixels(target, source, width);
-    }
+    if (targetPixel == 4 && sourcePixel == 3)
+        return ImageBuffer::widenRow(target, source, width);
     if (targetPixel == 3 && sourcePixel == 4) {
 #if defined(__x86_64__)
         if (hasShuffle())
@@ -208,6 +203,15 @@ const DibRule* matchHeader(const BitmapInfoHeader& header, const ImageBuffer& im
 }
 
 } // namespace
+
+void ImageBuffer::widenRow(uint8_t* target, const uint8_t* source, int32_t width)
+{
+#if defined(__x86_64__)
+    if (hasShuffle())
+        return widenPixelsShuffle(target, source, width);
+#endif
+    widenPixels(target, source, width);
+}
 
 std::shared_ptr<ImageBuffer> ImageBuffer::makeShared(int32_t format, int32_t width, int32_t height,
     size_t tailBytes)

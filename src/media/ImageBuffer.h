@@ -57,6 +57,10 @@ public:
     static std::shared_ptr<ImageBuffer> packYUY2(const uint8_t* rows, ptrdiff_t rowPitch, int32_t width,
         int32_t height);
 
+    // width three-byte pixels into four-byte ones whose fourth byte is zero (24-bit rows
+    // into 32-bit images); reads and writes nothing past the width's pixels.
+    static void widenRow(uint8_t* target, const uint8_t* source, int32_t width);
+
     int32_t width() const { return imageWidth; }
     int32_t height() const { return imageHeight; }
     int32_t pitch() const { return rowPitch; }

@@ -138,16 +138,10 @@ public:
         for (int32_t y = 0; y < info.height; ++y) {
             const uint8_t* from = pixels + rowBytes * uint64_t(topDown ? y : info.height - 1 - y);
             uint8_t* to = image->row(y);
-            if (bits == 32) {
+            if (bits == 32)
                 std::memcpy(to, from, size_t(rowBytes));
-                continue;
-            }
-            for (int32_t x = 0; x < info.width; ++x, from += 3, to += 4) {
-                to[0] = from[0];
-                to[1] = from[1];
-                to[2] = from[2];
-                to[3] = 0;
-            }
+            else
+                Media::ImageBuffer::widenRow(to, from, info.width);
         }
         return image;
     }
