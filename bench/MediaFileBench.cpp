@@ -182,6 +182,10 @@ int main(int argc, char** argv)
             return true;
         });
         report(name, ours, ffmpeg(decodeTo(text(path), format)));
+        // The program decodes on the calling thread (its fault guard covers no other), so
+        // the decoder's own cost shows against ffmpeg on one thread too.
+        if (std::strcmp(name, "raw.avi") != 0)
+            report("  ffmpeg on one thread", ours, ffmpeg(QStringList{"-threads", "1"} + decodeTo(text(path), format)));
     }
     if (wanted("sound.wav")) {
         const fs::path path = folder / "sound.wav";
