@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,13 +81,18 @@ QString ffmpegFormat(int32_t format)
     }
 }
 
-// ffmpeg decoding the input (looped rounds times) into our reader's pixel format.
+// ffmpeg decoding the input into our reader's pixel format; a picture is read and decoded
+// rounds times. The image2 demuxer's loop reads the file anew for each frame, as we do;
+// -stream_loop is no anchor, since the demuxers ffmpeg picks for JPEG and TGA ignore it
+// and decode the picture once.
 QStringList decodeTo(const QString& path, int32_t format, int rounds = 1)
 {
     QStringList args;
     if (rounds > 1)
-        args << "-stream_loop" << QString::number(rounds - 1);
+        args << "-f" << "image2" << "-loop" << "1";
     args << "-i" << path;
+    if (rounds > 1)
+        args << "-frames:v" << QString::number(rounds);
     if (const QString name = ffmpegFormat(format); !name.isEmpty())
         args << "-pix_fmt" << name;
     return args << "-f" << "null" << "-";
@@ -118,8 +124,18 @@ long statusKilobytes(const char* key)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Names given on the command line (raw.avi, picture.tga, PNG, export, ...) pick the
+    // measurements to run; none runs them all.
+    const auto wanted = [&](const char* name) {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], name) == 0)
+                return true;
+        return false;
+    };
     std::string pattern = (fs::temp_directory_path() / "tarvok2-media-bench-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
     const QString source = "testsrc2=s=1920x1080:r=30";
@@ -149,6 +165,8 @@ int main()
     std::printf("reading (%d frames of 1920x1080 video, %d s of 48 kHz stereo, each picture %d times)\n",
         kVideoFrames, kWaveSeconds, kPictureRounds);
     for (const char* name : {"raw.avi", "mjpeg.avi", "h264.avi"}) {
+        if (!wanted(name))
+            continue;
         const fs::path path = folder / name;
         int32_t format = 0;
         const double ours = seconds([&] {
@@ -164,8 +182,12 @@ int main()
             return true;
         });
         report(name, ours, ffmpeg(decodeTo(text(path), format)));
+        // The program decodes on the calling thread (its fault guard covers no other), so
+        // the decoder's own cost shows against ffmpeg on one thread too.
+        if (std::strcmp(name, "raw.avi") != 0)
+            report("  ffmpeg on one thread", ours, ffmpeg(QStringList{"-threads", "1"} + decodeTo(text(path), format)));
     }
-    {
+    if (wanted("sound.wav")) {
         const fs::path path = folder / "sound.wav";
         const double ours = seconds([&] {
             auto file = input.openInputFile(path.u16string(), Plugin::InputService::kAudio);
@@ -179,6 +201,8 @@ int main()
         report("sound.wav", ours, ffmpeg({"-i", text(path), "-f", "null", "-"}));
     }
     for (const char* name : {"picture.bmp", "picture.tga", "picture.png", "picture.jpg"}) {
+        if (!wanted(name))
+            continue;
         const fs::path path = folder / name;
         // A still picture is not kept open: each use opens and reads it.
         int32_t format = 0;
@@ -213,6 +237,8 @@ int main()
     };
     for (const Writer& w : {Writer{"PNG", Plugin::StillImageSaveFile::kPng, "png", {}},
              Writer{"JPEG", Plugin::StillImageSaveFile::kJpeg, "jpg", {"-q:v", "3"}}}) {
+        if (!wanted(w.name))
+            continue;
         const double ours = seconds([&] {
             for (int i = 0; i < kPictureRounds; ++i) {
                 const fs::path path = folder / ("program" + std::to_string(i) + "." + w.extension);
@@ -231,6 +257,11 @@ int main()
     }
 
     // Peak resident size of the export above what the process held before it.
+    if (!wanted("export")) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return 0;
+    }
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = statusKilobytes("VmRSS");
     {

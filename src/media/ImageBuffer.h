@@ -22,8 +22,10 @@ public:
     ImageBuffer& operator=(const ImageBuffer&) = delete;
 
     // A new shared image with the default pitch. Throws for an unknown format or a size
-    // out of range.
-    static std::shared_ptr<ImageBuffer> makeShared(int32_t format, int32_t width, int32_t height);
+    // out of range. tailBytes more bytes past the last row may be written (not part of
+    // byteSize()), for converters that store whole vectors.
+    static std::shared_ptr<ImageBuffer> makeShared(int32_t format, int32_t width, int32_t height,
+        size_t tailBytes = 0);
 
     // Sets the size and allocates height x pitch bytes (contents undefined). A pitch of 0
     // becomes the default: bytes per pixel x width rounded up to a multiple of 32. Throws
@@ -38,8 +40,10 @@ public:
     // Copies DIB pixels laid out as the header says into this image. A layout that does
     // not fit the image's format or size (or bits smaller than the header's rows) is
     // logged and leaves the image black and transparent. Half floats handed to a 16-bit
-    // integer image, and the reverse, are converted channel by channel.
-    void convertFrom(const BitmapInfoHeader& header, const void* bits, size_t bitsSize);
+    // integer image, and the reverse, are converted channel by channel. topDown says the
+    // rows of a 24- or 32-bit DIB are stored top row first (a negative height in a file
+    // header); the header's own height sign is not read, as plugins hand either sign.
+    void convertFrom(const BitmapInfoHeader& header, const void* bits, size_t bitsSize, bool topDown = false);
     // The inverse: writes this image into DIB bits of the header's layout (bitsSize bytes
     // available). Any other combination writes nothing and returns false.
     bool convertTo(const BitmapInfoHeader& header, void* bits, size_t bitsSize) const;
@@ -53,6 +57,10 @@ public:
     static std::shared_ptr<ImageBuffer> packYUY2(const uint8_t* rows, ptrdiff_t rowPitch, int32_t width,
         int32_t height);
 
+    // width three-byte pixels into four-byte ones whose fourth byte is zero (24-bit rows
+    // into 32-bit images); reads and writes nothing past the width's pixels.
+    static void widenRow(uint8_t* target, const uint8_t* source, int32_t width);
+
     int32_t width() const { return imageWidth; }
     int32_t height() const { return imageHeight; }
     int32_t pitch() const { return rowPitch; }
@@ -65,6 +73,8 @@ public:
     const uint8_t* row(int32_t y) const { return storage.data() + size_t(rowPitch) * size_t(y); }
 
 private:
+    void allocate(int32_t width, int32_t height, int32_t pitch, size_t tailBytes);
+
     System::AlignedBuffer storage;
     int32_t imageWidth = 0;
     int32_t imageHeight = 0;

@@ -95,12 +95,12 @@ void VideoDecompressor::guarded(const char* call, F&& function)
     }
 }
 
-bool VideoDecompressor::writeCurrent()
+bool VideoDecompressor::writeCurrent(const Target& target)
 {
     bool written = false;
     int width = 0, height = 0;
     guarded("sws_scale", [&] {
-        written = codec->writePicture(frameBuffer.data(), output.width, output.height, rowBytes, frameBuffer.size());
+        written = codec->writePicture(target.bytes, output.width, output.height, target.pitch, target.size);
         if (!written)
             codec->pictureSize(width, height);
     });
@@ -123,12 +123,25 @@ void VideoDecompressor::seek(int32_t keyFrame)
     outstanding = 0;
 }
 
+size_t VideoDecompressor::writeSlack() { return Platform::VideoCodec::kWriteSlack; }
+
 bool VideoDecompressor::decodeFrame(int32_t frame, VideoPacketSource& packets)
+{
+    return decodeTo(frame, packets, {frameBuffer.data(), rowBytes, frameBuffer.size()});
+}
+
+bool VideoDecompressor::decodeFrameInto(int32_t frame, VideoPacketSource& packets, uint8_t* target, size_t pitch,
+    size_t bytes)
+{
+    return decodeTo(frame, packets, {target, pitch, bytes});
+}
+
+bool VideoDecompressor::decodeTo(int32_t frame, VideoPacketSource& packets, const Target& target)
 {
     if (!codec || !begun || frame < 0 || frame >= packets.getFrameCount())
         return false;
     if (positioned && frame == current)
-        return writeCurrent();
+        return writeCurrent(target);
     const int32_t key = std::min(packets.getKeyFrame(frame), frame);
     // Seek when the picture has gone by, or when a key frame past the decoder's position
     // makes the way shorter.
@@ -144,7 +157,7 @@ bool VideoDecompressor::decodeFrame(int32_t frame, VideoPacketSource& packets)
             current = nextPicture++;
             --outstanding;
             if (current == frame)
-                return writeCurrent();
+                return writeCurrent(target);
         }
         if (codec->isDrained()) {
             positioned = false;
@@ -164,7 +177,7 @@ bool VideoDecompressor::decodeFrame(int32_t frame, VideoPacketSource& packets)
                 if (outstanding == 0 && current >= 0 && current == nextPicture - 1) {
                     current = nextPicture++;
                     if (current == frame)
-                        return writeCurrent();
+                        return writeCurrent(target);
                 }
                 continue;
             }
@@ -191,7 +204,7 @@ bool VideoDecompressor::decode(const void* data, uint32_t bytes, bool notKeyFram
         error = codec->send(static_cast<const uint8_t*>(data), bytes, !notKeyFrame);
         taken = error >= 0 && codec->takePicture();
     });
-    return taken && writeCurrent();
+    return taken && writeCurrent({frameBuffer.data(), rowBytes, frameBuffer.size()});
 }
 
 void VideoDecompressor::close()

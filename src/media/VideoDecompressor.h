@@ -46,6 +46,12 @@ public:
     bool begin(uint32_t compression, uint16_t bitCount);
     // Frame-exact decoding: the frame buffer receives picture frame of the source.
     bool decodeFrame(int32_t frame, VideoPacketSource& source);
+    // The same picture written straight into the caller's memory: rows pitch bytes apart
+    // (at least getRowBytes()), bytes in all, which must reach writeSlack() bytes past the
+    // last row. For top-down outputs (YUY2) this is the picture in image row order, with
+    // no copy through the frame buffer.
+    bool decodeFrameInto(int32_t frame, VideoPacketSource& source, uint8_t* target, size_t pitch, size_t bytes);
+    static size_t writeSlack();
     // One packet in stored order; true when a picture came out (the oldest one waiting),
     // false while the decoder still holds pictures back or on failure.
     bool decode(const void* data, uint32_t bytes, bool notKeyFrame);
@@ -61,7 +67,13 @@ private:
     template <class F>
     void guarded(const char* call, F&& function);
     void seek(int32_t keyFrame);
-    bool writeCurrent();
+    struct Target {
+        uint8_t* bytes;
+        size_t pitch;
+        size_t size;
+    };
+    bool decodeTo(int32_t frame, VideoPacketSource& source, const Target& target);
+    bool writeCurrent(const Target& target);
 
     System::DataBuffer sourceFormat;
     BitmapInfoHeader source;

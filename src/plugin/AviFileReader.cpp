@@ -13,7 +13,6 @@
 #include "media/VideoPacketSource.h"
 #include "plugin/AudioStreamInput.h"
 #include "plugin/AviVideoCodec.h"
-#include "plugin/ImageRows.h"
 #include "plugin/ReadBuffers.h"
 #include "plugin/RiffFile.h"
 #include "system/FileName.h"
@@ -484,9 +483,7 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readRawFrame(int32_t frame, Ca
     header.biCompression = handler;
     header.biSizeImage = uint32_t(needed);
     auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
-    image->convertFrom(header, buffer.bytes.data(), entry.size);
-    if (topDown && (bitCount == 24 || bitCount == 32))
-        ImageRows::flipVertically(*image);
+    image->convertFrom(header, buffer.bytes.data(), entry.size, topDown);
     return image;
 }
 
@@ -499,9 +496,20 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame)
     const int32_t t = std::clamp(frame, 0, info.frameCount - 1);
     if (!codec)
         return readRawFrame(t, buffer);
-    if (!codec->decodeFrame(t, *this))
-        throw System::Exception::makeFormat("Plugin::AviFileInput::readVideo", "can not decode video frame.",
+    auto cannotDecode = [&] {
+        return System::Exception::makeFormat("Plugin::AviFileInput::readVideo", "can not decode video frame.",
             "frame = %d", t);
+    };
+    if (info.format == Media::PixelFormat::kYUY2) {
+        // YUY2 rows run top-down in both: the decoder writes the picture itself.
+        const size_t slack = AviVideoCodec::writeSlack();
+        auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height, slack);
+        if (!codec->decodeFrameInto(t, *this, image->data(), size_t(image->pitch()), image->byteSize() + slack))
+            throw cannotDecode();
+        return image;
+    }
+    if (!codec->decodeFrame(t, *this))
+        throw cannotDecode();
     auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
     Media::BitmapInfoHeader header{};
     header.biSize = 40;

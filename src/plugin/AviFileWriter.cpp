@@ -112,7 +112,7 @@ bool AviFileSaveFile::save()
 {
     Media::ImageBuffer::getBitmapInfoHeader(header, format, getScene().width, getScene().height);
     file.open(path, System::File::kWrite);
-    position = 0;
+    position = writtenBack = 0;
     try {
         writeHeaders();
         const int32_t count = getFrameCount();
@@ -120,6 +120,7 @@ bool AviFileSaveFile::save()
             setProgress(i, count);
             writeFrame(getStartFrame() + i);
             writeAudio(getStartFrame() + i);
+            startWriteback();
             // No segment is opened after the last frame: it would stay empty.
             if (position - segmentStart >= segmentLimit && i + 1 < count && !isAborted())
                 changeRiffChunk();
@@ -139,6 +140,17 @@ bool AviFileSaveFile::save()
 }
 
 // -- low-level writes
+
+// The frames go to the device while later ones are made, rather than all in the final
+// flush; in steps large enough for the device to take them in long runs.
+void AviFileSaveFile::startWriteback()
+{
+    constexpr uint64_t kStep = 8u << 20;
+    if (position - writtenBack < kStep)
+        return;
+    file.startWriteback(int64_t(writtenBack), int64_t(position - writtenBack));
+    writtenBack = position;
+}
 
 void AviFileSaveFile::write(const void* data, size_t size)
 {

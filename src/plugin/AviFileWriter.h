@@ -75,6 +75,7 @@ private:
     void writeIdx1();
     void updateHeaders();
 
+    void startWriteback();
     void write(const void* data, size_t size);
     void writeCode(const char* code);
     void writeU32(uint32_t value);
@@ -95,6 +96,7 @@ private:
 
     System::File file;
     uint64_t position = 0;
+    uint64_t writtenBack = 0; // the device has been asked for the bytes up to here
     uint64_t riffPos = 0, hdrlPos = 0, moviPos = 0;
     Patch avih, videoStrh, audioStrh, odml, videoSuper, audioSuper;
     std::vector<IndexEntry> index;

@@ -49,6 +49,14 @@ bool AviVideoCodec::decodeFrame(int32_t frame, Media::VideoPacketSource& packets
     return decoder && decoder->decodeFrame(frame, packets);
 }
 
+bool AviVideoCodec::decodeFrameInto(int32_t frame, Media::VideoPacketSource& packets, uint8_t* target, size_t pitch,
+    size_t bytes)
+{
+    return decoder && decoder->decodeFrameInto(frame, packets, target, pitch, bytes);
+}
+
+size_t AviVideoCodec::writeSlack() { return Media::VideoDecompressor::writeSlack(); }
+
 const uint8_t* AviVideoCodec::getFrame() const { return decoder ? decoder->getFrame() : nullptr; }
 
 uint32_t AviVideoCodec::getFrameBytes() const { return decoder ? decoder->getOutputFormat().sizeImage : 0; }

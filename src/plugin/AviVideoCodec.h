@@ -3,6 +3,7 @@
 // handler code (else its own compression code) and set to the first output the program
 // reads (YUY2, then 32-bit and 24-bit RGB). Kept apart from the reader so that the reader
 // sees plain numbers of the output format.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ public:
     bool open(uint32_t handler);
     // Picture frame of the stream into the frame buffer (bottom-up DIB rows).
     bool decodeFrame(int32_t frame, Media::VideoPacketSource& packets);
+    // The picture straight into the caller's rows (see Media::VideoDecompressor).
+    bool decodeFrameInto(int32_t frame, Media::VideoPacketSource& packets, uint8_t* target, size_t pitch,
+        size_t bytes);
+    static size_t writeSlack();
 
     uint32_t getCompression() const { return compression; }
     uint16_t getBitCount() const { return bitCount; }

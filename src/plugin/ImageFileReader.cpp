@@ -7,7 +7,6 @@
 
 #include "media/LittleEndian.h"
 #include "media/PixelFormat.h"
-#include "plugin/ImageRows.h"
 #include "plugin/ReadBuffers.h"
 #include "system/FileName.h"
 
@@ -86,9 +85,7 @@ public:
         Media::ImageBuffer::getBitmapInfoHeader(buffer.header, info.format, info.width, info.height);
         const uint8_t* pixels = readPixels(buffer, offset, size_t(dataBytes));
         auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
-        image->convertFrom(buffer.header, pixels, size_t(dataBytes));
-        if (topDown)
-            ImageRows::flipVertically(*image);
+        image->convertFrom(buffer.header, pixels, size_t(dataBytes), topDown);
         return image;
     }
 
@@ -141,16 +138,10 @@ public:
         for (int32_t y = 0; y < info.height; ++y) {
             const uint8_t* from = pixels + rowBytes * uint64_t(topDown ? y : info.height - 1 - y);
             uint8_t* to = image->row(y);
-            if (bits == 32) {
+            if (bits == 32)
                 std::memcpy(to, from, size_t(rowBytes));
-                continue;
-            }
-            for (int32_t x = 0; x < info.width; ++x, from += 3, to += 4) {
-                to[0] = from[0];
-                to[1] = from[1];
-                to[2] = from[2];
-                to[3] = 0;
-            }
+            else
+                Media::ImageBuffer::widenRow(to, from, info.width);
         }
         return image;
     }

@@ -288,6 +288,12 @@ void File::seek(int64_t offset)
         throw Exception::makeLastError("lseek", "System::File::seek");
 }
 
+void File::startWriteback(int64_t offset, int64_t bytes)
+{
+    if (fd >= 0 && bytes > 0)
+        (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+}
+
 uint64_t File::size() const
 {
     struct stat st;

@@ -44,6 +44,10 @@ public:
     void write(const void* buffer, size_t bytes);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
     void seek(int64_t offset);
+    // Starts putting the bytes written in [offset, offset + bytes) on the device without
+    // waiting for them, so a long write's commit() has little left to wait for. A hint:
+    // failures are left to commit()'s fsync.
+    void startWriteback(int64_t offset, int64_t bytes);
     uint64_t size() const;
     const std::u16string& path() const { return targetPath; }
 

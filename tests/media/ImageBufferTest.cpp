@@ -154,6 +154,43 @@ TEST(ImageBufferTest, DibRowsOfRgbFormatsRunBottomUpAndArePadded)
     EXPECT_THROW(ImageBuffer::makeShared(PixelFormat::kRGBA8, 2, 2)->clipboardImage(), std::runtime_error);
 }
 
+// The 24-bit rows against four-byte pixels go in steps of several pixels; every width
+// around the step sizes must end on its own last pixel, leave the row padding zero and
+// touch nothing past the rows, in both directions and both row orders.
+TEST(ImageBufferTest, TwentyFourBitRowsOfEveryWidthKeepTheirLastPixelAndPadding)
+{
+    for (int32_t width = 1; width <= 23; ++width) {
+        SCOPED_TRACE(width);
+        const int32_t height = 3;
+        const size_t dibRow = (size_t(width) * 3 + 3) & ~size_t(3);
+        const size_t dibBytes = dibRow * height;
+        std::vector<uint8_t> dib(dibBytes + 32, 0xEE); // the bytes past dibBytes stay untouched
+        for (size_t i = 0; i < dibBytes; ++i)
+            dib[i] = static_cast<uint8_t>(i * 13 + 5);
+        BitmapInfoHeader header;
+        ImageBuffer::getBitmapInfoHeader(header, PixelFormat::kBGRX8, width, height);
+        for (const bool topDown : {false, true}) {
+            auto image = ImageBuffer::makeShared(PixelFormat::kBGRX8, width, height);
+            image->convertFrom(header, dib.data(), dibBytes, topDown);
+            for (int32_t y = 0; y < height; ++y) {
+                const uint8_t* from = dib.data() + dibRow * size_t(topDown ? y : height - 1 - y);
+                for (int32_t x = 0; x < width; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(image->row(y)[x * 4 + c], c == 3 ? 0 : from[x * 3 + c])
+                            << "top-down " << topDown << " x " << x << " y " << y;
+            }
+            if (topDown)
+                continue;
+            std::vector<uint8_t> back(dibBytes + 32, 0xEE);
+            ASSERT_TRUE(image->convertTo(header, back.data(), dibBytes));
+            for (size_t i = 0; i < back.size(); ++i) {
+                const bool padding = i < dibBytes && i % dibRow >= size_t(width) * 3;
+                ASSERT_EQ(back[i], i >= dibBytes ? 0xEE : padding ? 0 : dib[i]) << "byte " << i;
+            }
+        }
+    }
+}
+
 TEST(ImageBufferTest, DibThatDoesNotFitIsLoggedAndGivesBlack)
 {
     LogCapture log;
