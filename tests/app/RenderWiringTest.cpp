@@ -88,6 +88,9 @@ TEST(RenderWiring, StartUpJoinsThePlayerAndTheCachesToTheServicesAround)
         // Pictures handed out count for the frame being made; the next frame's start rolls
         // the count over.
         auto& vram = caches.getVramCache();
+        // Frames queued before (the preview's, the player's last) start and roll the count
+        // over first; this thread queues no new ones while it waits.
+        render.videoWorker().frameWorker().waitAll();
         ASSERT_TRUE(vram.getImage(System::Utf8ToWide(picture.string())));
         ASSERT_GT(vram.getFrameBytes(), 0u);
         std::promise<void> rendered;
