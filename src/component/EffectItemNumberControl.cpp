@@ -9,6 +9,7 @@
 #include "edit/Scene.h"
 #include "effect/MovementBase.h"
 #include "system/Log.h"
+#include "system/TranslateService.h"
 #include "undo/UndoService.h"
 
 namespace Component {
@@ -30,9 +31,14 @@ EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight())
 {
     header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, -2);
-    header->caption = item ? item->name : u"";
+    header->caption = item ? item->getDisplayName() : u"";
     header->action = [this](Control::ButtonControl&) { showMovementMenu(); };
     if (const Effect::MovementBase* movement = item ? item->movement : nullptr) {
+        header->toolTip = Translate::TranslateService::isActive()
+            ? Translate::TranslateService::get()->translate(Translate::TranslateService::Effect, movement->name)
+            : movement->name;
+        if (!movement->defaultSettings.empty() && !item->settings.empty())
+            header->toolTip += u" : " + settingText(item->settings.front());
         if (movement->timeControl) {
             header->glyph = &kCurveGlyph;
             header->glyphToolTip = u"時間制御を編集";

@@ -63,6 +63,10 @@ public:
     bool notify = false; // beside kind: no padding of its own in every item
     std::u16string name;
 
+    // The name as the rows show it: translated through the Effect table while a language
+    // is active.
+    std::u16string getDisplayName() const;
+
     // other is an item of the same class (checked; a mismatch throws std::bad_cast).
     virtual void copyFrom(const EffectItem& other) = 0;
     virtual bool equals(const EffectItem& other) const = 0;

@@ -3,7 +3,10 @@
 // gives the file before back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SettingProgramFixture.h"
@@ -11,6 +14,8 @@
 #include "component/EffectTimeSettingControl.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
+#include "system/FileName.h"
+#include "system/TranslateService.h"
 
 namespace {
 
@@ -70,11 +75,18 @@ TEST_F(SettingMenus, BlockMenusAddAndSwitchThroughTheBuilders)
     run({{0, 0, 599}, {1, 0, 599}}, [&] {
         focusObject(at(0));
         ASSERT_EQ(settings().blockList().size(), 1u);
-        // The user's menu labels: the two blurs share one, the colour correction has another.
-        auto& effects = *Effect::EffectService::get();
-        for (auto [name, label] : {std::pair{u"ぼかし", u"ぼかし"}, std::pair{u"境界ぼかし", u"ぼかし"},
-                 std::pair{u"色調補正", u"色"}})
-            effects.findEffect(name).setMenuLabel(label);
+        // The user's menu labels: the two blurs share one, the colour correction has another;
+        // the user's settings outlive the program, so they go back for the tests after this.
+        struct Labels {
+            Labels() { set(true); }
+            ~Labels() { set(false); }
+            static void set(bool on)
+            {
+                for (auto [name, label] : {std::pair{u"ぼかし", u"ぼかし"}, std::pair{u"境界ぼかし", u"ぼかし"},
+                         std::pair{u"色調補正", u"色"}})
+                    Effect::EffectService::get()->findEffect(name).setMenuLabel(on ? label : u"");
+            }
+        } labels;
 
         // "フィルタ効果を追加" of the figure's block: the filter follows the output.
         choose(block(0).contextMenu(), u"ぼかし", 2, {"図形", "標準描画", "ぼかし"});
@@ -137,7 +149,17 @@ TEST_F(SettingMenus, TimeCurveIconTargetsTheTimeWindow)
     run({{0, 0, 599}}, [&] {
         focusObject(at(0));
         auto& time = *System::Singleton<Component::EffectTimeSettingComponent>::get();
-        // The window does not follow movement changes, so only the icon brings it up.
+        // The window does not follow movement changes, so only the icon brings it up; it is
+        // hidden and following again for the tests after this one.
+        struct Restore {
+            Component::EffectTimeSettingComponent& time;
+            ~Restore()
+            {
+                time.showWindowTargetMovement = 1;
+                if (!time.isHidden())
+                    Window::WindowService::get()->toggleClient(&time);
+            }
+        } restore{time};
         time.showWindowTargetMovement = 0;
         ASSERT_TRUE(time.isHidden());
         EXPECT_FALSE(row(u"X").headerButton().glyph) << "a straight movement has no icon";
@@ -174,6 +196,35 @@ TEST_F(SettingMenus, TimeCurveIconTargetsTheTimeWindow)
         random->action();
         settle();
         EXPECT_EQ(row(u"Y").headerButton().glyphToolTip, u"設定値を変更");
+    });
+}
+
+TEST_F(SettingMenus, RowLabelsComeFromTheLanguageFilesEffectTable)
+{
+    run({{0, 0, 599}}, [&] {
+        const std::filesystem::path folder = System::WideToUtf8(System::FileName::expand(u"%Language%"));
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "Test.tvl2", std::ios::binary) << "[Effect]\nX=X axis\n色=Colour\n移動無し=Still\n";
+        auto* language = Translate::TranslateService::get();
+        ASSERT_TRUE(language);
+        language->setLanguageName(u"Test");
+        language->loadLanguageFile();
+        ASSERT_TRUE(Translate::TranslateService::isActive());
+        focusObject(at(0));
+
+        EXPECT_EQ(row(u"X").headerButton().caption, u"X axis");
+        EXPECT_EQ(row(u"X").headerButton().toolTip, u"Still");
+        EXPECT_EQ(row(u"Y").headerButton().caption, u"Y") << "a name the file does not list stays";
+        ASSERT_TRUE(colourRow());
+        EXPECT_EQ(colourRow()->headerButton().caption, u"Colour");
+        // The file keeps the items' own names.
+        const Document file = saved();
+        EXPECT_TRUE(file.count("0.1/X"));
+        EXPECT_TRUE(file.count("0.0/色"));
+
+        language->setLanguageName(u"");
+        language->loadLanguageFile();
+        std::filesystem::remove(folder / "Test.tvl2");
     });
 }
 
