@@ -144,6 +144,23 @@ TEST_F(SettingMenus, BlockMenusAddAndSwitchThroughTheBuilders)
     });
 }
 
+// A scene object plays picture and sound, but drawn by the picture output it takes only
+// picture filters, from the header's button and from its block alike.
+TEST_F(SettingMenus, AnInputOfBothMediaFollowedByAPictureOutputTakesPictureFilters)
+{
+    std::string project = TestSupport::sceneHeader(640, 360);
+    project += TestSupport::object(0, 0, 0, 99, {"シーン", "標準描画"});
+    runProject(project, [&] {
+        focusObject(at(0));
+        ASSERT_EQ(settings().blockList().size(), 1u);
+        for (const auto& menu : {settings().header().filterMenu(), block(0).contextMenu()}) {
+            EXPECT_TRUE(item(menu, u"ぼかし"));
+            EXPECT_FALSE(item(menu, u"音量フェード"));
+            EXPECT_FALSE(item(menu, u"音量調整"));
+        }
+    });
+}
+
 TEST_F(SettingMenus, TimeCurveIconTargetsTheTimeWindow)
 {
     run({{0, 0, 599}}, [&] {
