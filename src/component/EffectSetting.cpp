@@ -139,7 +139,24 @@ void EffectSetting::draw()
         c->draw();
 }
 
-void EffectSetting::onContextMenu(int32_t, int32_t) { showPopup(contextMenu()); }
+void EffectSetting::onContextMenu(int32_t, int32_t)
+{
+    // The block stays marked while its menu is open. The chosen command may rebuild the
+    // blocks (this one too), so the mark is cleared through the window afterwards.
+    SettingComponent& window = settings;
+    const std::shared_ptr<Effect::EffectBase> marked = effect;
+    if (window.highlightedEffect != marked.get()) {
+        window.highlightedEffect = marked.get();
+        draw();
+    }
+    showPopup(contextMenu());
+    if (window.highlightedEffect != marked.get())
+        return;
+    window.highlightedEffect = nullptr;
+    for (const auto& block : window.blockList())
+        if (block->effect == marked)
+            block->draw();
+}
 
 std::vector<Window::MenuEntry> EffectSetting::contextMenu()
 {

@@ -112,6 +112,10 @@ TEST_F(SettingMenus, BlockMenusAddAndSwitchThroughTheBuilders)
         choose(block(1).contextMenu(), u"色調補正", 3, {"図形", "標準描画", "境界ぼかし", "色調補正"});
         choose(block(1).contextMenu(), u"ぼかし", 3, {"図形", "標準描画", "境界ぼかし", "ぼかし", "色調補正"});
 
+        // The menu marks its block only while it is open.
+        block(1).onContextMenu(0, 0);
+        EXPECT_EQ(settings().highlightedEffect, nullptr);
+
         // Only the input's block offers the input and output switches.
         const auto filterMenu = block(1).contextMenu();
         EXPECT_FALSE(findEntry(filterMenu, u"オブジェクトの入力切替"));
