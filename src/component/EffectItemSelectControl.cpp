@@ -49,7 +49,7 @@ void EffectItemSelectBase::openList()
     const int32_t current = currentKey();
     for (const auto& [key, name] : list->getEntries()) {
         const int32_t k = key;
-        Window::ListBox::addItem(name, [this, k] { select(k); }, key == current);
+        Window::ListBox::addItem(Effect::EffectItem::displayText(name), [this, k] { select(k); }, key == current);
     }
     const auto& r = wheel->fullRect;
     Window::ListBox::show(row.window, r.x, r.y, r.width, r.height, this);
@@ -85,7 +85,7 @@ std::u16string EffectItemSelectControl::entryName(const Effect::EffectItemSelect
             key, item.nameUtf8().c_str());
         return {};
     }
-    return list->nameOf(key);
+    return Effect::EffectItem::displayText(list->nameOf(key));
 }
 
 std::u16string EffectItemSelectControl::shownName(const Effect::EffectItemSelect& item)

@@ -6,12 +6,12 @@
 
 namespace Effect {
 
-std::u16string EffectItem::getDisplayName() const
+std::u16string EffectItem::displayText(const std::u16string& text)
 {
     if (Translate::TranslateService::isActive())
         if (const auto* service = Translate::TranslateService::get())
-            return service->translate(Translate::TranslateService::Effect, name.c_str());
-    return name;
+            return service->translate(Translate::TranslateService::Effect, text.c_str());
+    return text;
 }
 
 EffectItem::EffectItem(ItemList* owner, uint8_t kind, std::u16string name)

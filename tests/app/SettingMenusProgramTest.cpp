@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/SettingProgramFixture.h"
+#include "component/EffectItemSelectControl.h"
 #include "component/EffectTimeSettingComponent.h"
 #include "component/EffectTimeSettingControl.h"
 #include "effect/EffectDefine.h"
@@ -225,7 +226,7 @@ TEST_F(SettingMenus, RowLabelsComeFromTheLanguageFilesEffectTable)
     run({{0, 0, 599}}, [&] {
         const std::filesystem::path folder = System::WideToUtf8(System::FileName::expand(u"%Language%"));
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "Test.tvl2", std::ios::binary) << "[Effect]\nX=X axis\n色=Colour\n移動無し=Still\n";
+        std::ofstream(folder / "Test.tvl2", std::ios::binary) << "[Effect]\nX=X axis\n色=Colour\n移動無し=Still\n図形の種類=Shape\n四角形=Square\n";
         auto* language = Translate::TranslateService::get();
         ASSERT_TRUE(language);
         language->setLanguageName(u"Test");
@@ -238,10 +239,14 @@ TEST_F(SettingMenus, RowLabelsComeFromTheLanguageFilesEffectTable)
         EXPECT_EQ(row(u"Y").headerButton().caption, u"Y") << "a name the file does not list stays";
         ASSERT_TRUE(colourRow());
         EXPECT_EQ(colourRow()->headerButton().caption, u"Colour");
+        auto& shape = rowOf<Component::EffectItemComboFileControl>(u"図形の種類");
+        EXPECT_EQ(shape.headerButton().caption, u"Shape");
+        EXPECT_EQ(shape.button().caption, u"Square");
         // The file keeps the items' own names.
         const Document file = saved();
         EXPECT_TRUE(file.count("0.1/X"));
         EXPECT_TRUE(file.count("0.0/色"));
+        EXPECT_EQ(file.at("0.0/図形の種類"), "四角形");
 
         language->setLanguageName(u"");
         language->loadLanguageFile();
