@@ -15,7 +15,7 @@ EffectItemButtonControl::EffectItemButtonControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight())
 {
     body = std::make_unique<Control::TextButtonControl>(*children, 0, 0, 0, 0);
-    body->caption = bound.name;
+    body->caption = bound.getDisplayName();
     body->action = [this](Control::ButtonControl&) { click(); };
     if (item) {
         leftFraction = item->left;

@@ -17,13 +17,13 @@ EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
     const int32_t h = rowHeight() - 2;
     if (auto* button = asButton ? dynamic_cast<Effect::EffectItemCheckButton*>(item) : nullptr) {
         auto toggleButton = std::make_unique<Control::CheckTextButtonControl>(*children, 0, 0, 0, 0);
-        toggleButton->caption = button->name;
+        toggleButton->caption = button->getDisplayName();
         box = std::move(toggleButton);
         leftFraction = button->left;
         rightFraction = button->right;
     } else {
         box = std::make_unique<Control::CheckButtonControl>(*content, 2, 2, h - 4, h - 4);
-        label = std::make_unique<Control::TextControl>(*content, h + 2, 0, 0, 0, item ? item->name : u"",
+        label = std::make_unique<Control::TextControl>(*content, h + 2, 0, 0, 0, item ? item->getDisplayName() : u"",
             Control::TextControl::kLeft);
     }
     box->setOnChange([this](Control::ButtonControl&) {

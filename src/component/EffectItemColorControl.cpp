@@ -46,7 +46,7 @@ EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight())
 {
     header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, -2);
-    header->caption = bound.name;
+    header->caption = bound.getDisplayName();
     header->action = [this](Control::ButtonControl&) { showPopup(presetMenu()); };
     header->glyph = &kEditGlyph;
     header->glyphToolTip = u"色を編集";

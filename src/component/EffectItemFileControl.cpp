@@ -29,7 +29,7 @@ EffectItemFileControl::EffectItemFileControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight())
 {
     header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, 0);
-    header->caption = bound.name;
+    header->caption = bound.getDisplayName();
     header->action = [this](Control::ButtonControl&) { chooseFile(); };
     value = std::make_unique<FileValueControl>(*children, *this);
     value->clearFilter = [this](Control::TextClearButtonControl&) { return item && !item->path.empty(); };

@@ -14,7 +14,7 @@ EffectItemIntegerControl::EffectItemIntegerControl(EffectSetting& block,
     const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
     : EffectItemControl(block, effect, bound, rowHeight())
 {
-    label = std::make_unique<Control::TextControl>(*content, 0, 0, labelWidth, 0, bound.name,
+    label = std::make_unique<Control::TextControl>(*content, 0, 0, labelWidth, 0, bound.getDisplayName(),
         Control::TextControl::kLeftEllipsis);
     input = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
     // The layer range keeps the slider's own value mark.

@@ -9,17 +9,46 @@
 #include "edit/Scene.h"
 #include "effect/MovementBase.h"
 #include "system/Log.h"
+#include "system/TranslateService.h"
 #include "undo/UndoService.h"
 
 namespace Component {
+
+namespace {
+
+// The header's icons: a rising curve for the time curve, a small slider for the setting.
+const std::vector<Media::RenderTarget::IconLine> kCurveLines{{0.2f, 0.8f, 0.45f, 0.7f, 0.12f},
+    {0.45f, 0.7f, 0.6f, 0.35f, 0.12f}, {0.6f, 0.35f, 0.85f, 0.2f, 0.12f}};
+const Media::RenderTarget::IconShape kCurveGlyph{nullptr, nullptr, &kCurveLines};
+const Platform::DrawRect kSettingKnob{0.4f, 0.3f, 0.6f, 0.7f};
+const std::vector<Media::RenderTarget::IconLine> kSettingLine{{0.15f, 0.5f, 0.85f, 0.5f, 0.12f}};
+const Media::RenderTarget::IconShape kSettingGlyph{nullptr, &kSettingKnob, &kSettingLine};
+
+} // namespace
 
 EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
     const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
     : EffectItemControl(block, effect, bound, rowHeight())
 {
-    header = std::make_unique<Control::TextButtonControl>(*content, 0, 0, labelWidth, 0);
-    header->caption = item ? item->name : u"";
+    header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, -2);
+    header->caption = item ? item->getDisplayName() : u"";
     header->action = [this](Control::ButtonControl&) { showMovementMenu(); };
+    if (const Effect::MovementBase* movement = item ? item->movement : nullptr) {
+        header->toolTip = Translate::TranslateService::isActive()
+            ? Translate::TranslateService::get()->translate(Translate::TranslateService::Effect, movement->name)
+            : movement->name;
+        if (!movement->defaultSettings.empty() && !item->settings.empty())
+            header->toolTip += u" : " + settingText(item->settings.front());
+        if (movement->timeControl) {
+            header->glyph = &kCurveGlyph;
+            header->glyphToolTip = u"時間制御を編集";
+        } else if (!movement->defaultSettings.empty()) {
+            header->glyph = &kSettingGlyph;
+            header->glyphToolTip = u"設定値を変更";
+        }
+        if (header->glyph)
+            header->glyphAction = [this](Control::ButtonControl&) { editMovementIcon(); };
+    }
     start = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
     end = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
     for (auto [slider, offset] : {std::pair{start.get(), 0}, std::pair{end.get(), 1}}) {

@@ -7,7 +7,7 @@
 
 #include "component/EffectItemBaseControl.h"
 #include "control/SliderInputControl.h"
-#include "control/TextButtonControl.h"
+#include "control/TextIconButtonControl.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementDefine.h"
 #include "window/WindowClient.h"
@@ -30,6 +30,9 @@ public:
     // The header's menu: the movements, the movement's flags, its setting and the group.
     std::vector<Window::MenuEntry> movementMenu();
     void showMovementMenu();
+    // The header's icon: the time window takes the item when its movement has a time curve,
+    // else the movement's setting is asked for.
+    void editMovementIcon();
     // A movement setting as the header shows it: six decimals less the trailing zeros.
     static std::u16string settingText(double value);
     void updateMovement(const Effect::MovementDefine& define);
@@ -41,7 +44,7 @@ public:
 
     Control::SliderInputControl& startSlider() { return *start; }
     Control::SliderInputControl& endSlider() { return *end; }
-    Control::TextButtonControl& headerButton() { return *header; }
+    Control::TextIconButtonControl& headerButton() { return *header; }
     int32_t shownIndex() const { return shown; }
 
 private:
@@ -58,7 +61,7 @@ private:
     int32_t shown = 0;
     Conversion toShown, toStored;
     double stepOverride = 0;
-    std::unique_ptr<Control::TextButtonControl> header;
+    std::unique_ptr<Control::TextIconButtonControl> header;
     std::unique_ptr<Control::SliderInputControl> start, end;
 };
 

@@ -12,6 +12,7 @@
 #include "effect/EffectService.h"
 #include "menu/PopupMenuBuilder.h"
 #include "system/Log.h"
+#include "system/Singleton.h"
 #include "system/Text.h"
 #include "undo/UndoService.h"
 
@@ -164,5 +165,18 @@ std::vector<Window::MenuEntry> EffectItemNumberControl::movementMenu()
 }
 
 void EffectItemNumberControl::showMovementMenu() { showPopup(movementMenu()); }
+
+void EffectItemNumberControl::editMovementIcon()
+{
+    const Edit::ObjectRef object = target();
+    if (!item || !item->movement || !object)
+        return;
+    if (item->movement->timeControl) {
+        if (auto* window = System::Singleton<EffectTimeSettingComponent>::get())
+            window->setTarget(object, item);
+    } else if (!item->movement->defaultSettings.empty()) {
+        Edit::EditCommand::editMovementSettings(object, *item);
+    }
+}
 
 } // namespace Component

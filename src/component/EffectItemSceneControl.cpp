@@ -13,7 +13,7 @@ EffectItemSceneControl::EffectItemSceneControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight())
 {
     header = std::make_unique<Control::TextButtonControl>(*content, 0, 0, labelWidth, 0);
-    header->caption = bound.name;
+    header->caption = bound.getDisplayName();
     header->action = [this](Control::ButtonControl&) { showSceneMenu(); };
     value = std::make_unique<Control::TextControl>(*content, labelWidth + margin, 0, 0, 0, u"",
         Control::TextControl::kLeftEllipsis);

@@ -49,7 +49,7 @@ void EffectItemSelectBase::openList()
     const int32_t current = currentKey();
     for (const auto& [key, name] : list->getEntries()) {
         const int32_t k = key;
-        Window::ListBox::addItem(name, [this, k] { select(k); }, key == current);
+        Window::ListBox::addItem(Effect::EffectItem::displayText(name), [this, k] { select(k); }, key == current);
     }
     const auto& r = wheel->fullRect;
     Window::ListBox::show(row.window, r.x, r.y, r.width, r.height, this);
@@ -61,7 +61,7 @@ EffectItemSelectControl::EffectItemSelectControl(EffectSetting& block,
     const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
     : EffectItemControl(block, effect, bound, rowHeight()), EffectItemSelectBase(static_cast<EffectItemBaseControl&>(*this))
 {
-    label = std::make_unique<Control::TextControl>(*content, 0, 0, labelWidth, 0, bound.name,
+    label = std::make_unique<Control::TextControl>(*content, 0, 0, labelWidth, 0, bound.getDisplayName(),
         Control::TextControl::kLeftEllipsis);
     reload();
 }
@@ -85,7 +85,7 @@ std::u16string EffectItemSelectControl::entryName(const Effect::EffectItemSelect
             key, item.nameUtf8().c_str());
         return {};
     }
-    return list->nameOf(key);
+    return Effect::EffectItem::displayText(list->nameOf(key));
 }
 
 std::u16string EffectItemSelectControl::shownName(const Effect::EffectItemSelect& item)
@@ -116,7 +116,7 @@ EffectItemFontSelectControl::EffectItemFontSelectControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight()), EffectItemSelectBase(static_cast<EffectItemBaseControl&>(*this))
 {
     header = std::make_unique<Control::TextButtonControl>(*content, 0, 0, labelWidth, 0);
-    header->caption = bound.name;
+    header->caption = bound.getDisplayName();
     header->action = [this](Control::ButtonControl&) { showFontMenu(); };
     reload();
 }
@@ -181,7 +181,7 @@ EffectItemComboFileControl::EffectItemComboFileControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight()), EffectItemSelectBase(static_cast<EffectItemBaseControl&>(*this))
 {
     header = std::make_unique<Control::TextButtonControl>(*content, 0, 0, labelWidth, 0);
-    header->caption = bound.name;
+    header->caption = bound.getDisplayName();
     header->toolTip = u"ファイルから選択";
     header->action = [this](Control::ButtonControl&) { chooseFile(); };
     reload();
@@ -234,7 +234,7 @@ EffectItemMaskSelectControl::EffectItemMaskSelectControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight()), EffectItemSelectBase(static_cast<EffectItemBaseControl&>(*this))
 {
     header = std::make_unique<Control::TextButtonControl>(*content, 0, 0, labelWidth, 0);
-    header->caption = bound.name;
+    header->caption = bound.getDisplayName();
     header->toolTip = u"ファイル・シーンから選択";
     header->action = [this](Control::ButtonControl&) { showPopup(sourceMenu()); };
     if (item)

@@ -12,7 +12,7 @@ EffectItemStringControl::EffectItemStringControl(EffectSetting& block,
     const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
     : EffectItemControl(block, effect, bound, rowHeight())
 {
-    label = std::make_unique<Control::TextControl>(*content, 0, 0, labelWidth, 0, bound.name,
+    label = std::make_unique<Control::TextControl>(*content, 0, 0, labelWidth, 0, bound.getDisplayName(),
         Control::TextControl::kLeftEllipsis);
     field = std::make_unique<Control::EditControl>(*children, 0, 0, 0, 0);
     field->inputFilter = QRegularExpression("[^\\r\\n]");
@@ -87,7 +87,7 @@ EffectItemTextControl::EffectItemTextControl(EffectSetting& block,
     field->keyFilter = [this](Control::EditControl&, uint32_t key) { return filterKey(key); };
     field->onHover = [this](Control::EditControl&) {
         if (item)
-            Window::ToolTips::showAtCursor(item->name, -1);
+            Window::ToolTips::showAtCursor(item->getDisplayName(), -1);
     };
     scroll = std::make_unique<Control::EditScrollBarControl>(*children, 0, 0, 0, 0, *field);
     if (item)

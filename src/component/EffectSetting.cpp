@@ -5,13 +5,16 @@
 #include "component/EffectItemBaseControl.h"
 #include "component/PopupEntries.h"
 #include "component/SettingComponent.h"
+#include "component/SettingHeader.h"
 #include "control/ControlDraw.h"
+#include "control/IconShapes.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/EffectManager.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectService.h"
 #include "effect/SafeName.h"
+#include "menu/PopupMenuBuilder.h"
 #include "system/Exception.h"
 #include "system/ExceptionBox.h"
 #include "system/Text.h"
@@ -38,12 +41,25 @@ EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContaine
         const bool on = static_cast<Control::CheckButtonControl&>(b).checked;
         Edit::EditCommand::setEnableEffect(this->settings.target(), this->effect, on);
     });
+    const bool sceneChange = this->effect->type == Effect::EffectBase::kControl && this->effect->objectKind == 5;
+    if (this->effect->type == Effect::EffectBase::kFilter || this->companion || sceneChange) {
+        switcher = std::make_unique<Control::IconButtonControl>(*rows, 3 - header, 3, header - 6, header - 6);
+        switcher->glyph = &Control::IconShapes::kDownArrow;
+        switcher->toolTip = this->effect->type == Effect::EffectBase::kFilter
+            ? u"フィルタ効果を切替\n同じラベルのフィルタに切り替えます"
+            : u"オブジェクトの切替\n同じラベルのオブジェクトに切り替えます";
+        switcher->action = [this](Control::ButtonControl&) {
+            if (this->settings.target())
+                showPopup(switchMenu());
+        };
+    }
     buildRows();
 }
 
 EffectSetting::~EffectSetting()
 {
     controls.clear();
+    switcher.reset();
     enableCheck.reset();
     rows.reset();
 }
@@ -123,7 +139,24 @@ void EffectSetting::draw()
         c->draw();
 }
 
-void EffectSetting::onContextMenu(int32_t, int32_t) { showPopup(contextMenu()); }
+void EffectSetting::onContextMenu(int32_t, int32_t)
+{
+    // The block stays marked while its menu is open. The chosen command may rebuild the
+    // blocks (this one too), so the mark is cleared through the window afterwards.
+    SettingComponent& window = settings;
+    const std::shared_ptr<Effect::EffectBase> marked = effect;
+    if (window.highlightedEffect != marked.get()) {
+        window.highlightedEffect = marked.get();
+        draw();
+    }
+    showPopup(contextMenu());
+    if (window.highlightedEffect != marked.get())
+        return;
+    window.highlightedEffect = nullptr;
+    for (const auto& block : window.blockList())
+        if (block->effect == marked)
+            block->draw();
+}
 
 std::vector<Window::MenuEntry> EffectSetting::contextMenu()
 {
@@ -131,35 +164,59 @@ std::vector<Window::MenuEntry> EffectSetting::contextMenu()
     const Edit::ObjectRef object = settings.target();
     if (!object)
         return entries;
-    auto item = [](const char16_t* text, std::function<void()> action, bool enabled = true) {
-        Window::MenuEntry e;
-        e.text = text;
-        e.action = std::move(action);
-        e.enabled = enabled;
+    // The effect menus of a group as a submenu: filters go in after this effect, an input or
+    // output takes the place of the object's own.
+    auto effectMenu = [&](const char16_t* text, uint8_t group, uint8_t media,
+                          const std::shared_ptr<Effect::EffectBase>& anchor) {
+        Window::MenuEntry e = menuItem(text, {});
+        e.submenu = builtEntries([&](Window::BaseMenu& popup) { Menu::buildEffectMenu(popup, object, group, media, anchor); });
         return e;
     };
     const bool first = isFirstBlock();
     const bool filter = effect->type == Effect::EffectBase::kFilter;
-    entries.push_back(item(u"フィルタ効果を削除",
+    entries.push_back(effectMenu(u"フィルタ効果を追加", Effect::EffectService::kFilterMenu,
+        SettingHeader::filterMedia(*object), effect));
+    entries.push_back(menuItem(u"フィルタ効果を削除",
         [object, e = effect] { Edit::EditCommand::removeEffect(object, e); }, !first));
     entries.push_back(Window::MenuEntry::line());
-    entries.push_back(item(u"切り取り", [this] { cutEffect(); }, !first));
-    entries.push_back(item(u"コピー", [this] { copyEffect(); }, filter));
-    entries.push_back(item(u"貼り付け", [this] { pasteEffect(); }, !settings.clipboard.empty()));
+    entries.push_back(menuItem(u"切り取り", [this] { cutEffect(); }, !first));
+    entries.push_back(menuItem(u"コピー", [this] { copyEffect(); }, filter));
+    entries.push_back(menuItem(u"貼り付け", [this] { pasteEffect(); }, !settings.clipboard.empty()));
     entries.push_back(Window::MenuEntry::line());
-    entries.push_back(item(u"以降を切り取り", [this] { cutAfterEffect(); }, !first));
-    entries.push_back(item(u"以降をコピー", [this] { copyAfterEffect(); }, filter));
+    entries.push_back(menuItem(u"以降を切り取り", [this] { cutAfterEffect(); }, !first));
+    entries.push_back(menuItem(u"以降をコピー", [this] { copyAfterEffect(); }, filter));
+    if (effect->type == Effect::EffectBase::kInput && !object->effects.empty()) {
+        const uint8_t media = object->effects.front()->media;
+        entries.push_back(Window::MenuEntry::line());
+        entries.push_back(effectMenu(u"オブジェクトの入力切替", Effect::EffectBase::kInput, media, nullptr));
+        entries.push_back(effectMenu(u"オブジェクトの出力切替", Effect::EffectBase::kOutput, media, nullptr));
+    }
     entries.push_back(Window::MenuEntry::line());
-    entries.push_back(item(u"設定を初期化", [this] { setDefaultSetting(); }));
-    Window::MenuEntry save = item(u"設定を保存", {});
-    save.submenu.push_back(item(u"現在の設定を初期値にする", [this] { saveDefaults(false); }));
-    save.submenu.push_back(item(u"初期値を標準に戻す", [this] { saveDefaults(true); }));
+    entries.push_back(menuItem(u"設定を初期化", [this] { setDefaultSetting(); }));
+    Window::MenuEntry save = menuItem(u"設定を保存", {});
+    save.submenu.push_back(menuItem(u"現在の設定を初期値にする", [this] { saveDefaults(false); }));
+    save.submenu.push_back(menuItem(u"初期値を標準に戻す", [this] { saveDefaults(true); }));
     entries.push_back(std::move(save));
     entries.push_back(Window::MenuEntry::line());
-    entries.push_back(item(folded ? u"展開" : u"折りたたみ", [this] { toggleFold(); }));
+    entries.push_back(menuItem(folded ? u"展開" : u"折りたたみ", [this] { toggleFold(); }));
     entries.push_back(Window::MenuEntry::line());
     settings.addWindowMenu(entries);
     return entries;
+}
+
+std::vector<Window::MenuEntry> EffectSetting::switchMenu() const
+{
+    const Edit::ObjectRef object = settings.target();
+    if (!object)
+        return {};
+    return builtEntries([&](Window::BaseMenu& popup) {
+        if (effect->type == Effect::EffectBase::kFilter)
+            Menu::buildReplaceFilterMenu(popup, object, effect);
+        else if (effect->type == Effect::EffectBase::kInput)
+            Menu::buildReplaceInputMenu(popup, object, effect);
+        else if (effect->type == Effect::EffectBase::kControl)
+            Menu::buildReplaceControlMenu(popup, object, effect);
+    });
 }
 
 void EffectSetting::setDefaultSetting()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "control/ButtonControl.h"
 #include "control/CheckButtonControl.h"
 #include "control/EditControl.h"
 #include "edit/Object.h"
@@ -31,6 +32,10 @@ public:
     void resize() override;
     void onContextMenu(int32_t x, int32_t y) override;
     std::vector<Window::MenuEntry> contextMenu();
+    // The header's switch button, shown for a filter, an input (a block with a companion) and a
+    // scene change: the entries of the same label, this one checked; choosing one switches to it.
+    std::vector<Window::MenuEntry> switchMenu() const;
+    Control::IconButtonControl* switchButton() const { return switcher.get(); }
 
     // Builds the rows again; the effect then sets its item states and reaches its rows.
     void buildRows();
@@ -83,6 +88,7 @@ private:
     int32_t header;
     std::unique_ptr<Window::ControlContainer> rows;
     std::unique_ptr<Control::CheckButtonControl> enableCheck;
+    std::unique_ptr<Control::IconButtonControl> switcher;
     std::shared_ptr<Control::EditFocusGroup::Members> editors;
 };
 

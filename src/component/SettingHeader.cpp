@@ -217,13 +217,23 @@ SettingHeader::~SettingHeader()
     gaugeControl.reset();
 }
 
+uint8_t SettingHeader::filterMedia(const Edit::Object& object)
+{
+    if (object.effects.empty())
+        return 0;
+    const auto& first = *object.effects.front();
+    if (first.type == Effect::EffectBase::kInput && first.objectKind == 3 && object.effects.size() >= 2)
+        return object.effects[1]->media;
+    return first.objectKind;
+}
+
 std::vector<Window::MenuEntry> SettingHeader::filterMenu() const
 {
     const Edit::ObjectRef object = settings.target();
     if (!object || object->effects.empty())
         return {};
     return builtEntries([&](Window::BaseMenu& popup) {
-        Menu::buildEffectMenu(popup, object, Effect::EffectService::kFilterMenu, object->effects.front()->media, nullptr);
+        Menu::buildEffectMenu(popup, object, Effect::EffectService::kFilterMenu, filterMedia(*object), nullptr);
     });
 }
 

@@ -58,6 +58,9 @@ public:
     void update();
     // The filter menu for the target (filters of its media kind, added at the end).
     std::vector<Window::MenuEntry> filterMenu() const;
+    // The media kind whose filters the object takes: its first effect's object kind, or for an
+    // input of kind 3 followed by an output, the output's media.
+    static uint8_t filterMedia(const Edit::Object& object);
 
     SettingHeaderGaugeControl& gauge() { return *gaugeControl; }
     Control::IconButtonControl& addFilterButton() { return *addButton; }

@@ -2,8 +2,17 @@
 
 #include "system/Exception.h"
 #include "system/Text.h"
+#include "system/TranslateService.h"
 
 namespace Effect {
+
+std::u16string EffectItem::displayText(const std::u16string& text)
+{
+    if (Translate::TranslateService::isActive())
+        if (const auto* service = Translate::TranslateService::get())
+            return service->translate(Translate::TranslateService::Effect, text.c_str());
+    return text;
+}
 
 EffectItem::EffectItem(ItemList* owner, uint8_t kind, std::u16string name)
     : kind(kind), name(std::move(name))

@@ -63,6 +63,11 @@ public:
     bool notify = false; // beside kind: no padding of its own in every item
     std::u16string name;
 
+    // The name as the rows show it: translated through the Effect table while a language
+    // is active. displayText does the same for other texts of an item (choice names).
+    std::u16string getDisplayName() const { return displayText(name); }
+    static std::u16string displayText(const std::u16string& text);
+
     // other is an item of the same class (checked; a mismatch throws std::bad_cast).
     virtual void copyFrom(const EffectItem& other) = 0;
     virtual bool equals(const EffectItem& other) const = 0;
