@@ -36,9 +36,9 @@ protected:
     static void click(QPointF p)
     {
         Window::WindowMouseService::get()->lastPressPoint = -1;
-        send(QEvent::MouseMove, p, Qt::NoButton);
-        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseMove, p, Qt::NoButton);
+        mouseAt(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
         settle();
     }
     // The middle of palette cell i.
@@ -87,7 +87,7 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
         // The row's header offers the preset colours: "blue" in both, one step.
         const Document before = saved();
         const auto presets = colourRow()->presetMenu();
-        const auto* blue = findEntry(presets, u"blue");
+        const auto* blue = menuEntry(presets, u"blue");
         ASSERT_TRUE(blue && blue->action);
         blue->action();
         settle();
@@ -132,14 +132,14 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
         const double radius = (g.d - g.ring) / 2.0;
         const QPointF from = centre + QPointF(0, -radius);
         Window::WindowMouseService::get()->lastPressPoint = -1;
-        send(QEvent::MouseMove, from, Qt::NoButton);
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseMove, from, Qt::NoButton);
+        mouseAt(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         for (int k = 1; k <= 8; ++k) {
             const double a = k * 3.14159265 / 16;
-            send(QEvent::MouseMove, centre + QPointF(radius * std::sin(a), -radius * std::cos(a)), Qt::LeftButton);
+            mouseAt(QEvent::MouseMove, centre + QPointF(radius * std::sin(a), -radius * std::cos(a)), Qt::LeftButton);
         }
         const QPointF to = centre + QPointF(radius, 0);
-        send(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonRelease, to, Qt::NoButton, Qt::LeftButton);
         settle();
         const Document dragged = saved();
         const auto ring = changes(red, dragged);
@@ -211,7 +211,7 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
         ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
             R"([{"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "test"}}])"));
         const auto menu = window().palette().paletteMenu();
-        const auto* create = findEntry(menu, u"新しいパレットを作成");
+        const auto* create = menuEntry(menu, u"新しいパレットを作成");
         ASSERT_TRUE(create && create->action);
         create->action();
         settle();
@@ -222,7 +222,7 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
             ++lines;
         EXPECT_EQ(lines, 64u);
         EXPECT_EQ(file.find('|'), std::string::npos);
-        EXPECT_TRUE(logged("create palette : test"));
+        EXPECT_TRUE(logHas("create palette : test"));
         EXPECT_EQ(window().palette().shown()->name, u"test");
 
         // A step kept past a rebuilt window gives the items back and leaves the new window alone.
@@ -303,7 +303,7 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
                 {"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "bad\u0007name"}}])"));
         std::vector<Window::MenuEntry> windowMenu;
         window().addWindowMenu(windowMenu);
-        const auto* angle = findEntry(windowMenu, u"カラーサークルの基準角度");
+        const auto* angle = menuEntry(windowMenu, u"カラーサークルの基準角度");
         ASSERT_TRUE(angle && angle->action);
         angle->action();
         settle();
@@ -316,7 +316,7 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
         // A palette name with a control character makes no file.
         defaultFolder = System::WideToUtf8(System::FileName::expand(u"%Default%"));
         const auto switchMenu = window().palette().paletteMenu();
-        const auto* create = findEntry(switchMenu, u"新しいパレットを作成");
+        const auto* create = menuEntry(switchMenu, u"新しいパレットを作成");
         ASSERT_TRUE(create && create->action);
         create->action();
         settle();
@@ -332,10 +332,10 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
         const size_t steps = undo->history()->steps.size();
         click(cell(1));
         const auto menu = window().palette().cellMenu(63);
-        const auto* unname = findEntry(menu, u"プリセット名を解除");
+        const auto* unname = menuEntry(menu, u"プリセット名を解除");
         ASSERT_TRUE(unname);
         EXPECT_FALSE(unname->enabled);
-        const auto* store = findEntry(menu, u"現在の色を登録");
+        const auto* store = menuEntry(menu, u"現在の色を登録");
         ASSERT_TRUE(store && store->action);
         store->action();
         EXPECT_EQ(undo->history()->steps.size(), steps + 1); // the click on cell 1 alone

@@ -23,25 +23,6 @@ namespace {
 
 class PopupsInProcess : public TimelineTest::TimelineFixture {};
 
-const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
-{
-    for (const auto& e : entries) {
-        if (e.text == text)
-            return &e;
-        if (const auto* inner = findEntry(e.submenu, text))
-            return inner;
-    }
-    return nullptr;
-}
-
-bool logged(const std::string& text)
-{
-    for (const auto& line : System::Logger::get()->copyViewLines())
-        if (line.text.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 TEST_F(PopupsInProcess, RefusesANarrowGridAndKeepsTheAxesUpToTheFirstWord)
 {
     runProject(TestSupport::sceneHeader(640, 360), [] {
@@ -52,11 +33,11 @@ TEST_F(PopupsInProcess, RefusesANarrowGridAndKeepsTheAxesUpToTheFirstWord)
         auto& preview = *System::Singleton<Component::PreviewEditComponent>::get();
         std::vector<Window::MenuEntry> menu;
         preview.addWindowMenu(menu);
-        const auto* item = findEntry(menu, u"グリッド(XY軸)の設定");
+        const auto* item = menuEntry(menu, u"グリッド(XY軸)の設定");
         ASSERT_TRUE(item && item->enabled && item->action);
         item->action();
 
-        EXPECT_TRUE(logged("automation refused [グリッド(XY軸)の設定] 値が不正です (8 - 10000)"));
+        EXPECT_TRUE(logHas("automation refused [グリッド(XY軸)の設定] 値が不正です (8 - 10000)"));
         const Edit::Scene& scene = *Edit::EditService::get()->getCurrentScene();
         EXPECT_EQ(scene.gridWidth, 300);
         EXPECT_EQ(scene.gridHeight, 50);
@@ -91,7 +72,7 @@ TEST_F(PopupsInProcess, SwitchMenusReplaceTheFilterInPlaceAndTheInputAtTheHead)
             auto popup = std::make_shared<Window::PopupMenu>();
             build(*popup);
             const auto entries = Window::popupEntries(popup);
-            const auto* entry = findEntry(entries, text);
+            const auto* entry = menuEntry(entries, text);
             ASSERT_TRUE(entry && entry->action);
             entry->action();
         };

@@ -91,7 +91,7 @@ TEST_F(SettingMenus, BlockMenusAddAndSwitchThroughTheBuilders)
 
         // "フィルタ効果を追加" of the figure's block: the filter follows the output.
         choose(block(0).contextMenu(), u"ぼかし", 2, {"図形", "標準描画", "ぼかし"});
-        EXPECT_TRUE(logged("set effect [ぼかし] layer=0 frame=0"));
+        EXPECT_TRUE(logHas("set effect [ぼかし] layer=0 frame=0"));
         ASSERT_EQ(settings().blockList().size(), 2u);
 
         // The blur's header switch lists the filters of its label, its own checked; choosing
@@ -103,9 +103,9 @@ TEST_F(SettingMenus, BlockMenusAddAndSwitchThroughTheBuilders)
             const auto* own = item(menu, u"ぼかし");
             ASSERT_TRUE(own);
             EXPECT_TRUE(own->checked);
-            ASSERT_TRUE(findEntry(menu, u"境界ぼかし"));
-            EXPECT_FALSE(findEntry(menu, u"境界ぼかし")->checked);
-            EXPECT_FALSE(findEntry(menu, u"色調補正")) << "another label";
+            ASSERT_TRUE(menuEntry(menu, u"境界ぼかし"));
+            EXPECT_FALSE(menuEntry(menu, u"境界ぼかし")->checked);
+            EXPECT_FALSE(menuEntry(menu, u"色調補正")) << "another label";
             choose(menu, u"境界ぼかし", 2, {"図形", "標準描画", "境界ぼかし"});
         }
 
@@ -119,17 +119,17 @@ TEST_F(SettingMenus, BlockMenusAddAndSwitchThroughTheBuilders)
 
         // Only the input's block offers the input and output switches.
         const auto filterMenu = block(1).contextMenu();
-        EXPECT_FALSE(findEntry(filterMenu, u"オブジェクトの入力切替"));
-        EXPECT_FALSE(findEntry(filterMenu, u"オブジェクトの出力切替"));
+        EXPECT_FALSE(menuEntry(filterMenu, u"オブジェクトの入力切替"));
+        EXPECT_FALSE(menuEntry(filterMenu, u"オブジェクトの出力切替"));
         const auto inputMenu = block(0).contextMenu();
-        const auto* inputs = findEntry(inputMenu, u"オブジェクトの入力切替");
-        const auto* outputs = findEntry(inputMenu, u"オブジェクトの出力切替");
+        const auto* inputs = menuEntry(inputMenu, u"オブジェクトの入力切替");
+        const auto* outputs = menuEntry(inputMenu, u"オブジェクトの出力切替");
         ASSERT_TRUE(inputs && outputs);
-        ASSERT_TRUE(findEntry(inputs->submenu, u"図形"));
-        EXPECT_TRUE(findEntry(inputs->submenu, u"図形")->checked);
-        ASSERT_TRUE(findEntry(outputs->submenu, u"標準描画"));
-        EXPECT_TRUE(findEntry(outputs->submenu, u"標準描画")->checked);
-        EXPECT_FALSE(findEntry(inputs->submenu, u"ぼかし")) << "filters are not inputs";
+        ASSERT_TRUE(menuEntry(inputs->submenu, u"図形"));
+        EXPECT_TRUE(menuEntry(inputs->submenu, u"図形")->checked);
+        ASSERT_TRUE(menuEntry(outputs->submenu, u"標準描画"));
+        EXPECT_TRUE(menuEntry(outputs->submenu, u"標準描画")->checked);
+        EXPECT_FALSE(menuEntry(inputs->submenu, u"ぼかし")) << "filters are not inputs";
         choose(inputs->submenu, u"画像ファイル", 0, {"画像ファイル", "標準描画", "境界ぼかし", "ぼかし", "色調補正"});
         Undo::UndoService::get()->undo();
         settle();
@@ -142,9 +142,9 @@ TEST_F(SettingMenus, BlockMenusAddAndSwitchThroughTheBuilders)
         ASSERT_TRUE(block(0).switchButton());
         EXPECT_EQ(block(0).switchButton()->toolTip, u"オブジェクトの切替\n同じラベルのオブジェクトに切り替えます");
         const auto switches = block(0).switchMenu();
-        ASSERT_TRUE(findEntry(switches, u"図形"));
-        EXPECT_TRUE(findEntry(switches, u"図形")->checked);
-        EXPECT_FALSE(findEntry(switches, u"標準描画")) << "outputs are not inputs";
+        ASSERT_TRUE(menuEntry(switches, u"図形"));
+        EXPECT_TRUE(menuEntry(switches, u"図形")->checked);
+        EXPECT_FALSE(menuEntry(switches, u"標準描画")) << "outputs are not inputs";
         choose(switches, u"テキスト", 0, {"テキスト", "標準描画", "境界ぼかし", "ぼかし", "色調補正"});
     });
 }
@@ -187,7 +187,7 @@ TEST_F(SettingMenus, TimeCurveIconTargetsTheTimeWindow)
         EXPECT_FALSE(row(u"X").headerButton().glyph) << "a straight movement has no icon";
 
         const auto movements = row(u"X").movementMenu();
-        const auto* timed = findEntry(movements, u"直線移動(時間制御)");
+        const auto* timed = menuEntry(movements, u"直線移動(時間制御)");
         ASSERT_TRUE(timed && timed->action);
         timed->action();
         settle();
@@ -201,9 +201,9 @@ TEST_F(SettingMenus, TimeCurveIconTargetsTheTimeWindow)
         const auto& r = *row(u"X").headerButton().glyphPart().rect;
         const QPointF p = middle(r);
         Window::WindowMouseService::get()->lastPressPoint = -1;
-        send(QEvent::MouseMove, p, Qt::NoButton);
-        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseMove, p, Qt::NoButton);
+        mouseAt(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
         settle();
         ASSERT_FALSE(time.isHidden());
         ASSERT_TRUE(time.editor().itemTarget());
@@ -213,7 +213,7 @@ TEST_F(SettingMenus, TimeCurveIconTargetsTheTimeWindow)
 
         // A movement with a setting value shows the settings icon instead.
         const auto yMovements = row(u"Y").movementMenu();
-        const auto* random = findEntry(yMovements, u"ランダム移動");
+        const auto* random = menuEntry(yMovements, u"ランダム移動");
         ASSERT_TRUE(random && random->action);
         random->action();
         settle();

@@ -56,12 +56,6 @@ protected:
                     return r;
         return nullptr;
     }
-    static void send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton)
-    {
-        p.ry() += Window::WindowService::get()->mainWindowHandle()->menuBarHeight();
-        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &e);
-    }
     static QPointF middle(const Window::Rect& r) { return QPointF(r.x + r.width / 2, r.y + r.height / 2); }
     static void typeText(const QString& text)
     {
@@ -114,23 +108,6 @@ protected:
     {
         Edit::EditService::get()->setFocusObject(object);
         settle();
-    }
-    static const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
-    {
-        for (const auto& e : entries) {
-            if (e.text == text)
-                return &e;
-            if (const auto* inner = findEntry(e.submenu, text))
-                return inner;
-        }
-        return nullptr;
-    }
-    static bool logged(const std::string& text)
-    {
-        for (const auto& line : System::Logger::get()->copyViewLines())
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        return false;
     }
     Document saved() { return TestSupport::savedProject(folder); }
     // Undo gives the file before back exactly, redo the step's file.

@@ -44,11 +44,11 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
         slider.updateDragUnits();
         const QPointF bar = middle(slider.bar().fullRect);
         Window::WindowMouseService::get()->lastPressPoint = -1;
-        send(QEvent::MouseMove, bar, Qt::NoButton);
-        send(QEvent::MouseButtonPress, bar, Qt::LeftButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseMove, bar, Qt::NoButton);
+        mouseAt(QEvent::MouseButtonPress, bar, Qt::LeftButton, Qt::LeftButton);
         for (int dx = 1; dx <= 10; ++dx)
-            send(QEvent::MouseMove, bar + QPointF(dx, 0), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, bar + QPointF(10, 0), Qt::NoButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseMove, bar + QPointF(dx, 0), Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonRelease, bar + QPointF(10, 0), Qt::NoButton, Qt::LeftButton);
         settle();
         const Document dragged = saved();
         EXPECT_EQ(changes(start, dragged), (Document{{"0.1/X", "10.00"}, {"1.1/X", "10.00"}}));
@@ -59,9 +59,9 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
             auto& s = row(u"X").startSlider();
             const QPointF p = middle(s.bar().fullRect);
             Window::WindowMouseService::get()->lastPressPoint = -1;
-            send(QEvent::MouseMove, p, Qt::NoButton);
-            send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-            send(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseMove, p, Qt::NoButton);
+            mouseAt(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
             settle();
             if (!text.isEmpty()) {
                 key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
@@ -88,7 +88,7 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
 
         // 4. X's header: "直線移動" moves X, Y and Z together (their group is on), in both.
         const auto menu = row(u"X").movementMenu();
-        const auto* linear = findEntry(menu, u"直線移動");
+        const auto* linear = menuEntry(menu, u"直線移動");
         ASSERT_TRUE(linear && linear->action);
         linear->action();
         settle();
@@ -97,7 +97,7 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
                                                {"0.1/Y", "0.00,0.00,直線移動,0"}, {"0.1/Z", "0.00,0.00,直線移動,0"},
                                                {"1.1/X", "12.53,12.53,直線移動,0"},
                                                {"1.1/Y", "0.00,0.00,直線移動,0"}, {"1.1/Z", "0.00,0.00,直線移動,0"}}));
-        EXPECT_TRUE(logged("set move type [直線移動] layer=0 frame=0"));
+        EXPECT_TRUE(logHas("set move type [直線移動] layer=0 frame=0"));
         checkUndoRedo(wheeled, moved);
         // The rows were built again: X now shows the start and end of its section.
         EXPECT_TRUE(row(u"X").endSlider().visible);
@@ -106,7 +106,7 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
         // "フィルタ効果を削除" takes it away again.
         EXPECT_TRUE(settings().header().addFilterButton().enabled);
         const auto filters = settings().header().filterMenu();
-        const auto* blur = findEntry(filters, u"ぼかし");
+        const auto* blur = menuEntry(filters, u"ぼかし");
         ASSERT_TRUE(blur && blur->action);
         blur->action();
         settle();
@@ -116,15 +116,15 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
         EXPECT_EQ(added.at("0.2/effect.name"), "ぼかし");
         for (const auto& [k, v] : added)
             EXPECT_EQ(k.rfind("0.2/", 0), 0u) << k << " changed outside the new filter";
-        EXPECT_TRUE(logged("set effect [ぼかし] layer=0 frame=0"));
+        EXPECT_TRUE(logHas("set effect [ぼかし] layer=0 frame=0"));
         ASSERT_EQ(settings().blockList().size(), 2u);
         const auto blockMenu = settings().blockList().back()->contextMenu();
-        const auto* remove = findEntry(blockMenu, u"フィルタ効果を削除");
+        const auto* remove = menuEntry(blockMenu, u"フィルタ効果を削除");
         ASSERT_TRUE(remove && remove->action);
         remove->action();
         settle();
         EXPECT_EQ(changes(moved, saved()), Document{});
-        EXPECT_TRUE(logged("remove effect [ぼかし] layer=0 frame=0"));
+        EXPECT_TRUE(logHas("remove effect [ぼかし] layer=0 frame=0"));
         EXPECT_EQ(settings().blockList().size(), 1u);
 
         // 6. The "色" row's hex field: ff8000 in both objects, one step; the row reads it back.
@@ -134,9 +134,9 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
             auto& entry = colourRow()->hexEntry();
             const QPointF p = middle(entry.display().fullRect);
             Window::WindowMouseService::get()->lastPressPoint = -1;
-            send(QEvent::MouseMove, p, Qt::NoButton);
-            send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-            send(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseMove, p, Qt::NoButton);
+            mouseAt(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
             settle();
             key(Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
             key(Qt::Key_Backspace, "\b");
@@ -265,7 +265,7 @@ TEST_F(SettingProgram, EachNewRowKindClipboardAndDropChangeOnlyTheirKeys)
         focusObject(at(4));
         d = saved();
         const auto menu = settings().blockList().front()->contextMenu();
-        const auto* paste = findEntry(menu, u"貼り付け");
+        const auto* paste = menuEntry(menu, u"貼り付け");
         ASSERT_TRUE(paste && paste->enabled && paste->action);
         paste->action();
         settle();
@@ -275,7 +275,7 @@ TEST_F(SettingProgram, EachNewRowKindClipboardAndDropChangeOnlyTheirKeys)
         EXPECT_EQ(added.at("4.2/effect.name"), "ぼかし");
         for (const auto& [k, v] : added)
             EXPECT_EQ(k.rfind("4.2/", 0), 0u) << k << " changed outside the pasted filter";
-        EXPECT_TRUE(logged("paste effect"));
+        EXPECT_TRUE(logHas("paste effect"));
         checkUndoRedo(d, pasted);
     });
 }

@@ -49,19 +49,13 @@ protected:
         return *System::Singleton<Component::EffectTextSettingComponent>::get();
     }
     static Component::EffectTextSettingControl& editor() { return pane().editor(); }
-    static void send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton)
-    {
-        p.ry() += Window::WindowService::get()->mainWindowHandle()->menuBarHeight();
-        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &e);
-    }
     static void click(const Window::Rect& r)
     {
         const QPointF p(r.x + r.width / 2, r.y + r.height / 2);
         Window::WindowMouseService::get()->lastPressPoint = -1;
-        send(QEvent::MouseMove, p, Qt::NoButton);
-        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseMove, p, Qt::NoButton);
+        mouseAt(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
         settle();
     }
     static void typeText(const QString& text)
@@ -90,13 +84,6 @@ protected:
         e.setCommitString(commit);
         QCoreApplication::sendEvent(widget(), &e);
         settle();
-    }
-    static bool logged(const std::string& text)
-    {
-        for (const auto& line : System::Logger::get()->copyViewLines())
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        return false;
     }
     static size_t steps() { return Edit::EditService::get()->getUndoService()->history()->steps.size(); }
     Document saved() { return TestSupport::savedProject(folder); }
@@ -249,7 +236,7 @@ TEST_F(TextSettingProgram, DroppedTextFiles)
         Window::FileDropRecord unreadable{{path("folder.txt")}, false};
         EXPECT_TRUE(editor().onFileDrop(0, 0, unreadable));
         settle();
-        EXPECT_TRUE(logged("ファイルの読み込みに失敗しました"));
+        EXPECT_TRUE(logHas("ファイルの読み込みに失敗しました"));
         EXPECT_EQ(changes(dropped, saved()), Document{});
     });
 }

@@ -62,22 +62,6 @@ protected:
                         return *r;
         throw std::runtime_error("no such row");
     }
-    static const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
-    {
-        for (const auto& e : entries) {
-            if (e.text == text)
-                return &e;
-            if (const auto* inner = findEntry(e.submenu, text))
-                return inner;
-        }
-        return nullptr;
-    }
-    static void send(QEvent::Type type, QPointF p, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton)
-    {
-        p.ry() += Window::WindowService::get()->mainWindowHandle()->menuBarHeight();
-        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget(), &e);
-    }
     Document saved() { return TestSupport::savedProject(folder); }
     void checkUndoRedo(const Document& before, const Document& after)
     {
@@ -95,7 +79,7 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
 
         // 1. X's movement becomes the timed straight line: the window comes up on X's group.
         const auto menu = row(u"X").movementMenu();
-        const auto* timed = findEntry(menu, u"直線移動(時間制御)");
+        const auto* timed = menuEntry(menu, u"直線移動(時間制御)");
         ASSERT_TRUE(timed && timed->action);
         timed->action();
         settle();
@@ -118,9 +102,9 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
             const auto& r = curve.fullRect;
             const QPointF centre(r.x + plot.px(0.5), r.y + plot.py(0.5));
             Window::WindowMouseService::get()->lastPressPoint = -1;
-            send(QEvent::MouseMove, centre, Qt::NoButton);
-            send(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
-            send(QEvent::MouseButtonRelease, centre, Qt::NoButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseMove, centre, Qt::NoButton);
+            mouseAt(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseButtonRelease, centre, Qt::NoButton, Qt::LeftButton);
             settle();
             const int expected = int(std::lround(599.0 * int(plot.px(0.5) - 10) / plot.xs));
             EXPECT_EQ(scene().cursorFrame, expected);
@@ -131,19 +115,19 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
             R"([{"dialog": "プリセットを作成 - 時間制御", "rows": {"プリセット名": "lin"}}])"));
         const auto presets = window().presetMenu();
-        const auto* create = findEntry(presets, u"現在の設定でプリセットを作成");
+        const auto* create = menuEntry(presets, u"現在の設定でプリセットを作成");
         ASSERT_TRUE(create && create->action);
         create->action();
         settle();
         const std::filesystem::path file =
             System::WideToUtf8(System::FileName::expand(u"%Default%")) + std::string("/lin.params");
         EXPECT_EQ(readAll(file), "params=\r\n");
-        EXPECT_TRUE(findEntry(window().presetMenu(), u"lin"));
+        EXPECT_TRUE(menuEntry(window().presetMenu(), u"lin"));
         // A label "A\B" puts the preset two submenus deep.
         auto& presetTable = Effect::EffectService::get()->movementParams();
         const_cast<Effect::MovementParamsDefine*>(presetTable.find(u"lin"))->setMenuLabel(u"易\\緩");
         const auto labelled = window().presetMenu();
-        const auto* outer = findEntry(labelled, u"易");
+        const auto* outer = menuEntry(labelled, u"易");
         ASSERT_TRUE(outer);
         ASSERT_EQ(outer->submenu.size(), 1u);
         EXPECT_EQ(outer->submenu.front().text, u"緩");
@@ -155,7 +139,7 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
             R"([{"dialog": "プリセットを作成 - 時間制御", "rows": {"プリセット名": "a\u0007b"}}])"));
         const auto again = window().presetMenu();
-        findEntry(again, u"現在の設定でプリセットを作成")->action();
+        menuEntry(again, u"現在の設定でプリセットを作成")->action();
         settle();
         for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
             EXPECT_NE(entry.path().extension(), ".params") << entry.path();
@@ -168,12 +152,12 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         ASSERT_GT(plot.ys, 40);
         const QPointF handle(r.x + plot.px(0.25), r.y + plot.py(0.25));
         Window::WindowMouseService::get()->lastPressPoint = -1;
-        send(QEvent::MouseMove, handle, Qt::NoButton);
+        mouseAt(QEvent::MouseMove, handle, Qt::NoButton);
         EXPECT_EQ(curve.hover().kind, Component::TimeCurveEdit::kOutHandle);
-        send(QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
         for (int step = 1; step <= 4; ++step)
-            send(QEvent::MouseMove, handle + QPointF(5 * step, -3 * step), Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, handle + QPointF(20, -12), Qt::NoButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseMove, handle + QPointF(5 * step, -3 * step), Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonRelease, handle + QPointF(20, -12), Qt::NoButton, Qt::LeftButton);
         settle();
         const Document dragged = saved();
         const Document changed = changes(before, dragged);
@@ -220,9 +204,9 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         const Document twoPoints = saved();
         curve.onMouseMove(int(curve.plot().px(0.5)), int(curve.plot().py(0.5)));
         const auto context = curve.contextMenu();
-        const auto* add = findEntry(context, u"制御点を追加");
+        const auto* add = menuEntry(context, u"制御点を追加");
         ASSERT_TRUE(add && add->enabled && add->action);
-        EXPECT_FALSE(findEntry(context, u"制御点を削除")->enabled);
+        EXPECT_FALSE(menuEntry(context, u"制御点を削除")->enabled);
         add->action();
         settle();
         ASSERT_EQ(curve.controlPoints().size(), 4u);
@@ -243,19 +227,19 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
             const QPointF from(r.x + int(plot.px(inner.x)), r.y + int(plot.py(inner.y)));
             const double dx = int(plot.px(mark)) + 3 - int(plot.px(inner.x));
             Window::WindowMouseService::get()->lastPressPoint = -1;
-            send(QEvent::MouseMove, from, Qt::NoButton);
+            mouseAt(QEvent::MouseMove, from, Qt::NoButton);
             ASSERT_EQ(curve.hover().kind, Component::TimeCurveEdit::kInnerPoint);
-            send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+            mouseAt(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
             for (int step = 1; step <= 4; ++step)
-                send(QEvent::MouseMove, from + QPointF(dx * step / 4, 0), Qt::LeftButton);
-            send(QEvent::MouseButtonRelease, from + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+                mouseAt(QEvent::MouseMove, from + QPointF(dx * step / 4, 0), Qt::LeftButton);
+            mouseAt(QEvent::MouseButtonRelease, from + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
             settle();
             EXPECT_EQ(curve.controlPoints()[1].x, mark);
         }
 
         // 5. Back to no movement: the window lets the item go at the end of that edit.
         const auto movements = row(u"X").movementMenu();
-        const auto* still = findEntry(movements, u"移動無し");
+        const auto* still = menuEntry(movements, u"移動無し");
         ASSERT_TRUE(still && still->action);
         still->action();
         settle();
@@ -268,7 +252,7 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         settle();
         ASSERT_TRUE(window().isHidden());
         const auto timedAgain = row(u"X").movementMenu();
-        findEntry(timedAgain, u"直線移動(時間制御)")->action();
+        menuEntry(timedAgain, u"直線移動(時間制御)")->action();
         settle();
         EXPECT_TRUE(window().isHidden());
         EXPECT_FALSE(curve.itemTarget());

@@ -123,29 +123,11 @@ protected:
         EXPECT_TRUE(Edit::EditService::get()->saveProject(System::Utf8ToWide(path.string()), true));
         return readAll(path);
     }
-    static bool logged(const std::string& text)
-    {
-        for (const auto& line : System::Logger::get()->copyViewLines())
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    // The entry of the timeline's option menu with this caption, at any depth.
-    static const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, const std::u16string& text)
-    {
-        for (const auto& e : entries) {
-            if (e.text == text)
-                return &e;
-            if (const auto* inner = findEntry(e.submenu, text))
-                return inner;
-        }
-        return nullptr;
-    }
     static void chooseOption(const std::u16string& text)
     {
         std::vector<Window::MenuEntry> menu;
         pane().addWindowMenu(menu);
-        const auto* entry = findEntry(menu, text);
+        const auto* entry = menuEntry(menu, text);
         ASSERT_TRUE(entry && entry->action);
         entry->action();
     }
@@ -204,7 +186,7 @@ TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
         settle();
         EXPECT_EQ(scene().getLayerEntry(0).objects.front()->start, 0);
         EXPECT_EQ(scene().getLayerEntry(0).objects.front()->end, 29);
-        EXPECT_TRUE(logged("Undo: 1"));
+        EXPECT_TRUE(logHas("Undo: 1"));
 
         // Without snapping the same drag lands at 15,44.
         chooseOption(u"オブジェクトのスナップ(レイヤー)");
@@ -258,7 +240,7 @@ TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
             EXPECT_EQ(std::u16string(o->effects.front()->name), u"画像ファイル");
         }
         drop({path("unknown.zzz")});
-        EXPECT_TRUE(logged("このファイルには対応していません"));
+        EXPECT_TRUE(logHas("このファイルには対応していません"));
         EXPECT_TRUE(scene().getLayerEntry(8).objects.empty());
         drop({path("")}); // a folder is no file to open
         EXPECT_TRUE(scene().getLayerEntry(8).objects.empty());

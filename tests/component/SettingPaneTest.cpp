@@ -269,25 +269,6 @@ TEST_F(SettingPane, AChoiceFromTheListReachesEverySelectedObject)
     });
 }
 
-const Window::MenuEntry* findEntry(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
-{
-    for (const auto& e : entries) {
-        if (e.text == text)
-            return &e;
-        if (const auto* inner = findEntry(e.submenu, text))
-            return inner;
-    }
-    return nullptr;
-}
-
-bool logged(const std::string& text)
-{
-    for (const auto& line : System::Logger::get()->copyViewLines())
-        if (line.text.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 TEST_F(SettingPane, BlockMenuInitialisesAndRefusesUnsafeDefaultNames)
 {
     run({{0, 0, 599}}, [&] {
@@ -299,9 +280,9 @@ TEST_F(SettingPane, BlockMenuInitialisesAndRefusesUnsafeDefaultNames)
         slider.endInteraction();
         ASSERT_EQ(numberItem(at(0), u"X").values.at(0), 700);
         auto menu = settings().blockList().front()->contextMenu();
-        const auto* init = findEntry(menu, u"設定を初期化");
+        const auto* init = menuEntry(menu, u"設定を初期化");
         ASSERT_TRUE(init && init->action);
-        EXPECT_FALSE(findEntry(menu, u"フィルタ効果を削除")->enabled) << "the first block is no filter to remove";
+        EXPECT_FALSE(menuEntry(menu, u"フィルタ効果を削除")->enabled) << "the first block is no filter to remove";
         init->action();
         settle();
         EXPECT_EQ(numberItem(at(0), u"X").values.at(0), 0);
@@ -316,13 +297,13 @@ TEST_F(SettingPane, BlockMenuInitialisesAndRefusesUnsafeDefaultNames)
             const char16_t* name = block.effect->name;
             block.effect->name = unsafe;
             menu = block.contextMenu();
-            const auto* save = findEntry(menu, u"現在の設定を初期値にする");
+            const auto* save = menuEntry(menu, u"現在の設定を初期値にする");
             ASSERT_TRUE(save && save->action);
             save->action();
-            const auto* reset = findEntry(menu, u"初期値を標準に戻す");
+            const auto* reset = menuEntry(menu, u"初期値を標準に戻す");
             reset->action();
             block.effect->name = name;
-            EXPECT_TRUE(logged("invalid name.")) << System::WideToUtf8(unsafe);
+            EXPECT_TRUE(logHas("invalid name.")) << System::WideToUtf8(unsafe);
         }
         EXPECT_FALSE(std::filesystem::exists(folder / "escape.effect"));
     });

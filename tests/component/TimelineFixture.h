@@ -95,15 +95,21 @@ public:
         EXPECT_TRUE(ran);
     }
 
+    // A mouse event at a point of the main window's panes, whose coordinates start below the
+    // menu bar.
+    static void mouseAt(QEvent::Type type, QPointF p, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        p.ry() += Window::WindowService::get()->mainWindowHandle()->menuBarHeight();
+        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
+        QCoreApplication::sendEvent(widget(), &e);
+    }
     // A mouse event at a point of a control of the main window.
     static void mouseOn(const Window::WindowControl& control, QEvent::Type type, float x, float y,
         Qt::MouseButtons buttons, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        // The pane's coordinates start below the main window's menu bar.
         const auto& r = control.fullRect;
-        const QPointF p(r.x + x, r.y + y + Window::WindowService::get()->mainWindowHandle()->menuBarHeight());
-        QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
-        QCoreApplication::sendEvent(widget(), &e);
+        mouseAt(type, QPointF(r.x + x, r.y + y), buttons, button, modifiers);
     }
     // A mouse event at a point of the object rows (y below 0: the ruler above them).
     static void mouseOnRows(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button,
