@@ -4,22 +4,18 @@
 // - a palette click to the item written (aim: median at most 1 ms);
 // each beside a memcpy of the ring image's bytes, with the ratio; resident memory over
 // 1,000 drag steps.
-#include <QApplication>
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/Startup.h"
+#include "ProgramBench.h"
 #include "component/ColorCircleControl.h"
 #include "component/ColorPaletteControl.h"
 #include "component/EffectColorSettingComponent.h"
@@ -34,28 +30,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long residentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
+using ProgramBench::millisecondsOf;
+using ProgramBench::percentile;
+using ProgramBench::residentKb;
 
 // The bytes of the ring image copied once.
 double anchorCopy(size_t bytes)
@@ -81,23 +58,11 @@ void report(const char* what, const std::vector<double>& ours, size_t bytes)
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    qputenv("TARVOK2_AUTOMATION", "1");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    std::ofstream(folder / "p.tvp2", std::ios::binary)
-        << "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=1280\nvideo.height=720\nvideo.rate=30\n"
-           "video.scale=1\naudio.rate=48000\n[0]\nlayer=0\nframe=0,599\n[0.0]\neffect.name=図形\n"
-           "[0.1]\neffect.name=標準描画\n";
-    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide((folder / "p.tvp2").string())});
-
-    App::runProgram([] {
-        struct CloseAfter {
-            ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
-        } closeAfter;
+    const std::string project =
+        "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=1280\nvideo.height=720\nvideo.rate=30\n"
+        "video.scale=1\naudio.rate=48000\n[0]\nlayer=0\nframe=0,599\n[0.0]\neffect.name=図形\n"
+        "[0.1]\neffect.name=標準描画\n";
+    return ProgramBench::runOnProject(argc, argv, project, [] {
         auto* edit = Edit::EditService::get();
         const Edit::ObjectRef object = edit->getCurrentScene()->getLayerEntry(0).objects.front();
         edit->setFocusObject(object);
@@ -156,7 +121,4 @@ int main(int argc, char** argv)
         report("window draw", parts[1], bytes);
         report("circle draw", parts[2], bytes);
     });
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    return 0;
 }

@@ -57,15 +57,6 @@ protected:
         return nullptr;
     }
     static QPointF middle(const Window::Rect& r) { return QPointF(r.x + r.width / 2, r.y + r.height / 2); }
-    static void typeText(const QString& text)
-    {
-        for (QChar c : text) {
-            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(widget(), &down);
-            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(widget(), &up);
-        }
-    }
     static void key(int qtKey, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QKeyEvent down(QEvent::KeyPress, qtKey, m, text);

@@ -58,16 +58,6 @@ protected:
         mouseAt(QEvent::MouseButtonRelease, p, Qt::NoButton, Qt::LeftButton);
         settle();
     }
-    static void typeText(const QString& text)
-    {
-        for (QChar c : text) {
-            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(widget(), &down);
-            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(widget(), &up);
-        }
-        settle();
-    }
     static void key(int qtKey, Qt::KeyboardModifiers m, const QString& text = {}, int times = 1)
     {
         for (int i = 0; i < times; ++i) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
@@ -103,6 +104,17 @@ public:
         p.ry() += Window::WindowService::get()->mainWindowHandle()->menuBarHeight();
         QMouseEvent e(type, p, widget()->mapToGlobal(p), button, buttons, modifiers);
         QCoreApplication::sendEvent(widget(), &e);
+    }
+    // Typed characters, each a press and a release, to the main window's focus.
+    static void typeText(const QString& text)
+    {
+        for (QChar c : text) {
+            QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(widget(), &down);
+            QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(widget(), &up);
+        }
+        settle();
     }
     // A mouse event at a point of a control of the main window.
     static void mouseOn(const Window::WindowControl& control, QEvent::Type type, float x, float y,
