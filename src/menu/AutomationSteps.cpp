@@ -75,7 +75,7 @@ void AutomationSteps::runNext()
         // Frames the steps asked for (a copy to the clipboard, a preview) are rendered and
         // handed over before the window closes: a marker queued behind them posts the close.
         auto* render = Render::RenderService::get();
-        if (!rendersDone && render) {
+        if (!rendersDone && render && render->videoWorker().frameWorker().isRunning()) {
             rendersDone = true;
             render->videoWorker().frameWorker().addTask(Render::kOneOffTask,
                 [this] { Platform::postToMainThread([this] { runNext(); }); });
