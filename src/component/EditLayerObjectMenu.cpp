@@ -34,7 +34,7 @@ bool ctrlHeld() { return Platform::isKeyDown(Platform::VirtualKey::kControl); }
 // The entries of a menu group, each creating its object at the clicked place.
 std::vector<Window::MenuEntry> objectEntries(uint8_t group, int32_t layer, int32_t frame)
 {
-    return builtEntries([&](Window::BaseMenu& popup) { Menu::buildObjectMenu(popup, layer, frame, group); });
+    return builtEntries([&](Edit::MenuTarget& popup) { Menu::buildObjectMenu(popup, layer, frame, group); });
 }
 
 // The "プラグイン" submenu: one entry per object (or layer) menu that general plugins

@@ -156,7 +156,7 @@ void EffectItemColorControl::typed(const std::u16string& text)
 
 std::vector<Window::MenuEntry> EffectItemColorControl::presetMenu()
 {
-    return builtEntries([this](Window::BaseMenu& popup) {
+    return builtEntries([this](Edit::MenuTarget& popup) {
         Menu::buildPresetColorMenu(popup, [this](Effect::PresetColorDefine& preset) {
             const auto& c = preset.getColour();
             setColour(Media::RGB8(c[0], c[1], c[2]));

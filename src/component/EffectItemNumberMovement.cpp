@@ -120,7 +120,7 @@ std::vector<Window::MenuEntry> EffectItemNumberControl::movementMenu()
     if (!item)
         return {};
     const Effect::MovementBase* current = item->movement;
-    std::vector<Window::MenuEntry> entries = builtEntries([&](Window::BaseMenu& popup) {
+    std::vector<Window::MenuEntry> entries = builtEntries([&](Edit::MenuTarget& popup) {
         Menu::buildMovementMenu(popup, current, [this](Effect::MovementDefine& define) { updateMovement(define); });
     });
     if (!current)

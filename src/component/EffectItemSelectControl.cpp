@@ -169,7 +169,7 @@ std::vector<Window::MenuEntry> EffectItemFontSelectControl::fontMenu()
     if (!item)
         return {};
     const std::u16string current = item->fontName();
-    return builtEntries([&](Window::BaseMenu& popup) {
+    return builtEntries([&](Edit::MenuTarget& popup) {
         Menu::buildFontMenu(popup, current, [this](Media::FontDefine& font) { chooseFont(font.familyName); });
     });
 }

@@ -169,7 +169,7 @@ std::vector<Window::MenuEntry> EffectSetting::contextMenu()
     auto effectMenu = [&](const char16_t* text, uint8_t group, uint8_t media,
                           const std::shared_ptr<Effect::EffectBase>& anchor) {
         Window::MenuEntry e = menuItem(text, {});
-        e.submenu = builtEntries([&](Window::BaseMenu& popup) { Menu::buildEffectMenu(popup, object, group, media, anchor); });
+        e.submenu = builtEntries([&](Edit::MenuTarget& popup) { Menu::buildEffectMenu(popup, object, group, media, anchor); });
         return e;
     };
     const bool first = isFirstBlock();
@@ -209,7 +209,7 @@ std::vector<Window::MenuEntry> EffectSetting::switchMenu() const
     const Edit::ObjectRef object = settings.target();
     if (!object)
         return {};
-    return builtEntries([&](Window::BaseMenu& popup) {
+    return builtEntries([&](Edit::MenuTarget& popup) {
         if (effect->type == Effect::EffectBase::kFilter)
             Menu::buildReplaceFilterMenu(popup, object, effect);
         else if (effect->type == Effect::EffectBase::kInput)

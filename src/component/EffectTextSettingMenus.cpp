@@ -10,7 +10,8 @@ namespace Component {
 std::shared_ptr<Window::PopupMenu> presetColourMenu(std::function<void(float r, float g, float b)> chosen)
 {
     auto menu = std::make_shared<Window::PopupMenu>();
-    Menu::buildPresetColorMenu(*menu, [chosen = std::move(chosen)](Effect::PresetColorDefine& preset) {
+    Window::BaseMenuTarget target(*menu);
+    Menu::buildPresetColorMenu(target, [chosen = std::move(chosen)](Effect::PresetColorDefine& preset) {
         const auto& colour = preset.getColour();
         chosen(colour[0], colour[1], colour[2]);
     });
@@ -21,7 +22,8 @@ std::shared_ptr<Window::PopupMenu> fontMenu(const std::u16string& current,
     std::function<void(const std::u16string& name)> chosen)
 {
     auto menu = std::make_shared<Window::PopupMenu>();
-    Menu::buildFontMenu(*menu, current, [chosen = std::move(chosen)](Media::FontDefine& font) { chosen(font.familyName); });
+    Window::BaseMenuTarget target(*menu);
+    Menu::buildFontMenu(target, current, [chosen = std::move(chosen)](Media::FontDefine& font) { chosen(font.familyName); });
     return menu;
 }
 

@@ -212,12 +212,12 @@ void EffectTimeSettingComponent::showTargetMenu()
 
 std::vector<Window::MenuEntry> EffectTimeSettingComponent::presetMenu()
 {
-    std::vector<Window::MenuEntry> menu = builtEntries([this](Window::BaseMenu& popup) {
+    std::vector<Window::MenuEntry> menu = builtEntries([this](Edit::MenuTarget& popup) {
         Menu::LabelCache submenus;
         for (Effect::MovementParamsDefine* preset : Effect::EffectService::get()->movementParams().getParamsList()) {
             if (preset->isHidden())
                 continue;
-            Window::BaseMenu& under = Menu::getLabelSubMenu(Menu::getMenuLabel(*preset), popup, submenus);
+            Edit::MenuTarget& under = Menu::getLabelSubMenu(Menu::getMenuLabel(*preset), popup, submenus);
             under.insertItem(Window::menuLiteral(preset->getName()),
                 [this, values = preset->getParams()] { curve->applyWithUndo(values); });
         }

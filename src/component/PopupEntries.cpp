@@ -22,11 +22,12 @@ Window::MenuEntry checkItem(const std::u16string& text, bool checked, std::funct
     return e;
 }
 
-std::vector<Window::MenuEntry> builtEntries(const std::function<void(Window::BaseMenu&)>& build)
+std::vector<Window::MenuEntry> builtEntries(const std::function<void(Edit::MenuTarget&)>& build)
 {
-    auto popup = std::make_shared<Window::PopupMenu>();
-    build(*popup);
-    return Window::popupEntries(popup);
+    std::vector<Window::MenuEntry> entries;
+    EntryMenuTarget target(entries);
+    build(target);
+    return entries;
 }
 
 void showPopup(const std::vector<Window::MenuEntry>& entries)
@@ -36,18 +37,52 @@ void showPopup(const std::vector<Window::MenuEntry>& entries)
     Platform::runPopupMenu(entries, x, y);
 }
 
-int EntryMenuTarget::insertItem(const std::u16string& text, std::function<void()> action)
+std::vector<Window::MenuEntry>& EntryMenuTarget::entries()
 {
-    entries.push_back(menuItem(text, std::move(action)));
-    return int(entries.size()) - 1;
+    return parent ? parent->entries()[index].submenu : *top;
 }
 
-void EntryMenuTarget::insertSeparator() { entries.push_back(Window::MenuEntry::line()); }
-
-void EntryMenuTarget::enableItem(int command, bool enable)
+Window::MenuEntry* EntryMenuTarget::find(int item)
 {
-    if (command >= 0 && size_t(command) < entries.size())
-        entries[size_t(command)].enabled = enable;
+    std::vector<Window::MenuEntry>& list = entries();
+    return item >= 0 && size_t(item) < list.size() ? &list[size_t(item)] : nullptr;
+}
+
+int EntryMenuTarget::insertItem(const std::u16string& text, std::function<void()> action)
+{
+    std::vector<Window::MenuEntry>& list = entries();
+    list.push_back(menuItem(text, std::move(action)));
+    return int(list.size()) - 1;
+}
+
+void EntryMenuTarget::insertSeparator() { entries().push_back(Window::MenuEntry::line()); }
+
+void EntryMenuTarget::enableItem(int item, bool enable)
+{
+    if (Window::MenuEntry* e = find(item))
+        e->enabled = enable;
+}
+
+Edit::MenuTarget& EntryMenuTarget::insertSubMenu(const std::u16string& caption)
+{
+    std::vector<Window::MenuEntry>& list = entries();
+    list.push_back(menuItem(caption, {}));
+    children.push_back(std::unique_ptr<EntryMenuTarget>(new EntryMenuTarget(*this, list.size() - 1)));
+    return *children.back();
+}
+
+void EntryMenuTarget::setRadioCheck(int item, bool checked)
+{
+    if (Window::MenuEntry* e = find(item)) {
+        e->radio = true;
+        e->checked = checked;
+    }
+}
+
+void EntryMenuTarget::setEntryRadioCheck(bool checked)
+{
+    if (parent)
+        parent->setRadioCheck(int(index), checked);
 }
 
 } // namespace Component

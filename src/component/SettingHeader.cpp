@@ -232,7 +232,7 @@ std::vector<Window::MenuEntry> SettingHeader::filterMenu() const
     const Edit::ObjectRef object = settings.target();
     if (!object || object->effects.empty())
         return {};
-    return builtEntries([&](Window::BaseMenu& popup) {
+    return builtEntries([&](Edit::MenuTarget& popup) {
         Menu::buildEffectMenu(popup, object, Effect::EffectService::kFilterMenu, filterMedia(*object), nullptr);
     });
 }

@@ -10,6 +10,7 @@
 #include "media/Direct2DService.h"
 #include "media/FontDefine.h"
 #include "media/FontManager.h"
+#include "window/Menu.h"
 
 namespace Menu {
 
@@ -22,17 +23,11 @@ bool hidden(const Media::FontDefine& define) { return define.hide != 0; }
 std::u16string displayName(const MenuDefineBase& define) { return define.getLabel(); }
 std::u16string displayName(const Media::FontDefine& define) { return define.familyName; }
 
-struct Filled {
-    Window::MenuItem item;
-    // The label's submenu when it sits directly in the popup (a label of one piece).
-    Window::BaseMenu* directSubMenu = nullptr;
-};
-
 // One item per visible entry, in the given (menu) order, under its label's submenu; marked
 // says which entry gets the radio mark, and with it its submenu when that sits directly in
 // the popup.
 template <class Define, class Marked>
-void fill(Window::BaseMenu& popup, const std::vector<Define*>& entries,
+void fill(Edit::MenuTarget& popup, const std::vector<Define*>& entries,
     const std::function<std::function<void()>(Define&)>& action, const Marked& marked)
 {
     LabelCache cache;
@@ -40,17 +35,13 @@ void fill(Window::BaseMenu& popup, const std::vector<Define*>& entries,
         if (hidden(*define))
             continue;
         const std::u16string label = getMenuLabel(*define);
-        Window::BaseMenu& menu = getLabelSubMenu(label, popup, cache);
-        const Window::MenuItem item = menu.insertItem(Window::menuLiteral(displayName(*define)), action(*define));
+        Edit::MenuTarget& menu = getLabelSubMenu(label, popup, cache);
+        const int item = menu.insertItem(Window::menuLiteral(displayName(*define)), action(*define));
         if (!marked(*define))
             continue;
-        menu.setRadioStyle(item);
-        Window::BaseMenu::setChecked(item, true);
-        if (&menu != &popup && label.find(u'\\') == std::u16string::npos) {
-            const Window::MenuItem entry = menu.entryItem();
-            menu.setRadioStyle(entry);
-            Window::BaseMenu::setChecked(entry, true);
-        }
+        menu.setRadioCheck(item, true);
+        if (&menu != &popup && label.find(u'\\') == std::u16string::npos)
+            menu.setEntryRadioCheck(true);
     }
 }
 
@@ -76,7 +67,7 @@ bool mediaFits(uint8_t entry, uint8_t reference)
         || (entry == 3 && reference != 4);
 }
 
-void buildReplaceMenu(Window::BaseMenu& popup, const Edit::ObjectRef& object,
+void buildReplaceMenu(Edit::MenuTarget& popup, const Edit::ObjectRef& object,
     const std::shared_ptr<Effect::EffectBase>& reference, uint8_t group, bool replace,
     bool (*kept)(Effect::EffectMenuDefine&))
 {
@@ -91,12 +82,11 @@ void buildReplaceMenu(Window::BaseMenu& popup, const Edit::ObjectRef& object,
         if (define->isHidden() || define->getMenuLabel() != label || !mediaFits(define->getMedia(), reference->media)
             || !kept(*define))
             continue;
-        const Window::MenuItem item = popup.insertItem(Window::menuLiteral(define->getLabel()),
+        const int item = popup.insertItem(Window::menuLiteral(define->getLabel()),
             [define, object, anchor = replace ? reference : nullptr, replace] {
                 addToObject(*define, object, anchor, replace);
             });
-        popup.setRadioStyle(item);
-        Window::BaseMenu::setChecked(item, define == own);
+        popup.setRadioCheck(item, define == own);
     }
 }
 
@@ -106,18 +96,18 @@ std::u16string getMenuLabel(const MenuDefineBase& define) { return Window::menuT
 
 std::u16string getMenuLabel(const Media::FontDefine& define) { return Window::menuText(define.label); }
 
-Window::BaseMenu& getLabelSubMenu(const std::u16string& label, Window::BaseMenu& popup, LabelCache& cache)
+Edit::MenuTarget& getLabelSubMenu(const std::u16string& label, Edit::MenuTarget& popup, LabelCache& cache)
 {
     if (label.empty())
         return popup;
-    Window::BaseMenu* menu = &popup;
+    Edit::MenuTarget* menu = &popup;
     size_t start = 0;
     for (;;) {
         const size_t end = label.find(u'\\', start);
         const std::u16string path = label.substr(0, end);
         auto [it, added] = cache.try_emplace(path, nullptr);
         if (added)
-            it->second = &menu->addSubMenu(Window::menuLiteral(label.substr(start, end - start)));
+            it->second = &menu->insertSubMenu(Window::menuLiteral(label.substr(start, end - start)));
         menu = it->second;
         if (end == std::u16string::npos)
             return *menu;
@@ -125,7 +115,7 @@ Window::BaseMenu& getLabelSubMenu(const std::u16string& label, Window::BaseMenu&
     }
 }
 
-void buildEffectMenu(Window::BaseMenu& popup, const Edit::ObjectRef& object, uint8_t group, uint8_t media,
+void buildEffectMenu(Edit::MenuTarget& popup, const Edit::ObjectRef& object, uint8_t group, uint8_t media,
     const std::shared_ptr<Effect::EffectBase>& anchor)
 {
     auto* effects = Effect::EffectService::get();
@@ -149,7 +139,7 @@ void buildEffectMenu(Window::BaseMenu& popup, const Edit::ObjectRef& object, uin
         [current](const Effect::EffectMenuDefine& define) { return current && define.isDefineOf(*current); });
 }
 
-void buildObjectMenu(Window::BaseMenu& popup, int32_t layer, int32_t frame, uint8_t group)
+void buildObjectMenu(Edit::MenuTarget& popup, int32_t layer, int32_t frame, uint8_t group)
 {
     auto* effects = Effect::EffectService::get();
     if (!effects)
@@ -165,28 +155,28 @@ void buildObjectMenu(Window::BaseMenu& popup, int32_t layer, int32_t frame, uint
         kNothingMarked);
 }
 
-void buildReplaceFilterMenu(Window::BaseMenu& popup, const Edit::ObjectRef& object,
+void buildReplaceFilterMenu(Edit::MenuTarget& popup, const Edit::ObjectRef& object,
     const std::shared_ptr<Effect::EffectBase>& reference)
 {
     buildReplaceMenu(popup, object, reference, Effect::EffectService::kFilterMenu, true,
         [](Effect::EffectMenuDefine&) { return true; });
 }
 
-void buildReplaceInputMenu(Window::BaseMenu& popup, const Edit::ObjectRef& object,
+void buildReplaceInputMenu(Edit::MenuTarget& popup, const Edit::ObjectRef& object,
     const std::shared_ptr<Effect::EffectBase>& reference)
 {
     buildReplaceMenu(popup, object, reference, Effect::EffectBase::kInput, false,
         [](Effect::EffectMenuDefine&) { return true; });
 }
 
-void buildReplaceControlMenu(Window::BaseMenu& popup, const Edit::ObjectRef& object,
+void buildReplaceControlMenu(Edit::MenuTarget& popup, const Edit::ObjectRef& object,
     const std::shared_ptr<Effect::EffectBase>& reference)
 {
     buildReplaceMenu(popup, object, reference, Effect::EffectBase::kControl, false,
         [](Effect::EffectMenuDefine& define) { return define.getObjectKind() == 3 || define.getObjectKind() == 5; });
 }
 
-void buildMovementMenu(Window::BaseMenu& popup, const Effect::MovementBase* current,
+void buildMovementMenu(Edit::MenuTarget& popup, const Effect::MovementBase* current,
     std::function<void(Effect::MovementDefine&)> chosen)
 {
     auto* effects = Effect::EffectService::get();
@@ -199,7 +189,7 @@ void buildMovementMenu(Window::BaseMenu& popup, const Effect::MovementBase* curr
         [current](const Effect::MovementDefine& define) { return &define.getMovement() == current; });
 }
 
-void buildPresetColorMenu(Window::BaseMenu& popup, std::function<void(Effect::PresetColorDefine&)> chosen)
+void buildPresetColorMenu(Edit::MenuTarget& popup, std::function<void(Effect::PresetColorDefine&)> chosen)
 {
     auto* effects = Effect::EffectService::get();
     if (!effects)
@@ -211,7 +201,7 @@ void buildPresetColorMenu(Window::BaseMenu& popup, std::function<void(Effect::Pr
         kNothingMarked);
 }
 
-void buildFontMenu(Window::BaseMenu& popup, std::u16string_view currentFontName,
+void buildFontMenu(Edit::MenuTarget& popup, std::u16string_view currentFontName,
     std::function<void(Media::FontDefine&)> chosen)
 {
     auto* graphics = Media::Direct2DService::get();

@@ -129,6 +129,43 @@ void BaseMenu::setChecked(const MenuItem& item, bool checked)
     item.action->setChecked(checked);
 }
 
+int BaseMenuTarget::insertItem(const std::u16string& text, std::function<void()> action)
+{
+    const MenuItem item = menu.insertItem(text, std::move(action));
+    items.emplace(item.id, item);
+    return item.id;
+}
+
+void BaseMenuTarget::insertSeparator() { menu.insertSeparator(); }
+
+void BaseMenuTarget::enableItem(int item, bool enable)
+{
+    if (auto it = items.find(item); it != items.end() && it->second.action)
+        it->second.action->setEnabled(enable);
+}
+
+Edit::MenuTarget& BaseMenuTarget::insertSubMenu(const std::u16string& caption)
+{
+    children.push_back(std::make_unique<BaseMenuTarget>(menu.addSubMenu(caption)));
+    return *children.back();
+}
+
+void BaseMenuTarget::setRadioCheck(int item, bool checked)
+{
+    auto it = items.find(item);
+    if (it == items.end())
+        return;
+    menu.setRadioStyle(it->second);
+    BaseMenu::setChecked(it->second, checked);
+}
+
+void BaseMenuTarget::setEntryRadioCheck(bool checked)
+{
+    const MenuItem entry = menu.entryItem();
+    menu.setRadioStyle(entry);
+    BaseMenu::setChecked(entry, checked);
+}
+
 RootMenu::RootMenu(QWidget* m, bool runsOnTrigger) : BaseMenu(this, m), triggers(runsOnTrigger) {}
 
 void RootMenu::runCommand(int32_t id)

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "edit/MenuTarget.h"
 #include "platform/ui/PopupMenu.h"
 
 class QAction;
@@ -98,6 +99,24 @@ public:
 
 private:
     std::unique_ptr<QMenu> owned;
+};
+
+// A menu seen through the builders' menu interface: items, submenus and marks go into the
+// menu; the targets of the submenus made here live as long as this one.
+class BaseMenuTarget : public Edit::MenuTarget {
+public:
+    explicit BaseMenuTarget(BaseMenu& menu) : menu(menu) {}
+    int insertItem(const std::u16string& text, std::function<void()> action) override;
+    void insertSeparator() override;
+    void enableItem(int item, bool enable) override;
+    Edit::MenuTarget& insertSubMenu(const std::u16string& caption) override;
+    void setRadioCheck(int item, bool checked) override;
+    void setEntryRadioCheck(bool checked) override;
+
+private:
+    BaseMenu& menu;
+    std::unordered_map<int, MenuItem> items;
+    std::vector<std::unique_ptr<BaseMenuTarget>> children;
 };
 
 // The entries of a built popup as the platform's popup list (texts, separators, checks,

@@ -18,6 +18,7 @@
 #include "system/Logger.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
+#include "window/Menu.h"
 
 namespace {
 
@@ -68,18 +69,19 @@ TEST_F(PopupsInProcess, SwitchMenusReplaceTheFilterInPlaceAndTheInputAtTheHead)
         for (const char16_t* name : {u"図形", u"テキスト"})
             registry.findEffect(name).setMenuLabel(u"R");
         const Edit::ObjectRef object = Edit::EditService::get()->getCurrentScene()->getLayerEntry(0).objects.at(0);
-        auto choose = [](const std::function<void(Window::BaseMenu&)>& build, std::u16string_view text) {
+        auto choose = [](const std::function<void(Edit::MenuTarget&)>& build, std::u16string_view text) {
             auto popup = std::make_shared<Window::PopupMenu>();
-            build(*popup);
+            Window::BaseMenuTarget target(*popup);
+            build(target);
             const auto entries = Window::popupEntries(popup);
             const auto* entry = menuEntry(entries, text);
             ASSERT_TRUE(entry && entry->action);
             entry->action();
         };
-        choose([&](Window::BaseMenu& popup) { Menu::buildReplaceFilterMenu(popup, object, object->effects[2]); },
+        choose([&](Edit::MenuTarget& popup) { Menu::buildReplaceFilterMenu(popup, object, object->effects[2]); },
             u"モザイク");
         EXPECT_EQ(chain(*object), (std::vector<std::u16string>{u"図形", u"標準描画", u"モザイク", u"反転"}));
-        choose([&](Window::BaseMenu& popup) { Menu::buildReplaceInputMenu(popup, object, object->effects[0]); },
+        choose([&](Edit::MenuTarget& popup) { Menu::buildReplaceInputMenu(popup, object, object->effects[0]); },
             u"テキスト");
         EXPECT_EQ(chain(*object), (std::vector<std::u16string>{u"テキスト", u"標準描画", u"モザイク", u"反転"}));
     });

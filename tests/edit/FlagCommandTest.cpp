@@ -7,6 +7,7 @@
 #include "edit/Group.h"
 #include "edit/MenuTarget.h"
 #include "effect/MovementBase.h"
+#include "system/Text.h"
 
 namespace {
 
@@ -53,6 +54,14 @@ struct RecordedMenu : Edit::MenuTarget {
     }
     void insertSeparator() override { items.push_back({u"-", {}}); }
     void enableItem(int command, bool enable) override { items.at(size_t(command)).enabled = enable; }
+    // The edit service's menus are flat and unmarked.
+    Edit::MenuTarget& insertSubMenu(const std::u16string& caption) override
+    {
+        ADD_FAILURE() << "submenu " << System::WideToUtf8(caption);
+        return *this;
+    }
+    void setRadioCheck(int, bool) override { ADD_FAILURE() << "radio mark"; }
+    void setEntryRadioCheck(bool) override { ADD_FAILURE() << "radio mark"; }
     std::vector<std::u16string> texts() const
     {
         std::vector<std::u16string> out;

@@ -1,14 +1,17 @@
-// The popups of the user-orderable entries, read back as the entry lists the panes show:
-// label submenus, hidden entries, the radio mark and the flat switch menus.
+// The popups of the user-orderable entries, read as the entry lists the panes show: label
+// submenus, hidden entries, the radio mark and the flat switch menus. Every case runs on both
+// menus the builders fill: a Qt popup menu (read back) and a pane's entry list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "component/PopupEntries.h"
 #include "edit/Object.h"
 #include "effect/RegistrySupport.h"
 #include "media/Direct2DService.h"
 #include "menu/PopupMenuBuilder.h"
 #include "system/Text.h"
+#include "window/Menu.h"
 
 namespace {
 
@@ -22,7 +25,25 @@ const Platform::PopupEntry* find(const Entries& entries, std::u16string_view tex
 
 std::string utf8(std::u16string_view text) { return System::WideToUtf8(std::u16string(text)); }
 
-class PopupBuilders : public RegistryTest::RegistryFolder {
+enum class Target { QtMenu, EntryList };
+
+// The entries a builder fills into the given kind of menu.
+Entries build(Target kind, const std::function<void(Edit::MenuTarget&)>& fill)
+{
+    if (kind == Target::EntryList)
+        return Component::builtEntries(fill);
+    auto popup = std::make_shared<Window::PopupMenu>();
+    Window::BaseMenuTarget target(*popup);
+    fill(target);
+    return Window::popupEntries(popup);
+}
+
+std::string targetName(const testing::TestParamInfo<Target>& info)
+{
+    return info.param == Target::QtMenu ? "QtMenu" : "EntryList";
+}
+
+class PopupBuilders : public RegistryTest::RegistryFolder, public testing::WithParamInterface<Target> {
 protected:
     // Every entry of a list without a label, so that only the labels a case sets show.
     template <class List>
@@ -31,10 +52,10 @@ protected:
         for (auto* entry : list)
             entry->setMenuLabel(u"");
     }
-    std::shared_ptr<Window::PopupMenu> popup = std::make_shared<Window::PopupMenu>();
+    Entries build(const std::function<void(Edit::MenuTarget&)>& fill) { return ::build(GetParam(), fill); }
 };
 
-TEST_F(PopupBuilders, MovementLabelsNestAndTheMarkReachesOnlyADirectSubmenu)
+TEST_P(PopupBuilders, MovementLabelsNestAndTheMarkReachesOnlyADirectSubmenu)
 {
     Effect::EffectService& registry = start(false);
     const auto movements = registry.getMovementList();
@@ -58,11 +79,11 @@ TEST_F(PopupBuilders, MovementLabelsNestAndTheMarkReachesOnlyADirectSubmenu)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);
-        popup = std::make_shared<Window::PopupMenu>();
         Effect::MovementDefine* picked = nullptr;
-        Menu::buildMovementMenu(*popup, &movements[c.current]->getMovement(),
-            [&](Effect::MovementDefine& define) { picked = &define; });
-        const Entries top = Window::popupEntries(popup);
+        const Entries top = build([&](Edit::MenuTarget& popup) {
+            Menu::buildMovementMenu(popup, &movements[c.current]->getMovement(),
+                [&](Effect::MovementDefine& define) { picked = &define; });
+        });
 
         // One submenu "W" (first member's place) holds the item of "W" and the submenu "X".
         ASSERT_GE(top.size(), 3u);
@@ -99,7 +120,7 @@ TEST_F(PopupBuilders, MovementLabelsNestAndTheMarkReachesOnlyADirectSubmenu)
     EXPECT_NE(std::find(again.begin(), again.end(), movements[3]), again.end());
 }
 
-TEST_F(PopupBuilders, InputAndOutputSwitchMarkTheObjectsEffects)
+TEST_P(PopupBuilders, InputAndOutputSwitchMarkTheObjectsEffects)
 {
     Effect::EffectService& registry = start();
     clearLabels(registry.getEffectList(Effect::EffectBase::kInput, 0, 0));
@@ -123,9 +144,8 @@ TEST_F(PopupBuilders, InputAndOutputSwitchMarkTheObjectsEffects)
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8(c.label));
         c.marked->setMenuLabel(c.label);
-        popup = std::make_shared<Window::PopupMenu>();
-        Menu::buildEffectMenu(*popup, object, c.group, 0, nullptr);
-        const Entries top = Window::popupEntries(popup);
+        const Entries top =
+            build([&](Edit::MenuTarget& popup) { Menu::buildEffectMenu(popup, object, c.group, 0, nullptr); });
         c.marked->setMenuLabel(u"");
 
         const Platform::PopupEntry* item = find(top, c.marked->getName());
@@ -150,7 +170,7 @@ TEST_F(PopupBuilders, InputAndOutputSwitchMarkTheObjectsEffects)
     }
 }
 
-TEST_F(PopupBuilders, ReplaceFilterListsTheSameLabelForTheMedia)
+TEST_P(PopupBuilders, ReplaceFilterListsTheSameLabelForTheMedia)
 {
     Effect::EffectService& registry = start();
     clearLabels(registry.getEffectList(0, 0, 0));
@@ -163,8 +183,8 @@ TEST_F(PopupBuilders, ReplaceFilterListsTheSameLabelForTheMedia)
 
     auto object = std::make_shared<Edit::Object>();
     object->effects = {registry.createEffect(u"図形"), registry.createEffect(reference), registry.createEffect(u"標準描画")};
-    Menu::buildReplaceFilterMenu(*popup, object, object->effects[1]);
-    const Entries top = Window::popupEntries(popup);
+    const Entries top =
+        build([&](Edit::MenuTarget& popup) { Menu::buildReplaceFilterMenu(popup, object, object->effects[1]); });
 
     std::vector<std::u16string> texts;
     for (const auto& e : top) {
@@ -179,7 +199,7 @@ TEST_F(PopupBuilders, ReplaceFilterListsTheSameLabelForTheMedia)
     EXPECT_EQ(texts, expected);
 }
 
-TEST_F(PopupBuilders, PresetColoursMarkNothing)
+TEST_P(PopupBuilders, PresetColoursMarkNothing)
 {
     Effect::EffectService& registry = start(false);
     registry.palettes().loadPalettes();
@@ -189,8 +209,9 @@ TEST_F(PopupBuilders, PresetColoursMarkNothing)
     colours[0]->setMenuLabel(u"P");
     colours[1]->setHidden(true);
     Effect::PresetColorDefine* picked = nullptr;
-    Menu::buildPresetColorMenu(*popup, [&](Effect::PresetColorDefine& define) { picked = &define; });
-    const Entries top = Window::popupEntries(popup);
+    const Entries top = build([&](Edit::MenuTarget& popup) {
+        Menu::buildPresetColorMenu(popup, [&](Effect::PresetColorDefine& define) { picked = &define; });
+    });
     ASSERT_TRUE(find(top, u"P"));
     EXPECT_FALSE(find(top, colours[1]->getName()));
     EXPECT_TRUE(std::none_of(top.begin(), top.end(), [](const auto& e) { return e.checked; }));
@@ -216,15 +237,17 @@ TEST(PopupFontMenu, TheCurrentFontIsFoundByItsExactName)
         std::u16string current;
         bool marked;
     } cases[] = {{name, true}, {otherCase, otherCase == name}};
-    for (const Case& c : cases) {
-        auto popup = std::make_shared<Window::PopupMenu>();
-        Menu::buildFontMenu(*popup, c.current, [](Media::FontDefine&) {});
-        const Entries top = Window::popupEntries(popup);
-        const Platform::PopupEntry* item = find(top, Window::menuLiteral(name));
-        ASSERT_TRUE(item);
-        EXPECT_EQ(item->checked, c.marked) << utf8(c.current);
-    }
+    for (const Case& c : cases)
+        for (Target kind : {Target::QtMenu, Target::EntryList}) {
+            const Entries top = build(
+                kind, [&](Edit::MenuTarget& popup) { Menu::buildFontMenu(popup, c.current, [](Media::FontDefine&) {}); });
+            const Platform::PopupEntry* item = find(top, Window::menuLiteral(name));
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->checked, c.marked) << utf8(c.current);
+        }
     Media::Direct2DService::release();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothMenus, PopupBuilders, testing::Values(Target::QtMenu, Target::EntryList), targetName);
 
 } // namespace
