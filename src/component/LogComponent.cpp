@@ -99,9 +99,7 @@ std::u16string LogComponent::copyText()
 
 bool LogComponent::showLogSettings()
 {
-    Dialog::LogSettingDialog dialog;
-    dialog.title = u"ログの設定";
-    return dialog.show();
+    return Dialog::showTitled<Dialog::LogSettingDialog>(u"ログの設定");
 }
 
 void LogComponent::onContextMenu(int32_t, int32_t)

@@ -87,16 +87,8 @@ std::vector<Window::MenuEntry> PreviewEditComponent::zoomEntries()
 std::vector<Window::MenuEntry> PreviewEditComponent::optionEntries()
 {
     std::vector<Window::MenuEntry> entries;
-    entries.push_back(menuItem(u"グリッド(XY軸)の設定", [] {
-        Dialog::GridDialog dialog;
-        dialog.title = u"グリッド(XY軸)の設定";
-        dialog.show();
-    }));
-    entries.push_back(menuItem(u"グリッド(カメラ制御)の設定", [] {
-        Dialog::GridCameraDialog dialog;
-        dialog.title = u"グリッド(カメラ制御)の設定";
-        dialog.show();
-    }));
+    entries.push_back(menuItem(u"グリッド(XY軸)の設定", [] { Dialog::showTitled<Dialog::GridDialog>(u"グリッド(XY軸)の設定"); }));
+    entries.push_back(menuItem(u"グリッド(カメラ制御)の設定", [] { Dialog::showTitled<Dialog::GridCameraDialog>(u"グリッド(カメラ制御)の設定"); }));
     auto* p = player();
     entries.push_back(menuItem(u"音量レベルメーターの設定", [this, p] {
         if (!p)

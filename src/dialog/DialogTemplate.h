@@ -107,4 +107,14 @@ private:
     Platform::DialogHost* host = nullptr;
 };
 
+// A settings dialog that needs nothing from its caller, shown under the title (the text of
+// the menu item that opens it); true on OK.
+template <class D>
+bool showTitled(const std::u16string& title)
+{
+    D dialog;
+    dialog.title = title;
+    return dialog.show();
+}
+
 } // namespace Dialog

@@ -195,31 +195,11 @@ void SettingMenu::initialize()
             edit->settingBackup();
     }, 0);
     addItem(u"キャッシュサイズの設定", &cacheSizes, 0);
-    addItem(u"ファイル出力の設定", [] {
-        Dialog::OutputFileSettingDialog dialog;
-        dialog.title = u"ファイル出力の設定";
-        dialog.show();
-    }, 0);
-    addItem(u"共通操作の設定", [] {
-        Dialog::GeneralSettingDialog dialog;
-        dialog.title = u"共通操作の設定";
-        dialog.show();
-    }, 0);
-    addItem(u"画面の設定", [] {
-        Dialog::DislpaySettingDialog dialog;
-        dialog.title = u"画面の設定";
-        dialog.show();
-    }, 0);
-    addItem(u"ログの設定", [] {
-        Dialog::LogSettingDialog dialog;
-        dialog.title = u"ログの設定";
-        dialog.show();
-    }, 0);
-    addItem(u"言語の設定", [] {
-        Dialog::LanguageDialog dialog;
-        dialog.title = u"言語の設定";
-        dialog.show();
-    }, 0);
+    addItem(u"ファイル出力の設定", [] { Dialog::showTitled<Dialog::OutputFileSettingDialog>(u"ファイル出力の設定"); }, 0);
+    addItem(u"共通操作の設定", [] { Dialog::showTitled<Dialog::GeneralSettingDialog>(u"共通操作の設定"); }, 0);
+    addItem(u"画面の設定", [] { Dialog::showTitled<Dialog::DislpaySettingDialog>(u"画面の設定"); }, 0);
+    addItem(u"ログの設定", [] { Dialog::showTitled<Dialog::LogSettingDialog>(u"ログの設定"); }, 0);
+    addItem(u"言語の設定", [] { Dialog::showTitled<Dialog::LanguageDialog>(u"言語の設定"); }, 0);
 }
 
 } // namespace Menu
