@@ -511,29 +511,11 @@ void SceneChange::updateItemStates()
     table.check(kVertical).shown = (flags & kSceneChangeVertical) != 0;
 }
 
-void SceneChange::createCommonResource()
-{
-    if (resource)
-        return;
-    auto made = std::make_shared<Media::ComResource<CommonResource>>();
-    made->setGenerator([] { return std::make_shared<CommonResource>(); });
-    // With the GPU up a refused shader fails the kind's registration; without, first use loads.
-    if (Media::Direct3DService::get())
-        made->createResource();
-    resource = std::move(made);
-}
+void SceneChange::createCommonResource() { resource.create(); }
 
-void SceneChange::shareResource(const EffectBase& other)
-{
-    resource = dynamic_cast<const SceneChange&>(other).resource;
-}
+void SceneChange::shareResource(const EffectBase& other) { resource.share(dynamic_cast<const SceneChange&>(other).resource); }
 
-SceneChange::CommonResource& SceneChange::shaders() const
-{
-    if (!resource)
-        throw System::Exception::make("Effect::SceneChange::shaders", "common resource not created.");
-    return *resource->createResource();
-}
+SceneChange::CommonResource& SceneChange::shaders() const { return resource.get("Effect::SceneChange::shaders"); }
 
 const EffectKind SceneChange::kind{65, kName, &registerBuiltin<SceneChange>};
 

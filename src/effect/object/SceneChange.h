@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "effect/BuiltinEffect.h"
+#include "effect/object/LazyShaders.h"
 #include "effect/object/OutputShaderEffect.h"
 #include "media/PixelShader.h"
-#include "shader/ComResource.h"
 
 namespace Effect {
 
@@ -93,7 +93,7 @@ public:
 
 private:
     CommonResource& shaders() const;
-    std::shared_ptr<Media::ComResource<CommonResource>> resource;
+    LazyShaders<CommonResource> resource;
 };
 
 } // namespace Effect

@@ -94,29 +94,11 @@ WaveImageInput::WaveImageInput()
 // ---------------------------------------------------------------------------------------
 // Shared shaders
 
-void WaveImageInput::createCommonResource()
-{
-    if (resource)
-        return;
-    auto made = std::make_shared<Media::ComResource<CommonResource>>();
-    made->setGenerator([] { return std::make_shared<CommonResource>(); });
-    // With the GPU up a refused shader fails the kind's registration; without, first use loads.
-    if (Media::Direct3DService::get())
-        made->createResource();
-    resource = std::move(made);
-}
+void WaveImageInput::createCommonResource() { resource.create(); }
 
-void WaveImageInput::shareResource(const EffectBase& other)
-{
-    resource = dynamic_cast<const WaveImageInput&>(other).resource;
-}
+void WaveImageInput::shareResource(const EffectBase& other) { resource.share(dynamic_cast<const WaveImageInput&>(other).resource); }
 
-WaveImageInput::CommonResource& WaveImageInput::shaders() const
-{
-    if (!resource)
-        throw System::Exception::make("Effect::WaveImageInput::shaders", "common resource not created.");
-    return *resource->createResource();
-}
+WaveImageInput::CommonResource& WaveImageInput::shaders() const { return resource.get("Effect::WaveImageInput::shaders"); }
 
 // ---------------------------------------------------------------------------------------
 // Presets

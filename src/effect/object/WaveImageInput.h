@@ -11,9 +11,9 @@
 
 #include "effect/BuiltinEffect.h"
 #include "effect/object/InputMovieEffect.h"
+#include "effect/object/LazyShaders.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
-#include "shader/ComResource.h"
 
 namespace Media {
 class AudioBuffer;
@@ -73,7 +73,7 @@ public:
     void createCommonResource() override;
     void shareResource(const EffectBase& other) override;
     // Whether this instance holds the kind's shaders (tests of the sharing).
-    const void* commonResource() const { return resource.get(); }
+    const void* commonResource() const { return resource.identity(); }
 
     // Sets the preset's six values.
     void applyPreset(const Preset& preset);
@@ -100,7 +100,7 @@ private:
     void readFileAudio(std::unique_ptr<Media::AudioBuffer>* out, Render::RenderSection& section);
     CommonResource& shaders() const;
 
-    std::shared_ptr<Media::ComResource<CommonResource>> resource;
+    LazyShaders<CommonResource> resource;
 };
 
 } // namespace Effect
