@@ -1,13 +1,16 @@
 // Writing an uncompressed 1080p AVI (BGR24 frames and 16-bit stereo PCM from frames held in
 // memory) with the program's AVI writer, beside ffmpeg writing the same streams from raw
 // input files in the same run (`-benchmark` rtime). Aim: at least 1.0 times ffmpeg's speed.
-// The writer's time includes its flush to disk before the rename; ffmpeg's does not.
+// The writer flushes its file to disk before the rename, so that an export that reports
+// success survives a crash; ffmpeg does not. Its figure is shown both as ffmpeg reports it and
+// with the same flush of its output timed after it, which is the same work as ours.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +36,20 @@ double ffmpegSeconds(const fs::path& video, const fs::path& audio, const fs::pat
         return -1.0;
     auto match = QRegularExpression("rtime=([0-9.]+)s").match(QString::fromUtf8(process.readAllStandardError()));
     return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
+
+// The time to bring a finished file to disk, as the writer does before its rename.
+double flushSeconds(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0.0;
+    QElapsedTimer timer;
+    timer.start();
+    ::fdatasync(fd);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    ::close(fd);
+    return seconds;
 }
 
 } // namespace
@@ -64,7 +81,7 @@ int main()
 
     ::sync(); // the raw files' writeback must not slow the first run down
     // Each side twice, alternating; the better time of each counts.
-    double program = 1e9, ffmpeg = 1e9;
+    double program = 1e9, ffmpeg = 1e9, ffmpegFlushed = 1e9;
     for (int round = 0; round < 2; ++round) {
         // Both write a new file: replacing an old one adds the file system's cost of
         // dropping it, which differs between a rename and a truncation.
@@ -78,13 +95,21 @@ int main()
         job.save();
         program = std::min(program, double(timer.nsecsElapsed()) / 1e9);
         const double seconds = ffmpegSeconds(folder / "video.raw", folder / "audio.raw", folder / "ffmpeg.avi");
-        ffmpeg = seconds > 0 ? std::min(ffmpeg, seconds) : -1.0;
+        if (seconds > 0) {
+            ffmpeg = std::min(ffmpeg, seconds);
+            ffmpegFlushed = std::min(ffmpegFlushed, seconds + flushSeconds(folder / "ffmpeg.avi"));
+        } else {
+            ffmpeg = -1.0;
+        }
     }
     std::printf("%d frames of 1920x1080 BGR24 with 48 kHz stereo PCM16\n", kFrames);
     std::printf("%-24s %10.3f s %8.1f fps\n", "program AVI writer", program, kFrames / program);
     if (ffmpeg > 0) {
         std::printf("%-24s %10.3f s %8.1f fps\n", "ffmpeg from raw input", ffmpeg, kFrames / ffmpeg);
-        std::printf("speed ratio (ffmpeg time / program time): %.2f (aim >= 1.0)\n", ffmpeg / program);
+        std::printf("%-24s %10.3f s %8.1f fps\n", "ffmpeg, then flushed", ffmpegFlushed, kFrames / ffmpegFlushed);
+        std::printf("speed ratio against ffmpeg without the flush: %.2f\n", ffmpeg / program);
+        std::printf("speed ratio against ffmpeg with the flush (same work): %.2f (aim >= 1.0)\n",
+            ffmpegFlushed / program);
     } else {
         std::printf("ffmpeg did not run (tools/setup installs it)\n");
     }
