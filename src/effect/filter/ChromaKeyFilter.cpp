@@ -136,6 +136,7 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
         map = correctBorder(std::move(map), border);
         apply = &s.apply;
     }
+    KeyBorder::RangeScope scope(apply == &s.applyBorder ? border : 0);
     FilterPass::draw(*apply, *result, input.get(), map.get(), constants);
     return result;
 }

@@ -76,6 +76,7 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         map = chroma->correctBorder(std::move(map), border);
         change = &s.change;
     }
+    KeyBorder::RangeScope scope(change == &s.changeBorder ? border : 0);
     FilterPass::draw(*change, *result, input.get(), map.get(), constants);
     return result;
 }

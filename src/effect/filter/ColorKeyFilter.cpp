@@ -73,6 +73,7 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
     if (b < 1) {
         FilterPass::copy(*input, *mask, multiply);
     } else if (b <= KeyBorder::kDirectBorder) {
+        KeyBorder::RangeScope scope(b);
         FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply);
     } else {
         auto sums = KeyBorder::sums(s.sums, *mask, b);
