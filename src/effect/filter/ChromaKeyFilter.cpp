@@ -5,6 +5,7 @@
 
 #include "effect/filter/ColorMath.h"
 #include "effect/filter/KeyBorder.h"
+#include "effect/filter/PixelConstantScope.h"
 #include "system/Exception.h"
 
 namespace Effect {
@@ -136,7 +137,7 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
         map = correctBorder(std::move(map), border);
         apply = &s.apply;
     }
-    KeyBorder::RangeScope scope(apply == &s.applyBorder ? border : 0);
+    PixelConstantScope scope(uint32_t(apply == &s.applyBorder ? border : 0));
     FilterPass::draw(*apply, *result, input.get(), map.get(), constants);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "effect/filter/ChromaKeyFilter.h"
 #include "effect/filter/ColorMath.h"
 #include "effect/filter/KeyBorder.h"
+#include "effect/filter/PixelConstantScope.h"
 
 namespace Effect {
 
@@ -76,7 +77,7 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         map = chroma->correctBorder(std::move(map), border);
         change = &s.change;
     }
-    KeyBorder::RangeScope scope(change == &s.changeBorder ? border : 0);
+    PixelConstantScope scope(uint32_t(change == &s.changeBorder ? border : 0));
     FilterPass::draw(*change, *result, input.get(), map.get(), constants);
     return result;
 }

@@ -1,7 +1,6 @@
 #include "effect/filter/KeyBorder.h"
 
 #include "effect/filter/FilterPass.h"
-#include "media/Direct3DService.h"
 
 namespace Effect::KeyBorder {
 
@@ -16,16 +15,6 @@ Shaders::Shaders()
 {
     rows.loadEmbedded("key_sum_h.frag");
     columns.loadEmbedded("key_sum_v.frag");
-}
-
-RangeScope::RangeScope(int32_t range) : lock(Media::Direct3DService::Get().context().lock())
-{
-    Media::Direct3DService::Get().context().setPixelConstant(uint32_t(range));
-}
-
-RangeScope::~RangeScope()
-{
-    Media::Direct3DService::Get().context().setPixelConstant(0);
 }
 
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range)

@@ -4,7 +4,6 @@
 // a row pass and a column pass into one-channel float buffers, outside texels counting 0.
 // Narrow borders are summed texel by texel inside the keys' own shaders.
 #include <cstdint>
-#include <mutex>
 
 #include "media/PixelShader.h"
 #include "media/ResourceBuffer.h"
@@ -17,20 +16,6 @@ constexpr int32_t kDirectBorder = 3;
 struct Shaders {
     Shaders();
     Media::PixelShader rows, columns;
-};
-
-// Passes drawn while it lives read their border range from the pixel constant, which the
-// direct border shaders take as the fixed length of their loops; it holds the context's
-// lock so no other thread's draw sees the constant.
-class RangeScope {
-public:
-    explicit RangeScope(int32_t range);
-    ~RangeScope();
-    RangeScope(const RangeScope&) = delete;
-    RangeScope& operator=(const RangeScope&) = delete;
-
-private:
-    std::unique_lock<std::recursive_mutex> lock;
 };
 
 // The sums of the weights' alpha, a new one-channel float buffer of their size.

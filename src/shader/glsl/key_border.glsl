@@ -3,9 +3,8 @@
 // the weights around it (positions outside the picture count as removed), divie one over
 // the neighbourhood's size. The weight is the fourth component of the map.
 //
-// The range of the loops is the draw's pixel constant (KeyBorder::RangeScope), not the
-// constant buffer's: the software rasterizer unrolls a loop of known length, and a loop
-// bounded by a buffer value costs it several times as much per texel.
+// The loops run over the draw's pixel constant (PixelConstantScope), which equals range:
+// a loop of fixed length is unrolled.
 layout(constant_id = 0) const int kBorderRange = 1;
 
 float borderWeight(texture2D map, ivec2 position, int range, float divie, float m)
