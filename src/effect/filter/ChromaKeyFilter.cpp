@@ -101,7 +101,7 @@ Media::ResourceBufferPtr ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& pict
 {
     const KeyConstants constants
         = keyConstants(key, hueRange, saturationRange, border, colorCorrection, transparencyCorrection);
-    auto map = FilterPass::newBuffer(picture.getWidth(), picture.getHeight());
+    auto map = Media::ResourceBuffer::createForFullDraw(picture.getWidth(), picture.getHeight());
     FilterPass::draw(shaders().map, *map, &picture, nullptr, constants);
     return map;
 }
@@ -113,7 +113,7 @@ Media::ResourceBufferPtr ChromaKeyFilter::correctBorder(Media::ResourceBufferPtr
     KeyConstants constants{};
     constants.range = border;
     constants.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
-    auto corrected = FilterPass::newBuffer(map->getWidth(), map->getHeight());
+    auto corrected = Media::ResourceBuffer::createForFullDraw(map->getWidth(), map->getHeight());
     FilterPass::draw(s.weight, *corrected, map.get(), sums.get(), constants);
     return corrected;
 }
@@ -130,7 +130,7 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
     const bool colorCorrection = checked(kColorCorrection), transparencyCorrection = checked(kTransparencyCorrection);
     auto map = makeKeyMap(*input, key, hue, saturation, border, colorCorrection, transparencyCorrection);
     const KeyConstants constants = keyConstants(key, hue, saturation, border, colorCorrection, transparencyCorrection);
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     ChromaKeyShaders& s = shaders();
     Media::PixelShader* apply = border < 1 ? &s.apply : &s.applyBorder;
     if (border > KeyBorder::kDirectBorder) {

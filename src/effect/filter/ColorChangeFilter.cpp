@@ -70,7 +70,7 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         float pad[3];
     } constants{a.y, a.u, a.v, std::max(b.y, 0.001f), b.u, b.v, border,
         1.0f / float((2 * border + 1) * (2 * border + 1)), checked(kColorCorrection) ? 1.0f : 0.0f, {}};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     ColorChangeShaders& s = shaders();
     Media::PixelShader* change = border < 1 ? &s.change : &s.changeBorder;
     if (border > KeyBorder::kDirectBorder) {

@@ -150,7 +150,7 @@ Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr in
     default:
         return nullptr;
     }
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(c.type == kTurnMode ? shaders().turn : shaders().move, *result, input.get(), map.image.get(), c,
         FilterPass::Blend::kCopy, FilterPass::kLinearBorder);
     return result;

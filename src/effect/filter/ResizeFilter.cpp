@@ -61,7 +61,7 @@ Media::ResourceBufferPtr ResizeFilter::process(Media::ResourceBufferPtr input, R
     const int64_t width = std::llround(double(w * sx)), height = std::llround(double(h * sy));
     if (width < 1 || height < 1)
         return nullptr;
-    auto result = FilterPass::newBuffer(width, height);
+    auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(width), uint32_t(height));
     auto& shaders = Resource::ResourceService::Get().shaders();
     if (checked(kNearest)) {
         FilterPass::draw(shaders.image(kTexcoordPass), *result, input.get(), nullptr, nullptr, 0, FilterPass::Blend::kCopy,
