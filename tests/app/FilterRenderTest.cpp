@@ -78,6 +78,28 @@ TEST_F(FilterRenderTest, MaskTakesItsShapeFromAnotherScene)
     EXPECT_TRUE(transparent(image, 75, 25)) << "the square outside the hole";
 }
 
+TEST_F(FilterRenderTest, DisplacementTakesItsMapFromAnotherScene)
+{
+    // Scene 1 ("赤") is all red: as a map it moves every pixel's content by 変形X. The white
+    // 60 x 60 square (70..129) then shows its own columns 20 px further right, so its last
+    // 20 columns have nothing to show.
+    const std::string scene1 = "[scene.1]\nscene=1\nname=赤\nvideo.width=200\nvideo.height=100\nvideo.rate=30\n"
+                               "video.scale=1\naudio.rate=48000\n";
+    std::string map = object(1, 0, 0, 0, {square(200, "ff0000"), "標準描画"});
+    map.insert(map.find("layer="), "scene=1\n");
+    render(sceneHeader(200, 100) + scene1
+            + object(0, 0, 0, 0,
+                {square(60, "ffffff"), "標準描画",
+                    "ディスプレイスメントマップ\nマップの種類=赤\nサイズ=200\nぼかし=0\n変形X=20"})
+            + map,
+        0, 0);
+    const QImage image = frame(0);
+    EXPECT_TRUE(is(image, 75, 50, 255, 255, 255));
+    EXPECT_TRUE(is(image, 105, 50, 255, 255, 255));
+    EXPECT_TRUE(transparent(image, 115, 50)) << "moved out of the square";
+    EXPECT_TRUE(transparent(image, 125, 30));
+}
+
 TEST_F(FilterRenderTest, PartialFilterAppliesTheFilterObjectsBelowItInsideItsMask)
 {
     // A white square under a partial filter whose filter object below tints red: frame 0

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -126,17 +127,47 @@ TEST_F(DeformFilterTest, ResizeScalesToSizesOrNothing)
     EXPECT_EQ(pixels.image.width, 320u);
     EXPECT_EQ(pixels.image.height, 240u);
 
-    // A quarter averages the 4 x 4 block through a 3 x 3 grid of bilinear samples.
-    const Picture big = noisy(8, 8);
-    const auto quarter = runOne("effect.name=リサイズ\n拡大率=25", big);
-    ASSERT_EQ(quarter.image.width, 2u);
-    Pixel mean{};
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x)
-            for (int c = 0; c < 4; ++c)
-                mean[size_t(c)] += big.at(x, y)[size_t(c)] / 16;
-    // The grid samples weigh the block's inner pixels more, so only the order is checked.
-    EXPECT_TRUE(near(quarter.image.at(0, 0), mean, 0.1f));
+    // Shrinking averages each pixel's footprint through a grid of bilinear samples (edges
+    // clamped), trunc(f / 2 + 1.5) of them across a footprint of f pixels: 3 x 3 at a
+    // quarter, 2 x 3 at a half by a third.
+    const Picture big = noisy(12, 12);
+    auto bilinear = [&](float u, float v, int c) {
+        auto at = [&](int x, int y) {
+            return big.at(uint32_t(std::clamp(x, 0, 11)), uint32_t(std::clamp(y, 0, 11)))[size_t(c)];
+        };
+        const float x = u - 0.5f, y = v - 0.5f;
+        const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        const float fx = x - float(x0), fy = y - float(y0);
+        const float top = at(x0, y0) + fx * (at(x0 + 1, y0) - at(x0, y0));
+        const float bottom = at(x0, y0 + 1) + fx * (at(x0 + 1, y0 + 1) - at(x0, y0 + 1));
+        return top + fy * (bottom - top);
+    };
+    const struct {
+        const char* section;
+        uint32_t width, height;
+        float footprint[2];
+        int cells[2];
+    } shrinks[] = {
+        {"effect.name=リサイズ\n拡大率=25", 3, 3, {4, 4}, {3, 3}},
+        {"effect.name=リサイズ\nX=50\nY=33.3333333", 6, 4, {2, 3}, {2, 3}},
+    };
+    for (const auto& shrink : shrinks) {
+        const auto small = runOne(shrink.section, big);
+        ASSERT_EQ(small.image.width, shrink.width) << shrink.section;
+        ASSERT_EQ(small.image.height, shrink.height) << shrink.section;
+        const float fx = shrink.footprint[0], fy = shrink.footprint[1];
+        for (uint32_t y = 0; y < shrink.height; ++y)
+            for (uint32_t x = 0; x < shrink.width; ++x) {
+                Pixel mean{};
+                for (int j = 0; j < shrink.cells[1]; ++j)
+                    for (int i = 0; i < shrink.cells[0]; ++i)
+                        for (int c = 0; c < 4; ++c)
+                            mean[size_t(c)] += bilinear(float(x) * fx + fx * (float(i) + 0.5f) / float(shrink.cells[0]),
+                                                   float(y) * fy + fy * (float(j) + 0.5f) / float(shrink.cells[1]), c)
+                                / float(shrink.cells[0] * shrink.cells[1]);
+                EXPECT_TRUE(near(small.image.at(x, y), mean, kSampler)) << shrink.section << " " << x << ", " << y;
+            }
+    }
 
     for (const char* none : {"effect.name=リサイズ\n拡大率=0", "effect.name=リサイズ\nX=10\n拡大率=1"})
         EXPECT_FALSE(runOne(none, input).picture) << none;

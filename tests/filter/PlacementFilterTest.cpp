@@ -242,6 +242,23 @@ TEST_F(PlacementFilterTest, ObjectDivideDrawsTilesWhereTheyWere)
             ASSERT_TRUE(near(r.frame.at(x + 5, y + 5), input.at(x, y), kOnePass)) << x << ", " << y;
 }
 
+TEST_F(PlacementFilterTest, ObjectDivideDrawsMoreTilesThanOneBatchInOrder)
+{
+    // 20 x 20 tiles of 2 x 2: tiles are cut in batches and their pictures reused by later
+    // tiles, yet each is drawn from its own part, numbered in order.
+    const Picture input = noisy(40, 40, 7);
+    FilterHarness::Chain chain;
+    chain.setFrameSize(40, 40);
+    chain.add("effect.name=オブジェクト分割\n横分割数=20\n縦分割数=20");
+    const auto r = chain.run(input);
+    ASSERT_EQ(r.drawings.size(), 400u);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(r.drawings[size_t(i)].index, i);
+    for (uint32_t y = 0; y < 40; ++y)
+        for (uint32_t x = 0; x < 40; ++x)
+            ASSERT_TRUE(near(r.frame.at(x, y), input.at(x, y), kOnePass)) << x << ", " << y;
+}
+
 TEST_F(PlacementFilterTest, ObjectDivideSkipsTilesOfNothingButCountsThem)
 {
     // 15 columns of a 10-pixel picture: five of them are empty.

@@ -5,6 +5,7 @@
 
 #include "effect/filter/ColorMath.h"
 #include "effect/filter/KeyBorder.h"
+#include "effect/filter/PixelConstantScope.h"
 #include "system/Exception.h"
 
 namespace Effect {
@@ -100,7 +101,7 @@ Media::ResourceBufferPtr ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& pict
 {
     const KeyConstants constants
         = keyConstants(key, hueRange, saturationRange, border, colorCorrection, transparencyCorrection);
-    auto map = FilterPass::newBuffer(picture.getWidth(), picture.getHeight());
+    auto map = Media::ResourceBuffer::createForFullDraw(picture.getWidth(), picture.getHeight());
     FilterPass::draw(shaders().map, *map, &picture, nullptr, constants);
     return map;
 }
@@ -112,7 +113,7 @@ Media::ResourceBufferPtr ChromaKeyFilter::correctBorder(Media::ResourceBufferPtr
     KeyConstants constants{};
     constants.range = border;
     constants.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
-    auto corrected = FilterPass::newBuffer(map->getWidth(), map->getHeight());
+    auto corrected = Media::ResourceBuffer::createForFullDraw(map->getWidth(), map->getHeight());
     FilterPass::draw(s.weight, *corrected, map.get(), sums.get(), constants);
     return corrected;
 }
@@ -129,13 +130,14 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
     const bool colorCorrection = checked(kColorCorrection), transparencyCorrection = checked(kTransparencyCorrection);
     auto map = makeKeyMap(*input, key, hue, saturation, border, colorCorrection, transparencyCorrection);
     const KeyConstants constants = keyConstants(key, hue, saturation, border, colorCorrection, transparencyCorrection);
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     ChromaKeyShaders& s = shaders();
     Media::PixelShader* apply = border < 1 ? &s.apply : &s.applyBorder;
     if (border > KeyBorder::kDirectBorder) {
         map = correctBorder(std::move(map), border);
         apply = &s.apply;
     }
+    PixelConstantScope scope(uint32_t(apply == &s.applyBorder ? border : 0));
     FilterPass::draw(*apply, *result, input.get(), map.get(), constants);
     return result;
 }

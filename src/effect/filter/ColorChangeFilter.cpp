@@ -5,6 +5,7 @@
 #include "effect/filter/ChromaKeyFilter.h"
 #include "effect/filter/ColorMath.h"
 #include "effect/filter/KeyBorder.h"
+#include "effect/filter/PixelConstantScope.h"
 
 namespace Effect {
 
@@ -69,13 +70,14 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         float pad[3];
     } constants{a.y, a.u, a.v, std::max(b.y, 0.001f), b.u, b.v, border,
         1.0f / float((2 * border + 1) * (2 * border + 1)), checked(kColorCorrection) ? 1.0f : 0.0f, {}};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     ColorChangeShaders& s = shaders();
     Media::PixelShader* change = border < 1 ? &s.change : &s.changeBorder;
     if (border > KeyBorder::kDirectBorder) {
         map = chroma->correctBorder(std::move(map), border);
         change = &s.change;
     }
+    PixelConstantScope scope(uint32_t(change == &s.changeBorder ? border : 0));
     FilterPass::draw(*change, *result, input.get(), map.get(), constants);
     return result;
 }

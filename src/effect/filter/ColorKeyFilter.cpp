@@ -2,6 +2,7 @@
 
 #include "effect/filter/ColorMath.h"
 #include "effect/filter/KeyBorder.h"
+#include "effect/filter/PixelConstantScope.h"
 
 namespace Effect {
 
@@ -73,6 +74,7 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
     if (b < 1) {
         FilterPass::copy(*input, *mask, multiply);
     } else if (b <= KeyBorder::kDirectBorder) {
+        PixelConstantScope scope{uint32_t(b)};
         FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply);
     } else {
         auto sums = KeyBorder::sums(s.sums, *mask, b);

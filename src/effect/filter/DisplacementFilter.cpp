@@ -6,11 +6,7 @@
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectRequest.h"
-#include "effect/filter/BokashiFilter.h"
-#include "effect/filter/FilterPattern.h"
-#include "render/ResourceCache.h"
-#include "resource/ResourceService.h"
-#include "system/Text.h"
+#include "effect/filter/MaskRegion.h"
 #include "undo/UpdateFlags.h"
 #include "effect/EffectItemNumberGroup.h"
 
@@ -76,30 +72,6 @@ struct Constants {
     int32_t pad[3];
 };
 
-// The map of the mask source at about n x n: a figure filled in white (its alpha is its
-// shape, so full value inside) made for this call; an image file at its own size, or a
-// named buffer of the frame ("*" and its name), both shared pictures that are never
-// changed. A scene gives no map here.
-struct Map {
-    Media::ResourceBufferPtr owned;
-    std::shared_ptr<Media::ResourceBuffer> shared;
-    Media::ResourceBuffer* get() const { return owned ? owned.get() : shared.get(); }
-};
-
-Map makeMap(const EffectItemMaskSelect& source, int32_t n, const Render::RenderSection& section)
-{
-    Map map;
-    if (source.figure >= 0)
-        map.owned = Resource::ResourceService::Get().figureList().createImage(source.figure, n, n, n, n, {1, 1, 1, 1},
-            65536.0f, false, 0);
-    else if (source.scene < 0 && source.path.starts_with(u'*')) {
-        if (section.cache)
-            map.shared = section.cache->find(System::WideToUtf8(source.path.substr(1)));
-    } else if (source.scene < 0 && !source.path.empty())
-        map.shared = FilterPattern::get(source.path);
-    return map;
-}
-
 } // namespace
 
 struct DisplacementFilterShaders {
@@ -122,11 +94,9 @@ DisplacementFilter::DisplacementFilter()
     anchorGroup = &table.get<EffectItemNumberGroup>(kGroup);
 }
 
-void DisplacementFilter::preInputVideo(Render::RenderSection&)
+void DisplacementFilter::preInputVideo(Render::RenderSection& section)
 {
-    const auto& source = table.get<EffectItemMaskSelect>(kMap);
-    if (source.figure < 0 && source.scene < 0 && !source.path.starts_with(u'*'))
-        FilterPattern::preload(source.path);
+    MaskRegion::prepare(table.get<EffectItemMaskSelect>(kMap), section);
 }
 
 void DisplacementFilter::updateItemStates()
@@ -149,37 +119,19 @@ bool DisplacementFilter::onRequest(const EffectRequest& request)
 
 Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
 {
-    const int32_t n = roundedNumber(kSize, section);
-    const double aspect = number(kAspect, section) * 0.01;
-    const float theta = float(number(kAngle, section) * 3.141592653589793 / 180.0);
+    // The rows up to ぼかし are those of the mask region: the map is made as a mask is.
+    const MaskRegion::Values values = MaskRegion::readPlacement(table, section);
     const bool fit = checked(kFitPicture);
-    if (n <= 0 || (!fit && (aspect <= -1 || aspect >= 1)))
+    if (values.size < 1 || (!fit && values.empty()))
         return input;
-    Map source = makeMap(table.get<EffectItemMaskSelect>(kMap), n, section);
-    const Media::ResourceBuffer* map = source.get();
-    if (!map || !map->hasTexture())
+    const MaskRegion::Mask map = MaskRegion::make(table.get<EffectItemMaskSelect>(kMap), values, section);
+    if (!map.image)
         return input;
-    const double u = double(n) / double(std::max(map->getWidth(), map->getHeight()));
-    // A blurred map grows by the blur on every side and is shown larger by that margin.
-    if (const int32_t blur = roundedNumber(kBlur, section); blur > 0)
-    {
-        source.owned = BokashiFilter::registered()->blur(
-            source.owned ? std::move(source.owned) : FilterPass::duplicate(*source.shared), blur, 0.0f,
-            BokashiFilter::kGrow);
-        map = source.get();
-    }
     const float w = float(input->getWidth()), h = float(input->getHeight());
-    float mw = w, mh = h;
-    if (!fit) {
-        mw = float(map->getWidth() * u);
-        mh = float(map->getHeight() * u);
-        if (aspect > 0)
-            mw *= float(1 - aspect);
-        else if (aspect < 0)
-            mh *= float(1 + aspect);
-    }
-    Constants c{{-w / 2 - float(number(kX, section)), -h / 2 - float(number(kY, section))}, {0, 0}, {1 / mw, 1 / mh},
-        std::sin(theta), std::cos(theta), selected(kMode), {}};
+    const MaskRegion::Placement place
+        = MaskRegion::place(values, w, h, fit ? w : map.width, fit ? h : map.height);
+    Constants c{{place.offset[0], place.offset[1]}, {0, 0}, {place.inverseMaskSize[0], place.inverseMaskSize[1]},
+        place.angleS, place.angleC, selected(kMode), {}};
     switch (c.type) {
     case kMove:
         c.len[0] = float(2 * number(kMoveX, section));
@@ -198,8 +150,8 @@ Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr in
     default:
         return nullptr;
     }
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
-    FilterPass::draw(c.type == kTurnMode ? shaders().turn : shaders().move, *result, input.get(), source.get(), c,
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    FilterPass::draw(c.type == kTurnMode ? shaders().turn : shaders().move, *result, input.get(), map.image.get(), c,
         FilterPass::Blend::kCopy, FilterPass::kLinearBorder);
     return result;
 }

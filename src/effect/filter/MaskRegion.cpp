@@ -33,7 +33,7 @@ std::vector<ItemDecl> itemRows(double positionStep)
     };
 }
 
-Values read(const ItemTable& table, const Render::RenderSection& section)
+Values readPlacement(const ItemTable& table, const Render::RenderSection& section)
 {
     auto value = [&](size_t i) { return table.number(i).getCurrentValue(section); };
     Values v;
@@ -45,6 +45,12 @@ Values read(const ItemTable& table, const Render::RenderSection& section)
     v.size = FilterPass::rounded(value(kSize));
     v.aspect = value(kAspect) * 0.01;
     v.blur = FilterPass::rounded(value(kBlur));
+    return v;
+}
+
+Values read(const ItemTable& table, const Render::RenderSection& section)
+{
+    Values v = readPlacement(table, section);
     v.invert = table.check(kInvert).value;
     return v;
 }

@@ -37,6 +37,8 @@ struct Values {
     bool empty() const { return size < 1 || aspect <= -1 || aspect >= 1; }
 };
 Values read(const ItemTable& table, const Render::RenderSection& section);
+// The same without the invert check, for tables that share only the rows up to ぼかし.
+Values readPlacement(const ItemTable& table, const Render::RenderSection& section);
 
 // Asks the caches for the selected mask ahead of the frame; a scene mask is rendered only
 // when asked for here, before the object's task runs.

@@ -1,6 +1,7 @@
 #include "effect/filter/ObjectDivide.h"
 
 #include <algorithm>
+#include <vector>
 
 
 namespace Effect {
@@ -23,29 +24,36 @@ std::span<const ItemDecl> itemTable()
 enum Item { kAcross, kDown };
 
 // The tiles of one call come in at most two widths and two heights. A tile that comes back
-// from the later filters unchanged in size is kept for the next tile of its size: the
-// region copy overwrites all of it, so no tile after the first of each size needs a new
-// (cleared) picture.
+// from the later filters unchanged in size is kept for a later tile of its size: the
+// region copy overwrites all of it, so no tile after the first batch needs a new (cleared)
+// picture.
 class TileSpares {
 public:
     Media::ResourceBufferPtr take(int64_t width, int64_t height)
     {
         for (auto& spare : spares)
-            if (spare && spare->getWidth() == width && spare->getHeight() == height)
-                return std::move(spare);
+            if (spare->getWidth() == width && spare->getHeight() == height) {
+                auto picture = std::move(spare);
+                spare = std::move(spares.back());
+                spares.pop_back();
+                return picture;
+            }
         return FilterPass::newBuffer(width, height);
     }
-    void keep(Media::ResourceBufferPtr picture)
-    {
-        for (auto& spare : spares)
-            if (!spare) {
-                spare = std::move(picture);
-                return;
-            }
-    }
+    void keep(Media::ResourceBufferPtr picture) { spares.push_back(std::move(picture)); }
 
 private:
-    Media::ResourceBufferPtr spares[4];
+    std::vector<Media::ResourceBufferPtr> spares;
+};
+
+// Tiles are cut a batch at a time before any of them is drawn: a cut between two drawings
+// would close the frame's drawing and make the next one wait for everything before it.
+constexpr size_t kBatch = 256;
+
+struct Cut {
+    Media::ResourceBufferPtr tile;
+    int64_t x, y;
+    int32_t part;
 };
 
 } // namespace
@@ -63,6 +71,26 @@ Media::ResourceBufferPtr ObjectDivide::process(Media::ResourceBufferPtr input, R
     section.partCount *= n * m;
     section.part *= n * m;
     TileSpares spares;
+    std::vector<Cut> batch;
+    batch.reserve(kBatch);
+    // Each tile runs the later filters on its own and is drawn with its middle where it was
+    // in the whole picture.
+    auto drawBatch = [&] {
+        for (Cut& cut : batch) {
+            const int64_t tw = cut.tile->getWidth(), th = cut.tile->getHeight();
+            Render::RenderSection drawing(section);
+            drawing.part = cut.part;
+            drawing.state.x += float(tw - w) * 0.5f + float(cut.x);
+            drawing.state.y += float(th - h) * 0.5f + float(cut.y);
+            auto picture = drawing.applyFilters(std::move(cut.tile), this, &section);
+            if (picture) {
+                drawing.outputVideo(picture.get());
+                if (picture->getWidth() == tw && picture->getHeight() == th)
+                    spares.keep(std::move(picture));
+            }
+        }
+        batch.clear();
+    };
     for (int32_t r = 0; r < m; ++r) {
         const int64_t y0 = r * h / m, th = (r + 1) * h / m - y0;
         for (int32_t c = 0; c < n; ++c) {
@@ -72,20 +100,14 @@ Media::ResourceBufferPtr ObjectDivide::process(Media::ResourceBufferPtr input, R
             if (tw > 0 && th > 0) {
                 auto tile = spares.take(tw, th);
                 tile->copyRegion(*input, int32_t(x0), int32_t(y0), int32_t(tw), int32_t(th));
-                // The tile's middle goes where it was in the whole picture.
-                Render::RenderSection drawing(section);
-                drawing.state.x += float(tw - w) * 0.5f + float(x0);
-                drawing.state.y += float(th - h) * 0.5f + float(y0);
-                auto picture = drawing.applyFilters(std::move(tile), this, &section);
-                if (picture) {
-                    drawing.outputVideo(picture.get());
-                    if (picture->getWidth() == tw && picture->getHeight() == th)
-                        spares.keep(std::move(picture));
-                }
+                batch.push_back({std::move(tile), x0, y0, section.part});
+                if (batch.size() == kBatch)
+                    drawBatch();
             }
             ++section.part;
         }
     }
+    drawBatch();
     section.split = true;
     section.anchorDraw(int32_t(w), int32_t(h));
     return nullptr;

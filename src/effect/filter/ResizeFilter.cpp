@@ -1,7 +1,9 @@
 #include "effect/filter/ResizeFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "effect/filter/PixelConstantScope.h"
 #include "resource/ResourceService.h"
 
 namespace Effect {
@@ -59,7 +61,7 @@ Media::ResourceBufferPtr ResizeFilter::process(Media::ResourceBufferPtr input, R
     const int64_t width = std::llround(double(w * sx)), height = std::llround(double(h * sy));
     if (width < 1 || height < 1)
         return nullptr;
-    auto result = FilterPass::newBuffer(width, height);
+    auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(width), uint32_t(height));
     auto& shaders = Resource::ResourceService::Get().shaders();
     if (checked(kNearest)) {
         FilterPass::draw(shaders.image(kTexcoordPass), *result, input.get(), nullptr, nullptr, 0, FilterPass::Blend::kCopy,
@@ -69,6 +71,9 @@ Media::ResourceBufferPtr ResizeFilter::process(Media::ResourceBufferPtr input, R
             float inverseRatio[2];
             float pad[2];
         } constants{{1.0f / sx, 1.0f / sy}, {}};
+        // The shader's grid of samples per pixel, as it would work it out, fixed for the draw.
+        auto cells = [](float inverse) { return std::min(int32_t(std::abs(inverse) * 0.5f + 1.5f), 16); };
+        PixelConstantScope scope(uint32_t(cells(constants.inverseRatio[0]) + 256 * cells(constants.inverseRatio[1])));
         FilterPass::draw(shaders.image(kAreaResize), *result, input.get(), nullptr, constants, FilterPass::Blend::kCopy,
             FilterPass::kLinearClamp);
     }

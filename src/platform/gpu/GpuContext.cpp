@@ -103,6 +103,7 @@ void GpuContext::Impl::endRendering()
     if (renderingOpen) {
         vkCmdEndRendering(commands);
         renderingOpen = false;
+        renderingTarget = nullptr;
     }
 }
 
@@ -121,6 +122,7 @@ void GpuContext::Impl::beginRendering()
     info.pColorAttachments = &attachment;
     vkCmdBeginRendering(begin(), &info);
     renderingOpen = true;
+    renderingTarget = target;
     renderingUsedStorage = false;
 }
 
@@ -202,10 +204,10 @@ void GpuContext::Impl::flush()
 
 void GpuContext::Impl::forget(ImageResource* r)
 {
-    if (target == r) {
+    if (renderingTarget == r)
         endRendering();
+    if (target == r)
         target = nullptr;
-    }
     for (Stage* stage : {&graphics, &compute}) {
         for (auto& t : stage->textures)
             if (t == r)
@@ -335,8 +337,7 @@ void GpuContext::setRenderTarget(GpuImage* image)
     ImageResource* r = resourceOf(image);
     if (r && !r->renderable)
         throw std::runtime_error("render target of a read-only format");
-    if (r != data.target)
-        data.endRendering();
+    // A different target closes the open rendering at its first draw.
     data.target = r;
 }
 
@@ -423,7 +424,7 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     bool feedback = false;
     for (auto* t : d.graphics.textures)
         feedback |= t == d.target;
-    if (d.renderingOpen && (d.renderingUsedStorage || storage || feedback))
+    if (d.renderingOpen && (d.renderingTarget != d.target || d.renderingUsedStorage || storage || feedback))
         d.endRendering();
     // Constants and vertices go into the ring together; a full ring flushes before either.
     d.reserve(d.constantBytes(layout, d.graphics) + (fed ? d.vertices.size() + 16 : 0));

@@ -99,6 +99,9 @@ struct GpuContext::Impl {
     bool pendingWrites = false;
     bool renderingOpen = false;
     bool renderingUsedStorage = false;
+    // The target the open rendering draws into: unbinding the target leaves it open, so
+    // draws into one target with unbinds between (every object of a frame) share it.
+    ImageResource* renderingTarget = nullptr;
 
     HostBuffer ring;
     VkDeviceSize ringOffset = 0;
