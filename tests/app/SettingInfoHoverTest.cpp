@@ -83,6 +83,7 @@ TEST_F(SettingInfoHover, EachInputTellsAboutItsMediaOnItsRow)
             + object(4, 4, 0, 29, {"音声波形表示\nファイル=" + wav, "標準描画"})
             + object(5, 5, 0, 29, {"図形\n図形の種類=四角形", "標準描画", "Pick\nファイル=" + png})
             + object(7, 6, 0, 29, {"図形\n図形の種類=四角形", "標準描画", "縁取り\nパターン画像=" + png})
+            + object(8, 7, 0, 29, {"動画ファイル\nファイル=" + (dir / "gone.avi").string(), "標準描画"})
             + nested,
         [&] {
             // Tall enough for the rows of a filter below an input and its output.
@@ -109,6 +110,9 @@ TEST_F(SettingInfoHover, EachInputTellsAboutItsMediaOnItsRow)
 
             ASSERT_EQ(at(5)->effects.size(), 3u) << "the script filter is registered";
             EXPECT_EQ(utf8(hoverText(at(5), 2, u"ファイル")), png) << "a script's file tells its path alone";
+
+            EXPECT_EQ(utf8(hoverText(at(7), 0, u"ファイル")), (dir / "gone.avi").string())
+                << "a movie no reader opens tells its path alone";
 
             // A filter's pattern file is no media of the object: its row tells nothing.
             EXPECT_EQ(utf8(hoverText(at(6), 2, u"パターン画像")), "");
