@@ -19,8 +19,8 @@
 #include "component/ObjectListComponent.h"
 #include "component/SceneListComponent.h"
 #include "component/StatusComponent.h"
+#include "app/EffectRowHooks.h"
 #include "app/ProgramLists.h"
-#include "app/MovieSettingRows.h"
 #include "app/RenderBindings.h"
 #include "app/SceneChangeBindings.h"
 #include "dialog/DialogItem.h"
@@ -258,7 +258,7 @@ void runServices(const std::function<void()>& afterStartup)
     System::Singleton<Component::StatusComponent> statusComponent;
     System::Singleton<Component::SettingComponent> settingComponent;
     Component::SettingBindings settingBindings(*settingComponent.get(), *editService);
-    Binding movieSettingRows = bindMovieSettingRows();
+    Binding effectRowHooks = bindEffectRowHooks();
     // The handles outlive the pane, whose end waits for the renders that hand lists over.
     Component::PreviewAnchorBinding previewAnchors;
     System::Singleton<Component::PreviewEditComponent> previewComponent;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "control/DisplayControls.h"
 #include "edit/Object.h"
@@ -103,6 +104,21 @@ protected:
     std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
     // Reloads and redraws the row when it still exists; false when it is gone.
     bool showChange(const std::weak_ptr<int>& life);
+};
+
+// A part of a row that hands its hover to the row, which runs what the row's effect attached
+// (the media information of an input).
+template <class Part>
+class RowHoverPart : public Part {
+public:
+    template <class... Args>
+    explicit RowHoverPart(EffectItemBaseControl& row, Args&&... args) : Part(std::forward<Args>(args)...), row(row)
+    {
+    }
+    void onMouseHover() override { row.onMouseHover(); }
+
+private:
+    EffectItemBaseControl& row;
 };
 
 template <class T>

@@ -6,24 +6,6 @@
 
 namespace Component {
 
-namespace {
-
-// The value hands its hover to the row, which shows what the effect attached (the media
-// information of a movie).
-class FileValueControl : public Control::TextClearButtonControl {
-public:
-    FileValueControl(Window::ControlContainer& parent, EffectItemBaseControl& row)
-        : TextClearButtonControl(parent, 0, 0, 0, 0), row(row)
-    {
-    }
-    void onMouseHover() override { row.onMouseHover(); }
-
-private:
-    EffectItemBaseControl& row;
-};
-
-} // namespace
-
 EffectItemFileControl::EffectItemFileControl(EffectSetting& block,
     const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound)
     : EffectItemControl(block, effect, bound, rowHeight())
@@ -31,16 +13,14 @@ EffectItemFileControl::EffectItemFileControl(EffectSetting& block,
     header = std::make_unique<Control::TextIconButtonControl>(*children, margin, 0, labelWidth, 0);
     header->caption = bound.getDisplayName();
     header->action = [this](Control::ButtonControl&) { chooseFile(); };
-    value = std::make_unique<FileValueControl>(*children, *this);
+    // The effect may attach its media information to the hover of the value.
+    value = std::make_unique<RowHoverPart<Control::TextClearButtonControl>>(*this, *children, 0, 0, 0, 0);
     value->clearFilter = [this](Control::TextClearButtonControl&) { return item && !item->path.empty(); };
     value->onClear = [this](Control::TextClearButtonControl&) { updateFile({}); };
     value->backgroundOf = [this]() -> const Platform::Brush& {
         return brush(settings.highlightedEffect == this->effect->get() ? Window::StyleBrushTable::kGroupingSelect
                                                                  : Window::StyleBrushTable::kBackground);
     };
-    // The inputs that read files tell about them while the value is hovered; the others
-    // do not answer the request.
-    attachMediaInfoHover();
     reload();
 }
 

@@ -15,8 +15,9 @@ EffectItemSceneControl::EffectItemSceneControl(EffectSetting& block,
     header = std::make_unique<Control::TextButtonControl>(*content, 0, 0, labelWidth, 0);
     header->caption = bound.getDisplayName();
     header->action = [this](Control::ButtonControl&) { showSceneMenu(); };
-    value = std::make_unique<Control::TextControl>(*content, labelWidth + margin, 0, 0, 0, u"",
-        Control::TextControl::kLeftEllipsis);
+    // The scene input attaches the scene's information to the hover of the name.
+    value = std::make_unique<RowHoverPart<Control::TextControl>>(*this, *content, labelWidth + margin, 0, 0, 0,
+        u"", Control::TextControl::kLeftEllipsis);
     reload();
 }
 

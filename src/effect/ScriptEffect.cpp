@@ -7,6 +7,7 @@
 #include "edit/Object.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemString.h"
+#include "effect/InfoToolTip.h"
 #include "media/ResourceBuffer.h"
 #include "media/ShaderBase.h"
 #include "system/Exception.h"
@@ -268,7 +269,11 @@ bool setFileRequest(EffectBase& effect, const EffectRequest& request)
         file->setFilePath(*reinterpret_cast<const std::u16string*>(request.argument));
         return true;
     }
-    return request.code == EffectRequest::kMediaInformation;
+    if (request.code != EffectRequest::kMediaInformation)
+        return false;
+    // A script's file has no media information to read: its path tells which it is.
+    InfoToolTip::showPath(*file->getFilePath());
+    return true;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemData.h"
 #include "effect/EffectItemFile.h"
+#include "effect/InfoToolTip.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "media/AudioBuffer.h"
@@ -22,7 +23,6 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Text.h"
-#include "window/ToolTips.h"
 
 namespace Plugin {
 
@@ -253,7 +253,7 @@ bool FilterPluginEffect::onRequest(const Effect::EffectRequest& request)
         file->setFilePath(*reinterpret_cast<const std::u16string*>(request.argument));
         return true;
     case Effect::EffectRequest::kMediaInformation:
-        Window::ToolTips::showAtCursor(System::FileName::expand(file->path), -1);
+        Effect::InfoToolTip::showPath(file->path);
         return true;
     default: return false;
     }

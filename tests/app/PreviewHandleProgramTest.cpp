@@ -19,6 +19,7 @@
 
 #include "anchor/AnchorControl.h"
 #include "app/ProjectText.h"
+#include "app/TrustedScript.h"
 #include "component/LevelMeterControl.h"
 #include "component/PreviewAnchorBinding.h"
 #include "component/PreviewEditComponent.h"
@@ -30,7 +31,6 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "platform/draw/Canvas.h"
-#include "platform/os/FileTrust.h"
 #include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/TopWindow.h"
 #include "render/MoviePlayer.h"
@@ -327,30 +327,7 @@ TEST_F(PreviewHandles, PartFilterMovesItsMaskWithItsHandle)
 
 namespace {
 
-// A script in the data folder, trusted as the user would have trusted it before.
-class TrustedScript {
-public:
-    TrustedScript(const std::string& name, const std::string& text)
-    {
-        const char* home = std::getenv("XDG_DATA_HOME");
-        data = fs::path(home ? home : "/tmp") / "tarvok2";
-        fs::create_directories(data / "Script");
-        script = data / "Script" / name;
-        std::ofstream(script, std::ios::binary) << text;
-        fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
-        std::ofstream(data / "module.ini", std::ios::binary)
-            << "[" << name << "]\r\ntrust=1\r\nsha256=" << Platform::sha256OfFile(script.string()) << "\r\n";
-    }
-    ~TrustedScript()
-    {
-        std::error_code ec;
-        fs::remove(script, ec);
-        fs::remove(data / "module.ini", ec);
-    }
-
-private:
-    fs::path data, script;
-};
+using TestSupport::TrustedScript;
 
 TEST_F(PreviewHandles, ScriptHandlesOfSetanchorDragTheirTracks)
 {

@@ -13,6 +13,7 @@
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemYUV.h"
+#include "effect/InfoToolTip.h"
 #include "effect/MovementBase.h"
 #include "effect/object/MovieLoad.h"
 #include "effect/object/SceneLoad.h"
@@ -118,7 +119,7 @@ TEST_F(EditRequestTest, YuvChoicesAreUndoableEditsOfTheFocusedObject)
 TEST_F(EditRequestTest, TheInformationRequestShowsTheProgramsTooltip)
 {
     std::u16string shown;
-    service->hooks.showToolTip = [&](const std::u16string& text) { shown = text; };
+    Effect::InfoToolTip::setSink([&](const std::u16string& text) { shown = text; });
     Effect::MovieLoad movie;
     EffectRequest request;
     request.code = EffectRequest::kMediaInformation;
@@ -127,6 +128,7 @@ TEST_F(EditRequestTest, TheInformationRequestShowsTheProgramsTooltip)
     movie.fileItem->setFilePath(u"/nowhere/missing.avi");
     EXPECT_TRUE(movie.onRequest(request));
     EXPECT_EQ(shown, u"/nowhere/missing.avi") << "a file that cannot be opened shows its path alone";
+    Effect::InfoToolTip::setSink({});
 }
 
 TEST_F(EditRequestTest, FixedMovieTimeRangeKeepsTheRangeOnEdgeDrags)

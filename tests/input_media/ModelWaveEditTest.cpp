@@ -10,6 +10,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/InfoToolTip.h"
 #include "effect/object/ModelLoad.h"
 #include "effect/object/WaveImageInput.h"
 #include "system/EventService.h"
@@ -80,13 +81,14 @@ TEST_F(ModelWaveEditTest, AChosenPresetIsOneUndoableEdit)
 TEST_F(ModelWaveEditTest, TheModelsInformationTooltipIsItsPathAlone)
 {
     std::u16string shown = u"(none)";
-    Edit::EditService::get()->hooks.showToolTip = [&](const std::u16string& text) { shown = text; };
+    Effect::InfoToolTip::setSink([&](const std::u16string& text) { shown = text; });
     auto model = std::make_shared<Effect::ModelLoad>();
     static_cast<Effect::EffectItemFile*>(model->items[0])->setFilePath(u"/models/ship.obj");
     Effect::EffectRequest info;
     info.code = Effect::EffectRequest::kMediaInformation;
     EXPECT_TRUE(model->onRequest(info));
     EXPECT_EQ(shown, u"/models/ship.obj");
+    Effect::InfoToolTip::setSink({});
 }
 
 } // namespace

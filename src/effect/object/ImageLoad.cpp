@@ -6,6 +6,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemFile.h"
 #include "effect/FileFilters.h"
+#include "effect/InfoToolTip.h"
 #include "effect/MovementBase.h"
 #include "effect/object/InputNotice.h"
 #include "plugin/InputService.h"
@@ -243,7 +244,7 @@ bool ImageLoad::showInfo() const
 {
     if (path().empty())
         return false;
-    InputNotice::showToolTip(infoText());
+    InfoToolTip::show(infoText());
     return true;
 }
 

@@ -13,12 +13,13 @@
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
+#include "effect/InfoToolTip.h"
 #include "effect/MovementBase.h"
+#include "effect/object/InputNotice.h"
 #include "media/AudioBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "plugin/InputService.h"
 #include "render/RenderSection.h"
-#include "system/EventPost.h"
 #include "system/Text.h"
 #include "system/TranslateService.h"
 #include "undo/UndoService.h"
@@ -576,7 +577,7 @@ bool InputMovieEffect::onFileChanged(const EffectRequest& request)
     }
     if (fileItem)
         fileItem->path.clear();
-    Event::postError(translated(Translate::TranslateService::Message, u"このファイルには対応していません"));
+    InputNotice::postUnsupportedFile();
     return false;
 }
 
@@ -622,9 +623,7 @@ bool InputMovieEffect::showInfo()
     const std::u16string text = getInfoText();
     if (text.empty())
         return false;
-    auto* edit = Edit::EditService::get();
-    if (edit && edit->hooks.showToolTip)
-        edit->hooks.showToolTip(text);
+    InfoToolTip::show(text);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "effect/object/InputNotice.h"
 
-#include "edit/EditService.h"
 #include "system/EventPost.h"
 #include "system/TranslateService.h"
 
@@ -12,13 +11,6 @@ void postUnsupportedFile()
     if (Translate::TranslateService::isActive())
         text = Translate::TranslateService::get()->translate(Translate::TranslateService::Message, text);
     Event::postError(text);
-}
-
-void showToolTip(const std::u16string& text)
-{
-    auto* edit = Edit::EditService::get();
-    if (edit && edit->hooks.showToolTip)
-        edit->hooks.showToolTip(text);
 }
 
 } // namespace Effect::InputNotice

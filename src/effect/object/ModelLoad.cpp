@@ -1,9 +1,9 @@
 #include "effect/object/ModelLoad.h"
 
-#include "edit/EditService.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemFile.h"
 #include "effect/FileFilters.h"
+#include "effect/InfoToolTip.h"
 #include "media/ModelBuffer.h"
 #include "media/ModelLoaderObj.h"
 #include "media/ResourceBuffer.h"
@@ -105,13 +105,10 @@ bool ModelLoad::onRequest(const EffectRequest& request)
         table.file(kFile).setFilePath(expanded);
         return true;
     }
-    case EffectRequest::kMediaInformation: {
+    case EffectRequest::kMediaInformation:
         // The path alone: a model has no media information to show.
-        auto* edit = Edit::EditService::get();
-        if (edit && edit->hooks.showToolTip)
-            edit->hooks.showToolTip(getPath());
+        InfoToolTip::show(getPath());
         return true;
-    }
     default:
         return false;
     }

@@ -7,7 +7,8 @@
 namespace Platform {
 namespace {
 
-float halfToFloat(uint16_t h)
+// Every half float as a float; built once, on the first blend into a half-float image.
+const std::array<float, 65536>& halfTable()
 {
     static const std::array<float, 65536> table = [] {
         std::array<float, 65536> t{};
@@ -35,7 +36,7 @@ float halfToFloat(uint16_t h)
         }
         return t;
     }();
-    return table[h];
+    return table;
 }
 
 // Values here are colours in 0..1 (premultiplied), so no overflow or NaN handling.
@@ -64,6 +65,53 @@ uint16_t floatToHalf(float f)
     return static_cast<uint16_t>(half);
 }
 
+// Source-over of a premultiplied colour into half-float pixels. Glyph masks are mostly
+// empty or full and land mostly on empty pixels: there the result is the source at that
+// coverage alone, the same halves for every such pixel, so each coverage's halves are made
+// once per call and stored whole; only pixels over earlier ink are blended channel by channel.
+void blendHalf(QImage& image, const CoverageMask& mask, int x, int y, const std::array<float, 4>& source,
+    const QRect& area)
+{
+    const float* toFloat = halfTable().data();
+    const float a = source[3];
+    std::array<uint64_t, 256> alone;
+    std::array<bool, 256> made{};
+    auto sourceAt = [&](uint8_t c) {
+        if (!made[c]) {
+            const float k = c * (1.0f / 255.0f);
+            uint64_t packed = 0;
+            for (int i = 0; i < 4; ++i)
+                packed |= uint64_t(floatToHalf(source[size_t(i)] * k)) << (16 * i);
+            alone[c] = packed;
+            made[c] = true;
+        }
+        return alone[c];
+    };
+    for (int py = area.top(); py <= area.bottom(); ++py) {
+        const uint8_t* cov = mask.coverage.data() + static_cast<size_t>(py - y - mask.top) * mask.width;
+        auto* line = reinterpret_cast<uint64_t*>(image.scanLine(py));
+        for (int px = area.left(); px <= area.right(); ++px) {
+            const uint8_t c = cov[px - x - mask.left];
+            if (!c)
+                continue;
+            uint64_t& pixel = line[px];
+            // Empty below, or an opaque colour at full coverage hiding what is below.
+            if (pixel == 0 || (c == 255 && a >= 1.0f)) {
+                pixel = sourceAt(c);
+                continue;
+            }
+            const float k = c * (1.0f / 255.0f);
+            const float keep = 1.0f - a * k;
+            uint64_t packed = 0;
+            for (int i = 0; i < 4; ++i) {
+                const auto below = static_cast<uint16_t>(pixel >> (16 * i));
+                packed |= uint64_t(floatToHalf(source[size_t(i)] * k + toFloat[below] * keep)) << (16 * i);
+            }
+            pixel = packed;
+        }
+    }
+}
+
 } // namespace
 
 void blendMask(QImage& image, const CoverageMask& mask, int x, int y, const DrawColor& color, const QRect& clip)
@@ -76,31 +124,25 @@ void blendMask(QImage& image, const CoverageMask& mask, int x, int y, const Draw
     const float a = std::clamp(color.a, 0.0f, 1.0f);
     const float pr = std::clamp(color.r, 0.0f, 1.0f) * a, pg = std::clamp(color.g, 0.0f, 1.0f) * a,
                 pb = std::clamp(color.b, 0.0f, 1.0f) * a;
-    const bool half = image.format() == QImage::Format_RGBA16FPx4_Premultiplied;
+    if (image.format() == QImage::Format_RGBA16FPx4_Premultiplied) {
+        blendHalf(image, mask, x, y, {pr, pg, pb, a}, area);
+        return;
+    }
     for (int py = area.top(); py <= area.bottom(); ++py) {
         const uint8_t* cov = mask.coverage.data() + static_cast<size_t>(py - y - mask.top) * mask.width;
-        uchar* line = image.scanLine(py);
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(py));
         for (int px = area.left(); px <= area.right(); ++px) {
             uint8_t c = cov[px - x - mask.left];
             if (!c)
                 continue;
             float k = c * (1.0f / 255.0f);
             float keep = 1.0f - a * k;
-            if (half) {
-                auto* p = reinterpret_cast<uint16_t*>(line) + px * 4;
-                p[0] = floatToHalf(pr * k + halfToFloat(p[0]) * keep);
-                p[1] = floatToHalf(pg * k + halfToFloat(p[1]) * keep);
-                p[2] = floatToHalf(pb * k + halfToFloat(p[2]) * keep);
-                p[3] = floatToHalf(a * k + halfToFloat(p[3]) * keep);
-            } else {
-                auto* p = reinterpret_cast<uint32_t*>(line) + px;
-                uint32_t d = *p;
-                auto mix = [&](int shift, float source) {
-                    float v = source * 255.0f * k + static_cast<float>((d >> shift) & 0xFF) * keep;
-                    return static_cast<uint32_t>(std::min(255.0f, v + 0.5f)) << shift;
-                };
-                *p = mix(24, a) | mix(16, pr) | mix(8, pg) | mix(0, pb);
-            }
+            uint32_t d = line[px];
+            auto mix = [&](int shift, float source) {
+                float v = source * 255.0f * k + static_cast<float>((d >> shift) & 0xFF) * keep;
+                return static_cast<uint32_t>(std::min(255.0f, v + 0.5f)) << shift;
+            };
+            line[px] = mix(24, a) | mix(16, pr) | mix(8, pg) | mix(0, pb);
         }
     }
 }

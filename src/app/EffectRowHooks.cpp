@@ -1,4 +1,4 @@
-#include "app/MovieSettingRows.h"
+#include "app/EffectRowHooks.h"
 
 #include <cmath>
 
@@ -8,7 +8,16 @@
 #include "component/PopupEntries.h"
 #include "component/SettingComponent.h"
 #include "control/IconShapes.h"
+#include "effect/EffectItemFile.h"
+#include "effect/EffectItemInteger.h"
+#include "effect/InfoToolTip.h"
+#include "effect/ScriptEffect.h"
+#include "effect/object/ImageLoad.h"
+#include "effect/object/InputMovieEffect.h"
+#include "effect/object/ModelLoad.h"
 #include "effect/object/MovieLoad.h"
+#include "plugin/FilterPluginEffect.h"
+#include "window/ToolTips.h"
 
 namespace App {
 
@@ -69,6 +78,23 @@ std::vector<Window::MenuEntry> yuvMenu(const std::weak_ptr<Effect::EffectBase>& 
     return entries;
 }
 
+// The row whose hover asks the effect for its media information: the file row of the inputs
+// that read files (the scene row of the scene input), of the script-file kinds and of filter
+// plugins. Other effects' file rows have nothing to tell.
+const Effect::EffectItem* informationItem(const Effect::EffectBase& effect)
+{
+    if (const auto* input = dynamic_cast<const Effect::InputMovieEffect*>(&effect)) {
+        if (input->fileItem)
+            return input->fileItem;
+        return input->sceneItem;
+    }
+    if (dynamic_cast<const Effect::ImageLoad*>(&effect) || dynamic_cast<const Effect::ModelLoad*>(&effect)
+        || dynamic_cast<const Effect::ScriptEffect*>(&effect)
+        || dynamic_cast<const Plugin::FilterPluginEffect*>(&effect))
+        return Effect::firstFileItem(effect);
+    return nullptr;
+}
+
 void setupMovieRows(Component::EffectSetting& block, const std::shared_ptr<Effect::EffectBase>& effect)
 {
     auto* movie = movieOf(effect);
@@ -88,12 +114,24 @@ void setupMovieRows(Component::EffectSetting& block, const std::shared_ptr<Effec
     header.resize();
 }
 
+void setupRows(Component::EffectSetting& block, const std::shared_ptr<Effect::EffectBase>& effect)
+{
+    if (const Effect::EffectItem* item = informationItem(*effect))
+        if (auto* row = block.findItemControl(item))
+            row->attachMediaInfoHover();
+    setupMovieRows(block, effect);
+}
+
 } // namespace
 
-Binding bindMovieSettingRows()
+Binding bindEffectRowHooks()
 {
-    Component::EffectSetting::setupHook = &setupMovieRows;
-    return Binding([] { Component::EffectSetting::setupHook = nullptr; });
+    Effect::InfoToolTip::setSink([](const std::u16string& text) { Window::ToolTips::showAtCursor(text, -1); });
+    Component::EffectSetting::setupHook = &setupRows;
+    return Binding([] {
+        Component::EffectSetting::setupHook = nullptr;
+        Effect::InfoToolTip::setSink({});
+    });
 }
 
 } // namespace App
