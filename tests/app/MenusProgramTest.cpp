@@ -142,13 +142,18 @@ TEST(MenusProgram, EtcMenuOpensFoldersAsOneArgumentOfXdgOpenAndShowsTheVersion)
         {"menu": ["その他", "プラグイン情報"]},
         {"dialog": "プラグイン情報", "list": [{"sort": 0}]}
     ])", "");
+    // The two openers run detached: wait for both lines, not just the first.
+    const std::string expected = "1|" + (data / "Script").string() + "\n1|" + (data / "Figure").string() + "\n";
     std::string opened;
-    for (int i = 0; i < 100 && opened.empty(); ++i) {
+    for (int i = 0; i < 200 && opened.size() < expected.size(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (fs::exists(record))
             opened = program.readFile(record);
     }
-    EXPECT_EQ(opened, "1|" + (data / "Script").string() + "\n1|" + (data / "Figure").string() + "\n");
+    // Detached, they may also finish in either order.
+    EXPECT_EQ(opened.size(), expected.size()) << opened;
+    EXPECT_TRUE(has(opened, "1|" + (data / "Script").string() + "\n")) << opened;
+    EXPECT_TRUE(has(opened, "1|" + (data / "Figure").string() + "\n")) << opened;
     EXPECT_FALSE(fs::exists(program.root / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
     // No https address in the installation's settings: nothing opens.
