@@ -16,6 +16,19 @@ using TestSupport::sceneHeader;
 
 namespace {
 
+// A second 200 x 100 scene of the given name, and an object placed in it.
+std::string secondScene(const std::string& name)
+{
+    return "[scene.1]\nscene=1\nname=" + name + "\nvideo.width=200\nvideo.height=100\nvideo.rate=30\n"
+           "video.scale=1\naudio.rate=48000\n";
+}
+
+std::string inSecondScene(std::string object)
+{
+    object.insert(object.find("layer="), "scene=1\n");
+    return object;
+}
+
 std::string square(int size, const std::string& colour)
 {
     return "図形\n図形の種類=四角形\nサイズ=" + std::to_string(size) + "\n色=" + colour;
@@ -65,11 +78,8 @@ TEST_F(FilterRenderTest, MaskTakesItsShapeFromAnotherScene)
 {
     // Scene 1 ("穴") holds a white 40 x 40 square in its middle; scene 0 shows a white 60 x 60
     // square through it, the mask drawn at its own size (サイズ = the scene's longer side).
-    const std::string scene1 = "[scene.1]\nscene=1\nname=穴\nvideo.width=200\nvideo.height=100\nvideo.rate=30\n"
-                               "video.scale=1\naudio.rate=48000\n";
-    std::string masked = object(1, 0, 0, 0, {square(40, "ffffff"), "標準描画"});
-    masked.insert(masked.find("layer="), "scene=1\n");
-    render(sceneHeader(200, 100) + scene1
+    const std::string masked = inSecondScene(object(1, 0, 0, 0, {square(40, "ffffff"), "標準描画"}));
+    render(sceneHeader(200, 100) + secondScene("穴")
             + object(0, 0, 0, 0, {square(60, "ffffff"), "標準描画", "マスク\nマスクの種類=穴\nサイズ=200"}) + masked,
         0, 0);
     const QImage image = frame(0);
@@ -83,11 +93,8 @@ TEST_F(FilterRenderTest, DisplacementTakesItsMapFromAnotherScene)
     // Scene 1 ("赤") is all red: as a map it moves every pixel's content by 変形X. The white
     // 60 x 60 square (70..129) then shows its own columns 20 px further right, so its last
     // 20 columns have nothing to show.
-    const std::string scene1 = "[scene.1]\nscene=1\nname=赤\nvideo.width=200\nvideo.height=100\nvideo.rate=30\n"
-                               "video.scale=1\naudio.rate=48000\n";
-    std::string map = object(1, 0, 0, 0, {square(200, "ff0000"), "標準描画"});
-    map.insert(map.find("layer="), "scene=1\n");
-    render(sceneHeader(200, 100) + scene1
+    const std::string map = inSecondScene(object(1, 0, 0, 0, {square(200, "ff0000"), "標準描画"}));
+    render(sceneHeader(200, 100) + secondScene("赤")
             + object(0, 0, 0, 0,
                 {square(60, "ffffff"), "標準描画",
                     "ディスプレイスメントマップ\nマップの種類=赤\nサイズ=200\nぼかし=0\n変形X=20"})
