@@ -12,6 +12,7 @@
 #include "edit/Scene.h"
 #include "system/Singleton.h"
 #include "system/SettingService.h"
+#include "system/TranslateService.h"
 #include "system/StyleMetrics.h"
 #include "window/Menu.h"
 #include "window/StyleBrushTable.h"
@@ -72,10 +73,13 @@ SettingComponent::SettingComponent()
             onFrameChanged(scene->cursorFrame);
         }
     });
+    // The rows keep their labels and choices as built, so a new language builds them again.
+    languageHandler = Translate::TranslateService::addLanguageChangedHandler([this] { refreshAfterOption(); });
 }
 
 SettingComponent::~SettingComponent()
 {
+    Translate::TranslateService::removeLanguageChangedHandler(languageHandler);
     eventService->removeListeners(this);
     blocks.clear();
     scroll.reset();
@@ -183,7 +187,7 @@ void SettingComponent::layoutBlocks()
     int32_t y = 0;
     for (auto& block : blocks) {
         int32_t h = block->headerHeight();
-        if (!block->folded)
+        if (!block->folded())
             for (auto& c : block->controls) {
                 c->setAnchors(0, h, 0, c->anchorH);
                 if (c->rightFraction >= 1.0f)
@@ -313,6 +317,21 @@ void SettingComponent::refreshState()
     stale = true;
     for (auto& block : blocks)
         block->reloadState();
+}
+
+void SettingComponent::toggleAllFolds()
+{
+    if (!targetObject)
+        return;
+    const auto& effects = targetObject->effects;
+    const bool anyOpen = std::any_of(effects.begin(), effects.end(), [](const auto& e) { return !e->hidden; });
+    for (const auto& e : effects)
+        e->hidden = anyOpen;
+    for (auto& block : blocks)
+        block->buildRows();
+    layoutBlocks();
+    resize();
+    draw();
 }
 
 void SettingComponent::refreshAfterOption()

@@ -59,6 +59,9 @@ public:
     void updateItemControls();
     void onFrameChanged(int32_t frame);
     void onObjectChanged(const Edit::ObjectRef& object);
+    // Folds every effect of the target while one is open, else opens them all; a way of
+    // looking, so no transaction and no undo step.
+    void toggleAllFolds();
 
     // What the end of an edit transaction asks of the pane.
     void resetSectionDisplay()
@@ -129,6 +132,7 @@ private:
     int32_t panOrigin = 0;
     // The rows were rebuilt or reloaded since the pane last drew them all.
     bool stale = true;
+    int languageHandler = -1;
 
     Window::ControlContainer controls{this, &clientRect};
     std::unique_ptr<SettingHeader> headerControl;
