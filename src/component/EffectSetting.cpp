@@ -131,16 +131,13 @@ void EffectSetting::onContextMenu(int32_t, int32_t)
     SettingComponent& window = settings;
     const std::shared_ptr<Effect::EffectBase> marked = effect;
     if (window.highlightedEffect != marked.get()) {
+        window.clearHighlight();
         window.highlightedEffect = marked.get();
         draw();
     }
     showPopup(contextMenu());
-    if (window.highlightedEffect != marked.get())
-        return;
-    window.highlightedEffect = nullptr;
-    for (const auto& block : window.blockList())
-        if (block->effect == marked)
-            block->draw();
+    if (window.highlightedEffect == marked.get())
+        window.clearHighlight();
 }
 
 std::vector<Window::MenuEntry> EffectSetting::contextMenu()

@@ -32,6 +32,12 @@ public:
     void draw() override;
     void resize() override;
     void onContextMenu(int32_t x, int32_t y) override;
+    // A filter between filters can be dragged up and down among them: the press marks the
+    // block, each place it passes is a swap, and the whole drag is one undo step.
+    void onLButtonDown(int32_t x, int32_t y) override;
+    void onMouseDrag(int32_t dx, int32_t dy) override;
+    void onRelease() override;
+    void clearHighlight();
     std::vector<Window::MenuEntry> contextMenu();
     // The header's switch button, shown for a filter, an input (a block with a companion) and a
     // scene change: the entries of the same label, this one checked; choosing one switches to it.
@@ -94,6 +100,12 @@ private:
     int32_t header;
     std::unique_ptr<Window::ControlContainer> rows;
     std::unique_ptr<EffectSettingHeader> headerRow;
+    // The drag's undo step is open: it stays open across its swaps until the release.
+    bool dragUndoOpen = false;
+    // The effect's place in the object's chain (the chain's size when it is not there).
+    size_t chainPosition() const;
+    bool isFilterAt(size_t position) const;
+    void moveAmongFilters(bool up);
     std::shared_ptr<Control::EditFocusGroup::Members> editors;
 };
 

@@ -319,6 +319,28 @@ void SettingComponent::refreshState()
         block->reloadState();
 }
 
+void SettingComponent::clearHighlight()
+{
+    const Effect::EffectBase* marked = highlightedEffect;
+    if (!marked)
+        return;
+    highlightedEffect = nullptr;
+    for (auto& block : blocks)
+        if (block->effect.get() == marked)
+            block->draw();
+}
+
+void SettingComponent::swapBlocks(const EffectSetting& block, bool up)
+{
+    const auto at = std::find_if(blocks.begin(), blocks.end(), [&](const auto& b) { return b.get() == &block; });
+    if (at == blocks.end())
+        return;
+    if (up && at != blocks.begin())
+        std::iter_swap(at, at - 1);
+    else if (!up && at + 1 != blocks.end())
+        std::iter_swap(at, at + 1);
+}
+
 void SettingComponent::toggleAllFolds()
 {
     if (!targetObject)

@@ -98,6 +98,10 @@ public:
     int32_t sliderDirectMove = 0;
 
     const Effect::EffectBase* highlightedEffect = nullptr;
+    // Forgets the highlighted effect and draws its block plain again.
+    void clearHighlight();
+    // The block changes places with the one above (up) or below it.
+    void swapBlocks(const EffectSetting& block, bool up);
     // Held by a row around a change it has drawn itself (a drag step): unless the transaction
     // also asked for the rows to be rebuilt or reloaded, the pane then leaves the others be.
     class RowDrawn {

@@ -228,6 +228,84 @@ TEST_F(SettingBlock, AliasOfTheWholeObjectFromTheFirstBlockAndOfTheEffectFromAno
     });
 }
 
+// The effect names of object 0 in chain order.
+std::vector<std::u16string> chainOf(const Edit::ObjectRef& object)
+{
+    std::vector<std::u16string> names;
+    for (const auto& e : object->effects)
+        names.emplace_back(e->name);
+    return names;
+}
+
+TEST_F(SettingBlock, AFilterDraggedAmongFiltersIsOneUndoStep)
+{
+    std::string project = TestSupport::sceneHeader(640, 360);
+    project += TestSupport::object(0, 0, 0, 99, {"図形", "標準描画", "ぼかし", "境界ぼかし", "色調補正"});
+    project += TestSupport::object(1, 1, 0, 99, {"図形", "標準描画", "ぼかし"});
+    runProject(project, [&] {
+        focusObject(at(0));
+        ASSERT_EQ(settings().blockList().size(), 4u);
+        // The colour correction folded: a short block below a tall one.
+        clickOn(header(3).foldButton());
+        QWidget* window = block(1).window->widget();
+        const int bar = window == widget() ? menuBar() : 0;
+        auto mouse = [&](QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::MouseButton button) {
+            const QPointF p(x, y + bar);
+            QMouseEvent e(type, p, window->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &e);
+        };
+        const Window::Rect title = header(1).title().fullRect;
+        const int x = title.x + title.width - 4, y0 = title.y + 4;
+        const Document before = saved();
+        const auto start = chainOf(at(0));
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouse(QEvent::MouseMove, x, y0, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, x, y0, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(settings().highlightedEffect, at(0)->effects[2].get());
+        // Down past the blur's own neighbour: one swap.
+        const int past = block(2).fullRect.height + 8;
+        for (int d = 2; d <= past; d += 2)
+            mouse(QEvent::MouseMove, x, y0 + d, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(chainOf(at(0)), (std::vector<std::u16string>{u"図形", u"標準描画", u"境界ぼかし", u"ぼかし", u"色調補正"}));
+        EXPECT_EQ(block(2).effect->name, std::u16string(u"ぼかし"));
+        // Past the short folded block as well; a pixel further does not swap it back.
+        const int further = past + block(3).fullRect.height + 8;
+        for (int d = past + 2; d <= further; d += 2)
+            mouse(QEvent::MouseMove, x, y0 + d, Qt::LeftButton, Qt::NoButton);
+        const std::vector<std::u16string> moved{u"図形", u"標準描画", u"境界ぼかし", u"色調補正", u"ぼかし"};
+        EXPECT_EQ(chainOf(at(0)), moved);
+        mouse(QEvent::MouseMove, x, y0 + further + 1, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(chainOf(at(0)), moved);
+        mouse(QEvent::MouseButtonRelease, x, y0 + further + 1, Qt::NoButton, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(settings().highlightedEffect, nullptr);
+        EXPECT_EQ(block(3).effect->name, std::u16string(u"ぼかし"));
+        const Document after = saved();
+        for (const auto& [key, value] : changes(before, after))
+            EXPECT_EQ(key.rfind("0.", 0), 0u) << key;
+        // One step for the whole drag.
+        checkUndoRedo(before, after);
+        undo();
+        EXPECT_EQ(chainOf(at(0)), start);
+        EXPECT_EQ(block(1).effect->name, std::u16string(u"ぼかし"));
+
+        // A filter with no filter beside it does not move and is not marked.
+        focusObject(at(1));
+        ASSERT_EQ(settings().blockList().size(), 2u);
+        const Window::Rect lone = header(1).title().fullRect;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouse(QEvent::MouseMove, lone.x + lone.width - 4, lone.y + 4, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, lone.x + lone.width - 4, lone.y + 4, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(Window::WindowMouseService::get()->currentCursor, Platform::CursorShape::Forbidden);
+        EXPECT_EQ(settings().highlightedEffect, nullptr);
+        for (int d = 2; d <= 60; d += 2)
+            mouse(QEvent::MouseMove, lone.x + lone.width - 4, lone.y + 4 - d, Qt::LeftButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonRelease, lone.x + lone.width - 4, lone.y - 56, Qt::NoButton, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(chainOf(at(1)), (std::vector<std::u16string>{u"図形", u"標準描画", u"ぼかし"}));
+    });
+}
+
 TEST_F(SettingBlock, RowsOnScreenTakeANewLanguageAtOnce)
 {
     run({{0, 0, 599}}, [&] {
