@@ -1,5 +1,7 @@
 #include "component/EffectSettingHeader.h"
 
+#include <type_traits>
+
 #include "component/EffectItemBaseControl.h"
 #include "component/EffectSetting.h"
 #include "component/PopupEntries.h"
@@ -110,7 +112,8 @@ std::unique_ptr<Button> EffectSettingHeader::place(const char16_t* toolTip)
     auto button = std::make_unique<Button>(*this, -b * placed, 4, b - 6, b - 6);
     button->toolTip = toolTip;
     if constexpr (std::is_base_of_v<Control::CheckButtonControl, Button>) {
-        button->framed = false;
+        // The enable check keeps its box; the pictures show their state themselves.
+        button->framed = !std::is_base_of_v<Control::CheckBitmapButtonControl, Button>;
         button->backgroundOf = [this]() -> const Platform::Brush& { return buttonBackground(); };
     }
     buttons.push_back(button.get());

@@ -8,6 +8,7 @@
 #include "control/DisplayControls.h"
 #include "control/ScrollBarControl.h"
 #include "control/SliderInputControl.h"
+#include "dialog/SliderSettingDialog.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/Singleton.h"
@@ -341,6 +342,17 @@ void SettingComponent::swapBlocks(const EffectSetting& block, bool up)
         std::iter_swap(at, at + 1);
 }
 
+void SettingComponent::showSliderSettingDialog()
+{
+    int32_t mode = sliderMoveMode, ratio = sliderMoveRatio;
+    Dialog::SliderSettingDialog dialog;
+    if (!dialog.show(mode, ratio))
+        return;
+    sliderMoveMode = mode;
+    sliderMoveRatio = ratio;
+    refreshAfterOption();
+}
+
 void SettingComponent::toggleAllFolds()
 {
     if (!targetObject)
@@ -430,6 +442,11 @@ void SettingComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
         {u"スライド時にマウスを移動しない", &SettingComponent::slideMouseHidden, 1},
         {u"再生位置をフレーム番号で表示", &SettingComponent::displayPositionByFrame, 1},
     };
+    options.submenu.push_back(Window::MenuEntry::line());
+    Window::MenuEntry amount;
+    amount.text = u"スライダーの移動量の設定";
+    amount.action = [this] { showSliderSettingDialog(); };
+    options.submenu.push_back(std::move(amount));
     options.submenu.push_back(Window::MenuEntry::line());
     for (const Flip& f : kFlips) {
         Window::MenuEntry e;

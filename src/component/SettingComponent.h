@@ -62,6 +62,8 @@ public:
     // Folds every effect of the target while one is open, else opens them all; a way of
     // looking, so no transaction and no undo step.
     void toggleAllFolds();
+    // "スライダーの移動量の設定": on OK the slider options change and the rows are built again.
+    void showSliderSettingDialog();
 
     // What the end of an edit transaction asks of the pane.
     void resetSectionDisplay()

@@ -306,6 +306,56 @@ TEST_F(SettingBlock, AFilterDraggedAmongFiltersIsOneUndoStep)
     });
 }
 
+TEST_F(SettingBlock, TheSliderSettingsDialogFromTheOptionsChangesEverySlider)
+{
+    run({{0, 0, 599}}, [&] {
+        focusObject(at(0));
+        auto& pane = settings();
+        struct Restore {
+            Component::SettingComponent& pane;
+            int32_t mode = pane.sliderMoveMode, ratio = pane.sliderMoveRatio;
+            ~Restore()
+            {
+                pane.sliderMoveMode = mode;
+                pane.sliderMoveRatio = ratio;
+            }
+        } restore{pane};
+        pane.sliderMoveMode = 1;
+        pane.sliderMoveRatio = 100;
+        auto choose = [&] {
+            const auto menu = block(0).contextMenu();
+            const auto* item = menuEntry(menu, u"スライダーの移動量の設定");
+            ASSERT_TRUE(item && item->action);
+            item->action();
+            settle();
+        };
+        // Out of range, then cancelled: nothing changes.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "スライダーの移動量の設定", "rows": {"スライダーの移動量の感度": "0"}},
+                {"dialog": "スライダーの移動量の設定", "rows": {"スライダーの移動量の感度": "1001"}}])"));
+        choose();
+        EXPECT_EQ(pane.sliderMoveMode, 1);
+        EXPECT_EQ(pane.sliderMoveRatio, 100);
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "スライダーの移動量の設定", "button": "Cancel",
+                 "rows": {"スライダーの移動量の基準": "固定の移動量"}}])"));
+        choose();
+        EXPECT_EQ(pane.sliderMoveMode, 1);
+
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "スライダーの移動量の設定",
+                 "rows": {"スライダーの移動量の基準": "数値の範囲とスライダーの幅", "スライダーの移動量の感度": "250"}}])"));
+        const Document before = saved();
+        choose();
+        EXPECT_EQ(pane.sliderMoveMode, 2);
+        EXPECT_EQ(pane.sliderMoveRatio, 250);
+        // The rows on screen were built again with the new options.
+        EXPECT_EQ(row(u"X").startSlider().moveMode, 2);
+        EXPECT_EQ(row(u"X").startSlider().moveRatio, 250);
+        EXPECT_EQ(changes(before, saved()), Document{});
+    });
+}
+
 TEST_F(SettingBlock, RowsOnScreenTakeANewLanguageAtOnce)
 {
     run({{0, 0, 599}}, [&] {
