@@ -357,9 +357,9 @@ void SettingComponent::toggleAllFolds()
 {
     if (!targetObject)
         return;
-    const auto& effects = targetObject->effects;
-    const bool anyOpen = std::any_of(effects.begin(), effects.end(), [](const auto& e) { return !e->hidden; });
-    for (const auto& e : effects)
+    // What shows decides: an output's mark, folded with its input's block, is never seen.
+    const bool anyOpen = std::any_of(blocks.begin(), blocks.end(), [](const auto& b) { return !b->folded(); });
+    for (const auto& e : targetObject->effects)
         e->hidden = anyOpen;
     for (auto& block : blocks)
         block->buildRows();

@@ -181,6 +181,12 @@ TEST_F(SettingBlock, FoldingIsNoEditAndFoldAllFoldsUntilAllAreFolded)
         EXPECT_EQ(block(0).fullRect.height, openHeight);
         EXPECT_EQ(row(u"X").getItem(), at(0)->effects[1]->findItem(u"X"));
         EXPECT_EQ(changes(before, saved()), Document{});
+        // Blocks folded one by one count as all folded: the output's mark is never seen.
+        clickOn(header(0).foldButton());
+        clickOn(header(1).foldButton());
+        fold();
+        EXPECT_FALSE(block(0).folded());
+        EXPECT_FALSE(block(1).folded());
         // No step was made: the one undo takes the blur away.
         undo();
         EXPECT_EQ(settings().blockList().size(), 1u);
