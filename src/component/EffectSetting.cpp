@@ -43,6 +43,10 @@ EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContaine
 
 EffectSetting::~EffectSetting()
 {
+    // A block taken away in the middle of a drag still leaves its swaps as one step.
+    if (dragUndoOpen)
+        if (auto* undo = Undo::UndoService::get())
+            undo->commit();
     controls.clear();
     headerRow.reset();
     rows.reset();

@@ -37,6 +37,8 @@ public:
     void onLButtonDown(int32_t x, int32_t y) override;
     void onMouseDrag(int32_t dx, int32_t dy) override;
     void onRelease() override;
+    // A shortcut key ends the drag where it is: the swaps made so far stay one step.
+    void onDragCancel() override { onRelease(); }
     void clearHighlight();
     std::vector<Window::MenuEntry> contextMenu();
     // The header's switch button, shown for a filter, an input (a block with a companion) and a

@@ -295,6 +295,19 @@ TEST_F(SettingBlock, AFilterDraggedAmongFiltersIsOneUndoStep)
         EXPECT_EQ(chainOf(at(0)), start);
         EXPECT_EQ(block(1).effect->name, std::u16string(u"ぼかし"));
 
+        // Ctrl+Z in the middle of a drag ends it: its swap is the step that the key undoes.
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouse(QEvent::MouseMove, x, y0, Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, x, y0, Qt::LeftButton, Qt::LeftButton);
+        for (int d = 2; d <= past; d += 2)
+            mouse(QEvent::MouseMove, x, y0 + d, Qt::LeftButton, Qt::NoButton);
+        ASSERT_NE(chainOf(at(0)), start);
+        key(Qt::Key_Z, QString(QChar(26)), Qt::ControlModifier);
+        mouse(QEvent::MouseButtonRelease, x, y0 + past, Qt::NoButton, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(chainOf(at(0)), start);
+        EXPECT_EQ(settings().highlightedEffect, nullptr);
+
         // A filter with no filter beside it does not move and is not marked.
         focusObject(at(1));
         ASSERT_EQ(settings().blockList().size(), 2u);
