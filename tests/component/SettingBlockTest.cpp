@@ -1,6 +1,7 @@
 // The effect block's looks in the running program: the header and its buttons take the
-// hover colour while the header is under the mouse and give it back when it leaves, and a
-// row with a press handler gives back its plain ground when the mouse leaves it.
+// hover colour while the header is under the mouse and give it back when it leaves, a row
+// with a press handler gives back its plain ground when the mouse leaves it, and a marked
+// block shows the selection colour inside a focus outline.
 #include "component/TimelineFixture.h"
 
 #include "component/EffectItemCheckControl.h"
@@ -35,7 +36,8 @@ protected:
     }
 };
 
-constexpr uint32_t kGrouping = 0x262626, kGroupingHover = 0x303030;
+constexpr uint32_t kGrouping = 0x262626, kGroupingHover = 0x303030, kGroupingSelect = 0x34414f,
+                   kBorderFocus = 0x3d8fd6;
 
 TEST_F(SettingBlockLook, HeaderAndRowsTakeTheHoverColourAndGiveItBack)
 {
@@ -71,6 +73,19 @@ TEST_F(SettingBlockLook, HeaderAndRowsTakeTheHoverColourAndGiveItBack)
         check({"over the row", kGrouping, kGrouping, kGroupingHover});
         moveTo(header, emptyX, 2);
         check({"back over the header", kGroupingHover, kGroupingHover, kGrouping});
+
+        // Marked (its menu open, or dragged): the selection colour, outlined in the focus
+        // colour; the mark's end gives the plain look back.
+        moveTo(*row, 1, row->fullRect.height / 2);
+        settings().highlightedEffect = block.effect.get();
+        block.draw();
+        EXPECT_EQ(colourAt(lock, 0, 0), kGroupingSelect);
+        EXPECT_EQ(colourAt(header, emptyX, 4), kGroupingSelect);
+        EXPECT_EQ(colourAt(block, 0, 10), kBorderFocus);
+        block.clearHighlight();
+        EXPECT_EQ(settings().highlightedEffect, nullptr);
+        EXPECT_EQ(colourAt(lock, 0, 0), kGrouping);
+        EXPECT_EQ(colourAt(block, 0, 10), kGrouping);
     });
 }
 
