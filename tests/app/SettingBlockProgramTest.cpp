@@ -10,6 +10,9 @@
 #include <sstream>
 
 #include "app/SettingProgramFixture.h"
+#include "cache/CacheService.h"
+#include "component/EffectItemFileControl.h"
+#include "effect/object/MovieLoad.h"
 #include "component/EffectSettingHeader.h"
 #include "control/IconShapes.h"
 #include "platform/ui/AutomationAnswers.h"
@@ -190,6 +193,30 @@ TEST_F(SettingBlock, FoldingIsNoEditAndFoldAllFoldsUntilAllAreFolded)
         // No step was made: the one undo takes the blur away.
         undo();
         EXPECT_EQ(settings().blockList().size(), 1u);
+    });
+}
+
+// The hooks an effect puts on its rows when they are made reach rows made by unfolding too.
+TEST_F(SettingBlock, RowsBuiltByUnfoldingKeepTheirEffectsHooks)
+{
+    std::string project = TestSupport::sceneHeader(640, 360);
+    project += TestSupport::object(0, 0, 0, 299, {"動画ファイル", "標準描画"});
+    runProject(project, [&] {
+        focusObject(at(0));
+        // The movie's media as read from a file of YUY2 frames, without a file.
+        auto& movie = dynamic_cast<Effect::MovieLoad&>(*at(0)->effects.front());
+        movie.mediaLength = 10;
+        movie.frameRate = 30;
+        movie.hasVideo = true;
+        movie.isYUY2 = true;
+        movie.isYC48 = false;
+        movie.infoGeneration = Cache::CacheService::getMediaGeneration();
+        clickOn(header(0).foldButton());
+        ASSERT_TRUE(block(0).controls.empty());
+        clickOn(header(0).foldButton());
+        auto& file = rowOf<Component::EffectItemFileControl>(u"ファイル");
+        EXPECT_TRUE(file.headerButton().glyph);
+        EXPECT_EQ(file.headerButton().glyphToolTip, u"YUVの設定");
     });
 }
 
