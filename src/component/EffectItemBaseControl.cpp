@@ -78,12 +78,18 @@ void EffectItemBaseControl::onMouseHover()
 
 void EffectItemBaseControl::paintRowBackground()
 {
-    if (settings.highlightedEffect != effect->get()) {
-        fillRectangle(0, 0, fullRect.width, fullRect.height,
-            brush(hovered ? Window::StyleBrushTable::kGroupingHover : Window::StyleBrushTable::kGrouping));
+    paintRowBackground(*this, hovered, settings.highlightedEffect == effect->get());
+}
+
+void EffectItemBaseControl::paintRowBackground(Window::WindowControlRenderTarget& target, bool hovered, bool highlighted)
+{
+    const Window::Rect& r = target.fullRect;
+    if (!highlighted) {
+        target.fillRectangle(0, 0, r.width, r.height,
+            target.brush(hovered ? Window::StyleBrushTable::kGroupingHover : Window::StyleBrushTable::kGrouping));
         return;
     }
-    fillRectangle(2, 2, fullRect.width - 2, fullRect.height - 2, brush(Window::StyleBrushTable::kGroupingSelect));
+    target.fillRectangle(2, 2, r.width - 2, r.height - 2, target.brush(Window::StyleBrushTable::kGroupingSelect));
 }
 
 void EffectItemBaseControl::draw()
@@ -94,7 +100,8 @@ void EffectItemBaseControl::draw()
         Control::ControlScope scope(*this);
         if (scope.empty())
             return;
-        if (pressHandler && hovered)
+        // Painted whether hovered or not: leaving must put the plain ground back.
+        if (pressHandler)
             paintRowBackground();
     }
     for (Window::WindowControl* c : std::vector<Window::WindowControl*>(children->children))

@@ -44,6 +44,9 @@ public:
     virtual void reload() {}
 
     void paintRowBackground();
+    // The ground of a row or a block header: hover colour while hovered, an inset selection
+    // colour while its effect is highlighted.
+    static void paintRowBackground(Window::WindowControlRenderTarget& target, bool hovered, bool highlighted);
     void attachMediaInfoHover();
     const std::shared_ptr<Effect::EffectBase>& effectRef() const { return *effect; }
 

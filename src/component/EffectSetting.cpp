@@ -5,6 +5,7 @@
 #include "component/EffectItemBaseControl.h"
 #include "component/PopupEntries.h"
 #include "component/SettingComponent.h"
+#include "component/EffectSettingHeader.h"
 #include "component/SettingHeader.h"
 #include "control/ControlDraw.h"
 #include "control/IconShapes.h"
@@ -28,39 +29,26 @@ EffectSetting::SetupHook EffectSetting::setupHook;
 
 EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContainer& container,
     std::shared_ptr<Effect::EffectBase> effect, std::shared_ptr<Effect::EffectBase> companion)
-    : WindowControlRenderTarget(container, 0, 0, 0, EffectItemBaseControl::rowHeight()), settings(settings),
-      effect(std::move(effect)), companion(std::move(companion)), header(EffectItemBaseControl::rowHeight()),
+    : WindowControlRenderTarget(container, 0, 0, 0, EffectItemBaseControl::rowHeight() + 2), settings(settings),
+      effect(std::move(effect)), companion(std::move(companion)), header(EffectItemBaseControl::rowHeight() + 2),
       rows(std::make_unique<Window::ControlContainer>(container.owner, &fullRect, depth))
 {
     acceptsContextMenu = true;
     acceptsFileDrop = true;
     rows->clipRect = &visibleRect;
-    enableCheck = std::make_unique<Control::CheckButtonControl>(*rows, 4, 3, header - 6, header - 6);
-    enableCheck->checked = !this->effect->disabled;
-    enableCheck->setOnChange([this](Control::ButtonControl& b) {
-        const bool on = static_cast<Control::CheckButtonControl&>(b).checked;
-        Edit::EditCommand::setEnableEffect(this->settings.target(), this->effect, on);
-    });
-    const bool sceneChange = this->effect->type == Effect::EffectBase::kControl && this->effect->objectKind == 5;
-    if (this->effect->type == Effect::EffectBase::kFilter || this->companion || sceneChange) {
-        switcher = std::make_unique<Control::IconButtonControl>(*rows, 3 - header, 3, header - 6, header - 6);
-        switcher->glyph = &Control::IconShapes::kDownArrow;
-        switcher->toolTip = this->effect->type == Effect::EffectBase::kFilter
-            ? u"フィルタ効果を切替\n同じラベルのフィルタに切り替えます"
-            : u"オブジェクトの切替\n同じラベルのオブジェクトに切り替えます";
-        switcher->action = [this](Control::ButtonControl&) {
-            if (this->settings.target())
-                showPopup(switchMenu());
-        };
-    }
+    // Two pixels of the pane's ground part the blocks; the header takes the rest.
+    headerRow = std::make_unique<EffectSettingHeader>(*this, *rows, 2, header - 2);
     buildRows();
 }
 
 EffectSetting::~EffectSetting()
 {
+    // A block taken away in the middle of a drag still leaves its swaps as one step.
+    if (dragUndoOpen)
+        if (auto* undo = Undo::UndoService::get())
+            undo->commit();
     controls.clear();
-    switcher.reset();
-    enableCheck.reset();
+    headerRow.reset();
     rows.reset();
 }
 
@@ -68,7 +56,8 @@ void EffectSetting::buildRows()
 {
     controls.clear();
     editors = std::make_shared<Control::EditFocusGroup::Members>();
-    if (folded)
+    headerRow->showFolded(folded());
+    if (folded())
         return;
     // The effect decides which of its items show before the rows are made, and reaches the
     // rows once they are; unfolding builds them again, so it runs both each time. The
@@ -101,14 +90,14 @@ EffectItemBaseControl* EffectSetting::findItemControl(const Effect::EffectItem* 
 
 void EffectSetting::reloadState()
 {
-    enableCheck->checked = !effect->disabled;
+    headerRow->reload();
     for (const auto& c : controls)
         c->reload();
 }
 
 void EffectSetting::toggleFold()
 {
-    folded = !folded;
+    effect->hidden = !effect->hidden;
     buildRows();
     settings.layoutBlocks();
     settings.resize();
@@ -119,24 +108,24 @@ void EffectSetting::resize() { rows->updateLayout(); }
 
 void EffectSetting::draw()
 {
+    const bool selected = settings.highlightedEffect == effect.get();
     {
         Control::ControlScope scope(*this);
         if (scope.empty())
             return;
-        fillRectangle(0, 0, fullRect.width, fullRect.height, brush(Window::StyleBrushTable::kBackground));
-        if (settings.highlightedEffect == effect.get())
-            fillRectangle(2, 2, fullRect.width - 2, header - 2, brush(Window::StyleBrushTable::kGroupingSelect));
-        else
-            fillRectangle(0, 0, fullRect.width, header, brush(Window::StyleBrushTable::kGrouping));
-        std::u16string title = effect->getDisplayName();
-        if (companion)
-            title += u" [" + companion->getDisplayName() + u"]";
-        const auto& font = Control::styleFont(Resource::ResourceService::kFontControl);
-        Control::MeasuredText text(font, title);
-        text.draw(*this, header + 2, (header - text.height) / 2, brush(Window::StyleBrushTable::kText));
+        const int32_t w = fullRect.width, h = fullRect.height;
+        fillRectangle(0, 0, w, h,
+            brush(selected ? Window::StyleBrushTable::kGroupingSelect : Window::StyleBrushTable::kGrouping));
+        fillRectangle(0, 0, w, 2, brush(Window::StyleBrushTable::kBackground));
     }
-    for (Window::WindowControl* c : std::vector<Window::WindowControl*>(rows->children))
+    headerRow->draw();
+    for (const auto& c : std::vector<std::shared_ptr<EffectItemBaseControl>>(controls))
         c->draw();
+    if (selected) {
+        Control::ControlScope scope(*this);
+        if (!scope.empty())
+            drawRectangle(0, 0, fullRect.width, fullRect.height, brush(Window::StyleBrushTable::kBorderFocus), 2);
+    }
 }
 
 void EffectSetting::onContextMenu(int32_t, int32_t)
@@ -146,16 +135,13 @@ void EffectSetting::onContextMenu(int32_t, int32_t)
     SettingComponent& window = settings;
     const std::shared_ptr<Effect::EffectBase> marked = effect;
     if (window.highlightedEffect != marked.get()) {
+        window.clearHighlight();
         window.highlightedEffect = marked.get();
         draw();
     }
     showPopup(contextMenu());
-    if (window.highlightedEffect != marked.get())
-        return;
-    window.highlightedEffect = nullptr;
-    for (const auto& block : window.blockList())
-        if (block->effect == marked)
-            block->draw();
+    if (window.highlightedEffect == marked.get())
+        window.clearHighlight();
 }
 
 std::vector<Window::MenuEntry> EffectSetting::contextMenu()
@@ -198,11 +184,15 @@ std::vector<Window::MenuEntry> EffectSetting::contextMenu()
     save.submenu.push_back(menuItem(u"初期値を標準に戻す", [this] { saveDefaults(true); }));
     entries.push_back(std::move(save));
     entries.push_back(Window::MenuEntry::line());
-    entries.push_back(menuItem(folded ? u"展開" : u"折りたたみ", [this] { toggleFold(); }));
+    entries.push_back(menuItem(u"エイリアスを作成", [this] { saveAlias(); }));
+    entries.push_back(Window::MenuEntry::line());
+    entries.push_back(menuItem(u"全ての項目を折りたたみ/展開", [this] { settings.toggleAllFolds(); }));
     entries.push_back(Window::MenuEntry::line());
     settings.addWindowMenu(entries);
     return entries;
 }
+
+Control::BitmapButtonControl* EffectSetting::switchButton() const { return headerRow->switchButton(); }
 
 std::vector<Window::MenuEntry> EffectSetting::switchMenu() const
 {
@@ -217,6 +207,15 @@ std::vector<Window::MenuEntry> EffectSetting::switchMenu() const
         else if (effect->type == Effect::EffectBase::kControl)
             Menu::buildReplaceControlMenu(popup, object, effect);
     });
+}
+
+void EffectSetting::saveAlias()
+{
+    const auto& blocks = settings.blockList();
+    if (blocks.empty() || blocks.front().get() == this)
+        Edit::EditCommand::saveSingleObjectAlias(settings.target());
+    else
+        Edit::EditCommand::saveEffectAlias(effect);
 }
 
 void EffectSetting::setDefaultSetting()

@@ -1,6 +1,6 @@
 #pragma once
-// One block of the settings pane: a header row with the effect's name and its enable check,
-// and below it a row per shown item of the effect (an input effect's block also holds the
+// One block of the settings pane: a header row with the effect's name and its checks, and
+// below it a row per shown item of the effect (an input effect's block also holds the
 // rows of the output effect that follows it). The block owns its rows and rebuilds them
 // when it unfolds.
 #include <cstdint>
@@ -20,6 +20,7 @@
 namespace Component {
 
 class EffectItemBaseControl;
+class EffectSettingHeader;
 class SettingComponent;
 
 class EffectSetting : public Window::WindowControlRenderTarget {
@@ -31,11 +32,20 @@ public:
     void draw() override;
     void resize() override;
     void onContextMenu(int32_t x, int32_t y) override;
+    // A filter between filters can be dragged up and down among them: the press marks the
+    // block, each place it passes is a swap, and the whole drag is one undo step.
+    void onLButtonDown(int32_t x, int32_t y) override;
+    void onMouseDrag(int32_t dx, int32_t dy) override;
+    void onRelease() override;
+    // A shortcut key ends the drag where it is: the swaps made so far stay one step.
+    void onDragCancel() override { onRelease(); }
+    void clearHighlight();
     std::vector<Window::MenuEntry> contextMenu();
     // The header's switch button, shown for a filter, an input (a block with a companion) and a
     // scene change: the entries of the same label, this one checked; choosing one switches to it.
     std::vector<Window::MenuEntry> switchMenu() const;
-    Control::IconButtonControl* switchButton() const { return switcher.get(); }
+    Control::BitmapButtonControl* switchButton() const;
+    EffectSettingHeader& headerControl() const { return *headerRow; }
 
     // Builds the rows again; the effect then sets its item states and reaches its rows.
     void buildRows();
@@ -50,7 +60,12 @@ public:
     Window::ControlContainer& rowContainer() { return *rows; }
     // Sets the checks from the effect's marks and asks every row to copy its item's value.
     void reloadState();
+    // Folding is a way of looking, not an edit: the effect keeps the mark in the project,
+    // but no transaction and no undo step is made.
     void toggleFold();
+    bool folded() const { return effect->hidden; }
+    // The whole object, when this is the first block (or there are none), else this effect.
+    void saveAlias();
     // Every item back to the effect's defaults, one undo step.
     void setDefaultSetting();
     // The current values become the effect's defaults, or the defaults go back to the
@@ -75,7 +90,6 @@ public:
     SettingComponent& settings;
     std::shared_ptr<Effect::EffectBase> effect, companion;
     std::vector<std::shared_ptr<EffectItemBaseControl>> controls;
-    bool folded = false;
 
 private:
     // The transaction that changes the object's effect list: one undo step recording it.
@@ -87,8 +101,13 @@ private:
 
     int32_t header;
     std::unique_ptr<Window::ControlContainer> rows;
-    std::unique_ptr<Control::CheckButtonControl> enableCheck;
-    std::unique_ptr<Control::IconButtonControl> switcher;
+    std::unique_ptr<EffectSettingHeader> headerRow;
+    // The drag's undo step is open: it stays open across its swaps until the release.
+    bool dragUndoOpen = false;
+    // The effect's place in the object's chain (the chain's size when it is not there).
+    size_t chainPosition() const;
+    bool isFilterAt(size_t position) const;
+    void moveAmongFilters(bool up);
     std::shared_ptr<Control::EditFocusGroup::Members> editors;
 };
 

@@ -8,10 +8,12 @@
 #include "control/DisplayControls.h"
 #include "control/ScrollBarControl.h"
 #include "control/SliderInputControl.h"
+#include "dialog/SliderSettingDialog.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/Singleton.h"
 #include "system/SettingService.h"
+#include "system/TranslateService.h"
 #include "system/StyleMetrics.h"
 #include "window/Menu.h"
 #include "window/StyleBrushTable.h"
@@ -72,10 +74,13 @@ SettingComponent::SettingComponent()
             onFrameChanged(scene->cursorFrame);
         }
     });
+    // The rows keep their labels and choices as built, so a new language builds them again.
+    languageHandler = Translate::TranslateService::addLanguageChangedHandler([this] { refreshAfterOption(); });
 }
 
 SettingComponent::~SettingComponent()
 {
+    Translate::TranslateService::removeLanguageChangedHandler(languageHandler);
     eventService->removeListeners(this);
     blocks.clear();
     scroll.reset();
@@ -183,7 +188,7 @@ void SettingComponent::layoutBlocks()
     int32_t y = 0;
     for (auto& block : blocks) {
         int32_t h = block->headerHeight();
-        if (!block->folded)
+        if (!block->folded())
             for (auto& c : block->controls) {
                 c->setAnchors(0, h, 0, c->anchorH);
                 if (c->rightFraction >= 1.0f)
@@ -315,6 +320,54 @@ void SettingComponent::refreshState()
         block->reloadState();
 }
 
+void SettingComponent::clearHighlight()
+{
+    const Effect::EffectBase* marked = highlightedEffect;
+    if (!marked)
+        return;
+    highlightedEffect = nullptr;
+    for (auto& block : blocks)
+        if (block->effect.get() == marked)
+            block->draw();
+}
+
+void SettingComponent::swapBlocks(const EffectSetting& block, bool up)
+{
+    const auto at = std::find_if(blocks.begin(), blocks.end(), [&](const auto& b) { return b.get() == &block; });
+    if (at == blocks.end())
+        return;
+    if (up && at != blocks.begin())
+        std::iter_swap(at, at - 1);
+    else if (!up && at + 1 != blocks.end())
+        std::iter_swap(at, at + 1);
+}
+
+void SettingComponent::showSliderSettingDialog()
+{
+    int32_t mode = sliderMoveMode, ratio = sliderMoveRatio;
+    Dialog::SliderSettingDialog dialog;
+    if (!dialog.show(mode, ratio))
+        return;
+    sliderMoveMode = mode;
+    sliderMoveRatio = ratio;
+    refreshAfterOption();
+}
+
+void SettingComponent::toggleAllFolds()
+{
+    if (!targetObject)
+        return;
+    // What shows decides: an output's mark, folded with its input's block, is never seen.
+    const bool anyOpen = std::any_of(blocks.begin(), blocks.end(), [](const auto& b) { return !b->folded(); });
+    for (const auto& e : targetObject->effects)
+        e->hidden = anyOpen;
+    for (auto& block : blocks)
+        block->buildRows();
+    layoutBlocks();
+    resize();
+    draw();
+}
+
 void SettingComponent::refreshAfterOption()
 {
     selectSectionAtFrame(currentFrame());
@@ -389,6 +442,11 @@ void SettingComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
         {u"スライド時にマウスを移動しない", &SettingComponent::slideMouseHidden, 1},
         {u"再生位置をフレーム番号で表示", &SettingComponent::displayPositionByFrame, 1},
     };
+    options.submenu.push_back(Window::MenuEntry::line());
+    Window::MenuEntry amount;
+    amount.text = u"スライダーの移動量の設定";
+    amount.action = [this] { showSliderSettingDialog(); };
+    options.submenu.push_back(std::move(amount));
     options.submenu.push_back(Window::MenuEntry::line());
     for (const Flip& f : kFlips) {
         Window::MenuEntry e;

@@ -59,6 +59,11 @@ public:
     void updateItemControls();
     void onFrameChanged(int32_t frame);
     void onObjectChanged(const Edit::ObjectRef& object);
+    // Folds every effect of the target while one is open, else opens them all; a way of
+    // looking, so no transaction and no undo step.
+    void toggleAllFolds();
+    // "スライダーの移動量の設定": on OK the slider options change and the rows are built again.
+    void showSliderSettingDialog();
 
     // What the end of an edit transaction asks of the pane.
     void resetSectionDisplay()
@@ -95,6 +100,10 @@ public:
     int32_t sliderDirectMove = 0;
 
     const Effect::EffectBase* highlightedEffect = nullptr;
+    // Forgets the highlighted effect and draws its block plain again.
+    void clearHighlight();
+    // The block changes places with the one above (up) or below it.
+    void swapBlocks(const EffectSetting& block, bool up);
     // Held by a row around a change it has drawn itself (a drag step): unless the transaction
     // also asked for the rows to be rebuilt or reloaded, the pane then leaves the others be.
     class RowDrawn {
@@ -129,6 +138,7 @@ private:
     int32_t panOrigin = 0;
     // The rows were rebuilt or reloaded since the pane last drew them all.
     bool stale = true;
+    int languageHandler = -1;
 
     Window::ControlContainer controls{this, &clientRect};
     std::unique_ptr<SettingHeader> headerControl;

@@ -6,6 +6,7 @@
 
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -22,11 +23,16 @@ using namespace TestSupport;
 // The settings float at (1300, 100), 400 x 600, showing the focused figure on layer 0.
 constexpr int kLeft = 1300, kTop = 100, kWidth = 400;
 // style.conf [Layout]: header 48, rows of SettingItemHeight 22 + 2, label 110, margin 4,
-// scroll bar 16. X is the first row under the block's own header row; its slider starts
-// after the label and ends before the scroll bar, its bar between the half-height buttons.
-constexpr int kRow = 22 + 2, kSliderLeft = 4 + 110 + 4, kSliderRight = kWidth - 16 - 4;
+// scroll bar 16. The block's header row is 22 + 4 high: a 2-pixel line, then its buttons
+// (22 apart from the right edge, 16 square, 4 below the line) and the fold button at the
+// left. X is the first row under it; its slider starts after the label and ends before the
+// scroll bar, its bar between the half-height buttons.
+constexpr int kRow = 22 + 2, kBlockHeader = 22 + 4, kSliderLeft = 4 + 110 + 4, kSliderRight = kWidth - 16 - 4;
 constexpr int kBarX = kLeft + (kSliderLeft + kRow / 2 + kSliderRight - kRow / 2) / 2;
-constexpr int kBarY = kTop + 48 + kRow + (kRow - 2) / 2;
+constexpr int kBarY = kTop + 48 + kBlockHeader + (kRow - 2) / 2;
+// The second button from the right (the lock) and the fold button.
+constexpr int kLockX = kLeft + kWidth - 16 - 2 * 22 + 8, kLockY = kTop + 48 + 2 + 4 + 8;
+constexpr int kFoldX = kLeft + 11, kFoldY = kTop + 48 + 2 + 11;
 
 class SettingScreenRun {
 public:
@@ -62,15 +68,21 @@ public:
         EXPECT_TRUE(run.terminate());
         return run.readFile(run.dataFolder() / "resume.tvp2");
     }
-    // The value line of X in the first object's output section.
-    static std::string x(const std::string& project)
+    // The value line of a key in a section of the project ("" when it has none).
+    static std::string value(const std::string& project, const std::string& section, const std::string& key)
     {
-        const size_t section = project.find("[0.1]");
-        const size_t at = project.find("\nX=", section);
-        return section == std::string::npos || at == std::string::npos
-            ? std::string()
-            : project.substr(at + 3, project.find_first_of("\r\n", at + 3) - at - 3);
+        const size_t start = project.find("[" + section + "]");
+        if (start == std::string::npos)
+            return {};
+        const size_t end = std::min(project.size(), project.find("\n[", start));
+        const size_t at = project.find("\n" + key + "=", start);
+        if (at == std::string::npos || at > end)
+            return {};
+        const size_t from = at + key.size() + 2;
+        return project.substr(from, project.find_first_of("\r\n", from) - from);
     }
+    // The value line of X in the first object's output section.
+    static std::string x(const std::string& project) { return value(project, "0.1", "X"); }
 
     QString display;
     ProgramRun run;
@@ -117,6 +129,33 @@ TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
         program.input({"type", "12.5"});
         program.input({"key", "Return"});
         EXPECT_EQ(SettingScreenRun::x(program.finish()), "12.50");
+    }
+    {
+        // The header's lock check locks the figure and its output; the fold button folds the
+        // block; Ctrl+Z takes back the lock alone, folding being no edit.
+        SettingScreenRun program(display);
+        ASSERT_TRUE(program.started);
+        program.input({"mousemove", QString::number(kLockX), QString::number(kLockY)});
+        program.input({"click", "1"});
+        program.input({"mousemove", QString::number(kFoldX), QString::number(kFoldY)});
+        program.input({"click", "1"});
+        const std::string project = program.finish();
+        EXPECT_EQ(SettingScreenRun::value(project, "0.0", "display.lock"), "1");
+        EXPECT_EQ(SettingScreenRun::value(project, "0.1", "display.lock"), "1");
+        EXPECT_EQ(SettingScreenRun::value(project, "1.0", "display.lock"), "");
+        EXPECT_EQ(SettingScreenRun::value(project, "0.0", "display.hide"), "1");
+    }
+    {
+        SettingScreenRun program(display);
+        ASSERT_TRUE(program.started);
+        program.input({"mousemove", QString::number(kLockX), QString::number(kLockY)});
+        program.input({"click", "1"});
+        program.input({"mousemove", QString::number(kFoldX), QString::number(kFoldY)});
+        program.input({"click", "1"});
+        program.input({"key", "ctrl+z"});
+        const std::string project = program.finish();
+        EXPECT_EQ(SettingScreenRun::value(project, "0.0", "display.lock"), "");
+        EXPECT_EQ(SettingScreenRun::value(project, "0.0", "display.hide"), "1");
     }
 }
 
