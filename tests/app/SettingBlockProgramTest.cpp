@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/FakeMovieMedia.h"
 #include "app/SettingProgramFixture.h"
 #include "cache/CacheService.h"
 #include "component/EffectItemFileControl.h"
@@ -204,13 +205,7 @@ TEST_F(SettingBlock, RowsBuiltByUnfoldingKeepTheirEffectsHooks)
     runProject(project, [&] {
         focusObject(at(0));
         // The movie's media as read from a file of YUY2 frames, without a file.
-        auto& movie = dynamic_cast<Effect::MovieLoad&>(*at(0)->effects.front());
-        movie.mediaLength = 10;
-        movie.frameRate = 30;
-        movie.hasVideo = true;
-        movie.isYUY2 = true;
-        movie.isYC48 = false;
-        movie.infoGeneration = Cache::CacheService::getMediaGeneration();
+        TestSupport::fakeMovieMedia(at(0), true);
         clickOn(header(0).foldButton());
         ASSERT_TRUE(block(0).controls.empty());
         clickOn(header(0).foldButton());

@@ -9,6 +9,7 @@
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "component/TimelineFixture.h"
+#include "app/FakeMovieMedia.h"
 #include "effect/object/MovieLoad.h"
 
 namespace {
@@ -25,18 +26,7 @@ protected:
                     return r;
         return nullptr;
     }
-    // The movie's media as read from a 30 fps file, without a file.
-    static Effect::MovieLoad& movie(bool yuy2)
-    {
-        auto& m = dynamic_cast<Effect::MovieLoad&>(*at(0)->effects.front());
-        m.mediaLength = 10;
-        m.frameRate = 30;
-        m.hasVideo = true;
-        m.isYUY2 = yuy2;
-        m.isYC48 = false;
-        m.infoGeneration = Cache::CacheService::getMediaGeneration();
-        return m;
-    }
+    static Effect::MovieLoad& movie(bool yuy2) { return TestSupport::fakeMovieMedia(at(0), yuy2); }
     static void rebuild()
     {
         settings().clearBlocks();

@@ -130,15 +130,18 @@ TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
         program.input({"key", "Return"});
         EXPECT_EQ(SettingScreenRun::x(program.finish()), "12.50");
     }
-    {
-        // The header's lock check locks the figure and its output; the fold button folds the
-        // block; Ctrl+Z takes back the lock alone, folding being no edit.
-        SettingScreenRun program(display);
-        ASSERT_TRUE(program.started);
+    // The header's lock check locks the figure and its output; the fold button folds the
+    // block; Ctrl+Z takes back the lock alone, folding being no edit.
+    const auto lockAndFold = [](SettingScreenRun& program) {
         program.input({"mousemove", QString::number(kLockX), QString::number(kLockY)});
         program.input({"click", "1"});
         program.input({"mousemove", QString::number(kFoldX), QString::number(kFoldY)});
         program.input({"click", "1"});
+    };
+    {
+        SettingScreenRun program(display);
+        ASSERT_TRUE(program.started);
+        lockAndFold(program);
         const std::string project = program.finish();
         EXPECT_EQ(SettingScreenRun::value(project, "0.0", "display.lock"), "1");
         EXPECT_EQ(SettingScreenRun::value(project, "0.1", "display.lock"), "1");
@@ -148,10 +151,7 @@ TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
     {
         SettingScreenRun program(display);
         ASSERT_TRUE(program.started);
-        program.input({"mousemove", QString::number(kLockX), QString::number(kLockY)});
-        program.input({"click", "1"});
-        program.input({"mousemove", QString::number(kFoldX), QString::number(kFoldY)});
-        program.input({"click", "1"});
+        lockAndFold(program);
         program.input({"key", "ctrl+z"});
         const std::string project = program.finish();
         EXPECT_EQ(SettingScreenRun::value(project, "0.0", "display.lock"), "");
