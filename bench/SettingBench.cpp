@@ -6,6 +6,8 @@
 // - a frame change that moves no shown index (aim: at most 0.5 ms);
 // - resident memory over the switches (aim: within 1 MB);
 // - one drag step on X: item written, transaction ended, row redrawn (aim: 2 ms at p95).
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -64,15 +66,22 @@ int main(int argc, char** argv)
         std::vector<double> switches;
         long before = 0, after = 0;
         int rows = 0;
-        for (int i = 0; i < 120; ++i) {
-            if (i == 20)
+        // The first switches warm up what stays: the render worker's memory for the preview
+        // frames each switch asks for, the pane's glyph caches, the allocator's arenas. A leak
+        // shows as growth after them.
+        constexpr int kWarmUp = 50;
+        for (int i = 0; i < kWarmUp + 100; ++i) {
+            if (i == kWarmUp)
                 before = residentKb();
             const double ms = millisecondsOf([&] {
                 pane.setTargetObject({});
                 pane.setTargetObject(object);
             });
-            if (i >= 20)
+            if (i >= kWarmUp)
                 switches.push_back(ms);
+            // As between two clicks of a user: the event loop runs, deferred deletions included.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
         }
         after = residentKb();
         for (const auto& b : pane.blockList())
