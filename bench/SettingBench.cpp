@@ -5,13 +5,16 @@
 //   QPainter alone;
 // - a frame change that moves no shown index (aim: at most 0.5 ms);
 // - resident memory over the switches (aim: within 1 MB);
-// - one drag step on X: item written, transaction ended, row redrawn (aim: 2 ms at p95).
+// - one drag step on X: item written, transaction ended, row redrawn (aim: 2 ms at p95);
+// - one drag step on X until the preview shows the frame it asked for, 1280 x 720 on the
+//   program's GPU (aim: 50 ms at p95).
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,6 +25,8 @@
 #include "component/SettingComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "render/RenderTaskType.h"
+#include "system/EventService.h"
 #include "system/Singleton.h"
 
 namespace {
@@ -114,6 +119,29 @@ int main(int argc, char** argv)
                 steps.push_back(millisecondsOf([&] { slider.changeRaw(int64_t(slider.raw) + 1); }));
             slider.endInteraction();
             std::printf("drag step median %8.4f ms  p95 %8.4f ms\n", percentile(steps, 0.5), percentile(steps, 0.95));
+
+            // The same steps, each until the preview has drawn and presented the changed frame.
+            int delivered = 0;
+            const int owner = 0;
+            Event::EventService::get()->addListener<Event::kPreviewFrameReady>(&owner, [&](int type, int) {
+                if (type == Render::kPreviewTask)
+                    ++delivered;
+            });
+            std::vector<double> shown;
+            slider.beginInteraction();
+            for (int i = 0; i < 50; ++i) {
+                const int before = delivered;
+                shown.push_back(millisecondsOf([&] {
+                    slider.changeRaw(int64_t(slider.raw) + 1);
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (delivered == before && std::chrono::steady_clock::now() < deadline)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                }));
+            }
+            slider.endInteraction();
+            Event::EventService::get()->removeListeners(&owner);
+            std::printf("drag step to preview frame median %8.2f ms  p95 %8.2f ms (aim: 50 ms at p95)\n",
+                percentile(shown, 0.5), percentile(shown, 0.95));
         }
     });
 }
