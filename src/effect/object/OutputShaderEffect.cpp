@@ -229,16 +229,19 @@ Media::RenderBuffer::Extent listExtent(const Media::VertexList& list, const Rend
 
 // The shader's own limit is 1.05: where the footprint is one value over the patch (no
 // change of depth across it) it is held against 1.04; where it changes it is judged at some
-// of the patch's points, with a wider margin for what lies between them.
+// of the patch's points, with a wider margin for what lies between them. A footprint below
+// 3 takes at most two cells each way.
 constexpr double kFlatLimit = 1.04;
 constexpr double kSampledLimit = 1.0;
+constexpr double kFlatTwoCellLimit = 2.95;
+constexpr double kSampledTwoCellLimit = 2.85;
 
 // Whether every pixel of an image quad (one unit a texel, centred in the plane z = 0, of
-// the image's size) covers less than one texel each way, so that the textured draw may
-// leave out its minifying footprint code. A tilted quad is judged on a grid of its points;
-// a quad reaching behind the eye never qualifies.
-bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height, float imageWidth,
-    float imageHeight)
+// the image's size) covers fewer texels each way than the limits say (the first for a quad
+// facing the screen, the second for a tilted one, judged on a grid of its points). A quad
+// reaching behind the eye never qualifies.
+bool quadFootprintBelow(const Render::RowMatrix& m, float width, float height, float imageWidth, float imageHeight,
+    double flatLimit, double sampledLimit)
 {
     const bool tilted = m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f;
     const int steps = tilted ? 16 : 0;
@@ -247,10 +250,23 @@ bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height,
         for (int i = 0; i <= steps; ++i) {
             const double x = tilted ? imageWidth * (double(i) / steps - 0.5) : 0.0;
             const double y = tilted ? imageHeight * (double(j) / steps - 0.5) : 0.0;
-            if (!footprintBelow(clipOf(m, x, y, 0, 1), d, width, height, tilted ? kSampledLimit : kFlatLimit))
+            if (!footprintBelow(clipOf(m, x, y, 0, 1), d, width, height, tilted ? sampledLimit : flatLimit))
                 return false;
         }
     return true;
+}
+
+// What the textured draws' pixel constant says of an image quad's footprint (draw_flags.glsl):
+// bit 0 when no pixel covers more than a texel, so the shader leaves out its footprint code;
+// bit 2 when none takes more than two cells each way, so it samples them as straight code.
+uint32_t quadFootprintFlags(const Render::RowMatrix& m, float width, float height, float imageWidth,
+    float imageHeight)
+{
+    if (quadFootprintBelow(m, width, height, imageWidth, imageHeight, kFlatLimit, kSampledLimit))
+        return 1u;
+    return quadFootprintBelow(m, width, height, imageWidth, imageHeight, kFlatTwoCellLimit, kSampledTwoCellLimit)
+        ? 4u
+        : 0u;
 }
 
 // The same for a textured list of triangles or quads (a particle cloud, a mesh): each
@@ -318,11 +334,11 @@ bool OutputShaderEffect::listCoversAtMostOneTexel(const Media::VertexList& list,
 
 namespace {
 
-// The textured draws' pixel constant: bit 0 when no pixel covers more than a texel, bit 1
-// for blend mode 0; the shaders leave out the code these rule out.
-uint32_t drawFlags(bool atMostOneTexel, int32_t blendMode)
+// The textured draws' pixel constant: the footprint's bits (0 and 2) and bit 1 for blend
+// mode 0; the shaders leave out the code these rule out.
+uint32_t drawFlags(uint32_t footprint, int32_t blendMode)
 {
-    return (atMostOneTexel ? 1u : 0u) | (blendMode == 0 ? 2u : 0u);
+    return footprint | (blendMode == 0 ? 2u : 0u);
 }
 
 // The copy of what the target held before the draw, bound as the shaders' frameBuffer.
@@ -473,24 +489,24 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     const float w = image ? float(image->getWidth()) : 0.0f;
     const float h = image ? float(image->getHeight()) : 0.0f;
     const float targetWidth = float(target.getWidth()), targetHeight = float(target.getHeight());
-    bool oneTexel = false;
+    uint32_t footprint = 0;
     if (!list) {
         list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
-        oneTexel = coversAtMostOneTexel(world * viewProjection, targetWidth, targetHeight, w, h);
+        footprint = quadFootprintFlags(world * viewProjection, targetWidth, targetHeight, w, h);
     } else if (hasPixels(image)) {
-        oneTexel = listCoversAtMostOneTexel(*list, world * viewProjection, targetWidth, targetHeight, w, h);
+        footprint = listCoversAtMostOneTexel(*list, world * viewProjection, targetWidth, targetHeight, w, h) ? 1u : 0u;
     }
 
     if (!camera) {
         s.d3d->setRenderBufferTarget(target);
         list->bindShaderSet0();
-        context.setPixelConstant(drawFlags(oneTexel, mode));
+        context.setPixelConstant(drawFlags(footprint, mode));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
     } else if (!lit) {
         bindDepthBuffers(target);
         list->bindShaderSet1();
-        context.setPixelConstant(drawFlags(oneTexel, mode));
+        context.setPixelConstant(drawFlags(footprint, mode));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
         // The storage views stay bound only for the draw that shares them.
@@ -506,7 +522,7 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             context.setTexture(0, image->getTexture());
         }
         target.litExtent.add(listExtent(*list, world * viewProjection, target.getWidth(), target.getHeight()));
-        context.setPixelConstant(drawFlags(oneTexel, mode));
+        context.setPixelConstant(drawFlags(footprint, mode));
         list->drawWithNormals();
         context.setPixelConstant(0);
         context.setTexture(0, nullptr);
@@ -654,7 +670,7 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     s.d3d->setRenderBufferTarget(target);
     list->bindShaderSet0();
     context.setPixelConstant(
-        drawFlags(coversAtMostOneTexel(transform, float(target.getWidth()), float(target.getHeight()), w, h), 0));
+        drawFlags(quadFootprintFlags(transform, float(target.getWidth()), float(target.getHeight()), w, h), 0));
     drawWithTexture(&image, *list);
     context.setPixelConstant(0);
 }

@@ -25,7 +25,17 @@ vec4 sampleMinified(texture2D source, sampler samplerState, vec2 uv)
     const vec2 stepY = dy / float(cells.y);
     const vec2 origin = uv - 0.5 * (dx + dy);
     vec4 sum = vec4(0.0);
-    // One flat loop over the cells, row by row: on a software rasteriser it runs three to
+    // Up to two cells each way, when the draw knows no pixel takes more, as straight code
+    // without the loop beside it; an unused cell adds nothing, so the sum is the loop's.
+    if (kAtMostTwoCells) {
+        const vec2 use = vec2(greaterThan(cells, ivec2(1)));
+        sum += textureLod(sampler2D(source, samplerState), origin + stepX * 0.5 + stepY * 0.5, 0.0);
+        sum += use.x * textureLod(sampler2D(source, samplerState), origin + stepX * 1.5 + stepY * 0.5, 0.0);
+        sum += use.y * textureLod(sampler2D(source, samplerState), origin + stepX * 0.5 + stepY * 1.5, 0.0);
+        sum += use.x * use.y * textureLod(sampler2D(source, samplerState), origin + stepX * 1.5 + stepY * 1.5, 0.0);
+        return sum / float(cells.x * cells.y);
+    }
+    // Otherwise one flat loop over the cells, row by row: on a software rasteriser it runs three to
     // four times faster than two nested loops with straight code for the smallest footprints
     // beside them. The order of the sum is the nested loops', so the result is the same.
     const int count = cells.x * cells.y;
