@@ -54,8 +54,8 @@ CameraLightBloomResource::Shaders::Shaders()
 {
     across.loadEmbedded("camera_bloom_h.frag");
     down.loadEmbedded("camera_bloom_v.frag");
-    lineAcross.loadEmbedded("bokashi_zero_h.comp");
-    lineDown.loadEmbedded("bokashi_zero_v.comp");
+    lineAcross.loadEmbedded("camera_bloom_line_h.comp");
+    lineDown.loadEmbedded("camera_bloom_line_v.comp");
 }
 
 CameraLightBloom::CameraLightBloom()
