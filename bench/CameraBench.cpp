@@ -100,12 +100,14 @@ double copySeconds(size_t bytes)
 
 class Bench {
 public:
+    explicit Bench(std::vector<size_t> chosen) : chosen(std::move(chosen)) {}
+
     // Every case's warm-up and timed frames are queued at once; the frame thread renders them
     // in order, so the time between completions is the time of one frame.
     void start()
     {
         auto& video = Render::RenderService::get()->videoWorker();
-        for (size_t c = 0; c < std::size(kCases); ++c)
+        for (size_t c : chosen)
             for (int run = 0; run < kWarmUp + kTimed; ++run)
                 video.requestTask(Render::kOneOffTask, kCases[c].frame,
                     [this, c, run](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
@@ -123,7 +125,7 @@ public:
                             seconds[c] = std::chrono::duration<double>(now - from[c]).count() / kTimed;
                             allocations[c] = device.allocationCount() - allocationsFrom[c];
                             cpu[c] = (cpuSeconds() - cpuFrom[c]) / kTimed;
-                            if (c + 1 == std::size(kCases))
+                            if (c == chosen.back())
                                 Platform::postToMainThread([] { Window::WindowService::get()->close(); });
                         }
                     });
@@ -136,12 +138,21 @@ public:
     double cpuFrom[std::size(kCases)] = {};
     double cpu[std::size(kCases)] = {};
     std::atomic<bool> failed{false};
+    const std::vector<size_t> chosen;
 };
 
 } // namespace
 
-int main(int, char** argv)
+// Optional arguments: the numbers of the cases to run (0 to 2), for profiling one of them.
+int main(int argc, char** argv)
 {
+    std::vector<size_t> chosen;
+    for (int i = 1; i < argc; ++i)
+        if (const int c = std::atoi(argv[i]); c >= 0 && size_t(c) < std::size(kCases))
+            chosen.push_back(size_t(c));
+    if (chosen.empty())
+        for (size_t c = 0; c < std::size(kCases); ++c)
+            chosen.push_back(c);
     std::string pattern = (fs::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
     ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
@@ -153,18 +164,18 @@ int main(int, char** argv)
     const size_t bytes = size_t(kWidth) * kHeight * 8;
     const double copy = copySeconds(bytes);
     Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide(path.string())});
-    Bench bench;
+    Bench bench(chosen);
     int qtArgc = 1;
     const int code = App::runApplication(qtArgc, argv, [&bench] { bench.start(); });
     std::error_code ec;
     fs::remove_all(folder, ec);
-    if (code != 0 || bench.failed || bench.seconds[std::size(kCases) - 1] <= 0) {
+    if (code != 0 || bench.failed || bench.seconds[chosen.back()] <= 0) {
         std::fprintf(stderr, "bench_camera: the run failed (exit %d)\n", code);
         return 1;
     }
     std::printf("camera scopes %dx%d, RGBA16F read back; memcpy of the frame's bytes %.2f ms\n", kWidth, kHeight,
         copy * 1e3);
-    for (size_t c = 0; c < std::size(kCases); ++c) {
+    for (size_t c : chosen) {
         const double ms = bench.seconds[c] * 1e3;
         std::printf("  %-36s %9.1f ms (%.1f ms processor time)   %6.3f x memcpy   GPU allocations per frame %.1f",
             kCases[c].name, ms, bench.cpu[c] * 1e3, copy / bench.seconds[c], double(bench.allocations[c]) / kTimed);

@@ -29,6 +29,8 @@ void RenderBuffer::release()
     workFloatB.reset();
     lights.clear();
     shadowBuffers.clear();
+    litExtent = {};
+    shadowExtents.clear();
 }
 
 void RenderBuffer::createTexture2D(uint32_t newWidth, uint32_t newHeight)

@@ -2,6 +2,7 @@
 // The render target of one frame or scene: a texture that may be multisampled, five work
 // buffers made on first use, the light list of the current camera scope and its shadow
 // buffers, and the read-back paths.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -79,6 +80,25 @@ public:
 
     std::vector<LightSource> lights;
     std::vector<std::unique_ptr<ResourceBuffer>> shadowBuffers;
+
+    // A rectangle of pixels or texels: left and top inside, right and bottom past the end.
+    struct Extent {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        bool empty() const { return right <= left || bottom <= top; }
+        void add(const Extent& other)
+        {
+            if (other.empty())
+                return;
+            *this = empty() ? other
+                            : Extent{std::min(left, other.left), std::min(top, other.top),
+                                  std::max(right, other.right), std::max(bottom, other.bottom)};
+        }
+    };
+    // Where the lit draws of the current camera scope reached the frame, and, per light, its
+    // shadow map: the lighting pass and the shadow filter leave the rest, which holds what it
+    // was cleared to, alone.
+    Extent litExtent;
+    std::vector<Extent> shadowExtents;
 
 private:
     ResourceBuffer& workBuffer(std::unique_ptr<ResourceBuffer>& slot, int format, const float clearColor[4]);

@@ -80,7 +80,8 @@ TEST_F(ShaderDraw3DLayerPixelTest, TranslucentSurfacesWaitInTheTransparentLayer)
 TEST_F(ShaderDraw3DLayerPixelTest, TexturedPolygonsAverageTheirFootprint)
 {
     // A 32 x 32 checkerboard of single texels: shrunk four times it averages to grey; shown
-    // at about one texel per pixel it keeps its pattern.
+    // at about one texel per pixel it keeps its pattern. Shrunk by 1.5 or 2, told that no
+    // pixel takes more than two cells each way (draw flag 4), it samples as the loop does.
     const FloatImage board = ShaderPixelReference::generate(32, 32, [](int32_t x, int32_t y) {
         const float v = float((x + y) % 2);
         return Texel{v, v, v, 1};
@@ -93,12 +94,15 @@ TEST_F(ShaderDraw3DLayerPixelTest, TexturedPolygonsAverageTheirFootprint)
     constants.update(&values);
     struct Case {
         float uvSpan; // texture coordinates across the target
+        uint32_t flags;
     };
-    for (const Case& c : {Case{1.0f}, Case{0.25f}}) {
+    for (const Case& c : {Case{1.0f, 0}, Case{0.25f, 0}, Case{0.5f, 0}, Case{0.5f, 4}, Case{0.375f, 4}}) {
         auto target = makeTarget(service(), {0, 0, 0, 0});
         const UvVertex quad[4] = {{-1, -1, 0.5f, 0, c.uvSpan, 1, 0}, {-1, 1, 0.5f, 0, 0, 1, 0},
             {1, -1, 0.5f, c.uvSpan, c.uvSpan, 1, 0}, {1, 1, 0.5f, c.uvSpan, 0, 1, 0}};
+        service().context().setPixelConstant(c.flags);
         drawPair(service(), *target, 0, 0, constants, quad, 4, sizeof(UvVertex), {{0, texture->getTexture()}});
+        service().context().setPixelConstant(0);
 
         const float step = c.uvSpan / float(kSide);
         const float footprint = 32.0f * step;
@@ -123,7 +127,8 @@ TEST_F(ShaderDraw3DLayerPixelTest, TexturedPolygonsAverageTheirFootprint)
                 channel *= values.alpha;
             return sample;
         });
-        expectNear(readFrame(*target), expected, "uv span " + std::to_string(c.uvSpan), 0.01f);
+        expectNear(readFrame(*target), expected,
+            "uv span " + std::to_string(c.uvSpan) + ", flags " + std::to_string(c.flags), 0.01f);
     }
 }
 

@@ -286,16 +286,21 @@ TEST_F(CameraLightBloomDraw, ABrightPixelGlowsAsTheReferenceDoes)
             return Pixel{4, 4, 2, 1};
         return Pixel{0.2f, 0.1f, 0.0f, 1};
     };
-    fill(picture);
-    const auto before = frame();
-    // Radii 2, 2, 5, 10 and 20: the widest runs along the lines.
-    bloom("500", "40");
-    const auto after = frame();
-    const auto expected = reference(before, 5.0f, 40);
-    for (uint32_t y = 0; y < kH; ++y)
-        for (uint32_t x = 0; x < kW; ++x)
-            ASSERT_TRUE(near(after[y * kW + x], expected[y * kW + x], 4.0f / 1024)) << x << "," << y;
-    EXPECT_GT(after[8 * kW + 20][0], before[8 * kW + 20][0] + 0.003f) << "the glow reaches the neighbours";
+    // Radii 2, 2, 5, 10 and 20: the widest runs along the lines. Radii 16 to 128: every blur
+    // runs along the lines, the first across leaving the rows without a bright pixel alone.
+    for (int32_t spread : {40, 256}) {
+        SCOPED_TRACE(spread);
+        fill(picture);
+        const auto before = frame();
+        bloom("500", std::to_string(spread).c_str());
+        const auto after = frame();
+        const auto expected = reference(before, 5.0f, spread);
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x)
+                ASSERT_TRUE(near(after[y * kW + x], expected[y * kW + x], 4.0f / 1024)) << x << "," << y;
+        EXPECT_GT(after[8 * kW + 20][0], before[8 * kW + 20][0] + 0.003f) << "the glow reaches the neighbours";
+        EXPECT_GT(after[0][0], before[0][0]) << "and the far rows";
+    }
 }
 
 TEST_F(CameraLightBloomDraw, NothingChangesWithoutBrightPixelsOrStrength)

@@ -28,6 +28,27 @@ const Pixel kRed{1, 0, 0, 1};
 const Pixel kHalfBlue{0, 0, 0.5f, 0.5f};
 const Pixel kClear{0, 0, 0, 0};
 
+// A 16 x 16 shadow map as the lighting pass promises to soften it: weights 1 4 6 4 1 each
+// way, texels outside read as far.
+std::vector<std::array<float, 2>> binomialFiltered(const std::vector<std::array<float, 2>>& drawn)
+{
+    std::vector<std::array<float, 2>> expected(16 * 16);
+    const float weights[5] = {1, 4, 6, 4, 1};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 2; ++c) {
+                float sum = 0;
+                for (int j = -2; j <= 2; ++j)
+                    for (int i = -2; i <= 2; ++i) {
+                        const int u = x + i, v = y + j;
+                        const float texel = u < 0 || v < 0 || u >= 16 || v >= 16 ? 1.0f : drawn[size_t(v * 16 + u)][c];
+                        sum += weights[i + 2] * weights[j + 2] / 256.0f * texel;
+                    }
+                expected[size_t(y * 16 + x)][c] = sum;
+            }
+    return expected;
+}
+
 class CameraScopeDrawTest : public OutputTest::Fixture {
 protected:
     void SetUp() override
@@ -45,6 +66,8 @@ protected:
         const float noNormal[4] = {0, 0, 0, -1};
         target.getWorkBufferFloatA().clear(noNormal);
         target.getWorkBufferFloatB().clear(noNormal);
+        target.litExtent = {};
+        target.shadowExtents.clear();
         // A camera that sees as the plain perspective does.
         camera = std::make_shared<Render::ScopeRecord>();
         camera->object = std::make_shared<Edit::Object>();
@@ -55,7 +78,7 @@ protected:
     // A w x h picture of one colour drawn by the standard output at (x, y, z) in the scope.
     void draw(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z) { drawWith(w, h, colour, x, y, z, 0); }
     void drawWith(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z, int32_t blendMode,
-        int32_t billboard = 0)
+        int32_t billboard = 0, float rotationY = 0)
     {
         Edit::ObjectRef object = scene->createObject(int32_t(objects++), 0, 99);
         auto output = std::make_shared<Effect::VideoOutput>();
@@ -72,6 +95,7 @@ protected:
         section.state.z = z;
         section.state.blendMode = blendMode;
         section.state.billboard = billboard;
+        section.state.rotationY = rotationY;
         auto image = makeBuffer(w, h, [&](uint32_t, uint32_t) { return colour; });
         output->outputVideo(section, target, *image);
         lastSection = section;
@@ -223,22 +247,7 @@ TEST_F(CameraScopeDrawTest, TheLightingPassReadsTheShadowMapSoftenedByTheBinomia
         target.getShadowBuffer(0).readBack(texels.data(), 16 * 8);
         return texels;
     };
-    // The filter the pass promises: weights 1 4 6 4 1 each way, texels outside read as far.
-    const auto drawn = readMap();
-    std::vector<std::array<float, 2>> expected(16 * 16);
-    const float weights[5] = {1, 4, 6, 4, 1};
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            for (int c = 0; c < 2; ++c) {
-                float sum = 0;
-                for (int j = -2; j <= 2; ++j)
-                    for (int i = -2; i <= 2; ++i) {
-                        const int u = x + i, v = y + j;
-                        const float texel = u < 0 || v < 0 || u >= 16 || v >= 16 ? 1.0f : drawn[size_t(v * 16 + u)][c];
-                        sum += weights[i + 2] * weights[j + 2] / 256.0f * texel;
-                    }
-                expected[size_t(y * 16 + x)][c] = sum;
-            }
+    const auto expected = binomialFiltered(readMap());
 
     Effect::VideoOutput lighter;
     const std::array<std::array<float, 3>, 4> rays{{{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}}};
@@ -254,6 +263,82 @@ TEST_F(CameraScopeDrawTest, TheLightingPassReadsTheShadowMapSoftenedByTheBinomia
     EXPECT_LT(shadowed[0], open[0] - 0.1f) << "the square shadows the surface to its left";
     EXPECT_GE(shadowed[0], 0.5f - 1.0f / 512) << "the ambient part stays";
     service().ShadowBufferSize = sizeBefore;
+}
+
+TEST_F(CameraScopeDrawTest, AShadowOfPartOfTheMapIsSoftenedAsTheWholeMapWouldBe)
+{
+    // The passes run near what the draws reached only; the texels around must come out as
+    // a filter of the whole map gives them, wherever the shadow lies.
+    const int32_t sizeBefore = service().ShadowBufferSize;
+    service().ShadowBufferSize = 16;
+    Media::LightSource light;
+    light.type = 2;
+    light.pos[2] = -1;
+    light.col[0] = light.col[1] = light.col[2] = light.col[3] = 0.5f;
+    light.range = 32;
+    light.depth = 100;
+    for (float x : {-4.0f, -13.0f, 9.0f}) {
+        SCOPED_TRACE(x);
+        SetUp();
+        target.lights = {light};
+        target.shadowBuffers.clear();
+        target.shadowBuffers.resize(1);
+        // Something the map's scratch pictures held before.
+        auto& between = Resource::ResourceService::Get().shaders().draw3D().shadowBetween;
+        between = std::make_unique<Media::ResourceBuffer>(16, 16, Platform::GpuFormat::kRG32F);
+        const float stale[4] = {0.25f, 0.25f, 0, 0};
+        between->clear(stale);
+        draw(4, 4, kRed, x, 2, 0);
+        std::vector<std::array<float, 2>> drawn(16 * 16);
+        target.getShadowBuffer(0).readBack(drawn.data(), 16 * 8);
+        const auto expected = binomialFiltered(drawn);
+
+        Effect::VideoOutput lighter;
+        const std::array<std::array<float, 3>, 4> rays{{{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}}};
+        lighter.applyCameraLights(lastSection, target, rays);
+        std::vector<std::array<float, 2>> softened(16 * 16);
+        target.getShadowBuffer(0).readBack(softened.data(), 16 * 8);
+        for (size_t t = 0; t < expected.size(); ++t) {
+            EXPECT_NEAR(softened[t][0], expected[t][0], 1e-5f) << "texel " << t;
+            EXPECT_NEAR(softened[t][1], expected[t][1], 1e-5f) << "texel " << t;
+        }
+    }
+    service().ShadowBufferSize = sizeBefore;
+}
+
+TEST_F(CameraScopeDrawTest, EveryPixelALitObjectCoversIsLitAlsoWhereItReachesBehindTheEye)
+{
+    // The lighting pass runs where the lit draws reached: a square, a plane turned so far
+    // that part of it lies behind the eye, and both.
+    Media::LightSource ambient;
+    ambient.type = 0;
+    ambient.col[0] = ambient.col[1] = ambient.col[2] = 0.5f;
+    ambient.col[3] = 0.0f;
+    struct Case {
+        bool square, plane;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.square << c.plane);
+        SetUp();
+        target.lights = {ambient};
+        if (c.plane)
+            drawWith(4000, 8, kRed, 0, 6, 0, 0, 0, 80);
+        if (c.square)
+            drawWith(6, 6, kRed, -6, -4, 0, 0);
+        Effect::VideoOutput lighter;
+        const std::array<std::array<float, 3>, 4> rays{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+        lighter.applyCameraLights(lastSection, target, rays);
+        const std::vector<Pixel> pixels = frame();
+        // Red drawn unlit would be as strong as its alpha; lit, it is half that.
+        size_t lit = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const Pixel p = at(pixels, x, y);
+                EXPECT_LE(p[0], 0.5f * p[3] + 1.0f / 256) << x << ", " << y;
+                lit += p[3] > 0.9f;
+            }
+        EXPECT_GE(lit, (c.square ? 36u : 0u) + (c.plane ? 8u : 0u));
+    }
 }
 
 TEST_F(CameraScopeDrawTest, AnObjectFacingTheCameraTurnsAcrossItsLineOfSight)

@@ -118,6 +118,8 @@ void openScopeBuffers(Media::RenderBuffer& target)
 {
     target.lights.clear();
     target.shadowBuffers.clear();
+    target.litExtent = {};
+    target.shadowExtents.clear();
     if (!target.getTexture())
         return;
     static constexpr float zero[4] = {0, 0, 0, 0};

@@ -54,8 +54,8 @@ CameraLightBloomResource::Shaders::Shaders()
 {
     across.loadEmbedded("camera_bloom_h.frag");
     down.loadEmbedded("camera_bloom_v.frag");
-    lineAcross.loadEmbedded("bokashi_zero_h.comp");
-    lineDown.loadEmbedded("bokashi_zero_v.comp");
+    lineAcross.loadEmbedded("camera_bloom_line_h.comp");
+    lineDown.loadEmbedded("camera_bloom_line_v.comp");
 }
 
 CameraLightBloom::CameraLightBloom()
@@ -133,15 +133,21 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section)
 
     auto& context = d3d.context();
     auto lock = context.lock();
-    // A: the bright part of the frame, which only lights adding up past white produce.
-    std::unique_ptr<Media::ResourceBuffer> frame = target->copyToResourceBuffer(true);
+    // A: the bright part of the frame, which only lights adding up past white produce. A
+    // single-sampled frame is read where it is; a multisampled one is resolved first.
     Media::ResourceBuffer bright(width, height);
     Media::ResourceBuffer across(width, height);
     const BrightConstants pass{1, 1, 1, 0};
     auto& shared = shaders.constant16();
     shared.update(&pass);
-    shaders.image(kBrightPass).drawFromResourceWithConstants(bright, *frame, &shared, copyBlend);
-    frame.reset();
+    Media::PixelShader& brightPass = shaders.image(kBrightPass);
+    if (target->getSampleDesc().Count <= 1 && target->createShaderResourceView()) {
+        context.setConstantBuffer(0, &shared.get());
+        brightPass.drawFromRenderBuffer(bright, *target);
+    } else {
+        std::unique_ptr<Media::ResourceBuffer> frame = target->copyToResourceBuffer(true);
+        brightPass.drawFromResourceWithConstants(bright, *frame, &shared, copyBlend);
+    }
 
     const float k = float(r) * s / 800.0f;
     const float factor[4] = {k, k, k, k};

@@ -10,6 +10,7 @@
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/ScreenQuad.h"
 #include "media/VertexList.h"
 #include "render/RenderSection.h"
 #include "resource/ResourceService.h"
@@ -65,22 +66,63 @@ uint32_t lightKinds(const Media::RenderBuffer& target, size_t count)
     return kinds;
 }
 
+// The pixel shader over the rectangle of the target only, reading the input at slot 0.
+void drawOverRectangle(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input,
+    const Media::RenderBuffer::Extent& area, const Platform::GpuBlendState* blend)
+{
+    auto& d3d = Media::Direct3DService::Get();
+    auto& context = d3d.context();
+    auto lock = context.lock();
+    input.createShaderResourceView();
+    d3d.setRenderTarget(target);
+    context.setTexture(0, input.getTexture());
+    d3d.bindRasterizerState(Shader::RasterizerStateList::shared()[kRasterSolid].createResource());
+    d3d.bindBlendState(blend, nullptr);
+    d3d.bindPixelShader(&shader);
+    d3d.bindVertexShader(&Media::ScreenQuad::shared().vertexShader(false));
+    const float w = float(target.getWidth()), h = float(target.getHeight());
+    const float left = 2.0f * float(area.left) / w - 1.0f, right = 2.0f * float(area.right) / w - 1.0f;
+    const float top = 1.0f - 2.0f * float(area.top) / h, bottom = 1.0f - 2.0f * float(area.bottom) / h;
+    // In the screen quad's order: bottom-left, bottom-right, top-left, top-right.
+    const float corners[4][3] = {{left, bottom, 0}, {right, bottom, 0}, {left, top, 0}, {right, top, 0}};
+    context.setVertices(corners, 4, sizeof corners[0], Platform::GpuTopology::TriangleStrip);
+    context.draw(4, 0);
+    context.setTexture(0, nullptr);
+    context.setRenderTarget(nullptr);
+}
+
+// The extent grown by the margins each way, within a picture of that size.
+Media::RenderBuffer::Extent grown(const Media::RenderBuffer::Extent& e, int32_t x, int32_t y, uint32_t width,
+    uint32_t height)
+{
+    return {std::max(e.left - x, 0), std::max(e.top - y, 0), std::min(e.right + x, int32_t(width)),
+        std::min(e.bottom + y, int32_t(height))};
+}
+
 // Softens each shadow map in place, once, before the lighting pass reads it with a single
 // sample per pixel: filtering the map costs two passes over the map, where filtering in
-// the lighting pass cost twenty-five samples per pixel, light and layer.
+// the lighting pass cost twenty-five samples per pixel, light and layer. Only the texels
+// near what the draws reached change: elsewhere the map holds its cleared far value, which
+// the filter keeps to the bit. The pass across covers the texels the pass down reads.
 void filterShadowMaps(Resource::ShaderTables::Draw3D& shaders, Media::RenderBuffer& target, size_t count,
     const Platform::GpuBlendState* copy)
 {
+    constexpr int32_t kReach = 2; // the filter's texels each way
     for (size_t i = 0; i < count && i < target.shadowBuffers.size(); ++i) {
         Media::ResourceBuffer* map = target.shadowBuffers[i].get();
         if (!map || target.lights[i].type != kShadowingLight)
             continue;
+        const uint32_t w = map->getWidth(), h = map->getHeight();
+        const Media::RenderBuffer::Extent drawn = i < target.shadowExtents.size()
+            ? target.shadowExtents[i]
+            : Media::RenderBuffer::Extent{0, 0, int32_t(w), int32_t(h)};
+        if (drawn.empty())
+            continue;
         auto& between = shaders.shadowBetween;
-        if (!between || between->getWidth() != map->getWidth() || between->getHeight() != map->getHeight())
-            between = std::make_unique<Media::ResourceBuffer>(map->getWidth(), map->getHeight(),
-                Platform::GpuFormat::kRG32F);
-        shaders.shadowAcross.drawFromResource(*between, *map, copy);
-        shaders.shadowDown.drawFromResource(*map, *between, copy);
+        if (!between || between->getWidth() != w || between->getHeight() != h)
+            between = std::make_unique<Media::ResourceBuffer>(w, h, Platform::GpuFormat::kRG32F);
+        drawOverRectangle(shaders.shadowAcross, *between, *map, grown(drawn, kReach, 2 * kReach, w, h), copy);
+        drawOverRectangle(shaders.shadowDown, *map, *between, grown(drawn, kReach, kReach, w, h), copy);
     }
 }
 
@@ -141,18 +183,65 @@ std::array<double, 3> clipOf(const Render::RowMatrix& m, double x, double y, dou
         x * m.at(0, 3) + y * m.at(1, 3) + z * m.at(2, 3) + one * m.at(3, 3)};
 }
 
+// The pixels of a target of that size that a list's vertices drawn through the row-vector
+// matrix may reach, with a pixel to spare each way; the whole target when a vertex lies on
+// or behind the eye's plane.
+template <class V>
+Media::RenderBuffer::Extent verticesExtent(const std::vector<V>& vertices, const Render::RowMatrix& m,
+    uint32_t width, uint32_t height)
+{
+    const Media::RenderBuffer::Extent whole{0, 0, int32_t(width), int32_t(height)};
+    if (vertices.empty())
+        return {};
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (const V& v : vertices) {
+        const auto clip = clipOf(m, v.x, v.y, v.z, 1);
+        if (!(clip[2] > 1e-6))
+            return whole;
+        const double x = (clip[0] / clip[2] * 0.5 + 0.5) * width;
+        const double y = (0.5 - clip[1] / clip[2] * 0.5) * height;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return whole;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    auto within = [](double value, uint32_t limit) { return int32_t(std::clamp(value, 0.0, double(limit))); };
+    return {within(std::floor(left) - 1, width), within(std::floor(top) - 1, height),
+        within(std::ceil(right) + 1, width), within(std::ceil(bottom) + 1, height)};
+}
+
+Media::RenderBuffer::Extent listExtent(const Media::VertexList& list, const Render::RowMatrix& m, uint32_t width,
+    uint32_t height)
+{
+    using Media::VertexListTemplate, Media::XYZ_UV, Media::XYZ_UV_NORM, Media::XYZ_COL, Media::XYZ_COL_NORM;
+    if (auto* uv = dynamic_cast<const VertexListTemplate<XYZ_UV>*>(&list))
+        return verticesExtent(uv->vertices, m, width, height);
+    if (auto* uvNormal = dynamic_cast<const VertexListTemplate<XYZ_UV_NORM>*>(&list))
+        return verticesExtent(uvNormal->vertices, m, width, height);
+    if (auto* colour = dynamic_cast<const VertexListTemplate<XYZ_COL>*>(&list))
+        return verticesExtent(colour->vertices, m, width, height);
+    if (auto* colourNormal = dynamic_cast<const VertexListTemplate<XYZ_COL_NORM>*>(&list))
+        return verticesExtent(colourNormal->vertices, m, width, height);
+    return {0, 0, int32_t(width), int32_t(height)};
+}
+
 // The shader's own limit is 1.05: where the footprint is one value over the patch (no
 // change of depth across it) it is held against 1.04; where it changes it is judged at some
-// of the patch's points, with a wider margin for what lies between them.
+// of the patch's points, with a wider margin for what lies between them. A footprint below
+// 3 takes at most two cells each way.
 constexpr double kFlatLimit = 1.04;
 constexpr double kSampledLimit = 1.0;
+constexpr double kFlatTwoCellLimit = 2.95;
+constexpr double kSampledTwoCellLimit = 2.85;
 
 // Whether every pixel of an image quad (one unit a texel, centred in the plane z = 0, of
-// the image's size) covers less than one texel each way, so that the textured draw may
-// leave out its minifying footprint code. A tilted quad is judged on a grid of its points;
-// a quad reaching behind the eye never qualifies.
-bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height, float imageWidth,
-    float imageHeight)
+// the image's size) covers fewer texels each way than the limits say (the first for a quad
+// facing the screen, the second for a tilted one, judged on a grid of its points). A quad
+// reaching behind the eye never qualifies.
+bool quadFootprintBelow(const Render::RowMatrix& m, float width, float height, float imageWidth, float imageHeight,
+    double flatLimit, double sampledLimit)
 {
     const bool tilted = m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f;
     const int steps = tilted ? 16 : 0;
@@ -161,10 +250,23 @@ bool coversAtMostOneTexel(const Render::RowMatrix& m, float width, float height,
         for (int i = 0; i <= steps; ++i) {
             const double x = tilted ? imageWidth * (double(i) / steps - 0.5) : 0.0;
             const double y = tilted ? imageHeight * (double(j) / steps - 0.5) : 0.0;
-            if (!footprintBelow(clipOf(m, x, y, 0, 1), d, width, height, tilted ? kSampledLimit : kFlatLimit))
+            if (!footprintBelow(clipOf(m, x, y, 0, 1), d, width, height, tilted ? sampledLimit : flatLimit))
                 return false;
         }
     return true;
+}
+
+// What the textured draws' pixel constant says of an image quad's footprint (draw_flags.glsl):
+// bit 0 when no pixel covers more than a texel, so the shader leaves out its footprint code;
+// bit 2 when none takes more than two cells each way, so it samples them as straight code.
+uint32_t quadFootprintFlags(const Render::RowMatrix& m, float width, float height, float imageWidth,
+    float imageHeight)
+{
+    if (quadFootprintBelow(m, width, height, imageWidth, imageHeight, kFlatLimit, kSampledLimit))
+        return 1u;
+    return quadFootprintBelow(m, width, height, imageWidth, imageHeight, kFlatTwoCellLimit, kSampledTwoCellLimit)
+        ? 4u
+        : 0u;
 }
 
 // The same for a textured list of triangles or quads (a particle cloud, a mesh): each
@@ -232,11 +334,11 @@ bool OutputShaderEffect::listCoversAtMostOneTexel(const Media::VertexList& list,
 
 namespace {
 
-// The textured draws' pixel constant: bit 0 when no pixel covers more than a texel, bit 1
-// for blend mode 0; the shaders leave out the code these rule out.
-uint32_t drawFlags(bool atMostOneTexel, int32_t blendMode)
+// The textured draws' pixel constant: the footprint's bits (0 and 2) and bit 1 for blend
+// mode 0; the shaders leave out the code these rule out.
+uint32_t drawFlags(uint32_t footprint, int32_t blendMode)
 {
-    return (atMostOneTexel ? 1u : 0u) | (blendMode == 0 ? 2u : 0u);
+    return footprint | (blendMode == 0 ? 2u : 0u);
 }
 
 // The copy of what the target held before the draw, bound as the shaders' frameBuffer.
@@ -387,24 +489,24 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     const float w = image ? float(image->getWidth()) : 0.0f;
     const float h = image ? float(image->getHeight()) : 0.0f;
     const float targetWidth = float(target.getWidth()), targetHeight = float(target.getHeight());
-    bool oneTexel = false;
+    uint32_t footprint = 0;
     if (!list) {
         list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
-        oneTexel = coversAtMostOneTexel(world * viewProjection, targetWidth, targetHeight, w, h);
+        footprint = quadFootprintFlags(world * viewProjection, targetWidth, targetHeight, w, h);
     } else if (hasPixels(image)) {
-        oneTexel = listCoversAtMostOneTexel(*list, world * viewProjection, targetWidth, targetHeight, w, h);
+        footprint = listCoversAtMostOneTexel(*list, world * viewProjection, targetWidth, targetHeight, w, h) ? 1u : 0u;
     }
 
     if (!camera) {
         s.d3d->setRenderBufferTarget(target);
         list->bindShaderSet0();
-        context.setPixelConstant(drawFlags(oneTexel, mode));
+        context.setPixelConstant(drawFlags(footprint, mode));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
     } else if (!lit) {
         bindDepthBuffers(target);
         list->bindShaderSet1();
-        context.setPixelConstant(drawFlags(oneTexel, mode));
+        context.setPixelConstant(drawFlags(footprint, mode));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
         // The storage views stay bound only for the draw that shares them.
@@ -419,7 +521,8 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             image->createShaderResourceView();
             context.setTexture(0, image->getTexture());
         }
-        context.setPixelConstant(drawFlags(oneTexel, mode));
+        target.litExtent.add(listExtent(*list, world * viewProjection, target.getWidth(), target.getHeight()));
+        context.setPixelConstant(drawFlags(footprint, mode));
         list->drawWithNormals();
         context.setPixelConstant(0);
         context.setTexture(0, nullptr);
@@ -431,20 +534,25 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         if (state.blendMode == 0) {
             const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
             for (size_t i = 0; i < count; ++i)
-                if (target.lights[i].type == kShadowingLight)
-                    drawShadow(target.lights[i], section, target.getShadowBuffer(i), image, *list);
+                if (target.lights[i].type == kShadowingLight) {
+                    const auto reached = drawShadow(target.lights[i], section, target.getShadowBuffer(i), image, *list);
+                    if (target.shadowExtents.size() <= i)
+                        target.shadowExtents.resize(i + 1);
+                    target.shadowExtents[i].add(reached);
+                }
         }
     }
 }
 
-void OutputShaderEffect::drawShadow(const Media::LightSource& light, Render::RenderSection& section,
-    Media::ResourceBuffer& shadowBuffer, Media::ResourceBuffer* image, Media::VertexList& list)
+Media::RenderBuffer::Extent OutputShaderEffect::drawShadow(const Media::LightSource& light,
+    Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer, Media::ResourceBuffer* image,
+    Media::VertexList& list)
 {
     auto& s = services();
     const OutputView state = Render::RenderSection::getOutputView(section);
     ShadowConstants constants{};
-    writeMatrix(constants.lightProjection,
-        (section.getGroupTransform(state) * section.getShadowViewProjection(state, light)).transposed());
+    const Render::RowMatrix toLight = section.getGroupTransform(state) * section.getShadowViewProjection(state, light);
+    writeMatrix(constants.lightProjection, toLight.transposed());
     auto* sampler = static_cast<Platform::GpuSampler*>(const_cast<void*>(state.sampler));
     if (!sampler)
         sampler = (*s.samplers)[section.mesh ? kSamplerClamp : kSamplerBorder].createResource();
@@ -474,6 +582,7 @@ void OutputShaderEffect::drawShadow(const Media::LightSource& light, Render::Ren
     context.setStorageImage(0, nullptr);
     context.setTexture(0, nullptr);
     context.setRenderTarget(nullptr);
+    return listExtent(list, toLight, shadowBuffer.getWidth(), shadowBuffer.getHeight());
 }
 
 void OutputShaderEffect::drawAtPixel(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -561,7 +670,7 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     s.d3d->setRenderBufferTarget(target);
     list->bindShaderSet0();
     context.setPixelConstant(
-        drawFlags(coversAtMostOneTexel(transform, float(target.getWidth()), float(target.getHeight()), w, h), 0));
+        drawFlags(quadFootprintFlags(transform, float(target.getWidth()), float(target.getHeight()), w, h), 0));
     drawWithTexture(&image, *list);
     context.setPixelConstant(0);
 }
@@ -578,13 +687,24 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
         float rest[4];
     };
     static_assert(sizeof(Corner) == 40);
-    const Corner corners[4] = {{{-1, 1, 0}, {rays[0][0], rays[0][1], rays[0][2]}, {}},
-        {{1, 1, 0}, {rays[1][0], rays[1][1], rays[1][2]}, {}}, {{-1, -1, 0}, {rays[3][0], rays[3][1], rays[3][2]}, {}},
-        {{1, -1, 0}, {rays[2][0], rays[2][1], rays[2][2]}, {}}};
+    // Only the pixels the lit draws reached hold a normal; the rest would be discarded. The
+    // strip covers their rectangle, its rays taken where the whole frame's rays would be
+    // there (they vary linearly across the frame).
+    const float w = float(target.getWidth()), h = float(target.getHeight());
+    const Media::RenderBuffer::Extent area = grown(target.litExtent, 0, 0, target.getWidth(), target.getHeight());
+    auto corner = [&](int32_t x, int32_t y) {
+        const float s = float(x) / w, t = float(y) / h;
+        Corner c{{2.0f * s - 1.0f, 1.0f - 2.0f * t, 0}, {}, {}};
+        for (size_t k = 0; k < 3; ++k)
+            c.ray[k] = (1.0f - s) * (1.0f - t) * rays[0][k] + s * (1.0f - t) * rays[1][k]
+                + (1.0f - s) * t * rays[3][k] + s * t * rays[2][k];
+        return c;
+    };
+    const Corner corners[4] = {corner(area.left, area.top), corner(area.right, area.top),
+        corner(area.left, area.bottom), corner(area.right, area.bottom)};
     std::memcpy(strip.data(), corners, sizeof corners);
     strip.update();
 
-    const float w = float(target.getWidth()), h = float(target.getHeight());
     const Render::RowMatrix pixelToNDC = Render::RowMatrix::scaling(2.0f / w, -2.0f / h, 1.0f)
         * Render::RowMatrix::translation(-1.0f, 1.0f, 0.0f);
     const Render::RowMatrix camera = section.cameraScope ? section.cameraScope->viewProjection : Render::RowMatrix();
@@ -641,9 +761,11 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
         context.setTexture(0, nullptr);
         context.setRenderTarget(nullptr);
     };
-    pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A());
-    pass([&] { s.d3d->setRenderTarget(target.getWorkBuffer()); }, target.getWorkBufferFloatB(),
-        target.getWorkBufferR32B());
+    if (!area.empty()) {
+        pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A());
+        pass([&] { s.d3d->setRenderTarget(target.getWorkBuffer()); }, target.getWorkBufferFloatB(),
+            target.getWorkBufferR32B());
+    }
     context.setPixelConstant(0);
     for (uint32_t slot : shadowSlots)
         context.setTexture(slot, nullptr);

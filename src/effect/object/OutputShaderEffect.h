@@ -160,7 +160,8 @@ protected:
     void setDrawStates(const void* sampler, bool culling, bool listPresent);
     void bindDepthBuffers(Media::RenderBuffer& target);
     // One light's shadow map: the object's nearest depths from the light, with their squares.
-    void drawShadow(const Media::LightSource& light, Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer,
+    // Returns the texels of the map the draw may have reached.
+    Media::RenderBuffer::Extent drawShadow(const Media::LightSource& light, Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer,
         Media::ResourceBuffer* image, Media::VertexList& list);
 
 private:

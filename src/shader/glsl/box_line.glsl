@@ -6,7 +6,11 @@
 
 layout(local_size_x = 64, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
+#ifdef SKIP_ZERO_LINES
+layout(binding = 48, rgba16f) uniform image2D dst;
+#else
 layout(binding = 48, rgba16f) uniform writeonly image2D dst;
+#endif
 layout(std140, binding = 32) uniform constant0 {
     int width;
     int height;
@@ -50,6 +54,17 @@ void main()
     const int length = size.y;
 #endif
     const int r = clamp(range, 0, 16384);
+#ifdef SKIP_ZERO_LINES
+    // A line of zeros blurs to zeros: when the output line holds zeros already, nothing needs
+    // writing. Pictures that are mostly empty (a bloom's bright part) skip most of their stores.
+    bool zero = true;
+    for (int x = 0; x < length && zero; ++x)
+        zero = all(equal(texelFetch(texture0, start + kStep * x, 0), vec4(0.0)));
+    for (int x = 0; x < count && zero; ++x)
+        zero = all(equal(imageLoad(dst, start + kStep * x), vec4(0.0)));
+    if (zero)
+        return;
+#endif
     vec4 sum = vec4(0.0);
 #if MODE == 0
     for (int x = 0; x < count; ++x) {
