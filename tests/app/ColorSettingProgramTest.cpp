@@ -458,6 +458,27 @@ TEST_F(FloatingToolWindows, StartFloatingAtTheirStoredPlacesAndTakeTheirOwnClick
         const Document red = saved();
         EXPECT_EQ(changes(start, red), bothColours("ff0000"));
         checkUndoRedo(start, red);
+
+        // As drawn in its window, the square follows the hue and the ring stays (its top is
+        // yellow with the reference angle 60).
+        auto& circle = window().circle();
+        const auto& g = circle.geometry();
+        auto drawn = [&](int x, int y) {
+            return top->backBuffer().pixel(circle.fullRect.x + g.ox + x, circle.fullRect.y + g.oy + y);
+        };
+        for (const auto& [hue, red, blue] : {std::tuple{0.0f, 1.0f, 0.0f}, std::tuple{2.0f / 3.0f, 0.0f, 1.0f}}) {
+            window().setHsv(hue, 1, 1);
+            window().redrawControls();
+            // A third down the square's right edge (clear of the marker at its top): full
+            // saturation at two thirds of the value.
+            const auto square = drawn(g.off + g.sq - 1, g.off + g.sq / 3);
+            EXPECT_NEAR(square.r, red * 2 / 3, 0.03f) << hue;
+            EXPECT_NEAR(square.b, blue * 2 / 3, 0.03f) << hue;
+            const auto ring = drawn(g.d / 2, g.ring / 2);
+            EXPECT_NEAR(ring.r, 1.0f, 0.02f) << hue;
+            EXPECT_NEAR(ring.g, 1.0f, 0.02f) << hue;
+            EXPECT_NEAR(ring.b, 0.0f, 0.02f) << hue;
+        }
         Window::WindowService::get()->toggleClient(&window());
     });
 }
