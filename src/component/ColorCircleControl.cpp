@@ -171,17 +171,25 @@ void EffectColorCircleControl::rebuildImage()
     if (cachedHue == hue && pixels.width() == shape.d && pixels.height() == shape.d)
         return;
     cachedHue = hue;
-    // The ring depends only on the size and the reference angle: it is kept and copied, and
-    // only the square is rendered for the new hue.
+    // The ring depends only on the size and the reference angle: it is kept, laid into the
+    // image when it changed, and only the square (inside the ring's hole) is rendered for a
+    // new hue.
+    bool newRing = false;
     if (ringAngle != window.circleAngle() || ring.width() != shape.d || ring.height() != shape.d) {
         ringAngle = window.circleAngle();
         renderColorRing(ring, shape, ringAngle);
+        newRing = true;
     }
-    if (pixels.width() != shape.d || pixels.height() != shape.d || pixels.format() != ring.format())
+    if (pixels.width() != shape.d || pixels.height() != shape.d || pixels.format() != ring.format()) {
         pixels = QImage(shape.d, shape.d, ring.format());
-    std::memcpy(pixels.bits(), ring.constBits(), size_t(ring.sizeInBytes()));
-    renderColorSquare(pixels, shape, hue);
+        newRing = true;
+    }
     ++renders;
+    if (newRing) {
+        std::memcpy(pixels.bits(), ring.constBits(), size_t(ring.sizeInBytes()));
+        ringRender = renders;
+    }
+    renderColorSquare(pixels, shape, hue);
 }
 
 void EffectColorCircleControl::onMouseMove(int32_t x, int32_t y)
@@ -259,21 +267,27 @@ void EffectColorCircleControl::draw()
     rebuildImage();
     if (!bitmap || bitmap->width() != shape.d || bitmap->height() != shape.d) {
         bitmap = std::make_unique<Platform::Canvas>(shape.d, shape.d, Platform::CanvasFormat::Bgra8);
-        bitmapRender = -1;
+        bitmapRender = bitmapRing = -1;
     }
     // The window's drawing layer takes B, G, R, A: the image is handed over swizzled, once
-    // per render.
-    for (int32_t row = 0; bitmapRender != renders && row < shape.d; ++row) {
-        const uint8_t* from = pixels.constScanLine(row);
-        uint8_t* to = bitmap->bits() + size_t(row) * bitmap->bytesPerLine();
-        for (int32_t col = 0; col < shape.d; ++col, from += 4, to += 4) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = from[3];
+    // per render, and only the square when the copy holds the ring already.
+    if (bitmapRender != renders) {
+        const bool whole = bitmapRing != ringRender;
+        const int32_t first = whole ? 0 : std::max(0, shape.off), count = whole ? shape.d : shape.sq;
+        for (int32_t row = first; row < std::min(shape.d, first + count); ++row) {
+            const int32_t end = std::min(shape.d, first + count);
+            const uint8_t* from = pixels.constScanLine(row) + size_t(first) * 4;
+            uint8_t* to = bitmap->bits() + size_t(row) * bitmap->bytesPerLine() + size_t(first) * 4;
+            for (int32_t col = first; col < end; ++col, from += 4, to += 4) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                to[3] = from[3];
+            }
         }
+        bitmapRender = renders;
+        bitmapRing = ringRender;
     }
-    bitmapRender = renders;
     drawBitmap(*bitmap, shape.ox, shape.oy, shape.ox + shape.d, shape.oy + shape.d, 1.0f);
     const float cx = float(shape.d / 2 + shape.ox), cy = float(shape.d / 2 + shape.oy);
     auto circle = [&](float radius, const Platform::Brush& b, float width) {

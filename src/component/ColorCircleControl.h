@@ -83,8 +83,10 @@ private:
     int32_t hoverPart = 0, dragPart = 0;
     int32_t pressX = 0, pressY = 0, lastX = 0, lastY = 0;
     int32_t renders = 0;
-    // The render the drawing copy was last made from.
-    int32_t bitmapRender = -1;
+    // The last render that laid the ring into the image too (the others changed the square).
+    int32_t ringRender = -1;
+    // The render the drawing copy was last made from, and the ring it holds.
+    int32_t bitmapRender = -1, bitmapRing = -1;
 };
 
 } // namespace Component

@@ -15,6 +15,7 @@
 #include "edit/Scene.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/MainThread.h"
 #include "render/RenderTaskType.h"
 #include "system/Singleton.h"
 #include "system/SettingService.h"
@@ -145,7 +146,7 @@ EditComponent::EditComponent()
         drawControls({hscroll.get(), gauge.get(), objects.get()});
         drawnCursor = frame;
     });
-    eventService->addListener<Event::kObjectsChanged>(this, [this](const Event::ObjectRef&) { refresh(-1); });
+    eventService->addListener<Event::kObjectsChanged>(this, [this](const Event::ObjectRef&) { queueRefresh(); });
     eventService->addListener<Event::kSceneChanged>(this, [this](int) { onSceneChanged(); });
     eventService->addListener<Event::kPreviewFrameReady>(this, [this](int type, int) {
         if (type == Render::kPlaybackTask)
@@ -342,6 +343,30 @@ bool EditComponent::setCurrentLayer(int32_t layer)
 
 void EditComponent::refresh(int32_t row)
 {
+    keepViewInScene();
+    redraw(true, false, false, false, row);
+}
+
+void EditComponent::queueRefresh()
+{
+    keepViewInScene();
+    if (refreshPending)
+        return;
+    refreshPending = true;
+    const bool queued = Platform::postToMainThread([weak = std::weak_ptr<EditComponent*>(self)] {
+        if (const auto pane = weak.lock()) {
+            (*pane)->refreshPending = false;
+            (*pane)->redraw(true, false, false, false, -1);
+        }
+    });
+    if (!queued) {
+        refreshPending = false;
+        redraw(true, false, false, false, -1);
+    }
+}
+
+void EditComponent::keepViewInScene()
+{
     auto& s = scene();
     setDisplayLayer(s.displayLayer, false);
     setDisplayFrame(s.displayFrame, false);
@@ -350,7 +375,6 @@ void EditComponent::refresh(int32_t row)
         s.cursorFrame = cursor;
         setRangeAnchor(cursor);
     }
-    redraw(true, false, false, false, row);
 }
 
 void EditComponent::setRangeAnchor(int32_t frame)

@@ -52,6 +52,11 @@ public:
     void scrollTo(int32_t layer, int32_t frame);
     bool scrollToWithCursor(int32_t layer, int32_t frame, int32_t cursor, int32_t currentLayer);
     void refresh(int32_t row);
+    // The view kept consistent with the scene now, the rows repainted once when the loop
+    // next turns: a burst of changes (a drag across the colour ring, a run of typed values)
+    // costs one repaint, and the change that fired it returns at once.
+    void queueRefresh();
+    bool refreshQueued() const { return refreshPending; }
     void setRangeAnchor(int32_t frame);
     int32_t getAutoScrollFrame(int32_t x) const;
     void redraw(bool full, bool layersChanged, bool framesChanged, bool cursorChanged, int32_t row);
@@ -106,6 +111,11 @@ private:
     void onSceneChanged();
     void onPlaybackFrame();
     void drawControls(std::initializer_list<Window::WindowControl*> list);
+    void keepViewInScene();
+
+    bool refreshPending = false;
+    // Held by the queued repaint, which finds it gone when the pane was rebuilt meanwhile.
+    std::shared_ptr<EditComponent*> self = std::make_shared<EditComponent*>(this);
 
     System::Config::Section config{"Edit"};
     std::vector<std::unique_ptr<System::Config::Int>> parameters;

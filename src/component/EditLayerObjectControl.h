@@ -31,6 +31,17 @@ namespace Component {
 
 class EditComponent;
 
+// One pixel column of a waveform: its left pixel and its top and bottom in the row.
+struct WaveColumn {
+    int32_t x;
+    float top, bottom;
+};
+
+// The columns as fills of one colour from x + 0.5 to x + 1.5, composed into the picture
+// (cleared first) whose left edge is pixel `from`.
+void composeWaveColumns(Platform::Canvas& picture, const std::vector<WaveColumn>& columns, int32_t from,
+    const Platform::DrawColor& colour);
+
 class EditLayerObjectControl : public Window::WindowControlRenderTarget, public Event::EventInstance {
 public:
     enum DragMode : int32_t {

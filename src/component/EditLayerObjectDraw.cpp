@@ -334,6 +334,8 @@ bool EditLayerObjectControl::drawWaveform(const Edit::Object& object, int32_t x0
     auto high = [&](int64_t i) { return int32_t(data[2 * i + 1]); };
     const float scale = float(layerHeight - 6) / 256.0f;
     const float base = f(layerHeight);
+    std::vector<WaveColumn> columns;
+    columns.reserve(size_t(to - from + 1));
     double q = positionAt(from * step + v.firstFrame);
     for (int32_t c = from; c <= to; ++c) {
         const double p = q;
@@ -363,11 +365,58 @@ bool EditLayerObjectControl::drawWaveform(const Edit::Object& object, int32_t x0
             top = 2.0f * f(std::max(std::abs(maximum - 128), std::abs(minimum - 128)));
             bottom = 0;
         }
-        target()->fillRect({f(c) + 0.5f + f(originX), base - top * scale + f(originY), f(c) + 1.5f + f(originX),
-                               base - bottom * scale + f(originY)},
-            waveBrush);
+        columns.push_back({c, base - top * scale, base - bottom * scale});
     }
+    if (columns.empty())
+        return nameHidden;
+    if (waveBrush.kind != Platform::Brush::Kind::Solid) {
+        for (const WaveColumn& k : columns)
+            target()->fillRect({f(k.x) + 0.5f + f(originX), k.top + f(originY), f(k.x) + 1.5f + f(originX),
+                                   k.bottom + f(originY)},
+                waveBrush);
+        return nameHidden;
+    }
+    const int32_t span = columns.back().x - from + 2;
+    Platform::Canvas picture(span, std::max(1, layerHeight), Platform::CanvasFormat::Bgra8);
+    composeWaveColumns(picture, columns, from, waveBrush.color);
+    drawBitmap(picture, from, 0, from + span, picture.height(), 1.0f);
     return nameHidden;
+}
+
+// Each column is a rectangle one pixel wide between pixel centres (x + 0.5 to x + 1.5), so
+// half of it lies on each of two pixels, with its ends covering their rows in part. The
+// coverage is worked out here and the columns composed, one over the other as fills would
+// be, into a picture drawn once: with a fill per column a hundred waveforms in view made
+// most of a full repaint.
+void composeWaveColumns(Platform::Canvas& picture, const std::vector<WaveColumn>& columns,
+    int32_t from, const Platform::DrawColor& colour)
+{
+    picture.clear({0, 0, 0, 0});
+    const int32_t height = picture.height(), width = picture.width();
+    const size_t stride = picture.bytesPerLine();
+    uint8_t* bits = picture.bits();
+    // Premultiplied B, G, R, A of the colour at full coverage, in 1/255 steps.
+    const float premultiplied[4] = {colour.b * colour.a, colour.g * colour.a, colour.r * colour.a, colour.a};
+    for (const WaveColumn& k : columns) {
+        const float top = std::clamp(std::min(k.top, k.bottom), 0.0f, float(height));
+        const float bottom = std::clamp(std::max(k.top, k.bottom), 0.0f, float(height));
+        const int32_t x = k.x - from;
+        for (int32_t row = int32_t(top); row < height && float(row) < bottom; ++row) {
+            const float share = 0.5f * (std::min(bottom, float(row + 1)) - std::max(top, float(row)));
+            if (share <= 0.0f)
+                continue;
+            uint8_t source[4];
+            for (size_t i = 0; i < 4; ++i)
+                source[i] = uint8_t(premultiplied[i] * share * 255.0f + 0.5f);
+            const uint32_t keep = 255u - source[3];
+            uint8_t* line = bits + size_t(row) * stride;
+            for (int32_t px = x; px <= x + 1 && px < width; ++px) {
+                uint8_t* p = line + size_t(px) * 4;
+                for (size_t i = 0; i < 4; ++i)
+                    p[i] = uint8_t(source[i] + (uint32_t(p[i]) * keep + 127u) / 255u);
+            }
+        }
+    }
 }
 
 void EditLayerObjectControl::restoreOverlay()

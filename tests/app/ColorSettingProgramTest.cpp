@@ -4,6 +4,7 @@
 // becomes its file and the window's choice kept after exit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "component/ColorPaletteControl.h"
 #include "component/ColorValueInputs.h"
 #include "component/EffectColorSettingComponent.h"
+#include "component/EffectTextSettingComponent.h"
+#include "component/EffectTimeSettingComponent.h"
 #include "control/SliderInputControl.h"
 #include "control/TextIconButtonControl.h"
 #include "control/WindowTitleControl.h"
@@ -364,33 +367,86 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
 
 namespace {
 
-// Floated in a window of its own, the colour window takes its clicks there.
-TEST_F(ColorSettingProgram, AFloatingWindowTakesItsOwnClicks)
+// The three setting tool windows floated by their sections' "floating", "x", "y", "w" and
+// "h", written into tarvok2.ini before start: the program's start-up opens each in a window
+// of its own at that place, and the colour window takes its clicks there.
+class FloatingToolWindows : public ColorSettingProgram {
+protected:
+    struct Place {
+        const char* section;
+        int x, y, w, h;
+    };
+    static constexpr Place kPlaces[] = {{"Window.setting.color", 10, 20, 360, 420},
+        {"Window.setting.time", 380, 20, 300, 280}, {"Window.setting.text", 400, 320, 320, 200}};
+
+    void SetUp() override
+    {
+        ini = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "tarvok2" / "tarvok2.ini";
+        hadIni = std::filesystem::exists(ini);
+        before = hadIni ? readFile(ini) : std::string();
+        std::string text = before;
+        for (const Place& p : kPlaces)
+            text = withoutSection(text, p.section);
+        for (const Place& p : kPlaces)
+            text += std::string("\r\n[") + p.section + "]\r\nfloating=1\r\nx=" + std::to_string(p.x)
+                + "\r\ny=" + std::to_string(p.y) + "\r\nw=" + std::to_string(p.w) + "\r\nh=" + std::to_string(p.h)
+                + "\r\n";
+        std::filesystem::create_directories(ini.parent_path());
+        std::ofstream(ini, std::ios::binary) << text;
+    }
+    // The tests after this one find the windows docked, as before.
+    void TearDown() override
+    {
+        if (hadIni)
+            std::ofstream(ini, std::ios::binary) << before;
+        else
+            std::filesystem::remove(ini);
+        ColorSettingProgram::TearDown();
+    }
+    static std::string withoutSection(std::string text, const std::string& name)
+    {
+        const size_t at = text.find("[" + name + "]");
+        if (at == std::string::npos)
+            return text;
+        const size_t next = text.find("\n[", at);
+        return text.erase(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+    }
+
+    std::filesystem::path ini;
+    bool hadIni = false;
+    std::string before;
+};
+
+TEST_F(FloatingToolWindows, StartFloatingAtTheirStoredPlacesAndTakeTheirOwnClicks)
 {
     run({{0, 0, 599}, {1, 0, 599}}, [&] {
+        const Window::WindowClient* windows[] = {&window(),
+            System::Singleton<Component::EffectTimeSettingComponent>::get(),
+            System::Singleton<Component::EffectTextSettingComponent>::get()};
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(kPlaces[i].section);
+            ASSERT_TRUE(windows[i]->isFloating());
+            const QWidget* top = windows[i]->floating()->topWindow()->widget();
+            EXPECT_EQ(top->frameGeometry(), QRect(kPlaces[i].x, kPlaces[i].y, kPlaces[i].w, kPlaces[i].h));
+        }
+
         auto* edit = Edit::EditService::get();
         edit->setFocusObject(at(0));
         settle();
         edit->addToSelection(at(0), false);
         edit->addToSelection(at(1), false);
+        // The row's icon shows the floating window with both objects as its target.
         click(middle(*colourRow()->headerButton().glyphPart().rect));
-        // Floating builds the window anew, without a target: the row's icon gives it one.
-        window().setFloating(true);
-        settle();
+        ASSERT_FALSE(window().isHidden());
         ASSERT_TRUE(window().isFloating());
-        EXPECT_FALSE(window().hasTarget());
-        auto& header = colourRow()->headerButton();
-        header.glyphAction(header);
-        settle();
-        ASSERT_TRUE(window().hasTarget());
+        EXPECT_EQ(window().titleBar().label().text, u"図形 [色] (複数)");
         auto* top = window().floating()->topWindow();
-        ASSERT_TRUE(top);
-        top->widget()->resize(500, 500);
-        settle();
+        EXPECT_TRUE(top->widget()->isVisible());
+        EXPECT_EQ(top->widget()->frameGeometry(), QRect(10, 20, 360, 420));
+
+        // Palette cell 8 (ff0000), clicked in the floating window: both objects, one step.
         const Document start = saved();
-        const auto& r = window().palette().fullRect;
-        ASSERT_GT(r.width, 16);
-        const QPointF p(r.x + r.width / 16, r.y + r.height / 8 + r.height / 16 + top->menuBarHeight());
+        const QPointF p = cell(8) + QPointF(0, top->menuBarHeight());
         Window::WindowMouseService::get()->lastPressPoint = -1;
         for (auto [type, buttons, button] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::NoButton},
                  std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
@@ -399,13 +455,31 @@ TEST_F(ColorSettingProgram, AFloatingWindowTakesItsOwnClicks)
             QCoreApplication::sendEvent(top->widget(), &e);
         }
         settle();
-        EXPECT_EQ(changes(start, saved()), bothColours("ff0000"));
-        // Docked again (built anew, shown), then hidden for the tests after this one.
-        window().setFloating(false);
-        settle();
-        ASSERT_FALSE(window().isFloating());
-        if (!window().isHidden())
-            Window::WindowService::get()->toggleClient(&window());
+        const Document red = saved();
+        EXPECT_EQ(changes(start, red), bothColours("ff0000"));
+        checkUndoRedo(start, red);
+
+        // As drawn in its window, the square follows the hue and the ring stays (its top is
+        // yellow with the reference angle 60).
+        auto& circle = window().circle();
+        const auto& g = circle.geometry();
+        auto drawn = [&](int x, int y) {
+            return top->backBuffer().pixel(circle.fullRect.x + g.ox + x, circle.fullRect.y + g.oy + y);
+        };
+        for (const auto& [hue, red, blue] : {std::tuple{0.0f, 1.0f, 0.0f}, std::tuple{2.0f / 3.0f, 0.0f, 1.0f}}) {
+            window().setHsv(hue, 1, 1);
+            window().redrawControls();
+            // A third down the square's right edge (clear of the marker at its top): full
+            // saturation at two thirds of the value.
+            const auto square = drawn(g.off + g.sq - 1, g.off + g.sq / 3);
+            EXPECT_NEAR(square.r, red * 2 / 3, 0.03f) << hue;
+            EXPECT_NEAR(square.b, blue * 2 / 3, 0.03f) << hue;
+            const auto ring = drawn(g.d / 2, g.ring / 2);
+            EXPECT_NEAR(ring.r, 1.0f, 0.02f) << hue;
+            EXPECT_NEAR(ring.g, 1.0f, 0.02f) << hue;
+            EXPECT_NEAR(ring.b, 0.0f, 0.02f) << hue;
+        }
+        Window::WindowService::get()->toggleClient(&window());
     });
 }
 

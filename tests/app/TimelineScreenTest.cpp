@@ -78,12 +78,8 @@ TEST(TimelineScreen, AFloatingTimelineShowsItsBarsAndTakesADragAndAnUndoFromTheX
         GTEST_SKIP() << "xdotool is needed for the input part";
     // A's body from pane x 120 to 135: the end snaps to B, as offscreen.
     auto drag = [&] {
-        // The first press after start only activates the floating window on a server
-        // without a window manager; a click on the ruler at the cursor's frame takes it.
-        EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + 110), QString::number(kTop + 10)}));
-        QThread::msleep(200);
-        EXPECT_TRUE(xdotool(display, {"click", "1"}));
-        QThread::msleep(300);
+        // The first press after start is the drag itself, though the floating window is
+        // activated only by it on a server without a window manager.
         const QString y = QString::number(kTop + 50);
         EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + 120), y}));
         QThread::msleep(200);

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "component/EditComponent.h"
+#include "component/EditLayerObjectControl.h"
 #include "component/PopupEntries.h"
 #include "component/RowDialog.h"
 #include "component/TimeGaugeControl.h"
 #include "component/TimelineGeometry.h"
 #include "component/TimelineHit.h"
 #include "edit/Scene.h"
+#include "platform/draw/Painter.h"
 #include "window/Menu.h"
 
 using namespace Component;
@@ -188,3 +192,34 @@ TEST(TimelineDialog, RangedRowsRefuseWhatIsOutsideTheirRange)
 }
 
 } // namespace
+
+// The waveform's columns composed in one picture look as fills of each column would: half
+// of a column on each of its two pixels, partly covered ends, neighbours laid over each
+// other; a translucent colour and columns taller than the row included.
+TEST(TimelineWaveform, ComposedColumnsMatchAFillPerColumn)
+{
+    const std::vector<Component::WaveColumn> columns = {{3, 6.0f, 29.0f}, {4, 10.25f, 20.75f}, {5, 12.5f, 13.0f},
+        {6, 14.0f, 14.0f}, {7, 2.6f, 17.4f}, {9, -4.0f, 40.0f}, {10, 22.0f, 18.5f}};
+    for (const Platform::DrawColor colour : {Platform::DrawColor{0.2f, 0.9f, 0.4f, 1.0f},
+             Platform::DrawColor{1.0f, 0.5f, 0.0f, 0.6f}}) {
+        Platform::Canvas expected(12, 30, Platform::CanvasFormat::Bgra8);
+        expected.clear({0, 0, 0, 0});
+        {
+            Platform::Painter painter(expected);
+            for (const auto& k : columns)
+                painter.fillRect({float(k.x) + 0.5f, std::min(k.top, k.bottom), float(k.x) + 1.5f,
+                                     std::max(k.top, k.bottom)},
+                    Platform::Brush::solid(colour));
+            painter.end();
+        }
+        Platform::Canvas composed(9, 30, Platform::CanvasFormat::Bgra8);
+        Component::composeWaveColumns(composed, columns, 3, colour);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const auto want = expected.pixel(x, y), got = composed.pixel(x - 3, y);
+                for (const auto& [a, b] : {std::pair{want.r, got.r}, std::pair{want.g, got.g},
+                         std::pair{want.b, got.b}, std::pair{want.a, got.a}})
+                    ASSERT_NEAR(a, b, 3.0f / 255.0f) << x << "," << y;
+            }
+    }
+}

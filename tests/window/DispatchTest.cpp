@@ -61,6 +61,7 @@ struct Probe : WindowMouse {
         return true;
     }
     void onKillFocus(WindowMouse*) override { note("killfocus"); }
+    void onKeyHoldEnd() override { note("holdend"); }
     void onMouseWheel(int32_t, int32_t, int16_t delta) override { note("wheel " + std::to_string(delta)); }
     bool onFileDragOver(int32_t, int32_t, Window::FileDropRecord& r) override
     {
@@ -79,6 +80,16 @@ struct Probe : WindowMouse {
     std::string name;
     bool drags = false;
     bool leaveOnEnter = false;
+};
+
+// Like a timeline row: a press selects and keeps the selection while Ctrl may follow.
+struct HoldingProbe : Probe {
+    using Probe::Probe;
+    void onLButtonDown(int32_t x, int32_t y) override
+    {
+        Probe::onLButtonDown(x, y);
+        mouseService->setKeyHold(this, Platform::VirtualKey::kControl);
+    }
 };
 
 class DispatchTest : public ::testing::Test {
@@ -165,6 +176,27 @@ TEST_F(DispatchTest, ThePressedObjectTakesEveryEventUntilTheReleaseOrTheLossOfTh
     window->releaseCapture();
     EXPECT_EQ(log.back(), "a:release");
     EXPECT_EQ(mouse->pressedObject, nullptr);
+}
+
+// Without a window manager X activates a window only after the press that asked for it.
+// The program hears of the activation before the press, as where the manager activates on
+// the press, and once: the late activation must not end the hold the press has just taken.
+TEST_F(DispatchTest, APressOnAnInactiveWindowIsAnActivationFirstAndKeepsItsDrag)
+{
+    HoldingProbe a(window.get(), {0, 0, 100, 100}, 1, log, "a");
+    a.drags = true;
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(window->isActive());
+    mouseEvent(QEvent::MouseMove, 10, 10, Qt::NoButton);
+    mouseEvent(QEvent::MouseButtonPress, 10, 10);
+    QApplication::setActiveWindow(window->widget());
+    ASSERT_TRUE(window->isActive());
+    clock += 600;
+    mouseEvent(QEvent::MouseMove, 60, 10);
+    mouseEvent(QEvent::MouseButtonRelease, 60, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:move 10,10", "a:down", "a:drag 60", "a:up", "a:release"}));
+    EXPECT_EQ(mouse->keyHoldObject(), &a);
+    mouse->setKeyHold(nullptr, 0);
 }
 
 TEST_F(DispatchTest, ADoubleClickIsASecondPressOnTheSamePointInTime)

@@ -18,6 +18,7 @@
 #include <QInputMethod>
 #include <cmath>
 #include <algorithm>
+#include <utility>
 
 #include "platform/draw/QtDraw.h"
 #include "platform/ui/Application.h"
@@ -65,6 +66,8 @@ struct TopWindow::Impl {
     bool trackingHover = false;
     bool needsPaint = true;
     bool painting = false;
+    // The activation already given to the program with the press that asks for it.
+    bool activationAnnounced = false;
     QTimer hoverTimer;
     // Alt keys already given to the program by the shortcut check before the menu bar.
     uint32_t altKeyTaken = 0;
@@ -201,9 +204,13 @@ protected:
         if (e->type() == QEvent::WindowStateChange)
             reportPlacement();
         if (e->type() == QEvent::ActivationChange) {
+            const bool active = isActiveWindow();
+            const bool announced = std::exchange(impl.activationAnnounced, false);
+            if (active && announced)
+                return;
             InputMessage m;
-            m.kind = isActiveWindow() ? InputKind::Activate : InputKind::Deactivate;
-            if (!isActiveWindow())
+            m.kind = active ? InputKind::Activate : InputKind::Deactivate;
+            if (!active)
                 impl.loseCapture();
             impl.send(m);
         }
@@ -446,10 +453,25 @@ private:
             if (edges && windowHandle()->startSystemResize(edges))
                 return;
         }
+        announceActivation();
         if (e->button() == Qt::LeftButton)
             impl.send(mouseMessage(InputKind::LButtonDown, e));
         else if (e->button() == Qt::RightButton)
             impl.send(mouseMessage(InputKind::RButtonDown, e));
+    }
+
+    // Where a window manager activates a window on a press, the activation comes before the
+    // press; without one (a bare X server) X activates the window only after the press that
+    // asked for it. The program hears of it first either way, and once: a late activation
+    // would end what the press began (the selection held while Ctrl may follow, its drag).
+    void announceActivation()
+    {
+        if (isActiveWindow() || impl.activationAnnounced || (windowFlags() & Qt::WindowDoesNotAcceptFocus))
+            return;
+        impl.activationAnnounced = true;
+        InputMessage m;
+        m.kind = InputKind::Activate;
+        impl.send(m);
     }
 
     void reportPlacement()
