@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "media/PixelFormat.h"
+#include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
 #include "shader/ShaderSetNames.h"
 #include "system/Exception.h"
@@ -74,8 +75,17 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, u
     default: unsupported(format, PixelFormat::kRGBA16F);
     }
 
-    // The conversion draws every pixel: the destination needs no clear first.
+    // The conversion writes every pixel: the destination needs no clear first.
     auto destination = ResourceBuffer::createForFullDraw(width, height);
+    // Straight 8-bit pixels are premultiplied on the CPU as they are copied into staging
+    // memory and land in the destination with one transfer: no upload image and no draw.
+    const bool straight8 = format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8;
+    if (straight8 && pixels && destination->getTexture() && width <= ResourceBuffer::kMaxSide
+        && height <= ResourceBuffer::kMaxSide && pitch >= uint64_t(width) * 4) {
+        PixelTransfer::writePremultiplied(direct3D->context(), *destination->getTexture(), pixels, pitch,
+            PixelTransfer::orderOf(format));
+        return destination;
+    }
     std::lock_guard guard(mutex);
     // The upload image of the last call takes the new rows when the picture has its size and
     // one of the 8-bit four-byte formats (one texel a pixel); the context orders the copy
@@ -159,6 +169,11 @@ void ResourceConvert::readBackRows(const Source& source, int32_t format, bool st
         unsupported(source.format, format);
     if (format == PixelFormat::kRGBA16F) {
         source.readBack(pixels, pitch);
+        return;
+    }
+    if (straightAlpha && (format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8)) {
+        // Straightened on the CPU where the read-back lands: no draw and no 8-bit image.
+        PixelTransfer::readStraight(direct3D->context(), *source.view, PixelTransfer::orderOf(format), pixels, pitch);
         return;
     }
 

@@ -1,0 +1,160 @@
+#include "media/PixelTransfer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include <immintrin.h>
+
+#include "media/HalfFloat.h"
+#include "platform/gpu/GpuContext.h"
+
+namespace Media::PixelTransfer {
+namespace {
+
+// The GPU samples an 8-bit channel as c * (1 / 255) and stores half floats rounded toward
+// zero; the straighten pass divides by alpha and stores 8 bits rounded to nearest even.
+constexpr float kUnit = 1.0f / 255.0f;
+
+// Round toward zero into binary16, as the premultiply pass stores it (inputs here are finite
+// and within 0..1, so no overflow, infinity or NaN arises).
+uint16_t halfTowardZero(float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude >= 0x38800000u) // normal halves
+        return uint16_t(sign | ((magnitude - (uint32_t(127 - 15) << 23)) >> 13));
+    // Subnormal halves: steps of 2^-24, cut off.
+    return uint16_t(sign | uint32_t(std::bit_cast<float>(magnitude) * 16777216.0f));
+}
+
+uint8_t toByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0; // NaN and negatives
+    return uint8_t(std::nearbyint(std::min(value, 1.0f) * 255.0f));
+}
+
+constexpr int kRed[2] = {0, 2}, kBlue[2] = {2, 0};
+
+void premultiplyScalar(const uint8_t* in, uint16_t* out, int order, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
+        const float a = float(in[3]) * kUnit;
+        out[0] = halfTowardZero(float(in[kRed[order]]) * kUnit * a);
+        out[1] = halfTowardZero(float(in[1]) * kUnit * a);
+        out[2] = halfTowardZero(float(in[kBlue[order]]) * kUnit * a);
+        out[3] = halfTowardZero(a);
+    }
+}
+
+void straightenScalar(const uint16_t* in, uint8_t* out, int order, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
+        const float a = HalfFloat::toFloat(in[3]);
+        if (!(a > 0.0f)) {
+            std::memset(out, 0, 4);
+            continue;
+        }
+        out[kRed[order]] = toByte(HalfFloat::toFloat(in[0]) / a);
+        out[1] = toByte(HalfFloat::toFloat(in[1]) / a);
+        out[kBlue[order]] = toByte(HalfFloat::toFloat(in[2]) / a);
+        out[3] = toByte(a);
+    }
+}
+
+#define TARVOK2_SIMD __attribute__((target("avx2,fma,f16c")))
+
+// Two pixels a vector: channels to floats, the colour times alpha, stored rounded toward zero.
+TARVOK2_SIMD void premultiplySimd(const uint8_t* in, uint16_t* out, int order, uint32_t width)
+{
+    const __m256 unit = _mm256_set1_ps(kUnit);
+    const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    uint32_t x = 0;
+    for (; x + 2 <= width; x += 2, in += 8, out += 8) {
+        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+        __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), unit);
+        v = _mm256_permutevar8x32_ps(v, swap);
+        const __m256 a = _mm256_permute_ps(v, 0xff);
+        v = _mm256_blend_ps(_mm256_mul_ps(v, a), v, 0x88);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(v, _MM_FROUND_TO_ZERO));
+    }
+    premultiplyScalar(in, out, order, width - x);
+}
+
+// Two pixels a vector: colour over alpha (a true division, as the pass does), alpha kept, a
+// texel without positive alpha zeroed; then clamped, scaled and rounded to bytes.
+TARVOK2_SIMD inline __m256i straightenPair(__m256 v, __m256i swap)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(255.0f);
+    v = _mm256_permutevar8x32_ps(v, swap);
+    const __m256 a = _mm256_permute_ps(v, 0xff);
+    __m256 q = _mm256_blend_ps(_mm256_div_ps(v, a), a, 0x88);
+    q = _mm256_and_ps(q, _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
+    // max returns its second operand for a NaN first one.
+    q = _mm256_min_ps(_mm256_max_ps(q, zero), one);
+    return _mm256_cvtps_epi32(_mm256_mul_ps(q, scale));
+}
+
+TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, uint32_t width)
+{
+    const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    uint32_t x = 0;
+    for (; x + 4 <= width; x += 4, in += 16, out += 16) {
+        const __m256i p01 = straightenPair(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))), swap);
+        const __m256i p23 =
+            straightenPair(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8))), swap);
+        // Lanes: [p0 p2 | p1 p3] as words, put back in order, then narrowed to bytes.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(p01, p23), 0xd8);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    }
+    straightenScalar(in, out, order, width - x);
+}
+
+bool hasSimd()
+{
+    static const bool simd =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+    return simd;
+}
+
+} // namespace
+
+void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uint8_t* target, size_t targetPitch,
+    uint32_t width, uint32_t height)
+{
+    const int o = order == Order::kBGRA;
+    auto row = hasSimd() ? &premultiplySimd : &premultiplyScalar;
+    for (uint32_t y = 0; y < height; ++y)
+        row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), o, width);
+}
+
+void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, size_t targetPitch, Order order,
+    uint32_t width, uint32_t height)
+{
+    const int o = order == Order::kBGRA;
+    auto row = hasSimd() ? &straightenSimd : &straightenScalar;
+    for (uint32_t y = 0; y < height; ++y)
+        row(reinterpret_cast<const uint16_t*>(source + sourcePitch * y), target + targetPitch * y, o, width);
+}
+
+void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch)
+{
+    context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
+        straightenRows(rows, rowBytes, static_cast<uint8_t*>(pixels), pitch, order, image.width(), image.height());
+    });
+}
+
+void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,
+    Order order)
+{
+    context.uploadWith(image, [&](uint8_t* rows, size_t rowBytes) {
+        premultiplyRows(static_cast<const uint8_t*>(pixels), pitch, order, rows, rowBytes, image.width(),
+            image.height());
+    });
+}
+
+} // namespace Media::PixelTransfer
