@@ -137,5 +137,13 @@ int main()
         Plugin::ScriptPixel::putPixelData(run, "object", out.data(), out.size(), kWidth, kHeight, 28);
         context.flush();
     });
+    // The bare transfers of the working-format picture under them, with no conversion.
+    GpuBenchTiming::report("  transfer out alone", block.size(), [&] {
+        context.readBackWith(*run.object->getTexture(), [](const uint8_t*, size_t) {});
+    });
+    GpuBenchTiming::report("  transfer in alone", block.size(), [&] {
+        context.uploadWith(*run.object->getTexture(), [](uint8_t*, size_t) {});
+        context.flush();
+    });
     return 0;
 }

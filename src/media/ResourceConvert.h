@@ -2,7 +2,9 @@
 // Pictures across the CPU-GPU boundary: an image of any pixel format uploaded into the
 // working format (RGBA 16-bit float, premultiplied), and a working-format buffer read back
 // into an image of any format, YUV through the colour tables. The arithmetic runs in the
-// image-set shaders; ImageConvert computes the same on the CPU.
+// image-set shaders, except for straight 8-bit RGBA and BGRA, which PixelTransfer converts on
+// the CPU in the staging memory with the shaders' exact results; ImageConvert computes the
+// same on the CPU.
 #include <cstdint>
 #include <functional>
 #include <memory>
