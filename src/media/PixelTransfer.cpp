@@ -142,11 +142,15 @@ public:
         return helpers;
     }
 
-    void run(uint32_t width, uint32_t height, const std::function<void(uint32_t from, uint32_t to)>& rows)
+    void run(uint32_t width, uint32_t height, Threads who, const std::function<void(uint32_t from, uint32_t to)>& rows)
     {
         const uint32_t chunks = (height + kRowsPerChunk - 1) / kRowsPerChunk;
+        if (who == Threads::kCallerOnly || threads.empty() || uint64_t(width) * height < kSmallPicture || chunks < 2) {
+            rows(0, height);
+            return;
+        }
         std::unique_lock busy(callMutex, std::try_to_lock);
-        if (threads.empty() || uint64_t(width) * height < kSmallPicture || chunks < 2 || !busy) {
+        if (!busy) {
             rows(0, height);
             return;
         }
@@ -244,40 +248,42 @@ private:
 } // namespace
 
 void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uint8_t* target, size_t targetPitch,
-    uint32_t width, uint32_t height)
+    uint32_t width, uint32_t height, Threads threads)
 {
     const int o = order == Order::kBGRA;
     auto row = hasSimd() ? &premultiplySimd : &premultiplyScalar;
-    RowHelpers::get().run(width, height, [&](uint32_t from, uint32_t to) {
+    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), o, width);
     });
 }
 
 void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, size_t targetPitch, Order order,
-    uint32_t width, uint32_t height)
+    uint32_t width, uint32_t height, Threads threads)
 {
     const int o = order == Order::kBGRA;
     auto row = hasSimd() ? &straightenSimd : &straightenScalar;
-    RowHelpers::get().run(width, height, [&](uint32_t from, uint32_t to) {
+    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(reinterpret_cast<const uint16_t*>(source + sourcePitch * y), target + targetPitch * y, o, width);
     });
 }
 
-void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch)
+void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch,
+    Threads threads)
 {
     context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
-        straightenRows(rows, rowBytes, static_cast<uint8_t*>(pixels), pitch, order, image.width(), image.height());
+        straightenRows(rows, rowBytes, static_cast<uint8_t*>(pixels), pitch, order, image.width(), image.height(),
+            threads);
     });
 }
 
 void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,
-    Order order)
+    Order order, Threads threads)
 {
     context.uploadWith(image, [&](uint8_t* rows, size_t rowBytes) {
         premultiplyRows(static_cast<const uint8_t*>(pixels), pitch, order, rows, rowBytes, image.width(),
-            image.height());
+            image.height(), threads);
     });
 }
 

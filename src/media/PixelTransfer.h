@@ -17,19 +17,25 @@ namespace Media::PixelTransfer {
 enum class Order { kRGBA, kBGRA };
 inline Order orderOf(int32_t format) { return format == 87 ? Order::kBGRA : Order::kRGBA; }
 
+// Who converts: helper threads may share a large picture's rows, but memory that belongs to
+// a plugin is touched only by the calling thread, inside the plugin's fault guard (a bad
+// pointer must fail the plugin, not end the program on a helper thread).
+enum class Threads { kHelpers, kCallerOnly };
+
 // The image, single-sampled in the working format, as straight 8-bit rows pitch apart.
-void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch);
+void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch,
+    Threads threads = Threads::kHelpers);
 // Replaces every pixel of the image (single-sampled, working format) with the straight 8-bit
 // rows (pitch apart, of the image's size) premultiplied.
 void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,
-    Order order);
+    Order order, Threads threads = Threads::kHelpers);
 
 // Rows of width straight 8-bit pixels to premultiplied half-float RGBA.
 void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uint8_t* target, size_t targetPitch,
-    uint32_t width, uint32_t height);
+    uint32_t width, uint32_t height, Threads threads = Threads::kHelpers);
 // Rows of width premultiplied half-float RGBA to straight 8-bit pixels; a texel whose alpha
 // is not above 0 becomes 0, NaN channels 0, others clamped to 0..255.
 void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, size_t targetPitch, Order order,
-    uint32_t width, uint32_t height);
+    uint32_t width, uint32_t height, Threads threads = Threads::kHelpers);
 
 } // namespace Media::PixelTransfer

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "media/PixelFormat.h"
-#include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
 #include "shader/ShaderSetNames.h"
 #include "system/Exception.h"
@@ -54,12 +53,18 @@ ResourceConvert::ResourceConvert()
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::convert(const ImageBuffer& image, const YUVformat::Choice& choice)
 {
-    return convertPixels(image.format(), static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()),
-        image.data(), static_cast<uint32_t>(image.pitch()), choice);
+    return convertRows(image.format(), static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()),
+        image.data(), static_cast<uint32_t>(image.pitch()), choice, PixelTransfer::Threads::kHelpers);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, uint32_t width, uint32_t height,
     const void* pixels, uint32_t pitch, const YUVformat::Choice& choice)
+{
+    return convertRows(format, width, height, pixels, pitch, choice, PixelTransfer::Threads::kCallerOnly);
+}
+
+std::unique_ptr<ResourceBuffer> ResourceConvert::convertRows(int32_t format, uint32_t width, uint32_t height,
+    const void* pixels, uint32_t pitch, const YUVformat::Choice& choice, PixelTransfer::Threads threads)
 {
     if (direct3D->PixelFormat != PixelFormat::kRGBA16F)
         unsupported(format, direct3D->PixelFormat);
@@ -83,7 +88,7 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, u
     if (straight8 && pixels && destination->getTexture() && width <= ResourceBuffer::kMaxSide
         && height <= ResourceBuffer::kMaxSide && pitch >= uint64_t(width) * 4) {
         PixelTransfer::writePremultiplied(direct3D->context(), *destination->getTexture(), pixels, pitch,
-            PixelTransfer::orderOf(format));
+            PixelTransfer::orderOf(format), threads);
         return destination;
     }
     std::lock_guard guard(mutex);
@@ -117,7 +122,7 @@ void ResourceConvert::readBackInto(ResourceBuffer& source, int32_t format, bool 
 {
     if (format == PixelFormat::kYUY2)
         unsupported(source.getFormat(), format);
-    readBackRows(sourceOf(source), format, straightAlpha, u"", 0, pixels, pitch);
+    readBackRows(sourceOf(source), format, straightAlpha, u"", 0, pixels, pitch, PixelTransfer::Threads::kCallerOnly);
 }
 
 std::shared_ptr<ImageBuffer> ResourceConvert::readBack(ResourceBuffer& source, int32_t format, bool straightAlpha,
@@ -158,12 +163,12 @@ std::shared_ptr<ImageBuffer> ResourceConvert::readBackFrom(const Source& source,
     }
     auto image = ImageBuffer::makeShared(format, static_cast<int32_t>(source.width), static_cast<int32_t>(source.height));
     readBackRows(source, format, straightAlpha, colorSpace, fullRange, image->data(),
-        static_cast<uint32_t>(image->pitch()));
+        static_cast<uint32_t>(image->pitch()), PixelTransfer::Threads::kHelpers);
     return image;
 }
 
 void ResourceConvert::readBackRows(const Source& source, int32_t format, bool straightAlpha,
-    const std::u16string& colorSpace, int32_t fullRange, void* pixels, uint32_t pitch)
+    const std::u16string& colorSpace, int32_t fullRange, void* pixels, uint32_t pitch, PixelTransfer::Threads threads)
 {
     if (source.format != PixelFormat::kRGBA16F || !PixelFormat::find(format))
         unsupported(source.format, format);
@@ -173,7 +178,8 @@ void ResourceConvert::readBackRows(const Source& source, int32_t format, bool st
     }
     if (straightAlpha && (format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8)) {
         // Straightened on the CPU where the read-back lands: no draw and no 8-bit image.
-        PixelTransfer::readStraight(direct3D->context(), *source.view, PixelTransfer::orderOf(format), pixels, pitch);
+        PixelTransfer::readStraight(direct3D->context(), *source.view, PixelTransfer::orderOf(format), pixels, pitch,
+            threads);
         return;
     }
 

@@ -15,6 +15,7 @@
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelShader.h"
+#include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/YUVformat.h"
@@ -35,7 +36,7 @@ public:
     // and 107 through the YUV2RGB entry of the choice, 28 and 87 premultiplied, 88 opaque.
     std::unique_ptr<ResourceBuffer> convert(const ImageBuffer& image, const YUVformat::Choice& choice);
     // The same for rows of pixels held elsewhere (a plugin's memory): no copy of them is made
-    // before the upload.
+    // before the upload, and only the calling thread reads them.
     std::unique_ptr<ResourceBuffer> convertPixels(int32_t format, uint32_t width, uint32_t height,
         const void* pixels, uint32_t pitch, const YUVformat::Choice& choice);
 
@@ -46,7 +47,8 @@ public:
     std::shared_ptr<ImageBuffer> readBack(ResourceBuffer& source, int32_t format, bool straightAlpha,
         const std::u16string& colorSpace = u"", int32_t fullRange = 0);
     // The buffer as rows of 8-bit RGBA, BGRA or the working format written straight into the
-    // caller's memory (pitch bytes apart), with no image in between.
+    // caller's memory (pitch bytes apart, a plugin's perhaps), with no image in between; only
+    // the calling thread writes there.
     void readBackInto(ResourceBuffer& source, int32_t format, bool straightAlpha, void* pixels, uint32_t pitch);
     // The same for a single-sampled render buffer in the working format.
     std::shared_ptr<ImageBuffer> readBack(RenderBuffer& source, int32_t format, bool straightAlpha,
@@ -62,9 +64,11 @@ private:
     };
     std::shared_ptr<ImageBuffer> readBackFrom(const Source& source, int32_t format, bool straightAlpha,
         const std::u16string& colorSpace, int32_t fullRange);
+    std::unique_ptr<ResourceBuffer> convertRows(int32_t format, uint32_t width, uint32_t height, const void* pixels,
+        uint32_t pitch, const YUVformat::Choice& choice, PixelTransfer::Threads threads);
     // Every format but YUY2 (packed by pairs from 8-bit RGBA afterwards).
     void readBackRows(const Source& source, int32_t format, bool straightAlpha, const std::u16string& colorSpace,
-        int32_t fullRange, void* pixels, uint32_t pitch);
+        int32_t fullRange, void* pixels, uint32_t pitch, PixelTransfer::Threads threads);
     static Source sourceOf(ResourceBuffer& buffer);
 
     PixelShader yuvToRgb;

@@ -132,6 +132,14 @@ struct FilterPluginEffect::VideoCall {
                 System::Log::warn("Plugin::FilterPluginEffect::writeImage", "image refused (%dx%d)", width, height);
                 return;
             }
+            // Every page of the plugin's rows is read once first, with nothing locked: memory the
+            // plugin does not have faults here, inside its guard, and not while the upload holds
+            // the GPU context.
+            const auto* bytes = static_cast<const volatile uint8_t*>(buffer);
+            const size_t total = size_t(width) * size_t(height) * 4;
+            for (size_t at = 0; at < total; at += 4096)
+                (void)bytes[at];
+            (void)bytes[total - 1];
             call->written = Media::ResourceConvert::shared().convertPixels(Media::PixelFormat::kRGBA8,
                 uint32_t(width), uint32_t(height), buffer, uint32_t(width) * 4, {});
             call->object.width = width;
