@@ -58,9 +58,9 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::convert(const ImageBuffer& imag
 }
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, uint32_t width, uint32_t height,
-    const void* pixels, uint32_t pitch, const YUVformat::Choice& choice)
+    const void* pixels, uint32_t pitch, const YUVformat::Choice& choice, PixelTransfer::Threads threads)
 {
-    return convertRows(format, width, height, pixels, pitch, choice, PixelTransfer::Threads::kCallerOnly);
+    return convertRows(format, width, height, pixels, pitch, choice, threads);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::convertRows(int32_t format, uint32_t width, uint32_t height,
@@ -118,11 +118,11 @@ ResourceConvert::Source ResourceConvert::sourceOf(ResourceBuffer& buffer)
 }
 
 void ResourceConvert::readBackInto(ResourceBuffer& source, int32_t format, bool straightAlpha, void* pixels,
-    uint32_t pitch)
+    uint32_t pitch, PixelTransfer::Threads threads)
 {
     if (format == PixelFormat::kYUY2)
         unsupported(source.getFormat(), format);
-    readBackRows(sourceOf(source), format, straightAlpha, u"", 0, pixels, pitch, PixelTransfer::Threads::kCallerOnly);
+    readBackRows(sourceOf(source), format, straightAlpha, u"", 0, pixels, pitch, threads);
 }
 
 std::shared_ptr<ImageBuffer> ResourceConvert::readBack(ResourceBuffer& source, int32_t format, bool straightAlpha,
