@@ -1,7 +1,8 @@
 // Script GPU work at 1920 x 1080 beside a memcpy of the same bytes in the same run (ratio =
 // memcpy time / our time): a script pixel shader pass (obj.pixelshader), and a pixel block
-// read out and written back (obj.getpixeldata and obj.putpixeldata). Also the first
-// compiles of a script's pixel and compute shader, in ms.
+// read out and written back (obj.getpixeldata and obj.putpixeldata), with the bare transfers
+// of the working-format picture under them (what the alpha conversions add is the rest).
+// Also the first compiles of a script's pixel and compute shader, in ms.
 #include <chrono>
 #include <cstdio>
 #include <map>
