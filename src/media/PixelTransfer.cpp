@@ -92,14 +92,18 @@ TARVOK2_SIMD void premultiplySimd(const uint8_t* in, uint16_t* out, int order, u
 }
 
 // Two pixels a vector: colour over alpha (a true division, as the pass does), alpha kept, a
-// texel without positive alpha zeroed; then clamped, scaled and rounded to bytes.
-TARVOK2_SIMD inline __m256i straightenPair(__m256 v, __m256i swap)
+// texel without positive alpha zeroed; then clamped, scaled and rounded to bytes. Opaque
+// pixels, most of a video frame, skip the division: over 1 every value stays itself.
+TARVOK2_SIMD inline __m256i straightenPair(__m256 v, __m256i swap, bool opaque)
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(255.0f);
     v = _mm256_permutevar8x32_ps(v, swap);
-    const __m256 a = _mm256_permute_ps(v, 0xff);
-    __m256 q = _mm256_blend_ps(_mm256_div_ps(v, a), a, 0x88);
-    q = _mm256_and_ps(q, _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
+    __m256 q = v;
+    if (!opaque) {
+        const __m256 a = _mm256_permute_ps(v, 0xff);
+        q = _mm256_blend_ps(_mm256_div_ps(v, a), a, 0x88);
+        q = _mm256_and_ps(q, _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
+    }
     // max returns its second operand for a NaN first one.
     q = _mm256_min_ps(_mm256_max_ps(q, zero), one);
     return _mm256_cvtps_epi32(_mm256_mul_ps(q, scale));
@@ -109,10 +113,16 @@ TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, ui
 {
     const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     uint32_t x = 0;
+    const __m256 one = _mm256_set1_ps(1.0f);
     for (; x + 4 <= width; x += 4, in += 16, out += 16) {
-        const __m256i p01 = straightenPair(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))), swap);
-        const __m256i p23 =
-            straightenPair(_mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8))), swap);
+        const __m256 v01 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+        const __m256 v23 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8)));
+        // All four alphas exactly 1 (lanes 3 and 7 of both).
+        const int ones = _mm256_movemask_ps(
+            _mm256_and_ps(_mm256_cmp_ps(v01, one, _CMP_EQ_OQ), _mm256_cmp_ps(v23, one, _CMP_EQ_OQ)));
+        const bool opaque = (ones & 0x88) == 0x88;
+        const __m256i p01 = straightenPair(v01, swap, opaque);
+        const __m256i p23 = straightenPair(v23, swap, opaque);
         // Lanes: [p0 p2 | p1 p3] as words, put back in order, then narrowed to bytes.
         const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(p01, p23), 0xd8);
         const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));

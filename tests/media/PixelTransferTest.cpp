@@ -101,10 +101,17 @@ TEST_F(PixelTransferTest, ReadBacksStraightenExactlyAsTheGpuPass)
         {0x3800, 0x3800, 0x3800, kNegative}, {0x3800, 0x3800, 0x3800, 0}, {kInf, kInf, kNaN, kInf}};
     for (const auto& texel : awkward)
         halves.insert(halves.end(), texel, texel + 4);
-    halves.resize(size_t(255) * 458 * 4, kOne);
+    // Two rows of mostly opaque texels of every kind of colour (NaN, infinity, negatives,
+    // above 1), every seventh translucent, so runs of four opaque ones and mixed runs both occur.
+    for (int i = 0; i < 255 * 2; ++i) {
+        const uint16_t alpha = i % 7 == 3 ? uint16_t(0x3400 + random() % 0x800) : kOne;
+        const uint16_t texel[4] = {uint16_t(random()), uint16_t(random()), uint16_t(random()), alpha};
+        halves.insert(halves.end(), texel, texel + 4);
+    }
+    halves.resize(size_t(255) * 461 * 4, kOne);
 
     Media::ResourceBuffer source(0, 0);
-    source.assignPixels(PixelFormat::kRGBA16F, 255, 458, halves.data(), 255 * 8);
+    source.assignPixels(PixelFormat::kRGBA16F, 255, 461, halves.data(), 255 * 8);
     for (int32_t format : {PixelFormat::kRGBA8, PixelFormat::kBGRA8}) {
         const auto want = straightenOnGpu(source, format);
         std::vector<uint8_t> got(want.size());
