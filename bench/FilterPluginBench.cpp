@@ -1,6 +1,7 @@
 // A filter plugin that passes a 1920 x 1080 picture through its own memory (read_image, then
 // write_image of the same bytes) beside a memcpy of those bytes in the same run: how much the
-// conversions on the GPU and the read-back cost a plugin that touches every pixel.
+// transfers to and from the GPU and the alpha conversions cost a plugin that touches every
+// pixel. The conversions alone (CPU memory to CPU memory) show what the transfers add.
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "edit/Scene.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
+#include "media/PixelTransfer.h"
 #include "media/ResourceConvert.h"
 #include "plugin/FilterPluginEffect.h"
 #include "render/RenderSection.h"
@@ -76,5 +78,15 @@ int main()
             halves.filterVideo(out, section, picture);
             picture = std::move(out);
         });
+    // The CPU conversions on their own, from and into memory, no GPU involved.
+    std::vector<uint8_t> working(size_t(kWidth) * kHeight * 8);
+    GpuBenchTiming::report("  premultiply rows (CPU)", pluginPixels.size(), [&] {
+        Media::PixelTransfer::premultiplyRows(pluginPixels.data(), kWidth * 4, Media::PixelTransfer::Order::kRGBA,
+            working.data(), kWidth * 8, kWidth, kHeight);
+    });
+    GpuBenchTiming::report("  straighten rows (CPU)", pluginPixels.size(), [&] {
+        Media::PixelTransfer::straightenRows(working.data(), kWidth * 8, pluginPixels.data(), kWidth * 4,
+            Media::PixelTransfer::Order::kRGBA, kWidth, kHeight);
+    });
     return picture ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // Script GPU work at 1920 x 1080 beside a memcpy of the same bytes in the same run (ratio =
 // memcpy time / our time): a script pixel shader pass (obj.pixelshader), and a pixel block
-// read out and written back (obj.getpixeldata and obj.putpixeldata). Also the first
-// compiles of a script's pixel and compute shader, in ms.
+// read out and written back (obj.getpixeldata and obj.putpixeldata), with the bare transfers
+// of the working-format picture under them (what the alpha conversions add is the rest).
+// Also the first compiles of a script's pixel and compute shader, in ms.
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -135,6 +136,14 @@ int main()
     });
     GpuBenchTiming::report("putpixeldata", block.size(), [&] {
         Plugin::ScriptPixel::putPixelData(run, "object", out.data(), out.size(), kWidth, kHeight, 28);
+        context.flush();
+    });
+    // The bare transfers of the working-format picture under them, with no conversion.
+    GpuBenchTiming::report("  transfer out alone", block.size(), [&] {
+        context.readBackWith(*run.object->getTexture(), [](const uint8_t*, size_t) {});
+    });
+    GpuBenchTiming::report("  transfer in alone", block.size(), [&] {
+        context.uploadWith(*run.object->getTexture(), [](uint8_t*, size_t) {});
         context.flush();
     });
     return 0;

@@ -53,12 +53,18 @@ ResourceConvert::ResourceConvert()
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::convert(const ImageBuffer& image, const YUVformat::Choice& choice)
 {
-    return convertPixels(image.format(), static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()),
-        image.data(), static_cast<uint32_t>(image.pitch()), choice);
+    return convertRows(image.format(), static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()),
+        image.data(), static_cast<uint32_t>(image.pitch()), choice, PixelTransfer::Threads::kHelpers);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, uint32_t width, uint32_t height,
-    const void* pixels, uint32_t pitch, const YUVformat::Choice& choice)
+    const void* pixels, uint32_t pitch, const YUVformat::Choice& choice, PixelTransfer::Threads threads)
+{
+    return convertRows(format, width, height, pixels, pitch, choice, threads);
+}
+
+std::unique_ptr<ResourceBuffer> ResourceConvert::convertRows(int32_t format, uint32_t width, uint32_t height,
+    const void* pixels, uint32_t pitch, const YUVformat::Choice& choice, PixelTransfer::Threads threads)
 {
     if (direct3D->PixelFormat != PixelFormat::kRGBA16F)
         unsupported(format, direct3D->PixelFormat);
@@ -74,8 +80,17 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, u
     default: unsupported(format, PixelFormat::kRGBA16F);
     }
 
-    // The conversion draws every pixel: the destination needs no clear first.
+    // The conversion writes every pixel: the destination needs no clear first.
     auto destination = ResourceBuffer::createForFullDraw(width, height);
+    // Straight 8-bit pixels are premultiplied on the CPU as they are copied into staging
+    // memory and land in the destination with one transfer: no upload image and no draw.
+    const bool straight8 = format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8;
+    if (straight8 && pixels && destination->getTexture() && width <= ResourceBuffer::kMaxSide
+        && height <= ResourceBuffer::kMaxSide && pitch >= uint64_t(width) * 4) {
+        PixelTransfer::writePremultiplied(direct3D->context(), *destination->getTexture(), pixels, pitch,
+            PixelTransfer::orderOf(format), threads);
+        return destination;
+    }
     std::lock_guard guard(mutex);
     // The upload image of the last call takes the new rows when the picture has its size and
     // one of the 8-bit four-byte formats (one texel a pixel); the context orders the copy
@@ -103,11 +118,11 @@ ResourceConvert::Source ResourceConvert::sourceOf(ResourceBuffer& buffer)
 }
 
 void ResourceConvert::readBackInto(ResourceBuffer& source, int32_t format, bool straightAlpha, void* pixels,
-    uint32_t pitch)
+    uint32_t pitch, PixelTransfer::Threads threads)
 {
     if (format == PixelFormat::kYUY2)
         unsupported(source.getFormat(), format);
-    readBackRows(sourceOf(source), format, straightAlpha, u"", 0, pixels, pitch);
+    readBackRows(sourceOf(source), format, straightAlpha, u"", 0, pixels, pitch, threads);
 }
 
 std::shared_ptr<ImageBuffer> ResourceConvert::readBack(ResourceBuffer& source, int32_t format, bool straightAlpha,
@@ -148,17 +163,23 @@ std::shared_ptr<ImageBuffer> ResourceConvert::readBackFrom(const Source& source,
     }
     auto image = ImageBuffer::makeShared(format, static_cast<int32_t>(source.width), static_cast<int32_t>(source.height));
     readBackRows(source, format, straightAlpha, colorSpace, fullRange, image->data(),
-        static_cast<uint32_t>(image->pitch()));
+        static_cast<uint32_t>(image->pitch()), PixelTransfer::Threads::kHelpers);
     return image;
 }
 
 void ResourceConvert::readBackRows(const Source& source, int32_t format, bool straightAlpha,
-    const std::u16string& colorSpace, int32_t fullRange, void* pixels, uint32_t pitch)
+    const std::u16string& colorSpace, int32_t fullRange, void* pixels, uint32_t pitch, PixelTransfer::Threads threads)
 {
     if (source.format != PixelFormat::kRGBA16F || !PixelFormat::find(format))
         unsupported(source.format, format);
     if (format == PixelFormat::kRGBA16F) {
         source.readBack(pixels, pitch);
+        return;
+    }
+    if (straightAlpha && (format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8)) {
+        // Straightened on the CPU where the read-back lands: no draw and no 8-bit image.
+        PixelTransfer::readStraight(direct3D->context(), *source.view, PixelTransfer::orderOf(format), pixels, pitch,
+            threads);
         return;
     }
 

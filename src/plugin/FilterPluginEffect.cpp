@@ -16,6 +16,7 @@
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
+#include "media/PixelTransfer.h"
 #include "media/ResourceBuffer.h"
 #include "media/ResourceConvert.h"
 #include "render/RenderSection.h"
@@ -80,6 +81,24 @@ void fillAudio(FILTER_OBJECT_INFO& object, const Render::RenderSection& section,
     object.channel_count = block ? block->getChannels() : 2;
 }
 
+// Every page of a plugin's block is touched once (read, or read and written back for a block
+// to be written) on the calling thread, with nothing locked: memory the plugin does not have
+// faults here, inside the plugin's guard, rather than on a helper thread that converts the
+// rows or while an upload holds the GPU context.
+void touchPluginPages(void* block, size_t bytes, bool writable)
+{
+    auto* p = static_cast<volatile uint8_t*>(block);
+    auto touch = [&](size_t at) {
+        const uint8_t value = p[at];
+        if (writable)
+            p[at] = value;
+    };
+    for (size_t at = 0; at < bytes; at += 4096)
+        touch(at);
+    if (bytes)
+        touch(bytes - 1);
+}
+
 } // namespace
 
 // The running video call of this thread: the plugin's callbacks find their picture here.
@@ -116,8 +135,9 @@ struct FilterPluginEffect::VideoCall {
                 return;
             // Straight into the plugin's memory: rows of width x 4 bytes, nothing in between.
             auto& picture = const_cast<Media::ResourceBuffer&>(*source);
+            touchPluginPages(buffer, size_t(picture.getWidth()) * picture.getHeight() * 4, true);
             Media::ResourceConvert::shared().readBackInto(picture, Media::PixelFormat::kRGBA8, true, buffer,
-                picture.getWidth() * 4);
+                picture.getWidth() * 4, Media::PixelTransfer::Threads::kHelpers);
         });
     }
 
@@ -132,8 +152,10 @@ struct FilterPluginEffect::VideoCall {
                 System::Log::warn("Plugin::FilterPluginEffect::writeImage", "image refused (%dx%d)", width, height);
                 return;
             }
+            touchPluginPages(const_cast<void*>(buffer), size_t(width) * size_t(height) * 4, false);
             call->written = Media::ResourceConvert::shared().convertPixels(Media::PixelFormat::kRGBA8,
-                uint32_t(width), uint32_t(height), buffer, uint32_t(width) * 4, {});
+                uint32_t(width), uint32_t(height), buffer, uint32_t(width) * 4, {},
+                Media::PixelTransfer::Threads::kHelpers);
             call->object.width = width;
             call->object.height = height;
         });

@@ -7,7 +7,10 @@
 
 #include "media/ConstantBufferCommon.h"
 #include "media/ImageBuffer.h"
+#include "media/PixelFormat.h"
+#include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
+#include "media/ResourceConvert.h"
 #include "media/ResourceBuffer.h"
 #include "resource/ResourceService.h"
 #include "script/ScriptBufferNames.h"
@@ -67,6 +70,8 @@ const Media::ImageBuffer* readCache(ScriptBufferHost& host)
         return cache.image.get();
     if (target.frame)
         cache.image = target.frame->getImageBuffer(kFormatBgra, true);
+    else if (target.object->getFormat() == Media::PixelFormat::kRGBA16F)
+        cache.image = Media::ResourceConvert::shared().readBack(*target.object, kFormatBgra, true);
     else {
         Media::RenderBuffer straight(kFormatBgra, singleSample());
         straight.createTexture2D(target.width(), target.height());
@@ -95,6 +100,21 @@ void dispatchPoint(size_t shader, const void* constants, Platform::GpuImage* put
     if (get)
         context.setComputeStorageImage(1, nullptr);
     context.setComputeConstantBuffer(0, nullptr);
+}
+
+// The frame (or an image not in the working format): the block drawn in through the
+// premultiply pass.
+void putByDraw(Media::ShaderBufferInstance& target, const void* data, uint32_t width, uint32_t height, int format)
+{
+    Media::ResourceBuffer block(0, 0);
+    block.copyFromRGBA(format, data, width, height);
+    auto& context = Media::Direct3DService::Get().context();
+    auto lock = context.lock();
+    target.bindRenderTarget();
+    context.setTexture(0, block.getTexture());
+    shaders().image(kPremultiplyShader).draw(Shader::BlendStateList::shared()[Shader::BlendStateList::kCopy].createResource(), nullptr);
+    context.setTexture(0, nullptr);
+    context.setRenderTarget(nullptr);
 }
 
 // Halves away from zero, in the precision of the value.
@@ -200,9 +220,17 @@ std::optional<std::pair<uint32_t, uint32_t>> getPixelData(ScriptBufferHost& host
     if (!source || !source->getWidth() || !source->getHeight() || !format)
         return std::nullopt;
     const uint32_t width = source->getWidth(), height = source->getHeight();
+    Platform::GpuImage* view = source->getShaderResourceView();
+    if (view && view->format() == Media::PixelFormat::kRGBA16F) {
+        // Straightened on the CPU where the read-back lands, straight into the script's block.
+        void* destination = allocate(size_t(width) * height * 4);
+        Media::PixelTransfer::readStraight(Media::Direct3DService::Get().context(), *view,
+            Media::PixelTransfer::orderOf(format), destination, size_t(width) * 4);
+        return std::make_pair(width, height);
+    }
     Media::RenderBuffer straight(format, singleSample());
     straight.createTexture2D(width, height);
-    shaders().image(kUnpremultiplyShader).drawFromView(straight, source->getShaderResourceView(), nullptr);
+    shaders().image(kUnpremultiplyShader).drawFromView(straight, view, nullptr);
     void* destination = allocate(size_t(width) * height * 4);
     straight.copyToRGBA(destination);
     return std::make_pair(width, height);
@@ -221,18 +249,14 @@ void putPixelData(ScriptBufferHost& host, std::string_view name, const void* dat
     auto target = getWriteBuffer(host, name, uint32_t(width), uint32_t(height));
     if (!target)
         return;
-    Media::ResourceBuffer block(0, 0);
-    block.copyFromRGBA(format, data, uint32_t(width), uint32_t(height));
-    {
-        auto& service = Media::Direct3DService::Get();
-        auto& context = service.context();
-        auto lock = context.lock();
-        target->bindRenderTarget();
-        context.setTexture(0, block.getTexture());
-        shaders().image(kPremultiplyShader).draw(Shader::BlendStateList::shared()[Shader::BlendStateList::kCopy].createResource(), nullptr);
-        context.setTexture(0, nullptr);
-        context.setRenderTarget(nullptr);
-    }
+    auto* plain = dynamic_cast<Media::ShaderResourceBuffer*>(target.get());
+    if (plain && plain->resource().getTexture() && plain->resource().getFormat() == Media::PixelFormat::kRGBA16F) {
+        // Premultiplied on the CPU as it goes into staging memory and copied over the whole
+        // image: no upload image and no draw.
+        Media::PixelTransfer::writePremultiplied(Media::Direct3DService::Get().context(),
+            *plain->resource().getTexture(), data, size_t(width) * 4, Media::PixelTransfer::orderOf(format));
+    } else
+        putByDraw(*target, data, uint32_t(width), uint32_t(height), format);
     if (name == "object") {
         host.refreshObjectFields();
         host.pixelCache().clear();

@@ -2,7 +2,8 @@
 // Pixel access of scripts: single pixels of the object image or the frame, read through a
 // CPU copy kept for the run (8-bit straight B, G, R, A) and written one compute dispatch
 // each; and whole blocks of 8-bit straight pixels in and out of named buffers. Images on
-// the GPU hold premultiplied half floats; the conversion happens on the GPU.
+// the GPU hold premultiplied half floats; blocks are converted on the CPU as they cross
+// (the frame, when it is multisampled or not in the working format, through a GPU pass).
 #include <array>
 #include <cstddef>
 #include <cstdint>

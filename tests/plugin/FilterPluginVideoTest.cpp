@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "../media/GpuTestSupport.h"
@@ -18,7 +19,7 @@ namespace {
 
 // What the plugin below does, and what it saw.
 struct Behaviour {
-    enum Mode { Untouched, Read, Resize, Refuse, Fill } mode = Untouched;
+    enum Mode { Untouched, Read, Resize, Refuse, Fill, ReadIntoBadMemory, WriteFromBadMemory } mode = Untouched;
     std::vector<uint8_t> read;
     uint8_t fill[4] = {};
     int widthAfterWrite = 0;
@@ -41,6 +42,12 @@ bool procVideo(FILTER_PROC_VIDEO* video)
         video->write_image(pixels.data(), 3, 2);
         return true;
     }
+    case Behaviour::ReadIntoBadMemory:
+        video->read_image(reinterpret_cast<void*>(uintptr_t(4096)));
+        return true;
+    case Behaviour::WriteFromBadMemory:
+        video->write_image(reinterpret_cast<const void*>(uintptr_t(4096)), video->object->width, video->object->height);
+        return true;
     case Behaviour::Resize: {
         // Three by two pixels: opaque red, then half-transparent green.
         std::vector<uint8_t> pixels;
@@ -171,4 +178,26 @@ TEST_F(FilterPluginVideoTest, SuccessiveWritesAndReadsKeepTheirOwnPixels)
         for (size_t b = 0; b < 24; ++b)
             EXPECT_NEAR(behaviour.read[b], colours[i][b % 4], 1) << i << " byte " << b;
     }
+}
+
+// A plugin that hands read_image or write_image memory it does not have faults inside its
+// own call, even for a picture large enough to have its rows converted by several threads:
+// the plugin is disabled and the picture passes, the program goes on.
+TEST_F(FilterPluginVideoTest, BadPluginMemoryFailsThePluginNotTheProgram)
+{
+    auto image = Media::ImageBuffer::makeShared(Media::PixelFormat::kRGBA8, 1024, 512);
+    std::memset(image->data(), 200, image->byteSize());
+    for (auto mode : {Behaviour::ReadIntoBadMemory, Behaviour::WriteFromBadMemory}) {
+        behaviour.mode = mode;
+        auto plugin = std::make_shared<Plugin::FilterPlugin>(&table, nullptr);
+        Plugin::FilterPluginEffect effect(plugin);
+        std::unique_ptr<Media::ResourceBuffer> in = Media::ResourceConvert::shared().convert(*image, {});
+        const Media::ResourceBuffer* original = in.get();
+        std::unique_ptr<Media::ResourceBuffer> out;
+        effect.filterVideo(out, section, in);
+        EXPECT_EQ(out.get(), original) << mode;
+        EXPECT_TRUE(plugin->isDisabled()) << mode;
+    }
+    // The GPU context is free for another thread afterwards.
+    std::thread([] { Media::Direct3DService::Get().context().flush(); }).join();
 }

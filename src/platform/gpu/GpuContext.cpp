@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/gpu/GpuInternal.h"
 
@@ -543,11 +544,24 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
 
 void GpuContext::upload(GpuImage& image, const void* pixels, uint32_t pitch)
 {
+    const VkDeviceSize row = VkDeviceSize(image.impl().resource->texelWidth) * image.impl().resource->format->texelBytes;
+    if (pitch < row)
+        throw std::runtime_error("upload refused (pitch shorter than a row)");
+    const auto* in = static_cast<const uint8_t*>(pixels);
+    uploadWith(image, [&](uint8_t* staging, size_t rowBytes) {
+        if (pitch == rowBytes)
+            std::memcpy(staging, in, rowBytes * image.height());
+        else
+            for (uint32_t y = 0; y < image.height(); ++y)
+                std::memcpy(staging + rowBytes * y, in + size_t(pitch) * y, rowBytes);
+    });
+}
+
+void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
+{
     std::lock_guard lock(data.mutex);
     auto& r = *image.impl().resource;
     const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
-    if (pitch < row)
-        throw std::runtime_error("upload refused (pitch shorter than a row)");
     // Pictures up to a 4K frame of the working format go through the ring (which grows to hold
     // one); a larger one gets a staging buffer of its own, freed after the next submission, so
     // one huge upload does not keep a huge ring.
@@ -563,12 +577,7 @@ void GpuContext::upload(GpuImage& image, const void* pixels, uint32_t pitch)
         at = data.allocate(size, 16);
         staging = data.ring.mapped + at;
     }
-    const auto* in = static_cast<const uint8_t*>(pixels);
-    if (pitch == row)
-        std::memcpy(staging, in, size);
-    else
-        for (uint32_t y = 0; y < r.height; ++y)
-            std::memcpy(staging + row * y, in + size_t(pitch) * y, row);
+    fill(staging, row);
     data.endRendering();
     data.barrier();
     VkBufferImageCopy region{};
@@ -581,36 +590,62 @@ void GpuContext::upload(GpuImage& image, const void* pixels, uint32_t pitch)
 
 void GpuContext::readBack(GpuImage& image, void* pixels, uint32_t pitch)
 {
-    std::lock_guard lock(data.mutex);
-    auto& r = *image.impl().resource;
-    if (r.samples != 1)
-        throw std::runtime_error("read-back refused (multisampled image)");
-    const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
+    const VkDeviceSize row = VkDeviceSize(image.impl().resource->texelWidth) * image.impl().resource->format->texelBytes;
     if (pitch < row)
         throw std::runtime_error("read-back refused (pitch shorter than a row)");
-    const VkDeviceSize size = row * r.height;
-    if (data.readback.size < size) {
-        data.submitAndWait();
-        data.device.destroyHostBuffer(data.readback);
-        data.readback = data.device.makeHostBuffer(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
-    }
-    data.endRendering();
-    data.barrier();
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {r.texelWidth, r.height, 1};
-    vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
-    data.pendingWrites = true;
-    data.submitAndWait();
     auto* out = static_cast<uint8_t*>(pixels);
-    if (pitch == row)
-        std::memcpy(out, data.readback.mapped, size);
-    else
-        for (uint32_t y = 0; y < r.height; ++y)
-            std::memcpy(out + size_t(pitch) * y, data.readback.mapped + row * y, row);
-    // The buffer stays for the next frame unless it was made for an outsized picture.
-    if (data.readback.size > kRingSize * 4)
-        data.device.destroyHostBuffer(data.readback);
+    readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
+        if (pitch == rowBytes)
+            std::memcpy(out, rows, rowBytes * image.height());
+        else
+            for (uint32_t y = 0; y < image.height(); ++y)
+                std::memcpy(out + size_t(pitch) * y, rows + rowBytes * y, rowBytes);
+    });
+}
+
+void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
+{
+    auto& r = *image.impl().resource;
+    const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
+    HostBuffer rows;
+    {
+        std::lock_guard lock(data.mutex);
+        if (r.samples != 1)
+            throw std::runtime_error("read-back refused (multisampled image)");
+        const VkDeviceSize size = row * r.height;
+        if (data.readback.size < size) {
+            data.submitAndWait();
+            data.device.destroyHostBuffer(data.readback);
+            data.readback = data.device.makeHostBuffer(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
+        }
+        data.endRendering();
+        data.barrier();
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {r.texelWidth, r.height, 1};
+        vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
+        data.pendingWrites = true;
+        data.submitAndWait();
+        // The rows are the caller's while use runs, without the lock: the memory use writes
+        // may be a plugin's, and a fault there must not leave the context locked. A read-back
+        // on another thread meanwhile makes a buffer of its own.
+        rows = std::exchange(data.readback, HostBuffer{});
+    }
+    // The buffer stays for the next frame unless it was made for an outsized picture or
+    // another took its place meanwhile.
+    struct Return {
+        GpuContext::Impl& data;
+        HostBuffer& rows;
+        ~Return()
+        {
+            std::lock_guard lock(data.mutex);
+            if (data.readback.buffer || rows.size > kRingSize * 4)
+                data.device.destroyHostBuffer(rows);
+            else
+                data.readback = rows;
+        }
+    } back{data, rows};
+    use(rows.mapped, row);
 }
 
 void GpuContext::flush() { data.flush(); }

@@ -4,6 +4,9 @@
 // holds lock() around it. Commands are batched and submitted at flush() and at read-back;
 // the layer puts the barriers between them. Binding slots follow the HLSL registers
 // (t, s, b, u), separately for drawing and for compute, as in Direct3D 11.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "platform/gpu/GpuObjects.h"
@@ -57,8 +60,16 @@ public:
     void resolve(GpuImage& destination, GpuImage& source);
     // Rows of gpuFormatRowTexels x texel bytes, pitch apart.
     void upload(GpuImage& image, const void* pixels, uint32_t pitch);
+    // The same with the rows written by fill straight into the staging memory (rowBytes
+    // apart, one row's bytes each), so a conversion on the CPU needs no copy of its own.
+    using RowsFill = std::function<void(uint8_t* rows, size_t rowBytes)>;
+    void uploadWith(GpuImage& image, const RowsFill& fill);
     // Runs everything recorded so far and copies the image out; single-sample images only.
     void readBack(GpuImage& image, void* pixels, uint32_t pitch);
+    // The same with the rows handed to use where the copy landed (rowBytes apart), valid only
+    // during the call.
+    using RowsUse = std::function<void(const uint8_t* rows, size_t rowBytes)>;
+    void readBackWith(GpuImage& image, const RowsUse& use);
 
     // Submits what is recorded and waits for it.
     void flush();

@@ -1,0 +1,300 @@
+#include "media/PixelTransfer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <immintrin.h>
+
+#include "media/HalfFloat.h"
+#include "platform/gpu/GpuContext.h"
+
+namespace Media::PixelTransfer {
+namespace {
+
+// The GPU samples an 8-bit channel as c * (1 / 255) and stores half floats rounded toward
+// zero; the straighten pass divides by alpha and stores 8 bits rounded to nearest even.
+constexpr float kUnit = 1.0f / 255.0f;
+
+// Round toward zero into binary16, as the premultiply pass stores it (inputs here are finite
+// and within 0..1, so no overflow, infinity or NaN arises).
+uint16_t halfTowardZero(float value)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude >= 0x38800000u) // normal halves
+        return uint16_t(sign | ((magnitude - (uint32_t(127 - 15) << 23)) >> 13));
+    // Subnormal halves: steps of 2^-24, cut off.
+    return uint16_t(sign | uint32_t(std::bit_cast<float>(magnitude) * 16777216.0f));
+}
+
+uint8_t toByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0; // NaN and negatives
+    return uint8_t(std::nearbyint(std::min(value, 1.0f) * 255.0f));
+}
+
+constexpr int kRed[2] = {0, 2}, kBlue[2] = {2, 0};
+
+void premultiplyScalar(const uint8_t* in, uint16_t* out, int order, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
+        const float a = float(in[3]) * kUnit;
+        out[0] = halfTowardZero(float(in[kRed[order]]) * kUnit * a);
+        out[1] = halfTowardZero(float(in[1]) * kUnit * a);
+        out[2] = halfTowardZero(float(in[kBlue[order]]) * kUnit * a);
+        out[3] = halfTowardZero(a);
+    }
+}
+
+void straightenScalar(const uint16_t* in, uint8_t* out, int order, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, in += 4, out += 4) {
+        const float a = HalfFloat::toFloat(in[3]);
+        if (!(a > 0.0f)) {
+            std::memset(out, 0, 4);
+            continue;
+        }
+        out[kRed[order]] = toByte(HalfFloat::toFloat(in[0]) / a);
+        out[1] = toByte(HalfFloat::toFloat(in[1]) / a);
+        out[kBlue[order]] = toByte(HalfFloat::toFloat(in[2]) / a);
+        out[3] = toByte(a);
+    }
+}
+
+#define TARVOK2_SIMD __attribute__((target("avx2,fma,f16c")))
+
+// Two pixels a vector: channels to floats, the colour times alpha, stored rounded toward zero.
+TARVOK2_SIMD void premultiplySimd(const uint8_t* in, uint16_t* out, int order, uint32_t width)
+{
+    const __m256 unit = _mm256_set1_ps(kUnit);
+    const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    uint32_t x = 0;
+    for (; x + 2 <= width; x += 2, in += 8, out += 8) {
+        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+        __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), unit);
+        v = _mm256_permutevar8x32_ps(v, swap);
+        const __m256 a = _mm256_permute_ps(v, 0xff);
+        v = _mm256_blend_ps(_mm256_mul_ps(v, a), v, 0x88);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(v, _MM_FROUND_TO_ZERO));
+    }
+    premultiplyScalar(in, out, order, width - x);
+}
+
+// Two pixels a vector: colour over alpha (a true division, as the pass does), alpha kept, a
+// texel without positive alpha zeroed; then clamped, scaled and rounded to bytes. Opaque
+// pixels, most of a video frame, skip the division: over 1 every value stays itself.
+TARVOK2_SIMD inline __m256i straightenPair(__m256 v, __m256i swap, bool opaque)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(255.0f);
+    v = _mm256_permutevar8x32_ps(v, swap);
+    __m256 q = v;
+    if (!opaque) {
+        const __m256 a = _mm256_permute_ps(v, 0xff);
+        q = _mm256_blend_ps(_mm256_div_ps(v, a), a, 0x88);
+        q = _mm256_and_ps(q, _mm256_cmp_ps(a, zero, _CMP_GT_OQ));
+    }
+    // max returns its second operand for a NaN first one.
+    q = _mm256_min_ps(_mm256_max_ps(q, zero), one);
+    return _mm256_cvtps_epi32(_mm256_mul_ps(q, scale));
+}
+
+TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, uint32_t width)
+{
+    const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    uint32_t x = 0;
+    const __m256 one = _mm256_set1_ps(1.0f);
+    for (; x + 4 <= width; x += 4, in += 16, out += 16) {
+        const __m256 v01 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+        const __m256 v23 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8)));
+        // All four alphas exactly 1 (lanes 3 and 7 of both).
+        const int ones = _mm256_movemask_ps(
+            _mm256_and_ps(_mm256_cmp_ps(v01, one, _CMP_EQ_OQ), _mm256_cmp_ps(v23, one, _CMP_EQ_OQ)));
+        const bool opaque = (ones & 0x88) == 0x88;
+        const __m256i p01 = straightenPair(v01, swap, opaque);
+        const __m256i p23 = straightenPair(v23, swap, opaque);
+        // Lanes: [p0 p2 | p1 p3] as words, put back in order, then narrowed to bytes.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(p01, p23), 0xd8);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    }
+    straightenScalar(in, out, order, width - x);
+}
+
+bool hasSimd()
+{
+    static const bool simd =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+    return simd;
+}
+
+// A few threads that help convert a large picture: one core converts slower than memory
+// moves the pixels. The caller takes chunks of rows too, so a picture is never slower than
+// on the caller alone when the helpers get no time; a second caller meanwhile converts alone.
+class RowHelpers {
+public:
+    static constexpr uint32_t kRowsPerChunk = 32;
+    static constexpr uint64_t kSmallPicture = 256 * 1024; // pixels: not worth waking anyone
+
+    static RowHelpers& get()
+    {
+        static RowHelpers helpers;
+        return helpers;
+    }
+
+    void run(uint32_t width, uint32_t height, Threads who, const std::function<void(uint32_t from, uint32_t to)>& rows)
+    {
+        const uint32_t chunks = (height + kRowsPerChunk - 1) / kRowsPerChunk;
+        if (who == Threads::kCallerOnly || threads.empty() || uint64_t(width) * height < kSmallPicture || chunks < 2) {
+            rows(0, height);
+            return;
+        }
+        std::unique_lock busy(callMutex, std::try_to_lock);
+        if (!busy) {
+            rows(0, height);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            work = &rows;
+            total = chunks;
+            rowCount = height;
+            ++generation;
+            claimed.store(uint64_t(generation) << 32);
+            finished = 0;
+        }
+        wake.notify_all();
+        const uint32_t done = take(generation);
+        std::unique_lock lock(mutex);
+        finished += done;
+        allDone.wait(lock, [&] { return finished == total; });
+        work = nullptr;
+    }
+
+    ~RowHelpers()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+private:
+    RowHelpers()
+    {
+        const unsigned count = std::min(3u, std::thread::hardware_concurrency() / 2);
+        for (unsigned i = 0; i < count; ++i) {
+            try {
+                threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                break; // fewer helpers, or none: the callers convert alone
+            }
+        }
+    }
+
+    // Converts chunks of the job of that generation until none is left; the count it did.
+    uint32_t take(uint32_t jobGeneration)
+    {
+        uint32_t done = 0;
+        for (;;) {
+            uint64_t now = claimed.load();
+            uint32_t chunk;
+            do {
+                chunk = uint32_t(now);
+                if (uint32_t(now >> 32) != jobGeneration || chunk >= total)
+                    return done;
+            } while (!claimed.compare_exchange_weak(now, now + 1));
+            (*work)(chunk * kRowsPerChunk, std::min(rowCount, (chunk + 1) * kRowsPerChunk));
+            ++done;
+        }
+    }
+
+    void serve()
+    {
+        uint32_t seen = 0;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stopping || (generation != seen && work); });
+            if (stopping)
+                return;
+            seen = generation;
+            lock.unlock();
+            const uint32_t done = take(seen);
+            lock.lock();
+            if (done && generation == seen) {
+                finished += done;
+                if (finished == total)
+                    allDone.notify_all();
+            }
+        }
+    }
+
+    std::mutex callMutex; // one picture at a time
+    std::mutex mutex;
+    std::condition_variable wake, allDone;
+    std::vector<std::thread> threads;
+    const std::function<void(uint32_t, uint32_t)>* work = nullptr;
+    // total is read by helpers still looking for work of the job before; the rest only
+    // under the mutex or by whoever holds a chunk of the current job.
+    std::atomic<uint32_t> total{0};
+    uint32_t rowCount = 0, generation = 0, finished = 0;
+    std::atomic<uint64_t> claimed{0}; // generation << 32 | next chunk
+    bool stopping = false;
+};
+
+} // namespace
+
+void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uint8_t* target, size_t targetPitch,
+    uint32_t width, uint32_t height, Threads threads)
+{
+    const int o = order == Order::kBGRA;
+    auto row = hasSimd() ? &premultiplySimd : &premultiplyScalar;
+    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
+        for (uint32_t y = from; y < to; ++y)
+            row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), o, width);
+    });
+}
+
+void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, size_t targetPitch, Order order,
+    uint32_t width, uint32_t height, Threads threads)
+{
+    const int o = order == Order::kBGRA;
+    auto row = hasSimd() ? &straightenSimd : &straightenScalar;
+    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
+        for (uint32_t y = from; y < to; ++y)
+            row(reinterpret_cast<const uint16_t*>(source + sourcePitch * y), target + targetPitch * y, o, width);
+    });
+}
+
+void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch,
+    Threads threads)
+{
+    context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
+        straightenRows(rows, rowBytes, static_cast<uint8_t*>(pixels), pitch, order, image.width(), image.height(),
+            threads);
+    });
+}
+
+void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,
+    Order order, Threads threads)
+{
+    context.uploadWith(image, [&](uint8_t* rows, size_t rowBytes) {
+        premultiplyRows(static_cast<const uint8_t*>(pixels), pitch, order, rows, rowBytes, image.width(),
+            image.height(), threads);
+    });
+}
+
+} // namespace Media::PixelTransfer

@@ -1,0 +1,41 @@
+#pragma once
+// 8-bit straight-alpha pixels to and from the working format (RGBA 16-bit float,
+// premultiplied) on the CPU, row by row, with the arithmetic of the image set's premultiply
+// and straighten passes as the GPU runs them. A picture crossing to or from the GPU is
+// converted where it lies in staging memory, with no full-frame draw and no extra copy.
+#include <cstddef>
+#include <cstdint>
+
+namespace Platform {
+class GpuContext;
+class GpuImage;
+} // namespace Platform
+
+namespace Media::PixelTransfer {
+
+// Channel order of the 8-bit side: format 28 (RGBA) or 87 (BGRA).
+enum class Order { kRGBA, kBGRA };
+inline Order orderOf(int32_t format) { return format == 87 ? Order::kBGRA : Order::kRGBA; }
+
+// Who converts: helper threads may share a large picture's rows, but memory that belongs to
+// a plugin is touched only by the calling thread, inside the plugin's fault guard (a bad
+// pointer must fail the plugin, not end the program on a helper thread).
+enum class Threads { kHelpers, kCallerOnly };
+
+// The image, single-sampled in the working format, as straight 8-bit rows pitch apart.
+void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch,
+    Threads threads = Threads::kHelpers);
+// Replaces every pixel of the image (single-sampled, working format) with the straight 8-bit
+// rows (pitch apart, of the image's size) premultiplied.
+void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,
+    Order order, Threads threads = Threads::kHelpers);
+
+// Rows of width straight 8-bit pixels to premultiplied half-float RGBA.
+void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uint8_t* target, size_t targetPitch,
+    uint32_t width, uint32_t height, Threads threads = Threads::kHelpers);
+// Rows of width premultiplied half-float RGBA to straight 8-bit pixels; a texel whose alpha
+// is not above 0 becomes 0, NaN channels 0, others clamped to 0..255.
+void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, size_t targetPitch, Order order,
+    uint32_t width, uint32_t height, Threads threads = Threads::kHelpers);
+
+} // namespace Media::PixelTransfer

@@ -1,0 +1,121 @@
+// Straight 8-bit pictures into and out of the working format on the CPU must give exactly
+// what the GPU's premultiply and straighten passes give, bit for bit: every 8-bit colour at
+// every alpha, in both channel orders, and awkward half floats on the way out.
+#include "PixelTestSupport.h"
+
+#include <random>
+
+#include "media/PixelTransfer.h"
+#include "media/RenderBuffer.h"
+#include "media/ResourceConvert.h"
+
+using Media::PixelFormat;
+
+namespace {
+
+// 255 x 257 pixels: every colour value at every alpha (the odd width also runs the
+// one-pixel tails of the row loops).
+std::vector<uint8_t> everyColourAtEveryAlpha()
+{
+    std::vector<uint8_t> bytes;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t px[4] = {uint8_t(c), uint8_t(255 - c), uint8_t(c ^ 0x5a), uint8_t(a)};
+            bytes.insert(bytes.end(), px, px + 4);
+        }
+    bytes.resize(size_t(255) * 257 * 4, 77);
+    return bytes;
+}
+
+} // namespace
+
+class PixelTransferTest : public GpuPixelTest {
+protected:
+    // The premultiply pass over the 8-bit rows, as the GPU draws it.
+    std::vector<uint16_t> premultiplyOnGpu(const std::vector<uint8_t>& bytes, int32_t format, uint32_t w, uint32_t h)
+    {
+        Media::ResourceBuffer upload(0, 0);
+        upload.assignPixels(format, w, h, bytes.data(), w * 4);
+        auto target = Media::ResourceBuffer::createForFullDraw(w, h);
+        imageShader(12)->drawFromResourceWithConstants(*target, upload, nullptr, nullptr);
+        std::vector<uint16_t> halves(size_t(w) * h * 4);
+        target->readBack(halves.data(), w * 8);
+        return halves;
+    }
+
+    // The straighten pass over the half-float rows into an 8-bit target of the format.
+    std::vector<uint8_t> straightenOnGpu(Media::ResourceBuffer& source, int32_t format)
+    {
+        Media::RenderBuffer straight(format, {1, 0});
+        straight.createTexture2D(source.getWidth(), source.getHeight());
+        imageShader(13)->drawFromView(straight, source.getTexture(), nullptr);
+        std::vector<uint8_t> bytes(size_t(source.getWidth()) * source.getHeight() * 4);
+        straight.readBackInto(bytes.data(), source.getWidth() * 4);
+        return bytes;
+    }
+
+    static void expectSame(const uint8_t* got, const uint8_t* want, size_t bytes, size_t elementBytes,
+        const std::string& what)
+    {
+        int failures = 0;
+        for (size_t i = 0; i < bytes; i += elementBytes)
+            if (std::memcmp(got + i, want + i, elementBytes) != 0 && ++failures <= 5)
+                ADD_FAILURE() << what << ": element " << i / elementBytes << " differs";
+        EXPECT_EQ(failures, 0) << what;
+    }
+};
+
+TEST_F(PixelTransferTest, UploadsPremultiplyExactlyAsTheGpuPass)
+{
+    const std::vector<uint8_t> bytes = everyColourAtEveryAlpha();
+    for (int32_t format : {PixelFormat::kRGBA8, PixelFormat::kBGRA8}) {
+        const auto want = premultiplyOnGpu(bytes, format, 255, 257);
+        // Through a pitch longer than a row, as images hand them over.
+        std::vector<uint8_t> padded;
+        for (size_t y = 0; y < 257; ++y) {
+            padded.insert(padded.end(), bytes.begin() + y * 1020, bytes.begin() + (y + 1) * 1020);
+            padded.insert(padded.end(), 12, 0xee);
+        }
+        auto buffer = Media::ResourceConvert::shared().convertPixels(format, 255, 257, padded.data(), 1032, {});
+        std::vector<uint16_t> got(want.size());
+        buffer->readBack(got.data(), 255 * 8);
+        expectSame(reinterpret_cast<const uint8_t*>(got.data()), reinterpret_cast<const uint8_t*>(want.data()),
+            want.size() * 2, 2, "upload of format " + std::to_string(format));
+    }
+}
+
+TEST_F(PixelTransferTest, ReadBacksStraightenExactlyAsTheGpuPass)
+{
+    // The round trip of every colour at every alpha, then random bit patterns (NaN, infinity,
+    // negatives and subnormals among them) with alphas of every kind, then chosen awkward texels.
+    std::vector<uint16_t> halves = premultiplyOnGpu(everyColourAtEveryAlpha(), PixelFormat::kRGBA8, 255, 257);
+    std::mt19937 random(5);
+    for (int i = 0; i < 255 * 200 * 4; ++i)
+        halves.push_back(uint16_t(random()));
+    for (size_t i = size_t(255) * 257 * 4; i < halves.size(); i += 4)
+        if (random() % 2)
+            halves[i + 3] = Media::HalfFloat::fromFloat(float(random() % 1000) / 999.0f);
+    const uint16_t kInf = 0x7c00, kNaN = 0x7e00, kOne = 0x3c00, kNegative = 0xb800, kTiny = 0x0001;
+    const uint16_t awkward[][4] = {{kInf, kOne, 0x3800, 0x3800}, {kNaN, 0x3400, kNegative, 0x3800},
+        {kOne, kOne, kOne, kInf}, {kOne, kOne, kOne, kNaN}, {kTiny, 0x0002, kTiny, kTiny},
+        {0x3800, 0x3800, 0x3800, kNegative}, {0x3800, 0x3800, 0x3800, 0}, {kInf, kInf, kNaN, kInf}};
+    for (const auto& texel : awkward)
+        halves.insert(halves.end(), texel, texel + 4);
+    // Two rows of mostly opaque texels of every kind of colour (NaN, infinity, negatives,
+    // above 1), every seventh translucent, so runs of four opaque ones and mixed runs both occur.
+    for (int i = 0; i < 255 * 2; ++i) {
+        const uint16_t alpha = i % 7 == 3 ? uint16_t(0x3400 + random() % 0x800) : kOne;
+        const uint16_t texel[4] = {uint16_t(random()), uint16_t(random()), uint16_t(random()), alpha};
+        halves.insert(halves.end(), texel, texel + 4);
+    }
+    halves.resize(size_t(255) * 461 * 4, kOne);
+
+    Media::ResourceBuffer source(0, 0);
+    source.assignPixels(PixelFormat::kRGBA16F, 255, 461, halves.data(), 255 * 8);
+    for (int32_t format : {PixelFormat::kRGBA8, PixelFormat::kBGRA8}) {
+        const auto want = straightenOnGpu(source, format);
+        std::vector<uint8_t> got(want.size());
+        Media::ResourceConvert::shared().readBackInto(source, format, true, got.data(), 255 * 4);
+        expectSame(got.data(), want.data(), want.size(), 1, "read-back to format " + std::to_string(format));
+    }
+}
