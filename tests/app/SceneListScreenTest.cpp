@@ -89,12 +89,6 @@ TEST(PanesScreen, FloatingListsShowTheirEntriesAndTakeAClickFromTheXServer)
         GTEST_SKIP() << "xdotool is needed for the input part";
     // The main window's X name is the project's file name.
     EXPECT_TRUE(xdotool(display, {"search", "--name", "^q\\.tvp2$"}));
-    // The first press only activates the floating window on a server without a window
-    // manager; it goes to the header.
-    EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + 150), QString::number(kTop + 10)}));
-    QThread::msleep(200);
-    EXPECT_TRUE(xdotool(display, {"click", "1"}));
-    QThread::msleep(300);
     EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + 150), QString::number(kTop + kHeader + kEntry + 12)}));
     QThread::msleep(200);
     EXPECT_TRUE(xdotool(display, {"click", "1"}));

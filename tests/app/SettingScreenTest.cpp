@@ -52,10 +52,6 @@ public:
         run.start({QString::fromStdString(project.string())});
         started = run.waitForLog(run.dataFolder() / "Log", "startup finished.");
         QThread::msleep(1500);
-        // Without a window manager the first press only activates the floating window: a
-        // click on the pane's empty area below the block.
-        input({"mousemove", QString::number(kLeft + 200), QString::number(kTop + 500)});
-        input({"click", "1"});
     }
     void input(const QStringList& args)
     {
