@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "media/HalfFloat.h"
 #include "media/PixelFormat.h"
@@ -80,6 +81,25 @@ ImageConvert::Texel ImageConvert::readTexel(const uint8_t* row, int32_t format, 
     }
     default:
         return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}
+
+void ImageConvert::workingToRGBA8(const uint8_t* working, uint32_t workingPitch, uint8_t* rgba, uint32_t rgbaPitch,
+    uint32_t width, uint32_t height)
+{
+    // Every half value has its byte: 64 KB looked up instead of converted per channel.
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(65536);
+        for (uint32_t h = 0; h < t.size(); ++h)
+            t[h] = static_cast<uint8_t>(toUnorm(HalfFloat::toFloat(static_cast<uint16_t>(h)), 255.0f));
+        return t;
+    }();
+    const uint8_t* lookup = table.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = working + size_t(workingPitch) * y;
+        uint8_t* out = rgba + size_t(rgbaPitch) * y;
+        for (uint32_t i = 0; i < width * 4; ++i)
+            out[i] = lookup[read16(in + size_t(i) * 2)];
     }
 }
 

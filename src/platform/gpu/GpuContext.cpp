@@ -252,6 +252,7 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
     pendingWrites = true;
+    image.onlyCleared = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f && rgba[3] == 0.0f;
 }
 
 void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
@@ -448,6 +449,10 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     if (fed)
         vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &vertexOffset);
     vkCmdDraw(cb, vertexCount, 1, firstVertex, 0);
+    d.target->onlyCleared = false;
+    for (auto* u : d.graphics.storage)
+        if (u)
+            u->onlyCleared = false;
     d.renderingUsedStorage |= storage;
     d.pendingWrites = true;
 }
@@ -486,6 +491,9 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, layout, d.compute, true);
     vkCmdBindPipeline(d.commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
     vkCmdDispatch(d.commands, x, y, z);
+    for (auto* u : d.compute.storage)
+        if (u)
+            u->onlyCleared = false;
     d.pendingWrites = true;
 }
 
@@ -514,6 +522,7 @@ bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, Gpu
     region.dstOffset = {int32_t(dx), int32_t(dy), 0};
     region.extent = {w, h, 1};
     vkCmdCopyImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    dst.onlyCleared = false;
     data.pendingWrites = true;
     return true;
 }
@@ -537,6 +546,7 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
     region.dstSubresource = region.srcSubresource;
     region.extent = {src.texelWidth, src.height, 1};
     vkCmdResolveImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    dst.onlyCleared = false;
     data.pendingWrites = true;
 }
 
@@ -575,18 +585,33 @@ void GpuContext::upload(GpuImage& image, const void* pixels, uint32_t pitch)
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {r.texelWidth, r.height, 1};
     vkCmdCopyBufferToImage(data.begin(), source, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    r.onlyCleared = false;
     data.pendingWrites = true;
 }
 
 void GpuContext::readBack(GpuImage& image, void* pixels, uint32_t pitch)
+{
+    const VkDeviceSize row = VkDeviceSize(image.impl().resource->texelWidth) * image.impl().resource->format->texelBytes;
+    if (pitch < row)
+        throw std::runtime_error("read-back refused (pitch shorter than a row)");
+    const uint32_t height = image.impl().resource->height;
+    readBackWith(image, [&](const uint8_t* in, uint32_t inPitch) {
+        auto* out = static_cast<uint8_t*>(pixels);
+        if (pitch == inPitch)
+            std::memcpy(out, in, size_t(inPitch) * height);
+        else
+            for (uint32_t y = 0; y < height; ++y)
+                std::memcpy(out + size_t(pitch) * y, in + size_t(inPitch) * y, row);
+    });
+}
+
+void GpuContext::readBackWith(GpuImage& image, const std::function<void(const uint8_t* pixels, uint32_t pitch)>& reader)
 {
     std::lock_guard lock(data.mutex);
     auto& r = *image.impl().resource;
     if (r.samples != 1)
         throw std::runtime_error("read-back refused (multisampled image)");
     const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
-    if (pitch < row)
-        throw std::runtime_error("read-back refused (pitch shorter than a row)");
     const VkDeviceSize size = row * r.height;
     if (data.readback.size < size) {
         data.submitAndWait();
@@ -601,15 +626,22 @@ void GpuContext::readBack(GpuImage& image, void* pixels, uint32_t pitch)
     vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
     data.pendingWrites = true;
     data.submitAndWait();
-    auto* out = static_cast<uint8_t*>(pixels);
-    if (pitch == row)
-        std::memcpy(out, data.readback.mapped, size);
-    else
-        for (uint32_t y = 0; y < r.height; ++y)
-            std::memcpy(out + size_t(pitch) * y, data.readback.mapped + row * y, row);
     // The buffer stays for the next frame unless it was made for an outsized picture.
-    if (data.readback.size > kRingSize * 4)
-        data.device.destroyHostBuffer(data.readback);
+    struct Release {
+        GpuContext::Impl& data;
+        ~Release()
+        {
+            if (data.readback.size > kRingSize * 4)
+                data.device.destroyHostBuffer(data.readback);
+        }
+    } release{data};
+    reader(data.readback.mapped, uint32_t(row));
+}
+
+bool GpuContext::holdsOnlyClear(GpuImage& image)
+{
+    std::lock_guard lock(data.mutex);
+    return image.impl().resource->onlyCleared;
 }
 
 void GpuContext::flush() { data.flush(); }

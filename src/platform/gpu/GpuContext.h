@@ -4,6 +4,7 @@
 // holds lock() around it. Commands are batched and submitted at flush() and at read-back;
 // the layer puts the barriers between them. Binding slots follow the HLSL registers
 // (t, s, b, u), separately for drawing and for compute, as in Direct3D 11.
+#include <functional>
 #include <mutex>
 
 #include "platform/gpu/GpuObjects.h"
@@ -59,6 +60,15 @@ public:
     void upload(GpuImage& image, const void* pixels, uint32_t pitch);
     // Runs everything recorded so far and copies the image out; single-sample images only.
     void readBack(GpuImage& image, void* pixels, uint32_t pitch);
+    // The same, handing reader the read-back memory itself (rows of gpuFormatRowTexels x
+    // texel bytes, pitch apart) under the context's lock, so that a caller converting the
+    // pixels does not copy them first.
+    void readBackWith(GpuImage& image, const std::function<void(const uint8_t* pixels, uint32_t pitch)>& reader);
+
+    // True while nothing but a clear to transparent black (0, 0, 0, 0) has been recorded into
+    // the image since it was made or last cleared otherwise: what a draw over it would
+    // blend with is known to be nothing.
+    bool holdsOnlyClear(GpuImage& image);
 
     // Submits what is recorded and waits for it.
     void flush();
