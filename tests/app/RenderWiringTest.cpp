@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <future>
 
+#include "app/ProjectText.h"
 #include "app/Startup.h"
 #include "cache/CacheService.h"
 #include "edit/EditService.h"
@@ -119,9 +120,7 @@ TEST(RenderWiring, WaveformsWaitWhileAnExportRuns)
     fs::create_directories(folder);
     const fs::path tone = folder / "tone.wav";
     const fs::path still = folder / "still.png";
-    const std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 "
-                             "-ac 2 '" + tone.string() + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    TestSupport::writeSine(tone, 2);
     ::setenv("TARVOK2_AUTOMATION_SAVE", still.c_str(), 1);
 
     bool checked = false;
