@@ -1,6 +1,8 @@
 #include "media/FrameImage.h"
 
+#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
+#include "media/ImageConvert.h"
 #include "media/PixelFormat.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
@@ -16,17 +18,25 @@ void FrameImage::update(RenderBuffer& frame)
     const uint32_t w = frame.getWidth(), h = frame.getHeight();
     if (w == 0 || h == 0)
         return;
-    RenderBuffer rgba(PixelFormat::kRGBA8, {1, 0});
-    rgba.createTexture2D(w, h);
-    if (frame.getSampleDesc().Count > 1) {
-        auto resolved = frame.copyToResourceBuffer(true);
-        copyShader.drawToRenderBuffer(rgba, *resolved);
-    } else
-        copyShader.drawFromView(rgba, frame.createShaderResourceView(), nullptr);
     // The staging image keeps its storage from frame to frame while the size stays.
     if (!staging || staging->width() != int32_t(w) || staging->height() != int32_t(h))
         staging = ImageBuffer::makeShared(PixelFormat::kRGBA8, int32_t(w), int32_t(h));
-    rgba.readBackInto(staging->data(), uint32_t(staging->pitch()));
+    if (frame.getSampleDesc().Count <= 1 && frame.getFormat() == PixelFormat::kRGBA16F && frame.getTexture()) {
+        // A software rasteriser converts far slower in a pass than the CPU does from the
+        // read-back memory, which is then read once and never copied.
+        Direct3DService::Get().context().readBackWith(*frame.getTexture(), [this, w, h](const uint8_t* pixels, size_t pitch) {
+            ImageConvert::workingToRGBA8(pixels, uint32_t(pitch), staging->data(), uint32_t(staging->pitch()), w, h);
+        });
+    } else {
+        RenderBuffer rgba(PixelFormat::kRGBA8, {1, 0});
+        rgba.createTexture2D(w, h);
+        if (frame.getSampleDesc().Count > 1) {
+            auto resolved = frame.copyToResourceBuffer(true);
+            copyShader.drawToRenderBuffer(rgba, *resolved);
+        } else
+            copyShader.drawFromView(rgba, frame.createShaderResourceView(), nullptr);
+        rgba.readBackInto(staging->data(), uint32_t(staging->pitch()));
+    }
     std::lock_guard lock(mutex);
     image.swap(staging);
 }

@@ -18,7 +18,8 @@ public:
     explicit FrameImage(PixelShader& copyShader);
     ~FrameImage();
 
-    // Resolves a multisampled frame first, draws it into an 8-bit buffer and reads it back.
+    // A single-sample frame of the working format is read back and turned into bytes on the
+    // CPU; any other is resolved when multisampled, drawn into an 8-bit buffer and read back.
     void update(RenderBuffer& frame);
 
     // Runs reader on the pixels (rows pitch apart) while no update can change them; an image

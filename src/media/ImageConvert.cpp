@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
+#include <vector>
 
 #include "media/HalfFloat.h"
 #include "media/PixelFormat.h"
@@ -80,6 +82,59 @@ ImageConvert::Texel ImageConvert::readTexel(const uint8_t* row, int32_t format, 
     }
     default:
         return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}
+
+namespace {
+
+// Half to byte as workingToRGBA8 stores it, eight channels at a time on processors with
+// F16C: the product of a half and 255 is exact in a float, and rounding it to nearest
+// even differs from rounding halves away from zero only at 127.5, which both round to
+// 128. NaN becomes 0 (the maximum with 0 answers its second operand for a NaN).
+__attribute__((target("avx2,f16c"))) void halvesToBytesF16C(const uint8_t* in, uint8_t* out, uint32_t count)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(255.0f);
+    for (uint32_t i = 0; i < count; i += 16) {
+        __m256i scaled[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m256 v = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 2 + k * 16)));
+            scaled[k] = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(v, zero), one), scale));
+        }
+        // Packing works within 128-bit lanes: the permute puts the 16 words back in order.
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(scaled[0], scaled[1]), 0xd8);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+}
+
+bool hasF16C()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
+    return has;
+}
+
+} // namespace
+
+void ImageConvert::workingToRGBA8(const uint8_t* working, uint32_t workingPitch, uint8_t* rgba, uint32_t rgbaPitch,
+    uint32_t width, uint32_t height)
+{
+    // Every half value has its byte: 64 KB looked up instead of converted per channel.
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(65536);
+        for (uint32_t h = 0; h < t.size(); ++h)
+            t[h] = static_cast<uint8_t>(toUnorm(HalfFloat::toFloat(static_cast<uint16_t>(h)), 255.0f));
+        return t;
+    }();
+    const uint8_t* lookup = table.data();
+    const uint32_t channels = width * 4;
+    const uint32_t fast = hasF16C() ? channels / 16 * 16 : 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = working + size_t(workingPitch) * y;
+        uint8_t* out = rgba + size_t(rgbaPitch) * y;
+        if (fast)
+            halvesToBytesF16C(in, out, fast);
+        for (uint32_t i = fast; i < channels; ++i)
+            out[i] = lookup[read16(in + size_t(i) * 2)];
     }
 }
 

@@ -28,6 +28,11 @@ public:
     static std::shared_ptr<ImageBuffer> fromWorking(const ImageBuffer& working, int32_t format, bool straightAlpha,
         const YUVformat::Block* block);
 
+    // Rows of the working format stored into rows of RGBA8 (28), each channel as a render
+    // target of that format stores it; by table, fast enough for every shown frame.
+    static void workingToRGBA8(const uint8_t* working, uint32_t workingPitch, uint8_t* rgba, uint32_t rgbaPitch,
+        uint32_t width, uint32_t height);
+
     // The texel a shader samples from pixel x of a row of an image of that format (YUY2:
     // Cb, Y, Cr of the pixel and 0).
     static Texel readTexel(const uint8_t* row, int32_t format, int32_t x);

@@ -71,8 +71,11 @@ Platform::GpuImage* RenderBuffer::createUnorderedAccessView()
 std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResourceBuffer(bool copy, PixelShader* copyShader)
 {
     constexpr const char* place = "Media::RenderBuffer::copyToResourceBuffer";
-    auto result = std::make_unique<ResourceBuffer>(width, height, direct3D->PixelFormat);
-    if (!texture || !result->getTexture())
+    if (!texture)
+        return std::make_unique<ResourceBuffer>(width, height, direct3D->PixelFormat);
+    // Each way below writes every pixel of the new buffer, so it is not cleared first.
+    auto result = ResourceBuffer::createForFullDraw(width, height);
+    if (!result->getTexture())
         return result;
     // A copy or resolve the device refuses (a frame of another format than the working one)
     // is an error: the new buffer would otherwise go out holding no picture at all.

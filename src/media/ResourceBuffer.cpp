@@ -73,7 +73,12 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t width, uint32_t 
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createForFullDraw(uint32_t width, uint32_t height)
 {
-    auto buffer = std::make_unique<ResourceBuffer>(0, 0);
+    return createUncleared(width, height, Direct3DService::Get().PixelFormat);
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createUncleared(uint32_t width, uint32_t height, int format)
+{
+    auto buffer = std::make_unique<ResourceBuffer>(0, 0, format);
     buffer->width = std::min(width, kMaxSide);
     buffer->height = std::min(height, kMaxSide);
     if (buffer->width == 0 || buffer->height == 0) {
@@ -172,16 +177,20 @@ void ResourceBuffer::copyRegion(const ResourceBuffer& source, int32_t x, int32_t
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() const
 {
-    auto copy = std::make_unique<ResourceBuffer>(width, height, direct3D->PixelFormat);
-    if (texture && copy->texture)
-        direct3D->context().copyRegion(*copy->texture, 0, 0, *texture, 0, 0, width, height);
+    // The copy overwrites every pixel, so the new image is cleared only when it cannot be made.
+    auto copy = createUncleared(width, height, direct3D->PixelFormat);
+    if (copy->texture
+        && !(texture && direct3D->context().copyRegion(*copy->texture, 0, 0, *texture, 0, 0, width, height))) {
+        static constexpr float transparent[4] = {0, 0, 0, 0};
+        copy->clear(transparent);
+    }
     return copy;
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(uint32_t newWidth, uint32_t newHeight, int32_t x,
     int32_t y) const
 {
-    auto resized = std::make_unique<ResourceBuffer>(newWidth, newHeight, format);
+    auto resized = createUncleared(newWidth, newHeight, format);
     const float transparent[4] = {0, 0, 0, 0};
     resized->clear(transparent);
     if (!texture || !resized->texture)

@@ -68,6 +68,9 @@ public:
     bool hasTexture() const { return texture != nullptr; }
 
 private:
+    // A buffer whose (pooled) image holds whatever it held, for callers that overwrite it.
+    static std::unique_ptr<ResourceBuffer> createUncleared(uint32_t width, uint32_t height, int format);
+
     uint32_t width = 0;
     uint32_t height = 0;
     int format = 0;

@@ -306,15 +306,17 @@ void RenderVideoWorker::drawClipOverlay(Media::RenderBuffer& target, Media::Rend
     auto& shaders = Resource::ResourceService::Get().shaders();
     const uint32_t width = mask.getWidth();
     const uint32_t height = mask.getHeight();
-    Media::ResourceBuffer coverage(width, height);
+    // Both pictures are written whole (the overwriting pass, the clear), so neither is
+    // cleared to transparent first.
+    auto coverage = Media::ResourceBuffer::createForFullDraw(width, height);
     const float alpha[4] = {0, 0, 0, c[3]};
     overlayConstants.update(alpha);
-    runPass(*direct3D, [&] { direct3D->setRenderTarget(coverage); }, mask.createShaderResourceView(), nullptr,
+    runPass(*direct3D, [&] { direct3D->setRenderTarget(*coverage); }, mask.createShaderResourceView(), nullptr,
         &overlayConstants, shaders.image(kTintShader), blendState(kBlendOverwrite));
-    Media::ResourceBuffer colour(width, height);
+    auto colour = Media::ResourceBuffer::createForFullDraw(width, height);
     const float straight[4] = {c[0] / c[3], c[1] / c[3], c[2] / c[3], 1.0f};
-    colour.clear(straight);
-    runPass(*direct3D, [&] { direct3D->setRenderBufferTarget(target); }, colour.getTexture(), coverage.getTexture(),
+    colour->clear(straight);
+    runPass(*direct3D, [&] { direct3D->setRenderBufferTarget(target); }, colour->getTexture(), coverage->getTexture(),
         nullptr, shaders.image(kDualSourceShader), blendState(kBlendSecondAlpha));
 }
 

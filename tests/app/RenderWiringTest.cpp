@@ -4,15 +4,20 @@
 // frame rolls the VRAM cache's per-frame count.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 
+#include "app/ProjectText.h"
 #include "app/Startup.h"
 #include "cache/CacheService.h"
 #include "edit/EditService.h"
 #include "edit/UpdateSection.h"
 #include "platform/ui/MainThread.h"
+#include "plugin/OutputService.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
@@ -104,6 +109,54 @@ TEST(RenderWiring, StartUpJoinsThePlayerAndTheCachesToTheServicesAround)
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(checked);
     fs::remove(picture);
+}
+
+// The timeline's waveforms are not built while an export runs: a real export (the PNG
+// writer, its save dialog answered) holds them back until its end reaches the main thread,
+// and the next request after that builds the waveform.
+TEST(RenderWiring, WaveformsWaitWhileAnExportRuns)
+{
+    const fs::path folder = fs::temp_directory_path() / ("tarvok2-export-wave-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path tone = folder / "tone.wav";
+    const fs::path still = folder / "still.png";
+    TestSupport::writeSine(tone, 2);
+    ::setenv("TARVOK2_AUTOMATION_SAVE", still.c_str(), 1);
+
+    bool checked = false;
+    const int code = App::runProgram([&] {
+        struct CloseAfter {
+            ~CloseAfter() { Platform::postToMainThread([] { Window::WindowService::get()->close(); }); }
+        } closeAfter;
+        auto& output = *Plugin::OutputService::get();
+        auto& waveforms = Cache::CacheService::get()->getWaveformCache();
+        const std::u16string name = System::Utf8ToWide(tone.string());
+        const auto built = [&] {
+            waveforms.getWaveform(name, 0);
+            waveforms.getStore().getWorker().waitAll();
+            return waveforms.getWaveform(name, 0) != nullptr;
+        };
+
+        output.outputFile(output.findPlugin(u"PNGファイル出力"));
+        ASSERT_TRUE(output.isExporting());
+        // The export's end is an event command this thread has not run yet, so the export
+        // lasts through both requests, however fast its worker is.
+        EXPECT_FALSE(built());
+        EXPECT_FALSE(built());
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (output.isExporting() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(output.isExporting());
+        EXPECT_TRUE(fs::exists(still));
+        EXPECT_TRUE(built());
+        checked = true;
+    });
+    ::unsetenv("TARVOK2_AUTOMATION_SAVE");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(checked);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "GpuTestSupport.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/FrameImage.h"
+#include "media/HalfFloat.h"
+#include "media/ImageConvert.h"
+#include "media/PixelFormat.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "media/ScreenQuad.h"
@@ -101,6 +104,25 @@ TEST_F(DrawTest, TheFrameImageHoldsTheLastFrameAs8BitRows)
             EXPECT_EQ(pixels[pitch + 8 + 2], 255);
             EXPECT_EQ(pixels[3], 255);
         });
+    }
+}
+
+// The preview's frame goes to bytes on the CPU: every half value, in rows whose last
+// channels fall outside the eight-at-a-time path, gives the byte a render target stores.
+TEST(FrameBytes, EveryHalfBecomesTheByteARenderTargetStores)
+{
+    constexpr uint32_t width = 5, channels = width * 4, height = (65536 + channels - 1) / channels;
+    std::vector<uint16_t> halves(size_t(channels) * height, 0);
+    for (uint32_t h = 0; h < 65536; ++h)
+        halves[h] = uint16_t(h);
+    std::vector<uint8_t> bytes(halves.size(), 0xcc);
+    Media::ImageConvert::workingToRGBA8(reinterpret_cast<const uint8_t*>(halves.data()), channels * 2, bytes.data(),
+        channels, width, height);
+    for (uint32_t h = 0; h < 65536; ++h) {
+        uint8_t expected[4];
+        const float value = Media::HalfFloat::toFloat(uint16_t(h));
+        Media::ImageConvert::writeTexel(expected, Media::PixelFormat::kRGBA8, 0, {value, value, value, value});
+        ASSERT_EQ(bytes[h], expected[0]) << "half " << h;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,6 +86,36 @@ TEST_F(GpuDeviceTest, RegionCopiesStayInsideBothImagesAndFormats)
     EXPECT_FALSE(context.copyRegion(*destination, 0, 0, *source, 0xfffffffeu, 0, 4, 4));
     EXPECT_FALSE(context.copyRegion(*destination, 0, 0, *other, 0, 0, 4, 4));
     EXPECT_FALSE(context.copyRegion(*destination, 0, 0, *source, 0, 0, 0, 4));
+    context.flush();
+}
+
+TEST_F(GpuDeviceTest, AnImageHoldsOnlyAClearUntilSomethingWritesIt)
+{
+    auto& context = device->context();
+    auto image = device->createImage(4, 4, 10, true);
+    auto other = device->createImage(4, 4, 10, true);
+    const float nothing[4] = {0, 0, 0, 0}, red[4] = {1, 0, 0, 1};
+    const std::vector<uint16_t> pixels(4 * 4 * 4, 0x3c00);
+    // A new image holds what its memory held before.
+    EXPECT_FALSE(context.holdsOnlyClear(*image));
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool onlyClear;
+    };
+    const Step steps[] = {
+        {"cleared to nothing", [&] { context.clear(*image, nothing); }, true},
+        {"read by a copy", [&] { context.copyRegion(*other, 0, 0, *image, 0, 0, 4, 4); }, true},
+        {"written by a copy", [&] { context.copyRegion(*image, 1, 1, *other, 0, 0, 2, 2); }, false},
+        {"cleared again", [&] { context.clear(*image, nothing); }, true},
+        {"cleared to a colour", [&] { context.clear(*image, red); }, false},
+        {"cleared to nothing once more", [&] { context.clear(*image, nothing); }, true},
+        {"uploaded", [&] { context.upload(*image, pixels.data(), 4 * 8); }, false},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(context.holdsOnlyClear(*image), step.onlyClear) << step.what;
+    }
     context.flush();
 }
 

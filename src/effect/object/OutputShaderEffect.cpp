@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "media/ConstantBufferCommon.h"
@@ -334,11 +335,60 @@ bool OutputShaderEffect::listCoversAtMostOneTexel(const Media::VertexList& list,
 
 namespace {
 
-// The textured draws' pixel constant: the footprint's bits (0 and 2) and bit 1 for blend
-// mode 0; the shaders leave out the code these rule out.
-uint32_t drawFlags(uint32_t footprint, int32_t blendMode)
+// The textured draws' pixel constant: the footprint's bits (0 and 2), bit 1 for blend mode
+// 0 and bit 3 when each pixel centre falls on a texel centre; the shaders leave out the code
+// these rule out.
+uint32_t drawFlags(uint32_t footprint, int32_t blendMode, bool texelAligned = false)
 {
-    return footprint | (blendMode == 0 ? 2u : 0u);
+    return footprint | (blendMode == 0 ? 2u : 0u) | (texelAligned ? 8u : 0u);
+}
+
+// Where the w x h quad of an image lands when m puts its texels one to one on whole pixels
+// of a width x height target, neither turned, mirrored nor cut by depth: the target pixel
+// of its top-left texel. A software rasteriser then need not filter (each pixel reads the
+// texel it sits on), and over a target holding nothing the draw is a copy.
+std::optional<std::array<int64_t, 2>> texelAlignedOrigin(const Render::RowMatrix& m, float width, float height,
+    float w, float h)
+{
+    constexpr double kSlack = 1e-3;
+    if (m.at(0, 3) != 0.0f || m.at(1, 3) != 0.0f || m.at(0, 1) != 0.0f || m.at(1, 0) != 0.0f || !(m.at(3, 3) > 0.0f))
+        return std::nullopt;
+    const double clipW = m.at(3, 3);
+    // Pixels per unit along x and y; the viewport puts clip +y at the top row.
+    const double scaleX = 0.5 * double(width) * m.at(0, 0) / clipW;
+    const double scaleY = -0.5 * double(height) * m.at(1, 1) / clipW;
+    if (std::abs(scaleX - 1.0) > 1e-6 || std::abs(scaleY - 1.0) > 1e-6)
+        return std::nullopt;
+    for (double x : {-0.5 * w, 0.5 * w})
+        for (double y : {-0.5 * h, 0.5 * h}) {
+            const double depth = (x * m.at(0, 2) + y * m.at(1, 2) + m.at(3, 2)) / clipW;
+            if (!(depth >= 0.0 && depth <= 1.0))
+                return std::nullopt;
+        }
+    const double left = 0.5 * double(width) * ((-0.5 * w * m.at(0, 0) + m.at(3, 0)) / clipW + 1.0);
+    const double top = 0.5 * double(height) * (1.0 - (-0.5 * h * m.at(1, 1) + m.at(3, 1)) / clipW);
+    const double roundLeft = std::round(left), roundTop = std::round(top);
+    if (std::abs(left - roundLeft) > kSlack || std::abs(top - roundTop) > kSlack)
+        return std::nullopt;
+    return std::array<int64_t, 2>{int64_t(roundLeft), int64_t(roundTop)};
+}
+
+// An opaque-blend draw of the whole image, texel aligned, onto a target that holds nothing
+// yet composes the image over transparent black: the image itself, so the part inside the
+// target is copied instead. False when the draw is still needed.
+bool copyOverNothing(Platform::GpuContext& context, Media::RenderBuffer& target, Media::ResourceBuffer& image,
+    const std::array<int64_t, 2>& origin)
+{
+    Platform::GpuImage* destination = target.getTexture();
+    if (!destination || !context.holdsOnlyClear(*destination))
+        return false;
+    const int64_t left = std::max<int64_t>(origin[0], 0), top = std::max<int64_t>(origin[1], 0);
+    const int64_t right = std::min<int64_t>(origin[0] + image.getWidth(), target.getWidth());
+    const int64_t bottom = std::min<int64_t>(origin[1] + image.getHeight(), target.getHeight());
+    if (left >= right || top >= bottom)
+        return true; // nothing of it lies on the target
+    return context.copyRegion(*destination, uint32_t(left), uint32_t(top), *image.getTexture(),
+        uint32_t(left - origin[0]), uint32_t(top - origin[1]), uint32_t(right - left), uint32_t(bottom - top));
 }
 
 // The copy of what the target held before the draw, bound as the shaders' frameBuffer.
@@ -490,17 +540,22 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     const float h = image ? float(image->getHeight()) : 0.0f;
     const float targetWidth = float(target.getWidth()), targetHeight = float(target.getHeight());
     uint32_t footprint = 0;
+    std::optional<std::array<int64_t, 2>> aligned;
     if (!list) {
         list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
         footprint = quadFootprintFlags(world * viewProjection, targetWidth, targetHeight, w, h);
+        if (!camera && hasPixels(image) && image->getFormat() == s.d3d->PixelFormat)
+            aligned = texelAlignedOrigin(world * viewProjection, targetWidth, targetHeight, w, h);
     } else if (hasPixels(image)) {
         footprint = listCoversAtMostOneTexel(*list, world * viewProjection, targetWidth, targetHeight, w, h) ? 1u : 0u;
     }
 
     if (!camera) {
+        if (aligned && mode == 0 && state.opacity == 1.0f && copyOverNothing(context, target, *image, *aligned))
+            return;
         s.d3d->setRenderBufferTarget(target);
         list->bindShaderSet0();
-        context.setPixelConstant(drawFlags(footprint, mode));
+        context.setPixelConstant(drawFlags(footprint, mode, aligned.has_value()));
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
     } else if (!lit) {

@@ -255,6 +255,7 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
     pendingWrites = true;
+    image.onlyCleared = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f && rgba[3] == 0.0f;
 }
 
 void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
@@ -450,6 +451,10 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     if (fed)
         vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &vertexOffset);
     vkCmdDraw(cb, vertexCount, 1, firstVertex, 0);
+    d.target->onlyCleared = false;
+    for (auto* u : d.graphics.storage)
+        if (u)
+            u->onlyCleared = false;
     d.renderingUsedStorage |= storage;
     d.pendingWrites = true;
 }
@@ -488,6 +493,9 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, layout, d.compute, true);
     vkCmdBindPipeline(d.commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
     vkCmdDispatch(d.commands, x, y, z);
+    for (auto* u : d.compute.storage)
+        if (u)
+            u->onlyCleared = false;
     d.pendingWrites = true;
 }
 
@@ -516,6 +524,7 @@ bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, Gpu
     region.dstOffset = {int32_t(dx), int32_t(dy), 0};
     region.extent = {w, h, 1};
     vkCmdCopyImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    dst.onlyCleared = false;
     data.pendingWrites = true;
     return true;
 }
@@ -539,6 +548,7 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
     region.dstSubresource = region.srcSubresource;
     region.extent = {src.texelWidth, src.height, 1};
     vkCmdResolveImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    dst.onlyCleared = false;
     data.pendingWrites = true;
 }
 
@@ -585,6 +595,7 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {r.texelWidth, r.height, 1};
     vkCmdCopyBufferToImage(data.begin(), source, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    r.onlyCleared = false;
     data.pendingWrites = true;
 }
 
@@ -646,6 +657,12 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
         }
     } back{data, rows};
     use(rows.mapped, row);
+}
+
+bool GpuContext::holdsOnlyClear(GpuImage& image)
+{
+    std::lock_guard lock(data.mutex);
+    return image.impl().resource->onlyCleared;
 }
 
 void GpuContext::flush() { data.flush(); }

@@ -71,6 +71,11 @@ public:
     using RowsUse = std::function<void(const uint8_t* rows, size_t rowBytes)>;
     void readBackWith(GpuImage& image, const RowsUse& use);
 
+    // True while nothing but a clear to transparent black (0, 0, 0, 0) has been recorded into
+    // the image since it was made or last cleared otherwise: what a draw over it would
+    // blend with is known to be nothing.
+    bool holdsOnlyClear(GpuImage& image);
+
     // Submits what is recorded and waits for it.
     void flush();
 

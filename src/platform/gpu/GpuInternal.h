@@ -45,6 +45,9 @@ struct ImageResource {
     bool renderable = false;
     bool storage = false;
     VkDeviceSize bytes = 0;
+    // Nothing but transparent black since its last clear, as far as the commands recorded
+    // so far go: a draw into it may then become a plain copy.
+    bool onlyCleared = false;
 };
 
 struct GpuImage::Impl {

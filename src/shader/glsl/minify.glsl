@@ -12,6 +12,9 @@
 
 vec4 sampleMinified(texture2D source, sampler samplerState, vec2 uv)
 {
+    // A pixel on a texel reads that texel; filtering it would only cost time.
+    if (kTexelAligned)
+        return texelFetch(source, ivec2(uv * vec2(textureSize(source, 0))), 0);
     if (kAtMostOneTexel)
         return textureLod(sampler2D(source, samplerState), uv, 0.0);
     const vec2 dx = dFdxCoarse(uv);
