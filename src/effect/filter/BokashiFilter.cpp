@@ -40,12 +40,14 @@ BokashiFilter::BokashiFilter()
 {
 }
 
-// From this sum of the two radii on, the passes run on the compute shaders.
-constexpr int32_t kComputeRadius = 200;
+// From this radius of an axis on, its passes run on the compute shaders: a running sum
+// costs the same at any radius, a direct sum grows with it.
+constexpr int32_t kComputeRadius = 100;
 // The lines of one compute work group (the shaders' local size).
 constexpr uint32_t kLinesPerGroup = 64;
 
-// The six box passes: [mode][axis], axis 0 across and 1 down; made on first use.
+// The six box passes: [mode][axis], axis 0 across and 1 down, and the grow-mode pair of
+// passes per axis; made on first use.
 class BokashiFilter::CommonResource {
 public:
     CommonResource()
@@ -89,6 +91,23 @@ public:
         return target;
     }
 
+    // Grow-mode passes of radii r1 then r2 along one axis, as one pass of their trapezoid.
+    Media::ResourceBufferPtr growPair(Media::ResourceBuffer& input, int axis, int32_t r1, int32_t r2)
+    {
+        const uint32_t growth = 2u * static_cast<uint32_t>(r1 + r2);
+        auto target = std::make_unique<Media::ResourceBuffer>(input.getWidth() + (axis == 0 ? growth : 0),
+            input.getHeight() + (axis == 1 ? growth : 0));
+        const struct {
+            int32_t range, range2;
+            float divide, pad;
+        } constants{r1, r2, 1.0f / (static_cast<float>(2 * r1 + 1) * static_cast<float>(2 * r2 + 1)), 0};
+        Shaders& s = *shaders.createResource();
+        std::lock_guard lock(mutex);
+        s.constants.update(&constants);
+        s.pair[axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
+        return target;
+    }
+
 private:
     struct Shaders {
         Shaders()
@@ -103,9 +122,12 @@ private:
                     pass[m][a].loadEmbedded(std::string(kNames[m][a]) + ".frag");
                     line[m][a].loadEmbedded(std::string(kNames[m][a]) + ".comp");
                 }
+            pair[0].loadEmbedded("bokashi_pair_h.frag");
+            pair[1].loadEmbedded("bokashi_pair_v.frag");
         }
         std::array<std::array<Media::PixelShader, 2>, 3> pass;
         std::array<std::array<Media::ComputeShader, 2>, 3> line;
+        std::array<Media::PixelShader, 2> pair;
         Media::ConstantBufferCommon constants{16};
     };
     Media::ComResource<Shaders> shaders;
@@ -139,21 +161,27 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
     };
     const int32_t vertical = aspect > 0.0f ? shortened(1.0f - aspect) : size;
     const int32_t horizontal = aspect < 0.0f ? shortened(1.0f + aspect) : size;
-    // Two passes per axis: r - r/2, then r/2.
+    // Two passes per axis: r - r/2, then r/2. Each axis's passes act on its own coordinate
+    // alone, so the axes' passes may run one axis after the other.
     const struct {
         int axis;
         int32_t radius;
-    } passes[] = {
-        {1, vertical - vertical / 2},
-        {0, horizontal - horizontal / 2},
-        {1, vertical / 2},
-        {0, horizontal / 2},
-    };
-    // Long radii walk each line once with a running sum instead of reading 2r + 1 texels per pixel.
-    const bool compute = vertical + horizontal >= kComputeRadius;
-    for (const auto& p : passes)
-        if (p.radius > 0)
-            input = resource->pass(*input, mode, p.axis, p.radius, compute);
+    } axes[] = {{1, vertical}, {0, horizontal}};
+    for (const auto& a : axes) {
+        const int32_t r1 = a.radius - a.radius / 2, r2 = a.radius / 2;
+        // Long radii walk each line once with a running sum instead of reading 2r + 1 texels
+        // per pixel.
+        const bool compute = a.radius >= kComputeRadius;
+        if (r1 <= 0)
+            continue;
+        if (mode == kGrow && !compute) {
+            input = resource->growPair(*input, a.axis, r1, r2);
+            continue;
+        }
+        input = resource->pass(*input, mode, a.axis, r1, compute);
+        if (r2 > 0)
+            input = resource->pass(*input, mode, a.axis, r2, compute);
+    }
     return input;
 }
 
