@@ -101,6 +101,32 @@ TEST_F(NoiseMosaicTest, NoiseScalesAlphaByTheLatticePattern)
     }
 }
 
+// Type4 reads the shuffled ramp: still (no change), the value bilinear between the four
+// ramp values around P, wrapping, less the threshold.
+TEST_F(NoiseMosaicTest, NoiseRampTypeInterpolatesTheShuffledRamp)
+{
+    const std::vector<float> ramp = Resource::NoiseImage::shuffledRamp();
+    const uint32_t w = 21, h = 13;
+    const uint64_t a1 = System::MixingStep::next(Effect::NoiseFilter::seedState(3));
+    const float ox = System::MixingStep::unit(a1) * 256 - float(w) * 0.75f;
+    const float oy = System::MixingStep::unit(System::MixingStep::next(a1)) * 256 - float(h) * 0.75f;
+    const auto result = runOne("effect.name=ノイズ\n強さ=60\nしきい値=20\nシード=3\n周期X=1.5\n周期Y=1.5\nノイズの種類=Type4\n",
+        filled(w, h, {1, 1, 1, 1}));
+    ASSERT_TRUE(result.picture);
+    auto at = [&](int x, int y) { return ramp[size_t((y & 255) * 256 + (x & 255))]; };
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const float px = float(x) * 1.5f + ox, py = float(y) * 1.5f + oy;
+            const float cx = std::floor(px), cy = std::floor(py), fx = px - cx, fy = py - cy;
+            const int i = int(cx), j = int(cy);
+            const float a = at(i, j) + (at(i + 1, j) - at(i, j)) * fx;
+            const float b = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * fx;
+            const float v = std::clamp(a + (b - a) * fy - 0.2f, 0.0f, 1.0f);
+            const float f = 1 - 0.6f * (1 - v);
+            ASSERT_TRUE(near(result.image.at(x, y), {f, f, f, f}, kPasses)) << x << ", " << y;
+        }
+}
+
 TEST_F(NoiseMosaicTest, NoiseStrengthZeroAndTwoHundredAndRepeatedSeeds)
 {
     const Picture input = noisy(20, 16);
