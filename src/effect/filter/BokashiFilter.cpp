@@ -41,10 +41,10 @@ BokashiFilter::BokashiFilter()
 }
 
 // From this radius of an axis on, its passes run on the compute shaders: a running sum
-// costs the same at any radius, a direct sum grows with it.
-constexpr int32_t kComputeRadius = 100;
+// costs the same at any radius, a direct sum grows with it and costs more from about here.
+constexpr int32_t kComputeRadius = 12;
 // The lines of one compute work group (the shaders' local size).
-constexpr uint32_t kLinesPerGroup = 64;
+constexpr uint32_t kLinesPerGroup = 16;
 
 // The six box passes: [mode][axis], axis 0 across and 1 down, and the grow-mode pair of
 // passes per axis; made on first use.

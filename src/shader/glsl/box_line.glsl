@@ -1,10 +1,12 @@
 // One box pass of the blur along one axis (AXIS 0 across, 1 down) in one edge mode (MODE as
 // in box_pass.glsl), one thread per line: a running sum walks the line once, so the cost
 // per pixel does not depend on the radius. Each line keeps its own sum, so the lines of a
-// work group run side by side (invocation n of group g takes line g x 64 + n).
+// work group run side by side (invocation n of group g takes line g x 16 + n). Groups of
+// few lines spread a picture's rows over many groups, so every thread of a software
+// device has a share of them.
 #extension GL_EXT_samplerless_texture_functions : require
 
-layout(local_size_x = 64, local_size_y = 1, local_size_z = 1) in;
+layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48, rgba16f) uniform writeonly image2D dst;
 layout(std140, binding = 32) uniform constant0 {
