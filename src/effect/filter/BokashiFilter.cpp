@@ -75,40 +75,59 @@ public:
             s.pass[mode][axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
             return target;
         }
-        auto& direct3D = Media::Direct3DService::Get();
-        auto& context = direct3D.context();
-        auto contextLock = context.lock();
-        context.setComputeConstantBuffer(0, &s.constants.get());
-        context.setComputeTexture(0, input.getTexture());
-        direct3D.setComputeUnorderedAccessView(0, *target);
-        // One invocation per line (a column for passes down, a row for passes across), the
-        // lines in groups of kLinesPerGroup.
-        const uint32_t lines = axis == 1 ? target->getWidth() : target->getHeight();
-        s.line[mode][axis].dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
-        context.setComputeTexture(0, nullptr);
-        context.setComputeStorageImage(0, nullptr);
-        context.setComputeConstantBuffer(0, nullptr);
+        dispatchLines(s.line[mode][axis], s.constants, input, *target, axis);
         return target;
     }
 
-    // Grow-mode passes of radii r1 then r2 along one axis, as one pass of their trapezoid.
-    Media::ResourceBufferPtr growPair(Media::ResourceBuffer& input, int axis, int32_t r1, int32_t r2)
+    // Grow-mode passes of radii r1 then r2 along one axis, as one pass of their trapezoid:
+    // a direct sum, or on the compute shaders two running sums in one walk of each line.
+    Media::ResourceBufferPtr growPair(Media::ResourceBuffer& input, int axis, int32_t r1, int32_t r2, bool compute)
     {
         const uint32_t growth = 2u * static_cast<uint32_t>(r1 + r2);
         auto target = std::make_unique<Media::ResourceBuffer>(input.getWidth() + (axis == 0 ? growth : 0),
             input.getHeight() + (axis == 1 ? growth : 0));
-        const struct {
-            int32_t range, range2;
-            float divide, pad;
-        } constants{r1, r2, 1.0f / (static_cast<float>(2 * r1 + 1) * static_cast<float>(2 * r2 + 1)), 0};
+        const float divide = 1.0f / (static_cast<float>(2 * r1 + 1) * static_cast<float>(2 * r2 + 1));
         Shaders& s = *shaders.createResource();
         std::lock_guard lock(mutex);
-        s.constants.update(&constants);
-        s.pair[axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
+        if (!compute) {
+            const struct {
+                int32_t range, range2;
+                float divide, pad;
+            } constants{r1, r2, divide, 0};
+            s.constants.update(&constants);
+            s.pair[axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
+            return target;
+        }
+        const struct {
+            int32_t width, height, range;
+            float divide;
+            int32_t range2, pad[3];
+        } constants{static_cast<int32_t>(target->getWidth()), static_cast<int32_t>(target->getHeight()), r1, divide,
+            r2, {}};
+        s.pairConstants.update(&constants);
+        dispatchLines(s.pairLine[axis], s.pairConstants, input, *target, axis);
         return target;
     }
 
 private:
+    // One invocation per line (a column for passes down, a row for passes across), the
+    // lines in groups of kLinesPerGroup.
+    static void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants,
+        Media::ResourceBuffer& input, Media::ResourceBuffer& target, int axis)
+    {
+        auto& direct3D = Media::Direct3DService::Get();
+        auto& context = direct3D.context();
+        auto contextLock = context.lock();
+        context.setComputeConstantBuffer(0, &constants.get());
+        context.setComputeTexture(0, input.getTexture());
+        direct3D.setComputeUnorderedAccessView(0, target);
+        const uint32_t lines = axis == 1 ? target.getWidth() : target.getHeight();
+        shader.dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
+        context.setComputeTexture(0, nullptr);
+        context.setComputeStorageImage(0, nullptr);
+        context.setComputeConstantBuffer(0, nullptr);
+    }
+
     struct Shaders {
         Shaders()
         {
@@ -124,11 +143,15 @@ private:
                 }
             pair[0].loadEmbedded("bokashi_pair_h.frag");
             pair[1].loadEmbedded("bokashi_pair_v.frag");
+            pairLine[0].loadEmbedded("bokashi_pair_h.comp");
+            pairLine[1].loadEmbedded("bokashi_pair_v.comp");
         }
         std::array<std::array<Media::PixelShader, 2>, 3> pass;
         std::array<std::array<Media::ComputeShader, 2>, 3> line;
         std::array<Media::PixelShader, 2> pair;
+        std::array<Media::ComputeShader, 2> pairLine;
         Media::ConstantBufferCommon constants{16};
+        Media::ConstantBufferCommon pairConstants{32};
     };
     Media::ComResource<Shaders> shaders;
     // The constants are shared: one pass at a time.
@@ -174,8 +197,8 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
         const bool compute = a.radius >= kComputeRadius;
         if (r1 <= 0)
             continue;
-        if (mode == kGrow && !compute) {
-            input = resource->growPair(*input, a.axis, r1, r2);
+        if (mode == kGrow) {
+            input = resource->growPair(*input, a.axis, r1, r2, compute);
             continue;
         }
         input = resource->pass(*input, mode, a.axis, r1, compute);
