@@ -43,8 +43,10 @@ BokashiFilter::BokashiFilter()
 // From this radius of an axis on, its passes run on the compute shaders: a running sum
 // costs the same at any radius, a direct sum grows with it and costs more from about here.
 constexpr int32_t kComputeRadius = 12;
-// The lines of one compute work group (the shaders' local size).
-constexpr uint32_t kLinesPerGroup = 16;
+// The lines of one compute work group (the shaders' local sizes): one pass, and both
+// passes of an axis in one.
+constexpr uint32_t kLinesPerGroup = 64;
+constexpr uint32_t kPairLinesPerGroup = 16;
 
 // The six box passes: [mode][axis], axis 0 across and 1 down, and the grow-mode pair of
 // passes per axis; made on first use.
@@ -75,7 +77,7 @@ public:
             s.pass[mode][axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
             return target;
         }
-        dispatchLines(s.line[mode][axis], s.constants, input, *target, axis);
+        dispatchLines(s.line[mode][axis], s.constants, input, *target, axis, kLinesPerGroup);
         return target;
     }
 
@@ -105,15 +107,15 @@ public:
         } constants{static_cast<int32_t>(target->getWidth()), static_cast<int32_t>(target->getHeight()), r1, divide,
             r2, {}};
         s.pairConstants.update(&constants);
-        dispatchLines(s.pairLine[axis], s.pairConstants, input, *target, axis);
+        dispatchLines(s.pairLine[axis], s.pairConstants, input, *target, axis, kPairLinesPerGroup);
         return target;
     }
 
 private:
     // One invocation per line (a column for passes down, a row for passes across), the
-    // lines in groups of kLinesPerGroup.
+    // lines in groups of the shader's local size.
     static void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants,
-        Media::ResourceBuffer& input, Media::ResourceBuffer& target, int axis)
+        Media::ResourceBuffer& input, Media::ResourceBuffer& target, int axis, uint32_t linesPerGroup)
     {
         auto& direct3D = Media::Direct3DService::Get();
         auto& context = direct3D.context();
@@ -122,7 +124,7 @@ private:
         context.setComputeTexture(0, input.getTexture());
         direct3D.setComputeUnorderedAccessView(0, target);
         const uint32_t lines = axis == 1 ? target.getWidth() : target.getHeight();
-        shader.dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
+        shader.dispatch((lines + linesPerGroup - 1) / linesPerGroup, 1, 1);
         context.setComputeTexture(0, nullptr);
         context.setComputeStorageImage(0, nullptr);
         context.setComputeConstantBuffer(0, nullptr);

@@ -2,13 +2,10 @@
 // and range2, on running sums in one walk of each line: the first pass's sum is kept twice,
 // at the pixel and 2 x range2 behind it, and the second pass's sum adds the one and drops
 // the other. Four loads and one store a pixel at any radius, and no picture in between.
-// One thread per line, as in box_line.glsl; the target is 2 x (range + range2) longer than
-// the input along the axis, and divide is 1 / ((2 range + 1)(2 range2 + 1)).
+// The target is 2 x (range + range2) longer than the input along the axis, and divide is
+// 1 / ((2 range + 1)(2 range2 + 1)).
 #extension GL_EXT_samplerless_texture_functions : require
 
-layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
-layout(binding = 0) uniform texture2D texture0;
-layout(binding = 48, rgba16f) uniform writeonly image2D dst;
 layout(std140, binding = 32) uniform constant0 {
     int width;
     int height;
@@ -17,11 +14,10 @@ layout(std140, binding = 32) uniform constant0 {
     int range2;
 };
 
-#if AXIS == 0
-const ivec2 kStep = ivec2(1, 0);
-#else
-const ivec2 kStep = ivec2(0, 1);
-#endif
+// Few lines to a group spread a picture's rows over many groups, so every thread of a
+// software device has a share of them.
+#define LINES 16
+#include "line_walk.glsl"
 
 // Outside the picture: transparent black.
 vec4 inputAt(ivec2 start, int k, int length)
@@ -32,21 +28,10 @@ vec4 inputAt(ivec2 start, int k, int length)
 
 void main()
 {
-    const ivec2 size = textureSize(texture0, 0);
-    const int line = int(gl_GlobalInvocationID.x);
-#if AXIS == 0
-    if (line >= min(height, 16384))
+    ivec2 start;
+    int count, length;
+    if (!lineOfThread(start, count, length))
         return;
-    const ivec2 start = ivec2(0, line);
-    const int count = min(width, 16384);
-    const int length = size.x;
-#else
-    if (line >= min(width, 16384))
-        return;
-    const ivec2 start = ivec2(line, 0);
-    const int count = min(height, 16384);
-    const int length = size.y;
-#endif
     const int a = 2 * clamp(range, 0, 16384), b = 2 * clamp(range2, 0, 16384);
     // first: the first pass's sum at x; behind: the same at x - b; second: the second pass's.
     vec4 first = vec4(0.0), behind = vec4(0.0), second = vec4(0.0);
