@@ -1,5 +1,6 @@
 #include "FilterTestSupport.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -81,13 +82,19 @@ float noiseFactor(const std::vector<float>& lattice, int type, float level, floa
     return level > 1 ? (2 - level) * v : 1 - level * (1 - v);
 }
 
+// The pattern's offset for a seed, still (no speed), on a w x h picture at the cycle.
+std::array<float, 2> seedOffset(int64_t seed, uint32_t w, uint32_t h, float cycle)
+{
+    const uint64_t a1 = System::MixingStep::next(Effect::NoiseFilter::seedState(seed));
+    return {System::MixingStep::unit(a1) * 256 - float(w) * cycle * 0.5f,
+        System::MixingStep::unit(System::MixingStep::next(a1)) * 256 - float(h) * cycle * 0.5f};
+}
+
 TEST_F(NoiseMosaicTest, NoiseScalesAlphaByTheLatticePattern)
 {
     const std::vector<float> lattice = Resource::NoiseImage::smoothedNoise();
     const uint32_t w = 40, h = 30;
-    const uint64_t a1 = System::MixingStep::next(Effect::NoiseFilter::seedState(7));
-    const float ox = System::MixingStep::unit(a1) * 256 - float(w) * 0.5f;
-    const float oy = System::MixingStep::unit(System::MixingStep::next(a1)) * 256 - float(h) * 0.5f;
+    const auto [ox, oy] = seedOffset(7, w, h, 1.0f);
     for (int type : {0, 1}) {
         const auto result = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\nノイズの種類=" +
                 std::string(type == 0 ? "Type1" : "Type2") + "\n",
@@ -107,9 +114,7 @@ TEST_F(NoiseMosaicTest, NoiseRampTypeInterpolatesTheShuffledRamp)
 {
     const std::vector<float> ramp = Resource::NoiseImage::shuffledRamp();
     const uint32_t w = 21, h = 13;
-    const uint64_t a1 = System::MixingStep::next(Effect::NoiseFilter::seedState(3));
-    const float ox = System::MixingStep::unit(a1) * 256 - float(w) * 0.75f;
-    const float oy = System::MixingStep::unit(System::MixingStep::next(a1)) * 256 - float(h) * 0.75f;
+    const auto [ox, oy] = seedOffset(3, w, h, 1.5f);
     const auto result = runOne("effect.name=ノイズ\n強さ=60\nしきい値=20\nシード=3\n周期X=1.5\n周期Y=1.5\nノイズの種類=Type4\n",
         filled(w, h, {1, 1, 1, 1}));
     ASSERT_TRUE(result.picture);
