@@ -6,7 +6,8 @@
 // repeated by ffmpeg's loop filter, timed by -benchmark). Also reports whether the timed frames made any GPU allocation. The
 // sound filters run over 60 s of 48 kHz stereo beside ffmpeg's volume, afade and pan.
 // Arguments name the tables to run ("filters", "colour", "transforms", "sound"); none runs
-// them all.
+// them all. Any other argument keeps only the rows whose name begins with it (a profile of
+// one filter: bench_filter filters 色ずれ).
 // A frame here is a GPU copy of the object (the input every filter consumes) plus the body.
 #include <QApplication>
 #include <QImage>
@@ -148,10 +149,26 @@ std::string ratioText(double ours, double theirs)
 
 // One line per filter: frames a second, beside memcpy of the picture and the ffmpeg graph
 // (when it has one), and the GPU allocations of the timed frames.
+// The row names given on the command line; none keeps every row.
+QStringList rowNames;
+
+bool rowWanted(const char* name)
+{
+    if (rowNames.isEmpty())
+        return true;
+    const QString text = QString::fromUtf8(name);
+    for (const QString& wanted : rowNames)
+        if (text.startsWith(wanted))
+            return true;
+    return false;
+}
+
 void benchRows(std::span<const Row> rows, const Media::ResourceBuffer& source, const std::string& pngPath,
     const std::string& folder, double copy)
 {
     for (const Row& row : rows) {
+        if (!rowWanted(row.name))
+            continue;
         std::string name = row.name;
         name = name.substr(0, name.find(' '));
         FilterHarness::Chain chain;
@@ -249,7 +266,10 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("TARVOK2_AUTOMATION", "1", 0);
     QApplication application(argc, argv);
-    const QStringList tables = application.arguments().mid(1);
+    const QStringList tableNames{"filters", "colour", "transforms", "sound"};
+    QStringList tables;
+    for (const QString& argument : application.arguments().mid(1))
+        (tableNames.contains(argument) ? tables : rowNames).push_back(argument);
     auto wanted = [&](const char* table) { return tables.isEmpty() || tables.contains(table); };
     FilterHarness::Services services;
     // One folder per run: runs side by side must not remove each other's picture.

@@ -70,19 +70,21 @@ TEST_F(BokashiFilterTest, PixelAndComputePathsMatchTheBoxReference)
 {
     const auto blur = defaultEffect<Effect::BokashiFilter>(u"ぼかし");
     const Picture input = noisy(24, 16);
-    // 199 and 200 are the radius sums either side of the switch to running sums; the
-    // aspect shortens the vertical radius by the blur's own single-precision arithmetic.
-    const float aspect = 0.01f;
-    const int vertical = int(std::trunc((1.0f - aspect) * 100.0f));
-    ASSERT_EQ(vertical + 100, 199);
-    for (int mode : {0, 1, 2}) {
-        for (float a : {aspect, 0.0f}) {
-            const int v = a > 0 ? vertical : 100;
-            auto out = blur->blur(FilterHarness::upload(input), 100, a, mode);
-            EXPECT_TRUE(same(FilterHarness::readBack(*out), boxBlur(input, v, 100, mode), kPasses))
-                << "mode " << mode << " radius sum " << v + 100;
+    // An axis of radius 12 or more runs on running sums, a shorter one sums directly (grow
+    // mode both passes of the axis in one): 11 and 12 sit either side of the switch, and the
+    // aspect 0.1 gives one axis of each kind. The aspect shortens the vertical radius by the
+    // blur's own single-precision arithmetic.
+    const struct {
+        int size;
+        float aspect;
+    } cases[] = {{11, 0.0f}, {12, 0.0f}, {12, 0.1f}, {100, 0.01f}};
+    for (int mode : {0, 1, 2})
+        for (const auto& c : cases) {
+            const int v = c.aspect > 0 ? int(std::trunc((1.0f - c.aspect) * float(c.size))) : c.size;
+            auto out = blur->blur(FilterHarness::upload(input), c.size, c.aspect, mode);
+            EXPECT_TRUE(same(FilterHarness::readBack(*out), boxBlur(input, v, c.size, mode), kPasses))
+                << "mode " << mode << " radii " << v << " and " << c.size;
         }
-    }
 }
 
 TEST_F(BokashiFilterTest, RangeZeroReturnsTheInputBufferItself)

@@ -72,4 +72,55 @@ TEST_F(FlashLightShiftTest, ColourShiftWithoutWidthKeepsOrDarkensByAlpha)
     EXPECT_EQ(fraction.image.width, 24u);
 }
 
+// The colour shift against a CPU reference: each channel and its alpha filtered bilinearly
+// at its shift (transparent outside), the unshifted texel read at the position truncated.
+// Whole shifts (the axes' angles) and fractional ones must give the same picture a filter
+// would.
+TEST_F(FlashLightShiftTest, ColourShiftMatchesItsBilinearReference)
+{
+    const Picture input = noisy(14, 10, 5);
+    const struct {
+        const char* type;
+        double width, angle;
+        int moves[3];
+        bool darken;
+    } cases[] = {
+        {"赤緑A", 5, 90, {1, -1, 0}, true},
+        {"赤青B", 3, 0, {1, 0, -1}, false},
+        {"赤青B", 3.4, 90, {1, 0, -1}, false},
+        {"赤緑A", 4, 30, {1, -1, 0}, true},
+    };
+    auto bilinear = [&](double x, double y, int c) {
+        const double fx = std::floor(x), fy = std::floor(y);
+        const double wx = x - fx, wy = y - fy;
+        const auto at = [&](int dx, int dy) { return texel(input, int64_t(fx) + dx, int64_t(fy) + dy)[c]; };
+        return float((at(0, 0) * (1 - wx) + at(1, 0) * wx) * (1 - wy) + (at(0, 1) * (1 - wx) + at(1, 1) * wx) * wy);
+    };
+    for (const auto& k : cases) {
+        const double theta = k.angle * 3.14159265358979 / 180;
+        const float gx = float(-std::sin(theta) * k.width), gy = float(std::cos(theta) * k.width);
+        const int u = int(std::ceil(std::fabs(gx) - 0.001f)), t = int(std::ceil(std::fabs(gy) - 0.001f));
+        const auto result = runOne(std::string("effect.name=色ずれ\nずれ幅=") + std::to_string(k.width) + "\n角度="
+                + std::to_string(k.angle) + "\n色ずれの種類=" + k.type + "\n",
+            input);
+        Picture expected(input.width + 2 * u, input.height + 2 * t);
+        for (uint32_t y = 0; y < expected.height; ++y)
+            for (uint32_t x = 0; x < expected.width; ++x) {
+                const double px = x + 0.5 - u, py = y + 0.5 - t;
+                float colour[3], alpha = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const double sx = px + k.moves[c] * gx - 0.5, sy = py + k.moves[c] * gy - 0.5;
+                    colour[c] = bilinear(sx, sy, c);
+                    alpha += bilinear(sx, sy, 3) / 3;
+                }
+                Pixel& e = expected.at(x, y);
+                for (int c = 0; c < 3; ++c)
+                    e[c] = k.darken ? colour[c] * alpha : colour[c];
+                e[3] = alpha;
+            }
+        // At full strength the unshifted texel takes no part.
+        EXPECT_TRUE(same(result.image, expected, kSampler)) << k.type << " " << k.width << " at " << k.angle;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "FilterTestSupport.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -81,13 +82,19 @@ float noiseFactor(const std::vector<float>& lattice, int type, float level, floa
     return level > 1 ? (2 - level) * v : 1 - level * (1 - v);
 }
 
+// The pattern's offset for a seed, still (no speed), on a w x h picture at the cycle.
+std::array<float, 2> seedOffset(int64_t seed, uint32_t w, uint32_t h, float cycle)
+{
+    const uint64_t a1 = System::MixingStep::next(Effect::NoiseFilter::seedState(seed));
+    return {System::MixingStep::unit(a1) * 256 - float(w) * cycle * 0.5f,
+        System::MixingStep::unit(System::MixingStep::next(a1)) * 256 - float(h) * cycle * 0.5f};
+}
+
 TEST_F(NoiseMosaicTest, NoiseScalesAlphaByTheLatticePattern)
 {
     const std::vector<float> lattice = Resource::NoiseImage::smoothedNoise();
     const uint32_t w = 40, h = 30;
-    const uint64_t a1 = System::MixingStep::next(Effect::NoiseFilter::seedState(7));
-    const float ox = System::MixingStep::unit(a1) * 256 - float(w) * 0.5f;
-    const float oy = System::MixingStep::unit(System::MixingStep::next(a1)) * 256 - float(h) * 0.5f;
+    const auto [ox, oy] = seedOffset(7, w, h, 1.0f);
     for (int type : {0, 1}) {
         const auto result = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\nノイズの種類=" +
                 std::string(type == 0 ? "Type1" : "Type2") + "\n",
@@ -99,6 +106,30 @@ TEST_F(NoiseMosaicTest, NoiseScalesAlphaByTheLatticePattern)
                 ASSERT_TRUE(near(result.image.at(x, y), {f, f, f, f}, kPasses)) << type << " at " << x << ", " << y;
             }
     }
+}
+
+// Type4 reads the shuffled ramp: still (no change), the value bilinear between the four
+// ramp values around P, wrapping, less the threshold.
+TEST_F(NoiseMosaicTest, NoiseRampTypeInterpolatesTheShuffledRamp)
+{
+    const std::vector<float> ramp = Resource::NoiseImage::shuffledRamp();
+    const uint32_t w = 21, h = 13;
+    const auto [ox, oy] = seedOffset(3, w, h, 1.5f);
+    const auto result = runOne("effect.name=ノイズ\n強さ=60\nしきい値=20\nシード=3\n周期X=1.5\n周期Y=1.5\nノイズの種類=Type4\n",
+        filled(w, h, {1, 1, 1, 1}));
+    ASSERT_TRUE(result.picture);
+    auto at = [&](int x, int y) { return ramp[size_t((y & 255) * 256 + (x & 255))]; };
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const float px = float(x) * 1.5f + ox, py = float(y) * 1.5f + oy;
+            const float cx = std::floor(px), cy = std::floor(py), fx = px - cx, fy = py - cy;
+            const int i = int(cx), j = int(cy);
+            const float a = at(i, j) + (at(i + 1, j) - at(i, j)) * fx;
+            const float b = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * fx;
+            const float v = std::clamp(a + (b - a) * fy - 0.2f, 0.0f, 1.0f);
+            const float f = 1 - 0.6f * (1 - v);
+            ASSERT_TRUE(near(result.image.at(x, y), {f, f, f, f}, kPasses)) << x << ", " << y;
+        }
 }
 
 TEST_F(NoiseMosaicTest, NoiseStrengthZeroAndTwoHundredAndRepeatedSeeds)

@@ -40,12 +40,16 @@ BokashiFilter::BokashiFilter()
 {
 }
 
-// From this sum of the two radii on, the passes run on the compute shaders.
-constexpr int32_t kComputeRadius = 200;
-// The lines of one compute work group (the shaders' local size).
+// From this radius of an axis on, its passes run on the compute shaders: a running sum
+// costs the same at any radius, a direct sum grows with it and costs more from about here.
+constexpr int32_t kComputeRadius = 12;
+// The lines of one compute work group (the shaders' local sizes): one pass, and both
+// passes of an axis in one.
 constexpr uint32_t kLinesPerGroup = 64;
+constexpr uint32_t kPairLinesPerGroup = 16;
 
-// The six box passes: [mode][axis], axis 0 across and 1 down; made on first use.
+// The six box passes: [mode][axis], axis 0 across and 1 down, and the grow-mode pair of
+// passes per axis; made on first use.
 class BokashiFilter::CommonResource {
 public:
     CommonResource()
@@ -73,23 +77,59 @@ public:
             s.pass[mode][axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
             return target;
         }
-        auto& direct3D = Media::Direct3DService::Get();
-        auto& context = direct3D.context();
-        auto contextLock = context.lock();
-        context.setComputeConstantBuffer(0, &s.constants.get());
-        context.setComputeTexture(0, input.getTexture());
-        direct3D.setComputeUnorderedAccessView(0, *target);
-        // One invocation per line (a column for passes down, a row for passes across), the
-        // lines in groups of kLinesPerGroup.
-        const uint32_t lines = axis == 1 ? target->getWidth() : target->getHeight();
-        s.line[mode][axis].dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
-        context.setComputeTexture(0, nullptr);
-        context.setComputeStorageImage(0, nullptr);
-        context.setComputeConstantBuffer(0, nullptr);
+        dispatchLines(s.line[mode][axis], s.constants, input, *target, axis, kLinesPerGroup);
+        return target;
+    }
+
+    // Grow-mode passes of radii r1 then r2 along one axis, as one pass of their trapezoid:
+    // a direct sum, or on the compute shaders two running sums in one walk of each line.
+    Media::ResourceBufferPtr growPair(Media::ResourceBuffer& input, int axis, int32_t r1, int32_t r2, bool compute)
+    {
+        const uint32_t growth = 2u * static_cast<uint32_t>(r1 + r2);
+        auto target = std::make_unique<Media::ResourceBuffer>(input.getWidth() + (axis == 0 ? growth : 0),
+            input.getHeight() + (axis == 1 ? growth : 0));
+        const float divide = 1.0f / (static_cast<float>(2 * r1 + 1) * static_cast<float>(2 * r2 + 1));
+        Shaders& s = *shaders.createResource();
+        std::lock_guard lock(mutex);
+        if (!compute) {
+            const struct {
+                int32_t range, range2;
+                float divide, pad;
+            } constants{r1, r2, divide, 0};
+            s.constants.update(&constants);
+            s.pair[axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
+            return target;
+        }
+        const struct {
+            int32_t width, height, range;
+            float divide;
+            int32_t range2, pad[3];
+        } constants{static_cast<int32_t>(target->getWidth()), static_cast<int32_t>(target->getHeight()), r1, divide,
+            r2, {}};
+        s.pairConstants.update(&constants);
+        dispatchLines(s.pairLine[axis], s.pairConstants, input, *target, axis, kPairLinesPerGroup);
         return target;
     }
 
 private:
+    // One invocation per line (a column for passes down, a row for passes across), the
+    // lines in groups of the shader's local size.
+    static void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants,
+        Media::ResourceBuffer& input, Media::ResourceBuffer& target, int axis, uint32_t linesPerGroup)
+    {
+        auto& direct3D = Media::Direct3DService::Get();
+        auto& context = direct3D.context();
+        auto contextLock = context.lock();
+        context.setComputeConstantBuffer(0, &constants.get());
+        context.setComputeTexture(0, input.getTexture());
+        direct3D.setComputeUnorderedAccessView(0, target);
+        const uint32_t lines = axis == 1 ? target.getWidth() : target.getHeight();
+        shader.dispatch((lines + linesPerGroup - 1) / linesPerGroup, 1, 1);
+        context.setComputeTexture(0, nullptr);
+        context.setComputeStorageImage(0, nullptr);
+        context.setComputeConstantBuffer(0, nullptr);
+    }
+
     struct Shaders {
         Shaders()
         {
@@ -103,10 +143,17 @@ private:
                     pass[m][a].loadEmbedded(std::string(kNames[m][a]) + ".frag");
                     line[m][a].loadEmbedded(std::string(kNames[m][a]) + ".comp");
                 }
+            pair[0].loadEmbedded("bokashi_pair_h.frag");
+            pair[1].loadEmbedded("bokashi_pair_v.frag");
+            pairLine[0].loadEmbedded("bokashi_pair_h.comp");
+            pairLine[1].loadEmbedded("bokashi_pair_v.comp");
         }
         std::array<std::array<Media::PixelShader, 2>, 3> pass;
         std::array<std::array<Media::ComputeShader, 2>, 3> line;
+        std::array<Media::PixelShader, 2> pair;
+        std::array<Media::ComputeShader, 2> pairLine;
         Media::ConstantBufferCommon constants{16};
+        Media::ConstantBufferCommon pairConstants{32};
     };
     Media::ComResource<Shaders> shaders;
     // The constants are shared: one pass at a time.
@@ -139,21 +186,27 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
     };
     const int32_t vertical = aspect > 0.0f ? shortened(1.0f - aspect) : size;
     const int32_t horizontal = aspect < 0.0f ? shortened(1.0f + aspect) : size;
-    // Two passes per axis: r - r/2, then r/2.
+    // Two passes per axis: r - r/2, then r/2. Each axis's passes act on its own coordinate
+    // alone, so the axes' passes may run one axis after the other.
     const struct {
         int axis;
         int32_t radius;
-    } passes[] = {
-        {1, vertical - vertical / 2},
-        {0, horizontal - horizontal / 2},
-        {1, vertical / 2},
-        {0, horizontal / 2},
-    };
-    // Long radii walk each line once with a running sum instead of reading 2r + 1 texels per pixel.
-    const bool compute = vertical + horizontal >= kComputeRadius;
-    for (const auto& p : passes)
-        if (p.radius > 0)
-            input = resource->pass(*input, mode, p.axis, p.radius, compute);
+    } axes[] = {{1, vertical}, {0, horizontal}};
+    for (const auto& a : axes) {
+        const int32_t r1 = a.radius - a.radius / 2, r2 = a.radius / 2;
+        // Long radii walk each line once with a running sum instead of reading 2r + 1 texels
+        // per pixel.
+        const bool compute = a.radius >= kComputeRadius;
+        if (r1 <= 0)
+            continue;
+        if (mode == kGrow) {
+            input = resource->growPair(*input, a.axis, r1, r2, compute);
+            continue;
+        }
+        input = resource->pass(*input, mode, a.axis, r1, compute);
+        if (r2 > 0)
+            input = resource->pass(*input, mode, a.axis, r2, compute);
+    }
     return input;
 }
 

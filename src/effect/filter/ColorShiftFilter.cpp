@@ -34,8 +34,13 @@ constexpr int kChannels[3][3] = {{1, -1, 0}, {1, 0, -1}, {0, 1, -1}};
 } // namespace
 
 struct ColorShiftFilterShaders {
-    ColorShiftFilterShaders() { shift.loadEmbedded("color_shift.frag"); }
+    ColorShiftFilterShaders()
+    {
+        shift.loadEmbedded("color_shift.frag");
+        wholeShift.loadEmbedded("color_shift_whole.frag");
+    }
     Media::PixelShader shift;
+    Media::PixelShader wholeShift;
 };
 
 std::shared_ptr<ColorShiftFilterShaders> ColorShiftFilter::makeCommonResource()
@@ -57,6 +62,24 @@ Media::ResourceBufferPtr ColorShiftFilter::process(Media::ResourceBufferPtr inpu
     const float w = float(input->getWidth()), h = float(input->getHeight());
     const int32_t type = std::clamp(selected(kType), 0, 5);
     const int* moves = kChannels[type % 3];
+    const float alpha = float(number(kLevel, section) / 100.0);
+    auto result = FilterPass::newBuffer(int64_t(input->getWidth()) + 2 * u, int64_t(input->getHeight()) + 2 * t);
+    // A shift of whole pixels (as at the angles of the axes) lands on texels exactly.
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-4f; };
+    if (whole(gx) && whole(gy)) {
+        const int32_t ix = int32_t(std::round(gx)), iy = int32_t(std::round(gy));
+        const struct {
+            float offset[2];
+            int32_t shifts[3][2];
+            float alpha;
+            int32_t mode;
+            float pad[2];
+        } constants{{float(-u), float(-t)},
+            {{moves[0] * ix, moves[0] * iy}, {moves[1] * ix, moves[1] * iy}, {moves[2] * ix, moves[2] * iy}}, alpha,
+            type / 3, {}};
+        FilterPass::draw(shaders().wholeShift, *result, input.get(), nullptr, constants);
+        return result;
+    }
     const float sx = gx / w, sy = gy / h;
     const struct {
         float inverseSize[2];
@@ -65,9 +88,8 @@ Media::ResourceBufferPtr ColorShiftFilter::process(Media::ResourceBufferPtr inpu
         float alpha;
         int32_t mode;
     } constants{{1.0f / w, 1.0f / h}, {float(-u), float(-t)},
-        {{moves[0] * sx, moves[0] * sy}, {moves[1] * sx, moves[1] * sy}, {moves[2] * sx, moves[2] * sy}},
-        float(number(kLevel, section) / 100.0), type / 3};
-    auto result = FilterPass::newBuffer(int64_t(input->getWidth()) + 2 * u, int64_t(input->getHeight()) + 2 * t);
+        {{moves[0] * sx, moves[0] * sy}, {moves[1] * sx, moves[1] * sy}, {moves[2] * sx, moves[2] * sy}}, alpha,
+        type / 3};
     FilterPass::draw(shaders().shift, *result, input.get(), nullptr, constants, FilterPass::Blend::kCopy,
         FilterPass::kLinearBorder);
     return result;

@@ -2,7 +2,7 @@
 
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemInteger.h"
-#include "resource/ResourceService.h"
+#include "resource/NoiseImage.h"
 #include "system/MixingStep.h"
 
 namespace Effect {
@@ -37,9 +37,41 @@ constexpr int32_t kRampType = 3;
 
 } // namespace
 
+namespace {
+
+// The 256 x 256 pattern with each texel holding its cell's four corners, wrapped: (x, y),
+// (x + 1, y), (x, y + 1), (x + 1, y + 1), in single precision as the pattern is stored.
+Media::ResourceBufferPtr cornerImage(const std::vector<float>& values)
+{
+    constexpr int kSide = Resource::NoiseImage::kSide;
+    constexpr int kRGBA32F = 2;
+    std::vector<float> corners(values.size() * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int x1 = (x + 1) % kSide, y1 = (y + 1) % kSide;
+            float* texel = &corners[size_t(y * kSide + x) * 4];
+            texel[0] = values[size_t(y * kSide + x)];
+            texel[1] = values[size_t(y * kSide + x1)];
+            texel[2] = values[size_t(y1 * kSide + x)];
+            texel[3] = values[size_t(y1 * kSide + x1)];
+        }
+    auto image = std::make_unique<Media::ResourceBuffer>(0, 0);
+    image->assignPixels(kRGBA32F, kSide, kSide, corners.data(), kSide * 4 * sizeof(float));
+    return image;
+}
+
+} // namespace
+
 struct NoiseShaders {
-    NoiseShaders() { noise.loadEmbedded("noise.frag"); }
+    NoiseShaders()
+        : lattice(cornerImage(Resource::NoiseImage::smoothedNoise())),
+          ramp(cornerImage(Resource::NoiseImage::shuffledRamp()))
+    {
+        noise.loadEmbedded("noise.frag");
+    }
     Media::PixelShader noise;
+    Media::ResourceBufferPtr lattice;
+    Media::ResourceBufferPtr ramp;
 };
 
 std::shared_ptr<NoiseShaders> NoiseFilter::makeCommonResource()
@@ -102,9 +134,9 @@ Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Re
         {float(number(kSpeedX, section) * t * 30) + r1 * 256 - float(input->getWidth()) * cycleX * 0.5f,
             float(number(kSpeedY, section) * t * 30) + r2 * 256 - float(input->getHeight()) * cycleY * 0.5f},
         {cycleX, cycleY}, float(number(kChange, section) * t * 3), level, limit, 1.0f / (1.0f - limit)};
-    auto& resources = Resource::ResourceService::Get();
-    Media::ResourceBuffer& pattern = type == kRampType ? resources.shuffledRampImage() : resources.smoothedNoiseImage();
-    FilterPass::draw(shaders().noise, *input, &pattern, nullptr, constants,
+    NoiseShaders& made = shaders();
+    Media::ResourceBuffer& pattern = type == kRampType ? *made.ramp : *made.lattice;
+    FilterPass::draw(made.noise, *input, &pattern, nullptr, constants,
         brightness ? FilterPass::Blend::kColourTimesSourceAlpha : FilterPass::Blend::kMultiplyBySourceAlpha);
     return input;
 }

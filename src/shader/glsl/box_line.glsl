@@ -4,13 +4,6 @@
 // work group run side by side (invocation n of group g takes line g x 64 + n).
 #extension GL_EXT_samplerless_texture_functions : require
 
-layout(local_size_x = 64, local_size_y = 1, local_size_z = 1) in;
-layout(binding = 0) uniform texture2D texture0;
-#ifdef SKIP_ZERO_LINES
-layout(binding = 48, rgba16f) uniform image2D dst;
-#else
-layout(binding = 48, rgba16f) uniform writeonly image2D dst;
-#endif
 layout(std140, binding = 32) uniform constant0 {
     int width;
     int height;
@@ -18,11 +11,8 @@ layout(std140, binding = 32) uniform constant0 {
     float divide;
 };
 
-#if AXIS == 0
-const ivec2 kStep = ivec2(1, 0);
-#else
-const ivec2 kStep = ivec2(0, 1);
-#endif
+#define LINES 64
+#include "line_walk.glsl"
 
 vec4 inputAt(ivec2 start, int k, int length)
 {
@@ -38,21 +28,10 @@ vec4 inputAt(ivec2 start, int k, int length)
 
 void main()
 {
-    const ivec2 size = textureSize(texture0, 0);
-    const int line = int(gl_GlobalInvocationID.x);
-#if AXIS == 0
-    if (line >= min(height, 16384))
+    ivec2 start;
+    int count, length;
+    if (!lineOfThread(start, count, length))
         return;
-    const ivec2 start = ivec2(0, line);
-    const int count = min(width, 16384);
-    const int length = size.x;
-#else
-    if (line >= min(width, 16384))
-        return;
-    const ivec2 start = ivec2(line, 0);
-    const int count = min(height, 16384);
-    const int length = size.y;
-#endif
     const int r = clamp(range, 0, 16384);
 #ifdef SKIP_ZERO_LINES
     // A line of zeros blurs to zeros: when the output line holds zeros already, nothing needs

@@ -4,6 +4,7 @@
 // its own offset from the pixel; mode 0 multiplies the colours by the mean alpha once more.
 // The result is mixed with the unshifted texel (read at the position truncated) by alpha.
 #include "fetch.glsl"
+#include "color_shift.glsl"
 
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 16) uniform sampler sampler0;
@@ -25,9 +26,5 @@ void main()
     const vec2 r = textureLod(sampler2D(texture0, sampler0), uv + offsetR, 0.0).ra;
     const vec2 g = textureLod(sampler2D(texture0, sampler0), uv + offsetG, 0.0).ga;
     const vec2 b = textureLod(sampler2D(texture0, sampler0), uv + offsetB, 0.0).ba;
-    const float a = (r.y + g.y + b.y) / 3.0;
-    const vec3 rgb = vec3(r.x, g.x, b.x);
-    const vec4 shifted = mode == 0 ? vec4(rgb * a, a) : vec4(rgb, a);
-    const vec4 o = loadTexel(texture0, ivec2(p));
-    target = o + (shifted - o) * alpha;
+    target = shiftedMix(r, g, b, loadTexel(texture0, ivec2(p)), alpha, mode);
 }

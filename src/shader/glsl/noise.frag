@@ -4,7 +4,9 @@
 // blends. P = (x cycle.x + offset.x, y cycle.y + offset.y, accelerate) for pixel (x, y).
 // texture0 is the 256 x 256 smoothed lattice (integer loads, cosine-weighted trilinear
 // octaves) or, for type 3, the shuffled ramp, interpolated here by hand with wrapping so
-// that every device gives the same values.
+// that every device gives the same values. Each texel holds the values of its own cell's
+// four corners, (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1), wrapped: one load
+// brings a whole cell, four times fewer loads than one value at a time.
 #include "fetch.glsl"
 
 layout(binding = 0) uniform texture2D texture0;
@@ -22,21 +24,22 @@ layout(location = 0) out vec4 target;
 
 const float kPi = 3.14159265358979;
 
-float lattice(ivec3 c)
+// The four corners of cell c.xy in layer c.z.
+vec4 cell(ivec3 c)
 {
-    const ivec2 at = (c.xy + 79 * c.z) & 255;
-    return texelFetch(texture0, at, 0).r;
+    return texelFetch(texture0, (c.xy + 79 * c.z) & 255, 0);
 }
 
 float octave(vec3 p)
 {
-    const vec3 cell = floor(p);
-    const vec3 w = (1.0 - cos(kPi * (p - cell))) * 0.5;
-    const ivec3 c = ivec3(cell);
+    const vec3 cellStart = floor(p);
+    const vec3 w = (1.0 - cos(kPi * (p - cellStart))) * 0.5;
+    const ivec3 c = ivec3(cellStart);
     float layer[2];
     for (int k = 0; k < 2; ++k) {
-        const float a = mix(lattice(c + ivec3(0, 0, k)), lattice(c + ivec3(1, 0, k)), w.x);
-        const float b = mix(lattice(c + ivec3(0, 1, k)), lattice(c + ivec3(1, 1, k)), w.x);
+        const vec4 q = cell(c + ivec3(0, 0, k));
+        const float a = mix(q.x, q.y, w.x);
+        const float b = mix(q.z, q.w, w.x);
         layer[k] = mix(a, b, w.y);
     }
     return mix(layer[0], layer[1], w.z);
@@ -45,12 +48,10 @@ float octave(vec3 p)
 // The ramp at a texel position, bilinear between its four neighbours, repeating.
 float ramp(vec2 t)
 {
-    const vec2 cell = floor(t);
-    const vec2 f = t - cell;
-    const ivec2 c = ivec2(cell);
-    const float a = mix(texelFetch(texture0, c & 255, 0).r, texelFetch(texture0, (c + ivec2(1, 0)) & 255, 0).r, f.x);
-    const float b = mix(texelFetch(texture0, (c + ivec2(0, 1)) & 255, 0).r, texelFetch(texture0, (c + ivec2(1, 1)) & 255, 0).r, f.x);
-    return mix(a, b, f.y);
+    const vec2 start = floor(t);
+    const vec2 f = t - start;
+    const vec4 q = texelFetch(texture0, ivec2(start) & 255, 0);
+    return mix(mix(q.x, q.y, f.x), mix(q.z, q.w, f.x), f.y);
 }
 
 void main()

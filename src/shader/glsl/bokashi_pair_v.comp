@@ -1,0 +1,5 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Blur: both grow-mode box passes of one axis on running sums in one, down.
+#define AXIS 1
+#include "box_line_pair.glsl"
