@@ -217,6 +217,11 @@ int main(int argc, char** argv)
             return true;
         });
         report(name, ours, ffmpeg(decodeTo(text(path), format, kPictureRounds)));
+        // ffmpeg decodes the rounds of a PNG or JPEG on several threads at once; the program
+        // reads one picture when it is asked for.
+        if (std::strcmp(name, "picture.png") == 0 || std::strcmp(name, "picture.jpg") == 0)
+            report("  ffmpeg on one thread", ours,
+                ffmpeg(QStringList{"-threads", "1"} + decodeTo(text(path), format, kPictureRounds)));
     }
 
     OutputTest::FakeSource frameSource;
@@ -249,11 +254,14 @@ int main(int argc, char** argv)
             }
             return true;
         });
-        const double theirs = ffmpeg(QStringList{"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080",
-                                         "-stream_loop", QString::number(kPictureRounds - 1), "-i",
-                                         text(folder / "frame.raw")}
-            + w.codec + QStringList{"-f", "image2", text(folder / (QString("ffmpeg%02d.") + w.extension).toStdString())});
-        report(w.name, ours, theirs);
+        const QStringList input{"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080", "-stream_loop",
+            QString::number(kPictureRounds - 1), "-i", text(folder / "frame.raw")};
+        const QStringList output = w.codec
+            + QStringList{"-f", "image2", text(folder / (QString("ffmpeg%02d.") + w.extension).toStdString())};
+        report(w.name, ours, ffmpeg(input + output));
+        // ffmpeg encodes several pictures at once; each export frame of the program is one
+        // picture, written whole and flushed before the next.
+        report("  ffmpeg on one thread", ours, ffmpeg(input + QStringList{"-threads", "1"} + output));
     }
 
     // Peak resident size of the export above what the process held before it.
