@@ -5,7 +5,8 @@
 //   - a 300-image 1080p PNG sequence against ffmpeg reading it with one thread;
 //   - one minute of 48 kHz stereo WAV through the audio worker against ffmpeg decoding it;
 //   - a 60-character text with edge and 表示速度 at 1080p, per frame once its glyphs are cached;
-//   - the resident size while a 1000-image 1080p sequence plays with ImageCacheSize 100.
+//   - the resident size while a 1000-image 1080p sequence plays with ImageCacheSize 100, with
+//     what the caches account for beside it.
 // Each case is a time range of one project, rendered one after the other.
 #include <QElapsedTimer>
 #include <QProcess>
@@ -17,12 +18,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/Startup.h"
+#include "cache/CacheService.h"
 #include "cache/VramCache.h"
 #include "edit/EditService.h"
 #include "platform/ui/MainThread.h"
@@ -62,6 +65,8 @@ double residentMegabytes()
     statm >> size >> resident;
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+double megabytes(uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 QString pathText(const fs::path& path) { return QString::fromStdString(path.string()); }
 
@@ -134,6 +139,12 @@ public:
                     idleResident = residentMegabytes();
                     peakResident = 0;
                     video(kMemoryStart, kMemoryFrames, [this] {
+                        // What the caches account for once the sequence has played, and what
+                        // the allocator holds freed.
+                        auto& caches = *Cache::CacheService::get();
+                        imageCacheMegabytes = megabytes(caches.getImageCache().getStore().getUsedBytes());
+                        vramHeldMegabytes = megabytes(caches.getVramCache().getStore().getUsedBytes());
+                        allocatorFreeMegabytes = megabytes(mallinfo2().fordblks);
                         audio([this] {
                             audioSeconds = phaseSeconds;
                             Window::WindowService::get()->close();
@@ -149,6 +160,7 @@ public:
     std::vector<double> frameMs;
     double movieSeconds = 0, sequenceSeconds = 0, audioSeconds = 0, textMs = 0;
     double idleResident = 0, peakResident = 0;
+    double imageCacheMegabytes = 0, vramHeldMegabytes = 0, allocatorFreeMegabytes = 0;
 };
 
 void writeWave(const fs::path& path, int seconds)
@@ -264,6 +276,9 @@ int main(int argc, char** argv)
     std::printf("1000-image 1080p sequence, ImageCacheSize 100: resident %.1f MB before, peak %.1f MB "
                 "(aim < 100 + VramCacheSize %d + 300 = %d MB)\n",
         bench.idleResident, bench.peakResident, vramCacheMegabytes, 400 + vramCacheMegabytes);
+    std::printf("   of which the image cache holds %.1f MB, the VRAM cache %.1f MB; freed but kept by the "
+                "allocator %.1f MB\n",
+        bench.imageCacheMegabytes, bench.vramHeldMegabytes, bench.allocatorFreeMegabytes);
     std::printf("(ffmpeg's times include its process start, a few milliseconds)\n");
     return 0;
 }
