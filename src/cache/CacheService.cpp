@@ -1,13 +1,11 @@
 #include "cache/CacheService.h"
 
-#include "cache/LargeBufferMemory.h"
 #include "plugin/InputService.h"
 
 namespace Cache {
 
 CacheService::CacheService()
 {
-    returnLargeBuffersToSystem();
     image = std::make_unique<ImageCache>(hooks);
     audio = std::make_unique<AudioCache>(hooks);
     model = std::make_unique<ModelCache>();

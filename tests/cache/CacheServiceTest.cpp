@@ -2,9 +2,7 @@
 // cache, their GPU copies in the VRAM cache, scene frames from renders, models,
 // waveforms, and the discard of everything.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -268,21 +266,6 @@ TEST_F(CacheServiceTest, AfterStopEveryRequestAnswersEmptyAtOnce)
     ASSERT_NE(silent, nullptr);
     EXPECT_EQ(silent->getChannel(0)[1], 0.0f);
     EXPECT_EQ(caches().getWaveformCache().getWaveform(u"m.avi", 0), nullptr);
-}
-
-// While the service runs, a picture-sized block that is freed is given back at once, also
-// after others like it came and went (the allocator would otherwise keep them in its arenas).
-TEST_F(CacheServiceTest, PicturesTheCachesLetGoOfGoBackToTheSystem)
-{
-    constexpr size_t kPicture = size_t(1920) * 1080 * 4;
-    for (int round = 0; round < 3; ++round) {
-        const size_t before = mallinfo2().hblkhd;
-        void* volatile block = std::malloc(kPicture);
-        const size_t held = mallinfo2().hblkhd;
-        std::free(block);
-        EXPECT_GE(held - before, kPicture) << "round " << round;
-        EXPECT_LT(mallinfo2().hblkhd, held) << "round " << round;
-    }
 }
 
 } // namespace
