@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cache/FreedMemory.h"
 #include "plugin/InputService.h"
 
 namespace Cache {
@@ -38,8 +39,10 @@ void ImageCache::loadFrame(const ImageCacheKey& key)
     if (!file)
         return;
     std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.index);
-    if (image)
+    if (image) {
         store.put(key, image, uint64_t(uint32_t(image->byteSize())));
+        returnFreedMemory();
+    }
 }
 
 std::shared_ptr<Media::ImageBuffer> ImageCache::getImage(const std::u16string& file)

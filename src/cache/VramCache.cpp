@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cache/FreedMemory.h"
 #include "cache/ImageCache.h"
 #include "media/TextureSource.h"
 
@@ -55,6 +56,7 @@ void VramCache::loadImage(const ImageCacheKey& key)
         return;
     std::shared_ptr<Media::ResourceBuffer> upload = createFromImage(image.get(), Media::YUVformat::Choice{});
     store.put(key, upload, entrySize(upload->getWidth(), upload->getHeight()));
+    returnFreedMemory();
 }
 
 std::shared_ptr<Media::ResourceBuffer> VramCache::getImage(const std::u16string& file)
