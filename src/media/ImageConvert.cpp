@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #include <vector>
 
+#include "media/CpuFeatures.h"
 #include "media/HalfFloat.h"
 #include "media/PixelFormat.h"
 #include "system/Exception.h"
@@ -109,8 +110,7 @@ __attribute__((target("avx2,f16c"))) void halvesToBytesF16C(const uint8_t* in, u
 
 bool hasF16C()
 {
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
-    return has;
+    return Cpu::hasAvx2F16C();
 }
 
 } // namespace

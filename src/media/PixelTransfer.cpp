@@ -14,6 +14,7 @@
 
 #include <immintrin.h>
 
+#include "media/CpuFeatures.h"
 #include "media/HalfFloat.h"
 #include "platform/gpu/GpuContext.h"
 
@@ -133,9 +134,7 @@ TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, ui
 
 bool hasSimd()
 {
-    static const bool simd =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
-    return simd;
+    return Cpu::hasAvx2FmaF16C();
 }
 
 // A few threads that help convert a large picture: one core converts slower than memory
