@@ -17,6 +17,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Resident.h"
 #include "dialog/DialogTemplate.h"
 #include "platform/ui/AutomationAnswers.h"
 #include "window/WindowMenuManager.h"
@@ -38,14 +39,7 @@ void report(const char* what, double ours, const char* anchorName, double anchor
     std::printf("%-36s %10.2f us   %-34s %10.2f us   ratio %.2f\n", what, ours, anchorName, anchor, ours / anchor);
 }
 
-// Resident memory in kB.
-long residentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using BenchMemory::residentKb;
 
 // Eight labelled number rows; automation has no answer for it, so it is cancelled once shown.
 void templateDialog()

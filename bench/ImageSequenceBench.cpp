@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Resident.h"
 #include "app/Startup.h"
 #include "cache/CacheService.h"
 #include "edit/EditService.h"
@@ -33,13 +34,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kImageCacheMegabytes = 100;
 
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using BenchMemory::residentMegabytes;
 
 bool runFfmpeg(const QStringList& arguments)
 {

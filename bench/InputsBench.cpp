@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Resident.h"
 #include "app/Startup.h"
 #include "cache/CacheService.h"
 #include "cache/VramCache.h"
@@ -58,13 +59,7 @@ constexpr int kEnd = kMemoryStart + kMemoryFrames;
 
 using Clock = std::chrono::steady_clock;
 
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using BenchMemory::residentMegabytes;
 
 double megabytes(uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 

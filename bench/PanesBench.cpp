@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "Resident.h"
 #include "app/ProjectText.h"
 #include "app/Startup.h"
 #include "component/ExplorerComponent.h"
@@ -67,13 +68,7 @@ void report(const char* what, double ours, const char* anchorName, double anchor
         anchor > 0 ? ours / anchor : 0.0, budget);
 }
 
-long residentKb()
-{
-    std::ifstream in("/proc/self/statm");
-    long pages = 0, resident = 0;
-    in >> pages >> resident;
-    return resident * 4;
-}
+using BenchMemory::residentKb;
 
 // A QPainter loop of rows with a name each, the size of what a pane draws.
 double plainRows(int rows, int width, int rowHeight)

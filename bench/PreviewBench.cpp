@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Resident.h"
 #include "app/ProjectText.h"
 #include "app/Startup.h"
 #include "component/PreviewEditComponent.h"
@@ -54,16 +55,7 @@ void report(const char* what, double ours, const char* anchorName, double anchor
         anchor > 0 ? ours / anchor : 0.0, budget);
 }
 
-long residentKb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
+using BenchMemory::residentKb;
 
 // Figures over the whole frame, one moving across it, so every frame differs.
 std::string project(int width, int height)

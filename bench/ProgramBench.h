@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Resident.h"
 #include "app/Startup.h"
 #include "edit/EditService.h"
 #include "platform/ui/MainThread.h"
@@ -32,13 +33,7 @@ inline double millisecondsOf(const std::function<void()>& f)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-inline long residentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using BenchMemory::residentKb;
 
 inline double percentile(std::vector<double> v, double p)
 {

@@ -56,6 +56,15 @@ protected:
         return QPointF(r.x + r.width - 3, r.y + r.height - 3);
     }
     static double menuBar() { return Window::WindowService::get()->mainWindowHandle()->menuBarHeight(); }
+    // The first object focused, both selected: the colour row then edits the two.
+    static void focusFirstSelectBoth()
+    {
+        auto* edit = Edit::EditService::get();
+        edit->setFocusObject(at(0));
+        settle();
+        edit->addToSelection(at(0), false);
+        edit->addToSelection(at(1), false);
+    }
     static std::string readFile(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -72,10 +81,7 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
     run({{0, 0, 599}, {1, 0, 599}}, [&] {
         auto* edit = Edit::EditService::get();
         auto* undo = edit->getUndoService();
-        edit->setFocusObject(at(0));
-        settle();
-        edit->addToSelection(at(0), false);
-        edit->addToSelection(at(1), false);
+        focusFirstSelectBoth();
         auto* row = colourRow();
         ASSERT_TRUE(row);
         ASSERT_TRUE(window().isHidden());
@@ -259,10 +265,7 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
     std::filesystem::path defaultFolder;
     run({{0, 0, 599}, {1, 0, 599}}, [&] {
         auto* edit = Edit::EditService::get();
-        edit->setFocusObject(at(0));
-        settle();
-        edit->addToSelection(at(0), false);
-        edit->addToSelection(at(1), false);
+        focusFirstSelectBoth();
         click(middle(*colourRow()->headerButton().glyphPart().rect));
         ASSERT_FALSE(window().isHidden());
         EXPECT_EQ(window().titleBar().label().text, u"図形 [色] (複数)");
@@ -430,11 +433,7 @@ TEST_F(FloatingToolWindows, StartFloatingAtTheirStoredPlacesAndTakeTheirOwnClick
             EXPECT_EQ(top->frameGeometry(), QRect(kPlaces[i].x, kPlaces[i].y, kPlaces[i].w, kPlaces[i].h));
         }
 
-        auto* edit = Edit::EditService::get();
-        edit->setFocusObject(at(0));
-        settle();
-        edit->addToSelection(at(0), false);
-        edit->addToSelection(at(1), false);
+        focusFirstSelectBoth();
         // The row's icon shows the floating window with both objects as its target.
         click(middle(*colourRow()->headerButton().glyphPart().rect));
         ASSERT_FALSE(window().isHidden());
