@@ -107,6 +107,25 @@ protected:
         return readPixels(*copy);
     }
     static Pixel at(const std::vector<Pixel>& pixels, uint32_t x, uint32_t y) { return pixels[y * kWidth + x]; }
+    // A shadowing light straight in front (towards -z) of the given strength, its window 32
+    // wide and 100 deep: a surface at z 0 lies at depth 1 / 100 + 0.5 in its map.
+    static Media::LightSource frontLight(float strength)
+    {
+        Media::LightSource light;
+        light.type = 2;
+        light.pos[2] = -1;
+        light.col[0] = light.col[1] = light.col[2] = light.col[3] = strength;
+        light.range = 32;
+        light.depth = 100;
+        return light;
+    }
+    // The light alone, with one empty shadow map.
+    void lightOnly(const Media::LightSource& light)
+    {
+        target.lights = {light};
+        target.shadowBuffers.clear();
+        target.shadowBuffers.resize(1);
+    }
 
     std::shared_ptr<Edit::Scene> scene = std::make_shared<Edit::Scene>(0, 0);
     Media::RenderBuffer target{10, {}};
@@ -185,16 +204,9 @@ TEST_F(CameraScopeDrawTest, ADirectionalLightAddsItsDiffuseAndSpecularTermsByThe
 
 TEST_F(CameraScopeDrawTest, PlainLitObjectsCastShadowsIntoTheMapsOfShadowingLights)
 {
-    // A light straight in front (towards -z), its window 32 wide and 100 deep: a surface
-    // at z 0 lies at depth 1 / 100 + 0.5 in the map.
     const int32_t sizeBefore = service().ShadowBufferSize;
     service().ShadowBufferSize = 16;
-    Media::LightSource light;
-    light.type = 2;
-    light.pos[2] = -1;
-    light.col[0] = light.col[1] = light.col[2] = light.col[3] = 1;
-    light.range = 32;
-    light.depth = 100;
+    const Media::LightSource light = frontLight(1);
     auto shadowMap = [&] {
         auto& map = target.getShadowBuffer(0);
         std::vector<std::array<float, 2>> texels(16 * 16);
@@ -204,9 +216,7 @@ TEST_F(CameraScopeDrawTest, PlainLitObjectsCastShadowsIntoTheMapsOfShadowingLigh
     for (int32_t mode : {0, 3}) {
         SCOPED_TRACE(mode);
         SetUp();
-        target.lights = {light};
-        target.shadowBuffers.clear();
-        target.shadowBuffers.resize(1);
+        lightOnly(light);
         drawWith(6, 6, kRed, -4, 0, 0, mode);
         const auto texels = shadowMap();
         // The square spans x -7 to -1 and y -3 to 3: map columns 5 to 7, rows 7 to 9.
@@ -271,18 +281,11 @@ TEST_F(CameraScopeDrawTest, AShadowOfPartOfTheMapIsSoftenedAsTheWholeMapWouldBe)
     // a filter of the whole map gives them, wherever the shadow lies.
     const int32_t sizeBefore = service().ShadowBufferSize;
     service().ShadowBufferSize = 16;
-    Media::LightSource light;
-    light.type = 2;
-    light.pos[2] = -1;
-    light.col[0] = light.col[1] = light.col[2] = light.col[3] = 0.5f;
-    light.range = 32;
-    light.depth = 100;
+    const Media::LightSource light = frontLight(0.5f);
     for (float x : {-4.0f, -13.0f, 9.0f}) {
         SCOPED_TRACE(x);
         SetUp();
-        target.lights = {light};
-        target.shadowBuffers.clear();
-        target.shadowBuffers.resize(1);
+        lightOnly(light);
         // Something the map's scratch pictures held before.
         auto& between = Resource::ResourceService::Get().shaders().draw3D().shadowBetween;
         between = std::make_unique<Media::ResourceBuffer>(16, 16, Platform::GpuFormat::kRG32F);
