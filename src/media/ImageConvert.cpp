@@ -108,11 +108,6 @@ __attribute__((target("avx2,f16c"))) void halvesToBytesF16C(const uint8_t* in, u
     }
 }
 
-bool hasF16C()
-{
-    return Cpu::hasAvx2F16C();
-}
-
 } // namespace
 
 void ImageConvert::workingToRGBA8(const uint8_t* working, uint32_t workingPitch, uint8_t* rgba, uint32_t rgbaPitch,
@@ -127,7 +122,7 @@ void ImageConvert::workingToRGBA8(const uint8_t* working, uint32_t workingPitch,
     }();
     const uint8_t* lookup = table.data();
     const uint32_t channels = width * 4;
-    const uint32_t fast = hasF16C() ? channels / 16 * 16 : 0;
+    const uint32_t fast = Cpu::hasAvx2F16C() ? channels / 16 * 16 : 0;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* in = working + size_t(workingPitch) * y;
         uint8_t* out = rgba + size_t(rgbaPitch) * y;

@@ -132,11 +132,6 @@ TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, ui
     straightenScalar(in, out, order, width - x);
 }
 
-bool hasSimd()
-{
-    return Cpu::hasAvx2FmaF16C();
-}
-
 // A few threads that help convert a large picture: one core converts slower than memory
 // moves the pixels. The caller takes chunks of rows too, so a picture is never slower than
 // on the caller alone when the helpers get no time; a second caller meanwhile converts alone.
@@ -260,7 +255,7 @@ void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uin
     uint32_t width, uint32_t height, Threads threads)
 {
     const int o = order == Order::kBGRA;
-    auto row = hasSimd() ? &premultiplySimd : &premultiplyScalar;
+    auto row = Cpu::hasAvx2FmaF16C() ? &premultiplySimd : &premultiplyScalar;
     RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), o, width);
@@ -271,7 +266,7 @@ void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, 
     uint32_t width, uint32_t height, Threads threads)
 {
     const int o = order == Order::kBGRA;
-    auto row = hasSimd() ? &straightenSimd : &straightenScalar;
+    auto row = Cpu::hasAvx2FmaF16C() ? &straightenSimd : &straightenScalar;
     RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(reinterpret_cast<const uint16_t*>(source + sourcePitch * y), target + targetPitch * y, o, width);
