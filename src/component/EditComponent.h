@@ -56,7 +56,6 @@ public:
     // next turns: a burst of changes (a drag across the colour ring, a run of typed values)
     // costs one repaint, and the change that fired it returns at once.
     void queueRefresh();
-    bool refreshQueued() const { return refreshPending; }
     void setRangeAnchor(int32_t frame);
     int32_t getAutoScrollFrame(int32_t x) const;
     void redraw(bool full, bool layersChanged, bool framesChanged, bool cursorChanged, int32_t row);
