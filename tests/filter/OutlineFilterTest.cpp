@@ -34,28 +34,36 @@ Picture square(uint32_t side, uint32_t margin)
 
 TEST_F(OutlineFilterTest, SmallBorderSumsTheDiscAroundEachPixel)
 {
-    const Picture input = square(12, 3);
-    const int a = 3, b = 40;
-    const auto result = runOne("effect.name=縁取り\nサイズ=3\nぼかし=40\n縁色=ff8000\n", input);
-    ASSERT_EQ(result.image.width, 18u);
-    ASSERT_EQ(result.image.height, 18u);
-    const float limit = (a * b / 100.0f + 1) * (a * b / 100.0f + 1);
-    const Pixel colour{1, 128 / 255.0f, 0, 1};
-    Picture expected(18, 18);
-    for (uint32_t y = 0; y < 18; ++y)
-        for (uint32_t x = 0; x < 18; ++x) {
-            float coverage = 0;
-            for (int j = -a; j <= a; ++j)
-                for (int i = -a; i <= a; ++i) {
-                    const float w = 1 - std::min((std::sqrt(float(i * i + j * j)) - 1) / a, 1.0f);
-                    coverage += texel(input, int64_t(x) - a + i, int64_t(y) - a + j)[3] * w;
-                }
-            const float s = std::clamp(coverage / limit, 0.0f, 1.0f), eased = s * s * (3 - 2 * s);
-            const Pixel in = texel(input, int64_t(x) - a, int64_t(y) - a);
-            for (int c = 0; c < 4; ++c)
-                expected.at(x, y)[c] = in[c] + colour[c] * eased * (1 - in[3]);
-        }
-    EXPECT_TRUE(same(result.image, expected, kPasses));
+    // An opaque square, and one whose pixels are half transparent in a checker, so the
+    // border shows through parts of the object and its sum sees partial coverage.
+    const Picture checker = made(12, 12, [](uint32_t x, uint32_t y) {
+        const bool inside = x >= 3 && y >= 3 && x < 9 && y < 9;
+        const float alpha = (x + y) % 2 ? 0.5f : 1.0f;
+        return inside ? Pixel{0.2f * alpha, 0.4f * alpha, 0.6f * alpha, alpha} : Pixel{0, 0, 0, 0};
+    });
+    const int a = 3;
+    for (const auto& [input, b] : {std::pair{square(12, 3), 40}, std::pair{checker, 40}, std::pair{checker, 0}}) {
+        const auto result = runOne("effect.name=縁取り\nサイズ=3\nぼかし=" + std::to_string(b) + "\n縁色=ff8000\n", input);
+        ASSERT_EQ(result.image.width, 18u);
+        ASSERT_EQ(result.image.height, 18u);
+        const float limit = (a * b / 100.0f + 1) * (a * b / 100.0f + 1);
+        const Pixel colour{1, 128 / 255.0f, 0, 1};
+        Picture expected(18, 18);
+        for (uint32_t y = 0; y < 18; ++y)
+            for (uint32_t x = 0; x < 18; ++x) {
+                float coverage = 0;
+                for (int j = -a; j <= a; ++j)
+                    for (int i = -a; i <= a; ++i) {
+                        const float w = 1 - std::min((std::sqrt(float(i * i + j * j)) - 1) / a, 1.0f);
+                        coverage += texel(input, int64_t(x) - a + i, int64_t(y) - a + j)[3] * w;
+                    }
+                const float s = std::clamp(coverage / limit, 0.0f, 1.0f), eased = s * s * (3 - 2 * s);
+                const Pixel in = texel(input, int64_t(x) - a, int64_t(y) - a);
+                for (int c = 0; c < 4; ++c)
+                    expected.at(x, y)[c] = in[c] + colour[c] * eased * (1 - in[3]);
+            }
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << "blur " << b;
+    }
 }
 
 TEST_F(OutlineFilterTest, LargeBorderCoversTheReachOfItsSize)

@@ -37,8 +37,12 @@ struct BorderFilterShaders {
         large.loadEmbedded("border_large.frag");
         smallPattern.loadEmbedded("border_small_pattern.frag");
         largePattern.loadEmbedded("border_large_pattern.frag");
+        smallOver.loadEmbedded("border_small_over.frag");
+        smallPatternOver.loadEmbedded("border_small_pattern_over.frag");
     }
     Media::PixelShader small, large, smallPattern, largePattern;
+    // The small sums with the object drawn over the border in the same pass.
+    Media::PixelShader smallOver, smallPatternOver;
 };
 
 std::shared_ptr<BorderFilterShaders> BorderFilter::makeCommonResource()
@@ -58,6 +62,12 @@ void BorderFilter::preInputVideo(Render::RenderSection&)
 
 Media::ResourceBufferPtr BorderFilter::makeBorder(Media::ResourceBuffer& input, int32_t a, int32_t b,
     const FilterPass::Color& color, const std::u16string& patternPath) const
+{
+    return drawBorder(input, a, b, color, patternPath, false);
+}
+
+Media::ResourceBufferPtr BorderFilter::drawBorder(Media::ResourceBuffer& input, int32_t a, int32_t b,
+    const FilterPass::Color& color, const std::u16string& patternPath, bool withObject) const
 {
     auto pattern = FilterPattern::get(patternPath);
     const float w = float(input.getWidth()), h = float(input.getHeight());
@@ -79,7 +89,9 @@ Media::ResourceBufferPtr BorderFilter::makeBorder(Media::ResourceBuffer& input, 
         constants.inverseRange = 1.0f / float(a);
         const float l = float(a) * float(b) / 100.0f + 1.0f;
         constants.limit = l * l;
-        FilterPass::draw(pattern ? s.smallPattern : s.small, *border, &input, pattern.get(), constants);
+        Media::PixelShader& shader = withObject ? (pattern ? s.smallPatternOver : s.smallOver)
+                                                : (pattern ? s.smallPattern : s.small);
+        FilterPass::draw(shader, *border, &input, pattern.get(), constants);
         return border;
     }
     // Larger discs: a grid of o x o linear samples m texels apart, of a picture reduced by m.
@@ -104,6 +116,8 @@ Media::ResourceBufferPtr BorderFilter::makeBorder(Media::ResourceBuffer& input, 
         FilterPass::draw(s.large, *border, reduced.get(), nullptr, constants, FilterPass::Blend::kCopy,
             FilterPass::kLinearBorder);
     }
+    if (withObject)
+        FilterPass::offsetCopy(*border, input, -a, -a, FilterPass::Blend::kOver);
     return border;
 }
 
@@ -114,9 +128,7 @@ Media::ResourceBufferPtr BorderFilter::process(Media::ResourceBufferPtr input, R
         return input;
     FilterPass::Color c;
     color(kColor, section, c);
-    auto border = makeBorder(*input, a, roundedNumber(kBlur, section), c, table.file(kPattern).path);
-    FilterPass::offsetCopy(*border, *input, -a, -a, FilterPass::Blend::kOver);
-    return border;
+    return drawBorder(*input, a, roundedNumber(kBlur, section), c, table.file(kPattern).path, true);
 }
 
 const EffectKind BorderFilter::kind{42, kName, &registerBuiltin<BorderFilter>};

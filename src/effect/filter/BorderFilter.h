@@ -22,6 +22,11 @@ public:
 
     void preInputVideo(Render::RenderSection& section) override;
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
+
+private:
+    // The border, and with withObject the input drawn over it (the filter's result).
+    Media::ResourceBufferPtr drawBorder(Media::ResourceBuffer& input, int32_t size, int32_t blur,
+        const FilterPass::Color& color, const std::u16string& patternPath, bool withObject) const;
 };
 
 } // namespace Effect

@@ -3,4 +3,5 @@
 // Border pass: large.
 #define SMALL 0
 #define PATTERN 0
+#define OVER 0
 #include "border.glsl"

@@ -3,4 +3,5 @@
 // Border pass: large pattern.
 #define SMALL 0
 #define PATTERN 1
+#define OVER 0
 #include "border.glsl"

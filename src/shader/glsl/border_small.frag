@@ -3,4 +3,5 @@
 // Border pass: small.
 #define SMALL 1
 #define PATTERN 0
+#define OVER 0
 #include "border.glsl"

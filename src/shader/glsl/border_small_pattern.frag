@@ -3,4 +3,5 @@
 // Border pass: small pattern.
 #define SMALL 1
 #define PATTERN 1
+#define OVER 0
 #include "border.glsl"
