@@ -1,4 +1,5 @@
 #include "FilterTestSupport.h"
+#include "BoxBlurReference.h"
 
 namespace {
 
@@ -58,6 +59,42 @@ TEST_F(LightFilterTest, BloomGainIsOneAndAQuarterAtFullStrengthAndFiveAtDouble)
     }
     const auto grown = runOne("effect.name=発光\n拡散=10\n", noisy(16, 16));
     EXPECT_EQ(grown.image.width, 36u);
+}
+
+// Draws the layer over the target, middles on each other, adding colour and laying alpha over.
+void addCentred(Picture& target, const Picture& layer)
+{
+    const int64_t dx = (int64_t(layer.width) - int64_t(target.width)) / 2;
+    const int64_t dy = (int64_t(layer.height) - int64_t(target.height)) / 2;
+    for (uint32_t y = 0; y < target.height; ++y)
+        for (uint32_t x = 0; x < target.width; ++x) {
+            const Pixel s = texel(layer, x + dx, y + dy);
+            Pixel& d = target.at(x, y);
+            for (int c = 0; c < 3; ++c)
+                d[c] += s[c];
+            d[3] = s[3] + d[3] * (1 - s[3]);
+        }
+}
+
+TEST_F(LightFilterTest, BloomAddsFourBlurredHalosAroundTheGrownObject)
+{
+    // Halos of 10, 5, 2, 1 inside the grown picture, and of 10, 11, 12, 13 that the picture
+    // crops, on a picture whose light is scattered.
+    const Picture input = noisy(15, 11, 5);
+    for (const int speed : {0, 60}) {
+        const auto result = runOne("effect.name=発光\n拡散=10\nしきい値=30\n拡散速度=" + std::to_string(speed) + "\n",
+            input);
+        Picture bright(input.width, input.height);
+        for (size_t i = 0; i < input.pixels.size(); ++i)
+            bright.pixels[i] = light(input.pixels[i], 0.3f, 1.25f);
+        Picture expected(35, 31);
+        for (uint32_t y = 0; y < input.height; ++y)
+            for (uint32_t x = 0; x < input.width; ++x)
+                expected.at(x + 10, y + 10) = input.at(x, y);
+        for (int radius = 10, h = 0; h < 4; ++h, radius = (speed + 50) * radius / 100)
+            addCentred(expected, boxBlur(bright, radius, radius, 0));
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << "speed " << speed;
+    }
 }
 
 TEST_F(LightFilterTest, DiffusionAtStrengthZeroGrowsButChangesNoPixel)

@@ -1,6 +1,9 @@
 #include "effect/filter/BloomFilter.h"
 
+#include <algorithm>
+
 #include "effect/filter/BokashiFilter.h"
+#include "effect/filter/FilterCompute.h"
 
 namespace Effect {
 
@@ -25,11 +28,71 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kLevel, kSpread, kThreshold, kSpeed, kColor, kFixed };
 
+constexpr int kHalos = 4;
+// Lines per work group of the down and across walks (their shaders' local sizes).
+constexpr uint32_t kLinesPerGroup = 16;
+
 } // namespace
 
-BloomFilter::BloomFilter()
-    : BuiltinFilter(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+struct BloomShaders {
+    BloomShaders()
+    {
+        // The blur's own walk of both grow-mode passes down a column.
+        down.loadEmbedded("bokashi_pair_v.comp");
+        across.loadEmbedded("bloom_across.comp");
+    }
+    Media::ComputeShader down, across;
+    Media::ConstantBufferCommon downConstants{32};
+    Media::ConstantBufferCommon acrossConstants{16 * 11};
+};
+
+std::shared_ptr<BloomShaders> BloomFilter::makeCommonResource()
 {
+    return std::make_shared<BloomShaders>();
+}
+
+BloomFilter::BloomFilter()
+    : FilterEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+{
+}
+
+Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, Media::ResourceBuffer& light,
+    int32_t l, const int32_t (&radii)[4]) const
+{
+    BloomShaders& s = shaders();
+    auto result = FilterPass::newBuffer(int64_t(input.getWidth()) + 2 * l, int64_t(input.getHeight()) + 2 * l);
+    const auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, Media::ResourceBuffer::kMaxSide)); };
+    struct {
+        int32_t size[4];
+        int32_t objectOffset[4];
+        int32_t haloOffset[kHalos][4];
+        int32_t haloRange[kHalos][4];
+        float haloDivide[kHalos];
+    } across{{int32_t(result->getWidth()), int32_t(result->getHeight()), kHalos, 0}, {-l, -l, 0, 0}, {}, {}, {}};
+    Media::ResourceBufferPtr down[kHalos];
+    for (int h = 0; h < kHalos; ++h) {
+        // Each axis of a blur of radius r is a box of r - r / 2 and then one of r / 2.
+        const int32_t r = radii[h], r1 = r - r / 2, r2 = r / 2;
+        const float divide = 1.0f / (float(2 * r1 + 1) * float(2 * r2 + 1));
+        down[h] = FilterPass::newBuffer(light.getWidth(), int64_t(light.getHeight()) + 2 * r);
+        const struct {
+            int32_t width, height, range;
+            float divide;
+            int32_t range2, pad[3];
+        } constants{int32_t(down[h]->getWidth()), int32_t(down[h]->getHeight()), r1, divide, r2, {}};
+        FilterCompute::dispatchLines(s.down, s.downConstants, &constants, {&light}, *down[h], down[h]->getWidth(),
+            kLinesPerGroup);
+        // Placed as a whole halo of the blur's size would be: middle on the result's middle.
+        across.haloOffset[h][0] = (side(int64_t(light.getWidth()) + 2 * r) - int32_t(result->getWidth())) / 2;
+        across.haloOffset[h][1] = (int32_t(down[h]->getHeight()) - int32_t(result->getHeight())) / 2;
+        across.haloRange[h][0] = r1;
+        across.haloRange[h][1] = r2;
+        across.haloDivide[h] = divide;
+    }
+    FilterCompute::dispatchLines(s.across, s.acrossConstants, &across,
+        {down[0].get(), down[1].get(), down[2].get(), down[3].get(), &input}, *result, result->getHeight(),
+        kLinesPerGroup);
+    return result;
 }
 
 Media::ResourceBufferPtr BloomFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
@@ -43,23 +106,20 @@ Media::ResourceBufferPtr BloomFilter::process(Media::ResourceBufferPtr input, Re
         tinted ? &tint : nullptr);
     const int32_t l = roundedNumber(kSpread, section);
     const bool fixed = checked(kFixed);
-    Media::ResourceBufferPtr result;
-    if (fixed) {
-        result = FilterPass::duplicate(*input);
-    } else {
-        result = FilterPass::newBuffer(int64_t(input->getWidth()) + 2 * l, int64_t(input->getHeight()) + 2 * l);
-        FilterPass::offsetCopy(*result, *input, -l, -l);
-    }
-    input.reset();
     const int32_t d = roundedNumber(kSpeed, section) + 50;
-    int32_t radius = l;
+    int32_t radii[kHalos] = {l};
+    for (int h = 1; h < kHalos; ++h)
+        radii[h] = d * radii[h - 1] / 100;
+    if (!fixed)
+        return addHalos(*input, *light, l, radii);
+    // At a fixed size each halo keeps the picture's size, fading at its edges.
+    auto result = FilterPass::duplicate(*input);
+    input.reset();
     const auto& blur = *BokashiFilter::registered();
-    for (int layer = 0; layer < 4; ++layer) {
-        auto copy = layer < 3 ? FilterPass::duplicate(*light) : std::move(light);
-        auto blurred = blur.blur(std::move(copy), radius, 0.0f, fixed ? BokashiFilter::kKeepTransparent : BokashiFilter::kGrow);
-        // A layer larger than the result (a growing spread) is cropped to it, centred.
+    for (int h = 0; h < kHalos; ++h) {
+        auto copy = h < kHalos - 1 ? FilterPass::duplicate(*light) : std::move(light);
+        auto blurred = blur.blur(std::move(copy), radii[h], 0.0f, BokashiFilter::kKeepTransparent);
         FilterPass::drawCentred(*result, *blurred, FilterPass::Blend::kAddColourOverAlpha);
-        radius = d * radius / 100;
     }
     return result;
 }

@@ -1,0 +1,110 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_samplerless_texture_functions : require
+// The across half of the bloom's four halos and their sum, in one walk of each target row.
+// Each of texture0 .. texture3 is a light already blurred down (both grow-mode box passes of
+// that halo's radius, as the blur does them); along the row it is blurred across the same
+// way on running sums (radii range1 and range2, grown by 2 (range1 + range2)), placed with
+// its middle on the target's middle (offset: the halo's column and row of target pixel
+// (0, 0)), and added in order onto the object (texture4, placed at objectOffset) with the
+// blend that adds colour and lays alpha over. One store a pixel, and no halo picture of
+// the full size in between.
+
+layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+layout(binding = 0) uniform texture2D texture0;
+layout(binding = 1) uniform texture2D texture1;
+layout(binding = 2) uniform texture2D texture2;
+layout(binding = 3) uniform texture2D texture3;
+layout(binding = 4) uniform texture2D texture4;
+layout(binding = 48, rgba16f) uniform writeonly image2D dst;
+
+struct Halo {
+    ivec2 offset;
+    int range1;
+    int range2;
+    float divide;
+};
+layout(std140, binding = 32) uniform constant0 {
+    ivec4 size;         // target width, height; halo count
+    ivec4 objectOffset; // object column and row of target pixel (0, 0)
+    ivec4 haloOffset[4];
+    ivec4 haloRange[4]; // range1, range2
+    vec4 haloDivide;    // 1 / ((2 range1 + 1)(2 range2 + 1))
+};
+
+// One halo's walk along its row: the first pass's sum at x and behind it, and the second's.
+struct Walk {
+    vec4 first, behind, second;
+};
+
+// A texel of the blurred-down light; transparent outside it.
+vec4 texelOf(texture2D source, int x, int row, int length)
+{
+    const vec4 texel = texelFetch(source, ivec2(clamp(x, 0, length - 1), row), 0);
+    return x >= 0 && x < length ? texel : vec4(0.0);
+}
+
+// Advances the walk to halo column x and returns the halo's pixel there.
+vec4 advance(texture2D source, inout Walk walk, int x, int row, int length, int a, int b, float divide)
+{
+    walk.first += texelOf(source, x, row, length);
+    walk.second += walk.first;
+    const vec4 value = walk.second * divide;
+    walk.behind += texelOf(source, x - b, row, length);
+    walk.second -= walk.behind;
+    walk.first -= texelOf(source, x - a, row, length);
+    walk.behind -= texelOf(source, x - b - a, row, length);
+    return value;
+}
+
+// The state of halo h for target row y, walked up to the column before the target's first.
+bool start(texture2D source, int h, int y, out Walk walk, out int row, out int length, out int width)
+{
+    walk = Walk(vec4(0.0), vec4(0.0), vec4(0.0));
+    const ivec2 extent = textureSize(source, 0);
+    row = y + haloOffset[h].y;
+    length = extent.x;
+    const int a = 2 * haloRange[h].x, b = 2 * haloRange[h].y;
+    width = min(length + a + b, 16384);
+    if (h >= size.z || row < 0 || row >= extent.y)
+        return false;
+    // A halo wider than the target is cropped: its walk begins left of the target.
+    for (int x = 0; x < haloOffset[h].x; ++x)
+        advance(source, walk, x, row, length, a, b, haloDivide[h]);
+    return true;
+}
+
+void main()
+{
+    const int y = int(gl_GlobalInvocationID.x);
+    if (y >= size.y)
+        return;
+    Walk walk0, walk1, walk2, walk3;
+    int row0, row1, row2, row3, length0, length1, length2, length3, width0, width1, width2, width3;
+    const bool on0 = start(texture0, 0, y, walk0, row0, length0, width0);
+    const bool on1 = start(texture1, 1, y, walk1, row1, length1, width1);
+    const bool on2 = start(texture2, 2, y, walk2, row2, length2, width2);
+    const bool on3 = start(texture3, 3, y, walk3, row3, length3, width3);
+    const ivec2 objectSize = textureSize(texture4, 0);
+    for (int x = 0; x < size.x; ++x) {
+        const ivec2 at = ivec2(x, y) + objectOffset.xy;
+        const ivec2 inside = clamp(at, ivec2(0), max(objectSize - 1, ivec2(0)));
+        vec4 sum = texelFetch(texture4, inside, 0);
+        if (inside != at)
+            sum = vec4(0.0);
+        // Each halo in order: colour added, alpha laid over.
+#define ADD_HALO(h)                                                                                 \
+        if (on##h) {                                                                                \
+            const int column = x + haloOffset[h].x;                                                 \
+            const vec4 halo = advance(texture##h, walk##h, column, row##h, length##h,               \
+                2 * haloRange[h].x, 2 * haloRange[h].y, haloDivide[h]);                             \
+            if (column >= 0 && column < width##h)                                                   \
+                sum = vec4(halo.rgb + sum.rgb, halo.a + sum.a * (1.0 - halo.a));                    \
+        }
+        ADD_HALO(0)
+        ADD_HALO(1)
+        ADD_HALO(2)
+        ADD_HALO(3)
+        imageStore(dst, ivec2(x, y), sum);
+    }
+}
