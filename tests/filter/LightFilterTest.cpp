@@ -79,21 +79,37 @@ void addCentred(Picture& target, const Picture& layer)
 TEST_F(LightFilterTest, BloomAddsFourBlurredHalosAroundTheGrownObject)
 {
     // Halos of 10, 5, 2, 1 inside the grown picture, and of 10, 11, 12, 13 that the picture
-    // crops, on a picture whose light is scattered.
-    const Picture input = noisy(15, 11, 5);
-    for (const int speed : {0, 60}) {
-        const auto result = runOne("effect.name=発光\n拡散=10\nしきい値=30\n拡散速度=" + std::to_string(speed) + "\n",
-            input);
-        Picture bright(input.width, input.height);
-        for (size_t i = 0; i < input.pixels.size(); ++i)
-            bright.pixels[i] = light(input.pixels[i], 0.3f, 1.25f);
-        Picture expected(35, 31);
-        for (uint32_t y = 0; y < input.height; ++y)
-            for (uint32_t x = 0; x < input.width; ++x)
-                expected.at(x + 10, y + 10) = input.at(x, y);
-        for (int radius = 10, h = 0; h < 4; ++h, radius = (speed + 50) * radius / 100)
+    // crops, on a picture whose light is scattered; and the light of two bright pixels on a
+    // dark picture, in a light colour.
+    const Picture scattered = noisy(15, 11, 5);
+    const Picture dark = made(17, 12, [](uint32_t x, uint32_t y) {
+        const bool lit = (x == 3 && y == 2) || (x == 12 && y == 9);
+        return lit ? Pixel{1, 0.9f, 0.8f, 1} : Pixel{0.1f, 0.2f, 0.1f, 1};
+    });
+    const Pixel blue{0.2f, 0.4f, 1.0f, 1};
+    const struct {
+        const Picture& input;
+        int speed;
+        bool coloured;
+    } cases[] = {{scattered, 0, false}, {scattered, 60, false}, {dark, 0, true}};
+    for (const auto& c : cases) {
+        const auto result = runOne("effect.name=発光\n拡散=10\nしきい値=30\n拡散速度=" + std::to_string(c.speed) +
+                (c.coloured ? "\n光色=3366ff\n" : "\n"),
+            c.input);
+        Picture bright(c.input.width, c.input.height);
+        for (size_t i = 0; i < c.input.pixels.size(); ++i) {
+            bright.pixels[i] = light(c.input.pixels[i], 0.3f, 1.25f);
+            if (c.coloured)
+                bright.pixels[i] = {blue[0] * bright.pixels[i][3], blue[1] * bright.pixels[i][3],
+                    blue[2] * bright.pixels[i][3], bright.pixels[i][3]};
+        }
+        Picture expected(c.input.width + 20, c.input.height + 20);
+        for (uint32_t y = 0; y < c.input.height; ++y)
+            for (uint32_t x = 0; x < c.input.width; ++x)
+                expected.at(x + 10, y + 10) = c.input.at(x, y);
+        for (int radius = 10, h = 0; h < 4; ++h, radius = (c.speed + 50) * radius / 100)
             addCentred(expected, boxBlur(bright, radius, radius, 0));
-        EXPECT_TRUE(same(result.image, expected, kPasses)) << "speed " << speed;
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << "speed " << c.speed << (c.coloured ? ", coloured" : "");
     }
 }
 

@@ -37,12 +37,11 @@ constexpr uint32_t kLinesPerGroup = 16;
 struct BloomShaders {
     BloomShaders()
     {
-        // The blur's own walk of both grow-mode passes down a column.
-        down.loadEmbedded("bokashi_pair_v.comp");
+        down.loadEmbedded("bloom_down.comp");
         across.loadEmbedded("bloom_across.comp");
     }
     Media::ComputeShader down, across;
-    Media::ConstantBufferCommon downConstants{32};
+    Media::ConstantBufferCommon downConstants{16 * 8};
     Media::ConstantBufferCommon acrossConstants{16 * 11};
 };
 
@@ -56,12 +55,23 @@ BloomFilter::BloomFilter()
 {
 }
 
-Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, Media::ResourceBuffer& light,
-    int32_t l, const int32_t (&radii)[4]) const
+Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, const LightPass& light, int32_t l,
+    const int32_t (&radii)[4]) const
 {
     BloomShaders& s = shaders();
-    auto result = FilterPass::newBuffer(int64_t(input.getWidth()) + 2 * l, int64_t(input.getHeight()) + 2 * l);
+    const uint32_t w = input.getWidth(), h = input.getHeight();
+    auto result = FilterPass::newBuffer(int64_t(w) + 2 * l, int64_t(h) + 2 * l);
     const auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, Media::ResourceBuffer::kMaxSide)); };
+    struct {
+        float bright[4];
+        float lightColor[4];
+        int32_t haloCount[4];
+        int32_t haloRange[kHalos][4];
+        float haloDivide[kHalos];
+    } down{{light.threshold, light.gain, light.gain, light.color ? 1.0f : 0.0f}, {}, {kHalos, 0, 0, 0}, {}, {}};
+    if (light.color)
+        for (int c = 0; c < 3; ++c)
+            down.lightColor[c] = (*light.color)[c];
     struct {
         int32_t size[4];
         int32_t objectOffset[4];
@@ -69,28 +79,24 @@ Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, Med
         int32_t haloRange[kHalos][4];
         float haloDivide[kHalos];
     } across{{int32_t(result->getWidth()), int32_t(result->getHeight()), kHalos, 0}, {-l, -l, 0, 0}, {}, {}, {}};
-    Media::ResourceBufferPtr down[kHalos];
-    for (int h = 0; h < kHalos; ++h) {
+    Media::ResourceBufferPtr halos[kHalos];
+    for (int i = 0; i < kHalos; ++i) {
         // Each axis of a blur of radius r is a box of r - r / 2 and then one of r / 2.
-        const int32_t r = radii[h], r1 = r - r / 2, r2 = r / 2;
+        const int32_t r = radii[i], r1 = r - r / 2, r2 = r / 2;
         const float divide = 1.0f / (float(2 * r1 + 1) * float(2 * r2 + 1));
-        down[h] = FilterPass::newBuffer(light.getWidth(), int64_t(light.getHeight()) + 2 * r);
-        const struct {
-            int32_t width, height, range;
-            float divide;
-            int32_t range2, pad[3];
-        } constants{int32_t(down[h]->getWidth()), int32_t(down[h]->getHeight()), r1, divide, r2, {}};
-        FilterCompute::dispatchLines(s.down, s.downConstants, &constants, {&light}, *down[h], down[h]->getWidth(),
-            kLinesPerGroup);
+        halos[i] = FilterPass::newBuffer(w, int64_t(h) + 2 * r);
+        down.haloRange[i][0] = across.haloRange[i][0] = r1;
+        down.haloRange[i][1] = across.haloRange[i][1] = r2;
+        down.haloRange[i][2] = int32_t(halos[i]->getHeight());
+        down.haloDivide[i] = across.haloDivide[i] = divide;
         // Placed as a whole halo of the blur's size would be: middle on the result's middle.
-        across.haloOffset[h][0] = (side(int64_t(light.getWidth()) + 2 * r) - int32_t(result->getWidth())) / 2;
-        across.haloOffset[h][1] = (int32_t(down[h]->getHeight()) - int32_t(result->getHeight())) / 2;
-        across.haloRange[h][0] = r1;
-        across.haloRange[h][1] = r2;
-        across.haloDivide[h] = divide;
+        across.haloOffset[i][0] = (side(int64_t(w) + 2 * r) - int32_t(result->getWidth())) / 2;
+        across.haloOffset[i][1] = (int32_t(halos[i]->getHeight()) - int32_t(result->getHeight())) / 2;
     }
+    FilterCompute::dispatchLines(s.down, s.downConstants, &down, {&input},
+        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get()}, w, kLinesPerGroup);
     FilterCompute::dispatchLines(s.across, s.acrossConstants, &across,
-        {down[0].get(), down[1].get(), down[2].get(), down[3].get(), &input}, *result, result->getHeight(),
+        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), &input}, {result.get()}, result->getHeight(),
         kLinesPerGroup);
     return result;
 }
@@ -102,16 +108,15 @@ Media::ResourceBufferPtr BloomFilter::process(Media::ResourceBufferPtr input, Re
     const float gain = e <= 1.0f ? 1.25f * e : 1.25f * (e + 2.0f * (e - 1.0f));
     FilterPass::Color tint;
     const bool tinted = color(kColor, section, tint);
-    auto light = FilterPass::extractLight(*input, float(number(kThreshold, section) / 100.0), gain,
-        tinted ? &tint : nullptr);
+    const LightPass bright{float(number(kThreshold, section) / 100.0), gain, tinted ? &tint : nullptr};
     const int32_t l = roundedNumber(kSpread, section);
-    const bool fixed = checked(kFixed);
     const int32_t d = roundedNumber(kSpeed, section) + 50;
     int32_t radii[kHalos] = {l};
     for (int h = 1; h < kHalos; ++h)
         radii[h] = d * radii[h - 1] / 100;
-    if (!fixed)
-        return addHalos(*input, *light, l, radii);
+    if (!checked(kFixed))
+        return addHalos(*input, bright, l, radii);
+    auto light = FilterPass::extractLight(*input, bright.threshold, gain, bright.color);
     // At a fixed size each halo keeps the picture's size, fading at its edges.
     auto result = FilterPass::duplicate(*input);
     input.reset();

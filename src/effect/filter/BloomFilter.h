@@ -17,9 +17,17 @@ public:
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 
 private:
-    // The grown result: the object with the four halos of the light added, each blurred
-    // down on its own and then, all four together, across into the result.
-    Media::ResourceBufferPtr addHalos(Media::ResourceBuffer& input, Media::ResourceBuffer& light, int32_t spread,
+    // How the light is taken from the picture: the bright pass's threshold and gain, and the
+    // light colour when one is set.
+    struct LightPass {
+        float threshold;
+        float gain;
+        const FilterPass::Color* color;
+    };
+    // The grown result: the object with the four halos of its light added, the light worked
+    // out and blurred down by halo in one walk of each column, and then across into the
+    // result, all four halos together in one walk of each row.
+    Media::ResourceBufferPtr addHalos(Media::ResourceBuffer& input, const LightPass& light, int32_t spread,
         const int32_t (&radii)[4]) const;
 };
 

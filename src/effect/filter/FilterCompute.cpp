@@ -5,10 +5,10 @@
 namespace Effect::FilterCompute {
 
 void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants, const void* data,
-    std::initializer_list<Media::ResourceBuffer*> inputs, Media::ResourceBuffer& target, uint32_t lines,
+    std::initializer_list<Media::ResourceBuffer*> inputs, std::initializer_list<Media::ResourceBuffer*> targets, uint32_t lines,
     uint32_t linesPerGroup)
 {
-    if (!target.hasTexture() || lines == 0)
+    if (lines == 0)
         return;
     auto& direct3D = Media::Direct3DService::Get();
     auto& context = direct3D.context();
@@ -24,11 +24,17 @@ void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& co
         }
         ++slot;
     }
-    direct3D.setComputeUnorderedAccessView(0, target);
+    uint32_t storage = 0;
+    for (Media::ResourceBuffer* target : targets) {
+        if (target && target->hasTexture())
+            direct3D.setComputeUnorderedAccessView(storage, *target);
+        ++storage;
+    }
     shader.dispatch((lines + linesPerGroup - 1) / linesPerGroup, 1, 1);
     for (uint32_t i = 0; i < slot; ++i)
         context.setComputeTexture(i, nullptr);
-    context.setComputeStorageImage(0, nullptr);
+    for (uint32_t i = 0; i < storage; ++i)
+        context.setComputeStorageImage(i, nullptr);
     context.setComputeConstantBuffer(0, nullptr);
 }
 

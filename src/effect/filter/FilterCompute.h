@@ -11,10 +11,10 @@
 namespace Effect::FilterCompute {
 
 // Binds the inputs at texture slots 0, 1, ... (a null input leaves its slot empty), the
-// target as storage image 0 and the constants (filled here from data) at slot 0, dispatches
+// targets as storage images 0, 1, ... and the constants (filled here from data) at slot 0, dispatches
 // ⌈lines / linesPerGroup⌉ groups, and unbinds all of it.
 void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants, const void* data,
-    std::initializer_list<Media::ResourceBuffer*> inputs, Media::ResourceBuffer& target, uint32_t lines,
+    std::initializer_list<Media::ResourceBuffer*> inputs, std::initializer_list<Media::ResourceBuffer*> targets, uint32_t lines,
     uint32_t linesPerGroup);
 
 } // namespace Effect::FilterCompute

@@ -57,19 +57,31 @@ vec4 advance(texture2D source, inout Walk walk, int x, int row, int length, int 
     return value;
 }
 
-// The state of halo h for target row y, walked up to the column before the target's first.
-bool start(texture2D source, int h, int y, out Walk walk, out int row, out int length, out int width)
+// The state of halo h for target row y: its row, its picture's length along the row and
+// the halo columns that can hold light (from the row's first light to its last plus the
+// reach of the blur), walked up to the column before the target's first.
+bool start(texture2D source, int h, int y, out Walk walk, out int row, out int length, out ivec2 span)
 {
     walk = Walk(vec4(0.0), vec4(0.0), vec4(0.0));
     const ivec2 extent = textureSize(source, 0);
     row = y + haloOffset[h].y;
     length = extent.x;
-    const int a = 2 * haloRange[h].x, b = 2 * haloRange[h].y;
-    width = min(length + a + b, 16384);
+    span = ivec2(length, -1);
     if (h >= size.z || row < 0 || row >= extent.y)
         return false;
+    // Most rows of a bright light are empty: those are skipped, and the others walked only
+    // where they can be lit.
+    for (int x = 0; x < length; ++x)
+        if (texelFetch(source, ivec2(x, row), 0) != vec4(0.0)) {
+            span.x = min(span.x, x);
+            span.y = x;
+        }
+    if (span.y < 0)
+        return false;
+    const int a = 2 * haloRange[h].x, b = 2 * haloRange[h].y;
+    span.y = min(span.y + a + b, min(length + a + b, 16384) - 1);
     // A halo wider than the target is cropped: its walk begins left of the target.
-    for (int x = 0; x < haloOffset[h].x; ++x)
+    for (int x = span.x; x < haloOffset[h].x; ++x)
         advance(source, walk, x, row, length, a, b, haloDivide[h]);
     return true;
 }
@@ -80,11 +92,12 @@ void main()
     if (y >= size.y)
         return;
     Walk walk0, walk1, walk2, walk3;
-    int row0, row1, row2, row3, length0, length1, length2, length3, width0, width1, width2, width3;
-    const bool on0 = start(texture0, 0, y, walk0, row0, length0, width0);
-    const bool on1 = start(texture1, 1, y, walk1, row1, length1, width1);
-    const bool on2 = start(texture2, 2, y, walk2, row2, length2, width2);
-    const bool on3 = start(texture3, 3, y, walk3, row3, length3, width3);
+    int row0, row1, row2, row3, length0, length1, length2, length3;
+    ivec2 span0, span1, span2, span3;
+    const bool on0 = start(texture0, 0, y, walk0, row0, length0, span0);
+    const bool on1 = start(texture1, 1, y, walk1, row1, length1, span1);
+    const bool on2 = start(texture2, 2, y, walk2, row2, length2, span2);
+    const bool on3 = start(texture3, 3, y, walk3, row3, length3, span3);
     const ivec2 objectSize = textureSize(texture4, 0);
     for (int x = 0; x < size.x; ++x) {
         const ivec2 at = ivec2(x, y) + objectOffset.xy;
@@ -96,10 +109,11 @@ void main()
 #define ADD_HALO(h)                                                                                 \
         if (on##h) {                                                                                \
             const int column = x + haloOffset[h].x;                                                 \
-            const vec4 halo = advance(texture##h, walk##h, column, row##h, length##h,               \
-                2 * haloRange[h].x, 2 * haloRange[h].y, haloDivide[h]);                             \
-            if (column >= 0 && column < width##h)                                                   \
+            if (column >= span##h.x && column <= span##h.y) {                                       \
+                const vec4 halo = advance(texture##h, walk##h, column, row##h, length##h,           \
+                    2 * haloRange[h].x, 2 * haloRange[h].y, haloDivide[h]);                         \
                 sum = vec4(halo.rgb + sum.rgb, halo.a + sum.a * (1.0 - halo.a));                    \
+            }                                                                                       \
         }
         ADD_HALO(0)
         ADD_HALO(1)

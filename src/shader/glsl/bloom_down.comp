@@ -1,0 +1,75 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_samplerless_texture_functions : require
+// The down half of the bloom's four halos, one thread per column of the object: the light
+// of each texel (the bright pass, then the light colour when one is set) is worked out as
+// it is read, and each halo's target column gets both grow-mode box passes of its radii
+// on running sums, as the blur does them. The light of a bright threshold is mostly
+// empty: the walk covers only the rows from the column's first light to its last plus the
+// reach of the blur, and leaves the rest of the (clear) targets untouched.
+
+layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+layout(binding = 0) uniform texture2D texture0;
+layout(binding = 48, rgba16f) uniform writeonly image2D dst0;
+layout(binding = 49, rgba16f) uniform writeonly image2D dst1;
+layout(binding = 50, rgba16f) uniform writeonly image2D dst2;
+layout(binding = 51, rgba16f) uniform writeonly image2D dst3;
+
+layout(std140, binding = 32) uniform constant0 {
+    vec4 bright;        // threshold, ratio, limit, 1 when the light takes the colour
+    vec4 lightColor;
+    ivec4 haloCount;
+    ivec4 haloRange[4]; // range1, range2, target height
+    vec4 haloDivide;    // 1 / ((2 range1 + 1)(2 range2 + 1))
+};
+
+float lightLevel(vec4 texel)
+{
+    return max(dot(texel.rgb, vec3(0.299, 0.587, 0.114)) - bright.x, 0.0) * bright.y;
+}
+
+// The light at row y of this column; transparent outside the object.
+vec4 lightAt(int column, int y, int height)
+{
+    const vec4 texel = texelFetch(texture0, ivec2(column, clamp(y, 0, height - 1)), 0);
+    const float w = y >= 0 && y < height ? lightLevel(texel) : 0.0;
+    const float alpha = min(w, 1.0);
+    return bright.w > 0.0 ? vec4(lightColor.rgb * alpha, alpha) : vec4(min(w * texel.rgb, vec3(bright.z)), alpha);
+}
+
+#define WALK(h)                                                                                      \
+    if (h < haloCount.x) {                                                                           \
+        const int a = 2 * haloRange[h].x, b = 2 * haloRange[h].y;                                   \
+        const int end = min(last + a + b, min(haloRange[h].z, 16384) - 1);                         \
+        vec4 first = vec4(0.0), behind = vec4(0.0), second = vec4(0.0);                              \
+        for (int y = firstLight; y <= end; ++y) {                                                    \
+            first += lightAt(column, y, height);                                                    \
+            second += first;                                                                         \
+            imageStore(dst##h, ivec2(column, y), second * haloDivide[h]);                           \
+            behind += lightAt(column, y - b, height);                                               \
+            second -= behind;                                                                        \
+            first -= lightAt(column, y - a, height);                                                \
+            behind -= lightAt(column, y - b - a, height);                                           \
+        }                                                                                            \
+    }
+
+void main()
+{
+    const ivec2 size = textureSize(texture0, 0);
+    const int column = int(gl_GlobalInvocationID.x);
+    if (column >= size.x)
+        return;
+    const int height = size.y;
+    int firstLight = height, last = -1;
+    for (int y = 0; y < height; ++y)
+        if (lightLevel(texelFetch(texture0, ivec2(column, y), 0)) > 0.0) {
+            firstLight = min(firstLight, y);
+            last = y;
+        }
+    if (last < 0)
+        return;
+    WALK(0)
+    WALK(1)
+    WALK(2)
+    WALK(3)
+}
