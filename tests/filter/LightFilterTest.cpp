@@ -1,6 +1,8 @@
 #include "FilterTestSupport.h"
 #include "BoxBlurReference.h"
 
+#include <cmath>
+
 namespace {
 
 using namespace FilterTest;
@@ -33,6 +35,80 @@ TEST_F(LightFilterTest, GlowHaloWithoutSpreadAddsTheLightTwice)
     // The ray shapes add nothing without a spread.
     const auto rays = runOne("effect.name=グロー\n拡散=0\nぼかし=0\n", input);
     EXPECT_TRUE(same(rays.image, input, kOnePass));
+}
+
+// Adds one ray pair of the light into the result as the glow defines it.
+void addRay(Picture& result, const Picture& light, float length, float ratio, float angle)
+{
+    const float theta = angle * 0.017453292f, w = float(light.width), h = float(light.height);
+    const int n = std::max(5, int(std::ceil(std::min(std::sqrt(w * w + h * h), length))));
+    const float sx = -std::sin(theta) * length / float(n), sy = std::cos(theta) * length / float(n);
+    const float ox = (w - float(result.width)) * 0.5f, oy = (h - float(result.height)) * 0.5f;
+    auto weight = [n](int i) {
+        const float t = float(n - i) / float(n);
+        return t * t * (3 - 2 * t);
+    };
+    for (uint32_t y = 0; y < result.height; ++y)
+        for (uint32_t x = 0; x < result.width; ++x) {
+            const float px = float(x) + 0.5f + ox, py = float(y) + 0.5f + oy;
+            Pixel sum{};
+            float weights = 0;
+            auto add = [&](float at, int i) {
+                const Pixel t = texel(light, int64_t(int(px + at * sx)), int64_t(int(py + at * sy)));
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += weight(i) * t[c];
+                weights += weight(i);
+            };
+            for (int i = 0; i < n; ++i)
+                add(float(i), i);
+            for (int i = 1; i < n; ++i)
+                add(-float(i) * ratio, i);
+            Pixel& d = result.at(x, y);
+            for (int c = 0; c < 3; ++c)
+                d[c] += sum[c] / weights;
+            d[3] = sum[3] / weights + d[3] * (1 - sum[3] / weights);
+        }
+}
+
+TEST_F(LightFilterTest, GlowRaysGatherTheLightAlongTheirSpokes)
+{
+    // A few bright pixels on a dark picture: most lines of the rays pass no light at all,
+    // those that do gather it from far along their spokes.
+    const Picture input = made(120, 90, [](uint32_t x, uint32_t y) {
+        const bool lit = (x == 60 && y == 45) || (x == 0 && y == 89) || (x == 100 && y == 10) || (x == 101 && y == 10);
+        return lit ? Pixel{1, 0.95f, 0.9f, 1} : Pixel{0.1f, 0.2f, 0.1f, 0.8f};
+    });
+    const float gain = 0.4f * 32;
+    Picture bright(input.width, input.height);
+    for (size_t i = 0; i < input.pixels.size(); ++i)
+        bright.pixels[i] = light(input.pixels[i], 0.8f, gain);
+    const struct {
+        const char* shape;
+        float angle;
+        float ratio;
+    } cases[] = {{"クロス(4本)", 25, 1}, {"クロス(6本)", -70, 0.6f}};
+    for (const auto& c : cases) {
+        const auto result = runOne(std::string("effect.name=グロー\n拡散=60\nぼかし=0\n形状=") + c.shape + "\n角度=" +
+                std::to_string(c.angle) + "\n比率=" + std::to_string(c.ratio * 100) + "\n",
+            input);
+        Picture expected(240, 210);
+        if (c.ratio == 1) {
+            addRay(expected, bright, 60, 1, c.angle);
+            addRay(expected, bright, 60, 1, c.angle + 90);
+        } else {
+            for (const float turn : {0.0f, 120.0f, -120.0f})
+                addRay(expected, bright, 60, c.ratio, c.angle + turn);
+        }
+        for (uint32_t y = 0; y < input.height; ++y)
+            for (uint32_t x = 0; x < input.width; ++x) {
+                Pixel& d = expected.at(x + 60, y + 60);
+                const Pixel& in = input.at(x, y);
+                for (int k = 0; k < 3; ++k)
+                    d[k] += in[k];
+                d[3] = in[3] * (1 - d[3]) + d[3];
+            }
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << c.shape;
+    }
 }
 
 TEST_F(LightFilterTest, GlowBlurGrowsAFixedSizePicture)

@@ -133,7 +133,7 @@ void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int3
 }
 
 void lineGather(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, float length,
-    float angle, float stepRatio, Blend blend)
+    float angle, float stepRatio, Blend blend, Media::ResourceBuffer* litTiles)
 {
     const float theta = angle * kRadian;
     const float w = float(input.getWidth()), h = float(input.getHeight());
@@ -144,10 +144,12 @@ void lineGather(Media::PixelShader& shader, Media::ResourceBuffer& target, Media
         float step[2];
         float stepRatio;
         int32_t sampleNum;
-        float pad[2];
+        int32_t tileStride; // samples checked against the lit tiles: at most a tile's side apart
+        float pad;
     } constants{{(w - float(target.getWidth())) * 0.5f, (h - float(target.getHeight())) * 0.5f},
-        {-std::sin(theta) * length / float(n), std::cos(theta) * length / float(n)}, stepRatio, n, {}};
-    draw(shader, target, &input, nullptr, constants, blend);
+        {-std::sin(theta) * length / float(n), std::cos(theta) * length / float(n)}, stepRatio, n,
+        std::max(1, int32_t(8.0f * float(n) / length)), 0};
+    draw(shader, target, &input, litTiles, constants, blend);
 }
 
 Media::ResourceBufferPtr extractLight(Media::ResourceBuffer& input, float threshold, float gain, const Color* color)

@@ -75,9 +75,10 @@ void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int3
 // A weighted gather along a line (the directional blur's and the glow's rays): the shader
 // reads offset, step, stepRatio and sampleNum. The line reaches length pixels along angle
 // (degrees; 0 points down, 90 across) in max(5, min(length, diagonal)) samples; the input's
-// middle sits on the target's middle.
+// middle sits on the target's middle. A shader that skips the lines clear of lit tiles reads
+// their map (one pixel per 8 x 8 tile of the input, grown by a tile) at texture slot 1.
 void lineGather(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, float length,
-    float angle, float stepRatio, Blend blend);
+    float angle, float stepRatio, Blend blend, Media::ResourceBuffer* litTiles = nullptr);
 
 // The bright parts of the input, in a new buffer of its size: a light extract with ratio and
 // limit gain; with a colour, every light pixel takes that colour keeping its alpha.

@@ -60,8 +60,15 @@ constexpr Shape kShapes[] = {
 } // namespace
 
 struct GlowShaders {
-    GlowShaders() { ray.loadEmbedded("glow_ray.frag"); }
+    GlowShaders()
+    {
+        ray.loadEmbedded("glow_ray.frag");
+        tiles.loadEmbedded("lit_tiles.frag");
+        grow.loadEmbedded("lit_tiles_grow.frag");
+    }
     Media::PixelShader ray;
+    // The map of the light's lit tiles that lets the rays skip its empty parts.
+    Media::PixelShader tiles, grow;
 };
 
 std::shared_ptr<GlowShaders> GlowFilter::makeCommonResource()
@@ -79,7 +86,27 @@ void GlowFilter::addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& li
 {
     if (length <= 0.0f)
         return;
-    FilterPass::lineGather(shaders().ray, result, light, length, angle, stepRatio, FilterPass::Blend::kAddColourOverAlpha);
+    addRay(result, light, *litTiles(light), length, stepRatio, angle);
+}
+
+void GlowFilter::addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles,
+    float length, float stepRatio, float angle) const
+{
+    if (length <= 0.0f)
+        return;
+    FilterPass::lineGather(shaders().ray, result, light, length, angle, stepRatio,
+        FilterPass::Blend::kAddColourOverAlpha, &tiles);
+}
+
+Media::ResourceBufferPtr GlowFilter::litTiles(Media::ResourceBuffer& light) const
+{
+    constexpr uint32_t kTile = 8;
+    const uint32_t w = (light.getWidth() + kTile - 1) / kTile, h = (light.getHeight() + kTile - 1) / kTile;
+    auto own = FilterPass::newBuffer(w, h);
+    FilterPass::draw(shaders().tiles, *own, &light, nullptr, nullptr, 0);
+    auto grown = FilterPass::newBuffer(w, h);
+    FilterPass::draw(shaders().grow, *grown, own.get(), nullptr, nullptr, 0);
+    return grown;
 }
 
 Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
@@ -104,9 +131,10 @@ Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Ren
     } else {
         const float g = float(u), ratio = float(number(kRatio, section) / 100.0), angle = float(number(kAngle, section));
         const Shape& rays = kShapes[shape];
+        auto tiles = litTiles(*light);
         for (int32_t i = 0; i < rays.count; ++i) {
             const Ray& r = rays.rays[i];
-            addRay(*result, *light, r.shortLength ? ratio * g : g, r.shortBack ? ratio : 1.0f, angle + r.angle);
+            addRay(*result, *light, *tiles, r.shortLength ? ratio * g : g, r.shortBack ? ratio : 1.0f, angle + r.angle);
         }
     }
     const int32_t b = roundedNumber(kBlur, section);

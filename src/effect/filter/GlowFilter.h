@@ -20,6 +20,13 @@ public:
         float angle) const;
 
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
+
+private:
+    // The same with the map of the light's lit tiles made once for all rays.
+    void addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles, float length,
+        float stepRatio, float angle) const;
+    // One pixel per 8 x 8 tile of the light, lit where the tile or a neighbour holds light.
+    Media::ResourceBufferPtr litTiles(Media::ResourceBuffer& light) const;
 };
 
 } // namespace Effect

@@ -10,14 +10,27 @@ layout(std140, binding = 32) uniform constant0 {
     vec2 stepVector;
     float stepRatio;
     int sampleNum;
+    int tileStride;
 };
 layout(location = 0) out vec4 target;
+
+#ifdef LIT_TILES
+#include "lit_tiles.glsl"
+#endif
 
 void main()
 {
     const vec2 p = gl_FragCoord.xy + offset;
     // More samples than the largest diagonal cannot be meant; capped so a draw always ends.
     const int n = clamp(sampleNum, 1, 32768);
+#ifdef LIT_TILES
+    // Nothing to gather where the whole line stays clear of the input's lit tiles: the pass
+    // adds nothing there.
+    if (!lineNearLight(p, stepVector, stepRatio, n, tileStride)) {
+        target = vec4(0.0);
+        return;
+    }
+#endif
     vec4 sum = vec4(0.0);
     float weights = 0.0;
     for (int i = 0; i < n; ++i) {
