@@ -132,24 +132,24 @@ void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int3
     draw(imageShader(kRowReduceShader), target, &input, nullptr, c);
 }
 
-void lineGather(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, float length,
-    float angle, float stepRatio, Blend blend, Media::ResourceBuffer* litTiles)
+LineConstants lineConstants(uint32_t inputWidth, uint32_t inputHeight, uint32_t targetWidth, uint32_t targetHeight,
+    float length, float angle, float stepRatio)
 {
     const float theta = angle * kRadian;
-    const float w = float(input.getWidth()), h = float(input.getHeight());
+    const float w = float(inputWidth), h = float(inputHeight);
     // Never more samples than the picture's diagonal, never fewer than five.
     const int32_t n = std::max(5, int32_t(std::ceil(std::min(length, std::sqrt(w * w + h * h)))));
-    const struct {
-        float offset[2];
-        float step[2];
-        float stepRatio;
-        int32_t sampleNum;
-        int32_t tileStride; // samples checked against the lit tiles: at most a tile's side apart
-        float pad;
-    } constants{{(w - float(target.getWidth())) * 0.5f, (h - float(target.getHeight())) * 0.5f},
+    return {{(w - float(targetWidth)) * 0.5f, (h - float(targetHeight)) * 0.5f},
         {-std::sin(theta) * length / float(n), std::cos(theta) * length / float(n)}, stepRatio, n,
         std::max(1, int32_t(8.0f * float(n) / length)), 0};
-    draw(shader, target, &input, litTiles, constants, blend);
+}
+
+void lineGather(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, float length,
+    float angle, float stepRatio, Blend blend, Media::ResourceBuffer* targetTiles)
+{
+    const LineConstants constants = lineConstants(input.getWidth(), input.getHeight(), target.getWidth(),
+        target.getHeight(), length, angle, stepRatio);
+    draw(shader, target, &input, targetTiles, constants, blend);
 }
 
 Media::ResourceBufferPtr extractLight(Media::ResourceBuffer& input, float threshold, float gain, const Color* color)

@@ -75,10 +75,21 @@ void rowReduce(Media::ResourceBuffer& target, Media::ResourceBuffer& input, int3
 // A weighted gather along a line (the directional blur's and the glow's rays): the shader
 // reads offset, step, stepRatio and sampleNum. The line reaches length pixels along angle
 // (degrees; 0 points down, 90 across) in max(5, min(length, diagonal)) samples; the input's
-// middle sits on the target's middle. A shader that skips the lines clear of lit tiles reads
-// their map (one pixel per 8 x 8 tile of the input, grown by a tile) at texture slot 1.
+// middle sits on the target's middle. A shader that skips the lines that gather nothing reads
+// at texture slot 1 which 8 x 8 tiles of the target may gather anything.
 void lineGather(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, float length,
-    float angle, float stepRatio, Blend blend, Media::ResourceBuffer* litTiles = nullptr);
+    float angle, float stepRatio, Blend blend, Media::ResourceBuffer* targetTiles = nullptr);
+// The constants of that gather, from the input's and the target's sizes.
+struct LineConstants {
+    float offset[2];
+    float step[2];
+    float stepRatio;
+    int32_t sampleNum;
+    int32_t tileStride; // samples at most 8 pixels apart
+    float pad;
+};
+LineConstants lineConstants(uint32_t inputWidth, uint32_t inputHeight, uint32_t targetWidth, uint32_t targetHeight,
+    float length, float angle, float stepRatio);
 
 // The bright parts of the input, in a new buffer of its size: a light extract with ratio and
 // limit gain; with a colour, every light pixel takes that colour keeping its alpha.

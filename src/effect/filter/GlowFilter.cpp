@@ -65,10 +65,12 @@ struct GlowShaders {
         ray.loadEmbedded("glow_ray.frag");
         tiles.loadEmbedded("lit_tiles.frag");
         grow.loadEmbedded("lit_tiles_grow.frag");
+        rayTiles.loadEmbedded("ray_tiles.frag");
     }
     Media::PixelShader ray;
-    // The map of the light's lit tiles that lets the rays skip its empty parts.
-    Media::PixelShader tiles, grow;
+    // The map of the light's lit tiles, and of the result's tiles that a ray may light, that
+    // let the rays skip the empty parts.
+    Media::PixelShader tiles, grow, rayTiles;
 };
 
 std::shared_ptr<GlowShaders> GlowFilter::makeCommonResource()
@@ -94,8 +96,13 @@ void GlowFilter::addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& li
 {
     if (length <= 0.0f)
         return;
-    FilterPass::lineGather(shaders().ray, result, light, length, angle, stepRatio,
-        FilterPass::Blend::kAddColourOverAlpha, &tiles);
+    GlowShaders& s = shaders();
+    const auto constants = FilterPass::lineConstants(light.getWidth(), light.getHeight(), result.getWidth(),
+        result.getHeight(), length, angle, stepRatio);
+    auto lit = FilterPass::newBuffer((result.getWidth() + 7) / 8, (result.getHeight() + 7) / 8);
+    FilterPass::draw(s.rayTiles, *lit, &tiles, nullptr, constants);
+    FilterPass::lineGather(s.ray, result, light, length, angle, stepRatio, FilterPass::Blend::kAddColourOverAlpha,
+        lit.get());
 }
 
 Media::ResourceBufferPtr GlowFilter::litTiles(Media::ResourceBuffer& light) const

@@ -15,7 +15,9 @@ layout(std140, binding = 32) uniform constant0 {
 layout(location = 0) out vec4 target;
 
 #ifdef LIT_TILES
-#include "lit_tiles.glsl"
+// Texture1: one texel per 8 x 8 tile of the target, not zero where a line of the tile may
+// pass the input's light.
+layout(binding = 1) uniform texture2D lineTiles;
 #endif
 
 void main()
@@ -26,7 +28,7 @@ void main()
 #ifdef LIT_TILES
     // Nothing to gather where the whole line stays clear of the input's lit tiles: the pass
     // adds nothing there.
-    if (!lineNearLight(p, stepVector, stepRatio, n, tileStride)) {
+    if (texelFetch(lineTiles, pixelPosition() >> 3, 0).a <= 0.0) {
         target = vec4(0.0);
         return;
     }
