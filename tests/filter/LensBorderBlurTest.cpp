@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "effect/filter/BokehFilter.h"
+#include "platform/draw/Canvas.h"
+#include "resource/ResourceService.h"
 
 namespace {
 
@@ -38,6 +40,44 @@ TEST_F(LensBorderBlurTest, BackgroundKernelGatheredDirectlyIsABoxBlur)
         for (uint32_t x = 0; x < 26; ++x)
             expected.at(x, y) = boxEndingAt(input, x, y, 2 * s + 1);
     EXPECT_TRUE(same(actual, expected, kPasses));
+}
+
+TEST_F(LensBorderBlurTest, FigureKernelsGatherTheirMaskUpsideDown)
+{
+    // The circle's soft edge and the star's points, growing (transparent outside) and at a
+    // fixed size (edge pixels repeated), against the gather over the figure's own mask.
+    constexpr int32_t kCircle = 1, kStar = 6;
+    const auto lens = defaultEffect<Effect::BokehFilter>(u"レンズブラー");
+    const Picture input = noisy(23, 17, 3);
+    for (const int32_t figure : {kCircle, kStar})
+        for (const int s : {4, 9})
+            for (const bool fixed : {false, true}) {
+                const int e = 2 * s + 1;
+                const auto mask = Resource::ResourceService::Get().figureList().createMaskCanvas(figure, e, e, e, e);
+                ASSERT_TRUE(mask);
+                auto out = lens->bokehBlur(FilterHarness::upload(input), figure, s, fixed);
+                const Picture actual = FilterHarness::readBack(*out);
+                const uint32_t tw = fixed ? 23 : 23 + 2 * s, th = fixed ? 17 : 17 + 2 * s;
+                Picture expected(tw, th);
+                const float ox = (23.0f - float(e) - float(tw)) / 2, oy = (17.0f + float(e) - float(th)) / 2;
+                for (uint32_t y = 0; y < th; ++y)
+                    for (uint32_t x = 0; x < tw; ++x) {
+                        const float px = float(x) + 0.5f + ox, py = float(y) + 0.5f + oy;
+                        Pixel sum{};
+                        float weights = 0;
+                        for (int j = 0; j < e; ++j)
+                            for (int i = 0; i < e; ++i) {
+                                const float w = float(mask->bits()[size_t(j) * mask->bytesPerLine() + size_t(i) * 4 + 3]) / 255;
+                                const Pixel t = texel(input, int(px + float(i)), int(py - float(j + 1)), fixed);
+                                for (int c = 0; c < 4; ++c)
+                                    sum[c] += w * t[c];
+                                weights += w;
+                            }
+                        for (int c = 0; c < 4; ++c)
+                            expected.at(x, y)[c] = sum[c] / weights;
+                    }
+                EXPECT_TRUE(same(actual, expected, kPasses)) << "figure " << figure << " range " << s << " fixed " << fixed;
+            }
 }
 
 TEST_F(LensBorderBlurTest, WideKernelsGatherOverAReducedPicture)

@@ -1,6 +1,12 @@
 #include "effect/filter/BokehFilter.h"
 
+#include <bit>
+#include <cstring>
+#include <vector>
+
 #include "effect/ChoiceLists.h"
+#include "effect/filter/FilterCompute.h"
+#include "platform/draw/Canvas.h"
 #include "resource/ResourceService.h"
 
 namespace Effect {
@@ -27,6 +33,64 @@ enum Item { kRange, kLight, kFigure, kFixed };
 // Kernels up to this width are gathered texel by texel; wider ones over a reduced picture.
 constexpr int32_t kDirectWidth = 79;
 
+// What the row walk of the kernel holds (the sizes of its shader's tables), the pixels of
+// one invocation's piece of a row and the invocations of a work group.
+constexpr size_t kMaxRuns = 128, kMaxTaps = 512;
+constexpr int32_t kPiece = 64;
+constexpr uint32_t kLinesPerGroup = 16;
+// Equal weights in a row shorter than this are read as single taps: a run costs two reads
+// a pixel.
+constexpr int32_t kShortestRun = 3;
+
+// The constants of the row walk: the kernel's rows as runs of one weight and single taps.
+struct RowKernel {
+    int32_t size[4];
+    int32_t origin[4];
+    float scale[4];
+    int32_t runs[kMaxRuns][4];
+    int32_t taps[kMaxTaps][4];
+};
+
+// The figure's mask split into runs and taps; false when it has more of them than the walk
+// holds (a figure file of many small parts), which the texel-by-texel gather then draws.
+bool splitKernel(const Platform::Canvas& mask, RowKernel& kernel)
+{
+    size_t runs = 0, taps = 0;
+    double total = 0;
+    for (int j = 0; j < mask.height(); ++j) {
+        const uint8_t* row = mask.bits() + size_t(j) * mask.bytesPerLine();
+        // Alpha is the fourth byte of each pixel.
+        auto alpha = [row](int i) { return row[size_t(i) * 4 + 3]; };
+        for (int i = 0; i < mask.width();) {
+            int length = 1;
+            while (i + length < mask.width() && alpha(i + length) == alpha(i))
+                ++length;
+            const float weight = float(alpha(i)) / 255.0f;
+            if (weight > 0.0f) {
+                total += double(weight) * length;
+                if (length >= kShortestRun) {
+                    if (runs == kMaxRuns)
+                        return false;
+                    const int32_t run[4] = {j, i, length, std::bit_cast<int32_t>(weight)};
+                    std::memcpy(kernel.runs[runs++], run, sizeof run);
+                } else {
+                    for (int t = 0; t < length; ++t) {
+                        if (taps == kMaxTaps)
+                            return false;
+                        const int32_t tap[4] = {i + t, j, std::bit_cast<int32_t>(weight), 0};
+                        std::memcpy(kernel.taps[taps++], tap, sizeof tap);
+                    }
+                }
+            }
+            i += length;
+        }
+    }
+    kernel.origin[2] = int32_t(runs);
+    kernel.origin[3] = int32_t(taps);
+    kernel.scale[0] = total > 0 ? float(1.0 / total) : 0.0f;
+    return true;
+}
+
 } // namespace
 
 struct BokehFilterShaders {
@@ -35,8 +99,13 @@ struct BokehFilterShaders {
         gather.loadEmbedded("bokeh_gather.frag");
         gatherClamped.loadEmbedded("bokeh_gather_clamped.frag");
         reduced.loadEmbedded("bokeh_reduced.frag");
+        rows.loadEmbedded("bokeh_rows.comp");
+        rowsClamped.loadEmbedded("bokeh_rows_clamped.comp");
     }
     Media::PixelShader gather, gatherClamped, reduced;
+    // The direct gather walked along the target's rows.
+    Media::ComputeShader rows, rowsClamped;
+    Media::ConstantBufferCommon rowConstants{sizeof(RowKernel)};
 };
 
 std::shared_ptr<BokehFilterShaders> BokehFilter::makeCommonResource()
@@ -69,6 +138,24 @@ Media::ResourceBufferPtr BokehFilter::bokehBlur(Media::ResourceBufferPtr input, 
     auto target = FilterPass::newBuffer(tw, th);
     if (e <= kDirectWidth) {
         // The background figure is drawn at the "scene" size: the kernel's own.
+        auto canvas = figures.createMaskCanvas(figure, e, e, e, e);
+        if (!canvas)
+            return input;
+        auto kernel = std::make_unique<RowKernel>();
+        if (canvas->format() == Platform::CanvasFormat::Bgra8 && splitKernel(*canvas, *kernel)) {
+            // Kernel cell (i, j) of target pixel (x, y) reads the input at the pixel centre
+            // plus offset, moved by (i, -(j + 1)) and truncated: whole numbers here.
+            kernel->origin[0] = int32_t((w - e - tw + 1) / 2);
+            kernel->origin[1] = int32_t((h + e - th + 1) / 2 - 1);
+            const int32_t pieces = int32_t((tw + kPiece - 1) / kPiece);
+            kernel->size[0] = int32_t(tw);
+            kernel->size[1] = int32_t(th);
+            kernel->size[2] = kPiece;
+            kernel->size[3] = pieces;
+            FilterCompute::dispatchLines(fixedSize ? shaders.rowsClamped : shaders.rows, shaders.rowConstants,
+                kernel.get(), {input.get()}, {target.get()}, uint32_t(th) * uint32_t(pieces), kLinesPerGroup);
+            return target;
+        }
         auto mask = figures.createMaskImage(figure, e, e, e, e);
         if (!mask)
             return input;
