@@ -38,6 +38,10 @@ constexpr int32_t kDirectWidth = 79;
 constexpr size_t kMaxRuns = 128, kMaxTaps = 512;
 constexpr int32_t kPiece = 64;
 constexpr uint32_t kLinesPerGroup = 16;
+// Kernels up to this width are drawn by blocks of the target (the block shader's sizes),
+// each reading its part of the input once into shared memory.
+constexpr int32_t kBlockSide = 11;
+constexpr int64_t kBlockWidth = 16, kBlockHeight = 8;
 // Equal weights in a row shorter than this are read as single taps: a run costs two reads
 // a pixel.
 constexpr int32_t kShortestRun = 3;
@@ -101,10 +105,13 @@ struct BokehFilterShaders {
         reduced.loadEmbedded("bokeh_reduced.frag");
         rows.loadEmbedded("bokeh_rows.comp");
         rowsClamped.loadEmbedded("bokeh_rows_clamped.comp");
+        tile.loadEmbedded("bokeh_tile.comp");
+        tileClamped.loadEmbedded("bokeh_tile_clamped.comp");
     }
     Media::PixelShader gather, gatherClamped, reduced;
-    // The direct gather walked along the target's rows.
-    Media::ComputeShader rows, rowsClamped;
+    // The direct gather walked along the target's rows, and for small kernels drawn by
+    // blocks from shared memory.
+    Media::ComputeShader rows, rowsClamped, tile, tileClamped;
     Media::ConstantBufferCommon rowConstants{sizeof(RowKernel)};
 };
 
@@ -147,9 +154,17 @@ Media::ResourceBufferPtr BokehFilter::bokehBlur(Media::ResourceBufferPtr input, 
             // plus offset, moved by (i, -(j + 1)) and truncated: whole numbers here.
             kernel->origin[0] = int32_t((w - e - tw + 1) / 2);
             kernel->origin[1] = int32_t((h + e - th + 1) / 2 - 1);
-            const int32_t pieces = int32_t((tw + kPiece - 1) / kPiece);
             kernel->size[0] = int32_t(tw);
             kernel->size[1] = int32_t(th);
+            if (e <= kBlockSide) {
+                const int64_t across = (tw + kBlockWidth - 1) / kBlockWidth, down = (th + kBlockHeight - 1) / kBlockHeight;
+                kernel->size[2] = e;
+                kernel->size[3] = int32_t(across);
+                FilterCompute::dispatchLines(fixedSize ? shaders.tileClamped : shaders.tile, shaders.rowConstants,
+                    kernel.get(), {input.get()}, {target.get()}, uint32_t(across * down), 1);
+                return target;
+            }
+            const int32_t pieces = int32_t((tw + kPiece - 1) / kPiece);
             kernel->size[2] = kPiece;
             kernel->size[3] = pieces;
             FilterCompute::dispatchLines(fixedSize ? shaders.rowsClamped : shaders.rows, shaders.rowConstants,
