@@ -82,32 +82,40 @@ TEST_F(LightFilterTest, GlowRaysGatherTheLightAlongTheirSpokes)
     Picture bright(input.width, input.height);
     for (size_t i = 0; i < input.pixels.size(); ++i)
         bright.pixels[i] = light(input.pixels[i], 0.8f, gain);
+    // With a blur of the rays after them (small, and wide enough for the blur's own
+    // passes), and the light alone.
     const struct {
         const char* shape;
         float angle;
         float ratio;
-    } cases[] = {{"クロス(4本)", 25, 1}, {"クロス(6本)", -70, 0.6f}};
+        int blur;
+        bool lightOnly;
+    } cases[] = {{"クロス(4本)", 25, 1, 0, false}, {"クロス(6本)", -70, 0.6f, 2, false}, {"クロス(4本)", 25, 1, 3, true},
+        {"クロス(4本)", 25, 1, 4, false}};
     for (const auto& c : cases) {
-        const auto result = runOne(std::string("effect.name=グロー\n拡散=60\nぼかし=0\n形状=") + c.shape + "\n角度=" +
-                std::to_string(c.angle) + "\n比率=" + std::to_string(c.ratio * 100) + "\n",
+        const auto result = runOne(std::string("effect.name=グロー\n拡散=60\nぼかし=") + std::to_string(c.blur) +
+                "\n形状=" + c.shape + "\n角度=" + std::to_string(c.angle) + "\n比率=" + std::to_string(c.ratio * 100) +
+                "\n光成分のみ=" + (c.lightOnly ? "1" : "0") + "\n",
             input);
-        Picture expected(240, 210);
+        Picture rays(240, 210);
         if (c.ratio == 1) {
-            addRay(expected, bright, 60, 1, c.angle);
-            addRay(expected, bright, 60, 1, c.angle + 90);
+            addRay(rays, bright, 60, 1, c.angle);
+            addRay(rays, bright, 60, 1, c.angle + 90);
         } else {
             for (const float turn : {0.0f, 120.0f, -120.0f})
-                addRay(expected, bright, 60, c.ratio, c.angle + turn);
+                addRay(rays, bright, 60, c.ratio, c.angle + turn);
         }
-        for (uint32_t y = 0; y < input.height; ++y)
-            for (uint32_t x = 0; x < input.width; ++x) {
-                Pixel& d = expected.at(x + 60, y + 60);
-                const Pixel& in = input.at(x, y);
-                for (int k = 0; k < 3; ++k)
-                    d[k] += in[k];
-                d[3] = in[3] * (1 - d[3]) + d[3];
-            }
-        EXPECT_TRUE(same(result.image, expected, kPasses)) << c.shape;
+        Picture expected = c.blur > 0 ? boxPass(boxPass(rays, 1, c.blur, 0), 0, c.blur, 0) : rays;
+        if (!c.lightOnly)
+            for (uint32_t y = 0; y < input.height; ++y)
+                for (uint32_t x = 0; x < input.width; ++x) {
+                    Pixel& d = expected.at(x + 60 + c.blur, y + 60 + c.blur);
+                    const Pixel& in = input.at(x, y);
+                    for (int k = 0; k < 3; ++k)
+                        d[k] += in[k];
+                    d[3] = in[3] * (1 - d[3]) + d[3];
+                }
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << c.shape << " blur " << c.blur;
     }
 }
 

@@ -34,6 +34,8 @@ std::span<const ItemDecl> itemTable()
 enum Item { kLevel, kSpread, kAngle, kThreshold, kRatio, kBlur, kShape, kColor, kLightOnly, kFixed };
 
 constexpr int32_t kHalo = 0; // "通常"
+// Up to this blur radius the last blur and the addition of the object are one pass.
+constexpr int32_t kFinishRadius = 3;
 
 // The rays of each shape: length G or J (I x G), the backward ratio 1 or I, and the angle
 // offset from 角度. The odd-numbered crosses shorten their backward spokes.
@@ -66,8 +68,11 @@ struct GlowShaders {
         tiles.loadEmbedded("lit_tiles.frag");
         grow.loadEmbedded("lit_tiles_grow.frag");
         rayTiles.loadEmbedded("ray_tiles.frag");
+        finish.loadEmbedded("glow_finish.frag");
     }
     Media::PixelShader ray;
+    // A small blur of the light and the object added, in one pass.
+    Media::PixelShader finish;
     // The map of the light's lit tiles, and of the result's tiles that a ray may light, that
     // let the rays skip the empty parts.
     Media::PixelShader tiles, grow, rayTiles;
@@ -145,6 +150,17 @@ Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Ren
         }
     }
     const int32_t b = roundedNumber(kBlur, section);
+    if (b > 0 && b <= kFinishRadius) {
+        auto finished = FilterPass::newBuffer(int64_t(result->getWidth()) + 2 * b, int64_t(result->getHeight()) + 2 * b);
+        const struct {
+            int32_t objectOffset[2];
+            int32_t range;
+            int32_t lightOnly;
+        } constants{{(int32_t(w) - int32_t(finished->getWidth())) / 2, (int32_t(h) - int32_t(finished->getHeight())) / 2},
+            b, checked(kLightOnly) ? 1 : 0};
+        FilterPass::draw(shaders().finish, *finished, result.get(), input.get(), constants);
+        return finished;
+    }
     if (b > 0)
         result = blur.blurOnce(std::move(result), uint32_t(b));
     if (!checked(kLightOnly))
