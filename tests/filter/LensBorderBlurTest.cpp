@@ -42,42 +42,70 @@ TEST_F(LensBorderBlurTest, BackgroundKernelGatheredDirectlyIsABoxBlur)
     EXPECT_TRUE(same(actual, expected, kPasses));
 }
 
+// The lens blur's direct gather on the CPU: the figure's mask of width 2 s + 1 applied
+// upside down, transparent outside the picture or its edge pixels repeated.
+Picture lensGather(const Picture& input, int32_t figure, int s, bool fixed)
+{
+    const int e = 2 * s + 1;
+    const auto mask = Resource::ResourceService::Get().figureList().createMaskCanvas(figure, e, e, e, e);
+    const uint32_t tw = fixed ? input.width : input.width + 2 * s, th = fixed ? input.height : input.height + 2 * s;
+    Picture out(tw, th);
+    const float ox = (float(input.width) - float(e) - float(tw)) / 2, oy = (float(input.height) + float(e) - float(th)) / 2;
+    for (uint32_t y = 0; y < th; ++y)
+        for (uint32_t x = 0; x < tw; ++x) {
+            const float px = float(x) + 0.5f + ox, py = float(y) + 0.5f + oy;
+            Pixel sum{};
+            float weights = 0;
+            for (int j = 0; j < e; ++j)
+                for (int i = 0; i < e; ++i) {
+                    const float w = float(mask->bits()[size_t(j) * mask->bytesPerLine() + size_t(i) * 4 + 3]) / 255;
+                    const Pixel t = texel(input, int(px + float(i)), int(py - float(j + 1)), fixed);
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += w * t[c];
+                    weights += w;
+                }
+            for (int c = 0; c < 4; ++c)
+                out.at(x, y)[c] = sum[c] / weights;
+        }
+    return out;
+}
+
+constexpr int32_t kCircle = 1, kStar = 6;
+
 TEST_F(LensBorderBlurTest, FigureKernelsGatherTheirMaskUpsideDown)
 {
-    // The circle's soft edge and the star's points, growing (transparent outside) and at a
-    // fixed size (edge pixels repeated), against the gather over the figure's own mask.
-    constexpr int32_t kCircle = 1, kStar = 6;
+    // The circle's soft edge and the star's points, small and larger, growing (transparent
+    // outside) and at a fixed size (edge pixels repeated).
     const auto lens = defaultEffect<Effect::BokehFilter>(u"レンズブラー");
     const Picture input = noisy(23, 17, 3);
     for (const int32_t figure : {kCircle, kStar})
         for (const int s : {4, 9})
             for (const bool fixed : {false, true}) {
-                const int e = 2 * s + 1;
-                const auto mask = Resource::ResourceService::Get().figureList().createMaskCanvas(figure, e, e, e, e);
-                ASSERT_TRUE(mask);
                 auto out = lens->bokehBlur(FilterHarness::upload(input), figure, s, fixed);
-                const Picture actual = FilterHarness::readBack(*out);
-                const uint32_t tw = fixed ? 23 : 23 + 2 * s, th = fixed ? 17 : 17 + 2 * s;
-                Picture expected(tw, th);
-                const float ox = (23.0f - float(e) - float(tw)) / 2, oy = (17.0f + float(e) - float(th)) / 2;
-                for (uint32_t y = 0; y < th; ++y)
-                    for (uint32_t x = 0; x < tw; ++x) {
-                        const float px = float(x) + 0.5f + ox, py = float(y) + 0.5f + oy;
-                        Pixel sum{};
-                        float weights = 0;
-                        for (int j = 0; j < e; ++j)
-                            for (int i = 0; i < e; ++i) {
-                                const float w = float(mask->bits()[size_t(j) * mask->bytesPerLine() + size_t(i) * 4 + 3]) / 255;
-                                const Pixel t = texel(input, int(px + float(i)), int(py - float(j + 1)), fixed);
-                                for (int c = 0; c < 4; ++c)
-                                    sum[c] += w * t[c];
-                                weights += w;
-                            }
-                        for (int c = 0; c < 4; ++c)
-                            expected.at(x, y)[c] = sum[c] / weights;
-                    }
-                EXPECT_TRUE(same(actual, expected, kPasses)) << "figure " << figure << " range " << s << " fixed " << fixed;
+                EXPECT_TRUE(same(FilterHarness::readBack(*out), lensGather(input, figure, s, fixed), kPasses))
+                    << "figure " << figure << " range " << s << " fixed " << fixed;
             }
+}
+
+TEST_F(LensBorderBlurTest, LensBlurAveragesInTheExponentialDomain)
+{
+    const Picture input = noisy(21, 15, 7);
+    const float k = 1 + 0.15f * 20;
+    Picture raised = input;
+    for (Pixel& p : raised.pixels)
+        for (int c = 0; c < 3; ++c)
+            p[c] = std::exp(std::clamp(p[c], 0.0f, 1.0f) * k + 1);
+    for (const int s : {4, 9})
+        for (const bool fixed : {false, true}) {
+            const auto result = runOne("effect.name=レンズブラー\n範囲=" + std::to_string(s) + "\n光の強さ=20\nサイズ固定=" +
+                    (fixed ? "1" : "0") + "\n",
+                input);
+            Picture expected = lensGather(raised, kCircle, s, fixed);
+            for (Pixel& p : expected.pixels)
+                for (int c = 0; c < 3; ++c)
+                    p[c] = std::max((std::log(std::max(p[c], 1e-38f)) - 1) / k, 0.0f);
+            EXPECT_TRUE(same(result.image, expected, kPasses)) << "range " << s << " fixed " << fixed;
+        }
 }
 
 TEST_F(LensBorderBlurTest, WideKernelsGatherOverAReducedPicture)

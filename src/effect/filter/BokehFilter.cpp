@@ -107,11 +107,17 @@ struct BokehFilterShaders {
         rowsClamped.loadEmbedded("bokeh_rows_clamped.comp");
         tile.loadEmbedded("bokeh_tile.comp");
         tileClamped.loadEmbedded("bokeh_tile_clamped.comp");
+        lightRows.loadEmbedded("bokeh_rows_light.comp");
+        lightRowsClamped.loadEmbedded("bokeh_rows_light_clamped.comp");
+        lightTile.loadEmbedded("bokeh_tile_light.comp");
+        lightTileClamped.loadEmbedded("bokeh_tile_light_clamped.comp");
     }
     Media::PixelShader gather, gatherClamped, reduced;
     // The direct gather walked along the target's rows, and for small kernels drawn by
-    // blocks from shared memory.
+    // blocks from shared memory; each also with the filter's exponential on the way in and
+    // its logarithm on the way out.
     Media::ComputeShader rows, rowsClamped, tile, tileClamped;
+    Media::ComputeShader lightRows, lightRowsClamped, lightTile, lightTileClamped;
     Media::ConstantBufferCommon rowConstants{sizeof(RowKernel)};
 };
 
@@ -123,6 +129,44 @@ std::shared_ptr<BokehFilterShaders> BokehFilter::makeCommonResource()
 BokehFilter::BokehFilter()
     : FilterEffect(kName, kFilter, kVideo, 1, u"ぼかし", itemTable())
 {
+}
+
+Media::ResourceBufferPtr BokehFilter::walkKernel(Media::ResourceBuffer& input, const Platform::Canvas& mask,
+    int64_t tw, int64_t th, bool fixedSize, float lightBase) const
+{
+    auto kernel = std::make_unique<RowKernel>();
+    if (mask.format() != Platform::CanvasFormat::Bgra8 || !splitKernel(mask, *kernel))
+        return nullptr;
+    BokehFilterShaders& shaders = this->shaders();
+    const int64_t w = input.getWidth(), h = input.getHeight(), e = mask.width();
+    auto target = FilterPass::newBuffer(tw, th);
+    // Kernel cell (i, j) of target pixel (x, y) reads the input at the pixel centre plus
+    // offset, moved by (i, -(j + 1)) and truncated: whole numbers here.
+    kernel->origin[0] = int32_t((w - e - tw + 1) / 2);
+    kernel->origin[1] = int32_t((h + e - th + 1) / 2 - 1);
+    kernel->size[0] = int32_t(tw);
+    kernel->size[1] = int32_t(th);
+    kernel->scale[1] = lightBase;
+    kernel->scale[2] = lightBase > 0.0f ? 1.0f / lightBase : 0.0f;
+    const bool light = lightBase > 0.0f;
+    if (e <= kBlockSide) {
+        const int64_t across = (tw + kBlockWidth - 1) / kBlockWidth, down = (th + kBlockHeight - 1) / kBlockHeight;
+        kernel->size[2] = int32_t(e);
+        kernel->size[3] = int32_t(across);
+        Media::ComputeShader& shader = light ? (fixedSize ? shaders.lightTileClamped : shaders.lightTile)
+                                             : (fixedSize ? shaders.tileClamped : shaders.tile);
+        FilterCompute::dispatchLines(shader, shaders.rowConstants, kernel.get(), {&input}, {target.get()},
+            uint32_t(across * down), 1);
+        return target;
+    }
+    const int32_t pieces = int32_t((tw + kPiece - 1) / kPiece);
+    kernel->size[2] = kPiece;
+    kernel->size[3] = pieces;
+    Media::ComputeShader& shader = light ? (fixedSize ? shaders.lightRowsClamped : shaders.lightRows)
+                                         : (fixedSize ? shaders.rowsClamped : shaders.rows);
+    FilterCompute::dispatchLines(shader, shaders.rowConstants, kernel.get(), {&input}, {target.get()},
+        uint32_t(th) * uint32_t(pieces), kLinesPerGroup);
+    return target;
 }
 
 Media::ResourceBufferPtr BokehFilter::bokehBlur(Media::ResourceBufferPtr input, int32_t figure, int32_t s,
@@ -148,29 +192,8 @@ Media::ResourceBufferPtr BokehFilter::bokehBlur(Media::ResourceBufferPtr input, 
         auto canvas = figures.createMaskCanvas(figure, e, e, e, e);
         if (!canvas)
             return input;
-        auto kernel = std::make_unique<RowKernel>();
-        if (canvas->format() == Platform::CanvasFormat::Bgra8 && splitKernel(*canvas, *kernel)) {
-            // Kernel cell (i, j) of target pixel (x, y) reads the input at the pixel centre
-            // plus offset, moved by (i, -(j + 1)) and truncated: whole numbers here.
-            kernel->origin[0] = int32_t((w - e - tw + 1) / 2);
-            kernel->origin[1] = int32_t((h + e - th + 1) / 2 - 1);
-            kernel->size[0] = int32_t(tw);
-            kernel->size[1] = int32_t(th);
-            if (e <= kBlockSide) {
-                const int64_t across = (tw + kBlockWidth - 1) / kBlockWidth, down = (th + kBlockHeight - 1) / kBlockHeight;
-                kernel->size[2] = e;
-                kernel->size[3] = int32_t(across);
-                FilterCompute::dispatchLines(fixedSize ? shaders.tileClamped : shaders.tile, shaders.rowConstants,
-                    kernel.get(), {input.get()}, {target.get()}, uint32_t(across * down), 1);
-                return target;
-            }
-            const int32_t pieces = int32_t((tw + kPiece - 1) / kPiece);
-            kernel->size[2] = kPiece;
-            kernel->size[3] = pieces;
-            FilterCompute::dispatchLines(fixedSize ? shaders.rowsClamped : shaders.rows, shaders.rowConstants,
-                kernel.get(), {input.get()}, {target.get()}, uint32_t(th) * uint32_t(pieces), kLinesPerGroup);
-            return target;
-        }
+        if (auto walked = walkKernel(*input, *canvas, tw, th, fixedSize, 0.0f))
+            return walked;
         auto mask = figures.createMaskImage(figure, e, e, e, e);
         if (!mask)
             return input;
@@ -204,10 +227,22 @@ Media::ResourceBufferPtr BokehFilter::bokehBlur(Media::ResourceBufferPtr input, 
 Media::ResourceBufferPtr BokehFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
 {
     const float k = 1.0f + 0.15f * float(number(kLight, section));
+    const int32_t s = roundedNumber(kRange, section);
+    const bool fixed = checked(kFixed);
+    if (s > 0 && 2 * s + 1 <= kDirectWidth) {
+        // The exponential and the logarithm taken as the kernel reads and writes, without a
+        // picture of their own.
+        const int32_t e = 2 * s + 1;
+        const int64_t w = input->getWidth(), h = input->getHeight();
+        auto mask = Resource::ResourceService::Get().figureList().createMaskCanvas(selected(kFigure), e, e, e, e);
+        if (mask)
+            if (auto walked = walkKernel(*input, *mask, fixed ? w : w + 2 * s, fixed ? h : h + 2 * s, fixed, k))
+                return walked;
+    }
     auto expanded = FilterPass::newBuffer(input->getWidth(), input->getHeight());
     FilterPass::exponential(*expanded, *input, k);
     input.reset();
-    expanded = bokehBlur(std::move(expanded), selected(kFigure), roundedNumber(kRange, section), checked(kFixed));
+    expanded = bokehBlur(std::move(expanded), selected(kFigure), s, fixed);
     auto result = FilterPass::newBuffer(expanded->getWidth(), expanded->getHeight());
     FilterPass::logarithm(*result, *expanded, 1.0f / k);
     return result;

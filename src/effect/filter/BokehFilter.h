@@ -5,6 +5,10 @@
 
 #include "effect/filter/FilterPass.h"
 
+namespace Platform {
+class Canvas;
+}
+
 namespace Effect {
 
 struct BokehFilterShaders;
@@ -22,6 +26,14 @@ public:
         bool fixedSize) const;
 
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
+
+private:
+    // The direct gather over the mask (of the kernel's width) into a new tw x th picture by
+    // runs and taps of its rows; with a light base, the input's colour is taken to the
+    // filter's exponential as it is read and the result back by its logarithm. None when
+    // the mask has more parts than the walk holds.
+    Media::ResourceBufferPtr walkKernel(Media::ResourceBuffer& input, const Platform::Canvas& mask, int64_t tw,
+        int64_t th, bool fixedSize, float lightBase) const;
 };
 
 } // namespace Effect

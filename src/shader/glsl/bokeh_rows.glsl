@@ -32,6 +32,6 @@ void main()
         }
         for (int t = 0; t < tapCount; ++t)
             total += intBitsToFloat(taps[t].z) * inputAt(ivec2(x + origin.x + taps[t].x, y + origin.y - taps[t].y));
-        imageStore(dst, ivec2(x, y), total * scale.x);
+        imageStore(dst, ivec2(x, y), result(total));
     }
 }

@@ -48,5 +48,5 @@ void main()
     }
     for (int t = 0; t < tapCount; ++t)
         total += intBitsToFloat(taps[t].z) * part[l.y + side - 1 - taps[t].y][l.x + taps[t].x];
-    imageStore(dst, pixel, total * scale.x);
+    imageStore(dst, pixel, result(total));
 }
