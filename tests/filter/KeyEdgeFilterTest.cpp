@@ -134,6 +134,31 @@ TEST_F(KeyEdgeFilterTest, ColorKeyCutsAHardBoxOrSoftensByTheRemovedNeighbourhood
     EXPECT_TRUE(near(one.image.at(10, 5), {w, 0, 0, w}, kSampler));
 }
 
+TEST_F(KeyEdgeFilterTest, ColorKeyBorderCountsEveryNeighbourUpToThePictureEdge)
+{
+    // Scattered key pixels, some on the edges: every kept pixel fades by the removed part of
+    // its whole neighbourhood, rows above and below alike, outside counting as removed.
+    auto key = [](uint32_t x, uint32_t y) { return (x * 7 + y * 13) % 11 < 3 || (x == 0 && y % 3 == 0); };
+    const Picture input = made(13, 9, [&](uint32_t x, uint32_t y) { return key(x, y) ? kBlue : kRed; });
+    for (int r : {1, 2, 3, 4}) {
+        const auto result
+            = runOne("effect.name=カラーキー\n境界補正=" + std::to_string(r) + "\n基準色=0000ff\n", input);
+        const Picture expected = made(13, 9, [&](uint32_t x, uint32_t y) {
+            if (key(x, y))
+                return Pixel{0, 0, 0, 0};
+            int kept = 0;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int64_t nx = int64_t(x) + dx, ny = int64_t(y) + dy;
+                    kept += nx >= 0 && ny >= 0 && nx < 13 && ny < 9 && !key(uint32_t(nx), uint32_t(ny));
+                }
+            const float w = std::max(1.0f + float(r) * (float(kept) / float((2 * r + 1) * (2 * r + 1)) - 1.0f), 0.0f);
+            return Pixel{w, 0, 0, w};
+        });
+        EXPECT_TRUE(same(result.image, expected, kOnePass)) << "border " << r;
+    }
+}
+
 TEST_F(KeyEdgeFilterTest, LuminanceKeyKeepsByLuminanceAndStepsHardWithoutARange)
 {
     auto grey = [](float y, float a = 1) { return Pixel{y * a, y * a, y * a, a}; };

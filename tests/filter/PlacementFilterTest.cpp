@@ -259,6 +259,31 @@ TEST_F(PlacementFilterTest, ObjectDivideDrawsMoreTilesThanOneBatchInOrder)
             ASSERT_TRUE(near(r.frame.at(x, y), input.at(x, y), kOnePass)) << x << ", " << y;
 }
 
+TEST_F(PlacementFilterTest, ObjectDivideTilesGrownOverTheirNeighboursAreComposedOverThem)
+{
+    // Two tiles of 5 x 4, each grown by 4 repeated columns on the right with its middle kept:
+    // 9 wide, from 2 left of its place. The second lies over the first's last four columns and
+    // composes over them; everywhere else a tile lies on nothing.
+    const Picture input = noisy(10, 4, 3);
+    FilterHarness::Chain chain;
+    chain.setFrameSize(20, 20);
+    chain.add("effect.name=オブジェクト分割\n横分割数=2\n縦分割数=1");
+    chain.add("effect.name=領域拡張\n右=4\n塗りつぶし=1");
+    const auto r = chain.run(input);
+    ASSERT_EQ(r.drawings.size(), 2u);
+    auto tile = [&](int64_t first, int64_t x, uint32_t y) {
+        return x < 0 || x >= 9 ? Pixel{0, 0, 0, 0} : input.at(uint32_t(first + std::min<int64_t>(x, 4)), y);
+    };
+    for (uint32_t y = 0; y < 4; ++y)
+        for (int64_t x = 0; x < 20; ++x) {
+            const Pixel under = tile(0, x - 3, y), over = tile(5, x - 8, y);
+            Pixel expected;
+            for (int c = 0; c < 4; ++c)
+                expected[c] = over[c] + under[c] * (1.0f - over[3]);
+            ASSERT_TRUE(near(r.frame.at(uint32_t(x), y + 8), expected, kOnePass)) << x << ", " << y;
+        }
+}
+
 TEST_F(PlacementFilterTest, ObjectDivideSkipsTilesOfNothingButCountsThem)
 {
     // 15 columns of a 10-pixel picture: five of them are empty.

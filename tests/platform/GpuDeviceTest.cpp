@@ -119,4 +119,45 @@ TEST_F(GpuDeviceTest, AnImageHoldsOnlyAClearUntilSomethingWritesIt)
     context.flush();
 }
 
+TEST_F(GpuDeviceTest, CopiesIntoACleanImageLeaveTheRestOfItClean)
+{
+    auto& context = device->context();
+    auto image = device->createImage(12, 12, 10, true);
+    auto tile = device->createImage(4, 4, 10, true);
+    const float nothing[4] = {0, 0, 0, 0};
+    context.clear(*image, nothing);
+    // A 3 x 3 grid of 4 x 4 tiles in reading order, all but the last, then the last.
+    for (uint32_t k = 0; k < 8; ++k)
+        ASSERT_TRUE(context.copyRegion(*image, k % 3 * 4, k / 3 * 4, *tile, 0, 0, 4, 4));
+    const struct {
+        uint32_t x, y, w, h;
+        bool clean;
+    } regions[] = {
+        {8, 8, 4, 4, true},   // the last tile's place
+        {7, 8, 4, 4, false},  // reaching into its left neighbour
+        {8, 7, 4, 4, false},  // reaching into the one above
+        {11, 11, 1, 1, true}, // its far corner
+        {0, 0, 1, 1, false},  // the first tile
+    };
+    for (const auto& r : regions)
+        EXPECT_EQ(context.holdsOnlyClear(*image, r.x, r.y, r.w, r.h), r.clean) << r.x << ", " << r.y;
+    EXPECT_FALSE(context.holdsOnlyClear(*image));
+    ASSERT_TRUE(context.copyRegion(*image, 8, 8, *tile, 0, 0, 4, 4));
+    EXPECT_FALSE(context.holdsOnlyClear(*image, 8, 8, 4, 4));
+
+    // Scattered copies that join nothing: past a few the image counts as written all over.
+    context.clear(*image, nothing);
+    EXPECT_TRUE(context.holdsOnlyClear(*image, 0, 0, 12, 12));
+    for (uint32_t k = 0; k < 9; ++k)
+        ASSERT_TRUE(context.copyRegion(*image, k % 3 * 4, k / 3 * 4, *tile, 0, 0, 1, 1));
+    EXPECT_FALSE(context.holdsOnlyClear(*image, 3, 3, 1, 1));
+    // A clear makes it clean again, and an upload writes it all.
+    context.clear(*image, nothing);
+    EXPECT_TRUE(context.holdsOnlyClear(*image, 3, 3, 1, 1));
+    const std::vector<uint16_t> pixels(12 * 12 * 4, 0x3c00);
+    context.upload(*image, pixels.data(), 12 * 8);
+    EXPECT_FALSE(context.holdsOnlyClear(*image, 3, 3, 1, 1));
+    context.flush();
+}
+
 } // namespace

@@ -138,7 +138,8 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
         apply = &s.apply;
     }
     PixelConstantScope scope(uint32_t(apply == &s.applyBorder ? border : 0));
-    FilterPass::draw(*apply, *result, input.get(), map.get(), constants);
+    FilterPass::draw(*apply, *result, input.get(), map.get(), constants, FilterPass::Blend::kCopy,
+        FilterPass::kLinearBorder);
     return result;
 }
 

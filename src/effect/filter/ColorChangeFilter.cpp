@@ -78,7 +78,8 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         change = &s.change;
     }
     PixelConstantScope scope(uint32_t(change == &s.changeBorder ? border : 0));
-    FilterPass::draw(*change, *result, input.get(), map.get(), constants);
+    FilterPass::draw(*change, *result, input.get(), map.get(), constants, FilterPass::Blend::kCopy,
+        FilterPass::kLinearBorder);
     return result;
 }
 

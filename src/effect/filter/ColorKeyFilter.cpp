@@ -75,7 +75,7 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
         FilterPass::copy(*input, *mask, multiply);
     } else if (b <= KeyBorder::kDirectBorder) {
         PixelConstantScope scope{uint32_t(b)};
-        FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply);
+        FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply, FilterPass::kLinearBorder);
     } else {
         auto sums = KeyBorder::sums(s.sums, *mask, b);
         FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants, multiply);

@@ -373,20 +373,24 @@ std::optional<std::array<int64_t, 2>> texelAlignedOrigin(const Render::RowMatrix
     return std::array<int64_t, 2>{int64_t(roundLeft), int64_t(roundTop)};
 }
 
-// An opaque-blend draw of the whole image, texel aligned, onto a target that holds nothing
-// yet composes the image over transparent black: the image itself, so the part inside the
-// target is copied instead. False when the draw is still needed.
+// An opaque-blend draw of the whole image, texel aligned, onto a part of the target that
+// holds nothing yet composes the image over transparent black: the image itself, so the
+// part inside the target is copied instead (the tiles of a divided object side by side
+// too). False when the draw is still needed.
 bool copyOverNothing(Platform::GpuContext& context, Media::RenderBuffer& target, Media::ResourceBuffer& image,
     const std::array<int64_t, 2>& origin)
 {
     Platform::GpuImage* destination = target.getTexture();
-    if (!destination || !context.holdsOnlyClear(*destination))
+    if (!destination)
         return false;
     const int64_t left = std::max<int64_t>(origin[0], 0), top = std::max<int64_t>(origin[1], 0);
     const int64_t right = std::min<int64_t>(origin[0] + image.getWidth(), target.getWidth());
     const int64_t bottom = std::min<int64_t>(origin[1] + image.getHeight(), target.getHeight());
     if (left >= right || top >= bottom)
-        return true; // nothing of it lies on the target
+        return context.holdsOnlyClear(*destination); // nothing of it lies on the target
+    if (!context.holdsOnlyClear(*destination, uint32_t(left), uint32_t(top), uint32_t(right - left),
+            uint32_t(bottom - top)))
+        return false;
     return context.copyRegion(*destination, uint32_t(left), uint32_t(top), *image.getTexture(),
         uint32_t(left - origin[0]), uint32_t(top - origin[1]), uint32_t(right - left), uint32_t(bottom - top));
 }

@@ -1,5 +1,6 @@
 #include "platform/gpu/GpuContext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -23,6 +24,39 @@ void assign(std::recursive_mutex& mutex, Slot& slot, Value value)
 {
     std::lock_guard lock(mutex);
     slot = value;
+}
+
+// A copy into an image that holds only the clear: its rectangle joins those written since,
+// merged with a neighbour it continues (same rows side by side, or same columns one under
+// the other), so a grid of tiles copied in reading order stays two rectangles. Past a few
+// the image counts as written all over, which only costs later draws their shortcut.
+void noteCopied(ImageResource& image, ImageResource::Rect rect)
+{
+    constexpr size_t kMaxRects = 8;
+    if (!image.onlyCleared)
+        return;
+    auto& rects = image.copiedSinceClear;
+    for (size_t i = 0; i < rects.size();) {
+        const auto& c = rects[i];
+        const bool sameRows = c.y == rect.y && c.height == rect.height;
+        const bool sameColumns = c.x == rect.x && c.width == rect.width;
+        if (sameRows && (c.x + c.width == rect.x || rect.x + rect.width == c.x)) {
+            rect = {std::min(c.x, rect.x), c.y, c.width + rect.width, c.height};
+        } else if (sameColumns && (c.y + c.height == rect.y || rect.y + rect.height == c.y)) {
+            rect = {c.x, std::min(c.y, rect.y), c.width, c.height + rect.height};
+        } else {
+            ++i;
+            continue;
+        }
+        // The joined rectangle may now continue another one.
+        rects.erase(rects.begin() + std::ptrdiff_t(i));
+        i = 0;
+    }
+    rects.push_back(rect);
+    if (rects.size() > kMaxRects) {
+        image.onlyCleared = false;
+        rects.clear();
+    }
 }
 
 } // namespace
@@ -256,6 +290,7 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
     vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
     pendingWrites = true;
     image.onlyCleared = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f && rgba[3] == 0.0f;
+    image.copiedSinceClear.clear();
 }
 
 void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
@@ -524,7 +559,7 @@ bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, Gpu
     region.dstOffset = {int32_t(dx), int32_t(dy), 0};
     region.extent = {w, h, 1};
     vkCmdCopyImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
-    dst.onlyCleared = false;
+    noteCopied(dst, {dx, dy, w, h});
     data.pendingWrites = true;
     return true;
 }
@@ -662,7 +697,21 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
 bool GpuContext::holdsOnlyClear(GpuImage& image)
 {
     std::lock_guard lock(data.mutex);
-    return image.impl().resource->onlyCleared;
+    const auto& r = *image.impl().resource;
+    return r.onlyCleared && r.copiedSinceClear.empty();
+}
+
+bool GpuContext::holdsOnlyClear(GpuImage& image, uint32_t x, uint32_t y, uint32_t width, uint32_t height)
+{
+    std::lock_guard lock(data.mutex);
+    const auto& r = *image.impl().resource;
+    if (!r.onlyCleared)
+        return false;
+    const uint64_t right = uint64_t(x) + width, bottom = uint64_t(y) + height;
+    for (const auto& c : r.copiedSinceClear)
+        if (x < uint64_t(c.x) + c.width && c.x < right && y < uint64_t(c.y) + c.height && c.y < bottom)
+            return false;
+    return true;
 }
 
 void GpuContext::flush() { data.flush(); }

@@ -75,6 +75,9 @@ public:
     // the image since it was made or last cleared otherwise: what a draw over it would
     // blend with is known to be nothing.
     bool holdsOnlyClear(GpuImage& image);
+    // The same for a rectangle of the image: region copies into an image holding only the
+    // clear keep the rest of it so (tiles copied side by side into a cleared frame).
+    bool holdsOnlyClear(GpuImage& image, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
 
     // Submits what is recorded and waits for it.
     void flush();

@@ -46,8 +46,13 @@ struct ImageResource {
     bool storage = false;
     VkDeviceSize bytes = 0;
     // Nothing but transparent black since its last clear, as far as the commands recorded
-    // so far go: a draw into it may then become a plain copy.
+    // so far go, outside the rectangles copies wrote since (few, adjacent ones merged): a
+    // draw into the rest of it may then become a plain copy.
     bool onlyCleared = false;
+    struct Rect {
+        uint32_t x, y, width, height;
+    };
+    std::vector<Rect> copiedSinceClear;
 };
 
 struct GpuImage::Impl {

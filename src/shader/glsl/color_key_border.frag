@@ -16,7 +16,7 @@ layout(location = 0) out vec4 target;
 
 void main()
 {
-    const ivec2 position = pixelPosition();
-    const float m = loadTexel(texture0, position).a;
-    target = vec4(0.0, 0.0, 0.0, m >= 0.001 ? borderWeight(texture0, position, range, divie, m) : 0.0);
+    float m;
+    const float sum = borderSum(texture0, pixelPosition(), m);
+    target = vec4(0.0, 0.0, 0.0, m >= 0.001 ? max(1.0 + float(range) * (sum * m * divie - 1.0), 0.0) : 0.0);
 }
