@@ -53,6 +53,64 @@ TEST_F(FlashLightShiftTest, LightWithoutSpreadLightsByAlphaAndGlowsInItsShape)
     EXPECT_EQ(chain.run(std::move(buffer)).get(), address);
 }
 
+// The light with a spread against its passes worked on the CPU: a box of the alpha (or of
+// the transparency, from behind) down then across lights the inside, and a grown box of the
+// alpha down then across, times the colour, glows around the object, which is drawn over it.
+TEST_F(FlashLightShiftTest, LightMatchesItsBoxPassesWithASpread)
+{
+    const Picture input = noisy(14, 10, 3);
+    const Pixel colour{1, 128 / 255.0f, 64 / 255.0f, 1};
+    const struct {
+        const char* items;
+        float level, ratio;
+        bool backlight;
+    } cases[] = {
+        {"強さ=150\n比率=0\n", 1.5f, 0, false},
+        {"強さ=80\n比率=40\n逆光=1\n", 0.8f, 0.4f, true},
+        {"強さ=100\n比率=-50\n", 1, -0.5f, false},
+        {"強さ=100\n比率=-100\n逆光=1\n", 1, -1, true},
+    };
+    const int f = 3, w = 14, h = 10;
+    const float box = 1.0f / (2 * f + 1);
+    for (const auto& k : cases) {
+        const float inner = k.ratio > 0 ? (1 - k.ratio) * k.level : k.level;
+        const float outer = k.ratio < 0 ? (1 + k.ratio) * k.level : k.level;
+        // Inside: the box down of the alpha or transparency (outside counts as alpha 0), then
+        // across (outside the picture nothing), times the pixel's own alpha.
+        Picture lit = input;
+        const float strength = k.backlight ? inner : inner / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float sum = 0;
+                for (int i = std::max(x - f, 0); i <= std::min(x + f, w - 1); ++i)
+                    for (int j = y - f; j <= y + f; ++j) {
+                        const float a = texel(input, i, j)[3];
+                        sum += k.backlight ? 1 - a : a;
+                    }
+                for (int c = 0; c < 3; ++c)
+                    lit.at(x, y)[c] += strength * box * box * sum * colour[c] * input.at(x, y)[3];
+            }
+        Picture expected = lit;
+        if (outer > 0) {
+            // Around: the grown box of the alpha, the object over it.
+            expected = Picture(w + 2 * f, h + 2 * f);
+            for (int y = 0; y < h + 2 * f; ++y)
+                for (int x = 0; x < w + 2 * f; ++x) {
+                    float sum = 0;
+                    for (int i = x - 2 * f; i <= x; ++i)
+                        for (int j = y - 2 * f; j <= y; ++j)
+                            sum += texel(input, i, j)[3];
+                    const float glow = outer * box * box * sum;
+                    const Pixel o = texel(lit, x - f, y - f);
+                    for (int c = 0; c < 4; ++c)
+                        expected.at(x, y)[c] = o[c] + glow * colour[c] * (1 - o[3]);
+                }
+        }
+        const auto result = runOne(std::string("effect.name=ライト\n拡散=3\n色=ff8040\n") + k.items, input);
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << k.items;
+    }
+}
+
 TEST_F(FlashLightShiftTest, ColourShiftWithoutWidthKeepsOrDarkensByAlpha)
 {
     const Picture input = noisy(16, 12, 8);
