@@ -11,9 +11,12 @@ layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48, rgba16f) uniform writeonly image2D dst;
 
+// Past the ray's end the picture is transparent. Read without a branch: every lane of the
+// software device then keeps to one path.
 vec4 column(int row, int x, int length)
 {
-    return x < length ? texelFetch(texture0, ivec2(x, row), 0) : vec4(0.0);
+    const vec4 texel = texelFetch(texture0, ivec2(min(x, length - 1), row), 0);
+    return x < length ? texel : vec4(0.0);
 }
 
 void main()
@@ -29,11 +32,14 @@ void main()
     for (int j = 0; j < count; ++j) {
         const float distance = float(j) + 0.5;
         const float from = distance * lowEnd, to = distance * highEnd;
-        while (float(high + 1) <= to) {
-            window += highValue;
-            highValue = column(row, ++high, length);
-        }
-        while (float(low + 1) <= from) {
+        // The stretch grows by highEnd (a little over one column) and its start by lowEnd
+        // (under one) a step: its end passes at most two column borders, its start one.
+        for (int k = 0; k < 2; ++k)
+            if (float(high + 1) <= to) {
+                window += highValue;
+                highValue = column(row, ++high, length);
+            }
+        if (float(low + 1) <= from) {
             window -= lowValue;
             lowValue = column(row, ++low, length);
         }
