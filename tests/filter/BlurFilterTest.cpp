@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "effect/filter/BlurDirectionFilter.h"
 #include "effect/filter/BlurFilter.h"
 
 namespace {
@@ -38,6 +39,55 @@ TEST_F(BlurFilterTest, DirectionalBlurDownGrowsOnlyTopAndBottomAndMatchesItsWeig
                 expected.at(x, y)[c] = sum[c] / weights;
         }
     EXPECT_TRUE(same(shortBlur.image, expected, kPasses));
+}
+
+// Slanted blurs against their samples worked on the CPU, on a picture large enough that most
+// pixels have every sample inside it and the rest reach past its edges; the backward samples
+// at a shorter step as well as at the same.
+TEST_F(BlurFilterTest, SlantedDirectionalBlurMatchesItsSamples)
+{
+    const Picture input = noisy(40, 30, 7);
+    const auto blur = defaultEffect<Effect::BlurDirectionFilter>(u"方向ブラー");
+    const struct {
+        float range, angle, stepRatio;
+        bool fixedSize;
+    } cases[] = {{7, 50, 1, false}, {9.5f, -120, 0.5f, true}, {3, 200, 1, false}};
+    for (const auto& k : cases) {
+        auto out = blur->directionalBlur(*FilterHarness::upload(input), k.range, k.angle, k.stepRatio, k.fixedSize);
+        const Picture actual = FilterHarness::readBack(*out);
+        const float theta = k.angle * 0.017453292f;
+        const float dx = -std::sin(theta) * k.range, dy = std::cos(theta) * k.range;
+        const int64_t w = k.fixedSize ? 40 : 40 + 2 * int64_t(std::ceil(std::fabs(dx)));
+        const int64_t h = k.fixedSize ? 30 : 30 + 2 * int64_t(std::ceil(std::fabs(dy)));
+        ASSERT_EQ(actual.width, uint32_t(w));
+        ASSERT_EQ(actual.height, uint32_t(h));
+        const int n = std::max(5, int(std::ceil(std::min(k.range, std::sqrt(40.0f * 40.0f + 30.0f * 30.0f)))));
+        const float sx = dx / float(n), sy = dy / float(n);
+        const float ox = (40.0f - float(w)) * 0.5f, oy = (30.0f - float(h)) * 0.5f;
+        int misses = 0;
+        for (uint32_t y = 0; y < actual.height; ++y)
+            for (uint32_t x = 0; x < actual.width; ++x) {
+                const float px = float(x) + 0.5f + ox, py = float(y) + 0.5f + oy;
+                Pixel sum{};
+                float weights = 0;
+                auto add = [&](float at, float ax, float ay) {
+                    const float wgt = 1.0f - at * at / (float(n) * float(n));
+                    const Pixel t = texel(input, int64_t(ax), int64_t(ay));
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += wgt * t[c];
+                    weights += wgt;
+                };
+                for (int i = 0; i < n; ++i)
+                    add(float(i), px + float(i) * sx, py + float(i) * sy);
+                for (int i = 1; i < n; ++i)
+                    add(float(i), px - float(i) * k.stepRatio * sx, py - float(i) * k.stepRatio * sy);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] /= weights;
+                misses += !near(actual.at(x, y), sum, kPasses);
+            }
+        // A sample exactly on a texel boundary may truncate either way in single precision.
+        EXPECT_LE(misses, int(actual.pixels.size() / 100)) << k.angle;
+    }
 }
 
 TEST_F(BlurFilterTest, RangeZeroGivesACopyNotTheInput)
