@@ -27,6 +27,33 @@ TEST_F(FlashLightShiftTest, FlashAtStrengthZeroLeavesOnlyTheObject)
     EXPECT_TRUE(same(only.image, Picture(only.image.width, only.image.height), 0));
 }
 
+// In front the object's colour is added to the rays' and the alphas united; behind, the
+// object covers the rays. Either way the object keeps its place in the grown picture.
+TEST_F(FlashLightShiftTest, FlashDrawsTheObjectInFrontOfOrBehindItsRays)
+{
+    const Picture input = noisy(20, 14, 9);
+    const std::string items = "effect.name=閃光\n強さ=60\nX=-3\nY=5\n光色=40c0ff\n";
+    const auto rays = runOne(items + "合成モード=光成分のみ\n", input);
+    ASSERT_TRUE(rays.picture);
+    for (const bool behind : {false, true}) {
+        const auto result = runOne(items + (behind ? "合成モード=後方に合成\n" : "合成モード=前方に合成\n"), input);
+        ASSERT_EQ(result.image.width, rays.image.width);
+        ASSERT_EQ(result.image.height, rays.image.height);
+        const float left = (float(result.image.width) - 20) / 2 + result.placement.centreX;
+        const float top = (float(result.image.height) - 14) / 2 + result.placement.centreY;
+        Picture expected = rays.image;
+        for (uint32_t y = 0; y < 14; ++y)
+            for (uint32_t x = 0; x < 20; ++x) {
+                Pixel& e = expected.at(x + uint32_t(std::lround(left)), y + uint32_t(std::lround(top)));
+                const Pixel o = input.at(x, y), l = e;
+                for (int c = 0; c < 3; ++c)
+                    e[c] = behind ? o[c] + l[c] * (1 - o[3]) : o[c] + l[c];
+                e[3] = behind ? o[3] + l[3] * (1 - o[3]) : o[3] * (1 - l[3]) + l[3];
+            }
+        EXPECT_TRUE(same(result.image, expected, kOnePass)) << behind;
+    }
+}
+
 TEST_F(FlashLightShiftTest, LightWithoutSpreadLightsByAlphaAndGlowsInItsShape)
 {
     const Picture input = noisy(10, 8, 6);

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "media/ComputeShader.h"
-#include "media/ConstantBufferCommon.h"
+#include "effect/filter/FilterCompute.h"
 
 namespace Effect {
 
@@ -86,19 +85,9 @@ void blurAlongRays(BlurShaders& s, Media::ResourceBuffer& target, Media::Resourc
     FilterPass::draw(s.polar, *alongRays, &input, nullptr, c);
     auto means = Media::ResourceBuffer::createForFullDraw(
         uint32_t(std::min<int64_t>(int64_t(std::ceil(lastDistance)) + 2, side)), uint32_t(c.angles));
-    {
-        auto& direct3D = Media::Direct3DService::Get();
-        auto& context = direct3D.context();
-        auto lock = context.lock();
-        s.rayConstants.update(&c);
-        context.setComputeConstantBuffer(0, &s.rayConstants.get());
-        context.setComputeTexture(0, alongRays->getTexture());
-        direct3D.setComputeUnorderedAccessView(0, *means);
-        s.rays.dispatch((uint32_t(c.angles) + kRaysPerGroup - 1) / kRaysPerGroup, 1, 1);
-        context.setComputeTexture(0, nullptr);
-        context.setComputeStorageImage(0, nullptr);
-        context.setComputeConstantBuffer(0, nullptr);
-    }
+    FilterCompute::dispatch(s.rays, s.rayConstants, &c, alongRays.get(), *means,
+        FilterCompute::groupsFor(uint32_t(c.angles), kRaysPerGroup), 1);
+    alongRays.reset();
     FilterPass::draw(s.fromRays, target, means.get(), &input, c);
 }
 
