@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "effect/filter/FilterCompute.h"
 
@@ -77,7 +78,7 @@ void blurAlongRays(BlurShaders& s, Media::ResourceBuffer& target, Media::Resourc
             reach = std::max(reach, std::hypot(x - c.center[0], y - c.center[1]));
     reach += 1.0f;
     const int64_t side = Media::ResourceBuffer::kMaxSide;
-    c.angles = int32_t(std::clamp<int64_t>(int64_t(std::ceil(2.0 * M_PI * reach)), 16, side));
+    c.angles = int32_t(std::clamp<int64_t>(int64_t(std::ceil(2.0 * std::numbers::pi * reach)), 16, side));
     // Past reach / lowEnd no stretch touches the picture any more.
     const double lastDistance = std::min<double>(farthest, reach / c.lowEnd);
     auto alongRays = Media::ResourceBuffer::createForFullDraw(
