@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "effect/filter/BlurDirectionFilter.h"
 #include "effect/filter/BlurFilter.h"
 
 namespace {
@@ -40,6 +41,55 @@ TEST_F(BlurFilterTest, DirectionalBlurDownGrowsOnlyTopAndBottomAndMatchesItsWeig
     EXPECT_TRUE(same(shortBlur.image, expected, kPasses));
 }
 
+// Slanted blurs against their samples worked on the CPU, on a picture large enough that most
+// pixels have every sample inside it and the rest reach past its edges; the backward samples
+// at a shorter step as well as at the same.
+TEST_F(BlurFilterTest, SlantedDirectionalBlurMatchesItsSamples)
+{
+    const Picture input = noisy(40, 30, 7);
+    const auto blur = defaultEffect<Effect::BlurDirectionFilter>(u"方向ブラー");
+    const struct {
+        float range, angle, stepRatio;
+        bool fixedSize;
+    } cases[] = {{7, 50, 1, false}, {9.5f, -120, 0.5f, true}, {3, 200, 1, false}};
+    for (const auto& k : cases) {
+        auto out = blur->directionalBlur(*FilterHarness::upload(input), k.range, k.angle, k.stepRatio, k.fixedSize);
+        const Picture actual = FilterHarness::readBack(*out);
+        const float theta = k.angle * 0.017453292f;
+        const float dx = -std::sin(theta) * k.range, dy = std::cos(theta) * k.range;
+        const int64_t w = k.fixedSize ? 40 : 40 + 2 * int64_t(std::ceil(std::fabs(dx)));
+        const int64_t h = k.fixedSize ? 30 : 30 + 2 * int64_t(std::ceil(std::fabs(dy)));
+        ASSERT_EQ(actual.width, uint32_t(w));
+        ASSERT_EQ(actual.height, uint32_t(h));
+        const int n = std::max(5, int(std::ceil(std::min(k.range, std::sqrt(40.0f * 40.0f + 30.0f * 30.0f)))));
+        const float sx = dx / float(n), sy = dy / float(n);
+        const float ox = (40.0f - float(w)) * 0.5f, oy = (30.0f - float(h)) * 0.5f;
+        int misses = 0;
+        for (uint32_t y = 0; y < actual.height; ++y)
+            for (uint32_t x = 0; x < actual.width; ++x) {
+                const float px = float(x) + 0.5f + ox, py = float(y) + 0.5f + oy;
+                Pixel sum{};
+                float weights = 0;
+                auto add = [&](float at, float ax, float ay) {
+                    const float wgt = 1.0f - at * at / (float(n) * float(n));
+                    const Pixel t = texel(input, int64_t(ax), int64_t(ay));
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += wgt * t[c];
+                    weights += wgt;
+                };
+                for (int i = 0; i < n; ++i)
+                    add(float(i), px + float(i) * sx, py + float(i) * sy);
+                for (int i = 1; i < n; ++i)
+                    add(float(i), px - float(i) * k.stepRatio * sx, py - float(i) * k.stepRatio * sy);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] /= weights;
+                misses += !near(actual.at(x, y), sum, kPasses);
+            }
+        // A sample exactly on a texel boundary may truncate either way in single precision.
+        EXPECT_LE(misses, int(actual.pixels.size() / 100)) << k.angle;
+    }
+}
+
 TEST_F(BlurFilterTest, RangeZeroGivesACopyNotTheInput)
 {
     const Picture input = noisy(9, 7);
@@ -55,6 +105,50 @@ TEST_F(BlurFilterTest, RangeZeroGivesACopyNotTheInput)
     }
 }
 
+// The radial blur worked sample by sample on the CPU (as the filter describes it), with the
+// target's bounds and the centre correction it implies.
+struct RadialReference {
+    Picture picture;
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    int samples = 0;
+};
+
+RadialReference radialReference(const Picture& input, float range, float x, float y, bool fixedSize)
+{
+    RadialReference r;
+    const float w = float(input.width), h = float(input.height), cx = w * 0.5f + x, cy = h * 0.5f + y;
+    const float k = 100.0f / (100.0f - range);
+    r.left = std::min<int64_t>(int64_t(cx - k * cx - 0.5f), 0);
+    r.top = std::min<int64_t>(int64_t(cy - k * cy - 0.5f), 0);
+    r.right = std::max<int64_t>(int64_t(cx - (cx - w) * k + 0.5f), int64_t(w));
+    r.bottom = std::max<int64_t>(int64_t(cy - (cy - h) * k + 0.5f), int64_t(h));
+    const int64_t gx = std::max(std::llabs(r.left), std::llabs(r.right - int64_t(w)));
+    const int64_t gy = std::max(std::llabs(r.top), std::llabs(r.bottom - int64_t(h)));
+    const double mx = double(std::min<int64_t>(gx, int64_t(w))), my = double(std::min<int64_t>(gy, int64_t(h)));
+    r.samples = std::max(10, int(std::sqrt(mx * mx + my * my)));
+    if (fixedSize) {
+        r.left = r.top = 0;
+        r.right = int64_t(w);
+        r.bottom = int64_t(h);
+    }
+    const int n = r.samples;
+    const float step = range * 0.01f / float(n);
+    r.picture = Picture(uint32_t(r.right - r.left), uint32_t(r.bottom - r.top));
+    for (uint32_t ty = 0; ty < r.picture.height; ++ty)
+        for (uint32_t tx = 0; tx < r.picture.width; ++tx) {
+            const float px = float(tx) + 0.5f + float(r.left), py = float(ty) + 0.5f + float(r.top);
+            Pixel sum{};
+            for (int i = 0; i < n; ++i) {
+                const Pixel p = texel(input, int64_t(px + float(i) * step * (cx - px)),
+                    int64_t(py + float(i) * step * (cy - py)));
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += p[c] / float(n);
+            }
+            r.picture.at(tx, ty) = sum;
+        }
+    return r;
+}
+
 TEST_F(BlurFilterTest, RadialBlurMatchesItsSamplesAndKeepsTheInputInPlace)
 {
     const Picture input = noisy(16, 12);
@@ -63,38 +157,47 @@ TEST_F(BlurFilterTest, RadialBlurMatchesItsSamplesAndKeepsTheInputInPlace)
     // move by half the uneven part.
     std::array<float, 2> pair{0, 0};
     auto out = blur->radialBlur(*FilterHarness::upload(input), pair, 30.0f, 3.0f, 0.0f, false);
-    const float w = 16, h = 12, cx = 11, cy = 6, k = 100.0f / 70.0f;
-    const int64_t left = std::min<int64_t>(int64_t(cx - k * cx - 0.5f), 0);
-    const int64_t top = std::min<int64_t>(int64_t(cy - k * cy - 0.5f), 0);
-    const int64_t right = std::max<int64_t>(int64_t(cx - (cx - w) * k + 0.5f), 16);
-    const int64_t bottom = std::max<int64_t>(int64_t(cy - (cy - h) * k + 0.5f), 12);
-    ASSERT_EQ(out->getWidth(), uint32_t(right - left));
-    ASSERT_EQ(out->getHeight(), uint32_t(bottom - top));
-    EXPECT_FLOAT_EQ(pair[0], -float(right - 16 + left) * 0.5f);
-    EXPECT_FLOAT_EQ(pair[1], -float(bottom - 12 + top) * 0.5f);
+    const RadialReference expected = radialReference(input, 30, 3, 0, false);
+    ASSERT_EQ(out->getWidth(), expected.picture.width);
+    ASSERT_EQ(out->getHeight(), expected.picture.height);
+    EXPECT_FLOAT_EQ(pair[0], -float(expected.right - 16 + expected.left) * 0.5f);
+    EXPECT_FLOAT_EQ(pair[1], -float(expected.bottom - 12 + expected.top) * 0.5f);
     EXPECT_NE(pair[0], 0.0f);
 
-    const int64_t gx = std::max(std::llabs(left), std::llabs(right - 16));
-    const int64_t gy = std::max(std::llabs(top), std::llabs(bottom - 12));
-    const double mx = double(std::min<int64_t>(gx, 16)), my = double(std::min<int64_t>(gy, 12));
-    const int n = std::max(10, int(std::sqrt(mx * mx + my * my)));
-    const float step = 30.0f * 0.01f / float(n);
     const Picture actual = FilterHarness::readBack(*out);
     int misses = 0;
     for (uint32_t y = 0; y < actual.height; ++y)
-        for (uint32_t x = 0; x < actual.width; ++x) {
-            const float px = float(x) + 0.5f + float(left), py = float(y) + 0.5f + float(top);
-            Pixel sum{};
-            for (int i = 0; i < n; ++i) {
-                const Pixel p = texel(input, int64_t(px + float(i) * step * (cx - px)),
-                    int64_t(py + float(i) * step * (cy - py)));
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += p[c] / float(n);
-            }
-            misses += !near(actual.at(x, y), sum, kPasses);
-        }
+        for (uint32_t x = 0; x < actual.width; ++x)
+            misses += !near(actual.at(x, y), expected.picture.at(x, y), kPasses);
     // A sample exactly on a texel boundary may truncate either way in single precision.
     EXPECT_LE(misses, int(actual.pixels.size() / 100));
+}
+
+// Blurs of many samples a pixel are taken from means along rays: on a picture without
+// texel-sized detail they give what the samples give, near the centre and far from it, with
+// the centre inside the picture or off it, grown or fixed. Where a pixel's samples cross the
+// picture's edge, their count inside differs from the covered length by up to one sample
+// (1 / 256 of the pixel at most), on top of the interpolation between rays.
+TEST_F(BlurFilterTest, RadialBlurOfManySamplesMatchesItsSamples)
+{
+    const Picture input = made(280, 200, [](uint32_t x, uint32_t y) {
+        const float a = 0.6f + 0.4f * std::cos(float(x + y) / 23.0f);
+        return Pixel{a * (0.5f + 0.5f * std::sin(float(x) / 23.0f)), a * float(y) / 200.0f,
+            a * (0.5f + 0.5f * std::cos(float(x + 2 * y) / 37.0f)), a};
+    });
+    const auto blur = defaultEffect<Effect::BlurFilter>(u"放射ブラー");
+    const struct {
+        float range, x, y;
+        bool fixedSize;
+    } cases[] = {{60, 0, 0, false}, {60, 25, -10, true}, {75, 200, 150, true}};
+    for (const auto& k : cases) {
+        const RadialReference expected = radialReference(input, k.range, k.x, k.y, k.fixedSize);
+        ASSERT_GE(expected.samples, 256) << k.range;
+        std::array<float, 2> pair{0, 0};
+        auto out = blur->radialBlur(*FilterHarness::upload(input), pair, k.range, k.x, k.y, k.fixedSize);
+        EXPECT_TRUE(same(FilterHarness::readBack(*out), expected.picture, 2 * kSampler))
+            << k.range << " at " << k.x << ", " << k.y;
+    }
 }
 
 TEST_F(BlurFilterTest, FilterCorrectsTheSectionsCentreOffsets)

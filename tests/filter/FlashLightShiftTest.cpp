@@ -27,6 +27,33 @@ TEST_F(FlashLightShiftTest, FlashAtStrengthZeroLeavesOnlyTheObject)
     EXPECT_TRUE(same(only.image, Picture(only.image.width, only.image.height), 0));
 }
 
+// In front the object's colour is added to the rays' and the alphas united; behind, the
+// object covers the rays. Either way the object keeps its place in the grown picture.
+TEST_F(FlashLightShiftTest, FlashDrawsTheObjectInFrontOfOrBehindItsRays)
+{
+    const Picture input = noisy(20, 14, 9);
+    const std::string items = "effect.name=閃光\n強さ=60\nX=-3\nY=5\n光色=40c0ff\n";
+    const auto rays = runOne(items + "合成モード=光成分のみ\n", input);
+    ASSERT_TRUE(rays.picture);
+    for (const bool behind : {false, true}) {
+        const auto result = runOne(items + (behind ? "合成モード=後方に合成\n" : "合成モード=前方に合成\n"), input);
+        ASSERT_EQ(result.image.width, rays.image.width);
+        ASSERT_EQ(result.image.height, rays.image.height);
+        const float left = (float(result.image.width) - 20) / 2 + result.placement.centreX;
+        const float top = (float(result.image.height) - 14) / 2 + result.placement.centreY;
+        Picture expected = rays.image;
+        for (uint32_t y = 0; y < 14; ++y)
+            for (uint32_t x = 0; x < 20; ++x) {
+                Pixel& e = expected.at(x + uint32_t(std::lround(left)), y + uint32_t(std::lround(top)));
+                const Pixel o = input.at(x, y), l = e;
+                for (int c = 0; c < 3; ++c)
+                    e[c] = behind ? o[c] + l[c] * (1 - o[3]) : o[c] + l[c];
+                e[3] = behind ? o[3] + l[3] * (1 - o[3]) : o[3] * (1 - l[3]) + l[3];
+            }
+        EXPECT_TRUE(same(result.image, expected, kOnePass)) << behind;
+    }
+}
+
 TEST_F(FlashLightShiftTest, LightWithoutSpreadLightsByAlphaAndGlowsInItsShape)
 {
     const Picture input = noisy(10, 8, 6);
@@ -51,6 +78,64 @@ TEST_F(FlashLightShiftTest, LightWithoutSpreadLightsByAlphaAndGlowsInItsShape)
     auto buffer = FilterHarness::upload(input);
     const auto* address = buffer.get();
     EXPECT_EQ(chain.run(std::move(buffer)).get(), address);
+}
+
+// The light with a spread against its passes worked on the CPU: a box of the alpha (or of
+// the transparency, from behind) down then across lights the inside, and a grown box of the
+// alpha down then across, times the colour, glows around the object, which is drawn over it.
+TEST_F(FlashLightShiftTest, LightMatchesItsBoxPassesWithASpread)
+{
+    const Picture input = noisy(14, 10, 3);
+    const Pixel colour{1, 128 / 255.0f, 64 / 255.0f, 1};
+    const struct {
+        const char* items;
+        float level, ratio;
+        bool backlight;
+    } cases[] = {
+        {"強さ=150\n比率=0\n", 1.5f, 0, false},
+        {"強さ=80\n比率=40\n逆光=1\n", 0.8f, 0.4f, true},
+        {"強さ=100\n比率=-50\n", 1, -0.5f, false},
+        {"強さ=100\n比率=-100\n逆光=1\n", 1, -1, true},
+    };
+    const int f = 3, w = 14, h = 10;
+    const float box = 1.0f / (2 * f + 1);
+    for (const auto& k : cases) {
+        const float inner = k.ratio > 0 ? (1 - k.ratio) * k.level : k.level;
+        const float outer = k.ratio < 0 ? (1 + k.ratio) * k.level : k.level;
+        // Inside: the box down of the alpha or transparency (outside counts as alpha 0), then
+        // across (outside the picture nothing), times the pixel's own alpha.
+        Picture lit = input;
+        const float strength = k.backlight ? inner : inner / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float sum = 0;
+                for (int i = std::max(x - f, 0); i <= std::min(x + f, w - 1); ++i)
+                    for (int j = y - f; j <= y + f; ++j) {
+                        const float a = texel(input, i, j)[3];
+                        sum += k.backlight ? 1 - a : a;
+                    }
+                for (int c = 0; c < 3; ++c)
+                    lit.at(x, y)[c] += strength * box * box * sum * colour[c] * input.at(x, y)[3];
+            }
+        Picture expected = lit;
+        if (outer > 0) {
+            // Around: the grown box of the alpha, the object over it.
+            expected = Picture(w + 2 * f, h + 2 * f);
+            for (int y = 0; y < h + 2 * f; ++y)
+                for (int x = 0; x < w + 2 * f; ++x) {
+                    float sum = 0;
+                    for (int i = x - 2 * f; i <= x; ++i)
+                        for (int j = y - 2 * f; j <= y; ++j)
+                            sum += texel(input, i, j)[3];
+                    const float glow = outer * box * box * sum;
+                    const Pixel o = texel(lit, x - f, y - f);
+                    for (int c = 0; c < 4; ++c)
+                        expected.at(x, y)[c] = o[c] + glow * colour[c] * (1 - o[3]);
+                }
+        }
+        const auto result = runOne(std::string("effect.name=ライト\n拡散=3\n色=ff8040\n") + k.items, input);
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << k.items;
+    }
 }
 
 TEST_F(FlashLightShiftTest, ColourShiftWithoutWidthKeepsOrDarkensByAlpha)

@@ -1,5 +1,9 @@
 #include "effect/filter/LightFilter.h"
 
+#include <algorithm>
+
+#include "effect/filter/BokashiFilter.h"
+
 namespace Effect {
 
 namespace {
@@ -24,16 +28,16 @@ enum Item { kLevel, kSpread, kRatio, kBacklight, kColor };
 
 } // namespace
 
+// The light inside and the glow around are both boxes of the object's alpha (of its
+// transparency, from behind, which follows from the same box): one grown box, made on the
+// running sums of the shared blur, serves both, and one pass draws the lit picture from it.
 struct LightFilterShaders {
     LightFilterShaders()
     {
-        outerH.loadEmbedded("light_outer_h.frag");
-        outerV.loadEmbedded("light_outer_v.frag");
-        innerH.loadEmbedded("light_inner_h.frag");
-        innerV.loadEmbedded("light_inner_v.frag");
-        backlightV.loadEmbedded("light_backlight_v.frag");
+        inner.loadEmbedded("light_inner.frag");
+        compose.loadEmbedded("light_compose.frag");
     }
-    Media::PixelShader outerH, outerV, innerH, innerV, backlightV;
+    Media::PixelShader inner, compose;
 };
 
 std::shared_ptr<LightFilterShaders> LightFilter::makeCommonResource()
@@ -54,36 +58,29 @@ Media::ResourceBufferPtr LightFilter::process(Media::ResourceBufferPtr input, Re
     // A positive ratio weakens the inner light, a negative one the glow around.
     const float inner = q > 0 ? (1 - q) * c : c;
     const float outer = q < 0 ? (1 + q) * c : c;
+    if (inner <= 0 && outer <= 0)
+        return input;
     const bool backlight = checked(kBacklight);
     FilterPass::Color rgb;
     color(kColor, section, rgb);
-    struct {
+    const struct {
         float color[4];
         int32_t range;
-        float divide;
-        float pad[2];
-    } constants{{rgb[0], rgb[1], rgb[2], 1.0f}, f, 0, {}};
-    const float box = 1.0f / float(2 * f + 1);
-    const uint32_t w = input->getWidth(), h = input->getHeight();
+        float inner, glow;
+        int32_t backlight;
+    } constants{{rgb[0], rgb[1], rgb[2], 1.0f}, f, inner > 0 ? (backlight ? inner : inner / 2) : 0.0f,
+        std::max(outer, 0.0f), backlight ? 1 : 0};
+    // The mean alpha over the square of side 2f + 1 ending at each pixel of the grown picture.
+    const auto meanAlpha = BokashiFilter::registered()->blurOnce(input->clone(), uint32_t(std::max(f, 0)));
     LightFilterShaders& s = shaders();
-    if (inner > 0) {
-        constants.divide = box;
-        auto spread = FilterPass::newBuffer(w, h);
-        FilterPass::draw(backlight ? s.backlightV : s.innerV, *spread, input.get(), nullptr, constants);
-        constants.divide = (backlight ? inner : inner / 2) * box;
-        FilterPass::draw(s.innerH, *input, spread.get(), nullptr, constants,
+    if (outer <= 0) {
+        FilterPass::draw(s.inner, *input, meanAlpha.get(), nullptr, constants,
             FilterPass::Blend::kAddColourTimesDestinationAlpha);
-    }
-    if (outer <= 0)
         return input;
-    constants.divide = box;
-    auto down = FilterPass::newBuffer(w, int64_t(h) + 2 * f);
-    FilterPass::draw(s.outerV, *down, input.get(), nullptr, constants);
-    constants.divide = outer * box;
-    auto glow = FilterPass::newBuffer(int64_t(w) + 2 * f, int64_t(h) + 2 * f);
-    FilterPass::draw(s.outerH, *glow, down.get(), nullptr, constants);
-    FilterPass::offsetCopy(*glow, *input, -f, -f, FilterPass::Blend::kOver);
-    return glow;
+    }
+    auto lit = Media::ResourceBuffer::createForFullDraw(meanAlpha->getWidth(), meanAlpha->getHeight());
+    FilterPass::draw(s.compose, *lit, meanAlpha.get(), input.get(), constants);
+    return lit;
 }
 
 const EffectKind LightFilter::kind{40, kName, &registerBuiltin<LightFilter>};

@@ -1,7 +1,0 @@
-#version 450
-#extension GL_GOOGLE_include_directive : require
-// Light filter box pass: backlight v.
-#define AXIS 1
-#define GROW 0
-#define SOURCE 2
-#include "light_box.glsl"

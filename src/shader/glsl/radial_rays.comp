@@ -1,0 +1,49 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_samplerless_texture_functions : require
+// One thread per ray: target column j gets the mean of the ray over the distances
+// (j + 0.5) x lowEnd ... (j + 0.5) x highEnd, the ray read as one constant value per column
+// (zero past its end). Both ends only move outward, so one running sum of the columns
+// between them serves the whole row, the partial columns at either end added by fraction.
+#include "radial_rays.glsl"
+
+layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+layout(binding = 0) uniform texture2D texture0;
+layout(binding = 48, rgba16f) uniform writeonly image2D dst;
+
+// Past the ray's end the picture is transparent. Read without a branch: every lane of the
+// software device then keeps to one path.
+vec4 column(int row, int x, int length)
+{
+    const vec4 texel = texelFetch(texture0, ivec2(min(x, length - 1), row), 0);
+    return x < length ? texel : vec4(0.0);
+}
+
+void main()
+{
+    const int row = int(gl_GlobalInvocationID.x);
+    if (row >= min(angles, 16384))
+        return;
+    const int length = textureSize(texture0, 0).x;
+    const int count = min(imageSize(dst).x, 16384);
+    // The columns wholly inside the stretch: low ... high - 1, their sum in window.
+    int low = 0, high = 0;
+    vec4 lowValue = column(row, 0, length), highValue = lowValue, window = vec4(0.0);
+    for (int j = 0; j < count; ++j) {
+        const float distance = float(j) + 0.5;
+        const float from = distance * lowEnd, to = distance * highEnd;
+        // The stretch grows by highEnd (a little over one column) and its start by lowEnd
+        // (under one) a step: its end passes at most two column borders, its start one.
+        for (int k = 0; k < 2; ++k)
+            if (float(high + 1) <= to) {
+                window += highValue;
+                highValue = column(row, ++high, length);
+            }
+        if (float(low + 1) <= from) {
+            window -= lowValue;
+            lowValue = column(row, ++low, length);
+        }
+        const vec4 sum = window + (to - float(high)) * highValue - (from - float(low)) * lowValue;
+        imageStore(dst, ivec2(j, row), sum / (to - from));
+    }
+}
