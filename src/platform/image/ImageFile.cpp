@@ -1,5 +1,6 @@
 #include "platform/image/ImageFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -125,10 +126,13 @@ DecodedImage ImageFile::read(const std::string& path)
     return out;
 }
 
-void ImageFile::write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
-    PixelLayout layout, ImageContainer container, int quality)
+namespace {
+
+// The pixels as the image the writer takes; a JPEG file holds no alpha.
+QImage writerImage(const uint8_t* pixels, int width, int height, int stride, PixelLayout layout,
+    ImageContainer container)
 {
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    if (width < 1 || height < 1 || width > ImageFile::kMaxSide || height > ImageFile::kMaxSide)
         throw ImageFileError("image size out of range.");
     if (!pixels || stride < width * 4)
         throw ImageFileError("invalid image pitch.");
@@ -137,18 +141,47 @@ void ImageFile::write(const std::string& path, const uint8_t* pixels, int width,
     QImage image(pixels, width, height, stride, formats[static_cast<int>(layout)]);
     if (container != ImageContainer::Png)
         image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+void encodeInto(QIODevice& device, const QImage& image, const std::string& path, ImageContainer container,
+    int quality)
+{
+    QImageWriter writer(&device, containerName(container));
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        throw ImageFileError("image file cannot be written: " + path + " (" + writer.errorString().toStdString() + ")");
+}
+
+} // namespace
+
+void ImageFile::write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+    PixelLayout layout, ImageContainer container, int quality)
+{
+    const QImage image = writerImage(pixels, width, height, stride, layout, container);
     QSaveFile file(toQString(path));
     if (!file.open(QIODevice::WriteOnly))
         throw ImageFileError("image file cannot be created: " + path + " (" + file.errorString().toStdString() + ")");
-    QImageWriter writer(&file, containerName(container));
-    if (quality >= 0)
-        writer.setQuality(quality);
-    if (!writer.write(image)) {
+    try {
+        encodeInto(file, image, path, container, quality);
+    } catch (const ImageFileError&) {
         file.cancelWriting();
-        throw ImageFileError("image file cannot be written: " + path + " (" + writer.errorString().toStdString() + ")");
+        throw;
     }
     if (!file.commit())
         throw ImageFileError("image file cannot be written: " + path + " (" + file.errorString().toStdString() + ")");
+}
+
+std::string ImageFile::encode(const std::string& name, const uint8_t* pixels, int width, int height, int stride,
+    PixelLayout layout, ImageContainer container, int quality)
+{
+    const QImage image = writerImage(pixels, width, height, stride, layout, container);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    encodeInto(buffer, image, name, container, quality);
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 } // namespace Platform

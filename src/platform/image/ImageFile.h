@@ -52,6 +52,11 @@ public:
     // percent, -1 for the writer's default.
     static void write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
         PixelLayout layout, ImageContainer container, int quality = -1);
+    // The bytes write would put in the file, for a caller that writes them itself (several
+    // pictures are encoded at once and their files appear in order). Throws as write does;
+    // the name only goes into the error texts.
+    static std::string encode(const std::string& name, const uint8_t* pixels, int width, int height, int stride,
+        PixelLayout layout, ImageContainer container, int quality = -1);
 };
 
 } // namespace Platform
