@@ -75,9 +75,11 @@ void ImageCache::readAhead(const std::vector<std::u16string>& files)
     }
     size_t ahead = std::min(files.size(), kReadAheadMost);
     if (const uint64_t picture = pictureBytes.load())
-        ahead = std::min<uint64_t>(ahead, store.getMaxBytes() / 2 / picture);
-    // Two decodes a thread: one running, one ready when it ends.
-    const size_t most = group->size() * 2;
+        ahead = std::min<uint64_t>(ahead, store.getMaxBytes() / 4 / picture);
+    // A decode holds its picture, and its thread keeps about as much of the allocator's
+    // once it is done: half the pictures ahead are decoded at once (two at least, so one
+    // overlaps the other's end), and no more than two a thread (one running, one ready).
+    const size_t most = std::min(std::max<size_t>(ahead / 2, 2), group->size() * 2);
     for (size_t i = 0; i < ahead && group->outstanding() < most; ++i) {
         const ImageCacheKey key{files[i], 0};
         store.produce(key, [this, group, key](const Store::DeliveryPtr& delivery) {

@@ -39,8 +39,9 @@ public:
 
     // Decodes image files the caller will ask for soon (the next pictures of a sequence,
     // nearest first) on the read-ahead threads, each unless cached or on its way; never
-    // waits. How far it goes is bounded by the threads and by half the cache's size in
-    // pictures, so what is read ahead is still cached when it is asked for.
+    // waits. How far it goes is bounded by the threads and by a quarter of the cache's size
+    // in pictures, so what is read ahead is still cached when it is asked for and the
+    // pictures being decoded add little to what the cache holds.
     void readAhead(const std::vector<std::u16string>& files);
     static constexpr size_t kReadAheadMost = 16;
     // Waits for the read-ahead decodes queued so far; stopReadAhead drops the queued ones.

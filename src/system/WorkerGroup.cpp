@@ -13,6 +13,7 @@ WorkerGroup::WorkerGroup(const char* name, unsigned count)
     for (unsigned i = 0; i < count; ++i) {
         try {
             threads.push_back(std::make_unique<WorkerThread>(name));
+            perThread.push_back(std::make_shared<std::atomic<size_t>>(0));
         } catch (const std::system_error&) {
             if (threads.empty())
                 throw;
@@ -27,11 +28,18 @@ unsigned WorkerGroup::defaultCount() { return std::clamp(std::thread::hardware_c
 
 void WorkerGroup::addTask(std::function<void()> task)
 {
+    size_t chosen = 0;
+    for (size_t i = 1; i < threads.size(); ++i)
+        if (perThread[i]->load() < perThread[chosen]->load())
+            chosen = i;
     ++unfinished;
+    ++*perThread[chosen];
     // Counted down when the task is gone: run, or dropped unrun by stop().
-    std::shared_ptr<void> done(nullptr, [count = counter](void*) { --*count; });
-    WorkerThread& thread = *threads[next.fetch_add(1) % threads.size()];
-    thread.addTask(0, [task = std::move(task), done = std::move(done)] { task(); });
+    std::shared_ptr<void> done(nullptr, [total = counter, own = perThread[chosen]](void*) {
+        --*own;
+        --*total;
+    });
+    threads[chosen]->addTask(0, [task = std::move(task), done = std::move(done)] { task(); });
 }
 
 void WorkerGroup::waitAll()

@@ -1,8 +1,10 @@
 #pragma once
 // Several worker threads of one name for pieces of work that do not depend on each other
-// (pictures encoded or decoded at once). Tasks are handed out in turn; each task is its
-// own thread's only concern, so a task that throws is logged by its worker and the others
-// go on. Callers that need an order of results keep it themselves.
+// (pictures encoded or decoded at once). A task goes to the thread with the fewest tasks,
+// the first such one: a little work keeps to a few threads, so what each thread holds on to
+// (the allocator keeps freed memory per thread) stays with those few. A task that throws is
+// logged by its worker and the others go on. Callers that need an order of results keep it
+// themselves.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -36,9 +38,10 @@ public:
     static unsigned defaultCount();
 
 private:
+    using Count = std::shared_ptr<std::atomic<size_t>>;
     std::vector<std::unique_ptr<WorkerThread>> threads;
-    std::atomic<size_t> next{0};
-    std::shared_ptr<std::atomic<size_t>> counter = std::make_shared<std::atomic<size_t>>(0);
+    std::vector<Count> perThread; // shared with the tasks, which count down when they are gone
+    Count counter = std::make_shared<std::atomic<size_t>>(0);
     std::atomic<size_t>& unfinished = *counter;
 };
 

@@ -257,7 +257,7 @@ TEST_F(CacheServiceTest, DiscardEmptiesEveryCacheClosesFilesAndAdvancesTheGenera
     EXPECT_GT(readers->opens.load(), opensBefore); // the open file was closed
 }
 
-TEST_F(CacheServiceTest, PicturesReadAheadAreThePlainReadsPicturesWithinHalfTheCache)
+TEST_F(CacheServiceTest, PicturesReadAheadAreThePlainReadsPicturesWithinAQuarterOfTheCache)
 {
     // Pictures that differ in every pixel and from each other, 64 KB each.
     std::vector<std::u16string> files;
@@ -284,13 +284,13 @@ TEST_F(CacheServiceTest, PicturesReadAheadAreThePlainReadsPicturesWithinHalfTheC
                 << System::WideToUtf8(file) << " row " << y;
     }
 
-    // With pictures of 64 KB a 1 MB cache reads 8 ahead: half of it.
+    // With pictures of 64 KB a 1 MB cache reads 4 ahead: a quarter of it.
     caches().discardCaches();
     images.setMaxSize(1);
     ASSERT_NE(images.getImage(files[0]), nullptr);
     images.readAhead(std::vector<std::u16string>(files.begin() + 1, files.end()));
     EXPECT_TRUE(images.getStore().contains({files[1], 0}));
-    for (size_t k = 9; k < files.size(); ++k)
+    for (size_t k = 5; k < files.size(); ++k)
         EXPECT_FALSE(images.getStore().contains({files[k], 0})) << k;
     images.waitReadAhead();
     EXPECT_EQ(images.getStore().getPendingCount(), 0u);
