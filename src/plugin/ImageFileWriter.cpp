@@ -62,7 +62,7 @@ std::unique_ptr<System::File> writeUncommitted(const std::u16string& path, const
 // names no file after the last one before it.
 class NumberedFiles {
 public:
-    NumberedFiles() : encoders("ImageFileEncoder", Worker::WorkerGroup::defaultCount()) {}
+    NumberedFiles() : encoders("ImageEncoder", Worker::WorkerGroup::defaultCount()) {}
     ~NumberedFiles()
     {
         // Files still unnamed (after a failure) are removed with their slots, once the
