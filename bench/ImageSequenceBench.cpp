@@ -1,7 +1,9 @@
 // A numbered sequence of 1080p PNG images through the real program: one 画像ファイル object
 // with 連番ファイル over the whole scene, drawn by 標準描画, rendered frame by frame without
-// reading the frames back, against ffmpeg reading the same files with one thread in the same
-// run. Then the rest of a 1000-image sequence with ImageCacheSize 100, and the resident size.
+// reading the frames back (the image cache decodes the next pictures ahead on its read-ahead
+// threads while one is drawn), against ffmpeg reading the same files with one thread in the
+// same run. Then the rest of a 1000-image sequence with ImageCacheSize 100, and the resident
+// size: the read-ahead keeps within the image cache's size.
 #include <QElapsedTimer>
 #include <QProcess>
 

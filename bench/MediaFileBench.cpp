@@ -1,15 +1,19 @@
 // Reading and writing media files through the program's readers and writers, each beside
 // ffmpeg doing the same work in the same run (`-benchmark` rtime; it decodes into the pixel
-// format our reader gives): raw, MJPEG and H.264 AVI
-// frames, a WAV file second by second, BMP, TGA, PNG and JPEG pictures opened and read, and
-// PNG and JPEG pictures written. Aim: at least 80% of ffmpeg's speed each. Then a 400-frame
-// 1080p AVI export from frames in memory, with the peak resident size above that before it
-// (aim: under 200 MB). The files are made with the ffmpeg command line in a temporary folder.
+// format our reader gives): raw, MJPEG and H.264 AVI frames, a WAV file second by second,
+// BMP, TGA, PNG and JPEG pictures opened and read; a numbered PNG sequence read through the
+// image cache as the image input reads it while it draws (the next pictures decoded ahead
+// on several threads); numbered PNG and JPEG files written by the numbered writer, which
+// encodes several at once. ffmpeg reads and writes the same numbered files with its own
+// threads. Aim: at least 80% of ffmpeg's speed each. Then a 400-frame 1080p AVI export from
+// frames in memory, with the peak resident size above that before it (aim: under 200 MB).
+// The files are made with the ffmpeg command line in a temporary folder.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +22,9 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "cache/ImageCache.h"
 #include "media/ImageBuffer.h"
 #include "media/ImageService.h"
 #include "media/PixelFormat.h"
@@ -35,6 +41,7 @@ namespace {
 
 constexpr int kVideoFrames = 60;
 constexpr int kPictureRounds = 20;
+constexpr int kSequencePictures = 40;
 constexpr int kWaveSeconds = 60;
 constexpr int kExportFrames = 400;
 
@@ -138,6 +145,8 @@ int main(int argc, char** argv)
     };
     std::string pattern = (fs::temp_directory_path() / "tarvok2-media-bench-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
+    // The caches keep their settings in a data folder of the run's own.
+    ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
     const QString source = "testsrc2=s=1920x1080:r=30";
     const QString frames = QString::number(kVideoFrames);
     const bool made = make({"-f", "lavfi", "-i", source, "-frames:v", frames, "-c:v", "rawvideo", "-pix_fmt", "bgr24",
@@ -151,7 +160,9 @@ int main(int argc, char** argv)
         && make({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "bgr24", text(folder / "picture.bmp")})
         && make({"-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "bgra", "-rle", "0", text(folder / "picture.tga")})
         && make({"-f", "lavfi", "-i", source, "-frames:v", "1", text(folder / "picture.png")})
-        && make({"-f", "lavfi", "-i", source, "-frames:v", "1", "-q:v", "3", text(folder / "picture.jpg")});
+        && make({"-f", "lavfi", "-i", source, "-frames:v", "1", "-q:v", "3", text(folder / "picture.jpg")})
+        && make({"-f", "lavfi", "-i", source, "-frames:v", QString::number(kSequencePictures), "-start_number", "0",
+            text(folder / "seq%03d.png")});
     if (!made) {
         std::fprintf(stderr, "bench_media_file: the ffmpeg command line (with libx264) is needed\n");
         std::error_code ec;
@@ -161,7 +172,7 @@ int main(int argc, char** argv)
 
     auto user = System::Config::acquireUserDocument();
     System::ServiceHolder<Media::ImageService> images;
-    Plugin::InputService input;
+    System::ServiceHolder<Plugin::InputService> input;
     std::printf("reading (%d frames of 1920x1080 video, %d s of 48 kHz stereo, each picture %d times)\n",
         kVideoFrames, kWaveSeconds, kPictureRounds);
     for (const char* name : {"raw.avi", "mjpeg.avi", "h264.avi"}) {
@@ -170,7 +181,7 @@ int main(int argc, char** argv)
         const fs::path path = folder / name;
         int32_t format = 0;
         const double ours = seconds([&] {
-            auto file = input.openInputFile(path.u16string(), Plugin::InputService::kVideo);
+            auto file = input->openInputFile(path.u16string(), Plugin::InputService::kVideo);
             if (!file)
                 return false;
             for (int f = 0; f < kVideoFrames; ++f) {
@@ -190,7 +201,7 @@ int main(int argc, char** argv)
     if (wanted("sound.wav")) {
         const fs::path path = folder / "sound.wav";
         const double ours = seconds([&] {
-            auto file = input.openInputFile(path.u16string(), Plugin::InputService::kAudio);
+            auto file = input->openInputFile(path.u16string(), Plugin::InputService::kAudio);
             if (!file)
                 return false;
             for (int s = 0; s < kWaveSeconds; ++s)
@@ -208,7 +219,7 @@ int main(int argc, char** argv)
         int32_t format = 0;
         const double ours = seconds([&] {
             for (int i = 0; i < kPictureRounds; ++i) {
-                auto file = input.openInputFile(path.u16string(), Plugin::InputService::kVideo);
+                auto file = input->openInputFile(path.u16string(), Plugin::InputService::kVideo);
                 auto image = file ? file->readVideo(0) : nullptr;
                 if (!image)
                     return false;
@@ -224,6 +235,37 @@ int main(int argc, char** argv)
                 ffmpeg(QStringList{"-threads", "1"} + decodeTo(text(path), format, kPictureRounds)));
     }
 
+    if (wanted("sequence.png")) {
+        Cache::SceneHooks hooks;
+        Cache::ImageCache cache(hooks);
+        std::vector<std::u16string> files;
+        for (int k = 0; k < kSequencePictures; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "seq%03d.png", k);
+            files.push_back((folder / name).u16string());
+        }
+        int32_t format = 0;
+        const double ours = seconds([&] {
+            // As the image input asks while it draws picture k: that picture, and the next
+            // ones read ahead.
+            for (size_t k = 0; k < files.size(); ++k) {
+                const size_t end = std::min(files.size(), k + 1 + Cache::ImageCache::kReadAheadMost);
+                cache.readAhead(std::vector<std::u16string>(files.begin() + k + 1, files.begin() + end));
+                cache.preloadImage(files[k]);
+                auto image = cache.getImage(files[k]);
+                if (!image)
+                    return false;
+                format = image->format();
+            }
+            return true;
+        });
+        const QStringList sequence{"-f", "image2", "-start_number", "0", "-i", text(folder / "seq%03d.png"), "-pix_fmt",
+            ffmpegFormat(format), "-f", "null", "-"};
+        std::printf("a sequence of %d numbered 1920x1080 PNG pictures\n", kSequencePictures);
+        report("seq000.png ... (read ahead)", ours, ffmpeg(sequence));
+        report("  ffmpeg on one thread", ours, ffmpeg(QStringList{"-threads", "1"} + sequence));
+    }
+
     OutputTest::FakeSource frameSource;
     frameSource.width = 1920;
     frameSource.height = 1080;
@@ -233,34 +275,26 @@ int main(int argc, char** argv)
         raw.write(reinterpret_cast<const char*>(frameSource.constantImage->row(0)),
             std::streamsize(frameSource.constantImage->pitch()) * 1080);
     }
-    std::printf("writing (a 1920x1080 picture %d times)\n", kPictureRounds);
+    std::printf("writing (%d numbered 1920x1080 pictures through the numbered writer)\n", kPictureRounds);
     struct Writer {
         const char* name;
-        Plugin::StillImageSaveFile::Kind kind;
         const char* extension;
         QStringList codec;
     };
-    for (const Writer& w : {Writer{"PNG", Plugin::StillImageSaveFile::kPng, "png", {}},
-             Writer{"JPEG", Plugin::StillImageSaveFile::kJpeg, "jpg", {"-q:v", "3"}}}) {
+    for (const Writer& w : {Writer{"PNG", "png", {}}, Writer{"JPEG", "jpg", {"-q:v", "3"}}}) {
         if (!wanted(w.name))
             continue;
+        const fs::path path = folder / (std::string("program.") + w.extension);
         const double ours = seconds([&] {
-            for (int i = 0; i < kPictureRounds; ++i) {
-                const fs::path path = folder / ("program" + std::to_string(i) + "." + w.extension);
-                Plugin::StillImageSaveFile job(OutputTest::sceneOf(1, 1920, 1080), path.u16string(), frameSource,
-                    w.kind, false, 90);
-                if (!job.save())
-                    return false;
-            }
-            return true;
+            Plugin::SequentialFileSaveFile job(OutputTest::sceneOf(kPictureRounds, 1920, 1080), path.u16string(),
+                frameSource, false, 90);
+            return job.prepare() && job.save() && job.getProgressDone() == kPictureRounds;
         });
         const QStringList input{"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "1920x1080", "-stream_loop",
             QString::number(kPictureRounds - 1), "-i", text(folder / "frame.raw")};
         const QStringList output = w.codec
             + QStringList{"-f", "image2", text(folder / (QString("ffmpeg%02d.") + w.extension).toStdString())};
         report(w.name, ours, ffmpeg(input + output));
-        // ffmpeg encodes several pictures at once; each export frame of the program is one
-        // picture, written whole and flushed before the next.
         report("  ffmpeg on one thread", ours, ffmpeg(input + QStringList{"-threads", "1"} + output));
     }
 

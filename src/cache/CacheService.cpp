@@ -28,6 +28,7 @@ void CacheService::stop()
     // Loaders that wait on another cache (VRAM on images, waveforms on audio) stop first,
     // so the caches they wait on are still serving.
     waveform->setCancelBuilds(true);
+    image->stopReadAhead();
     vram->getStore().stop();
     waveform->getStore().stop();
     model->getStore().stop();
@@ -38,6 +39,7 @@ void CacheService::stop()
 void CacheService::discardCaches()
 {
     waveform->setCancelBuilds(true);
+    image->waitReadAhead();
     vram->getStore().clear();
     waveform->getStore().clear();
     model->getStore().clear();

@@ -25,7 +25,11 @@ ImageCache::ImageCache(const SceneHooks& hooks)
     store.setMaxSize(uint64_t(std::max(megabytes, 0)));
 }
 
-ImageCache::~ImageCache() { store.stop(); }
+ImageCache::~ImageCache()
+{
+    stopReadAhead();
+    store.stop();
+}
 
 void ImageCache::setMaxSize(int32_t size)
 {
@@ -40,6 +44,7 @@ void ImageCache::loadFrame(const ImageCacheKey& key)
         return;
     std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.index);
     if (image) {
+        pictureBytes = uint64_t(uint32_t(image->byteSize()));
         store.put(key, image, uint64_t(uint32_t(image->byteSize())));
         returnFreedMemory();
     }
@@ -55,6 +60,52 @@ void ImageCache::preloadImage(const std::u16string& file)
 {
     const ImageCacheKey key{file, 0};
     store.preload(key, [this, key] { loadFrame(key); });
+}
+
+void ImageCache::readAhead(const std::vector<std::u16string>& files)
+{
+    if (files.empty())
+        return;
+    Worker::WorkerGroup* group = nullptr;
+    {
+        std::lock_guard lock(readersMutex);
+        if (!readers)
+            readers = std::make_unique<Worker::WorkerGroup>("ImageReadAhead", Worker::WorkerGroup::defaultCount());
+        group = readers.get();
+    }
+    size_t ahead = std::min(files.size(), kReadAheadMost);
+    if (const uint64_t picture = pictureBytes.load())
+        ahead = std::min<uint64_t>(ahead, store.getMaxBytes() / 4 / picture);
+    // A decode holds its picture, and its thread keeps about as much of the allocator's
+    // once it is done: half the pictures ahead are decoded at once (two at least, so one
+    // overlaps the other's end), and no more than two a thread (one running, one ready).
+    const size_t most = std::min(std::max<size_t>(ahead / 2, 2), group->size() * 2);
+    for (size_t i = 0; i < ahead && group->outstanding() < most; ++i) {
+        const ImageCacheKey key{files[i], 0};
+        store.produce(key, [this, group, key](const Store::DeliveryPtr& delivery) {
+            group->addTask([this, key, delivery] {
+                try {
+                    loadFrame(key);
+                } catch (const std::exception&) {
+                    // A picture that cannot be read is none for its waiters; a later ask tries again.
+                }
+            });
+        });
+    }
+}
+
+void ImageCache::waitReadAhead()
+{
+    std::lock_guard lock(readersMutex);
+    if (readers)
+        readers->waitAll();
+}
+
+void ImageCache::stopReadAhead()
+{
+    std::lock_guard lock(readersMutex);
+    if (readers)
+        readers->stop();
 }
 
 bool ImageCache::sceneFrameKey(const std::u16string& name, double time, ImageCacheKey& key, int32_t& sceneId)

@@ -1,15 +1,19 @@
 #pragma once
 // Decoded pictures: image files (key {file, 0}) and frames of media files and rendered
 // scenes (key {track name, frame}).
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "cache/CacheKey.h"
 #include "cache/SceneHooks.h"
 #include "media/ImageBuffer.h"
 #include "system/Config.h"
 #include "system/PreLoadCache.h"
+#include "system/WorkerGroup.h"
 
 namespace Cache {
 
@@ -33,6 +37,17 @@ public:
     // Background decode (files) or render (scene sources) of that frame.
     void preloadVideoFrame(const std::u16string& file, int32_t track, double time);
 
+    // Decodes image files the caller will ask for soon (the next pictures of a sequence,
+    // nearest first) on the read-ahead threads, each unless cached or on its way; never
+    // waits. How far it goes is bounded by the threads and by a quarter of the cache's size
+    // in pictures, so what is read ahead is still cached when it is asked for and the
+    // pictures being decoded add little to what the cache holds.
+    void readAhead(const std::vector<std::u16string>& files);
+    static constexpr size_t kReadAheadMost = 16;
+    // Waits for the read-ahead decodes queued so far; stopReadAhead drops the queued ones.
+    void waitReadAhead();
+    void stopReadAhead();
+
     // The loader of a key: frame key.index of the file opened for video.
     void loadFrame(const ImageCacheKey& key);
 
@@ -45,6 +60,10 @@ private:
     bool sceneFrameKey(const std::u16string& name, double time, ImageCacheKey& key, int32_t& sceneId);
 
     const SceneHooks& hooks;
+    // Made at the first read-ahead: most projects show no sequence.
+    std::mutex readersMutex;
+    std::unique_ptr<Worker::WorkerGroup> readers;
+    std::atomic<uint64_t> pictureBytes{0}; // the size of the last picture decoded
     int32_t megabytes = kDefaultMegabytes;
     System::Config::Section config{"Cache"};
     System::Config::Int sizeValue{config, "ImageCacheSize", &megabytes, kDefaultMegabytes};

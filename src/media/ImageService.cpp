@@ -39,6 +39,12 @@ Platform::ImageContainer platformContainer(ImageService::Container container)
     return table[static_cast<int>(container)];
 }
 
+// A JPEG file has no alpha: the frame's pixels are read as B, G, R and a padding byte.
+int32_t jpegSourceFormat(const ImageBuffer& image)
+{
+    return image.format() == PixelFormat::kBGRA8 ? PixelFormat::kBGRX8 : image.format();
+}
+
 } // namespace
 
 ImageService::ImageService() = default;
@@ -95,11 +101,31 @@ void ImageService::saveToFile(const std::u16string& path, const void* pixels, in
     }
 }
 
+std::string ImageService::encode(const std::u16string& name, const void* pixels, int32_t width, int32_t height,
+    int32_t stride, int32_t sourceFormat, Container container, int32_t quality) const
+{
+    const SourceLayout* source = findLayout(sourceFormat);
+    if (!source)
+        throw System::Exception::make(kSavePlace, "IWICFormatConverter can not convert.");
+    try {
+        return Platform::ImageFile::encode(System::WideToUtf8(name), static_cast<const uint8_t*>(pixels), width,
+            height, stride, source->layout, platformContainer(container), quality);
+    } catch (const Platform::ImageFileError& e) {
+        throw System::Exception::make(kSavePlace, e.what());
+    }
+}
+
+std::string ImageService::encodeImage(const std::u16string& name, const ImageBuffer& image, Container container,
+    int32_t quality) const
+{
+    const int32_t format = container == Container::Jpeg ? jpegSourceFormat(image) : image.format();
+    return encode(name, image.data(), image.width(), image.height(), image.pitch(), format, container, quality);
+}
+
 void ImageService::setImageQuality(const ImageBuffer& image, const std::u16string& path, int32_t quality) const
 {
-    // The frame's pixels are read as B, G, R and a padding byte whatever their alpha.
-    const int32_t format = image.format() == PixelFormat::kBGRA8 ? PixelFormat::kBGRX8 : image.format();
-    saveToFile(path, image.data(), image.width(), image.height(), image.pitch(), format, Container::Jpeg, quality);
+    saveToFile(path, image.data(), image.width(), image.height(), image.pitch(), jpegSourceFormat(image),
+        Container::Jpeg, quality);
 }
 
 void ImageService::savePng(const ImageBuffer& image, const std::u16string& path) const

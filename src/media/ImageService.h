@@ -39,6 +39,14 @@ public:
     // quality in percent, -1 for the encoder's default.
     void saveToFile(const std::u16string& path, const void* pixels, int32_t width, int32_t height, int32_t stride,
         int32_t sourceFormat, Container container, int32_t quality = -1) const;
+    // The bytes saveToFile would write, for a caller that writes the file itself; the
+    // name only goes into the error texts.
+    std::string encode(const std::u16string& name, const void* pixels, int32_t width, int32_t height, int32_t stride,
+        int32_t sourceFormat, Container container, int32_t quality = -1) const;
+    // The image (28, 87 or 88) as the bytes of a PNG file, or of a JPEG file of the quality
+    // with its pixels taken as 32-bit BGR.
+    std::string encodeImage(const std::u16string& name, const ImageBuffer& image, Container container,
+        int32_t quality = -1) const;
     // The image as a JPEG file of the quality (percent), its pixels taken as 32-bit BGR.
     void setImageQuality(const ImageBuffer& image, const std::u16string& path, int32_t quality) const;
     // The image (28, 87 or 88) as a PNG file.

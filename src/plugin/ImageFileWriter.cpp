@@ -1,15 +1,21 @@
 #include "plugin/ImageFileWriter.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
 
 #include "media/ImageService.h"
+#include "media/PixelFormat.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Text.h"
+#include "system/WorkerGroup.h"
 
 namespace Plugin {
 namespace {
@@ -21,27 +27,107 @@ std::u16string pngSettingText(int32_t transparent)
 
 std::u16string qualityText(int32_t quality) { return translateMessage(u"JPEG品質") + System::formatText(":%d", quality); }
 
-// Writes one frame; false when it could not be rendered.
-bool saveImage(OutputFile& job, int32_t frame, const std::u16string& path, StillImageSaveFile::Kind kind,
-    bool transparent, int32_t quality)
+// The frame in the form its file takes; none when it could not be rendered. The image
+// writer takes straight alpha, so a transparent PNG frame is asked in that form.
+std::shared_ptr<Media::ImageBuffer> framePicture(OutputFile& job, int32_t frame, StillImageSaveFile::Kind kind,
+    bool transparent)
 {
-    const Media::ImageService& images = Media::ImageService::Get();
-    if (kind == StillImageSaveFile::kPng) {
-        // The image writer takes straight alpha, so the frame is asked in that form.
-        const int32_t format = transparent ? 87 : 88;
-        auto image = job.getVideoFrame(frame, format, transparent ? 1 : 0);
-        if (!image)
-            return false;
-        images.saveToFile(path, image->data(), image->width(), image->height(), image->pitch(), format,
-            Media::ImageService::Container::Png);
+    if (kind == StillImageSaveFile::kPng && transparent)
+        return job.getVideoFrame(frame, Media::PixelFormat::kBGRA8, 1);
+    return job.getVideoFrame(frame, Media::PixelFormat::kBGRX8, 0);
+}
+
+std::string encodePicture(const std::u16string& path, const Media::ImageBuffer& image, StillImageSaveFile::Kind kind,
+    int32_t quality)
+{
+    if (kind == StillImageSaveFile::kPng)
+        return Media::ImageService::Get().encodeImage(path, image, Media::ImageService::Container::Png);
+    return Media::ImageService::Get().encodeImage(path, image, Media::ImageService::Container::Jpeg, quality);
+}
+
+// The file under a temporary name beside its target, its bytes on their way to the disk;
+// commit() gives it its name, and dropping it uncommitted removes it.
+std::unique_ptr<System::File> writeUncommitted(const std::u16string& path, const std::string& bytes)
+{
+    auto file = std::make_unique<System::File>();
+    file->open(path, System::File::kWrite);
+    file->write(bytes);
+    file->startWriteback(0, int64_t(bytes.size()));
+    return file;
+}
+
+// Numbered files on their way, oldest first: each is encoded and written under a temporary
+// name on an encoder thread, and named on the output worker in the order of the numbers, so
+// the files appear one after the other as a single thread would write them. A failure
+// names no file after the last one before it.
+class NumberedFiles {
+public:
+    NumberedFiles() : encoders("ImageEncoder", Worker::WorkerGroup::defaultCount()) {}
+    ~NumberedFiles()
+    {
+        // Files still unnamed (after a failure) are removed with their slots, once the
+        // encoders have let go of them.
+        encoders.stop();
+    }
+
+    // One frame more fits while every encoder has one and one waits.
+    bool full() const { return queue.size() > encoders.size(); }
+    bool empty() const { return queue.empty(); }
+
+    void add(std::u16string path, std::shared_ptr<Media::ImageBuffer> image, StillImageSaveFile::Kind kind,
+        int32_t quality)
+    {
+        auto slot = std::make_shared<Slot>();
+        queue.push_back(slot);
+        encoders.addTask([this, slot, path = std::move(path), image = std::move(image), kind, quality]() mutable {
+            std::unique_ptr<System::File> file;
+            std::exception_ptr error;
+            try {
+                const std::string bytes = encodePicture(path, *image, kind, quality);
+                image.reset(); // the frame's memory goes back while the bytes are written
+                file = writeUncommitted(path, bytes);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex);
+                slot->file = std::move(file);
+                slot->error = error;
+                slot->finished = true;
+            }
+            changed.notify_all();
+        });
+    }
+
+    // Names the oldest file once it is written (waiting for it when asked to); false when
+    // it is not finished yet. A failed file throws its error.
+    bool commitOldest(bool wait)
+    {
+        std::shared_ptr<Slot> oldest = queue.front();
+        {
+            std::unique_lock lock(mutex);
+            if (!oldest->finished && !wait)
+                return false;
+            changed.wait(lock, [&] { return oldest->finished; });
+        }
+        queue.pop_front();
+        if (oldest->error)
+            std::rethrow_exception(oldest->error);
+        oldest->file->commit();
         return true;
     }
-    auto image = job.getVideoFrame(frame, 88, 0);
-    if (!image)
-        return false;
-    images.setImageQuality(*image, path, quality);
-    return true;
-}
+
+private:
+    struct Slot {
+        bool finished = false;
+        std::exception_ptr error;
+        std::unique_ptr<System::File> file;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Slot>> queue;
+    Worker::WorkerGroup encoders; // last: stopped before the slots and the lock go
+};
 
 } // namespace
 
@@ -175,9 +261,12 @@ bool StillImageSaveFile::save()
 {
     const int32_t frame = std::clamp(getScene().cursorFrame, 0, getLastFrame());
     setProgress(0, 1);
-    const bool written = saveImage(*this, frame, path, kind, transparent, quality);
-    setProgress(written ? 1 : 0, 1);
-    return written;
+    const auto image = framePicture(*this, frame, kind, transparent);
+    if (!image)
+        return false;
+    System::File::writeAtomically(path, encodePicture(path, *image, kind, quality));
+    setProgress(1, 1);
+    return true;
 }
 
 SequentialFileSaveFile::SequentialFileSaveFile(const SceneInfo& scene, std::u16string outputPath,
@@ -227,13 +316,32 @@ std::u16string SequentialFileSaveFile::fileName(int32_t i) const
 bool SequentialFileSaveFile::save()
 {
     const int32_t count = getFrameCount();
-    for (int32_t i = 0; i < count && !isAborted(); ++i) {
-        setProgress(i, count);
-        if (!saveImage(*this, getStartFrame() + i, fileName(i), StillImageSaveFile::Kind(kind), transparent, quality))
-            return false;
+    const auto type = StillImageSaveFile::Kind(kind);
+    NumberedFiles files;
+    int32_t next = 0;
+    int32_t written = 0;
+    bool missing = false;
+    setProgress(0, count);
+    for (;;) {
+        // Finished files get their names first, so the progress shows only named files.
+        while (!files.empty() && files.commitOldest(false))
+            setProgress(++written, count);
+        if (!missing && next < count && !isAborted() && !files.full()) {
+            auto image = framePicture(*this, getStartFrame() + next, type, transparent);
+            if (!image) {
+                missing = true; // the numbering stops before the frame that is not there
+                continue;
+            }
+            files.add(fileName(next), std::move(image), type, quality);
+            ++next;
+            continue;
+        }
+        if (files.empty())
+            break;
+        files.commitOldest(true);
+        setProgress(++written, count);
     }
-    setProgress(count, count);
-    return true;
+    return !missing;
 }
 
 } // namespace Plugin

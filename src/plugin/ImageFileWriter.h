@@ -71,7 +71,11 @@ public:
     // Checks the extension (png or jpg) and asks before the first existing file would be
     // replaced; false when the dialog should ask again.
     bool prepare();
-    // False when a frame could not be rendered: the numbering stops there.
+    // Several pictures are encoded at once while the next frames render; the files get
+    // their names in order, and the progress counts the named ones. False when a frame
+    // could not be rendered: the numbering stops there. A picture that cannot be encoded
+    // or written throws its error; no file after it is named. A cancel ends with the
+    // frames already taken.
     bool save() override;
     // File i of the export.
     std::u16string fileName(int32_t i) const;

@@ -3,6 +3,7 @@
 // waveforms, and the discard of everything.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -254,6 +255,45 @@ TEST_F(CacheServiceTest, DiscardEmptiesEveryCacheClosesFilesAndAdvancesTheGenera
     EXPECT_EQ(caches().getVramCache().getStore().getCount(), 0u);
     ASSERT_NE(caches().getImageCache().getVideoFrame(u"m.avi", 0, 0.0), nullptr);
     EXPECT_GT(readers->opens.load(), opensBefore); // the open file was closed
+}
+
+TEST_F(CacheServiceTest, PicturesReadAheadAreThePlainReadsPicturesWithinAQuarterOfTheCache)
+{
+    // Pictures that differ in every pixel and from each other, 64 KB each.
+    std::vector<std::u16string> files;
+    for (int k = 0; k < 12; ++k) {
+        std::vector<uint8_t> rgba(128 * 128 * 4);
+        for (size_t i = 0; i < rgba.size(); ++i)
+            rgba[i] = uint8_t(i * 7 + k * 31 + (i >> 9));
+        const fs::path path = folder / ("seq" + std::to_string(k) + ".png");
+        Platform::ImageFile::write(path.string(), rgba.data(), 128, 128, 128 * 4, Platform::PixelLayout::Rgba,
+            Platform::ImageContainer::Png);
+        files.push_back(System::Utf8ToWide(path.string()));
+    }
+    auto& images = caches().getImageCache();
+    images.readAhead(files);
+    EXPECT_TRUE(images.getStore().contains({files[0], 0})); // on its way before it is asked for
+    for (const auto& file : files) {
+        const auto ahead = images.getImage(file);
+        ASSERT_NE(ahead, nullptr);
+        const Platform::DecodedImage plain = Platform::ImageFile::read(System::WideToUtf8(file));
+        ASSERT_EQ(ahead->width(), plain.width);
+        ASSERT_EQ(ahead->height(), plain.height);
+        for (int y = 0; y < plain.height; ++y)
+            ASSERT_EQ(std::memcmp(ahead->row(y), plain.rgba.data() + size_t(y) * plain.width * 4, plain.width * 4), 0)
+                << System::WideToUtf8(file) << " row " << y;
+    }
+
+    // With pictures of 64 KB a 1 MB cache reads 4 ahead: a quarter of it.
+    caches().discardCaches();
+    images.setMaxSize(1);
+    ASSERT_NE(images.getImage(files[0]), nullptr);
+    images.readAhead(std::vector<std::u16string>(files.begin() + 1, files.end()));
+    EXPECT_TRUE(images.getStore().contains({files[1], 0}));
+    for (size_t k = 5; k < files.size(); ++k)
+        EXPECT_FALSE(images.getStore().contains({files[k], 0})) << k;
+    images.waitReadAhead();
+    EXPECT_EQ(images.getStore().getPendingCount(), 0u);
 }
 
 TEST_F(CacheServiceTest, AfterStopEveryRequestAnswersEmptyAtOnce)

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "InputTestSupport.h"
+#include "cache/CacheService.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemNumber.h"
@@ -230,6 +231,43 @@ TEST_F(ImageLoadTest, ASequenceFrameShowsItsImage)
     effect->inputVideo(out, at(60));
     ASSERT_NE(out, nullptr);
     expectGrey(FilterHarness::readBack(*out), 120);
+}
+
+TEST_F(ImageLoadTest, TheNextPicturesOfASequenceAreReadAheadWhileOneIsDrawn)
+{
+    for (int k = 1; k <= 10; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "img%04d.png", k);
+        if (k != 3)
+            writeGrey(name, 20 * k);
+    }
+    auto effect = choose(path("img0001.png"), true);
+    const auto following = [&](int32_t offset, size_t count) {
+        std::vector<std::string> names;
+        for (const auto& file : effect->getFollowingFileNames(at(offset), count))
+            names.push_back(System::WideToUtf8(System::FileName::getFileName(file)));
+        return names;
+    };
+    // What the next frames show: the gap at 3 holds image 2, so image 4 follows it.
+    EXPECT_EQ(following(0, 3), (std::vector<std::string>{"img0002.png", "img0004.png", "img0005.png"}));
+    EXPECT_EQ(following(9, 16), std::vector<std::string>{"img0010.png"});
+    EXPECT_EQ(following(10, 16), std::vector<std::string>{});
+
+    // Drawing frame 1 has the image cache decode the next ones; they come out as read.
+    auto& images = Cache::CacheService::get()->getImageCache();
+    std::unique_ptr<Media::ResourceBuffer> out;
+    effect->preInputVideo(at(1));
+    EXPECT_TRUE(images.getStore().contains({path("img0004.png"), 0}));
+    for (int32_t offset : {1, 2, 4}) {
+        effect->preInputVideo(at(offset));
+        effect->inputVideo(out, at(offset));
+        ASSERT_NE(out, nullptr);
+        expectGrey(FilterHarness::readBack(*out), 20 * offset);
+    }
+
+    // A picked image follows no frame: nothing to read ahead.
+    static_cast<Effect::EffectItemNumber*>(effect->items[1])->setValue(0, 7);
+    EXPECT_EQ(following(0, 16), std::vector<std::string>{});
 }
 
 TEST_F(ImageLoadTest, RequestsFromTheSettingsPane)

@@ -79,6 +79,43 @@ TEST_F(ImageFileTest, JpegLoadsOpaque)
     EXPECT_EQ(image.rgba[3], 255);
 }
 
+TEST_F(ImageFileTest, PicturesLandInTheCallersRowsInRgbaOrderAndNoFurther)
+{
+    // Every pixel differs; rows of the caller's memory are longer than the picture's.
+    constexpr int kWidth = 5, kHeight = 3;
+    QImage opaque(kWidth, kHeight, QImage::Format_RGB888);
+    QImage clear(kWidth, kHeight, QImage::Format_RGBA8888);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            opaque.setPixelColor(x, y, QColor(x * 50, y * 80, 7 + x + y * 9));
+            clear.setPixelColor(x, y, QColor(x * 50, y * 80, 7 + x + y * 9, 10 + x * 40 + y));
+        }
+    for (const auto& [name, source] : {std::pair{"opaque.png", opaque}, std::pair{"clear.png", clear}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(source.save(QString::fromStdString(file(name)), "png"));
+        constexpr size_t kPitch = kWidth * 4 + 12;
+        std::vector<uint8_t> memory(kPitch * kHeight + 16, 0xEE);
+        ImageFile::read(file(name), [&](int width, int height, size_t& pitch) {
+            EXPECT_EQ(width, kWidth);
+            EXPECT_EQ(height, kHeight);
+            pitch = kPitch;
+            return memory.data();
+        });
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = memory.data() + y * kPitch + x * 4;
+                const QColor c = source.pixelColor(x, y);
+                ASSERT_EQ(p[0], c.red()) << x << "," << y;
+                ASSERT_EQ(p[1], c.green()) << x << "," << y;
+                ASSERT_EQ(p[2], c.blue()) << x << "," << y;
+                ASSERT_EQ(p[3], c.alpha()) << x << "," << y;
+            }
+            for (size_t b = kWidth * 4; b < kPitch; ++b)
+                ASSERT_EQ(memory[y * kPitch + b], 0xEE) << "row " << y << " wrote past its pixels";
+        }
+    }
+}
+
 TEST_F(ImageFileTest, SixteenBitPngBecomesEightBit)
 {
     QImage deep(3, 1, QImage::Format_RGBA64);

@@ -1,13 +1,17 @@
 // The output service's writers, its end of an export and a job's range, frames and sound.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "OutputTestSupport.h"
+#include "media/ImageService.h"
+#include "plugin/ImageFileWriter.h"
 #include "plugin/OutputService.h"
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/Exception.h"
+#include "system/Service.h"
 
 using namespace OutputTest;
 
@@ -95,6 +99,26 @@ TEST_F(ServiceTest, AnExportEndsAsCompleteFailedOrCancelled)
             EXPECT_FALSE(log.has("ファイル出力が完了しました")); // no completion notice
         }
     }
+}
+
+TEST_F(ServiceTest, ANumberedExportWhoseThirdPictureCannotBeNamedEndsFailed)
+{
+    System::ServiceHolder<Media::ImageService> images;
+    ThreadLogCapture log;
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "shot02.png" / "inside");
+    Plugin::OutputService service;
+    FakeSource source;
+    source.width = 8;
+    source.height = 6;
+    auto job = std::make_shared<Plugin::SequentialFileSaveFile>(sceneOf(10, 8, 6), wide(folder / "shot.png"), source,
+        false, 90);
+    ASSERT_TRUE(job->prepare());
+    service.startJob(job);
+    service.outputFileEnd();
+    EXPECT_EQ(log.levelOf("export file failed"), 3);
+    EXPECT_FALSE(log.has("export file complete"));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"shot00.png", "shot01.png", "shot02.png"}));
 }
 
 TEST(OutputProgress, TextWithAndWithoutTheRemainingTime)

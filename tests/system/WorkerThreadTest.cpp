@@ -14,6 +14,7 @@
 
 #include "system/Log.h"
 #include "system/SyncEvent.h"
+#include "system/WorkerGroup.h"
 #include "system/WorkerThread.h"
 
 using Worker::WorkerThread;
@@ -275,6 +276,55 @@ TEST_F(WorkerThreadTest, TheThreadCarriesTheWorkerName)
     });
     worker.waitAll();
     EXPECT_EQ(name, "RenderObjectWor");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkerThreadTest, AGroupKeepsLittleWorkOnItsFirstThreadAndSpreadsTheRest)
+{
+    Worker::WorkerGroup group("GroupTest", 3);
+    ASSERT_EQ(group.size(), 3u);
+    std::mutex mutex;
+    std::vector<std::thread::id> ran;
+    const auto record = [&] {
+        std::lock_guard lock(mutex);
+        ran.push_back(std::this_thread::get_id());
+    };
+    // One task at a time: always the same thread.
+    for (int i = 0; i < 4; ++i) {
+        group.addTask(record);
+        group.waitAll();
+    }
+    ASSERT_EQ(ran.size(), 4u);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), ran[0]), 4);
+
+    // A thread held up does not hold up the task after it: that goes to an idle thread.
+    BlockingTask held;
+    std::thread::id heldOn;
+    group.addTask([&] {
+        heldOn = std::this_thread::get_id();
+        held.task()();
+    });
+    held.running.wait();
+    std::thread::id next;
+    Sync::Event nextRan;
+    group.addTask([&] {
+        next = std::this_thread::get_id();
+        nextRan.set();
+    });
+    // Had it queued behind the held task, it would run on that thread once the gate opens.
+    std::thread opener = held.openSoon();
+    nextRan.wait();
+    opener.join();
+    EXPECT_NE(next, heldOn);
+
+    // Whatever stop() drops unrun is counted as gone.
+    for (int i = 0; i < 6; ++i)
+        group.addTask(record);
+    group.stop();
+    EXPECT_EQ(group.outstanding(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "effect/object/ImageLoad.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -132,6 +133,27 @@ void ImageLoad::buildSequenceTable()
     }
 }
 
+// A still "表示番号" at 0 follows the frame within the object; any other value picks.
+bool ImageLoad::numberPicked() const
+{
+    const EffectItemNumber& number = table.number(kNumber);
+    return std::u16string_view(number.movement->name) != u"移動無し" || number.value(0) != 0;
+}
+
+std::vector<std::u16string> ImageLoad::getFollowingFileNames(const Render::RenderSection& section, size_t count)
+{
+    std::lock_guard lock(tableMutex);
+    if (!tableBuilt)
+        buildSequenceTable();
+    std::vector<std::u16string> files;
+    if (numbers.empty() || numberPicked())
+        return files;
+    const int32_t shown = std::clamp(section.frame - section.start, lowest, highest);
+    for (auto it = numbers.upper_bound(shown); it != numbers.end() && files.size() < count; ++it)
+        files.push_back(prefix + it->second + suffix);
+    return files;
+}
+
 std::u16string ImageLoad::getSequenceFileName(const Render::RenderSection& section)
 {
     std::lock_guard lock(tableMutex);
@@ -139,10 +161,8 @@ std::u16string ImageLoad::getSequenceFileName(const Render::RenderSection& secti
         buildSequenceTable();
     if (numbers.empty())
         return path();
-    // A still "表示番号" at 0 follows the frame within the object; any other value picks.
-    const EffectItemNumber& number = table.number(kNumber);
-    const bool picked = std::u16string_view(number.movement->name) != u"移動無し" || number.value(0) != 0;
-    const int32_t n = picked ? roundToInt(number.getCurrentValue(section)) : section.frame - section.start;
+    const int32_t n =
+        numberPicked() ? roundToInt(table.number(kNumber).getCurrentValue(section)) : section.frame - section.start;
     const int32_t wanted = n > highest ? highest : std::max(n, lowest);
     // Gaps show the nearest lower member; every member is at least the lowest.
     auto found = numbers.upper_bound(wanted);
@@ -168,8 +188,12 @@ void ImageLoad::preInputVideo(Render::RenderSection& section)
     if (path().empty())
         return;
     Cache::CacheService* caches = cacheService ? cacheService : Cache::CacheService::get();
-    if (caches)
-        caches->getVramCache().preloadImage(sequenceOn() ? getSequenceFileName(section) : path());
+    if (!caches)
+        return;
+    caches->getVramCache().preloadImage(sequenceOn() ? getSequenceFileName(section) : path());
+    // The next pictures of a sequence are decoded while this one is drawn.
+    if (sequenceOn())
+        caches->getImageCache().readAhead(getFollowingFileNames(section, Cache::ImageCache::kReadAheadMost));
 }
 
 std::u16string ImageLoad::getDisplayName() const

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <map>
+#include <vector>
 
 #include "cache/CacheService.h"
 #include "effect/BuiltinEffect.h"
@@ -37,6 +38,9 @@ public:
     // The file shown at the section's frame: the chosen file, or with "連番ファイル" on the
     // member of its sequence for the frame.
     std::u16string getSequenceFileName(const Render::RenderSection& section);
+    // The members of the sequence the next frames show, nearest first, at most count; none
+    // while "表示番号" picks the image.
+    std::vector<std::u16string> getFollowingFileNames(const Render::RenderSection& section, size_t count);
     // Shows the file's size and reader at the pointer; false for an empty path.
     bool showInfo() const;
     // The tooltip text of showInfo.
@@ -47,6 +51,8 @@ private:
     void buildSequenceTable();
     const std::u16string& path() const;
     bool sequenceOn() const;
+    // Whether "表示番号" picks the image instead of following the frame.
+    bool numberPicked() const;
 
     // The video and audio workers may ask for the file at once; requests come from the
     // main thread while no render runs.

@@ -1,5 +1,6 @@
 #include "platform/image/ImageFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -68,6 +69,44 @@ QSize headerSize(QImageReader& reader, const std::string& path)
     return stored.width() == -1 && stored.height() == -1 ? QSize() : QSize(int(width), int(height));
 }
 
+// Puts 32-bit pixels of a Qt format in R, G, B, A byte order where they lie.
+using RowsInPlace = void (*)(uint8_t* rows, int width, int height, size_t pitch);
+
+template <bool kSwapRedBlue, bool kOpaque>
+void toRgbaInPlace(uint8_t* rows, int width, int height, size_t pitch)
+{
+    if (!kSwapRedBlue && !kOpaque)
+        return;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(rows + pitch * size_t(y));
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = row[x];
+            if (kSwapRedBlue)
+                p = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+            if (kOpaque)
+                p |= 0xff000000u;
+            row[x] = p;
+        }
+    }
+}
+
+// None for a format that is not 32-bit straight colour.
+RowsInPlace byteOrderToRgba(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_ARGB32: // B, G, R, A in memory on little-endian machines
+        return &toRgbaInPlace<true, false>;
+    case QImage::Format_RGB32:
+        return &toRgbaInPlace<true, true>;
+    case QImage::Format_RGBA8888:
+        return &toRgbaInPlace<false, false>;
+    case QImage::Format_RGBX8888:
+        return &toRgbaInPlace<false, true>;
+    default:
+        return nullptr;
+    }
+}
+
 const char* containerName(ImageContainer container)
 {
     static const char* const names[] = {"png", "jpeg", "bmp"};
@@ -93,7 +132,20 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
     SourceFile source(path);
     QImageReader& reader = source.reader;
     const QSize header = headerSize(reader, path);
+    const QImage::Format produced = reader.imageFormat();
+    const bool turned = reader.autoTransform() && reader.transformation() != QImageIOHandler::TransformationNone;
+    // Most pictures decode as 32-bit pixels of their header's size: the decoder then writes
+    // straight into the caller's rows, which are put in order where they lie, instead of a
+    // picture of its own that is converted and copied.
+    uint8_t* rows = nullptr;
+    size_t pitch = 0;
     QImage image;
+    if (header.isValid() && !turned && byteOrderToRgba(produced)) {
+        rows = target(header.width(), header.height(), pitch);
+        if (!rows || pitch < size_t(header.width()) * 4)
+            throw ImageFileError("invalid image pitch.");
+        image = QImage(rows, header.width(), header.height(), qsizetype(pitch), produced);
+    }
     if (!reader.read(&image) || image.isNull())
         throw ImageFileError("image file is corrupt: " + path + " (" + reader.errorString().toStdString() + ")");
     // A decoder that disagrees with its own header has read a damaged file (an orientation
@@ -101,13 +153,19 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
     if (image.width() > kMaxSide || image.height() > kMaxSide
         || (header.isValid() && header != image.size() && header.transposed() != image.size()))
         throw ImageFileError("image file is corrupt: " + path + " (size differs from the header)");
+    if (rows && image.constBits() == rows && image.format() == produced && image.size() == header) {
+        byteOrderToRgba(produced)(rows, header.width(), header.height(), pitch);
+        return;
+    }
+    // The decoder made a picture of its own: converted, then copied.
     image.convertTo(QImage::Format_RGBA8888);
     const int width = image.width(), height = image.height();
     const size_t row = size_t(width) * 4;
-    size_t pitch = 0;
-    uint8_t* rows = target(width, height, pitch);
-    if (!rows || pitch < row)
-        throw ImageFileError("invalid image pitch.");
+    if (!rows || image.size() != header) {
+        rows = target(width, height, pitch);
+        if (!rows || pitch < row)
+            throw ImageFileError("invalid image pitch.");
+    }
     for (int y = 0; y < height; ++y)
         std::memcpy(rows + pitch * y, image.constScanLine(y), row);
 }
@@ -125,10 +183,13 @@ DecodedImage ImageFile::read(const std::string& path)
     return out;
 }
 
-void ImageFile::write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
-    PixelLayout layout, ImageContainer container, int quality)
+namespace {
+
+// The pixels as the image the writer takes; a JPEG file holds no alpha.
+QImage writerImage(const uint8_t* pixels, int width, int height, int stride, PixelLayout layout,
+    ImageContainer container)
 {
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    if (width < 1 || height < 1 || width > ImageFile::kMaxSide || height > ImageFile::kMaxSide)
         throw ImageFileError("image size out of range.");
     if (!pixels || stride < width * 4)
         throw ImageFileError("invalid image pitch.");
@@ -137,18 +198,47 @@ void ImageFile::write(const std::string& path, const uint8_t* pixels, int width,
     QImage image(pixels, width, height, stride, formats[static_cast<int>(layout)]);
     if (container != ImageContainer::Png)
         image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+void encodeInto(QIODevice& device, const QImage& image, const std::string& path, ImageContainer container,
+    int quality)
+{
+    QImageWriter writer(&device, containerName(container));
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        throw ImageFileError("image file cannot be written: " + path + " (" + writer.errorString().toStdString() + ")");
+}
+
+} // namespace
+
+void ImageFile::write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+    PixelLayout layout, ImageContainer container, int quality)
+{
+    const QImage image = writerImage(pixels, width, height, stride, layout, container);
     QSaveFile file(toQString(path));
     if (!file.open(QIODevice::WriteOnly))
         throw ImageFileError("image file cannot be created: " + path + " (" + file.errorString().toStdString() + ")");
-    QImageWriter writer(&file, containerName(container));
-    if (quality >= 0)
-        writer.setQuality(quality);
-    if (!writer.write(image)) {
+    try {
+        encodeInto(file, image, path, container, quality);
+    } catch (const ImageFileError&) {
         file.cancelWriting();
-        throw ImageFileError("image file cannot be written: " + path + " (" + writer.errorString().toStdString() + ")");
+        throw;
     }
     if (!file.commit())
         throw ImageFileError("image file cannot be written: " + path + " (" + file.errorString().toStdString() + ")");
+}
+
+std::string ImageFile::encode(const std::string& name, const uint8_t* pixels, int width, int height, int stride,
+    PixelLayout layout, ImageContainer container, int quality)
+{
+    const QImage image = writerImage(pixels, width, height, stride, layout, container);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    encodeInto(buffer, image, name, container, quality);
+    return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
 } // namespace Platform

@@ -43,7 +43,8 @@ public:
     static DecodedImage read(const std::string& path);
     // The same, with the rows copied straight into memory the caller provides once the
     // decoded size is known: target(width, height, pitch) returns the first row and sets
-    // the distance between rows (at least width x 4 bytes).
+    // the distance between rows (at least width x 4 bytes). The decoder may write into
+    // them; when it turns out to give another size it is called once more.
     using RowTarget = std::function<uint8_t*(int width, int height, size_t& pitch)>;
     static void read(const std::string& path, const RowTarget& target);
     // The size of frame 0 from the header; throws as read does.
@@ -51,6 +52,11 @@ public:
     // Writes one frame; the file appears whole or not at all. quality: JPEG quality in
     // percent, -1 for the writer's default.
     static void write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+        PixelLayout layout, ImageContainer container, int quality = -1);
+    // The bytes write would put in the file, for a caller that writes them itself (several
+    // pictures are encoded at once and their files appear in order). Throws as write does;
+    // the name only goes into the error texts.
+    static std::string encode(const std::string& name, const uint8_t* pixels, int width, int height, int stride,
         PixelLayout layout, ImageContainer container, int quality = -1);
 };
 
