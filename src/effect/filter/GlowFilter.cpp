@@ -115,7 +115,7 @@ void GlowFilter::addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& li
 }
 
 void GlowFilter::addRayPair(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles,
-    const RaySpec& first, const RaySpec& second) const
+    const RayPass& first, const RayPass& second) const
 {
     if (first.length <= 0.0f || second.length <= 0.0f) {
         addRay(result, light, tiles, first.length, first.stepRatio, first.angle);
@@ -123,7 +123,7 @@ void GlowFilter::addRayPair(Media::ResourceBuffer& result, Media::ResourceBuffer
         return;
     }
     GlowShaders& s = shaders();
-    auto constants = [&](const RaySpec& ray) {
+    auto constants = [&](const RayPass& ray) {
         return FilterPass::lineConstants(light.getWidth(), light.getHeight(), result.getWidth(), result.getHeight(),
             ray.length, ray.angle, ray.stepRatio);
     };

@@ -26,11 +26,11 @@ private:
     void addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles, float length,
         float stepRatio, float angle) const;
     // Two rays at once, as the first added and then the second.
-    struct RaySpec {
+    struct RayPass {
         float length, stepRatio, angle;
     };
     void addRayPair(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles,
-        const RaySpec& first, const RaySpec& second) const;
+        const RayPass& first, const RayPass& second) const;
     // One pixel per 8 x 8 tile of the light, lit where the tile or a neighbour holds light.
     Media::ResourceBufferPtr litTiles(Media::ResourceBuffer& light) const;
 };
