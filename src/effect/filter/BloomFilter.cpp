@@ -60,7 +60,8 @@ Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, con
 {
     BloomShaders& s = shaders();
     const uint32_t w = input.getWidth(), h = input.getHeight();
-    auto result = FilterPass::newBuffer(int64_t(w) + 2 * l, int64_t(h) + 2 * l);
+    // The walk across writes every pixel of the result: it needs no clearing first.
+    auto result = Media::ResourceBuffer::createForFullDraw(w + 2 * uint32_t(l), h + 2 * uint32_t(l));
     const auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, Media::ResourceBuffer::kMaxSide)); };
     struct {
         float bright[4];

@@ -139,7 +139,8 @@ Media::ResourceBufferPtr BokehFilter::walkKernel(Media::ResourceBuffer& input, c
         return nullptr;
     BokehFilterShaders& shaders = this->shaders();
     const int64_t w = input.getWidth(), h = input.getHeight(), e = mask.width();
-    auto target = FilterPass::newBuffer(tw, th);
+    // Every pixel of the target is written.
+    auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(tw), uint32_t(th));
     // Kernel cell (i, j) of target pixel (x, y) reads the input at the pixel centre plus
     // offset, moved by (i, -(j + 1)) and truncated: whole numbers here.
     kernel->origin[0] = int32_t((w - e - tw + 1) / 2);

@@ -182,12 +182,14 @@ Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Ren
     }
     const int32_t b = roundedNumber(kBlur, section);
     if (b > 0 && b <= kFinishRadius) {
-        auto finished = FilterPass::newBuffer(int64_t(result->getWidth()) + 2 * b, int64_t(result->getHeight()) + 2 * b);
+        auto finished = Media::ResourceBuffer::createForFullDraw(result->getWidth() + 2 * uint32_t(b),
+            result->getHeight() + 2 * uint32_t(b));
         const struct {
             int32_t objectOffset[2];
             int32_t range;
             int32_t lightOnly;
-        } constants{{(int32_t(w) - int32_t(finished->getWidth())) / 2, (int32_t(h) - int32_t(finished->getHeight())) / 2},
+        } constants{{(int32_t(w) - int32_t(finished->getWidth())) / 2,
+                        (int32_t(h) - int32_t(finished->getHeight())) / 2},
             b, checked(kLightOnly) ? 1 : 0};
         FilterPass::draw(shaders().finish, *finished, result.get(), input.get(), constants);
         return finished;
