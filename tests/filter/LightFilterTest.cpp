@@ -72,10 +72,13 @@ void addRay(Picture& result, const Picture& light, float length, float ratio, fl
 
 TEST_F(LightFilterTest, GlowRaysGatherTheLightAlongTheirSpokes)
 {
-    // A few bright pixels on a dark picture: most lines of the rays pass no light at all,
-    // those that do gather it from far along their spokes.
+    // A few bright pixels and a bright block on a dark picture: most lines of the rays pass
+    // no light at all, those that do gather it from far along their spokes, and in the
+    // block the spokes of each cross overlap in full.
     const Picture input = made(120, 90, [](uint32_t x, uint32_t y) {
-        const bool lit = (x == 60 && y == 45) || (x == 0 && y == 89) || (x == 100 && y == 10) || (x == 101 && y == 10);
+        const bool block = x >= 20 && x < 44 && y >= 50 && y < 74;
+        const bool lit = block || (x == 60 && y == 45) || (x == 0 && y == 89) || (x == 100 && y == 10) ||
+            (x == 101 && y == 10);
         return lit ? Pixel{1, 0.95f, 0.9f, 1} : Pixel{0.1f, 0.2f, 0.1f, 0.8f};
     });
     const float gain = 0.4f * 32;

@@ -1,6 +1,11 @@
 #include "FilterTestSupport.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 
 #include "effect/BuiltinEffect.h"
 
@@ -41,13 +46,31 @@ TEST_F(OutlineFilterTest, SmallBorderSumsTheDiscAroundEachPixel)
         const float alpha = (x + y) % 2 ? 0.5f : 1.0f;
         return inside ? Pixel{0.2f * alpha, 0.4f * alpha, 0.6f * alpha, alpha} : Pixel{0, 0, 0, 0};
     });
+    // A pattern of six colours, repeated from the border's top-left corner.
+    const std::string folder = (std::filesystem::temp_directory_path() / ("tarvok2-outline-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder);
+    const std::string patternPath = folder + "/pattern.png";
+    const Pixel patternColours[2][3] = {{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}}, {{1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}}};
+    QImage pattern(3, 2, QImage::Format_RGBA8888);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const Pixel& c = patternColours[y][x];
+            pattern.setPixelColor(x, y, QColor(int(c[0] * 255), int(c[1] * 255), int(c[2] * 255)));
+        }
+    ASSERT_TRUE(pattern.save(QString::fromStdString(patternPath)));
     const int a = 3;
-    for (const auto& [input, b] : {std::pair{square(12, 3), 40}, std::pair{checker, 40}, std::pair{checker, 0}}) {
-        const auto result = runOne("effect.name=縁取り\nサイズ=3\nぼかし=" + std::to_string(b) + "\n縁色=ff8000\n", input);
+    const struct {
+        const Picture& input;
+        int b;
+        bool patterned;
+    } cases[] = {{square(12, 3), 40, false}, {checker, 40, false}, {checker, 0, false}, {checker, 40, true}};
+    for (const auto& c : cases) {
+        const auto result = runOne("effect.name=縁取り\nサイズ=3\nぼかし=" + std::to_string(c.b) + "\n縁色=ff8000\n" +
+                (c.patterned ? "パターン画像=" + patternPath + "\n" : ""),
+            c.input);
         ASSERT_EQ(result.image.width, 18u);
         ASSERT_EQ(result.image.height, 18u);
-        const float limit = (a * b / 100.0f + 1) * (a * b / 100.0f + 1);
-        const Pixel colour{1, 128 / 255.0f, 0, 1};
+        const float limit = (a * c.b / 100.0f + 1) * (a * c.b / 100.0f + 1);
         Picture expected(18, 18);
         for (uint32_t y = 0; y < 18; ++y)
             for (uint32_t x = 0; x < 18; ++x) {
@@ -55,15 +78,17 @@ TEST_F(OutlineFilterTest, SmallBorderSumsTheDiscAroundEachPixel)
                 for (int j = -a; j <= a; ++j)
                     for (int i = -a; i <= a; ++i) {
                         const float w = 1 - std::min((std::sqrt(float(i * i + j * j)) - 1) / a, 1.0f);
-                        coverage += texel(input, int64_t(x) - a + i, int64_t(y) - a + j)[3] * w;
+                        coverage += texel(c.input, int64_t(x) - a + i, int64_t(y) - a + j)[3] * w;
                     }
                 const float s = std::clamp(coverage / limit, 0.0f, 1.0f), eased = s * s * (3 - 2 * s);
-                const Pixel in = texel(input, int64_t(x) - a, int64_t(y) - a);
-                for (int c = 0; c < 4; ++c)
-                    expected.at(x, y)[c] = in[c] + colour[c] * eased * (1 - in[3]);
+                const Pixel in = texel(c.input, int64_t(x) - a, int64_t(y) - a);
+                const Pixel colour = c.patterned ? patternColours[y % 2][x % 3] : Pixel{1, 128 / 255.0f, 0, 1};
+                for (int k = 0; k < 4; ++k)
+                    expected.at(x, y)[k] = in[k] + colour[k] * eased * (1 - in[3]);
             }
-        EXPECT_TRUE(same(result.image, expected, kPasses)) << "blur " << b;
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << "blur " << c.b << (c.patterned ? ", patterned" : "");
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(OutlineFilterTest, LargeBorderCoversTheReachOfItsSize)

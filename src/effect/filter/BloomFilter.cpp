@@ -60,7 +60,8 @@ Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, con
 {
     BloomShaders& s = shaders();
     const uint32_t w = input.getWidth(), h = input.getHeight();
-    auto result = FilterPass::newBuffer(int64_t(w) + 2 * l, int64_t(h) + 2 * l);
+    // The walk across writes every pixel of the result: it needs no clearing first.
+    auto result = Media::ResourceBuffer::createForFullDraw(w + 2 * uint32_t(l), h + 2 * uint32_t(l));
     const auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, Media::ResourceBuffer::kMaxSide)); };
     struct {
         float bright[4];
@@ -93,11 +94,14 @@ Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, con
         across.haloOffset[i][0] = (side(int64_t(w) + 2 * r) - int32_t(result->getWidth())) / 2;
         across.haloOffset[i][1] = (int32_t(halos[i]->getHeight()) - int32_t(result->getHeight())) / 2;
     }
+    // The lit rows of each group of columns (one group a work group of the walk down), which
+    // tell the walk across where the halos can be lit.
+    auto litRows = FilterPass::newBuffer((w + kLinesPerGroup - 1) / kLinesPerGroup, 1);
     FilterCompute::dispatchLines(s.down, s.downConstants, &down, {&input},
-        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get()}, w, kLinesPerGroup);
+        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), litRows.get()}, w, kLinesPerGroup);
     FilterCompute::dispatchLines(s.across, s.acrossConstants, &across,
-        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), &input}, {result.get()}, result->getHeight(),
-        kLinesPerGroup);
+        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), &input, litRows.get()}, {result.get()},
+        result->getHeight(), kLinesPerGroup);
     return result;
 }
 

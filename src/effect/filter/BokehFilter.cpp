@@ -34,9 +34,9 @@ enum Item { kRange, kLight, kFigure, kFixed };
 constexpr int32_t kDirectWidth = 79;
 
 // What the row walk of the kernel holds (the sizes of its shader's tables), the pixels of
-// one invocation's piece of a row and the invocations of a work group.
+// one invocation's segment of a row and the invocations of a work group.
 constexpr size_t kMaxRuns = 128, kMaxTaps = 512;
-constexpr int32_t kPiece = 64;
+constexpr int32_t kSegment = 64;
 constexpr uint32_t kLinesPerGroup = 16;
 // Kernels up to this width are drawn by blocks of the target (the block shader's sizes),
 // each reading its part of the input once into shared memory.
@@ -139,7 +139,8 @@ Media::ResourceBufferPtr BokehFilter::walkKernel(Media::ResourceBuffer& input, c
         return nullptr;
     BokehFilterShaders& shaders = this->shaders();
     const int64_t w = input.getWidth(), h = input.getHeight(), e = mask.width();
-    auto target = FilterPass::newBuffer(tw, th);
+    // Every pixel of the target is written.
+    auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(tw), uint32_t(th));
     // Kernel cell (i, j) of target pixel (x, y) reads the input at the pixel centre plus
     // offset, moved by (i, -(j + 1)) and truncated: whole numbers here.
     kernel->origin[0] = int32_t((w - e - tw + 1) / 2);
@@ -159,13 +160,13 @@ Media::ResourceBufferPtr BokehFilter::walkKernel(Media::ResourceBuffer& input, c
             uint32_t(across * down), 1);
         return target;
     }
-    const int32_t pieces = int32_t((tw + kPiece - 1) / kPiece);
-    kernel->size[2] = kPiece;
-    kernel->size[3] = pieces;
+    const int32_t segments = int32_t((tw + kSegment - 1) / kSegment);
+    kernel->size[2] = kSegment;
+    kernel->size[3] = segments;
     Media::ComputeShader& shader = light ? (fixedSize ? shaders.lightRowsClamped : shaders.lightRows)
                                          : (fixedSize ? shaders.rowsClamped : shaders.rows);
     FilterCompute::dispatchLines(shader, shaders.rowConstants, kernel.get(), {&input}, {target.get()},
-        uint32_t(th) * uint32_t(pieces), kLinesPerGroup);
+        uint32_t(th) * uint32_t(segments), kLinesPerGroup);
     return target;
 }
 

@@ -71,7 +71,9 @@ Media::ResourceBufferPtr BorderFilter::drawBorder(Media::ResourceBuffer& input, 
 {
     auto pattern = FilterPattern::get(patternPath);
     const float w = float(input.getWidth()), h = float(input.getHeight());
-    auto border = FilterPass::newBuffer(int64_t(input.getWidth()) + 2 * a, int64_t(input.getHeight()) + 2 * a);
+    // Every pixel of the border is drawn.
+    auto border = Media::ResourceBuffer::createForFullDraw(input.getWidth() + 2 * uint32_t(a),
+        input.getHeight() + 2 * uint32_t(a));
     struct {
         float color[4];
         float offset[2];

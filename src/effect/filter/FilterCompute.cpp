@@ -5,8 +5,8 @@
 namespace Effect::FilterCompute {
 
 void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants, const void* data,
-    std::initializer_list<Media::ResourceBuffer*> inputs, std::initializer_list<Media::ResourceBuffer*> targets, uint32_t lines,
-    uint32_t linesPerGroup)
+    std::initializer_list<Media::ResourceBuffer*> inputs, std::initializer_list<Media::ResourceBuffer*> targets,
+    uint32_t lines, uint32_t linesPerGroup)
 {
     if (lines == 0)
         return;

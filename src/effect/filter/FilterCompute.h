@@ -14,7 +14,7 @@ namespace Effect::FilterCompute {
 // targets as storage images 0, 1, ... and the constants (filled here from data) at slot 0, dispatches
 // ⌈lines / linesPerGroup⌉ groups, and unbinds all of it.
 void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants, const void* data,
-    std::initializer_list<Media::ResourceBuffer*> inputs, std::initializer_list<Media::ResourceBuffer*> targets, uint32_t lines,
-    uint32_t linesPerGroup);
+    std::initializer_list<Media::ResourceBuffer*> inputs, std::initializer_list<Media::ResourceBuffer*> targets,
+    uint32_t lines, uint32_t linesPerGroup);
 
 } // namespace Effect::FilterCompute

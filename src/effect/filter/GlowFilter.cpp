@@ -68,6 +68,8 @@ struct GlowShaders {
         tiles.loadEmbedded("lit_tiles.frag");
         grow.loadEmbedded("lit_tiles_grow.frag");
         rayTiles.loadEmbedded("ray_tiles.frag");
+        rayPair.loadEmbedded("glow_ray_pair.frag");
+        rayPairTiles.loadEmbedded("ray_tiles_pair.frag");
         finish.loadEmbedded("glow_finish.frag");
     }
     Media::PixelShader ray;
@@ -76,6 +78,8 @@ struct GlowShaders {
     // The map of the light's lit tiles, and of the result's tiles that a ray may light, that
     // let the rays skip the empty parts.
     Media::PixelShader tiles, grow, rayTiles;
+    // Two rays in one pass, and the tiles either may light.
+    Media::PixelShader rayPair, rayPairTiles;
 };
 
 std::shared_ptr<GlowShaders> GlowFilter::makeCommonResource()
@@ -108,6 +112,25 @@ void GlowFilter::addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& li
     FilterPass::draw(s.rayTiles, *lit, &tiles, nullptr, constants);
     FilterPass::lineGather(s.ray, result, light, length, angle, stepRatio, FilterPass::Blend::kAddColourOverAlpha,
         lit.get());
+}
+
+void GlowFilter::addRayPair(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles,
+    const RayPass& first, const RayPass& second) const
+{
+    if (first.length <= 0.0f || second.length <= 0.0f) {
+        addRay(result, light, tiles, first.length, first.stepRatio, first.angle);
+        addRay(result, light, tiles, second.length, second.stepRatio, second.angle);
+        return;
+    }
+    GlowShaders& s = shaders();
+    auto constants = [&](const RayPass& ray) {
+        return FilterPass::lineConstants(light.getWidth(), light.getHeight(), result.getWidth(), result.getHeight(),
+            ray.length, ray.angle, ray.stepRatio);
+    };
+    const FilterPass::LineConstants pair[2] = {constants(first), constants(second)};
+    auto lit = FilterPass::newBuffer((result.getWidth() + 7) / 8, (result.getHeight() + 7) / 8);
+    FilterPass::draw(s.rayPairTiles, *lit, &tiles, nullptr, pair);
+    FilterPass::draw(s.rayPair, result, &light, lit.get(), pair, FilterPass::Blend::kAddColourOverAlpha);
 }
 
 Media::ResourceBufferPtr GlowFilter::litTiles(Media::ResourceBuffer& light) const
@@ -144,19 +167,29 @@ Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Ren
         const float g = float(u), ratio = float(number(kRatio, section) / 100.0), angle = float(number(kAngle, section));
         const Shape& rays = kShapes[shape];
         auto tiles = litTiles(*light);
-        for (int32_t i = 0; i < rays.count; ++i) {
+        // The rays two at a time: one pass over the result instead of two.
+        for (int32_t i = 0; i < rays.count; i += 2) {
             const Ray& r = rays.rays[i];
-            addRay(*result, *light, *tiles, r.shortLength ? ratio * g : g, r.shortBack ? ratio : 1.0f, angle + r.angle);
+            const float length = r.shortLength ? ratio * g : g;
+            if (i + 1 == rays.count) {
+                addRay(*result, *light, *tiles, length, r.shortBack ? ratio : 1.0f, angle + r.angle);
+                break;
+            }
+            const Ray& next = rays.rays[i + 1];
+            addRayPair(*result, *light, *tiles, {length, r.shortBack ? ratio : 1.0f, angle + r.angle},
+                {next.shortLength ? ratio * g : g, next.shortBack ? ratio : 1.0f, angle + next.angle});
         }
     }
     const int32_t b = roundedNumber(kBlur, section);
     if (b > 0 && b <= kFinishRadius) {
-        auto finished = FilterPass::newBuffer(int64_t(result->getWidth()) + 2 * b, int64_t(result->getHeight()) + 2 * b);
+        auto finished = Media::ResourceBuffer::createForFullDraw(result->getWidth() + 2 * uint32_t(b),
+            result->getHeight() + 2 * uint32_t(b));
         const struct {
             int32_t objectOffset[2];
             int32_t range;
             int32_t lightOnly;
-        } constants{{(int32_t(w) - int32_t(finished->getWidth())) / 2, (int32_t(h) - int32_t(finished->getHeight())) / 2},
+        } constants{{(int32_t(w) - int32_t(finished->getWidth())) / 2,
+                        (int32_t(h) - int32_t(finished->getHeight())) / 2},
             b, checked(kLightOnly) ? 1 : 0};
         FilterPass::draw(shaders().finish, *finished, result.get(), input.get(), constants);
         return finished;

@@ -25,6 +25,12 @@ private:
     // The same with the map of the light's lit tiles made once for all rays.
     void addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles, float length,
         float stepRatio, float angle) const;
+    // Two rays at once, as the first added and then the second.
+    struct RayPass {
+        float length, stepRatio, angle;
+    };
+    void addRayPair(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles,
+        const RayPass& first, const RayPass& second) const;
     // One pixel per 8 x 8 tile of the light, lit where the tile or a neighbour holds light.
     Media::ResourceBufferPtr litTiles(Media::ResourceBuffer& light) const;
 };

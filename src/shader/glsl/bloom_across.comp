@@ -16,6 +16,7 @@ layout(binding = 1) uniform texture2D texture1;
 layout(binding = 2) uniform texture2D texture2;
 layout(binding = 3) uniform texture2D texture3;
 layout(binding = 4) uniform texture2D texture4;
+layout(binding = 5) uniform texture2D texture5;
 layout(binding = 48, rgba16f) uniform writeonly image2D dst;
 
 struct Halo {
@@ -57,9 +58,38 @@ vec4 advance(texture2D source, inout Walk walk, int x, int row, int length, int 
     return value;
 }
 
+// The lit rows of the light's columns by groups of kGroupColumns (texture5, one texel a
+// group: the first and the last lit row of any of its columns, each as row / 64 and
+// row % 64).
+const int kGroupColumns = 16;
+
+ivec2 litRows(int group)
+{
+    const vec4 rows = texelFetch(texture5, ivec2(group, 0), 0);
+    return ivec2(rows.xz) * 64 + ivec2(rows.yw);
+}
+
+// The halo columns of halo row `row` that can hold light: the groups of columns whose walk
+// down reached that row (from their first light to their last plus the blur's reach),
+// widened across by the blur's reach. The first is above the last when there are none.
+ivec2 litColumns(int row, int length, int reach)
+{
+    ivec2 span = ivec2(length, -1);
+    const int groups = textureSize(texture5, 0).x;
+    for (int g = 0; g < groups; ++g) {
+        const ivec2 rows = litRows(g);
+        if (rows.y >= 0 && rows.x <= row && row <= rows.y + reach) {
+            span.x = min(span.x, g * kGroupColumns);
+            span.y = g * kGroupColumns + kGroupColumns - 1;
+        }
+    }
+    if (span.y >= 0)
+        span.y = min(min(span.y, length - 1) + reach, min(length + reach, 16384) - 1);
+    return span;
+}
+
 // The state of halo h for target row y: its row, its picture's length along the row and
-// the halo columns that can hold light (from the row's first light to its last plus the
-// reach of the blur), walked up to the column before the target's first.
+// the halo columns that can hold light, walked up to the column before the target's first.
 bool start(texture2D source, int h, int y, out Walk walk, out int row, out int length, out ivec2 span)
 {
     walk = Walk(vec4(0.0), vec4(0.0), vec4(0.0));
@@ -69,17 +99,12 @@ bool start(texture2D source, int h, int y, out Walk walk, out int row, out int l
     span = ivec2(length, -1);
     if (h >= size.z || row < 0 || row >= extent.y)
         return false;
+    const int a = 2 * haloRange[h].x, b = 2 * haloRange[h].y;
     // Most rows of a bright light are empty: those are skipped, and the others walked only
     // where they can be lit.
-    for (int x = 0; x < length; ++x)
-        if (texelFetch(source, ivec2(x, row), 0) != vec4(0.0)) {
-            span.x = min(span.x, x);
-            span.y = x;
-        }
+    span = litColumns(row, length, a + b);
     if (span.y < 0)
         return false;
-    const int a = 2 * haloRange[h].x, b = 2 * haloRange[h].y;
-    span.y = min(span.y + a + b, min(length + a + b, 16384) - 1);
     // A halo wider than the target is cropped: its walk begins left of the target.
     for (int x = span.x; x < haloOffset[h].x; ++x)
         advance(source, walk, x, row, length, a, b, haloDivide[h]);

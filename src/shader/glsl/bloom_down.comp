@@ -6,7 +6,8 @@
 // it is read, and each halo's target column gets both grow-mode box passes of its radii
 // on running sums, as the blur does them. The light of a bright threshold is mostly
 // empty: the walk covers only the rows from the column's first light to its last plus the
-// reach of the blur, and leaves the rest of the (clear) targets untouched.
+// reach of the blur, and leaves the rest of the (clear) targets untouched. Those rows are
+// kept by groups of columns for the walk across.
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
@@ -14,6 +15,11 @@ layout(binding = 48, rgba16f) uniform writeonly image2D dst0;
 layout(binding = 49, rgba16f) uniform writeonly image2D dst1;
 layout(binding = 50, rgba16f) uniform writeonly image2D dst2;
 layout(binding = 51, rgba16f) uniform writeonly image2D dst3;
+// Per group of 16 columns: the first and the last lit row of any of them (each as row / 64
+// and row % 64, which half floats hold exactly), for the walk across.
+layout(binding = 52, rgba16f) uniform writeonly image2D litRows;
+
+shared int groupFirst, groupLast;
 
 layout(std140, binding = 32) uniform constant0 {
     vec4 bright;        // threshold, ratio, limit, 1 when the light takes the colour
@@ -57,15 +63,25 @@ void main()
 {
     const ivec2 size = textureSize(texture0, 0);
     const int column = int(gl_GlobalInvocationID.x);
-    if (column >= size.x)
-        return;
     const int height = size.y;
     int firstLight = height, last = -1;
-    for (int y = 0; y < height; ++y)
-        if (lightLevel(texelFetch(texture0, ivec2(column, y), 0)) > 0.0) {
-            firstLight = min(firstLight, y);
-            last = y;
-        }
+    if (column < size.x)
+        for (int y = 0; y < height; ++y)
+            if (lightLevel(texelFetch(texture0, ivec2(column, y), 0)) > 0.0) {
+                firstLight = min(firstLight, y);
+                last = y;
+            }
+    if (gl_LocalInvocationIndex == 0) {
+        groupFirst = height;
+        groupLast = -1;
+    }
+    barrier();
+    atomicMin(groupFirst, firstLight);
+    atomicMax(groupLast, last);
+    barrier();
+    if (gl_LocalInvocationIndex == 0)
+        imageStore(litRows, ivec2(gl_WorkGroupID.x, 0),
+            vec4(groupFirst >> 6, groupFirst & 63, groupLast >> 6, groupLast & 63));
     if (last < 0)
         return;
     WALK(0)

@@ -1,6 +1,6 @@
 // Lens blur, the kernel read as rows (see bokeh_kernel.glsl). Each invocation walks a
-// piece of one target row and keeps one running sum per run, so a run costs two reads a
-// pixel whatever its length. size.z is the length of a piece, size.w the pieces of a row.
+// segment of one target row and keeps one running sum per run, so a run costs two reads a
+// pixel whatever its length. size.z is the length of a segment, size.w the segments of a row.
 #include "bokeh_kernel.glsl"
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
@@ -8,13 +8,13 @@ layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 void main()
 {
     const int id = int(gl_GlobalInvocationID.x);
-    const int pieces = max(size.w, 1);
-    const int y = id / pieces;
+    const int segments = max(size.w, 1);
+    const int y = id / segments;
     if (y >= size.y)
         return;
-    const int first = (id % pieces) * size.z, end = min(first + size.z, size.x);
+    const int first = (id % segments) * size.z, end = min(first + size.z, size.x);
     const int runCount = clamp(origin.z, 0, kMaxRuns), tapCount = clamp(origin.w, 0, kMaxTaps);
-    // Each run's sum for the piece's first pixel, then kept running along the row.
+    // Each run's sum for the segment's first pixel, then kept running along the row.
     vec4 sums[kMaxRuns];
     for (int r = 0; r < runCount; ++r) {
         const ivec2 start = ivec2(first + origin.x + runs[r].y, y + origin.y - runs[r].x);
