@@ -73,6 +73,49 @@ void straightenScalar(const uint16_t* in, uint8_t* out, int order, uint32_t widt
     }
 }
 
+// The YUY2 pass, per pixel: (Cb, Y, Cr, 1) as the texel fetch gives them (c / 255), the
+// offset added, then the matrix applied column by column from the last, each product and
+// each sum rounded on its own, as the pass is compiled (no fused multiply-add).
+struct YuvColumns {
+    float column[4][4]; // column j: the four rows' weights of input j
+    float offset[4];
+    explicit YuvColumns(const YUVformat::Block& block)
+    {
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i)
+                column[j][i] = block.transform[size_t(i) * 4 + size_t(j)];
+            offset[j] = block.offset[size_t(j)];
+        }
+    }
+};
+
+// Any float toward zero into binary16: beyond the largest half the largest half, NaN a NaN.
+uint16_t anyHalfTowardZero(float value)
+{
+    const uint32_t magnitude = std::bit_cast<uint32_t>(value) & 0x7fffffffu;
+    const uint16_t sign = uint16_t((std::bit_cast<uint32_t>(value) >> 16) & 0x8000u);
+    if (magnitude > 0x7f800000u)
+        return uint16_t(sign | 0x7e00u);
+    if (magnitude >= 0x47800000u)
+        return uint16_t(sign | 0x7bffu);
+    return halfTowardZero(value);
+}
+
+void yuy2Scalar(const uint8_t* in, uint16_t* out, const YuvColumns& m, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, out += 4) {
+        const uint8_t* pair = in + size_t(x / 2) * 4;
+        const float input[4] = {float(pair[1]) * kUnit + m.offset[0], float(pair[(x & 1) * 2]) * kUnit + m.offset[1],
+            float(pair[3]) * kUnit + m.offset[2], 1.0f + m.offset[3]};
+        for (int i = 0; i < 4; ++i) {
+            float sum = m.column[3][i] * input[3];
+            for (int j = 2; j >= 0; --j)
+                sum = sum + m.column[j][i] * input[j];
+            out[i] = anyHalfTowardZero(sum);
+        }
+    }
+}
+
 #define TARVOK2_SIMD __attribute__((target("avx2,fma,f16c")))
 
 // Two pixels a vector: channels to floats, the colour times alpha, stored rounded toward zero.
@@ -130,6 +173,32 @@ TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, ui
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     }
     straightenScalar(in, out, order, width - x);
+}
+
+// One pair of pixels a vector: the four bytes to floats, each pixel's inputs spread over
+// its half, then the columns added in from the last.
+__attribute__((target("avx2,f16c"))) void yuy2Simd(const uint8_t* in, uint16_t* out, const YuvColumns& m, uint32_t width)
+{
+    const __m256 unit = _mm256_set1_ps(kUnit);
+    const __m256 c0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.column[0]));
+    const __m256 c1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.column[1]));
+    const __m256 c2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.column[2]));
+    const __m256 last = _mm256_mul_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.column[3])),
+        _mm256_set1_ps(1.0f + m.offset[3]));
+    const __m256 o0 = _mm256_set1_ps(m.offset[0]), o1 = _mm256_set1_ps(m.offset[1]), o2 = _mm256_set1_ps(m.offset[2]);
+    const __m256i cb = _mm256_set1_epi32(1), y = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), cr = _mm256_set1_epi32(3);
+    uint32_t x = 0;
+    for (; x + 2 <= width; x += 2, in += 4, out += 8) {
+        int32_t word;
+        std::memcpy(&word, in, 4);
+        const __m256 bytes = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(word))), unit);
+        __m256 sum = _mm256_add_ps(last, _mm256_mul_ps(c2, _mm256_add_ps(_mm256_permutevar8x32_ps(bytes, cr), o2)));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(c1, _mm256_add_ps(_mm256_permutevar8x32_ps(bytes, y), o1)));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(c0, _mm256_add_ps(_mm256_permutevar8x32_ps(bytes, cb), o0)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(sum, _MM_FROUND_TO_ZERO));
+    }
+    if (x < width)
+        yuy2Scalar(in, out, m, width - x);
 }
 
 // A few threads that help convert a large picture: one core converts slower than memory
@@ -273,6 +342,17 @@ void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, 
     });
 }
 
+void yuy2Rows(const uint8_t* source, size_t sourcePitch, const YUVformat::Block& block, uint8_t* target,
+    size_t targetPitch, uint32_t width, uint32_t height, Threads threads)
+{
+    const YuvColumns columns(block);
+    auto row = Cpu::hasAvx2F16C() ? &yuy2Simd : &yuy2Scalar;
+    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
+        for (uint32_t y = from; y < to; ++y)
+            row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), columns, width);
+    });
+}
+
 void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch,
     Threads threads)
 {
@@ -288,6 +368,15 @@ void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image
     context.uploadWith(image, [&](uint8_t* rows, size_t rowBytes) {
         premultiplyRows(static_cast<const uint8_t*>(pixels), pitch, order, rows, rowBytes, image.width(),
             image.height(), threads);
+    });
+}
+
+void writeYuy2(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,
+    const YUVformat::Block& block, Threads threads)
+{
+    context.uploadWith(image, [&](uint8_t* rows, size_t rowBytes) {
+        yuy2Rows(static_cast<const uint8_t*>(pixels), pitch, block, rows, rowBytes, image.width(), image.height(),
+            threads);
     });
 }
 
