@@ -262,7 +262,7 @@ TEST_F(MediaReadTest, AMovieFrameMatchesFfmpegsDecodeAtEachSpeed)
 
 } // namespace
 
-TEST_F(MediaReadTest, TheNextFrameIsDecodedWhileTheCurrentIsDrawn)
+TEST_F(MediaReadTest, TheNextFramesAreDecodedWhileTheCurrentIsDrawn)
 {
     REQUIRE_FFMPEG();
     ASSERT_TRUE(movieMade);
@@ -280,12 +280,13 @@ TEST_F(MediaReadTest, TheNextFrameIsDecodedWhileTheCurrentIsDrawn)
     auto held = [&](int32_t frame) {
         return store.contains(Cache::ImageCacheKey{Plugin::InputService::MakeMultiTrackFileName(file, 0), frame});
     };
-    auto section = at(object, 2);
+    auto section = at(object, 1);
     movie->preInputVideo(section);
-    EXPECT_TRUE(held(4));
-    EXPECT_TRUE(held(6)) << "the next frame's source frame";
-    EXPECT_FALSE(held(8));
-    // The object's last frame has no next one.
+    EXPECT_TRUE(held(2));
+    for (int32_t ahead = 1; ahead <= Effect::InputMovieEffect::kFramesAhead; ++ahead)
+        EXPECT_TRUE(held(2 + 2 * ahead)) << "the source frame " << ahead << " frames later";
+    EXPECT_FALSE(held(2 + 2 * (Effect::InputMovieEffect::kFramesAhead + 1)));
+    // The object's last frame has none after it.
     section = at(object, 5);
     movie->preInputVideo(section);
     EXPECT_TRUE(held(10));

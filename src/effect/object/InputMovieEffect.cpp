@@ -354,8 +354,9 @@ void InputMovieEffect::preloadVideoFrame(Render::RenderSection& section)
     // A file played by speed has its next frame decoded while this one is drawn: the decoder
     // runs beside the render instead of after it (a frame already cached or on its way is
     // not read again).
-    if (isPositionFixed() && section.scene && section.time + 1 <= framesOf(section).end)
-        images.preloadVideoFrame(file, track, getVideoPosition(section, 1));
+    if (isPositionFixed() && section.scene)
+        for (int32_t ahead = 1; ahead <= kFramesAhead && section.time + ahead <= framesOf(section).end; ++ahead)
+            images.preloadVideoFrame(file, track, getVideoPosition(section, ahead));
 }
 
 void InputMovieEffect::readAudio(std::unique_ptr<Media::AudioBuffer>* out, Render::RenderSection& section)

@@ -58,6 +58,8 @@ public:
     // The smallest speed (as a rate, 1 = 100 %) at which an edit still refits the object:
     // slower playback would stretch it without end.
     static constexpr float kFitSpeedFloor = 0.0999999f;
+    // Frames after the drawn one that a file played by speed has decoded in advance.
+    static constexpr int32_t kFramesAhead = 3;
 
     InputMovieEffect(EffectItemNumber& position, EffectItemNumber& speed, EffectItemFile* file,
         EffectItemScene* scene, EffectItemCheck* loop, int32_t mode);
