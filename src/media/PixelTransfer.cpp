@@ -119,29 +119,42 @@ void yuy2Scalar(const uint8_t* in, uint16_t* out, const YuvColumns& m, uint32_t 
 #define TARVOK2_SIMD __attribute__((target("avx2,fma,f16c")))
 
 // Two pixels a vector: channels to floats, the colour times alpha, stored rounded toward zero.
-TARVOK2_SIMD void premultiplySimd(const uint8_t* in, uint16_t* out, int order, uint32_t width)
+// Red and blue trade places (BGRA) as the bytes widen, by one byte shuffle: RGBA rows need
+// no shuffle at all.
+template <bool kSwap>
+TARVOK2_SIMD void premultiplySimdOf(const uint8_t* in, uint16_t* out, uint32_t width)
 {
     const __m256 unit = _mm256_set1_ps(kUnit);
-    const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     uint32_t x = 0;
-    for (; x + 2 <= width; x += 2, in += 8, out += 8) {
-        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-        __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), unit);
-        v = _mm256_permutevar8x32_ps(v, swap);
-        const __m256 a = _mm256_permute_ps(v, 0xff);
-        v = _mm256_blend_ps(_mm256_mul_ps(v, a), v, 0x88);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(v, _MM_FROUND_TO_ZERO));
+    for (; x + 4 <= width; x += 4, in += 16, out += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        if constexpr (kSwap)
+            bytes = _mm_shuffle_epi8(bytes, swap);
+        __m256 v0 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), unit);
+        __m256 v1 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(bytes, bytes))), unit);
+        v0 = _mm256_blend_ps(_mm256_mul_ps(v0, _mm256_permute_ps(v0, 0xff)), v0, 0x88);
+        v1 = _mm256_blend_ps(_mm256_mul_ps(v1, _mm256_permute_ps(v1, 0xff)), v1, 0x88);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(v0, _MM_FROUND_TO_ZERO));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm256_cvtps_ph(v1, _MM_FROUND_TO_ZERO));
     }
-    premultiplyScalar(in, out, order, width - x);
+    premultiplyScalar(in, out, kSwap, width - x);
+}
+
+void premultiplySimd(const uint8_t* in, uint16_t* out, int order, uint32_t width)
+{
+    if (order)
+        premultiplySimdOf<true>(in, out, width);
+    else
+        premultiplySimdOf<false>(in, out, width);
 }
 
 // Two pixels a vector: colour over alpha (a true division, as the pass does), alpha kept, a
 // texel without positive alpha zeroed; then clamped, scaled and rounded to bytes. Opaque
 // pixels, most of a video frame, skip the division: over 1 every value stays itself.
-TARVOK2_SIMD inline __m256i straightenPair(__m256 v, __m256i swap, bool opaque)
+TARVOK2_SIMD inline __m256i straightenPair(__m256 v, bool opaque)
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(255.0f);
-    v = _mm256_permutevar8x32_ps(v, swap);
     __m256 q = v;
     if (!opaque) {
         const __m256 a = _mm256_permute_ps(v, 0xff);
@@ -153,9 +166,11 @@ TARVOK2_SIMD inline __m256i straightenPair(__m256 v, __m256i swap, bool opaque)
     return _mm256_cvtps_epi32(_mm256_mul_ps(q, scale));
 }
 
-TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, uint32_t width)
+// Red and blue trade places (BGRA) in the finished bytes, by one byte shuffle.
+template <bool kSwap>
+TARVOK2_SIMD void straightenSimdOf(const uint16_t* in, uint8_t* out, uint32_t width)
 {
-    const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     uint32_t x = 0;
     const __m256 one = _mm256_set1_ps(1.0f);
     for (; x + 4 <= width; x += 4, in += 16, out += 16) {
@@ -165,14 +180,24 @@ TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, ui
         const int ones = _mm256_movemask_ps(
             _mm256_and_ps(_mm256_cmp_ps(v01, one, _CMP_EQ_OQ), _mm256_cmp_ps(v23, one, _CMP_EQ_OQ)));
         const bool opaque = (ones & 0x88) == 0x88;
-        const __m256i p01 = straightenPair(v01, swap, opaque);
-        const __m256i p23 = straightenPair(v23, swap, opaque);
+        const __m256i p01 = straightenPair(v01, opaque);
+        const __m256i p23 = straightenPair(v23, opaque);
         // Lanes: [p0 p2 | p1 p3] as words, put back in order, then narrowed to bytes.
         const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(p01, p23), 0xd8);
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        if constexpr (kSwap)
+            bytes = _mm_shuffle_epi8(bytes, swap);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     }
-    straightenScalar(in, out, order, width - x);
+    straightenScalar(in, out, kSwap, width - x);
+}
+
+void straightenSimd(const uint16_t* in, uint8_t* out, int order, uint32_t width)
+{
+    if (order)
+        straightenSimdOf<true>(in, out, width);
+    else
+        straightenSimdOf<false>(in, out, width);
 }
 
 // One pair of pixels a vector: the four bytes to floats, each pixel's inputs spread over
