@@ -120,9 +120,9 @@ void yuy2Scalar(const uint8_t* in, uint16_t* out, const YuvColumns& m, uint32_t 
 
 // Two pixels a vector: channels to floats, the colour times alpha, stored rounded toward zero.
 // Red and blue trade places (BGRA) as the bytes widen, by one byte shuffle: RGBA rows need
-// no shuffle at all.
+// no shuffle at all. The order argument is the template's; it keeps the scalar form's shape.
 template <bool kSwap>
-TARVOK2_SIMD void premultiplySimdOf(const uint8_t* in, uint16_t* out, uint32_t width)
+TARVOK2_SIMD void premultiplySimd(const uint8_t* in, uint16_t* out, int, uint32_t width)
 {
     const __m256 unit = _mm256_set1_ps(kUnit);
     const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
@@ -139,14 +139,6 @@ TARVOK2_SIMD void premultiplySimdOf(const uint8_t* in, uint16_t* out, uint32_t w
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm256_cvtps_ph(v1, _MM_FROUND_TO_ZERO));
     }
     premultiplyScalar(in, out, kSwap, width - x);
-}
-
-void premultiplySimd(const uint8_t* in, uint16_t* out, int order, uint32_t width)
-{
-    if (order)
-        premultiplySimdOf<true>(in, out, width);
-    else
-        premultiplySimdOf<false>(in, out, width);
 }
 
 // Two pixels a vector: colour over alpha (a true division, as the pass does), alpha kept, a
@@ -168,7 +160,7 @@ TARVOK2_SIMD inline __m256i straightenPair(__m256 v, bool opaque)
 
 // Red and blue trade places (BGRA) in the finished bytes, by one byte shuffle.
 template <bool kSwap>
-TARVOK2_SIMD void straightenSimdOf(const uint16_t* in, uint8_t* out, uint32_t width)
+TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int, uint32_t width)
 {
     const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     uint32_t x = 0;
@@ -190,14 +182,6 @@ TARVOK2_SIMD void straightenSimdOf(const uint16_t* in, uint8_t* out, uint32_t wi
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     }
     straightenScalar(in, out, kSwap, width - x);
-}
-
-void straightenSimd(const uint16_t* in, uint8_t* out, int order, uint32_t width)
-{
-    if (order)
-        straightenSimdOf<true>(in, out, width);
-    else
-        straightenSimdOf<false>(in, out, width);
 }
 
 // One pair of pixels a vector: the four bytes to floats, each pixel's inputs spread over
@@ -349,7 +333,7 @@ void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uin
     uint32_t width, uint32_t height, Threads threads)
 {
     const int o = order == Order::kBGRA;
-    auto row = Cpu::hasAvx2FmaF16C() ? &premultiplySimd : &premultiplyScalar;
+    auto row = !Cpu::hasAvx2FmaF16C() ? &premultiplyScalar : o ? &premultiplySimd<true> : &premultiplySimd<false>;
     RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), o, width);
@@ -360,7 +344,7 @@ void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, 
     uint32_t width, uint32_t height, Threads threads)
 {
     const int o = order == Order::kBGRA;
-    auto row = Cpu::hasAvx2FmaF16C() ? &straightenSimd : &straightenScalar;
+    auto row = !Cpu::hasAvx2FmaF16C() ? &straightenScalar : o ? &straightenSimd<true> : &straightenSimd<false>;
     RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(reinterpret_cast<const uint16_t*>(source + sourcePitch * y), target + targetPitch * y, o, width);
