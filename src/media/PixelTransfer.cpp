@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -75,17 +76,22 @@ void straightenScalar(const uint16_t* in, uint8_t* out, int order, uint32_t widt
 
 // The YUY2 pass, per pixel: (Cb, Y, Cr, 1) as the texel fetch gives them (c / 255), the
 // offset added, then the matrix applied column by column from the last, each product and
-// each sum rounded on its own, as the pass is compiled (no fused multiply-add).
-struct YuvColumns {
-    float column[4][4]; // column j: the four rows' weights of input j
-    float offset[4];
-    explicit YuvColumns(const YUVformat::Block& block)
+// each sum rounded on its own, as the pass is compiled (no fused multiply-add). A column's
+// product depends on one byte only, so each is looked up: a pixel costs three additions.
+struct YuvTerms {
+    alignas(16) float term[3][256][4]; // term[j][byte]: column j times input j of that byte
+    alignas(16) float last[4];         // the fourth column times the constant input
+    explicit YuvTerms(const YUVformat::Block& block)
     {
-        for (int j = 0; j < 4; ++j) {
-            for (int i = 0; i < 4; ++i)
-                column[j][i] = block.transform[size_t(i) * 4 + size_t(j)];
-            offset[j] = block.offset[size_t(j)];
-        }
+        auto weight = [&](int row, int column) { return block.transform[size_t(row) * 4 + size_t(column)]; };
+        for (int j = 0; j < 3; ++j)
+            for (int byte = 0; byte < 256; ++byte) {
+                const float input = float(byte) * kUnit + block.offset[size_t(j)];
+                for (int i = 0; i < 4; ++i)
+                    term[j][byte][i] = weight(i, j) * input;
+            }
+        for (int i = 0; i < 4; ++i)
+            last[i] = weight(i, 3) * (1.0f + block.offset[3]);
     }
 };
 
@@ -101,16 +107,12 @@ uint16_t anyHalfTowardZero(float value)
     return halfTowardZero(value);
 }
 
-void yuy2Scalar(const uint8_t* in, uint16_t* out, const YuvColumns& m, uint32_t width)
+void yuy2Scalar(const uint8_t* in, uint16_t* out, const YuvTerms& m, uint32_t width)
 {
     for (uint32_t x = 0; x < width; ++x, out += 4) {
         const uint8_t* pair = in + size_t(x / 2) * 4;
-        const float input[4] = {float(pair[1]) * kUnit + m.offset[0], float(pair[(x & 1) * 2]) * kUnit + m.offset[1],
-            float(pair[3]) * kUnit + m.offset[2], 1.0f + m.offset[3]};
         for (int i = 0; i < 4; ++i) {
-            float sum = m.column[3][i] * input[3];
-            for (int j = 2; j >= 0; --j)
-                sum = sum + m.column[j][i] * input[j];
+            const float sum = m.last[i] + m.term[2][pair[3]][i] + m.term[1][pair[(x & 1) * 2]][i] + m.term[0][pair[1]][i];
             out[i] = anyHalfTowardZero(sum);
         }
     }
@@ -184,26 +186,18 @@ TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int, uint32_t
     straightenScalar(in, out, kSwap, width - x);
 }
 
-// One pair of pixels a vector: the four bytes to floats, each pixel's inputs spread over
-// its half, then the columns added in from the last.
-__attribute__((target("avx2,f16c"))) void yuy2Simd(const uint8_t* in, uint16_t* out, const YuvColumns& m, uint32_t width)
+// One pair of pixels a vector: each pixel's terms looked up into its half, added in from the
+// last column.
+__attribute__((target("avx2,f16c"))) void yuy2Simd(const uint8_t* in, uint16_t* out, const YuvTerms& m, uint32_t width)
 {
-    const __m256 unit = _mm256_set1_ps(kUnit);
-    const __m256 c0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.column[0]));
-    const __m256 c1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.column[1]));
-    const __m256 c2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.column[2]));
-    const __m256 last = _mm256_mul_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.column[3])),
-        _mm256_set1_ps(1.0f + m.offset[3]));
-    const __m256 o0 = _mm256_set1_ps(m.offset[0]), o1 = _mm256_set1_ps(m.offset[1]), o2 = _mm256_set1_ps(m.offset[2]);
-    const __m256i cb = _mm256_set1_epi32(1), y = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), cr = _mm256_set1_epi32(3);
+    const __m256 last = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.last));
     uint32_t x = 0;
     for (; x + 2 <= width; x += 2, in += 4, out += 8) {
-        int32_t word;
-        std::memcpy(&word, in, 4);
-        const __m256 bytes = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(word))), unit);
-        __m256 sum = _mm256_add_ps(last, _mm256_mul_ps(c2, _mm256_add_ps(_mm256_permutevar8x32_ps(bytes, cr), o2)));
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(c1, _mm256_add_ps(_mm256_permutevar8x32_ps(bytes, y), o1)));
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(c0, _mm256_add_ps(_mm256_permutevar8x32_ps(bytes, cb), o0)));
+        const __m256 cr = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.term[2][in[3]]));
+        const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(m.term[1][in[0]])),
+            _mm_load_ps(m.term[1][in[2]]), 1);
+        const __m256 cb = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.term[0][in[1]]));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(last, cr), y), cb);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(sum, _MM_FROUND_TO_ZERO));
     }
     if (x < width)
@@ -354,11 +348,11 @@ void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, 
 void yuy2Rows(const uint8_t* source, size_t sourcePitch, const YUVformat::Block& block, uint8_t* target,
     size_t targetPitch, uint32_t width, uint32_t height, Threads threads)
 {
-    const YuvColumns columns(block);
+    const auto terms = std::make_unique<YuvTerms>(block);
     auto row = Cpu::hasAvx2F16C() ? &yuy2Simd : &yuy2Scalar;
     RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
-            row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), columns, width);
+            row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), *terms, width);
     });
 }
 
