@@ -88,5 +88,14 @@ int main()
         Media::PixelTransfer::straightenRows(working.data(), kWidth * 8, pluginPixels.data(), kWidth * 4,
             Media::PixelTransfer::Order::kRGBA, kWidth, kHeight);
     });
+    // The same on the calling thread alone: what one core does, whatever the helpers get.
+    GpuBenchTiming::report("  premultiply, one thread", pluginPixels.size(), [&] {
+        Media::PixelTransfer::premultiplyRows(pluginPixels.data(), kWidth * 4, Media::PixelTransfer::Order::kRGBA,
+            working.data(), kWidth * 8, kWidth, kHeight, Media::PixelTransfer::Threads::kCallerOnly);
+    });
+    GpuBenchTiming::report("  straighten, one thread", pluginPixels.size(), [&] {
+        Media::PixelTransfer::straightenRows(working.data(), kWidth * 8, pluginPixels.data(), kWidth * 4,
+            Media::PixelTransfer::Order::kRGBA, kWidth, kHeight, Media::PixelTransfer::Threads::kCallerOnly);
+    });
     return picture ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -73,32 +74,81 @@ void straightenScalar(const uint16_t* in, uint8_t* out, int order, uint32_t widt
     }
 }
 
+// The YUY2 pass, per pixel: (Cb, Y, Cr, 1) as the texel fetch gives them (c / 255), the
+// offset added, then the matrix applied column by column from the last, each product and
+// each sum rounded on its own, as the pass is compiled (no fused multiply-add). A column's
+// product depends on one byte only, so each is looked up: a pixel costs three additions.
+struct YuvTerms {
+    alignas(16) float term[3][256][4]; // term[j][byte]: column j times input j of that byte
+    alignas(16) float last[4];         // the fourth column times the constant input
+    explicit YuvTerms(const YUVformat::Block& block)
+    {
+        auto weight = [&](int row, int column) { return block.transform[size_t(row) * 4 + size_t(column)]; };
+        for (int j = 0; j < 3; ++j)
+            for (int byte = 0; byte < 256; ++byte) {
+                const float input = float(byte) * kUnit + block.offset[size_t(j)];
+                for (int i = 0; i < 4; ++i)
+                    term[j][byte][i] = weight(i, j) * input;
+            }
+        for (int i = 0; i < 4; ++i)
+            last[i] = weight(i, 3) * (1.0f + block.offset[3]);
+    }
+};
+
+// Any float toward zero into binary16: beyond the largest half the largest half, NaN a NaN.
+uint16_t anyHalfTowardZero(float value)
+{
+    const uint32_t magnitude = std::bit_cast<uint32_t>(value) & 0x7fffffffu;
+    const uint16_t sign = uint16_t((std::bit_cast<uint32_t>(value) >> 16) & 0x8000u);
+    if (magnitude > 0x7f800000u)
+        return uint16_t(sign | 0x7e00u);
+    if (magnitude >= 0x47800000u)
+        return uint16_t(sign | 0x7bffu);
+    return halfTowardZero(value);
+}
+
+void yuy2Scalar(const uint8_t* in, uint16_t* out, const YuvTerms& m, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, out += 4) {
+        const uint8_t* pair = in + size_t(x / 2) * 4;
+        for (int i = 0; i < 4; ++i) {
+            const float sum = m.last[i] + m.term[2][pair[3]][i] + m.term[1][pair[(x & 1) * 2]][i] + m.term[0][pair[1]][i];
+            out[i] = anyHalfTowardZero(sum);
+        }
+    }
+}
+
 #define TARVOK2_SIMD __attribute__((target("avx2,fma,f16c")))
 
 // Two pixels a vector: channels to floats, the colour times alpha, stored rounded toward zero.
-TARVOK2_SIMD void premultiplySimd(const uint8_t* in, uint16_t* out, int order, uint32_t width)
+// Red and blue trade places (BGRA) as the bytes widen, by one byte shuffle: RGBA rows need
+// no shuffle at all. The order argument is the template's; it keeps the scalar form's shape.
+template <bool kSwap>
+TARVOK2_SIMD void premultiplySimd(const uint8_t* in, uint16_t* out, int, uint32_t width)
 {
     const __m256 unit = _mm256_set1_ps(kUnit);
-    const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     uint32_t x = 0;
-    for (; x + 2 <= width; x += 2, in += 8, out += 8) {
-        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-        __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), unit);
-        v = _mm256_permutevar8x32_ps(v, swap);
-        const __m256 a = _mm256_permute_ps(v, 0xff);
-        v = _mm256_blend_ps(_mm256_mul_ps(v, a), v, 0x88);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(v, _MM_FROUND_TO_ZERO));
+    for (; x + 4 <= width; x += 4, in += 16, out += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        if constexpr (kSwap)
+            bytes = _mm_shuffle_epi8(bytes, swap);
+        __m256 v0 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), unit);
+        __m256 v1 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(bytes, bytes))), unit);
+        v0 = _mm256_blend_ps(_mm256_mul_ps(v0, _mm256_permute_ps(v0, 0xff)), v0, 0x88);
+        v1 = _mm256_blend_ps(_mm256_mul_ps(v1, _mm256_permute_ps(v1, 0xff)), v1, 0x88);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(v0, _MM_FROUND_TO_ZERO));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm256_cvtps_ph(v1, _MM_FROUND_TO_ZERO));
     }
-    premultiplyScalar(in, out, order, width - x);
+    premultiplyScalar(in, out, kSwap, width - x);
 }
 
 // Two pixels a vector: colour over alpha (a true division, as the pass does), alpha kept, a
 // texel without positive alpha zeroed; then clamped, scaled and rounded to bytes. Opaque
 // pixels, most of a video frame, skip the division: over 1 every value stays itself.
-TARVOK2_SIMD inline __m256i straightenPair(__m256 v, __m256i swap, bool opaque)
+TARVOK2_SIMD inline __m256i straightenPair(__m256 v, bool opaque)
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(255.0f);
-    v = _mm256_permutevar8x32_ps(v, swap);
     __m256 q = v;
     if (!opaque) {
         const __m256 a = _mm256_permute_ps(v, 0xff);
@@ -110,9 +160,11 @@ TARVOK2_SIMD inline __m256i straightenPair(__m256 v, __m256i swap, bool opaque)
     return _mm256_cvtps_epi32(_mm256_mul_ps(q, scale));
 }
 
-TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, uint32_t width)
+// Red and blue trade places (BGRA) in the finished bytes, by one byte shuffle.
+template <bool kSwap>
+TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int, uint32_t width)
 {
-    const __m256i swap = order ? _mm256_setr_epi32(2, 1, 0, 3, 6, 5, 4, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i swap = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     uint32_t x = 0;
     const __m256 one = _mm256_set1_ps(1.0f);
     for (; x + 4 <= width; x += 4, in += 16, out += 16) {
@@ -122,14 +174,34 @@ TARVOK2_SIMD void straightenSimd(const uint16_t* in, uint8_t* out, int order, ui
         const int ones = _mm256_movemask_ps(
             _mm256_and_ps(_mm256_cmp_ps(v01, one, _CMP_EQ_OQ), _mm256_cmp_ps(v23, one, _CMP_EQ_OQ)));
         const bool opaque = (ones & 0x88) == 0x88;
-        const __m256i p01 = straightenPair(v01, swap, opaque);
-        const __m256i p23 = straightenPair(v23, swap, opaque);
+        const __m256i p01 = straightenPair(v01, opaque);
+        const __m256i p23 = straightenPair(v23, opaque);
         // Lanes: [p0 p2 | p1 p3] as words, put back in order, then narrowed to bytes.
         const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(p01, p23), 0xd8);
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        if constexpr (kSwap)
+            bytes = _mm_shuffle_epi8(bytes, swap);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     }
-    straightenScalar(in, out, order, width - x);
+    straightenScalar(in, out, kSwap, width - x);
+}
+
+// One pair of pixels a vector: each pixel's terms looked up into its half, added in from the
+// last column.
+__attribute__((target("avx2,f16c"))) void yuy2Simd(const uint8_t* in, uint16_t* out, const YuvTerms& m, uint32_t width)
+{
+    const __m256 last = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.last));
+    uint32_t x = 0;
+    for (; x + 2 <= width; x += 2, in += 4, out += 8) {
+        const __m256 cr = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.term[2][in[3]]));
+        const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(m.term[1][in[0]])),
+            _mm_load_ps(m.term[1][in[2]]), 1);
+        const __m256 cb = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m.term[0][in[1]]));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(last, cr), y), cb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtps_ph(sum, _MM_FROUND_TO_ZERO));
+    }
+    if (x < width)
+        yuy2Scalar(in, out, m, width - x);
 }
 
 // A few threads that help convert a large picture: one core converts slower than memory
@@ -255,7 +327,7 @@ void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uin
     uint32_t width, uint32_t height, Threads threads)
 {
     const int o = order == Order::kBGRA;
-    auto row = Cpu::hasAvx2FmaF16C() ? &premultiplySimd : &premultiplyScalar;
+    auto row = !Cpu::hasAvx2FmaF16C() ? &premultiplyScalar : o ? &premultiplySimd<true> : &premultiplySimd<false>;
     RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), o, width);
@@ -266,10 +338,21 @@ void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, 
     uint32_t width, uint32_t height, Threads threads)
 {
     const int o = order == Order::kBGRA;
-    auto row = Cpu::hasAvx2FmaF16C() ? &straightenSimd : &straightenScalar;
+    auto row = !Cpu::hasAvx2FmaF16C() ? &straightenScalar : o ? &straightenSimd<true> : &straightenSimd<false>;
     RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(reinterpret_cast<const uint16_t*>(source + sourcePitch * y), target + targetPitch * y, o, width);
+    });
+}
+
+void yuy2Rows(const uint8_t* source, size_t sourcePitch, const YUVformat::Block& block, uint8_t* target,
+    size_t targetPitch, uint32_t width, uint32_t height, Threads threads)
+{
+    const auto terms = std::make_unique<YuvTerms>(block);
+    auto row = Cpu::hasAvx2F16C() ? &yuy2Simd : &yuy2Scalar;
+    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
+        for (uint32_t y = from; y < to; ++y)
+            row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), *terms, width);
     });
 }
 
@@ -288,6 +371,15 @@ void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image
     context.uploadWith(image, [&](uint8_t* rows, size_t rowBytes) {
         premultiplyRows(static_cast<const uint8_t*>(pixels), pitch, order, rows, rowBytes, image.width(),
             image.height(), threads);
+    });
+}
+
+void writeYuy2(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,
+    const YUVformat::Block& block, Threads threads)
+{
+    context.uploadWith(image, [&](uint8_t* rows, size_t rowBytes) {
+        yuy2Rows(static_cast<const uint8_t*>(pixels), pitch, block, rows, rowBytes, image.width(), image.height(),
+            threads);
     });
 }
 

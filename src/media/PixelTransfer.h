@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "media/YUVformat.h"
+
 namespace Platform {
 class GpuContext;
 class GpuImage;
@@ -37,5 +39,15 @@ void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uin
 // is not above 0 becomes 0, NaN channels 0, others clamped to 0..255.
 void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, size_t targetPitch, Order order,
     uint32_t width, uint32_t height, Threads threads = Threads::kHelpers);
+
+// YUY2 rows (pairs of pixels as Y0, Cb, Y1, Cr bytes, pitch apart) through the colour block
+// into the working format, with the arithmetic and rounding of the GPU's YUY2 pass: each
+// pixel's (Cb, Y, Cr, 1) / 255 plus the offset, times the block's matrix.
+void yuy2Rows(const uint8_t* source, size_t sourcePitch, const YUVformat::Block& block, uint8_t* target,
+    size_t targetPitch, uint32_t width, uint32_t height, Threads threads = Threads::kHelpers);
+// Replaces every pixel of the image (single-sampled, working format) with the YUY2 rows
+// converted through the block.
+void writeYuy2(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,
+    const YUVformat::Block& block, Threads threads = Threads::kHelpers);
 
 } // namespace Media::PixelTransfer

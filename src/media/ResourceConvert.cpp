@@ -83,12 +83,20 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::convertRows(int32_t format, uin
     // The conversion writes every pixel: the destination needs no clear first.
     auto destination = ResourceBuffer::createForFullDraw(width, height);
     // Straight 8-bit pixels are premultiplied on the CPU as they are copied into staging
-    // memory and land in the destination with one transfer: no upload image and no draw.
+    // memory and land in the destination with one transfer: no upload image and no draw. On a
+    // software rasteriser the draw costs several times the conversion on the CPU.
     const bool straight8 = format == PixelFormat::kRGBA8 || format == PixelFormat::kBGRA8;
     if (straight8 && pixels && destination->getTexture() && width <= ResourceBuffer::kMaxSide
         && height <= ResourceBuffer::kMaxSide && pitch >= uint64_t(width) * 4) {
         PixelTransfer::writePremultiplied(direct3D->context(), *destination->getTexture(), pixels, pitch,
             PixelTransfer::orderOf(format), threads);
+        return destination;
+    }
+    // YUY2 frames, most of a movie's, the same way through the colour block.
+    if (format == PixelFormat::kYUY2 && pixels && destination->getTexture() && width <= ResourceBuffer::kMaxSide
+        && height <= ResourceBuffer::kMaxSide && pitch >= (uint64_t(width) + 1) / 2 * 4) {
+        PixelTransfer::writeYuy2(direct3D->context(), *destination->getTexture(), pixels, pitch,
+            YUVformat::uploadBlock(format, choice, static_cast<int32_t>(height)), threads);
         return destination;
     }
     std::lock_guard guard(mutex);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "FilterHarness.h"
+#include "cache/CacheService.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
@@ -259,3 +261,34 @@ TEST_F(MediaReadTest, AMovieFrameMatchesFfmpegsDecodeAtEachSpeed)
 }
 
 } // namespace
+
+TEST_F(MediaReadTest, TheNextFramesAreDecodedWhileTheCurrentIsDrawn)
+{
+    REQUIRE_FFMPEG();
+    ASSERT_TRUE(movieMade);
+    scene->videoRate = 30;
+    scene->videoScale = 1;
+    // A copy of its own: no other test has read its frames.
+    std::filesystem::copy_file(*folder / "movie.avi", *folder / "ahead.avi");
+    const std::u16string file = System::Utf8ToWide(*folder / "ahead.avi");
+    auto movie = std::make_shared<Effect::MovieLoad>();
+    movie->fileItem->setFilePath(file);
+    movie->speedItem->setValue(0, 200);
+    auto object = scene->createObject(0, 0, 5);
+    object->effects.push_back(movie);
+    auto& store = Cache::CacheService::get()->getImageCache().getStore();
+    auto held = [&](int32_t frame) {
+        return store.contains(Cache::ImageCacheKey{Plugin::InputService::MakeMultiTrackFileName(file, 0), frame});
+    };
+    auto section = at(object, 1);
+    movie->preInputVideo(section);
+    EXPECT_TRUE(held(2));
+    for (int32_t ahead = 1; ahead <= Effect::InputMovieEffect::kFramesAhead; ++ahead)
+        EXPECT_TRUE(held(2 + 2 * ahead)) << "the source frame " << ahead << " frames later";
+    EXPECT_FALSE(held(2 + 2 * (Effect::InputMovieEffect::kFramesAhead + 1)));
+    // The object's last frame has none after it.
+    section = at(object, 5);
+    movie->preInputVideo(section);
+    EXPECT_TRUE(held(10));
+    EXPECT_FALSE(held(12));
+}

@@ -119,3 +119,43 @@ TEST_F(PixelTransferTest, ReadBacksStraightenExactlyAsTheGpuPass)
         expectSame(got.data(), want.data(), want.size(), 1, "read-back to format " + std::to_string(format));
     }
 }
+
+TEST_F(PixelTransferTest, YuyvFramesConvertExactlyAsTheGpuPass)
+{
+    // Every Cb with every Cr (one pair each), lumas spread over both pixels of the pairs; an odd
+    // width, so the last pixel stands alone, and a pitch longer than the pairs.
+    loadShippedYuvTables();
+    constexpr uint32_t w = 511, h = 256, pitch = 260 * 4;
+    std::vector<uint8_t> rows(size_t(pitch) * h, 0xee);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t p = 0; p < 256; ++p) {
+            uint8_t* pair = &rows[size_t(pitch) * y + p * 4];
+            pair[0] = uint8_t(p * 7 + y * 3);
+            pair[1] = uint8_t(p);
+            pair[2] = uint8_t(p * 11 + y * 5 + 128);
+            pair[3] = uint8_t(y);
+        }
+    auto image = Media::ImageBuffer::makeShared(PixelFormat::kYUY2, int32_t(w), int32_t(h));
+    Media::PixelShader yuy2;
+    yuy2.loadEmbedded(Shader::ShaderSetNames::kImageYuy2ToRgb);
+    const auto& table = Media::YUVformat::yuvToRgb();
+    for (int32_t entry = 1; entry <= int32_t(table.entries.size()); ++entry)
+        for (int32_t fullRange : {0, 1}) {
+            const Media::YUVformat::Choice choice{entry, fullRange};
+            Media::ResourceBuffer upload(0, 0);
+            upload.assignPixels(PixelFormat::kYUY2, w, h, rows.data(), pitch);
+            auto target = Media::ResourceBuffer::createForFullDraw(w, h);
+            Media::ConstantBufferCommon constants(sizeof(Media::YUVformat::Block));
+            constants.update(&Media::YUVformat::uploadBlock(PixelFormat::kYUY2, choice, int32_t(h)));
+            yuy2.drawFromResourceWithConstants(*target, upload, &constants, nullptr);
+            std::vector<uint16_t> want(size_t(w) * h * 4), got(want.size());
+            target->readBack(want.data(), w * 8);
+
+            for (uint32_t y = 0; y < h; ++y)
+                std::memcpy(image->row(int32_t(y)), &rows[size_t(pitch) * y], 256 * 4);
+            auto buffer = Media::ResourceConvert::shared().convert(*image, choice);
+            buffer->readBack(got.data(), w * 8);
+            expectSame(reinterpret_cast<const uint8_t*>(got.data()), reinterpret_cast<const uint8_t*>(want.data()),
+                want.size() * 2, 2, "YUY2 entry " + std::to_string(entry) + " range " + std::to_string(fullRange));
+        }
+}

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/codec/VideoCodec.h"
@@ -148,3 +149,91 @@ TEST(VideoCodecTest, PicturesStayInsideTheirMemory)
 }
 
 } // namespace
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// A picture with detail in every row and column, so each band of rows the converter's
+// threads share is different.
+std::vector<uint8_t> detailedJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * y) & 255, (x ^ y) * 5 & 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The same frame decoded and converted on one thread by the libraries' plain calls, top-down.
+std::vector<uint8_t> plainConversion(const std::vector<uint8_t>& jpeg, AVPixelFormat to, int rowBytes, int height)
+{
+    const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext* context = avcodec_alloc_context3(decoder);
+    context->thread_count = 1;
+    EXPECT_EQ(avcodec_open2(context, decoder, nullptr), 0);
+    AVPacket* packet = av_packet_alloc();
+    packet->data = const_cast<uint8_t*>(jpeg.data());
+    packet->size = int(jpeg.size());
+    AVFrame* frame = av_frame_alloc();
+    EXPECT_EQ(avcodec_send_packet(context, packet), 0);
+    EXPECT_EQ(avcodec_receive_frame(context, frame), 0);
+    std::vector<uint8_t> out(size_t(rowBytes) * height);
+    SwsContext* scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+        frame->height, to, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    uint8_t* planes[4] = {out.data()};
+    int strides[4] = {rowBytes};
+    EXPECT_EQ(sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides), height);
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    packet->data = nullptr;
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return out;
+}
+
+} // namespace
+
+TEST(VideoCodecTest, PicturesConvertedOnSeveralThreadsMatchTheConversionOnOne)
+{
+    constexpr int kWidth = 320, kHeight = 250;
+    const auto jpeg = detailedJpeg(kWidth, kHeight);
+    struct Output {
+        uint32_t compression;
+        uint16_t bitCount;
+        AVPixelFormat format;
+        bool bottomUp;
+    } outputs[] = {{0, 24, AV_PIX_FMT_BGR24, true}, {0, 32, AV_PIX_FMT_BGRA, true},
+        {fourcc("YUY2"), 16, AV_PIX_FMT_YUYV422, false}, {fourcc("UYVY"), 16, AV_PIX_FMT_UYVY422, false}};
+    Platform::VideoStreamFormat format;
+    format.compression = kMjpg;
+    format.width = kWidth;
+    format.height = kHeight;
+    format.bitCount = 24;
+    Platform::VideoCodec codec;
+    ASSERT_TRUE(codec.open(format));
+    ASSERT_EQ(codec.send(jpeg.data(), jpeg.size(), true), 0);
+    ASSERT_TRUE(codec.takePicture());
+    // One after the other on the same picture, as a reader changing its output does.
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.bitCount);
+        ASSERT_TRUE(codec.setOutput(output.compression, output.bitCount));
+        const int rowBytes = kWidth * output.bitCount / 8;
+        std::vector<uint8_t> ours(size_t(rowBytes) * kHeight + Platform::VideoCodec::kWriteSlack);
+        ASSERT_TRUE(codec.writePicture(ours.data(), kWidth, kHeight, size_t(rowBytes), ours.size()));
+        const std::vector<uint8_t> plain = plainConversion(jpeg, output.format, rowBytes, kHeight);
+        int rowsDiffering = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const int ourRow = output.bottomUp ? kHeight - 1 - y : y;
+            rowsDiffering += std::memcmp(&ours[size_t(ourRow) * rowBytes], &plain[size_t(y) * rowBytes], rowBytes) != 0;
+        }
+        EXPECT_EQ(rowsDiffering, 0);
+    }
+}

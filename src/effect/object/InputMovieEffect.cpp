@@ -263,18 +263,18 @@ InputMovieEffect::Frames InputMovieEffect::framesOf(const Render::RenderSection&
     return {section.start, section.end, section.middles};
 }
 
-double InputMovieEffect::rawPosition(Render::RenderSection& section, bool withMediaOffset) const
+double InputMovieEffect::rawPosition(Render::RenderSection& section, bool withMediaOffset, int32_t framesAhead) const
 {
     if (!isPositionFixed())
         return double(float(positionItem->getCurrentValue(section)));
-    const double at = section.time + (withMediaOffset ? section.mediaOffset : 0);
+    const double at = section.time + framesAhead + (withMediaOffset ? section.mediaOffset : 0);
     return section.scene ? getPositionAtFrame(*section.scene, framesOf(section), at) : positionItem->value(0);
 }
 
-double InputMovieEffect::getVideoPosition(Render::RenderSection& section) const
+double InputMovieEffect::getVideoPosition(Render::RenderSection& section, int32_t framesAhead) const
 {
     const Range range = getPlayRange();
-    const double b = wrapPosition(rawPosition(section, true), range);
+    const double b = wrapPosition(rawPosition(section, true, framesAhead), range);
     // The before-frame of a scene change goes on playing past the range.
     const double upper = section.mediaOffset > 0 && isPositionFixed() ? mediaLength.load() : range.end;
     return b > upper ? upper : std::max(b, range.start);
@@ -347,7 +347,16 @@ void InputMovieEffect::preloadVideoFrame(Render::RenderSection& section)
     auto* service = caches();
     if (!service || !refreshMediaInfo())
         return;
-    service->getImageCache().preloadVideoFrame(getFilePath(), getRequestTrack(), getVideoPosition(section));
+    auto& images = service->getImageCache();
+    const std::u16string file = getFilePath();
+    const int32_t track = getRequestTrack();
+    images.preloadVideoFrame(file, track, getVideoPosition(section));
+    // A file played by speed has its next frame decoded while this one is drawn: the decoder
+    // runs beside the render instead of after it (a frame already cached or on its way is
+    // not read again).
+    if (isPositionFixed() && section.scene)
+        for (int32_t ahead = 1; ahead <= kFramesAhead && section.time + ahead <= framesOf(section).end; ++ahead)
+            images.preloadVideoFrame(file, track, getVideoPosition(section, ahead));
 }
 
 void InputMovieEffect::readAudio(std::unique_ptr<Media::AudioBuffer>* out, Render::RenderSection& section)

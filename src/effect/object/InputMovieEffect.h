@@ -58,6 +58,8 @@ public:
     // The smallest speed (as a rate, 1 = 100 %) at which an edit still refits the object:
     // slower playback would stretch it without end.
     static constexpr float kFitSpeedFloor = 0.0999999f;
+    // Frames after the drawn one that a file played by speed has decoded in advance.
+    static constexpr int32_t kFramesAhead = 3;
 
     InputMovieEffect(EffectItemNumber& position, EffectItemNumber& speed, EffectItemFile* file,
         EffectItemScene* scene, EffectItemCheck* loop, int32_t mode);
@@ -101,7 +103,9 @@ public:
     Range getPlayRange() const;
     double wrapPosition(double x, const Range& range) const;
     double getPositionAtFrame(const Edit::Scene& scene, const Frames& object, double frame) const;
-    double getVideoPosition(Render::RenderSection& section) const;
+    // framesAhead: the position that many frames after the section's, for a position played
+    // by speed (a position item follows its own curve).
+    double getVideoPosition(Render::RenderSection& section, int32_t framesAhead = 0) const;
     double getAudioPosition(Render::RenderSection& section) const;
     double getSpeedRate(Render::RenderSection& section) const;
     double getElapsedSourceTime(Render::RenderSection& section) const;
@@ -152,7 +156,7 @@ private:
     bool refreshScene();
     bool refreshFile();
     // The position before wrapping at the section's time, and whether it is fixed.
-    double rawPosition(Render::RenderSection& section, bool withMediaOffset) const;
+    double rawPosition(Render::RenderSection& section, bool withMediaOffset, int32_t framesAhead = 0) const;
 
     mutable std::mutex infoMutex;
 };

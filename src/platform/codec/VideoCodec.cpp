@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -34,6 +35,8 @@ constexpr OutputFormat kOutputFormats[] = {
     {fourcc('U', 'Y', 'V', 'Y'), 16, AV_PIX_FMT_UYVY422, false},
 };
 
+constexpr int kScalerThreads = 4;
+
 const OutputFormat* findOutput(uint32_t compression, uint16_t bitCount)
 {
     for (const OutputFormat& row : kOutputFormats)
@@ -50,6 +53,8 @@ struct VideoCodec::State {
     std::deque<AVFrame*> waiting;
     AVFrame* current = nullptr;
     SwsContext* scaler = nullptr;
+    AVPixelFormat scalerFrom = AV_PIX_FMT_NONE, scalerTo = AV_PIX_FMT_NONE;
+    int scalerSize[4] = {}; // source and output width and height
     const OutputFormat* output = nullptr;
     bool drained = false;
 
@@ -60,6 +65,37 @@ struct VideoCodec::State {
         sws_freeContext(scaler);
         av_packet_free(&packet);
         avcodec_free_context(&context);
+    }
+
+    // A converter for pictures like this one into the output format and size, made again
+    // only when one of them changes. Its rows are shared among a few threads: a 1080p frame
+    // converted on one core takes about as long as decoding it.
+    bool prepareScaler(const AVFrame& frame, int width, int height)
+    {
+        const AVPixelFormat from = AVPixelFormat(frame.format);
+        if (scaler && scalerFrom == from && scalerTo == output->pixelFormat && scalerSize[0] == frame.width
+            && scalerSize[1] == frame.height && scalerSize[2] == width && scalerSize[3] == height)
+            return true;
+        sws_freeContext(scaler);
+        scaler = sws_alloc_context();
+        if (!scaler)
+            return false;
+        const bool set = av_opt_set_int(scaler, "srcw", frame.width, 0) >= 0
+            && av_opt_set_int(scaler, "srch", frame.height, 0) >= 0
+            && av_opt_set_int(scaler, "src_format", from, 0) >= 0 && av_opt_set_int(scaler, "dstw", width, 0) >= 0
+            && av_opt_set_int(scaler, "dsth", height, 0) >= 0
+            && av_opt_set_int(scaler, "dst_format", output->pixelFormat, 0) >= 0
+            && av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0) >= 0
+            && av_opt_set_int(scaler, "threads", kScalerThreads, 0) >= 0;
+        if (!set || sws_init_context(scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(scaler);
+            scaler = nullptr;
+            return false;
+        }
+        scalerFrom = from;
+        scalerTo = output->pixelFormat;
+        scalerSize[0] = frame.width, scalerSize[1] = frame.height, scalerSize[2] = width, scalerSize[3] = height;
+        return true;
     }
 
     void clearPictures()
@@ -249,19 +285,26 @@ bool VideoCodec::writePicture(uint8_t* out, int width, int height, size_t rowByt
     if (row <= 0 || rowBytes < size_t(row) || rowBytes > size_t(INT_MAX)
         || uint64_t(height) * rowBytes + kWriteSlack > bytes)
         return false;
-    s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-        s.output->pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!s.scaler)
+    if (!s.prepareScaler(*frame, width, height))
         return false;
-    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    int strides[4] = {int(rowBytes), 0, 0, 0};
+    // The caller's memory as the converter's output picture (a reference that frees nothing).
+    AVFrame* picture = av_frame_alloc();
+    if (!picture)
+        return false;
+    picture->buf[0] = av_buffer_create(out, bytes, [](void*, uint8_t*) {}, nullptr, 0);
+    picture->format = s.output->pixelFormat;
+    picture->width = width;
+    picture->height = height;
+    picture->data[0] = out;
+    picture->linesize[0] = int(rowBytes);
     if (s.output->bottomUp) {
         // Bottom-up rows: start at the last row and walk upwards.
-        planes[0] = out + size_t(height - 1) * rowBytes;
-        strides[0] = -int(rowBytes);
+        picture->data[0] = out + size_t(height - 1) * rowBytes;
+        picture->linesize[0] = -int(rowBytes);
     }
-    int rows = sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    return rows == height;
+    const bool written = picture->buf[0] && sws_scale_frame(s.scaler, picture, frame) >= 0;
+    av_frame_free(&picture);
+    return written;
 }
 
 } // namespace Platform
