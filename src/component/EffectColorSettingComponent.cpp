@@ -127,6 +127,8 @@ float ColorState::contrastGrey(const ColorFloat4& c)
 
 // --- the window ---
 
+EffectColorSettingComponent::SettingRowsChange EffectColorSettingComponent::settingRows;
+
 EffectColorSettingComponent::EffectColorSettingComponent()
     : WindowClientRenderTarget(u"色設定", "Window.setting.color", Window::PaneDefaults::kColorSetting,
           Window::WindowClient::kDetachableFrameless),
@@ -280,7 +282,6 @@ void EffectColorSettingComponent::applyColor()
     section.objectChanged = true;
     section.changedObject = writing.object;
     section.refreshTimeSetting = true;
-    section.refreshSettingState = true;
     section.refreshColorSetting = true;
     auto* undo = edit->getUndoService();
     if (undo && !undo->isRecording()) {
@@ -294,6 +295,7 @@ void EffectColorSettingComponent::applyColor()
         item.blue = b.b;
         item.unspecified = false;
     };
+    std::vector<const Effect::EffectItem*> written{writing.item};
     write(*writing.colorItem());
     const auto& items = writing.effect->items;
     const size_t index = size_t(std::find(items.begin(), items.end(), writing.item) - items.begin());
@@ -304,7 +306,13 @@ void EffectColorSettingComponent::applyColor()
         if (candidate->kind != writing.item->kind || candidate->name != writing.item->name || !isColorItem(candidate))
             continue;
         write(*static_cast<Effect::EffectItemColor*>(candidate));
+        written.push_back(candidate);
     }
+    if (settingRows) {
+        settingRows(written, [&] { edit->endEdit(section); });
+        return;
+    }
+    section.refreshSettingState = true;
     edit->endEdit(section);
 }
 

@@ -320,6 +320,23 @@ void SettingComponent::refreshState()
         block->reloadState();
 }
 
+void SettingComponent::showRowsChange(const std::vector<const Effect::EffectItem*>& written,
+    const std::function<void()>& commit)
+{
+    {
+        const RowDrawn drawn(*this);
+        commit();
+    }
+    if (isHidden())
+        return;
+    for (const auto& block : blocks)
+        for (const Effect::EffectItem* item : written)
+            if (auto* row = block->findItemControl(item)) {
+                row->reload();
+                row->draw();
+            }
+}
+
 void SettingComponent::clearHighlight()
 {
     const Effect::EffectBase* marked = highlightedEffect;
