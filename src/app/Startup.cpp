@@ -272,15 +272,8 @@ void runServices(const std::function<void()>& afterStartup)
         if (auto* colour = System::Singleton<Component::EffectColorSettingComponent>::get())
             colour->updateFromTarget();
     };
-    Component::EffectColorSettingComponent::settingRows = [](const auto& written, const auto& commit) {
-        if (auto* settings = System::Singleton<Component::SettingComponent>::get())
-            settings->showRowsChange(written, commit);
-        else
-            commit();
-    };
     effectService->palettes().onPresetColorsChanged = [] { Component::refreshPresetColors({}); };
     Binding colourBindings([&editService, &effectService] {
-        Component::EffectColorSettingComponent::settingRows = nullptr;
         editService->hooks.refreshColorSetting = nullptr;
         effectService->palettes().onPresetColorsChanged = nullptr;
     });

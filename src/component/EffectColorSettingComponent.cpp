@@ -22,6 +22,7 @@
 #include "media/Color.h"
 #include "media/RGB8.h"
 #include "system/SettingService.h"
+#include "component/SettingRows.h"
 #include "system/Singleton.h"
 #include "system/TranslateService.h"
 #include "undo/UndoService.h"
@@ -126,8 +127,6 @@ float ColorState::contrastGrey(const ColorFloat4& c)
 }
 
 // --- the window ---
-
-EffectColorSettingComponent::SettingRowsChange EffectColorSettingComponent::settingRows;
 
 EffectColorSettingComponent::EffectColorSettingComponent()
     : WindowClientRenderTarget(u"色設定", "Window.setting.color", Window::PaneDefaults::kColorSetting,
@@ -308,12 +307,10 @@ void EffectColorSettingComponent::applyColor()
         write(*static_cast<Effect::EffectItemColor*>(candidate));
         written.push_back(candidate);
     }
-    if (settingRows) {
-        settingRows(written, [&] { edit->endEdit(section); });
-        return;
-    }
-    section.refreshSettingState = true;
-    edit->endEdit(section);
+    // Without the settings window's own redraw of these rows, it reloads all of them.
+    if (!SettingRows::change)
+        section.refreshSettingState = true;
+    SettingRows::show(written, [&] { edit->endEdit(section); });
 }
 
 void EffectColorSettingComponent::beginGesture()

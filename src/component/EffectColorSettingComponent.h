@@ -5,7 +5,6 @@
 // transaction; a drag or a slider gesture is one undo step however many values it wrote.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,13 +109,6 @@ public:
     // The previous colour and the current one change places, as one undo step.
     void swapPrevious();
     void setCircleAngle(int32_t degrees);
-
-    // The settings window shows a written colour by redrawing the rows of the written items
-    // alone: it runs the transaction (commit) while leaving its other rows be, then draws
-    // those rows. Unbound, the transaction asks the settings window to reload every row.
-    using SettingRowsChange =
-        std::function<void(const std::vector<const Effect::EffectItem*>& written, const std::function<void()>& commit)>;
-    static SettingRowsChange settingRows;
 
     bool hasTarget() const { return target.item != nullptr; }
     const ColorItemTarget& getTarget() const { return target; }

@@ -5,6 +5,7 @@
 #include "component/EffectItemBaseControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingHeader.h"
+#include "component/SettingRows.h"
 #include "control/DisplayControls.h"
 #include "control/ScrollBarControl.h"
 #include "control/SliderInputControl.h"
@@ -319,6 +320,8 @@ void SettingComponent::refreshState()
     for (auto& block : blocks)
         block->reloadState();
 }
+
+SettingRows::Change SettingRows::change;
 
 void SettingComponent::showRowsChange(const std::vector<const Effect::EffectItem*>& written,
     const std::function<void()>& commit)

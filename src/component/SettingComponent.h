@@ -75,8 +75,8 @@ public:
     }
     void clearBlocks();
     void refreshState();
-    // Another window wrote these items in the transaction commit runs: only their rows are
-    // reloaded and drawn again, not the whole pane.
+    // A tool window wrote these items in the transaction commit runs: only their rows are
+    // reloaded and drawn again, not the whole pane (SettingRows).
     void showRowsChange(const std::vector<const Effect::EffectItem*>& written, const std::function<void()>& commit);
 
     static SectionState sectionAt(const Edit::Object& object, int32_t frame, int32_t viewMode);
