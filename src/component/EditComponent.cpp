@@ -15,7 +15,6 @@
 #include "edit/Scene.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/KeyMap.h"
-#include "platform/ui/MainThread.h"
 #include "render/RenderTaskType.h"
 #include "system/Singleton.h"
 #include "system/SettingService.h"
@@ -350,19 +349,7 @@ void EditComponent::refresh(int32_t row)
 void EditComponent::queueRefresh()
 {
     keepViewInScene();
-    if (refreshPending)
-        return;
-    refreshPending = true;
-    const bool queued = Platform::postToMainThread([weak = std::weak_ptr<EditComponent*>(self)] {
-        if (const auto pane = weak.lock()) {
-            (*pane)->refreshPending = false;
-            (*pane)->redraw(true, false, false, false, -1);
-        }
-    });
-    if (!queued) {
-        refreshPending = false;
-        redraw(true, false, false, false, -1);
-    }
+    queuedRefresh.request();
 }
 
 void EditComponent::keepViewInScene()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "component/OncePerTurn.h"
 #include "component/TimelineGeometry.h"
 #include "system/Config.h"
 #include "system/EventService.h"
@@ -112,9 +113,8 @@ private:
     void drawControls(std::initializer_list<Window::WindowControl*> list);
     void keepViewInScene();
 
-    bool refreshPending = false;
-    // Held by the queued repaint, which finds it gone when the pane was rebuilt meanwhile.
-    std::shared_ptr<EditComponent*> self = std::make_shared<EditComponent*>(this);
+    // The queued repaint finds it gone when the pane was rebuilt meanwhile.
+    OncePerTurn queuedRefresh{[this] { redraw(true, false, false, false, -1); }};
 
     System::Config::Section config{"Edit"};
     std::vector<std::unique_ptr<System::Config::Int>> parameters;

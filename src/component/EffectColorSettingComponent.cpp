@@ -8,6 +8,7 @@
 #include "component/ColorPaletteControl.h"
 #include "component/ColorValueInputs.h"
 #include "component/PopupEntries.h"
+#include "component/SettingRows.h"
 #include "control/ControlDraw.h"
 #include "control/DisplayControls.h"
 #include "control/WindowTitleControl.h"
@@ -280,7 +281,6 @@ void EffectColorSettingComponent::applyColor()
     section.objectChanged = true;
     section.changedObject = writing.object;
     section.refreshTimeSetting = true;
-    section.refreshSettingState = true;
     section.refreshColorSetting = true;
     auto* undo = edit->getUndoService();
     if (undo && !undo->isRecording()) {
@@ -294,6 +294,7 @@ void EffectColorSettingComponent::applyColor()
         item.blue = b.b;
         item.unspecified = false;
     };
+    std::vector<const Effect::EffectItem*> written{writing.item};
     write(*writing.colorItem());
     const auto& items = writing.effect->items;
     const size_t index = size_t(std::find(items.begin(), items.end(), writing.item) - items.begin());
@@ -304,8 +305,12 @@ void EffectColorSettingComponent::applyColor()
         if (candidate->kind != writing.item->kind || candidate->name != writing.item->name || !isColorItem(candidate))
             continue;
         write(*static_cast<Effect::EffectItemColor*>(candidate));
+        written.push_back(candidate);
     }
-    edit->endEdit(section);
+    // Without the settings window's own redraw of these rows, it reloads all of them.
+    if (!SettingRows::change)
+        section.refreshSettingState = true;
+    SettingRows::show(written, [&] { edit->endEdit(section); });
 }
 
 void EffectColorSettingComponent::beginGesture()

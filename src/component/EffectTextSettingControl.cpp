@@ -1,6 +1,7 @@
 #include "component/EffectTextSettingControl.h"
 
 #include "component/EffectTextSettingMenus.h"
+#include "component/SettingRows.h"
 #include "dialog/MessageBox.h"
 #include "edit/EditService.h"
 #include "edit/UpdateSection.h"
@@ -139,7 +140,7 @@ void EffectTextSettingControl::applyText()
         undo->addEffectUpdate(t.effect);
     item->text = text;
     Effect::EffectBase::notifyItemChanged(section, t.object.get(), t.effect, *item);
-    edit->endEdit(section);
+    SettingRows::show({item}, [&] { edit->endEdit(section); });
 }
 
 void EffectTextSettingControl::commitEdit()

@@ -43,7 +43,8 @@ ObjectListComponent::ObjectListComponent()
     listControl = std::make_unique<Control::ListItemControl>(controls, 0, header->headerHeight, 0, 0);
 
     auto* events = Event::EventService::get();
-    events->addListener<Event::kObjectsChanged>(this, [this](const Event::ObjectRef&) { updateList(); });
+    // Every transaction fires this; the list follows once per loop turn, after the change.
+    events->addListener<Event::kObjectsChanged>(this, [this](const Event::ObjectRef&) { queuedUpdate.request(); });
     events->addListener<Event::kFrameChanged>(this, [this](int) { updateList(); });
     events->addListener<Event::kSceneChanged>(this, [this](int) { updateList(); });
     events->addListener<Event::kSelectionChanged>(this, [this] { redrawList(); });

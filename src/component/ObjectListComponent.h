@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "component/OncePerTurn.h"
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "window/WindowClient.h"
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<Control::ListItemControl> listControl;
     int32_t listItemHeight = 24;
     uint64_t created = 0;
+    OncePerTurn queuedUpdate{[this] { updateList(); }};
 };
 
 } // namespace Component

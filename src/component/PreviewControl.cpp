@@ -2,13 +2,13 @@
 // scroll bars while a zoomed picture overflows, and the picture control the handles live on.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "component/PreviewEditComponent.h"
 #include "control/ControlDraw.h"
 #include "control/DisplayControls.h"
 #include "control/ScrollBarControl.h"
 #include "media/FrameImage.h"
+#include "media/ImageConvert.h"
 #include "platform/draw/Canvas.h"
 #include "window/StyleBrushTable.h"
 
@@ -40,9 +40,8 @@ int32_t PreviewControl::scrollY() const { return barsShown ? vscroll->first : 0;
 
 void PreviewControl::updateFrame(const Media::FrameImage& image)
 {
-    image.read([this](const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch) {
-        updateBitmap(pixels, width, height, pitch);
-    });
+    // The frame image's picture is shown as it is, shared rather than copied.
+    frameBitmap = image.picture();
 }
 
 void PreviewControl::updateBitmap(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch)
@@ -54,22 +53,9 @@ void PreviewControl::updateBitmap(const uint8_t* pixels, uint32_t width, uint32_
         frameBitmap.reset();
         return;
     }
-    if (!frameBitmap || uint32_t(frameBitmap->width()) != width || uint32_t(frameBitmap->height()) != height)
-        frameBitmap = std::make_unique<Platform::Canvas>(int(width), int(height), Platform::CanvasFormat::Bgra8);
-    // RGBA to the canvas's BGRA, a word at a time (the compiler vectorises it); the frame's
-    // alpha is ignored, the picture is opaque.
-    uint8_t* out = frameBitmap->bits();
-    const size_t outPitch = frameBitmap->bytesPerLine();
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* s = pixels + size_t(y) * pitch;
-        uint8_t* d = out + size_t(y) * outPitch;
-        for (uint32_t x = 0; x < width; ++x) {
-            uint32_t v;
-            std::memcpy(&v, s + size_t(x) * 4, 4);
-            v = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-            std::memcpy(d + size_t(x) * 4, &v, 4);
-        }
-    }
+    auto bitmap = std::make_shared<Platform::Canvas>(int(width), int(height), Platform::CanvasFormat::Bgra8);
+    Media::ImageConvert::rgba8ToScreen(pixels, pitch, bitmap->bits(), uint32_t(bitmap->bytesPerLine()), width, height);
+    frameBitmap = std::move(bitmap);
 }
 
 PreviewGeometry::DisplayRect PreviewControl::getDisplayRect()

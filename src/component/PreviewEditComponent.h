@@ -173,8 +173,9 @@ public:
     void draw() override;
     void resize() override;
 
-    // Main thread: the frame image becomes the bitmap (a zero side gives no bitmap).
+    // Main thread: the frame image's picture becomes the bitmap (none when it has none).
     void updateFrame(const Media::FrameImage& image);
+    // Rows of RGBA8 become the bitmap (a zero side gives no bitmap).
     void updateBitmap(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch);
     PreviewGeometry::DisplayRect getDisplayRect();
     void setScrollBars(bool shown, int32_t contentWidth, int32_t contentHeight);
@@ -190,7 +191,7 @@ public:
 private:
     void placeBars();
 
-    std::unique_ptr<Platform::Canvas> frameBitmap;
+    std::shared_ptr<const Platform::Canvas> frameBitmap;
     bool barsShown = true;
     int32_t barSize = 20;
     int32_t contentWidth = 0, contentHeight = 0;

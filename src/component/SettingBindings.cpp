@@ -12,7 +12,9 @@
 #include "component/EffectItemStringControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
+#include "component/SettingRows.h"
 #include "edit/EditService.h"
+#include "system/Singleton.h"
 
 namespace Component {
 
@@ -91,12 +93,20 @@ SettingBindings::SettingBindings(SettingComponent& pane, Edit::EditService& edit
     edit.hooks.resetSectionDisplay = [&pane] { pane.resetSectionDisplay(); };
     edit.hooks.refreshSetting = [&pane] { pane.clearBlocks(); };
     edit.hooks.refreshSettingState = [&pane] { pane.refreshState(); };
+    // Through the holder, so a rebuilt pane is the one drawn.
+    SettingRows::change = [](const SettingRows::Written& written, const std::function<void()>& commit) {
+        if (auto* settings = System::Singleton<SettingComponent>::get())
+            settings->showRowsChange(written, commit);
+        else
+            commit();
+    };
     Effect::EffectItem::setControlFactory(&createItemControl);
 }
 
 SettingBindings::~SettingBindings()
 {
     Effect::EffectItem::setControlFactory(nullptr);
+    SettingRows::change = nullptr;
     edit.hooks.resetSectionDisplay = nullptr;
     edit.hooks.refreshSetting = nullptr;
     edit.hooks.refreshSettingState = nullptr;

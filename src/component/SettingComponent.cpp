@@ -5,6 +5,7 @@
 #include "component/EffectItemBaseControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingHeader.h"
+#include "component/SettingRows.h"
 #include "control/DisplayControls.h"
 #include "control/ScrollBarControl.h"
 #include "control/SliderInputControl.h"
@@ -318,6 +319,25 @@ void SettingComponent::refreshState()
     stale = true;
     for (auto& block : blocks)
         block->reloadState();
+}
+
+SettingRows::Change SettingRows::change;
+
+void SettingComponent::showRowsChange(const std::vector<const Effect::EffectItem*>& written,
+    const std::function<void()>& commit)
+{
+    {
+        const RowDrawn drawn(*this);
+        commit();
+    }
+    if (isHidden())
+        return;
+    for (const auto& block : blocks)
+        for (const Effect::EffectItem* item : written)
+            if (auto* row = block->findItemControl(item)) {
+                row->reload();
+                row->draw();
+            }
 }
 
 void SettingComponent::clearHighlight()

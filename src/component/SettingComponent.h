@@ -4,6 +4,7 @@
 // header and beside a scroll bar. It keeps the section the rows show for the current frame
 // and the options of the "Setting" section that the rows read.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class SliderInputControl;
 } // namespace Control
 namespace Effect {
 class EffectBase;
+class EffectItem;
 }
 
 namespace Component {
@@ -73,6 +75,9 @@ public:
     }
     void clearBlocks();
     void refreshState();
+    // A tool window wrote these items in the transaction commit runs: only their rows are
+    // reloaded and drawn again, not the whole pane (SettingRows).
+    void showRowsChange(const std::vector<const Effect::EffectItem*>& written, const std::function<void()>& commit);
 
     static SectionState sectionAt(const Edit::Object& object, int32_t frame, int32_t viewMode);
     // The bottom margin below the last block for a pane height and row height.

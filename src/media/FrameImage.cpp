@@ -1,11 +1,13 @@
 #include "media/FrameImage.h"
 
+#include <atomic>
+
 #include "media/Direct3DService.h"
-#include "media/ImageBuffer.h"
 #include "media/ImageConvert.h"
 #include "media/PixelFormat.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
+#include "platform/draw/Canvas.h"
 
 namespace Media {
 
@@ -18,14 +20,26 @@ void FrameImage::update(RenderBuffer& frame)
     const uint32_t w = frame.getWidth(), h = frame.getHeight();
     if (w == 0 || h == 0)
         return;
-    // The staging image keeps its storage from frame to frame while the size stays.
-    if (!staging || staging->width() != int32_t(w) || staging->height() != int32_t(h))
-        staging = ImageBuffer::makeShared(PixelFormat::kRGBA8, int32_t(w), int32_t(h));
+    if (w > uint32_t(Platform::Canvas::kMaxSide) || h > uint32_t(Platform::Canvas::kMaxSide)) {
+        std::lock_guard lock(mutex);
+        image.reset();
+        return;
+    }
+    // The staging picture keeps its storage from frame to frame while the size stays and
+    // nobody else holds it. Once the count is 1 no one can take it again (only the image is
+    // handed out); the fence orders the writes below after the last holder's reads.
+    if (staging && staging.use_count() == 1 && staging->width() == int(w) && staging->height() == int(h))
+        std::atomic_thread_fence(std::memory_order_acquire);
+    else
+        staging = std::make_shared<Platform::Canvas>(int(w), int(h), Platform::CanvasFormat::Bgra8);
+    uint8_t* out = staging->bits();
+    const auto outPitch = uint32_t(staging->bytesPerLine());
+    auto& context = Direct3DService::Get().context();
     if (frame.getSampleDesc().Count <= 1 && frame.getFormat() == PixelFormat::kRGBA16F && frame.getTexture()) {
         // A software rasteriser converts far slower in a pass than the CPU does from the
         // read-back memory, which is then read once and never copied.
-        Direct3DService::Get().context().readBackWith(*frame.getTexture(), [this, w, h](const uint8_t* pixels, size_t pitch) {
-            ImageConvert::workingToRGBA8(pixels, uint32_t(pitch), staging->data(), uint32_t(staging->pitch()), w, h);
+        context.readBackWith(*frame.getTexture(), [&](const uint8_t* pixels, size_t pitch) {
+            ImageConvert::workingToScreen(pixels, uint32_t(pitch), out, outPitch, w, h);
         });
     } else {
         RenderBuffer rgba(PixelFormat::kRGBA8, {1, 0});
@@ -35,21 +49,18 @@ void FrameImage::update(RenderBuffer& frame)
             copyShader.drawToRenderBuffer(rgba, *resolved);
         } else
             copyShader.drawFromView(rgba, frame.createShaderResourceView(), nullptr);
-        rgba.readBackInto(staging->data(), uint32_t(staging->pitch()));
+        context.readBackWith(*rgba.getTexture(), [&](const uint8_t* pixels, size_t pitch) {
+            ImageConvert::rgba8ToScreen(pixels, uint32_t(pitch), out, outPitch, w, h);
+        });
     }
     std::lock_guard lock(mutex);
     image.swap(staging);
 }
 
-void FrameImage::read(
-    const std::function<void(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch)>& reader) const
+std::shared_ptr<const Platform::Canvas> FrameImage::picture() const
 {
     std::lock_guard lock(mutex);
-    if (!image) {
-        reader(nullptr, 0, 0, 0);
-        return;
-    }
-    reader(image->data(), uint32_t(image->width()), uint32_t(image->height()), uint32_t(image->pitch()));
+    return image;
 }
 
 } // namespace Media

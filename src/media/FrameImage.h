@@ -1,14 +1,18 @@
 #pragma once
-// The last rendered frame as an 8-bit RGBA image (format 28), copied from a render buffer by
-// the player and read by the preview on another thread, each under the image's mutex.
+// The last rendered frame as the screen shows it: 8-bit B, G, R in memory with an opaque
+// alpha (the picture's alpha is not shown), made from a render buffer on a render thread
+// and shown by the preview on the main thread. The picture is shared, not copied: the
+// image never writes into a picture someone still holds.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 
+namespace Platform {
+class Canvas;
+}
+
 namespace Media {
 
-class ImageBuffer;
 class PixelShader;
 class RenderBuffer;
 
@@ -20,19 +24,18 @@ public:
 
     // A single-sample frame of the working format is read back and turned into bytes on the
     // CPU; any other is resolved when multisampled, drawn into an 8-bit buffer and read back.
+    // A frame too large for a picture leaves no picture.
     void update(RenderBuffer& frame);
 
-    // Runs reader on the pixels (rows pitch apart) while no update can change them; an image
-    // never updated is 0 x 0 with no pixels.
-    void read(const std::function<void(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch)>& reader)
-        const;
+    // The newest frame, or null before the first (or after one too large).
+    std::shared_ptr<const Platform::Canvas> picture() const;
 
 private:
     PixelShader& copyShader;
     mutable std::mutex mutex;
-    std::shared_ptr<ImageBuffer> image;
-    // The read-back lands here outside the lock and then changes places with the image.
-    std::shared_ptr<ImageBuffer> staging;
+    std::shared_ptr<Platform::Canvas> image;
+    // The next frame lands here outside the lock and then changes places with the image.
+    std::shared_ptr<Platform::Canvas> staging;
 };
 
 } // namespace Media

@@ -91,10 +91,14 @@ namespace {
 // Half to byte as workingToRGBA8 stores it, eight channels at a time on processors with
 // F16C: the product of a half and 255 is exact in a float, and rounding it to nearest
 // even differs from rounding halves away from zero only at 127.5, which both round to
-// 128. NaN becomes 0 (the maximum with 0 answers its second operand for a NaN).
+// 128. NaN becomes 0 (the maximum with 0 answers its second operand for a NaN). For the
+// screen, each four bytes are turned to B, G, R and the alpha set.
+template <bool kScreen>
 __attribute__((target("avx2,f16c"))) void halvesToBytesF16C(const uint8_t* in, uint8_t* out, uint32_t count)
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(255.0f);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
     for (uint32_t i = 0; i < count; i += 16) {
         __m256i scaled[2];
         for (int k = 0; k < 2; ++k) {
@@ -103,8 +107,52 @@ __attribute__((target("avx2,f16c"))) void halvesToBytesF16C(const uint8_t* in, u
         }
         // Packing works within 128-bit lanes: the permute puts the 16 words back in order.
         const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(scaled[0], scaled[1]), 0xd8);
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        if constexpr (kScreen)
+            bytes = _mm_or_si128(_mm_shuffle_epi8(bytes, order), opaque);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+}
+
+// Every half value has its byte: 64 KB looked up instead of converted per channel.
+const uint8_t* halfByteTable()
+{
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(65536);
+        for (uint32_t h = 0; h < t.size(); ++h)
+            t[h] = static_cast<uint8_t>(toUnorm(HalfFloat::toFloat(static_cast<uint16_t>(h)), 255.0f));
+        return t;
+    }();
+    return table.data();
+}
+
+template <bool kScreen>
+void workingToBytes(const uint8_t* working, uint32_t workingPitch, uint8_t* bytes, uint32_t bytesPitch,
+    uint32_t width, uint32_t height)
+{
+    const uint8_t* lookup = halfByteTable();
+    const uint32_t channels = width * 4;
+    const uint32_t fast = Cpu::hasAvx2F16C() ? channels / 16 * 16 : 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = working + size_t(workingPitch) * y;
+        uint8_t* out = bytes + size_t(bytesPitch) * y;
+        if (fast)
+            halvesToBytesF16C<kScreen>(in, out, fast);
+        for (uint32_t i = fast; i < channels; i += 4) {
+            const uint8_t r = lookup[read16(in + size_t(i) * 2)], g = lookup[read16(in + size_t(i) * 2 + 2)],
+                          b = lookup[read16(in + size_t(i) * 2 + 4)];
+            if constexpr (kScreen) {
+                out[i] = b;
+                out[i + 1] = g;
+                out[i + 2] = r;
+                out[i + 3] = 255;
+            } else {
+                out[i] = r;
+                out[i + 1] = g;
+                out[i + 2] = b;
+                out[i + 3] = lookup[read16(in + size_t(i) * 2 + 6)];
+            }
+        }
     }
 }
 
@@ -113,23 +161,28 @@ __attribute__((target("avx2,f16c"))) void halvesToBytesF16C(const uint8_t* in, u
 void ImageConvert::workingToRGBA8(const uint8_t* working, uint32_t workingPitch, uint8_t* rgba, uint32_t rgbaPitch,
     uint32_t width, uint32_t height)
 {
-    // Every half value has its byte: 64 KB looked up instead of converted per channel.
-    static const std::vector<uint8_t> table = [] {
-        std::vector<uint8_t> t(65536);
-        for (uint32_t h = 0; h < t.size(); ++h)
-            t[h] = static_cast<uint8_t>(toUnorm(HalfFloat::toFloat(static_cast<uint16_t>(h)), 255.0f));
-        return t;
-    }();
-    const uint8_t* lookup = table.data();
-    const uint32_t channels = width * 4;
-    const uint32_t fast = Cpu::hasAvx2F16C() ? channels / 16 * 16 : 0;
+    workingToBytes<false>(working, workingPitch, rgba, rgbaPitch, width, height);
+}
+
+void ImageConvert::workingToScreen(const uint8_t* working, uint32_t workingPitch, uint8_t* bgra, uint32_t bgraPitch,
+    uint32_t width, uint32_t height)
+{
+    workingToBytes<true>(working, workingPitch, bgra, bgraPitch, width, height);
+}
+
+void ImageConvert::rgba8ToScreen(const uint8_t* rgba, uint32_t rgbaPitch, uint8_t* bgra, uint32_t bgraPitch,
+    uint32_t width, uint32_t height)
+{
+    // A word at a time (the compiler vectorises it).
     for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* in = working + size_t(workingPitch) * y;
-        uint8_t* out = rgba + size_t(rgbaPitch) * y;
-        if (fast)
-            halvesToBytesF16C(in, out, fast);
-        for (uint32_t i = fast; i < channels; ++i)
-            out[i] = lookup[read16(in + size_t(i) * 2)];
+        const uint8_t* s = rgba + size_t(y) * rgbaPitch;
+        uint8_t* d = bgra + size_t(y) * bgraPitch;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t v;
+            std::memcpy(&v, s + size_t(x) * 4, 4);
+            v = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+            std::memcpy(d + size_t(x) * 4, &v, 4);
+        }
     }
 }
 

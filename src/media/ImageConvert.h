@@ -32,6 +32,13 @@ public:
     // target of that format stores it; by table, fast enough for every shown frame.
     static void workingToRGBA8(const uint8_t* working, uint32_t workingPitch, uint8_t* rgba, uint32_t rgbaPitch,
         uint32_t width, uint32_t height);
+    // The same rows as the screen draws them: 8-bit B, G, R in memory and an opaque alpha
+    // (a shown frame's own alpha is not shown).
+    static void workingToScreen(const uint8_t* working, uint32_t workingPitch, uint8_t* bgra, uint32_t bgraPitch,
+        uint32_t width, uint32_t height);
+    // RGBA8 rows (28) into that order.
+    static void rgba8ToScreen(const uint8_t* rgba, uint32_t rgbaPitch, uint8_t* bgra, uint32_t bgraPitch,
+        uint32_t width, uint32_t height);
 
     // The texel a shader samples from pixel x of a row of an image of that format (YUY2:
     // Cb, Y, Cr of the pixel and 0).

@@ -73,6 +73,19 @@ protected:
         return s.str();
     }
     static Document bothColours(const std::string& hex) { return {{"0.0/色", hex}, {"1.0/色", hex}}; }
+    // The row as the main window's back buffer shows it, a number per pixel.
+    static std::vector<float> drawnRow(const Window::WindowControl& row)
+    {
+        const auto& buffer = Window::WindowService::get()->mainWindowHandle()->backBuffer();
+        const auto& r = row.fullRect;
+        std::vector<float> pixels;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const auto c = buffer.pixel(x, y);
+                pixels.push_back(c.r + 2.0f * c.g + 4.0f * c.b);
+            }
+        return pixels;
+    }
 };
 
 TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
@@ -108,9 +121,13 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
 
         const Document start = saved();
         const std::string original = start.at("0.0/色");
+        const auto rowBefore = drawnRow(*colourRow());
         click(cell(8));
         const Document red = saved();
         EXPECT_EQ(changes(start, red), bothColours("ff0000"));
+        // The settings window's row shows the new colour, in its numbers and on screen.
+        EXPECT_EQ(colourRow()->componentText(), u"255,0,0");
+        EXPECT_NE(drawnRow(*colourRow()), rowBefore);
         checkUndoRedo(start, red);
 
         // The previous-colour swatch twice: the colour before, then red again, a step each.

@@ -10,6 +10,7 @@
 #include "media/RenderBuffer.h"
 #include "media/ScreenQuad.h"
 #include "media/VertexBufferCommon.h"
+#include "platform/draw/Canvas.h"
 
 namespace {
 
@@ -81,48 +82,83 @@ TEST_F(DrawTest, StorageViewsBesideTheRenderTargetSeeEachDrawsWrites)
 
 namespace {
 
-TEST_F(DrawTest, TheFrameImageHoldsTheLastFrameAs8BitRows)
+// Both ways a frame reaches the picture (read back and converted, or resolved and drawn
+// into 8 bits first) give B, G, R in memory and an opaque alpha.
+TEST_F(DrawTest, TheFrameImageHoldsTheLastFrameAsTheScreenShowsIt)
 {
     Media::PixelShader copy;
     copy.loadEmbedded("test_copy.frag");
     Media::FrameImage image(copy);
-    image.read([](const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t) {
-        EXPECT_EQ(pixels, nullptr);
-        EXPECT_EQ(width * height, 0u);
-    });
+    EXPECT_EQ(image.picture(), nullptr);
     for (uint32_t samples : {1u, 4u}) {
         SCOPED_TRACE(samples);
-        Media::RenderBuffer frame(10, {samples, 0});
+        Media::RenderBuffer frame(Media::PixelFormat::kRGBA16F, {samples, 0});
         frame.createTexture2D(3, 2);
-        auto input = makeBuffer(3, 2, [](uint32_t x, uint32_t) { return Pixel{x * 0.5f, 0.0f, 1.0f, 1.0f}; });
+        auto input = makeBuffer(3, 2, [](uint32_t x, uint32_t) { return Pixel{x * 0.25f, 0.0f, 0.5f, 0.5f}; });
         copy.drawToRenderBuffer(frame, *input);
         image.update(frame);
-        image.read([](const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch) {
-            ASSERT_EQ(width, 3u);
-            ASSERT_EQ(height, 2u);
-            EXPECT_EQ(pixels[pitch + 4], 128);
-            EXPECT_EQ(pixels[pitch + 8 + 2], 255);
-            EXPECT_EQ(pixels[3], 255);
-        });
+        const auto picture = image.picture();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->width(), 3);
+        ASSERT_EQ(picture->height(), 2);
+        const uint8_t* row = picture->bits() + picture->bytesPerLine();
+        EXPECT_EQ(row[4 + 2], 64);
+        EXPECT_EQ(row[8 + 2], 128);
+        EXPECT_EQ(row[8], 128);
+        EXPECT_EQ(row[8 + 1], 0);
+        EXPECT_EQ(row[3], 255);
     }
 }
 
+// A picture the preview still shows is never the one the next frames are written into.
+TEST_F(DrawTest, AHeldPictureKeepsItsFrameWhileNewerOnesArrive)
+{
+    Media::PixelShader copy;
+    copy.loadEmbedded("test_copy.frag");
+    Media::FrameImage image(copy);
+    Media::RenderBuffer frame(Media::PixelFormat::kRGBA16F, {1, 0});
+    frame.createTexture2D(4, 4);
+    const auto show = [&](float red) {
+        auto input = makeBuffer(4, 4, [red](uint32_t, uint32_t) { return Pixel{red, 0.0f, 0.0f, 1.0f}; });
+        copy.drawToRenderBuffer(frame, *input);
+        image.update(frame);
+    };
+    show(1.0f);
+    const auto held = image.picture();
+    for (float red : {0.5f, 0.25f, 0.0f})
+        show(red);
+    EXPECT_EQ(held->bits()[2], 255);
+    EXPECT_EQ(image.picture()->bits()[2], 0);
+}
+
 // The preview's frame goes to bytes on the CPU: every half value, in rows whose last
-// channels fall outside the eight-at-a-time path, gives the byte a render target stores.
+// channels fall outside the eight-at-a-time path, gives the byte a render target stores,
+// in RGBA order or in the screen's (B, G, R, opaque).
 TEST(FrameBytes, EveryHalfBecomesTheByteARenderTargetStores)
 {
     constexpr uint32_t width = 5, channels = width * 4, height = (65536 + channels - 1) / channels;
     std::vector<uint16_t> halves(size_t(channels) * height, 0);
     for (uint32_t h = 0; h < 65536; ++h)
         halves[h] = uint16_t(h);
-    std::vector<uint8_t> bytes(halves.size(), 0xcc);
-    Media::ImageConvert::workingToRGBA8(reinterpret_cast<const uint8_t*>(halves.data()), channels * 2, bytes.data(),
-        channels, width, height);
-    for (uint32_t h = 0; h < 65536; ++h) {
-        uint8_t expected[4];
-        const float value = Media::HalfFloat::toFloat(uint16_t(h));
-        Media::ImageConvert::writeTexel(expected, Media::PixelFormat::kRGBA8, 0, {value, value, value, value});
-        ASSERT_EQ(bytes[h], expected[0]) << "half " << h;
+    using Convert = void (*)(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t, uint32_t);
+    const struct {
+        Convert convert;
+        int place[4];
+    } cases[] = {{Media::ImageConvert::workingToRGBA8, {0, 1, 2, 3}}, {Media::ImageConvert::workingToScreen, {2, 1, 0, -1}}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes(halves.size(), 0xcc);
+        c.convert(reinterpret_cast<const uint8_t*>(halves.data()), channels * 2, bytes.data(), channels, width, height);
+        for (uint32_t h = 0; h < 65536; ++h) {
+            uint8_t expected[4];
+            const float value = Media::HalfFloat::toFloat(uint16_t(h));
+            Media::ImageConvert::writeTexel(expected, Media::PixelFormat::kRGBA8, 0, {value, value, value, value});
+            const int place = c.place[h % 4];
+            const uint32_t pixel = h / 4 * 4;
+            if (place < 0)
+                ASSERT_EQ(bytes[pixel + 3], 255) << "half " << h;
+            else
+                ASSERT_EQ(bytes[pixel + uint32_t(place)], expected[0]) << "half " << h;
+        }
     }
 }
 
