@@ -10,6 +10,7 @@
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "effect/filter/FilterCompute.h"
 #include "effect/filter/TransitionHooks.h"
 #include "shader/ComResource.h"
 #include "system/Exception.h"
@@ -72,12 +73,13 @@ public:
             1.0f / static_cast<float>(2 * r + 1)};
         Shaders& s = *shaders.createResource();
         std::lock_guard lock(mutex);
-        s.constants.update(&constants);
         if (!compute) {
+            s.constants.update(&constants);
             s.pass[mode][axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
             return target;
         }
-        dispatchLines(s.line[mode][axis], s.constants, input, *target, axis, kLinesPerGroup);
+        FilterCompute::dispatchLines(s.line[mode][axis], s.constants, &constants, {&input}, {target.get()},
+            lines(*target, axis), kLinesPerGroup);
         return target;
     }
 
@@ -106,28 +108,16 @@ public:
             int32_t range2, pad[3];
         } constants{static_cast<int32_t>(target->getWidth()), static_cast<int32_t>(target->getHeight()), r1, divide,
             r2, {}};
-        s.pairConstants.update(&constants);
-        dispatchLines(s.pairLine[axis], s.pairConstants, input, *target, axis, kPairLinesPerGroup);
+        FilterCompute::dispatchLines(s.pairLine[axis], s.pairConstants, &constants, {&input}, {target.get()},
+            lines(*target, axis), kPairLinesPerGroup);
         return target;
     }
 
 private:
-    // One invocation per line (a column for passes down, a row for passes across), the
-    // lines in groups of the shader's local size.
-    static void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants,
-        Media::ResourceBuffer& input, Media::ResourceBuffer& target, int axis, uint32_t linesPerGroup)
+    // One invocation per line: a column for passes down, a row for passes across.
+    static uint32_t lines(const Media::ResourceBuffer& target, int axis)
     {
-        auto& direct3D = Media::Direct3DService::Get();
-        auto& context = direct3D.context();
-        auto contextLock = context.lock();
-        context.setComputeConstantBuffer(0, &constants.get());
-        context.setComputeTexture(0, input.getTexture());
-        direct3D.setComputeUnorderedAccessView(0, target);
-        const uint32_t lines = axis == 1 ? target.getWidth() : target.getHeight();
-        shader.dispatch((lines + linesPerGroup - 1) / linesPerGroup, 1, 1);
-        context.setComputeTexture(0, nullptr);
-        context.setComputeStorageImage(0, nullptr);
-        context.setComputeConstantBuffer(0, nullptr);
+        return axis == 1 ? target.getWidth() : target.getHeight();
     }
 
     struct Shaders {
