@@ -248,6 +248,10 @@ void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
 void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
 {
     std::lock_guard lock(mutex);
+    // A buffer made cleared and cleared again by its first user (a frame's work buffers, each
+    // camera scope) would otherwise cost a pass over its memory per clear.
+    if (image.onlyCleared && std::memcmp(image.clearColour.data(), rgba, sizeof image.clearColour) == 0)
+        return;
     endRendering();
     barrier();
     VkClearColorValue color;
@@ -255,7 +259,8 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
     pendingWrites = true;
-    image.onlyCleared = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f && rgba[3] == 0.0f;
+    image.onlyCleared = true;
+    std::memcpy(image.clearColour.data(), rgba, sizeof image.clearColour);
 }
 
 void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
@@ -662,7 +667,8 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
 bool GpuContext::holdsOnlyClear(GpuImage& image)
 {
     std::lock_guard lock(data.mutex);
-    return image.impl().resource->onlyCleared;
+    const ImageResource& r = *image.impl().resource;
+    return r.onlyCleared && r.clearColour == std::array<float, 4>{0, 0, 0, 0};
 }
 
 void GpuContext::flush() { data.flush(); }

@@ -45,9 +45,11 @@ struct ImageResource {
     bool renderable = false;
     bool storage = false;
     VkDeviceSize bytes = 0;
-    // Nothing but transparent black since its last clear, as far as the commands recorded
-    // so far go: a draw into it may then become a plain copy.
+    // Nothing but the colour of its last clear since that clear, as far as the commands
+    // recorded so far go: a draw over transparent black may then become a plain copy, and
+    // another clear to the same colour has nothing to change.
     bool onlyCleared = false;
+    std::array<float, 4> clearColour{};
 };
 
 struct GpuImage::Impl {
