@@ -21,6 +21,7 @@
 #include "effect/object/SceneChange.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
+#include "resource/NoiseImage.h"
 #include "resource/ResourceService.h"
 #include "resource/ShaderTables.h"
 #include "shader/BlendStateList.h"
@@ -240,7 +241,7 @@ protected:
             }
     }
 
-    std::vector<Pixel> run(int32_t kind, float t, bool vertical, bool reverse, int32_t angle)
+    std::vector<Pixel> run(int32_t kind, float t, bool vertical, bool reverse, int32_t angle, int32_t divide = 5)
     {
         Media::RenderBuffer target(Media::Direct3DService::Get().PixelFormat, {1, 0});
         target.createTexture2D(kW, kH);
@@ -262,6 +263,7 @@ protected:
         params.vertical = vertical;
         params.reverse = reverse;
         params.angle = angle;
+        params.divide = divide;
         const auto& define = SceneChange::defineList()[size_t(kind)];
         define.function(params, define);
         return readPixels(*target.copyToResourceBuffer(true));
@@ -303,6 +305,29 @@ TEST_F(SceneChangeMoves, PushesAndSlidesPlaceThePicturesAsMovedOnTheProcessor)
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_TRUE(near(actual[i], expected[i])) << i % kW << "," << i / kW;
     }
+}
+
+// Random lines: the before picture over the after one on the lines whose strip's value of the
+// shuffled ramp is not below the progress.
+TEST_F(SceneChangeMoves, RandomLinesKeepTheBeforePictureOnTheStripsTheRampKeeps)
+{
+    constexpr int32_t kRandomLine = 4;
+    const std::vector<float> ramp = Resource::NoiseImage::shuffledRamp();
+    for (bool vertical : {false, true})
+        for (float t : {0.1f, ramp[0], ramp[1], 0.5f, 0.9f}) {
+            SCOPED_TRACE(testing::Message() << (vertical ? "columns" : "rows") << " t " << t);
+            const uint32_t strips = uint32_t(SceneChange::stripCount(5, kH)), size = vertical ? kW : kH;
+            std::vector<Pixel> expected(size_t(kW) * kH);
+            for (uint32_t i = 0; i < expected.size(); ++i) {
+                const uint32_t x = i % kW, y = i / kW;
+                expected[i] = afterPixel(x, y);
+                if (!(ramp[(vertical ? x : y) * strips / size] < t))
+                    over(expected[i], beforePixel(x, y));
+            }
+            const auto actual = run(kRandomLine, t, vertical, false, 0);
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_TRUE(near(actual[i], expected[i])) << i % kW << "," << i / kW;
+        }
 }
 
 } // namespace

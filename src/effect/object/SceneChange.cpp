@@ -16,6 +16,7 @@
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
+#include "resource/NoiseImage.h"
 #include "resource/ResourceService.h"
 #include "shader/BlendStateList.h"
 #include "system/Exception.h"
@@ -230,6 +231,36 @@ void slice(Params& p, const Define&)
     });
 }
 
+// The strips of ランダムライン that still show the before picture at progress t, as runs of
+// whole pixel lines across the frame (rows, or columns when vertical): each line's strip is
+// the one the random-line shader works out, and a strip stays while its value of the
+// shuffled ramp is not below t, as the shader compares them.
+std::vector<Extent> randomLineRuns(const Params& p, uint32_t strips)
+{
+    static const std::vector<float> ramp = Resource::NoiseImage::shuffledRamp();
+    const uint32_t across = p.vertical ? p.target->getWidth() : p.target->getHeight();
+    const uint32_t size = p.vertical ? p.before->getWidth() : p.before->getHeight();
+    const int32_t length = int32_t(p.vertical ? p.target->getHeight() : p.target->getWidth());
+    std::vector<Extent> runs;
+    int32_t start = -1;
+    for (uint32_t line = 0; line <= across; ++line) {
+        bool shown = false;
+        if (line < across && size > 0) {
+            const uint32_t k = line * strips / size;
+            shown = k < ramp.size() && !(ramp[k] < p.t);
+        }
+        if (shown && start < 0)
+            start = int32_t(line);
+        if (!shown && start >= 0) {
+            runs.push_back(p.vertical ? Extent{start, 0, int32_t(line), length} : Extent{0, start, length, int32_t(line)});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+// The shader draws the before picture where a strip is still shown and discards the rest:
+// drawn over the shown strips alone it draws the same.
 void randomLine(Params& p, const Define&)
 {
     const uint32_t n = uint32_t(SceneChange::stripCount(p.divide, p.target->getHeight()));
@@ -237,8 +268,21 @@ void randomLine(Params& p, const Define&)
         float ratio;
         uint32_t divideX, divideY, unused;
     } constants{p.t, p.vertical ? n : 0, p.vertical ? 0 : n, 0};
-    drawWithConstants(p.resource->randomLine, *p.target, *p.before,
-        &Resource::ResourceService::Get().shuffledRampImage(), &constants);
+    if (!p.target->getTexture())
+        return;
+    auto& context = Media::Direct3DService::get()->context();
+    auto lock = context.lock();
+    Media::ConstantBufferCommon& buffer = Resource::ResourceService::Get().shaders().constant16();
+    buffer.update(&constants);
+    context.setConstantBuffer(0, &buffer.get());
+    Media::ResourceBuffer& random = Resource::ResourceService::Get().shuffledRampImage();
+    random.createShaderResourceView();
+    context.setTexture(1, random.getTexture());
+    p.target->createRenderTargetView();
+    for (const Extent& run : randomLineRuns(p, n))
+        RectanglePass::draw(p.resource->randomLine, *p.target->getTexture(), p.target->getWidth(),
+            p.target->getHeight(), *p.before, run, blendState(Shader::BlendStateList::kOver));
+    context.setTexture(1, nullptr);
 }
 
 void slide(Params& p, const Define&)
