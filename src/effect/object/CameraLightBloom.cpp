@@ -84,15 +84,13 @@ using RectanglePass::Extent;
 // The compute passes run one thread per line, in groups of 64 (their local size).
 constexpr uint32_t kLinesPerGroup = 64;
 
-void dispatchOverLines(Media::ComputeShader& shader, Media::ResourceBuffer& from, Media::ResourceBuffer& to,
-    const Media::ConstantBufferCommon* constants, uint32_t lines)
+void dispatchOverLines(Media::ComputeShader& shader, Platform::GpuImage& from, Media::ResourceBuffer& to,
+    const Media::ConstantBufferCommon& constants, uint32_t lines)
 {
     auto& d3d = Media::Direct3DService::Get();
     auto& context = d3d.context();
-    from.createShaderResourceView();
-    if (constants)
-        context.setComputeConstantBuffer(0, &constants->get());
-    context.setComputeTexture(0, from.getTexture());
+    context.setComputeConstantBuffer(0, &constants.get());
+    context.setComputeTexture(0, &from);
     d3d.setComputeUnorderedAccessView(0, to);
     shader.dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
     context.setComputeTexture(0, nullptr);
@@ -100,16 +98,18 @@ void dispatchOverLines(Media::ComputeShader& shader, Media::ResourceBuffer& from
     context.setComputeConstantBuffer(0, nullptr);
 }
 
-// The rectangle of the bright picture holding texels other than 0 (empty when none does).
-// The frame's lit parts are seldom brighter than white, so most blooms find a few pixels or
-// none, and the blurs and additions keep to what they reach.
-Extent brightExtent(CameraLightBloomResource::Shaders& shaders, Media::ResourceBuffer& bright)
+// The rectangle of the frame (given as its texture) where the bright pass gives anything
+// (empty where it gives nothing anywhere). The frame's lit parts are seldom brighter than
+// white, so most blooms find a few pixels or none, and the bright pass, the blurs and the
+// additions keep to what they reach.
+Extent brightExtent(CameraLightBloomResource::Shaders& shaders, Platform::GpuImage& frame,
+    const Media::ConstantBufferCommon& constants)
 {
-    const uint32_t height = bright.getHeight();
+    const uint32_t height = frame.height();
     auto& rows = shaders.rowExtents;
     if (!rows || rows->getWidth() != height)
         rows = std::make_unique<Media::ResourceBuffer>(height, 1, Platform::GpuFormat::kRG32F);
-    dispatchOverLines(shaders.rows, bright, *rows, nullptr, height);
+    dispatchOverLines(shaders.rows, frame, *rows, constants, height);
     std::vector<std::array<float, 2>> spans(height);
     rows->readBack(spans.data(), uint32_t(sizeof(spans[0]) * height));
     Extent found;
@@ -149,7 +149,8 @@ void blur(CameraLightBloomResource::Shaders& shaders, Media::ResourceBuffer& bri
             int32_t area[4];
         } constants{int32_t(width), int32_t(height), rho, divive, {within.left, within.top, within.right, within.bottom}};
         shaders.lineConstants.update(&constants);
-        dispatchOverLines(shader, from, to, &shaders.lineConstants, uint32_t(lines));
+        from.createShaderResourceView();
+        dispatchOverLines(shader, *from.getTexture(), to, shaders.lineConstants, uint32_t(lines));
     };
     pass(shaders.lineAcross, bright, across, area, area.bottom - area.top);
     pass(shaders.lineDown, across, bright, wider, wider.right - wider.left);
@@ -180,25 +181,26 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section)
     auto lock = context.lock();
     // A: the bright part of the frame, which only lights adding up past white produce. A
     // single-sampled frame is read where it is; a multisampled one is resolved first.
-    auto bright = Media::ResourceBuffer::createForFullDraw(width, height);
     const BrightConstants pass{1, 1, 1, 0};
     auto& shared = shaders.constant16();
     shared.update(&pass);
-    Media::PixelShader& brightPass = shaders.image(kBrightPass);
-    if (target->getSampleDesc().Count <= 1 && target->createShaderResourceView()) {
-        context.setConstantBuffer(0, &shared.get());
-        brightPass.drawFromRenderBuffer(*bright, *target);
-    } else {
-        std::unique_ptr<Media::ResourceBuffer> frame = target->copyToResourceBuffer(true);
-        brightPass.drawFromResourceWithConstants(*bright, *frame, &shared, copyBlend);
+    std::unique_ptr<Media::ResourceBuffer> resolved;
+    Platform::GpuImage* frame = target->getSampleDesc().Count <= 1 ? target->createShaderResourceView() : nullptr;
+    if (!frame) {
+        resolved = target->copyToResourceBuffer(true);
+        frame = resolved->getTexture();
     }
-
-    // Outside the bright part every blur gives 0 and every addition leaves the frame as it
-    // is, so the passes keep to the part, grown by each blur's radius. The other picture is
-    // read only where a pass wrote it.
-    Extent area = brightExtent(own, *bright);
+    if (!frame)
+        return;
+    // Outside the bright part the bright pass gives 0, every blur gives 0 and every addition
+    // leaves the frame as it is, so the passes keep to the part, grown by each blur's radius.
+    // The pictures are read only where a pass wrote them.
+    Extent area = brightExtent(own, *frame, shared);
     if (area.empty())
         return;
+    auto bright = Media::ResourceBuffer::createForFullDraw(width, height);
+    context.setConstantBuffer(0, &shared.get());
+    RectanglePass::draw(shaders.image(kBrightPass), *bright->getTexture(), width, height, *frame, area, copyBlend);
     auto across = Media::ResourceBuffer::createForFullDraw(width, height);
     const float k = float(r) * s / 800.0f;
     const float factor[4] = {k, k, k, k};

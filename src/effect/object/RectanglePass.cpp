@@ -11,16 +11,15 @@
 namespace Effect::RectanglePass {
 
 void draw(Media::PixelShader& shader, Platform::GpuImage& target, uint32_t width, uint32_t height,
-    Media::ResourceBuffer& input, const Extent& area, const Platform::GpuBlendState* blend, const float* factor)
+    Platform::GpuImage& input, const Extent& area, const Platform::GpuBlendState* blend, const float* factor)
 {
     if (area.empty() || width == 0 || height == 0)
         return;
     auto& d3d = Media::Direct3DService::Get();
     auto& context = d3d.context();
     auto lock = context.lock();
-    input.createShaderResourceView();
     context.setRenderTarget(&target);
-    context.setTexture(0, input.getTexture());
+    context.setTexture(0, &input);
     d3d.bindRasterizerState(Shader::RasterizerStateList::shared()[0].createResource());
     d3d.bindBlendState(blend, factor);
     d3d.bindPixelShader(&shader);
@@ -34,6 +33,14 @@ void draw(Media::PixelShader& shader, Platform::GpuImage& target, uint32_t width
     context.draw(4, 0);
     context.setTexture(0, nullptr);
     context.setRenderTarget(nullptr);
+}
+
+void draw(Media::PixelShader& shader, Platform::GpuImage& target, uint32_t width, uint32_t height,
+    Media::ResourceBuffer& input, const Extent& area, const Platform::GpuBlendState* blend, const float* factor)
+{
+    input.createShaderResourceView();
+    if (input.getTexture())
+        draw(shader, target, width, height, *input.getTexture(), area, blend, factor);
 }
 
 void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, const Extent& area,

@@ -21,6 +21,9 @@ using Extent = Media::RenderBuffer::Extent;
 // The shader over the area of the target (width x height pixels), reading the input at
 // slot 0, with the blend and its factor (none: the factor stays as it was).
 void draw(Media::PixelShader& shader, Platform::GpuImage& target, uint32_t width, uint32_t height,
+    Platform::GpuImage& input, const Extent& area, const Platform::GpuBlendState* blend,
+    const float* factor = nullptr);
+void draw(Media::PixelShader& shader, Platform::GpuImage& target, uint32_t width, uint32_t height,
     Media::ResourceBuffer& input, const Extent& area, const Platform::GpuBlendState* blend,
     const float* factor = nullptr);
 void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input, const Extent& area,

@@ -1,11 +1,20 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
+// Where the light bloom's bright pass gives anything, row by row: texel y of the result
+// holds the first column of the row whose bright value is not 0 and one past the last (0
+// and 0 for a row giving none), so the bright pass and the blurs can keep to that part. One
+// thread per row of the frame.
 #extension GL_EXT_samplerless_texture_functions : require
-// Where the light bloom's bright picture holds anything, row by row: texel y of the result
-// holds the row's first column with a texel other than 0 and one past its last (0 and 0 for
-// a row of zeros), so the blurs can keep to that part. One thread per row.
+#include "bright_pass.glsl"
+
 layout(local_size_x = 64, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48, rg32f) uniform writeonly image2D dst;
+layout(std140, binding = 32) uniform constant0 {
+    float threshold;
+    float ratio;
+    float limit;
+};
 
 void main()
 {
@@ -15,7 +24,7 @@ void main()
         return;
     int first = size.x, last = -1;
     for (int x = 0; x < size.x; ++x)
-        if (any(notEqual(texelFetch(texture0, ivec2(x, y), 0), vec4(0.0)))) {
+        if (any(notEqual(brightOf(texelFetch(texture0, ivec2(x, y), 0), threshold, ratio, limit), vec4(0.0)))) {
             first = min(first, x);
             last = x;
         }
