@@ -104,9 +104,7 @@ ResourceBuffer& RenderBuffer::workBuffer(std::unique_ptr<ResourceBuffer>& slot, 
     const float clearColor[4])
 {
     if (!slot) {
-        auto made = std::make_unique<ResourceBuffer>(width, height, bufferFormat);
-        made->clear(clearColor);
-        slot = std::move(made);
+        slot = ResourceBuffer::createFilled(width, height, bufferFormat, clearColor);
     }
     return *slot;
 }
@@ -146,10 +144,8 @@ ResourceBuffer& RenderBuffer::getShadowBuffer(size_t n)
     auto& slot = shadowBuffers.at(n);
     if (!slot) {
         const auto side = static_cast<uint32_t>(std::max(direct3D->ShadowBufferSize, 1));
-        auto made = std::make_unique<ResourceBuffer>(side, side, Platform::GpuFormat::kRG32F);
         static constexpr float far[4] = {1, 1, 1, 1};
-        made->clear(far);
-        slot = std::move(made);
+        slot = ResourceBuffer::createFilled(side, side, Platform::GpuFormat::kRG32F, far);
     }
     return *slot;
 }

@@ -76,6 +76,14 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createForFullDraw(uint32_t width
     return createUncleared(width, height, Direct3DService::Get().PixelFormat);
 }
 
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createFilled(uint32_t width, uint32_t height, int format,
+    const float rgba[4])
+{
+    auto buffer = createUncleared(width, height, format);
+    buffer->clear(rgba);
+    return buffer;
+}
+
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createUncleared(uint32_t width, uint32_t height, int format)
 {
     auto buffer = std::make_unique<ResourceBuffer>(0, 0, format);

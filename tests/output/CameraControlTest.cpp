@@ -209,18 +209,19 @@ TEST(CameraLightBloomSteps, RadiiOfTheFiveBlursAndTheFourAdditions)
 
 class CameraLightBloomDraw : public OutputTest::Fixture {
 protected:
-    static constexpr uint32_t kW = 24, kH = 16;
-
-    // The frame target filled with the pixels.
-    void fill(const std::function<Pixel(uint32_t, uint32_t)>& f)
+    // The frame target of that size filled with the pixels.
+    void fill(uint32_t width, uint32_t height, const std::function<Pixel(uint32_t, uint32_t)>& f)
     {
-        target.createTexture2D(kW, kH);
-        auto source = makeBuffer(kW, kH, f);
+        w = width;
+        h = height;
+        target.createTexture2D(w, h);
+        auto source = makeBuffer(w, h, f);
         source->createShaderResourceView();
         auto& resources = Resource::ResourceService::Get();
         resources.shaders().image(2).drawResourceToRenderBuffer(target,
             *source, resources.blendStates()[Shader::BlendStateList::kCopy].createResource(), nullptr);
     }
+    void fill(const std::function<Pixel(uint32_t, uint32_t)>& f) { fill(24, 16, f); }
     std::vector<Pixel> frame() { return readPixels(*target.copyToResourceBuffer(true)); }
     void bloom(const char* strength, const char* spread)
     {
@@ -235,7 +236,7 @@ protected:
     }
 
     // The bloom on the CPU: bright pass, then the blurs and additions of the steps.
-    static std::vector<Pixel> reference(const std::vector<Pixel>& in, float s, int32_t r)
+    std::vector<Pixel> reference(const std::vector<Pixel>& in, float s, int32_t r) const
     {
         std::vector<Pixel> a(in.size()), out = in;
         for (size_t i = 0; i < in.size(); ++i) {
@@ -245,18 +246,18 @@ protected:
         }
         auto blur = [&](int32_t rho, bool across) {
             std::vector<Pixel> b(a.size());
-            for (int32_t y = 0; y < int32_t(kH); ++y)
-                for (int32_t x = 0; x < int32_t(kW); ++x) {
+            for (int32_t y = 0; y < int32_t(h); ++y)
+                for (int32_t x = 0; x < int32_t(w); ++x) {
                     Pixel sum{0, 0, 0, 0};
                     for (int32_t k = -rho; k <= rho; ++k) {
                         const int32_t sx = across ? x + k : x, sy = across ? y : y + k;
-                        if (sx < 0 || sy < 0 || sx >= int32_t(kW) || sy >= int32_t(kH))
+                        if (sx < 0 || sy < 0 || sx >= int32_t(w) || sy >= int32_t(h))
                             continue;
                         for (int c = 0; c < 4; ++c)
-                            sum[c] += a[size_t(sy) * kW + size_t(sx)][c];
+                            sum[c] += a[size_t(sy) * w + size_t(sx)][c];
                     }
                     for (int c = 0; c < 4; ++c)
-                        b[size_t(y) * kW + size_t(x)][c] = sum[c] / float(2 * rho + 1);
+                        b[size_t(y) * w + size_t(x)][c] = sum[c] / float(2 * rho + 1);
                 }
             a = b;
         };
@@ -276,7 +277,16 @@ protected:
         return out;
     }
 
+    // Every pixel of the frame against the reference.
+    void expectReference(const std::vector<Pixel>& after, const std::vector<Pixel>& expected) const
+    {
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                ASSERT_TRUE(near(after[y * w + x], expected[y * w + x], 4.0f / 1024)) << x << "," << y;
+    }
+
     Media::RenderBuffer target{10, {}};
+    uint32_t w = 0, h = 0;
 };
 
 TEST_F(CameraLightBloomDraw, ABrightPixelGlowsAsTheReferenceDoes)
@@ -294,12 +304,39 @@ TEST_F(CameraLightBloomDraw, ABrightPixelGlowsAsTheReferenceDoes)
         const auto before = frame();
         bloom("500", std::to_string(spread).c_str());
         const auto after = frame();
-        const auto expected = reference(before, 5.0f, spread);
-        for (uint32_t y = 0; y < kH; ++y)
-            for (uint32_t x = 0; x < kW; ++x)
-                ASSERT_TRUE(near(after[y * kW + x], expected[y * kW + x], 4.0f / 1024)) << x << "," << y;
-        EXPECT_GT(after[8 * kW + 20][0], before[8 * kW + 20][0] + 0.003f) << "the glow reaches the neighbours";
+        expectReference(after, reference(before, 5.0f, spread));
+        EXPECT_GT(after[8 * w + 20][0], before[8 * w + 20][0] + 0.003f) << "the glow reaches the neighbours";
         EXPECT_GT(after[0][0], before[0][0]) << "and the far rows";
+    }
+}
+
+// The blurs keep to the bright part grown by each radius in turn: a spot near an edge of a
+// wide frame glows as far as the reference says on every side, cut by the edges it nears,
+// and leaves the pixels out of its reach as they were.
+TEST_F(CameraLightBloomDraw, AnOffCentreSpotGlowsAsFarAsTheReferenceSays)
+{
+    struct Case {
+        uint32_t width, height, x, y;
+        int32_t spread; // 40: every blur a pixel pass; 256: every blur along the lines
+        uint32_t untouched; // the columns from 0 up to this one lie beyond the glow's reach
+    };
+    const Case cases[] = {{96, 40, 70, 5, 40, 31}, {330, 24, 300, 18, 256, 44}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spread);
+        fill(c.width, c.height, [&](uint32_t x, uint32_t y) {
+            if (x >= c.x && x <= c.x + 2 && y >= c.y && y <= c.y + 2)
+                return Pixel{4, 3, 2, 1};
+            return Pixel{0.2f, 0.1f, float(x % 3) * 0.25f, 1};
+        });
+        const auto before = frame();
+        bloom("500", std::to_string(c.spread).c_str());
+        const auto after = frame();
+        expectReference(after, reference(before, 5.0f, c.spread));
+        const size_t far = (c.y + 1) * w + c.x - uint32_t(c.spread / 8);
+        EXPECT_GT(after[far][0], before[far][0]) << "the glow reaches an eighth of the spread";
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < c.untouched; ++x)
+                ASSERT_EQ(after[y * w + x], before[y * w + x]) << x << "," << y;
     }
 }
 

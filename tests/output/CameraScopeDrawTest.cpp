@@ -163,6 +163,21 @@ TEST_F(CameraScopeDrawTest, OpaqueSurfacesHideWhatLiesBehindAndTheClosingPassBri
     }
 }
 
+// An opaque surface drawn in front of the translucent layer empties it there: a translucent
+// surface later drawn in front of both goes over the opaque one alone.
+TEST_F(CameraScopeDrawTest, AnOpaqueSurfaceInFrontEmptiesTheTranslucentLayerBehindIt)
+{
+    const Pixel halfGreen{0, 0.5f, 0, 0.5f};
+    draw(14, 10, kHalfBlue, 2, 0, 100);
+    draw(6, 6, kRed, -4, 0, 0);
+    draw(4, 4, halfGreen, -4, 0, -100);
+    Effect::VideoOutput closer;
+    closer.closeCameraScope(target);
+    const std::vector<Pixel> pixels = frame();
+    EXPECT_TRUE(near(at(pixels, 12, 12), Pixel{0.5f, 0.5f, 0, 1})) << "green over red, no blue";
+    EXPECT_TRUE(near(at(pixels, 20, 12), kHalfBlue)) << "the layer keeps what no opaque surface covers";
+}
+
 TEST_F(CameraScopeDrawTest, TheLightingPassMultipliesLitSurfacesByTheAmbientLight)
 {
     Media::LightSource ambient;

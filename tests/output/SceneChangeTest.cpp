@@ -21,12 +21,17 @@
 #include "effect/object/SceneChange.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
+#include "resource/NoiseImage.h"
+#include "resource/ResourceService.h"
+#include "resource/ShaderTables.h"
+#include "shader/BlendStateList.h"
 #include "system/Log.h"
 #include "undo/UpdateFlags.h"
 
 namespace {
 
 using Effect::SceneChange;
+using GpuTest::Pixel;
 
 TEST(SceneChangeTest, ProgressRunsFromOneStepInToOneOnTheLastFrame)
 {
@@ -202,6 +207,127 @@ TEST_F(SceneChangeWarnings, AMissingBeforePictureOrMaskLeavesTheFrame)
     EXPECT_EQ(warnings[1], "Effect::SceneChange::wipe: no scene change mask");
     const auto pixels = readPixels(*target.copyToResourceBuffer(true));
     EXPECT_TRUE(near(pixels[4 * 8 + 4], {1, 0, 0, 1}));
+}
+
+// The moving transitions against the pictures moved on the CPU: push lays the before picture
+// and the after one behind it onto a cleared frame (an odd side leaves a line between them at
+// half way, where both roundings go outwards), slide lays the before picture over the after
+// one. Both pictures are half transparent in places, so what lies under each shows.
+class SceneChangeMoves : public OutputTest::Fixture {
+protected:
+    static constexpr uint32_t kW = 7, kH = 5;
+
+    static Pixel beforePixel(uint32_t x, uint32_t y)
+    {
+        return (x + y) % 3 ? Pixel{0.25f * float(x % 4), 0.5f, 0.125f * float(y), 1} : Pixel{0.25f, 0, 0, 0.5f};
+    }
+    static Pixel afterPixel(uint32_t x, uint32_t y)
+    {
+        return x % 2 ? Pixel{0, 0.125f * float(y), 0.75f, 1} : Pixel{0, 0, 0.25f, 0.25f};
+    }
+    static void over(Pixel& under, const Pixel& above)
+    {
+        for (int c = 0; c < 4; ++c)
+            under[c] = above[c] + under[c] * (1.0f - above[3]);
+    }
+    // The picture moved by (dx, dy) over the pixels.
+    static void moved(std::vector<Pixel>& pixels, Pixel (*picture)(uint32_t, uint32_t), int32_t dx, int32_t dy)
+    {
+        for (int32_t y = 0; y < int32_t(kH); ++y)
+            for (int32_t x = 0; x < int32_t(kW); ++x) {
+                const int32_t sx = x - dx, sy = y - dy;
+                if (sx >= 0 && sy >= 0 && sx < int32_t(kW) && sy < int32_t(kH))
+                    over(pixels[size_t(y) * kW + size_t(x)], picture(uint32_t(sx), uint32_t(sy)));
+            }
+    }
+
+    std::vector<Pixel> run(int32_t kind, float t, bool vertical, bool reverse, int32_t angle, int32_t divide = 5)
+    {
+        Media::RenderBuffer target(Media::Direct3DService::Get().PixelFormat, {1, 0});
+        target.createTexture2D(kW, kH);
+        target.createRenderTargetView();
+        auto after = makeBuffer(kW, kH, afterPixel);
+        after->createShaderResourceView();
+        auto& resources = Resource::ResourceService::Get();
+        resources.shaders().image(2).drawResourceToRenderBuffer(
+            target, *after, resources.blendStates()[Shader::BlendStateList::kCopy].createResource(), nullptr);
+        auto before = makeBuffer(kW, kH, beforePixel);
+        SceneChange::CommonResource resource;
+        SceneChange effect;
+        SceneChange::SceneChangeParams params;
+        params.effect = &effect;
+        params.resource = &resource;
+        params.before = before.get();
+        params.target = &target;
+        params.t = t;
+        params.vertical = vertical;
+        params.reverse = reverse;
+        params.angle = angle;
+        params.divide = divide;
+        const auto& define = SceneChange::defineList()[size_t(kind)];
+        define.function(params, define);
+        return readPixels(*target.copyToResourceBuffer(true));
+    }
+};
+
+TEST_F(SceneChangeMoves, PushesAndSlidesPlaceThePicturesAsMovedOnTheProcessor)
+{
+    constexpr int32_t kSlide = 5, kPush = 6;
+    struct Case {
+        int32_t kind;
+        float t;
+        bool vertical, reverse;
+        int32_t angle;
+        // Where the before and after pictures go (push), or the before one (slide).
+        int32_t beforeX, beforeY, afterX, afterY;
+    };
+    const Case cases[] = {
+        {kPush, 0.5f, false, false, 0, -4, 0, 4, 0},  // 3.5 and -3.5 round apart: column 3 clear
+        {kPush, 0.25f, false, true, 0, 2, 0, -5, 0},  // reversed: the after picture comes from the left
+        {kPush, 0.5f, true, false, 0, 0, 3, 0, -3},   // downwards: row 2 clear
+        {kPush, 0.4f, true, true, 0, 0, -2, 0, 3},
+        {kSlide, 0.5f, false, false, 0, -4, 0, 0, 0},
+        {kSlide, 0.5f, false, false, 30, -4, -2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " t " << c.t << (c.vertical ? " vertical" : "")
+                                        << (c.reverse ? " reversed" : "") << " angle " << c.angle);
+        std::vector<Pixel> expected(size_t(kW) * kH, Pixel{0, 0, 0, 0});
+        if (c.kind == kSlide) {
+            for (uint32_t i = 0; i < expected.size(); ++i)
+                expected[i] = afterPixel(i % kW, i / kW);
+            moved(expected, beforePixel, c.beforeX, c.beforeY);
+        } else {
+            moved(expected, beforePixel, c.beforeX, c.beforeY);
+            moved(expected, afterPixel, c.afterX, c.afterY);
+        }
+        const auto actual = run(c.kind, c.t, c.vertical, c.reverse, c.angle);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(near(actual[i], expected[i])) << i % kW << "," << i / kW;
+    }
+}
+
+// Random lines: the before picture over the after one on the lines whose strip's value of the
+// shuffled ramp is not below the progress.
+TEST_F(SceneChangeMoves, RandomLinesKeepTheBeforePictureOnTheStripsTheRampKeeps)
+{
+    constexpr int32_t kRandomLine = 4;
+    const std::vector<float> ramp = Resource::NoiseImage::shuffledRamp();
+    for (bool vertical : {false, true})
+        for (float t : {0.1f, ramp[0], ramp[1], 0.5f, 0.9f}) {
+            SCOPED_TRACE(testing::Message() << (vertical ? "columns" : "rows") << " t " << t);
+            const uint32_t strips = uint32_t(SceneChange::stripCount(5, kH)), size = vertical ? kW : kH;
+            std::vector<Pixel> expected(size_t(kW) * kH);
+            for (uint32_t i = 0; i < expected.size(); ++i) {
+                const uint32_t x = i % kW, y = i / kW;
+                expected[i] = afterPixel(x, y);
+                if (!(ramp[(vertical ? x : y) * strips / size] < t))
+                    over(expected[i], beforePixel(x, y));
+            }
+            const auto actual = run(kRandomLine, t, vertical, false, 0);
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_TRUE(near(actual[i], expected[i])) << i % kW << "," << i / kW;
+        }
 }
 
 } // namespace

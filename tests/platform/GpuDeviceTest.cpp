@@ -160,4 +160,38 @@ TEST_F(GpuDeviceTest, CopiesIntoACleanImageLeaveTheRestOfItClean)
     context.flush();
 }
 
+// A clear to the colour an image holds only is left out; one after anything wrote the image
+// is not.
+TEST_F(GpuDeviceTest, AClearAfterAWriteTakesEffectWhereARepeatedOneHasNothingToDo)
+{
+    auto& context = device->context();
+    auto image = device->createImage(4, 4, 10, true);
+    auto other = device->createImage(4, 4, 10, true);
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const uint16_t one = 0x3c00, zero = 0;
+    auto allRed = [&] {
+        std::vector<uint16_t> pixels(4 * 4 * 4);
+        context.readBack(*image, pixels.data(), 4 * 8);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            if (pixels[i] != one || pixels[i + 1] != zero || pixels[i + 2] != zero || pixels[i + 3] != one)
+                return false;
+        return true;
+    };
+    context.clear(*other, blue);
+    const std::vector<uint16_t> greens(4 * 4 * 4, one);
+    const std::function<void()> writes[] = {
+        [&] { context.copyRegion(*image, 1, 1, *other, 0, 0, 2, 2); },
+        [&] { context.upload(*image, greens.data(), 4 * 8); },
+    };
+    for (const auto& write : writes) {
+        context.clear(*image, red);
+        context.clear(*image, red);
+        EXPECT_TRUE(allRed());
+        write();
+        EXPECT_FALSE(allRed());
+        context.clear(*image, red);
+        EXPECT_TRUE(allRed());
+    }
+}
+
 } // namespace

@@ -1,8 +1,11 @@
 #include "effect/object/CameraLightBloom.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "effect/BuiltinEffect.h"
+#include "effect/object/RectanglePass.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
@@ -56,6 +59,7 @@ CameraLightBloomResource::Shaders::Shaders()
     down.loadEmbedded("camera_bloom_v.frag");
     lineAcross.loadEmbedded("camera_bloom_line_h.comp");
     lineDown.loadEmbedded("camera_bloom_line_v.comp");
+    rows.loadEmbedded("camera_bloom_rows.comp");
 }
 
 CameraLightBloom::CameraLightBloom()
@@ -75,40 +79,82 @@ std::vector<CameraLightBloom::Step> CameraLightBloom::steps(int32_t r)
 
 namespace {
 
-// One blur of radius rho: across from A into B, then down from B back into A.
-void blur(CameraLightBloomResource::Shaders& shaders, Media::ResourceBuffer& bright,
-    Media::ResourceBuffer& across, int32_t rho, const Platform::GpuBlendState* copy)
+using RectanglePass::Extent;
+
+// The compute passes run one thread per line, in groups of 64 (their local size).
+constexpr uint32_t kLinesPerGroup = 64;
+
+void dispatchOverLines(Media::ComputeShader& shader, Platform::GpuImage& from, Media::ResourceBuffer& to,
+    const Media::ConstantBufferCommon& constants, uint32_t lines)
 {
-    const float divive = 1.0f / float(2 * rho + 1);
-    if (rho < CameraLightBloom::kLineRadius) {
-        const CameraLightBloom::BlurConstants constants{rho, divive, {0, 0}};
-        shaders.constants.update(&constants);
-        shaders.across.drawFromResourceWithConstants(across, bright, &shaders.constants, copy);
-        shaders.down.drawFromResourceWithConstants(bright, across, &shaders.constants, copy);
-        return;
-    }
-    // One invocation per line, the lines in groups of 64 (the line shaders' local size).
-    constexpr uint32_t kLinesPerGroup = 64;
-    const struct {
-        int32_t width, height, range;
-        float divide;
-    } constants{int32_t(bright.getWidth()), int32_t(bright.getHeight()), rho, divive};
     auto& d3d = Media::Direct3DService::Get();
     auto& context = d3d.context();
-    shaders.lineConstants.update(&constants);
+    context.setComputeConstantBuffer(0, &constants.get());
+    context.setComputeTexture(0, &from);
+    d3d.setComputeUnorderedAccessView(0, to);
+    shader.dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
+    context.setComputeTexture(0, nullptr);
+    context.setComputeStorageImage(0, nullptr);
+    context.setComputeConstantBuffer(0, nullptr);
+}
+
+// The rectangle of the frame (given as its texture) where the bright pass gives anything
+// (empty where it gives nothing anywhere). The frame's lit parts are seldom brighter than
+// white, so most blooms find a few pixels or none, and the bright pass, the blurs and the
+// additions keep to what they reach.
+Extent brightExtent(CameraLightBloomResource::Shaders& shaders, Platform::GpuImage& frame,
+    const Media::ConstantBufferCommon& constants)
+{
+    const uint32_t height = frame.height();
+    auto& rows = shaders.rowExtents;
+    if (!rows || rows->getWidth() != height)
+        rows = std::make_unique<Media::ResourceBuffer>(height, 1, Platform::GpuFormat::kRG32F);
+    dispatchOverLines(shaders.rows, frame, *rows, constants, height);
+    std::vector<std::array<float, 2>> spans(height);
+    rows->readBack(spans.data(), uint32_t(sizeof(spans[0]) * height));
+    Extent found;
+    for (uint32_t y = 0; y < height; ++y)
+        found.add({int32_t(spans[y][0]), int32_t(y), int32_t(spans[y][1]), int32_t(y) + 1});
+    return found;
+}
+
+// One blur of radius rho: across from the bright picture into the other, then down back
+// into the bright one. Only the area holds anything; it grows by rho each way.
+void blur(CameraLightBloomResource::Shaders& shaders, Media::ResourceBuffer& bright, Media::ResourceBuffer& across,
+    int32_t rho, Extent& area, const Platform::GpuBlendState* copy)
+{
+    const uint32_t width = bright.getWidth(), height = bright.getHeight();
+    const Extent wider = RectanglePass::grown(area, rho, 0, width, height);
+    const Extent grown = RectanglePass::grown(wider, 0, rho, width, height);
+    const float divive = 1.0f / float(2 * rho + 1);
+    if (rho < CameraLightBloom::kLineRadius) {
+        auto pass = [&](Media::PixelShader& shader, Media::ResourceBuffer& to, Media::ResourceBuffer& from,
+                        const Extent& within, const Extent& drawn) {
+            const CameraLightBloom::BlurConstants constants{
+                rho, divive, {0, 0}, {within.left, within.top, within.right, within.bottom}};
+            shaders.constants.update(&constants);
+            Media::Direct3DService::Get().context().setConstantBuffer(0, &shaders.constants.get());
+            RectanglePass::draw(shader, to, from, drawn, copy);
+        };
+        pass(shaders.across, across, bright, area, wider);
+        pass(shaders.down, bright, across, wider, grown);
+        area = grown;
+        return;
+    }
     auto pass = [&](Media::ComputeShader& shader, Media::ResourceBuffer& from, Media::ResourceBuffer& to,
-                    uint32_t lines) {
+                    const Extent& within, int32_t lines) {
+        const struct {
+            int32_t width, height, range;
+            float divide;
+            int32_t area[4];
+        } constants{int32_t(width), int32_t(height), rho, divive, {within.left, within.top, within.right, within.bottom}};
+        shaders.lineConstants.update(&constants);
         from.createShaderResourceView();
-        context.setComputeConstantBuffer(0, &shaders.lineConstants.get());
-        context.setComputeTexture(0, from.getTexture());
-        d3d.setComputeUnorderedAccessView(0, to);
-        shader.dispatch((lines + kLinesPerGroup - 1) / kLinesPerGroup, 1, 1);
-        context.setComputeTexture(0, nullptr);
-        context.setComputeStorageImage(0, nullptr);
-        context.setComputeConstantBuffer(0, nullptr);
+        dispatchOverLines(shader, *from.getTexture(), to, shaders.lineConstants, uint32_t(lines));
     };
-    pass(shaders.lineAcross, bright, across, bright.getHeight());
-    pass(shaders.lineDown, across, bright, bright.getWidth());
+    pass(shaders.lineAcross, bright, across, area, area.bottom - area.top);
+    pass(shaders.lineDown, across, bright, wider, wider.right - wider.left);
+    area = grown;
 }
 
 } // namespace
@@ -135,28 +181,36 @@ void CameraLightBloom::controlVideo(Render::RenderSection& section)
     auto lock = context.lock();
     // A: the bright part of the frame, which only lights adding up past white produce. A
     // single-sampled frame is read where it is; a multisampled one is resolved first.
-    Media::ResourceBuffer bright(width, height);
-    Media::ResourceBuffer across(width, height);
     const BrightConstants pass{1, 1, 1, 0};
     auto& shared = shaders.constant16();
     shared.update(&pass);
-    Media::PixelShader& brightPass = shaders.image(kBrightPass);
-    if (target->getSampleDesc().Count <= 1 && target->createShaderResourceView()) {
-        context.setConstantBuffer(0, &shared.get());
-        brightPass.drawFromRenderBuffer(bright, *target);
-    } else {
-        std::unique_ptr<Media::ResourceBuffer> frame = target->copyToResourceBuffer(true);
-        brightPass.drawFromResourceWithConstants(bright, *frame, &shared, copyBlend);
+    std::unique_ptr<Media::ResourceBuffer> resolved;
+    Platform::GpuImage* frame = target->getSampleDesc().Count <= 1 ? target->createShaderResourceView() : nullptr;
+    if (!frame) {
+        resolved = target->copyToResourceBuffer(true);
+        frame = resolved->getTexture();
     }
-
+    if (!frame)
+        return;
+    // Outside the bright part the bright pass gives 0, every blur gives 0 and every addition
+    // leaves the frame as it is, so the passes keep to the part, grown by each blur's radius.
+    // The pictures are read only where a pass wrote them.
+    Extent area = brightExtent(own, *frame, shared);
+    if (area.empty())
+        return;
+    auto bright = Media::ResourceBuffer::createForFullDraw(width, height);
+    context.setConstantBuffer(0, &shared.get());
+    RectanglePass::draw(shaders.image(kBrightPass), *bright->getTexture(), width, height, *frame, area, copyBlend);
+    auto across = Media::ResourceBuffer::createForFullDraw(width, height);
     const float k = float(r) * s / 800.0f;
     const float factor[4] = {k, k, k, k};
     for (const Step& step : steps(r)) {
         if (step.radius > 0)
-            blur(own, bright, across, step.radius, copyBlend);
+            blur(own, *bright, *across, step.radius, area, copyBlend);
         if (step.add) {
-            bright.createShaderResourceView();
-            shaders.image(kCopyShader).drawResourceToRenderBuffer(*target, bright, addBlend, factor);
+            target->createRenderTargetView();
+            RectanglePass::draw(shaders.image(kCopyShader), *target->getTexture(), width, height, *bright, area,
+                addBlend, factor);
         }
     }
 }

@@ -11,19 +11,22 @@
 #include "media/ComputeShader.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "media/ResourceBuffer.h"
 #include "shader/ComResource.h"
 
 namespace Effect {
 
 class CameraLightBloom : public SharedResourceEffect<CameraLightBloom, struct CameraLightBloomResource> {
 public:
-    // The constants of both blur shaders.
+    // The constants of both blur shaders: the radius, the weight of a texel and the area
+    // (left, top, right, bottom) of the input that holds anything; the rest reads as 0.
     struct BlurConstants {
         int32_t range = 0;
         float divive = 1;
-        float unused[2] = {0, 0};
+        int32_t unused[2] = {0, 0};
+        int32_t area[4] = {0, 0, 0, 0};
     };
-    static_assert(sizeof(BlurConstants) == 16);
+    static_assert(sizeof(BlurConstants) == 32);
 
     CameraLightBloom();
     static const EffectKind kind;
@@ -51,7 +54,8 @@ private:
 
 // The two blur shaders and their constant buffer, made once for the kind on first use (the
 // kind is registered where no GPU may exist); for wide radii the blur's running-sum line
-// passes (the same sums at a cost that does not grow with the radius) and theirs.
+// passes (the same sums at a cost that does not grow with the radius) and theirs; the pass
+// that finds the rows and columns of the bright part, with the picture it writes them to.
 struct CameraLightBloomResource {
     struct Shaders {
         Shaders();
@@ -60,7 +64,9 @@ struct CameraLightBloomResource {
         Media::ConstantBufferCommon constants{sizeof(CameraLightBloom::BlurConstants)};
         Media::ComputeShader lineAcross;
         Media::ComputeShader lineDown;
-        Media::ConstantBufferCommon lineConstants{16};
+        Media::ConstantBufferCommon lineConstants{32};
+        Media::ComputeShader rows;
+        std::unique_ptr<Media::ResourceBuffer> rowExtents;
     };
     CameraLightBloomResource();
     Media::ComResource<Shaders> shaders;

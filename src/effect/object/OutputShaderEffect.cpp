@@ -13,6 +13,7 @@
 #include "media/ResourceBuffer.h"
 #include "media/ScreenQuad.h"
 #include "media/VertexList.h"
+#include "effect/object/RectanglePass.h"
 #include "render/RenderSection.h"
 #include "resource/ResourceService.h"
 #include "resource/ShaderTables.h"
@@ -67,38 +68,7 @@ uint32_t lightKinds(const Media::RenderBuffer& target, size_t count)
     return kinds;
 }
 
-// The pixel shader over the rectangle of the target only, reading the input at slot 0.
-void drawOverRectangle(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input,
-    const Media::RenderBuffer::Extent& area, const Platform::GpuBlendState* blend)
-{
-    auto& d3d = Media::Direct3DService::Get();
-    auto& context = d3d.context();
-    auto lock = context.lock();
-    input.createShaderResourceView();
-    d3d.setRenderTarget(target);
-    context.setTexture(0, input.getTexture());
-    d3d.bindRasterizerState(Shader::RasterizerStateList::shared()[kRasterSolid].createResource());
-    d3d.bindBlendState(blend, nullptr);
-    d3d.bindPixelShader(&shader);
-    d3d.bindVertexShader(&Media::ScreenQuad::shared().vertexShader(false));
-    const float w = float(target.getWidth()), h = float(target.getHeight());
-    const float left = 2.0f * float(area.left) / w - 1.0f, right = 2.0f * float(area.right) / w - 1.0f;
-    const float top = 1.0f - 2.0f * float(area.top) / h, bottom = 1.0f - 2.0f * float(area.bottom) / h;
-    // In the screen quad's order: bottom-left, bottom-right, top-left, top-right.
-    const float corners[4][3] = {{left, bottom, 0}, {right, bottom, 0}, {left, top, 0}, {right, top, 0}};
-    context.setVertices(corners, 4, sizeof corners[0], Platform::GpuTopology::TriangleStrip);
-    context.draw(4, 0);
-    context.setTexture(0, nullptr);
-    context.setRenderTarget(nullptr);
-}
-
-// The extent grown by the margins each way, within a picture of that size.
-Media::RenderBuffer::Extent grown(const Media::RenderBuffer::Extent& e, int32_t x, int32_t y, uint32_t width,
-    uint32_t height)
-{
-    return {std::max(e.left - x, 0), std::max(e.top - y, 0), std::min(e.right + x, int32_t(width)),
-        std::min(e.bottom + y, int32_t(height))};
-}
+using RectanglePass::grown;
 
 // Softens each shadow map in place, once, before the lighting pass reads it with a single
 // sample per pixel: filtering the map costs two passes over the map, where filtering in
@@ -122,8 +92,8 @@ void filterShadowMaps(Resource::ShaderTables::Draw3D& shaders, Media::RenderBuff
         auto& between = shaders.shadowBetween;
         if (!between || between->getWidth() != w || between->getHeight() != h)
             between = std::make_unique<Media::ResourceBuffer>(w, h, Platform::GpuFormat::kRG32F);
-        drawOverRectangle(shaders.shadowAcross, *between, *map, grown(drawn, kReach, 2 * kReach, w, h), copy);
-        drawOverRectangle(shaders.shadowDown, *map, *between, grown(drawn, kReach, kReach, w, h), copy);
+        RectanglePass::draw(shaders.shadowAcross, *between, *map, grown(drawn, kReach, 2 * kReach, w, h), copy);
+        RectanglePass::draw(shaders.shadowDown, *map, *between, grown(drawn, kReach, kReach, w, h), copy);
     }
 }
 

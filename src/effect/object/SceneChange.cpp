@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectRequest.h"
+#include "effect/object/RectanglePass.h"
 #include "media/Direct3DService.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
+#include "resource/NoiseImage.h"
 #include "resource/ResourceService.h"
 #include "shader/BlendStateList.h"
 #include "system/Exception.h"
@@ -103,10 +106,64 @@ void drawWithConstants(Media::PixelShader& shader, Media::RenderBuffer& target, 
         shader.drawToRenderBufferWithConstants(target, image, &buffer, over);
 }
 
+using Extent = Media::RenderBuffer::Extent;
+
+Extent intersection(const Extent& a, const Extent& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom)};
+}
+
+// The parts of a outside b: up to four rectangles (bands above and below, pieces left and
+// right between them).
+std::vector<Extent> outside(const Extent& a, const Extent& b)
+{
+    const Extent common = intersection(a, b);
+    if (common.empty())
+        return {a};
+    std::vector<Extent> parts;
+    for (const Extent& part : {Extent{a.left, a.top, a.right, common.top},
+             Extent{a.left, common.bottom, a.right, a.bottom}, Extent{a.left, common.top, common.left, common.bottom},
+             Extent{common.right, common.top, a.right, common.bottom}})
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+// Where a picture drawn moved by -(x, y) lands on the frame.
+Extent landing(const Media::ResourceBuffer& image, const Media::RenderBuffer& target, int32_t x, int32_t y)
+{
+    return intersection({-x, -y, int32_t(image.getWidth()) - x, int32_t(image.getHeight()) - y},
+        {0, 0, int32_t(target.getWidth()), int32_t(target.getHeight())});
+}
+
+// The picture moved by -(x, y) into the area of the frame, over what lies there, or in its
+// place (what a draw over nothing gives): a copy where the frame is single-sampled. The
+// offset shader discards what lies outside the picture, so a pass over the picture's
+// landing area alone draws the same.
+void placeOffset(Params& p, Media::ResourceBuffer& image, int32_t x, int32_t y, const Extent& area, bool replace)
+{
+    if (area.empty() || !p.target->getTexture())
+        return;
+    auto& context = Media::Direct3DService::get()->context();
+    auto lock = context.lock();
+    if (replace
+        && context.copyRegion(*p.target->getTexture(), uint32_t(area.left), uint32_t(area.top), *image.getTexture(),
+            uint32_t(area.left + x), uint32_t(area.top + y), uint32_t(area.right - area.left),
+            uint32_t(area.bottom - area.top)))
+        return;
+    const int32_t constants[4] = {x, y, 0, 0};
+    Media::ConstantBufferCommon& buffer = Resource::ResourceService::Get().shaders().constant16();
+    buffer.update(constants);
+    context.setConstantBuffer(0, &buffer.get());
+    p.target->createRenderTargetView();
+    RectanglePass::draw(p.resource->offset, *p.target->getTexture(), p.target->getWidth(), p.target->getHeight(),
+        image, area, blendState(replace ? Shader::BlendStateList::kCopy : Shader::BlendStateList::kOver));
+}
+
 void drawOffset(Params& p, Media::ResourceBuffer& image, int32_t x, int32_t y)
 {
-    const int32_t constants[4] = {x, y, 0, 0};
-    drawWithConstants(p.resource->offset, *p.target, image, nullptr, constants);
+    placeOffset(p, image, x, y, landing(image, *p.target, x, y), false);
 }
 
 // The after picture as it is before the transition changes the frame.
@@ -174,6 +231,36 @@ void slice(Params& p, const Define&)
     });
 }
 
+// The strips of ランダムライン that still show the before picture at progress t, as runs of
+// whole pixel lines across the frame (rows, or columns when vertical): each line's strip is
+// the one the random-line shader works out, and a strip stays while its value of the
+// shuffled ramp is not below t, as the shader compares them.
+std::vector<Extent> randomLineRuns(const Params& p, uint32_t strips)
+{
+    static const std::vector<float> ramp = Resource::NoiseImage::shuffledRamp();
+    const uint32_t across = p.vertical ? p.target->getWidth() : p.target->getHeight();
+    const uint32_t size = p.vertical ? p.before->getWidth() : p.before->getHeight();
+    const int32_t length = int32_t(p.vertical ? p.target->getHeight() : p.target->getWidth());
+    std::vector<Extent> runs;
+    int32_t start = -1;
+    for (uint32_t line = 0; line <= across; ++line) {
+        bool shown = false;
+        if (line < across && size > 0) {
+            const uint32_t k = line * strips / size;
+            shown = k < ramp.size() && !(ramp[k] < p.t);
+        }
+        if (shown && start < 0)
+            start = int32_t(line);
+        if (!shown && start >= 0) {
+            runs.push_back(p.vertical ? Extent{start, 0, int32_t(line), length} : Extent{0, start, length, int32_t(line)});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+// The shader draws the before picture where a strip is still shown and discards the rest:
+// drawn over the shown strips alone it draws the same.
 void randomLine(Params& p, const Define&)
 {
     const uint32_t n = uint32_t(SceneChange::stripCount(p.divide, p.target->getHeight()));
@@ -181,8 +268,21 @@ void randomLine(Params& p, const Define&)
         float ratio;
         uint32_t divideX, divideY, unused;
     } constants{p.t, p.vertical ? n : 0, p.vertical ? 0 : n, 0};
-    drawWithConstants(p.resource->randomLine, *p.target, *p.before,
-        &Resource::ResourceService::Get().shuffledRampImage(), &constants);
+    if (!p.target->getTexture())
+        return;
+    auto& context = Media::Direct3DService::get()->context();
+    auto lock = context.lock();
+    Media::ConstantBufferCommon& buffer = Resource::ResourceService::Get().shaders().constant16();
+    buffer.update(&constants);
+    context.setConstantBuffer(0, &buffer.get());
+    Media::ResourceBuffer& random = Resource::ResourceService::Get().shuffledRampImage();
+    random.createShaderResourceView();
+    context.setTexture(1, random.getTexture());
+    p.target->createRenderTargetView();
+    for (const Extent& run : randomLineRuns(p, n))
+        RectanglePass::draw(p.resource->randomLine, *p.target->getTexture(), p.target->getWidth(),
+            p.target->getHeight(), *p.before, run, blendState(Shader::BlendStateList::kOver));
+    context.setTexture(1, nullptr);
 }
 
 void slide(Params& p, const Define&)
@@ -196,11 +296,26 @@ void push(Params& p, const Define&)
     const float sign = p.reverse ? -1.0f : 1.0f;
     const float x = p.vertical ? 0.0f : sign * float(p.target->getWidth());
     const float y = p.vertical ? -sign * float(p.target->getHeight()) : 0.0f;
+    const int32_t beforeX = rounded(x * p.t), beforeY = rounded(y * p.t);
+    const int32_t afterX = rounded((p.t - 1.0f) * x), afterY = rounded((p.t - 1.0f) * y);
     auto after = copyAfter(p);
-    static const float clear[4] = {0, 0, 0, 0};
-    clearTarget(*p.target, clear);
-    drawOffset(p, *p.before, rounded(x * p.t), rounded(y * p.t));
-    drawOffset(p, *after, rounded((p.t - 1.0f) * x), rounded((p.t - 1.0f) * y));
+    // The before picture, then the after one over it, onto a cleared frame: each lands in
+    // place of the clear, the after picture over the before one only where both land (a
+    // line at most, where the roundings meet), and the clear stays only where neither does.
+    const Extent frame{0, 0, int32_t(p.target->getWidth()), int32_t(p.target->getHeight())};
+    const Extent beforeArea = landing(*p.before, *p.target, beforeX, beforeY);
+    const Extent afterArea = landing(*after, *p.target, afterX, afterY);
+    bool uncovered = false;
+    for (const Extent& part : outside(frame, beforeArea))
+        uncovered = uncovered || !outside(part, afterArea).empty();
+    if (uncovered) {
+        static const float clear[4] = {0, 0, 0, 0};
+        clearTarget(*p.target, clear);
+    }
+    placeOffset(p, *p.before, beforeX, beforeY, beforeArea, true);
+    for (const Extent& part : outside(afterArea, beforeArea))
+        placeOffset(p, *after, afterX, afterY, part, true);
+    placeOffset(p, *after, afterX, afterY, intersection(afterArea, beforeArea), false);
 }
 
 // The 3-D transitions draw the pictures as quads of their size through the screen

@@ -282,6 +282,11 @@ void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
 void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
 {
     std::lock_guard lock(mutex);
+    // A buffer made cleared and cleared again by its first user (a frame's work buffers, each
+    // camera scope) would otherwise cost a pass over its memory per clear.
+    if (image.onlyCleared && image.copiedSinceClear.empty()
+        && std::memcmp(image.clearColour.data(), rgba, sizeof image.clearColour) == 0)
+        return;
     endRendering();
     barrier();
     VkClearColorValue color;
@@ -289,7 +294,8 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
     pendingWrites = true;
-    image.onlyCleared = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f && rgba[3] == 0.0f;
+    image.onlyCleared = true;
+    std::memcpy(image.clearColour.data(), rgba, sizeof image.clearColour);
     image.copiedSinceClear.clear();
 }
 
@@ -698,14 +704,14 @@ bool GpuContext::holdsOnlyClear(GpuImage& image)
 {
     std::lock_guard lock(data.mutex);
     const auto& r = *image.impl().resource;
-    return r.onlyCleared && r.copiedSinceClear.empty();
+    return r.onlyCleared && r.copiedSinceClear.empty() && r.clearColour == std::array<float, 4>{0, 0, 0, 0};
 }
 
 bool GpuContext::holdsOnlyClear(GpuImage& image, uint32_t x, uint32_t y, uint32_t width, uint32_t height)
 {
     std::lock_guard lock(data.mutex);
     const auto& r = *image.impl().resource;
-    if (!r.onlyCleared)
+    if (!r.onlyCleared || r.clearColour != std::array<float, 4>{0, 0, 0, 0})
         return false;
     const uint64_t right = uint64_t(x) + width, bottom = uint64_t(y) + height;
     for (const auto& c : r.copiedSinceClear)

@@ -45,10 +45,12 @@ struct ImageResource {
     bool renderable = false;
     bool storage = false;
     VkDeviceSize bytes = 0;
-    // Nothing but transparent black since its last clear, as far as the commands recorded
-    // so far go, outside the rectangles copies wrote since (few, adjacent ones merged): a
-    // draw into the rest of it may then become a plain copy.
+    // Nothing but the colour of its last clear since that clear, as far as the commands
+    // recorded so far go, outside the rectangles copies wrote since (few, adjacent ones
+    // merged): a draw over transparent black may then become a plain copy, and another clear
+    // to the same colour has nothing to change.
     bool onlyCleared = false;
+    std::array<float, 4> clearColour{};
     struct Rect {
         uint32_t x, y, width, height;
     };

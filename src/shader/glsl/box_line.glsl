@@ -33,17 +33,6 @@ void main()
     if (!lineOfThread(start, count, length))
         return;
     const int r = clamp(range, 0, 16384);
-#ifdef SKIP_ZERO_LINES
-    // A line of zeros blurs to zeros: when the output line holds zeros already, nothing needs
-    // writing. Pictures that are mostly empty (a bloom's bright part) skip most of their stores.
-    bool zero = true;
-    for (int x = 0; x < length && zero; ++x)
-        zero = all(equal(texelFetch(texture0, start + kStep * x, 0), vec4(0.0)));
-    for (int x = 0; x < count && zero; ++x)
-        zero = all(equal(imageLoad(dst, start + kStep * x), vec4(0.0)));
-    if (zero)
-        return;
-#endif
     vec4 sum = vec4(0.0);
 #if MODE == 0
     for (int x = 0; x < count; ++x) {

@@ -1,7 +1,5 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// The light bloom's blur pass down on a running sum, edges zero, leaving lines of zeros alone.
+// The light bloom's blur pass down on a running sum.
 #define AXIS 1
-#define MODE 1
-#define SKIP_ZERO_LINES
-#include "box_line.glsl"
+#include "camera_bloom_line.glsl"

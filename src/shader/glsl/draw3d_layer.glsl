@@ -77,10 +77,14 @@ void drawLayered(vec4 S, float k, vec4 normal)
     }
     if (transparentDepth < z) {
         imageStore(transparentDepthBuffer, p, vec4(z));
-        imageStore(transparentBuffer, p, vec4(0.0));
+        // An empty layer holds no normal either (a translucent store always leaves some
+        // alpha), so only a layer with something in it needs emptying.
+        if (any(notEqual(transparent, vec4(0.0)))) {
+            imageStore(transparentBuffer, p, vec4(0.0));
 #ifdef WITH_NORMALS
-        imageStore(normalTransparentBuffer, p, vec4(0.0, 0.0, 0.0, -1.0));
+            imageStore(normalTransparentBuffer, p, vec4(0.0, 0.0, 0.0, -1.0));
 #endif
+        }
     }
     imageStore(depthBuffer, p, vec4(z));
 #ifdef WITH_NORMALS

@@ -17,7 +17,4 @@ ivec2 pixelPosition()
     return ivec2(gl_FragCoord.xy);
 }
 
-float luma(vec3 c)
-{
-    return dot(c, vec3(0.299, 0.587, 0.114));
-}
+#include "luma.glsl"

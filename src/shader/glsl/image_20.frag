@@ -3,6 +3,7 @@
 // Image shader 20: bright pass. w = max(luma - threshold, 0) x ratio; the colour is
 // w x texel limited per channel, the alpha w limited to 1.
 #include "fetch.glsl"
+#include "bright_pass.glsl"
 
 layout(binding = 0) uniform texture2D texture0;
 layout(std140, binding = 32) uniform constant0 {
@@ -14,7 +15,5 @@ layout(location = 0) out vec4 target;
 
 void main()
 {
-    const vec4 t = loadTexel(texture0, pixelPosition());
-    const float w = max(luma(t.rgb) - threshold, 0.0) * ratio;
-    target = vec4(min(w * t.rgb, vec3(limit)), min(w, 1.0));
+    target = brightOf(loadTexel(texture0, pixelPosition()), threshold, ratio, limit);
 }

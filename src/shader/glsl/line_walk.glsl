@@ -5,12 +5,7 @@
 
 layout(local_size_x = LINES, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
-// A walk that skips lines already zero (SKIP_ZERO_LINES) reads its target too.
-#ifdef SKIP_ZERO_LINES
-layout(binding = 48, rgba16f) uniform image2D dst;
-#else
 layout(binding = 48, rgba16f) uniform writeonly image2D dst;
-#endif
 
 #if AXIS == 0
 const ivec2 kStep = ivec2(1, 0);
