@@ -59,6 +59,8 @@ int main()
     GpuBenchTiming::report("clear", frameBytes, [&] {
         const float zero[4] = {0, 0, 0, 0};
         other.clear(zero);
+        // A clear is recorded when the picture is next used: a texel copied out of it.
+        context.copyRegion(*working.getTexture(), 0, 0, *other.getTexture(), 0, 0, 1, 1);
         context.flush();
     });
     GpuBenchTiming::report("composite (screen)", frameBytes, [&] {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -117,6 +118,81 @@ TEST_F(GpuDeviceTest, AnImageHoldsOnlyAClearUntilSomethingWritesIt)
         EXPECT_EQ(context.holdsOnlyClear(*image), step.onlyClear) << step.what;
     }
     context.flush();
+}
+
+// A clear is recorded only when the picture is next used, and is dropped when that use writes
+// every texel: whatever reads the picture afterwards must still see the clear, and a copy of a
+// cleared picture must keep the colour it had when copied.
+TEST_F(GpuDeviceTest, ClearsShowInEveryLaterUseOfThePicture)
+{
+    auto& context = device->context();
+    constexpr uint16_t one = 0x3c00;
+    using Texel = std::array<uint16_t, 4>;
+    const Texel red{one, 0, 0, one}, green{0, one, 0, one}, blue{0, 0, one, one};
+    const float redColour[4] = {1, 0, 0, 1}, greenColour[4] = {0, 1, 0, 1};
+    auto a = device->createImage(4, 4, 10, true);
+    auto b = device->createImage(4, 4, 10, true);
+    auto filled = [&](const Texel& t) { return std::vector<Texel>(16, t); };
+    auto read = [&](Platform::GpuImage& image) {
+        std::vector<Texel> texels(16);
+        context.readBack(image, texels.data(), 4 * 8);
+        return texels;
+    };
+    auto withCorner = [&](const Texel& rest, const Texel& corner) {
+        auto texels = filled(rest);
+        for (int y = 1; y < 3; ++y)
+            for (int x = 1; x < 3; ++x)
+                texels[size_t(y * 4 + x)] = corner;
+        return texels;
+    };
+    const std::vector<Texel> blues = filled(blue);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        Platform::GpuImage& read;
+        std::vector<Texel> expected;
+    };
+    const Case cases[] = {
+        {"cleared, then read back", [&] { context.clear(*a, redColour); }, *a, filled(red)},
+        {"cleared, then partly copied into",
+            [&] {
+                context.clear(*b, greenColour);
+                context.clear(*a, redColour);
+                context.copyRegion(*a, 1, 1, *b, 0, 0, 2, 2);
+            },
+            *a, withCorner(red, green)},
+        {"cleared, then wholly copied into",
+            [&] {
+                context.clear(*b, greenColour);
+                context.clear(*a, redColour);
+                context.copyRegion(*a, 0, 0, *b, 0, 0, 4, 4);
+            },
+            *a, filled(green)},
+        {"cleared, then uploaded",
+            [&] {
+                context.clear(*a, redColour);
+                context.upload(*a, blues.data(), 4 * 8);
+            },
+            *a, blues},
+        {"copied whole while cleared, then the original cleared again",
+            [&] {
+                context.clear(*a, redColour);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
+                context.clear(*a, greenColour);
+            },
+            *b, filled(red)},
+        {"partly copied out while cleared",
+            [&] {
+                context.upload(*b, blues.data(), 4 * 8);
+                context.clear(*a, redColour);
+                context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
+            },
+            *b, withCorner(blue, red)},
+    };
+    for (const Case& c : cases) {
+        c.run();
+        EXPECT_EQ(read(c.read), c.expected) << c.what;
+    }
 }
 
 } // namespace

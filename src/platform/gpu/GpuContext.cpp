@@ -82,6 +82,7 @@ void GpuContext::Impl::barrier()
     vkCmdPipelineBarrier(begin(), VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
         &memory, 0, nullptr, 0, nullptr);
     pendingWrites = false;
+    ++counts.barriers;
 }
 
 void GpuContext::Impl::makeGeneral(VkImage image)
@@ -176,6 +177,7 @@ void GpuContext::Impl::submitAndWait()
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &commands;
         checkVk(vkQueueSubmit(device.queue, 1, &submit, fence), "vkQueueSubmit");
+        ++counts.submits;
         checkVk(vkWaitForFences(device.device, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences");
         vkResetFences(device.device, 1, &fence);
         vkResetCommandBuffer(commands, 0);
@@ -239,6 +241,8 @@ void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
 {
     std::lock_guard lock(mutex);
     forget(resource.get());
+    // No one can see the picture any more.
+    dropClear(*resource);
     if (recording)
         retiring.push_back(std::move(resource));
     else
@@ -254,8 +258,16 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
     std::memcpy(color.float32, rgba, sizeof(color.float32));
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
+    ++counts.transfers;
     pendingWrites = true;
     image.onlyCleared = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f && rgba[3] == 0.0f;
+    image.clearPending = false;
+}
+
+void GpuContext::Impl::settle(ImageResource* image)
+{
+    if (image && image->clearPending)
+        clearResource(*image, image->clearColour.data());
 }
 
 void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
@@ -419,6 +431,11 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
         return;
     const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
     VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
+    d.settle(d.target);
+    for (auto* t : d.graphics.textures)
+        d.settle(t);
+    for (auto* u : d.graphics.storage)
+        d.settle(u);
     bool storage = false;
     for (auto* u : d.graphics.storage)
         storage |= u != nullptr;
@@ -451,6 +468,7 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     if (fed)
         vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &vertexOffset);
     vkCmdDraw(cb, vertexCount, 1, firstVertex, 0);
+    ++d.counts.draws;
     d.target->onlyCleared = false;
     for (auto* u : d.graphics.storage)
         if (u)
@@ -487,12 +505,17 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
         return;
     const auto& layout = d.device.pipelineLayout(d.computeShader, nullptr);
     VkPipeline pipeline = d.device.computePipeline(*d.computeShader, layout);
+    for (auto* t : d.compute.textures)
+        d.settle(t);
+    for (auto* u : d.compute.storage)
+        d.settle(u);
     d.endRendering();
     d.reserve(d.constantBytes(layout, d.compute));
     d.barrier();
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, layout, d.compute, true);
     vkCmdBindPipeline(d.commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
     vkCmdDispatch(d.commands, x, y, z);
+    ++d.counts.dispatches;
     for (auto* u : d.compute.storage)
         if (u)
             u->onlyCleared = false;
@@ -501,7 +524,11 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
 
 void GpuContext::clear(GpuImage& image, const float rgba[4])
 {
-    data.clearResource(*image.impl().resource, rgba);
+    std::lock_guard lock(data.mutex);
+    auto& r = *image.impl().resource;
+    r.clearPending = true;
+    std::memcpy(r.clearColour.data(), rgba, sizeof(float) * 4);
+    r.onlyCleared = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f && rgba[3] == 0.0f;
 }
 
 bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, GpuImage& source, uint32_t sx,
@@ -515,6 +542,19 @@ bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, Gpu
         || !inside(sx, w, src.texelWidth) || !inside(sy, h, src.height) || !inside(dx, w, dst.texelWidth)
         || !inside(dy, h, dst.height))
         return false;
+    const bool whole = w == dst.texelWidth && h == dst.height;
+    if (whole && src.clearPending && &src != &dst) {
+        // A copy of a picture that is one colour is that colour: it stays a pending clear.
+        dst.clearPending = true;
+        dst.clearColour = src.clearColour;
+        dst.onlyCleared = src.onlyCleared;
+        return true;
+    }
+    data.settle(&src);
+    if (whole)
+        data.dropClear(dst);
+    else
+        data.settle(&dst);
     data.endRendering();
     data.barrier();
     VkImageCopy region{};
@@ -524,6 +564,7 @@ bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, Gpu
     region.dstOffset = {int32_t(dx), int32_t(dy), 0};
     region.extent = {w, h, 1};
     vkCmdCopyImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    ++data.counts.transfers;
     dst.onlyCleared = false;
     data.pendingWrites = true;
     return true;
@@ -536,6 +577,8 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
     auto& src = *source.impl().resource;
     if (dst.width != src.width || dst.height != src.height || dst.samples != 1)
         throw std::runtime_error("vkCmdResolveImage refused (sizes or samples differ)");
+    data.settle(&src);
+    data.dropClear(dst);
     data.endRendering();
     data.barrier();
     if (src.samples == 1 || dst.format->vkFormat != src.format->vkFormat) {
@@ -548,6 +591,7 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
     region.dstSubresource = region.srcSubresource;
     region.extent = {src.texelWidth, src.height, 1};
     vkCmdResolveImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    ++data.counts.transfers;
     dst.onlyCleared = false;
     data.pendingWrites = true;
 }
@@ -588,6 +632,7 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
         staging = data.ring.mapped + at;
     }
     fill(staging, row);
+    data.dropClear(r);
     data.endRendering();
     data.barrier();
     VkBufferImageCopy region{};
@@ -595,6 +640,7 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {r.texelWidth, r.height, 1};
     vkCmdCopyBufferToImage(data.begin(), source, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    ++data.counts.transfers;
     r.onlyCleared = false;
     data.pendingWrites = true;
 }
@@ -623,6 +669,7 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
         std::lock_guard lock(data.mutex);
         if (r.samples != 1)
             throw std::runtime_error("read-back refused (multisampled image)");
+        data.settle(&r);
         const VkDeviceSize size = row * r.height;
         if (data.readback.size < size) {
             data.submitAndWait();
@@ -635,6 +682,7 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
         region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
         region.imageExtent = {r.texelWidth, r.height, 1};
         vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
+        ++data.counts.transfers;
         data.pendingWrites = true;
         data.submitAndWait();
         // The rows are the caller's while use runs, without the lock: the memory use writes
@@ -666,5 +714,11 @@ bool GpuContext::holdsOnlyClear(GpuImage& image)
 }
 
 void GpuContext::flush() { data.flush(); }
+
+GpuContext::Statistics GpuContext::statistics()
+{
+    std::lock_guard lock(data.mutex);
+    return data.counts;
+}
 
 } // namespace Platform

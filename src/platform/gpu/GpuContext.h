@@ -79,6 +79,18 @@ public:
     // Submits what is recorded and waits for it.
     void flush();
 
+    // What the context has recorded and run so far, for the benches that show what a frame
+    // is made of. On a software device every barrier and every submission is a wait for all
+    // of its threads.
+    struct Statistics {
+        uint64_t draws = 0;
+        uint64_t dispatches = 0;
+        uint64_t transfers = 0; // clears, copies, resolves, uploads and read-backs recorded
+        uint64_t barriers = 0;
+        uint64_t submits = 0;
+    };
+    Statistics statistics();
+
 private:
     Impl& data;
 };

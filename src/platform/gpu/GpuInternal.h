@@ -48,6 +48,11 @@ struct ImageResource {
     // Nothing but transparent black since its last clear, as far as the commands recorded
     // so far go: a draw into it may then become a plain copy.
     bool onlyCleared = false;
+    // A clear asked for and not recorded yet: it is recorded before the image is next used,
+    // or dropped when that use writes every texel (a whole copy or upload), so a picture
+    // cleared and then overwritten costs one write instead of two.
+    bool clearPending = false;
+    std::array<float, 4> clearColour{};
 };
 
 struct GpuImage::Impl {
@@ -106,6 +111,8 @@ struct GpuContext::Impl {
     // draws into one target with unbinds between (every object of a frame) share it.
     ImageResource* renderingTarget = nullptr;
 
+    GpuContext::Statistics counts;
+
     HostBuffer ring;
     VkDeviceSize ringOffset = 0;
     HostBuffer readback;
@@ -150,6 +157,11 @@ struct GpuContext::Impl {
     void pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
         bool withSamplers);
     void clearResource(ImageResource& image, const float rgba[4]);
+    // Records the image's pending clear, if any, before a command that reads it or writes
+    // only part of it.
+    void settle(ImageResource* image);
+    // The pending clear goes unrecorded: the command to come writes every texel.
+    static void dropClear(ImageResource& image) { image.clearPending = false; }
     void makeGeneral(VkImage image);
     void retire(std::unique_ptr<ImageResource> resource);
     void flush();
