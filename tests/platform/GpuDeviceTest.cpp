@@ -120,10 +120,10 @@ TEST_F(GpuDeviceTest, AnImageHoldsOnlyAClearUntilSomethingWritesIt)
     context.flush();
 }
 
-// A clear is recorded only when the picture is next used, and is dropped when that use writes
-// every texel: whatever reads the picture afterwards must still see the clear, and a copy of a
-// cleared picture must keep the colour it had when copied.
-TEST_F(GpuDeviceTest, ClearsShowInEveryLaterUseOfThePicture)
+// A clear, and a copy of a whole picture, are recorded only when they are needed: whatever
+// reads the picture afterwards must still see them, and a copy must keep what the original
+// held when it was copied, whatever is done to either after.
+TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
 {
     auto& context = device->context();
     constexpr uint16_t one = 0x3c00;
@@ -132,6 +132,7 @@ TEST_F(GpuDeviceTest, ClearsShowInEveryLaterUseOfThePicture)
     const float redColour[4] = {1, 0, 0, 1}, greenColour[4] = {0, 1, 0, 1};
     auto a = device->createImage(4, 4, 10, true);
     auto b = device->createImage(4, 4, 10, true);
+    auto c = device->createImage(4, 4, 10, true);
     auto filled = [&](const Texel& t) { return std::vector<Texel>(16, t); };
     auto read = [&](Platform::GpuImage& image) {
         std::vector<Texel> texels(16);
@@ -188,6 +189,33 @@ TEST_F(GpuDeviceTest, ClearsShowInEveryLaterUseOfThePicture)
                 context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
             },
             *b, withCorner(blue, red)},
+        {"copied whole, then the original written",
+            [&] {
+                context.upload(*a, blues.data(), 4 * 8);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
+                context.clear(*a, redColour);
+                context.copyRegion(*a, 1, 1, *b, 0, 0, 2, 2);
+            },
+            *b, blues},
+        {"a copy of a copy, the first copy written in part",
+            [&] {
+                context.upload(*a, blues.data(), 4 * 8);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
+                context.copyRegion(*c, 0, 0, *b, 0, 0, 4, 4);
+                context.clear(*a, greenColour);
+                context.copyRegion(*c, 1, 1, *a, 0, 0, 2, 2);
+            },
+            *c, withCorner(blue, green)},
+        {"copied whole, the original then let go",
+            [&] {
+                context.clear(*b, greenColour);
+                context.copyRegion(*c, 0, 0, *b, 0, 0, 1, 1); // the clear is recorded
+                auto gone = device->createImage(4, 4, 10, true);
+                context.upload(*gone, blues.data(), 4 * 8);
+                context.copyRegion(*b, 0, 0, *gone, 0, 0, 4, 4);
+                gone.reset();
+            },
+            *b, blues},
     };
     for (const Case& c : cases) {
         c.run();

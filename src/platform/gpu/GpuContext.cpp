@@ -241,8 +241,8 @@ void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
 {
     std::lock_guard lock(mutex);
     forget(resource.get());
-    // No one can see the picture any more.
-    dropClear(*resource);
+    // The copies waiting on it get their texels now; its own pending work no one can see.
+    beforeWrite(resource.get(), true);
     if (recording)
         retiring.push_back(std::move(resource));
     else
@@ -266,8 +266,51 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
 
 void GpuContext::Impl::settle(ImageResource* image)
 {
-    if (image && image->clearPending)
+    if (!image)
+        return;
+    if (image->clearPending)
         clearResource(*image, image->clearColour.data());
+    if (ImageResource* source = image->copyOf) {
+        detachCopy(*image);
+        recordCopy(*image, 0, 0, *source, 0, 0, image->texelWidth, image->height);
+    }
+}
+
+void GpuContext::Impl::detachCopy(ImageResource& image)
+{
+    if (ImageResource* source = std::exchange(image.copyOf, nullptr))
+        std::erase(source->copies, &image);
+}
+
+void GpuContext::Impl::beforeWrite(ImageResource* image, bool whole)
+{
+    if (!image)
+        return;
+    for (ImageResource* copy : std::exchange(image->copies, {})) {
+        copy->copyOf = nullptr;
+        recordCopy(*copy, 0, 0, *image, 0, 0, copy->texelWidth, copy->height);
+    }
+    if (whole) {
+        image->clearPending = false;
+        detachCopy(*image);
+    } else
+        settle(image);
+}
+
+void GpuContext::Impl::recordCopy(ImageResource& dst, uint32_t dx, uint32_t dy, ImageResource& src, uint32_t sx,
+    uint32_t sy, uint32_t w, uint32_t h)
+{
+    endRendering();
+    barrier();
+    VkImageCopy region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstSubresource = region.srcSubresource;
+    region.srcOffset = {int32_t(sx), int32_t(sy), 0};
+    region.dstOffset = {int32_t(dx), int32_t(dy), 0};
+    region.extent = {w, h, 1};
+    vkCmdCopyImage(begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    ++counts.transfers;
+    pendingWrites = true;
 }
 
 void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
@@ -299,7 +342,7 @@ void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const Pipeline
             case GpuBindingKind::SampledImage:
             case GpuBindingKind::CombinedImageSampler: {
                 const uint32_t slot = n % kGpuSamplerBinding;
-                ImageResource* r = slot < stage.textures.size() ? stage.textures[slot] : nullptr;
+                ImageResource* r = readOf(slot < stage.textures.size() ? stage.textures[slot] : nullptr);
                 VkImageView view = r && r->sampledView ? r->sampledView : device.dummyImage->sampledView;
                 images.push_back({samplerAt(slot), view, VK_IMAGE_LAYOUT_GENERAL});
                 w.descriptorType = b.kind == GpuBindingKind::SampledImage ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
@@ -431,18 +474,18 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
         return;
     const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
     VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
-    d.settle(d.target);
-    for (auto* t : d.graphics.textures)
-        d.settle(t);
+    d.beforeWrite(d.target, false);
     for (auto* u : d.graphics.storage)
-        d.settle(u);
+        d.beforeWrite(u, false);
+    for (auto* t : d.graphics.textures)
+        d.settle(d.readOf(t));
     bool storage = false;
     for (auto* u : d.graphics.storage)
         storage |= u != nullptr;
     // Reading the target, or storage written by the draw before, needs a barrier between.
     bool feedback = false;
     for (auto* t : d.graphics.textures)
-        feedback |= t == d.target;
+        feedback |= d.readOf(t) == d.target;
     if (d.renderingOpen && (d.renderingTarget != d.target || d.renderingUsedStorage || storage || feedback))
         d.endRendering();
     // Constants and vertices go into the ring together; a full ring flushes before either.
@@ -505,10 +548,10 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
         return;
     const auto& layout = d.device.pipelineLayout(d.computeShader, nullptr);
     VkPipeline pipeline = d.device.computePipeline(*d.computeShader, layout);
-    for (auto* t : d.compute.textures)
-        d.settle(t);
     for (auto* u : d.compute.storage)
-        d.settle(u);
+        d.beforeWrite(u, false);
+    for (auto* t : d.compute.textures)
+        d.settle(d.readOf(t));
     d.endRendering();
     d.reserve(d.constantBytes(layout, d.compute));
     d.barrier();
@@ -526,6 +569,7 @@ void GpuContext::clear(GpuImage& image, const float rgba[4])
 {
     std::lock_guard lock(data.mutex);
     auto& r = *image.impl().resource;
+    data.beforeWrite(&r, true);
     r.clearPending = true;
     std::memcpy(r.clearColour.data(), rgba, sizeof(float) * 4);
     r.onlyCleared = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f && rgba[3] == 0.0f;
@@ -543,30 +587,31 @@ bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, Gpu
         || !inside(dy, h, dst.height))
         return false;
     const bool whole = w == dst.texelWidth && h == dst.height;
-    if (whole && src.clearPending && &src != &dst) {
+    if (&src == &dst) {
+        data.beforeWrite(&dst, false);
+        data.recordCopy(dst, dx, dy, src, sx, sy, w, h);
+        dst.onlyCleared = false;
+        return true;
+    }
+    data.beforeWrite(&dst, whole);
+    ImageResource* from = data.readOf(&src);
+    if (whole && src.clearPending) {
         // A copy of a picture that is one colour is that colour: it stays a pending clear.
         dst.clearPending = true;
         dst.clearColour = src.clearColour;
         dst.onlyCleared = src.onlyCleared;
         return true;
     }
-    data.settle(&src);
-    if (whole)
-        data.dropClear(dst);
-    else
-        data.settle(&dst);
-    data.endRendering();
-    data.barrier();
-    VkImageCopy region{};
-    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.dstSubresource = region.srcSubresource;
-    region.srcOffset = {int32_t(sx), int32_t(sy), 0};
-    region.dstOffset = {int32_t(dx), int32_t(dy), 0};
-    region.extent = {w, h, 1};
-    vkCmdCopyImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
-    ++data.counts.transfers;
+    if (whole && sx == 0 && sy == 0 && from->texelWidth == w && from->height == h && from->format == dst.format) {
+        // A copy of all of a picture of the same shape: it waits until either is written.
+        dst.copyOf = from;
+        from->copies.push_back(&dst);
+        dst.onlyCleared = from->onlyCleared;
+        return true;
+    }
+    data.settle(from);
+    data.recordCopy(dst, dx, dy, *from, sx, sy, w, h);
     dst.onlyCleared = false;
-    data.pendingWrites = true;
     return true;
 }
 
@@ -578,7 +623,7 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
     if (dst.width != src.width || dst.height != src.height || dst.samples != 1)
         throw std::runtime_error("vkCmdResolveImage refused (sizes or samples differ)");
     data.settle(&src);
-    data.dropClear(dst);
+    data.beforeWrite(&dst, true);
     data.endRendering();
     data.barrier();
     if (src.samples == 1 || dst.format->vkFormat != src.format->vkFormat) {
@@ -632,7 +677,7 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
         staging = data.ring.mapped + at;
     }
     fill(staging, row);
-    data.dropClear(r);
+    data.beforeWrite(&r, true);
     data.endRendering();
     data.barrier();
     VkBufferImageCopy region{};

@@ -53,6 +53,11 @@ struct ImageResource {
     // cleared and then overwritten costs one write instead of two.
     bool clearPending = false;
     std::array<float, 4> clearColour{};
+    // A whole copy of another image of the same shape asked for and not recorded yet: until
+    // either is written, reads of this one read that one, so a copy that is only read (or
+    // copied on whole) costs nothing. copies lists the images waiting so on this one.
+    ImageResource* copyOf = nullptr;
+    std::vector<ImageResource*> copies;
 };
 
 struct GpuImage::Impl {
@@ -157,11 +162,17 @@ struct GpuContext::Impl {
     void pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
         bool withSamplers);
     void clearResource(ImageResource& image, const float rgba[4]);
-    // Records the image's pending clear, if any, before a command that reads it or writes
-    // only part of it.
+    // Records the image's pending clear or copy, if any, before a command that needs its
+    // texels in place.
     void settle(ImageResource* image);
-    // The pending clear goes unrecorded: the command to come writes every texel.
-    static void dropClear(ImageResource& image) { image.clearPending = false; }
+    // Before a command writes the image: the copies waiting on it are recorded, and its own
+    // pending clear or copy is recorded (part written) or dropped (every texel written).
+    void beforeWrite(ImageResource* image, bool whole);
+    // What a read of the image reads: the image it waits to be a copy of, or itself.
+    static ImageResource* readOf(ImageResource* image) { return image && image->copyOf ? image->copyOf : image; }
+    void recordCopy(ImageResource& destination, uint32_t dx, uint32_t dy, ImageResource& source, uint32_t sx,
+        uint32_t sy, uint32_t w, uint32_t h);
+    static void detachCopy(ImageResource& image);
     void makeGeneral(VkImage image);
     void retire(std::unique_ptr<ImageResource> resource);
     void flush();
