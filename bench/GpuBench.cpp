@@ -54,6 +54,8 @@ int main()
     });
     GpuBenchTiming::report("clone (image copy)", frameBytes, [&] {
         auto c = working.clone();
+        // A clone is copied when it or its original is first written: a texel written here.
+        context.copyRegion(*c->getTexture(), 0, 0, *working.getTexture(), 0, 0, 1, 1);
         context.flush();
     });
     GpuBenchTiming::report("clear", frameBytes, [&] {
