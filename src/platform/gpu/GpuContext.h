@@ -3,7 +3,9 @@
 // lock themselves; a sequence that must not interleave with another thread (a whole pass)
 // holds lock() around it. Commands are batched and submitted at flush() and at read-back;
 // the layer puts the barriers between them. Binding slots follow the HLSL registers
-// (t, s, b, u), separately for drawing and for compute, as in Direct3D 11.
+// (t, s, b, u), separately for drawing and for compute, as in Direct3D 11. A clear, and a
+// copy of a whole image into another of its shape, are recorded only when something needs
+// the texels: on a software device every pass over a picture is paid in processor time.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
