@@ -54,11 +54,15 @@ int main()
     });
     GpuBenchTiming::report("clone (image copy)", frameBytes, [&] {
         auto c = working.clone();
+        // A clone is copied when it or its original is first written: a texel written here.
+        context.copyRegion(*c->getTexture(), 0, 0, *working.getTexture(), 0, 0, 1, 1);
         context.flush();
     });
     GpuBenchTiming::report("clear", frameBytes, [&] {
         const float zero[4] = {0, 0, 0, 0};
         other.clear(zero);
+        // A clear is recorded when the picture is next used: a texel copied out of it.
+        context.copyRegion(*working.getTexture(), 0, 0, *other.getTexture(), 0, 0, 1, 1);
         context.flush();
     });
     GpuBenchTiming::report("composite (screen)", frameBytes, [&] {

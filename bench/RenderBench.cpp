@@ -90,11 +90,13 @@ public:
                         failed = true;
                     auto& device = Media::Direct3DService::Get().device();
                     if (frame == 29) {
+                        gpuAt30 = Media::Direct3DService::Get().context().statistics();
                         residentAt30 = residentMegabytes();
                         allocationsAt30 = device.allocationCount();
                         pipelinesAt30 = device.pipelineCount();
                     }
                     if (frame == kFrames - 1) {
+                        gpuAt300 = Media::Direct3DService::Get().context().statistics();
                         residentAt300 = residentMegabytes();
                         allocationsAt300 = device.allocationCount();
                         pipelinesAt300 = device.pipelineCount();
@@ -129,6 +131,7 @@ public:
     double residentAt300 = 0;
     uint64_t allocationsAt30 = 0, allocationsAt300 = 0;
     uint64_t pipelinesAt30 = 0, pipelinesAt300 = 0;
+    Platform::GpuContext::Statistics gpuAt30, gpuAt300;
     std::atomic<bool> failed{false};
     Render::MoviePlayer::Statistics stats;
 };
@@ -185,6 +188,15 @@ int main(int argc, char** argv)
         bench.stats.shown, bench.stats.dropped, bench.stats.seconds);
     std::printf("resident size: %.1f MB after frame 30, %.1f MB after frame 300 (aim: within 64 MB)\n",
         bench.residentAt30, bench.residentAt300);
+    const double counted = kFrames - 30;
+    auto perFrame = [&](uint64_t Platform::GpuContext::Statistics::*field) {
+        return double(bench.gpuAt300.*field - bench.gpuAt30.*field) / counted;
+    };
+    std::printf("GPU work per frame: %.1f draws, %.1f dispatches, %.1f transfers, %.1f barriers, %.1f submissions "
+                "(each barrier and submission waits for the device)\n",
+        perFrame(&Platform::GpuContext::Statistics::draws), perFrame(&Platform::GpuContext::Statistics::dispatches),
+        perFrame(&Platform::GpuContext::Statistics::transfers), perFrame(&Platform::GpuContext::Statistics::barriers),
+        perFrame(&Platform::GpuContext::Statistics::submits));
     std::printf("GPU objects made from frame 30 to 300: %llu images and buffers, %llu pipelines (aim: none)\n",
         static_cast<unsigned long long>(bench.allocationsAt300 - bench.allocationsAt30),
         static_cast<unsigned long long>(bench.pipelinesAt300 - bench.pipelinesAt30));

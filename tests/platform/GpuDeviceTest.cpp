@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -191,6 +192,118 @@ TEST_F(GpuDeviceTest, AClearAfterAWriteTakesEffectWhereARepeatedOneHasNothingToD
         EXPECT_FALSE(allRed());
         context.clear(*image, red);
         EXPECT_TRUE(allRed());
+    }
+    // An image let go with its clear still waiting never got it: taken from the pool again,
+    // it must not pass for holding that clear.
+    context.upload(*image, greens.data(), 4 * 8);
+    context.clear(*image, red);
+    image.reset();
+    context.flush();
+    image = device->createImage(4, 4, 10, true);
+    context.clear(*image, red);
+    EXPECT_TRUE(allRed());
+}
+
+// A clear, and a copy of a whole picture, are recorded only when they are needed: whatever
+// reads the picture afterwards must still see them, and a copy must keep what the original
+// held when it was copied, whatever is done to either after.
+TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
+{
+    auto& context = device->context();
+    constexpr uint16_t one = 0x3c00;
+    using Texel = std::array<uint16_t, 4>;
+    const Texel red{one, 0, 0, one}, green{0, one, 0, one}, blue{0, 0, one, one};
+    const float redColour[4] = {1, 0, 0, 1}, greenColour[4] = {0, 1, 0, 1};
+    auto a = device->createImage(4, 4, 10, true);
+    auto b = device->createImage(4, 4, 10, true);
+    auto c = device->createImage(4, 4, 10, true);
+    auto filled = [&](const Texel& t) { return std::vector<Texel>(16, t); };
+    auto read = [&](Platform::GpuImage& image) {
+        std::vector<Texel> texels(16);
+        context.readBack(image, texels.data(), 4 * 8);
+        return texels;
+    };
+    auto withCorner = [&](const Texel& rest, const Texel& corner) {
+        auto texels = filled(rest);
+        for (int y = 1; y < 3; ++y)
+            for (int x = 1; x < 3; ++x)
+                texels[size_t(y * 4 + x)] = corner;
+        return texels;
+    };
+    const std::vector<Texel> blues = filled(blue);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        Platform::GpuImage& read;
+        std::vector<Texel> expected;
+    };
+    const Case cases[] = {
+        {"cleared, then read back", [&] { context.clear(*a, redColour); }, *a, filled(red)},
+        {"cleared, then partly copied into",
+            [&] {
+                context.clear(*b, greenColour);
+                context.clear(*a, redColour);
+                context.copyRegion(*a, 1, 1, *b, 0, 0, 2, 2);
+            },
+            *a, withCorner(red, green)},
+        {"cleared, then wholly copied into",
+            [&] {
+                context.clear(*b, greenColour);
+                context.clear(*a, redColour);
+                context.copyRegion(*a, 0, 0, *b, 0, 0, 4, 4);
+            },
+            *a, filled(green)},
+        {"cleared, then uploaded",
+            [&] {
+                context.clear(*a, redColour);
+                context.upload(*a, blues.data(), 4 * 8);
+            },
+            *a, blues},
+        {"copied whole while cleared, then the original cleared again",
+            [&] {
+                context.clear(*a, redColour);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
+                context.clear(*a, greenColour);
+            },
+            *b, filled(red)},
+        {"partly copied out while cleared",
+            [&] {
+                context.upload(*b, blues.data(), 4 * 8);
+                context.clear(*a, redColour);
+                context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
+            },
+            *b, withCorner(blue, red)},
+        {"copied whole, then the original written",
+            [&] {
+                context.upload(*a, blues.data(), 4 * 8);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
+                context.clear(*a, redColour);
+                context.copyRegion(*a, 1, 1, *b, 0, 0, 2, 2);
+            },
+            *b, blues},
+        {"a copy of a copy, the first copy written in part",
+            [&] {
+                context.upload(*a, blues.data(), 4 * 8);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
+                context.copyRegion(*c, 0, 0, *b, 0, 0, 4, 4);
+                context.clear(*a, greenColour);
+                context.copyRegion(*c, 1, 1, *a, 0, 0, 2, 2);
+            },
+            *c, withCorner(blue, green)},
+        {"copied whole, the original then let go",
+            [&] {
+                context.clear(*b, greenColour);
+                context.copyRegion(*c, 0, 0, *b, 0, 0, 1, 1); // the clear is recorded
+                auto gone = device->createImage(4, 4, 10, true);
+                context.upload(*gone, blues.data(), 4 * 8);
+                context.copyRegion(*b, 0, 0, *gone, 0, 0, 4, 4);
+                gone.reset();
+            },
+            *b, blues},
+    };
+    for (const Case& c : cases) {
+        c.run();
+        EXPECT_EQ(read(c.read), c.expected) << c.what;
     }
 }
 

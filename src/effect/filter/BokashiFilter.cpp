@@ -42,8 +42,11 @@ BokashiFilter::BokashiFilter()
 }
 
 // From this radius of an axis on, its passes run on the compute shaders: a running sum
-// costs the same at any radius, a direct sum grows with it and costs more from about here.
-constexpr int32_t kComputeRadius = 12;
+// costs the same at any radius, a direct sum grows with it. On the software rasteriser a
+// texel load costs about twice a stored pixel, so the direct sum of seven texels per pixel
+// already takes more processor time than the walk (which the other programs on a busy
+// machine leave us little of).
+constexpr int32_t kComputeRadius = 3;
 // The lines of one compute work group (the shaders' local sizes): one pass, and both
 // passes of an axis in one.
 constexpr uint32_t kLinesPerGroup = 64;
@@ -64,7 +67,8 @@ public:
     {
         const bool grow = mode == kGrow;
         const uint32_t growth = grow ? 2u * static_cast<uint32_t>(r) : 0u;
-        auto target = std::make_unique<Media::ResourceBuffer>(input.getWidth() + (axis == 0 ? growth : 0),
+        // Both ways of the pass write every pixel of the target.
+        auto target = Media::ResourceBuffer::createForFullDraw(input.getWidth() + (axis == 0 ? growth : 0),
             input.getHeight() + (axis == 1 ? growth : 0));
         const struct {
             int32_t width, height, range;
@@ -88,7 +92,7 @@ public:
     Media::ResourceBufferPtr growPair(Media::ResourceBuffer& input, int axis, int32_t r1, int32_t r2, bool compute)
     {
         const uint32_t growth = 2u * static_cast<uint32_t>(r1 + r2);
-        auto target = std::make_unique<Media::ResourceBuffer>(input.getWidth() + (axis == 0 ? growth : 0),
+        auto target = Media::ResourceBuffer::createForFullDraw(input.getWidth() + (axis == 0 ? growth : 0),
             input.getHeight() + (axis == 1 ? growth : 0));
         const float divide = 1.0f / (static_cast<float>(2 * r1 + 1) * static_cast<float>(2 * r2 + 1));
         Shaders& s = *shaders.createResource();

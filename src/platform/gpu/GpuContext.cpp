@@ -116,6 +116,7 @@ void GpuContext::Impl::barrier()
     vkCmdPipelineBarrier(begin(), VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1,
         &memory, 0, nullptr, 0, nullptr);
     pendingWrites = false;
+    ++counts.barriers;
 }
 
 void GpuContext::Impl::makeGeneral(VkImage image)
@@ -210,6 +211,7 @@ void GpuContext::Impl::submitAndWait()
         submit.commandBufferCount = 1;
         submit.pCommandBuffers = &commands;
         checkVk(vkQueueSubmit(device.queue, 1, &submit, fence), "vkQueueSubmit");
+        ++counts.submits;
         checkVk(vkWaitForFences(device.device, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences");
         vkResetFences(device.device, 1, &fence);
         vkResetCommandBuffer(commands, 0);
@@ -273,6 +275,11 @@ void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
 {
     std::lock_guard lock(mutex);
     forget(resource.get());
+    // The copies waiting on it get their texels now; its own pending work no one can see,
+    // so whoever takes it from the pool next must not trust what it seemed to hold.
+    beforeWrite(resource.get(), true);
+    resource->onlyCleared = false;
+    resource->copiedSinceClear.clear();
     if (recording)
         retiring.push_back(std::move(resource));
     else
@@ -282,21 +289,68 @@ void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
 void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
 {
     std::lock_guard lock(mutex);
-    // A buffer made cleared and cleared again by its first user (a frame's work buffers, each
-    // camera scope) would otherwise cost a pass over its memory per clear.
-    if (image.onlyCleared && image.copiedSinceClear.empty()
-        && std::memcmp(image.clearColour.data(), rgba, sizeof image.clearColour) == 0)
-        return;
     endRendering();
     barrier();
     VkClearColorValue color;
     std::memcpy(color.float32, rgba, sizeof(color.float32));
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
+    ++counts.transfers;
     pendingWrites = true;
     image.onlyCleared = true;
-    std::memcpy(image.clearColour.data(), rgba, sizeof image.clearColour);
+    if (rgba != image.clearColour.data())
+        std::memcpy(image.clearColour.data(), rgba, sizeof image.clearColour);
     image.copiedSinceClear.clear();
+    image.clearPending = false;
+}
+
+void GpuContext::Impl::settle(ImageResource* image)
+{
+    if (!image)
+        return;
+    if (image->clearPending)
+        clearResource(*image, image->clearColour.data());
+    if (ImageResource* source = image->copyOf) {
+        detachCopy(*image);
+        recordCopy(*image, 0, 0, *source, 0, 0, image->texelWidth, image->height);
+    }
+}
+
+void GpuContext::Impl::detachCopy(ImageResource& image)
+{
+    if (ImageResource* source = std::exchange(image.copyOf, nullptr))
+        std::erase(source->copies, &image);
+}
+
+void GpuContext::Impl::beforeWrite(ImageResource* image, bool whole)
+{
+    if (!image)
+        return;
+    for (ImageResource* copy : std::exchange(image->copies, {})) {
+        copy->copyOf = nullptr;
+        recordCopy(*copy, 0, 0, *image, 0, 0, copy->texelWidth, copy->height);
+    }
+    if (whole) {
+        image->clearPending = false;
+        detachCopy(*image);
+    } else
+        settle(image);
+}
+
+void GpuContext::Impl::recordCopy(ImageResource& dst, uint32_t dx, uint32_t dy, ImageResource& src, uint32_t sx,
+    uint32_t sy, uint32_t w, uint32_t h)
+{
+    endRendering();
+    barrier();
+    VkImageCopy region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstSubresource = region.srcSubresource;
+    region.srcOffset = {int32_t(sx), int32_t(sy), 0};
+    region.dstOffset = {int32_t(dx), int32_t(dy), 0};
+    region.extent = {w, h, 1};
+    vkCmdCopyImage(begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    ++counts.transfers;
+    pendingWrites = true;
 }
 
 void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
@@ -328,7 +382,7 @@ void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const Pipeline
             case GpuBindingKind::SampledImage:
             case GpuBindingKind::CombinedImageSampler: {
                 const uint32_t slot = n % kGpuSamplerBinding;
-                ImageResource* r = slot < stage.textures.size() ? stage.textures[slot] : nullptr;
+                ImageResource* r = readOf(slot < stage.textures.size() ? stage.textures[slot] : nullptr);
                 VkImageView view = r && r->sampledView ? r->sampledView : device.dummyImage->sampledView;
                 images.push_back({samplerAt(slot), view, VK_IMAGE_LAYOUT_GENERAL});
                 w.descriptorType = b.kind == GpuBindingKind::SampledImage ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
@@ -460,13 +514,18 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
         return;
     const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
     VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
+    d.beforeWrite(d.target, false);
+    for (auto* u : d.graphics.storage)
+        d.beforeWrite(u, false);
+    for (auto* t : d.graphics.textures)
+        d.settle(d.readOf(t));
     bool storage = false;
     for (auto* u : d.graphics.storage)
         storage |= u != nullptr;
     // Reading the target, or storage written by the draw before, needs a barrier between.
     bool feedback = false;
     for (auto* t : d.graphics.textures)
-        feedback |= t == d.target;
+        feedback |= d.readOf(t) == d.target;
     if (d.renderingOpen && (d.renderingTarget != d.target || d.renderingUsedStorage || storage || feedback))
         d.endRendering();
     // Constants and vertices go into the ring together; a full ring flushes before either.
@@ -492,6 +551,7 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
     if (fed)
         vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &vertexOffset);
     vkCmdDraw(cb, vertexCount, 1, firstVertex, 0);
+    ++d.counts.draws;
     d.target->onlyCleared = false;
     for (auto* u : d.graphics.storage)
         if (u)
@@ -528,12 +588,17 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
         return;
     const auto& layout = d.device.pipelineLayout(d.computeShader, nullptr);
     VkPipeline pipeline = d.device.computePipeline(*d.computeShader, layout);
+    for (auto* u : d.compute.storage)
+        d.beforeWrite(u, false);
+    for (auto* t : d.compute.textures)
+        d.settle(d.readOf(t));
     d.endRendering();
     d.reserve(d.constantBytes(layout, d.compute));
     d.barrier();
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, layout, d.compute, true);
     vkCmdBindPipeline(d.commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
     vkCmdDispatch(d.commands, x, y, z);
+    ++d.counts.dispatches;
     for (auto* u : d.compute.storage)
         if (u)
             u->onlyCleared = false;
@@ -542,7 +607,18 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
 
 void GpuContext::clear(GpuImage& image, const float rgba[4])
 {
-    data.clearResource(*image.impl().resource, rgba);
+    std::lock_guard lock(data.mutex);
+    auto& r = *image.impl().resource;
+    // A buffer made cleared and cleared again by its first user (a frame's work buffers, each
+    // camera scope) already holds what the clear would write.
+    if (r.onlyCleared && r.copiedSinceClear.empty() && !r.copyOf
+        && std::memcmp(r.clearColour.data(), rgba, sizeof r.clearColour) == 0)
+        return;
+    data.beforeWrite(&r, true);
+    r.clearPending = true;
+    std::memcpy(r.clearColour.data(), rgba, sizeof r.clearColour);
+    r.onlyCleared = true;
+    r.copiedSinceClear.clear();
 }
 
 bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, GpuImage& source, uint32_t sx,
@@ -556,17 +632,38 @@ bool GpuContext::copyRegion(GpuImage& destination, uint32_t dx, uint32_t dy, Gpu
         || !inside(sx, w, src.texelWidth) || !inside(sy, h, src.height) || !inside(dx, w, dst.texelWidth)
         || !inside(dy, h, dst.height))
         return false;
-    data.endRendering();
-    data.barrier();
-    VkImageCopy region{};
-    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.dstSubresource = region.srcSubresource;
-    region.srcOffset = {int32_t(sx), int32_t(sy), 0};
-    region.dstOffset = {int32_t(dx), int32_t(dy), 0};
-    region.extent = {w, h, 1};
-    vkCmdCopyImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
-    noteCopied(dst, {dx, dy, w, h});
-    data.pendingWrites = true;
+    const bool whole = w == dst.texelWidth && h == dst.height;
+    if (&src == &dst) {
+        data.beforeWrite(&dst, false);
+        data.recordCopy(dst, dx, dy, src, sx, sy, w, h);
+        dst.onlyCleared = false;
+        return true;
+    }
+    data.beforeWrite(&dst, whole);
+    ImageResource* from = data.readOf(&src);
+    if (whole && src.clearPending) {
+        // A copy of a picture that is one colour is that colour: it stays a pending clear.
+        dst.clearPending = true;
+        dst.clearColour = src.clearColour;
+        dst.onlyCleared = src.onlyCleared;
+        dst.copiedSinceClear.clear();
+        return true;
+    }
+    if (whole && sx == 0 && sy == 0 && from->texelWidth == w && from->height == h && from->format == dst.format) {
+        // A copy of all of a picture of the same shape: it waits until either is written.
+        dst.copyOf = from;
+        from->copies.push_back(&dst);
+        dst.onlyCleared = from->onlyCleared;
+        dst.clearColour = from->clearColour;
+        dst.copiedSinceClear = from->copiedSinceClear;
+        return true;
+    }
+    data.settle(from);
+    data.recordCopy(dst, dx, dy, *from, sx, sy, w, h);
+    if (whole)
+        dst.onlyCleared = false;
+    else
+        noteCopied(dst, {dx, dy, w, h});
     return true;
 }
 
@@ -577,6 +674,8 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
     auto& src = *source.impl().resource;
     if (dst.width != src.width || dst.height != src.height || dst.samples != 1)
         throw std::runtime_error("vkCmdResolveImage refused (sizes or samples differ)");
+    data.settle(&src);
+    data.beforeWrite(&dst, true);
     data.endRendering();
     data.barrier();
     if (src.samples == 1 || dst.format->vkFormat != src.format->vkFormat) {
@@ -589,6 +688,7 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
     region.dstSubresource = region.srcSubresource;
     region.extent = {src.texelWidth, src.height, 1};
     vkCmdResolveImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    ++data.counts.transfers;
     dst.onlyCleared = false;
     data.pendingWrites = true;
 }
@@ -629,6 +729,7 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
         staging = data.ring.mapped + at;
     }
     fill(staging, row);
+    data.beforeWrite(&r, true);
     data.endRendering();
     data.barrier();
     VkBufferImageCopy region{};
@@ -636,6 +737,7 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {r.texelWidth, r.height, 1};
     vkCmdCopyBufferToImage(data.begin(), source, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    ++data.counts.transfers;
     r.onlyCleared = false;
     data.pendingWrites = true;
 }
@@ -664,6 +766,7 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
         std::lock_guard lock(data.mutex);
         if (r.samples != 1)
             throw std::runtime_error("read-back refused (multisampled image)");
+        data.settle(&r);
         const VkDeviceSize size = row * r.height;
         if (data.readback.size < size) {
             data.submitAndWait();
@@ -676,6 +779,7 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
         region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
         region.imageExtent = {r.texelWidth, r.height, 1};
         vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
+        ++data.counts.transfers;
         data.pendingWrites = true;
         data.submitAndWait();
         // The rows are the caller's while use runs, without the lock: the memory use writes
@@ -721,5 +825,11 @@ bool GpuContext::holdsOnlyClear(GpuImage& image, uint32_t x, uint32_t y, uint32_
 }
 
 void GpuContext::flush() { data.flush(); }
+
+GpuContext::Statistics GpuContext::statistics()
+{
+    std::lock_guard lock(data.mutex);
+    return data.counts;
+}
 
 } // namespace Platform

@@ -3,7 +3,9 @@
 // lock themselves; a sequence that must not interleave with another thread (a whole pass)
 // holds lock() around it. Commands are batched and submitted at flush() and at read-back;
 // the layer puts the barriers between them. Binding slots follow the HLSL registers
-// (t, s, b, u), separately for drawing and for compute, as in Direct3D 11.
+// (t, s, b, u), separately for drawing and for compute, as in Direct3D 11. A clear, and a
+// copy of a whole image into another of its shape, are recorded only when something needs
+// the texels: on a software device every pass over a picture is paid in processor time.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -81,6 +83,18 @@ public:
 
     // Submits what is recorded and waits for it.
     void flush();
+
+    // What the context has recorded and run so far, for the benches that show what a frame
+    // is made of. On a software device every barrier and every submission is a wait for all
+    // of its threads.
+    struct Statistics {
+        uint64_t draws = 0;
+        uint64_t dispatches = 0;
+        uint64_t transfers = 0; // clears, copies, resolves, uploads and read-backs recorded
+        uint64_t barriers = 0;
+        uint64_t submits = 0;
+    };
+    Statistics statistics();
 
 private:
     Impl& data;

@@ -46,7 +46,7 @@ struct ImageResource {
     bool storage = false;
     VkDeviceSize bytes = 0;
     // Nothing but the colour of its last clear since that clear, as far as the commands
-    // recorded so far go, outside the rectangles copies wrote since (few, adjacent ones
+    // asked for so far go, outside the rectangles copies wrote since (few, adjacent ones
     // merged): a draw over transparent black may then become a plain copy, and another clear
     // to the same colour has nothing to change.
     bool onlyCleared = false;
@@ -55,6 +55,15 @@ struct ImageResource {
         uint32_t x, y, width, height;
     };
     std::vector<Rect> copiedSinceClear;
+    // A clear asked for and not recorded yet: it is recorded before the image is next used,
+    // or dropped when that use writes every texel (a whole copy or upload), so a picture
+    // cleared and then overwritten costs one write instead of two.
+    bool clearPending = false;
+    // A whole copy of another image of the same shape asked for and not recorded yet: until
+    // either is written, reads of this one read that one, so a copy that is only read (or
+    // copied on whole) costs nothing. copies lists the images waiting so on this one.
+    ImageResource* copyOf = nullptr;
+    std::vector<ImageResource*> copies;
 };
 
 struct GpuImage::Impl {
@@ -113,6 +122,8 @@ struct GpuContext::Impl {
     // draws into one target with unbinds between (every object of a frame) share it.
     ImageResource* renderingTarget = nullptr;
 
+    GpuContext::Statistics counts;
+
     HostBuffer ring;
     VkDeviceSize ringOffset = 0;
     HostBuffer readback;
@@ -157,6 +168,17 @@ struct GpuContext::Impl {
     void pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
         bool withSamplers);
     void clearResource(ImageResource& image, const float rgba[4]);
+    // Records the image's pending clear or copy, if any, before a command that needs its
+    // texels in place.
+    void settle(ImageResource* image);
+    // Before a command writes the image: the copies waiting on it are recorded, and its own
+    // pending clear or copy is recorded (part written) or dropped (every texel written).
+    void beforeWrite(ImageResource* image, bool whole);
+    // What a read of the image reads: the image it waits to be a copy of, or itself.
+    static ImageResource* readOf(ImageResource* image) { return image && image->copyOf ? image->copyOf : image; }
+    void recordCopy(ImageResource& destination, uint32_t dx, uint32_t dy, ImageResource& source, uint32_t sx,
+        uint32_t sy, uint32_t w, uint32_t h);
+    static void detachCopy(ImageResource& image);
     void makeGeneral(VkImage image);
     void retire(std::unique_ptr<ImageResource> resource);
     void flush();
