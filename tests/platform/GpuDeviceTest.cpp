@@ -75,6 +75,23 @@ TEST_F(GpuDeviceTest, ReleasedImagesAreReusedWithoutNewAllocations)
     EXPECT_EQ(device->allocationCount(), before);
 }
 
+// Two very large pictures made once, over the pool's limit together, must not push out a
+// small one that is taken again and again.
+TEST_F(GpuDeviceTest, ThePoolLetsGoOfTheImagesUnusedLongestFirst)
+{
+    auto& context = device->context();
+    device->createImage(8192, 4800, 10, true).reset();
+    device->createImage(100, 10, 10, true).reset();
+    context.flush();
+    const uint64_t before = device->allocationCount();
+    device->createImage(100, 10, 10, true).reset();
+    device->createImage(8000, 4800, 10, true).reset();
+    context.flush();
+    device->createImage(100, 10, 10, true).reset();
+    context.flush();
+    EXPECT_EQ(device->allocationCount(), before + 1); // the second large one only
+}
+
 TEST_F(GpuDeviceTest, RegionCopiesStayInsideBothImagesAndFormats)
 {
     auto& context = device->context();

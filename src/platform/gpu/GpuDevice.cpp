@@ -239,9 +239,10 @@ GpuDevice::Impl::~Impl()
         context.reset();
         if (dummyImage)
             destroyImage(*dummyImage);
-        for (auto& [key, resource] : imagePool)
-            destroyImage(*resource);
+        for (auto& pooled : imagePool)
+            destroyImage(*pooled.resource);
         imagePool.clear();
+        imagePoolIndex.clear();
         for (auto& [key, pipeline] : pipelines)
             vkDestroyPipeline(device, pipeline, nullptr);
         for (auto& [key, layout] : layouts)
@@ -384,13 +385,19 @@ void GpuDevice::Impl::pool(std::unique_ptr<ImageResource> resource)
     pooledBytes += resource->bytes;
     auto key = imagePoolKey(resource->width, resource->height, resource->format->format, resource->renderable,
         resource->samples);
-    imagePool.emplace(std::move(key), std::move(resource));
-    // Beyond the limit the pool lets go of images, largest keys first (any order serves).
+    imagePool.push_back({key, std::move(resource)});
+    imagePoolIndex.emplace(std::move(key), std::prev(imagePool.end()));
     while (pooledBytes > kPoolLimit && !imagePool.empty()) {
-        auto it = imagePool.begin();
-        pooledBytes -= it->second->bytes;
-        destroyImage(*it->second);
-        imagePool.erase(it);
+        auto oldest = imagePool.begin();
+        auto [from, to] = imagePoolIndex.equal_range(oldest->key);
+        for (auto it = from; it != to; ++it)
+            if (it->second == oldest) {
+                imagePoolIndex.erase(it);
+                break;
+            }
+        pooledBytes -= oldest->resource->bytes;
+        destroyImage(*oldest->resource);
+        imagePool.erase(oldest);
     }
 }
 
@@ -407,11 +414,13 @@ GpuImagePtr GpuDevice::createImage(uint32_t width, uint32_t height, int format, 
     impl->device = data.get();
     {
         std::lock_guard lock(data->cacheMutex);
-        auto it = data->imagePool.find(imagePoolKey(width, height, format, renderable, samples));
-        if (it != data->imagePool.end()) {
-            data->pooledBytes -= it->second->bytes;
-            impl->resource = std::move(it->second);
-            data->imagePool.erase(it);
+        auto it = data->imagePoolIndex.find(imagePoolKey(width, height, format, renderable, samples));
+        if (it != data->imagePoolIndex.end()) {
+            auto pooled = it->second;
+            data->imagePoolIndex.erase(it);
+            data->pooledBytes -= pooled->resource->bytes;
+            impl->resource = std::move(pooled->resource);
+            data->imagePool.erase(pooled);
         }
     }
     if (!impl->resource)

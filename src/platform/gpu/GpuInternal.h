@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -208,7 +209,15 @@ struct GpuDevice::Impl {
     std::mutex cacheMutex; // pipelines, layouts and the image pool
     std::map<std::pair<uint64_t, uint64_t>, PipelineLayout> layouts;
     std::unordered_map<std::string, VkPipeline> pipelines;
-    std::multimap<std::string, std::unique_ptr<ImageResource>> imagePool;
+    // Released images kept for reuse, oldest first, found by their shape's key: past its
+    // limit the pool lets go of the ones unused longest, so a few very large pictures made
+    // once do not push out the ones every frame takes again.
+    struct PooledImage {
+        std::string key;
+        std::unique_ptr<ImageResource> resource;
+    };
+    std::list<PooledImage> imagePool;
+    std::unordered_multimap<std::string, std::list<PooledImage>::iterator> imagePoolIndex;
     VkDeviceSize pooledBytes = 0;
 
     std::unique_ptr<ImageResource> dummyImage;   // 1 x 1 transparent, for unbound texture and storage slots
