@@ -10,6 +10,7 @@
 #include "media/Direct3DService.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
+#include "media/ResourceConvert.h"
 #include "media/ResourceBuffer.h"
 #include "shader/SamplerStateList.h"
 #include "system/Config.h"
@@ -81,7 +82,15 @@ int main()
         resize.drawFromResource(other, smaller, nullptr);
         context.flush();
     });
+    // The program's own upload of a straight 8-bit picture (what every image and plugin
+    // picture takes): premultiplied on the CPU into the staging memory, one transfer.
     GpuBenchTiming::report("upload BGRA8", bgra.size(), [&] {
+        auto uploaded = Media::ResourceConvert::shared().convertPixels(87, kWidth, kHeight, bgra.data(), kWidth * 4,
+            Media::YUVformat::Choice{}, Media::PixelTransfer::Threads::kHelpers);
+        context.flush();
+    });
+    // The upload and premultiply pass the program made before it converted on the CPU.
+    GpuBenchTiming::report("upload BGRA8 + premultiply pass", bgra.size(), [&] {
         Media::ResourceBuffer upload(0, 0);
         upload.assignPixels(87, kWidth, kHeight, bgra.data(), kWidth * 4);
         premultiply.drawFromResource(other, upload, nullptr);
