@@ -1,5 +1,7 @@
 #include "effect/filter/BevelFilter.h"
 
+#include "effect/filter/PixelConstantScope.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +55,8 @@ Media::ResourceBufferPtr BevelFilter::process(Media::ResourceBufferPtr input, Re
         int32_t sampleNum;
     } constants{{-std::sin(theta), std::cos(theta)}, float(number(kHeight, section) * 0.5 / n), n};
     auto result = FilterPass::newBuffer(w, h);
+    // N (1 to 100 by its row) is the shader's fixed loop length.
+    PixelConstantScope scope{uint32_t(n)};
     FilterPass::draw(shaders().bevel, *result, input.get(), nullptr, constants);
     return result;
 }
