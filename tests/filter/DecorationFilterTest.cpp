@@ -22,6 +22,20 @@ TEST_F(DecorationFilterTest, DropShadowAtItsDefaultsGrowsAndKeepsTheObjectInPlac
     EXPECT_TRUE(near(result.image.at(95, 5), {0, 0, 0, 0}, kPasses));
 }
 
+TEST_F(DecorationFilterTest, DropShadowUnderAHalfTransparentObjectShowsThrough)
+{
+    // Unblurred, moved by (4, 3): the object keeps (0, 0) and its shadow (alpha 0.4 x 0.5)
+    // shows through where the two overlap.
+    const auto result = runOne("effect.name=ドロップシャドウ\n拡散=0\nX=4\nY=3\n", filled(10, 8, {0.5f, 0.25f, 0, 0.5f}));
+    ASSERT_TRUE(result.picture);
+    EXPECT_EQ(result.image.width, 14u);
+    EXPECT_EQ(result.image.height, 11u);
+    EXPECT_TRUE(near(result.image.at(2, 1), {0.5f, 0.25f, 0, 0.5f}, kPasses));
+    EXPECT_TRUE(near(result.image.at(6, 5), {0.5f, 0.25f, 0, 0.6f}, kPasses));
+    EXPECT_TRUE(near(result.image.at(12, 9), {0, 0, 0, 0.2f}, kPasses));
+    EXPECT_TRUE(near(result.image.at(12, 1), {0, 0, 0, 0}, kPasses));
+}
+
 TEST_F(DecorationFilterTest, DropShadowAsASeparatePictureReturnsTheInputUnchanged)
 {
     FilterHarness::Chain chain;

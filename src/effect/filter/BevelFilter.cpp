@@ -1,5 +1,7 @@
 #include "effect/filter/BevelFilter.h"
 
+#include "effect/filter/PixelConstantScope.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +54,10 @@ Media::ResourceBufferPtr BevelFilter::process(Media::ResourceBufferPtr input, Re
         float depth;
         int32_t sampleNum;
     } constants{{-std::sin(theta), std::cos(theta)}, float(number(kHeight, section) * 0.5 / n), n};
-    auto result = FilterPass::newBuffer(w, h);
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(w), uint32_t(h));
+    // N (1 to 100 by its row) is the shader's fixed loop length.
+    PixelConstantScope scope{uint32_t(n)};
     FilterPass::draw(shaders().bevel, *result, input.get(), nullptr, constants);
     return result;
 }

@@ -41,7 +41,8 @@ Media::ResourceBufferPtr DeinterlaceFilter::process(Media::ResourceBufferPtr inp
         int32_t type;
         int32_t pad[3];
     } constants{selected(0), {}};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(shaders().pass, *result, input.get(), nullptr, constants);
     return result;
 }

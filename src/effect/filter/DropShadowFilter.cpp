@@ -30,10 +30,16 @@ enum Item { kX, kY, kDensity, kSpread, kColor, kSeparate };
 
 } // namespace
 
-// The shadow colour pass: the image shader set has no slot for it.
+// The shadow colour pass, and the pass drawing the object over its shadow: the image shader
+// set has no slot for them.
 struct DropShadowFilterShaders {
-    DropShadowFilterShaders() { shadow.loadEmbedded("shadow_color.frag"); }
+    DropShadowFilterShaders()
+    {
+        shadow.loadEmbedded("shadow_color.frag");
+        over.loadEmbedded("shadow_over.frag");
+    }
     Media::PixelShader shadow;
+    Media::PixelShader over;
 };
 
 std::shared_ptr<DropShadowFilterShaders> DropShadowFilter::makeCommonResource()
@@ -52,7 +58,8 @@ Media::ResourceBufferPtr DropShadowFilter::process(Media::ResourceBufferPtr inpu
     color(kColor, section, c);
     const float density = float(number(kDensity, section) / 100.0);
     const FilterPass::Color shadowColor{c[0] * density, c[1] * density, c[2] * density, density};
-    auto shadow = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // The colour pass writes every pixel.
+    auto shadow = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(shaders().shadow, *shadow, input.get(), nullptr, shadowColor);
     const int32_t g = roundedNumber(kSpread, section);
     if (g > 0)
@@ -75,10 +82,20 @@ Media::ResourceBufferPtr DropShadowFilter::process(Media::ResourceBufferPtr inpu
         section.outputVideo(shadow.get());
         return input;
     }
-    auto result = FilterPass::newBuffer(int64_t(std::abs(dx)) + shadow->getWidth(), int64_t(std::abs(dy)) + shadow->getHeight());
+    const int64_t width = int64_t(std::abs(dx)) + shadow->getWidth(), height = int64_t(std::abs(dy)) + shadow->getHeight();
     const int32_t sx = std::max(dx, 0), sy = std::max(dy, 0);
-    FilterPass::offsetCopy(*result, *shadow, -sx, -sy);
-    FilterPass::offsetCopy(*result, *input, -sx + dx - g, -sy + dy - g, FilterPass::Blend::kOver);
+    const struct {
+        int32_t shadowOffset[2];
+        int32_t objectOffset[2];
+    } offsets{{-sx, -sy}, {-sx + dx - g, -sy + dy - g}};
+    Media::ResourceBufferPtr result;
+    if (input->hasTexture() && shadow->hasTexture()) {
+        // The joint pass writes every pixel, transparent where neither picture reaches.
+        result = Media::ResourceBuffer::createForFullDraw(uint32_t(width), uint32_t(height));
+        FilterPass::draw(shaders().over, *result, shadow.get(), input.get(), offsets);
+    } else {
+        result = FilterPass::newBuffer(width, height);
+    }
     // The picture grew unevenly by the offset: the object keeps its place on the screen.
     section.state.centreX -= float(dx) * 0.5f;
     section.state.centreY -= float(dy) * 0.5f;

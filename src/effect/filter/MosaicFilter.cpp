@@ -53,7 +53,8 @@ Media::ResourceBufferPtr MosaicFilter::process(Media::ResourceBufferPtr input, R
         float length;
         float pad;
     } constants{{float(a - ox), float(a - oy)}, float(a), 0};
-    auto result = FilterPass::newBuffer(w, h);
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(w), uint32_t(h));
     FilterPass::draw(shaders().blocks, *result, means.get(), nullptr, constants);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "effect/filter/NoiseFilter.h"
 
+#include "effect/filter/PixelConstantScope.h"
+
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemInteger.h"
 #include "resource/NoiseImage.h"
@@ -136,6 +138,8 @@ Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Re
         {cycleX, cycleY}, float(number(kChange, section) * t * 3), level, limit, 1.0f / (1.0f - limit)};
     NoiseShaders& made = shaders();
     Media::ResourceBuffer& pattern = type == kRampType ? *made.ramp : *made.lattice;
+    // The type is the shader's constant.
+    PixelConstantScope scope{uint32_t(type)};
     FilterPass::draw(made.noise, *input, &pattern, nullptr, constants,
         brightness ? FilterPass::Blend::kColourTimesSourceAlpha : FilterPass::Blend::kMultiplyBySourceAlpha);
     return input;

@@ -48,7 +48,8 @@ Media::ResourceBufferPtr NoiseReductionFilter::process(Media::ResourceBufferPtr 
         float limit;
         float pad;
     } constants{r, float(number(kLevel, section) / 100.0) / square, float(number(kLimit, section) / 512.0), 0};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(shaders().pass, *result, input.get(), nullptr, constants);
     return result;
 }

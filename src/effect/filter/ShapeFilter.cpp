@@ -47,7 +47,8 @@ Media::ResourceBufferPtr ShapeFilter::process(Media::ResourceBufferPtr input, Re
         float level;
         float pad[3];
     } constants{float(number(kLevel, section) / 100.0), {}};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(shaders().pass, *result, input.get(), blurred.get(), constants);
     return result;
 }

@@ -7,7 +7,12 @@
 // that every device gives the same values. Each texel holds the values of its own cell's
 // four corners, (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1), wrapped: one load
 // brings a whole cell, four times fewer loads than one value at a time.
+//
+// The type is the draw's pixel constant (PixelConstantScope): the branches on it, and the
+// other types' code, compile away.
 #include "fetch.glsl"
+
+layout(constant_id = 0) const int kType = 0;
 
 layout(binding = 0) uniform texture2D texture0;
 layout(std140, binding = 32) uniform constant0 {
@@ -60,7 +65,7 @@ void main()
     vec3 p = vec3(pixel * cycle + offset, accelerate);
     const vec3 first = p;
     float v;
-    if (type == 3) {
+    if (kType == 3) {
         const float z = accelerate * 10.0;
         const float cz = floor(z);
         // Sampled at (P + 79 cz + 0.5) / 256 through a linear sampler: texel position P + 79 cz.
@@ -68,7 +73,7 @@ void main()
         const float s1 = ramp(p.xy + 79.0 * (cz + 1.0));
         v = clamp(s0 + (s1 - s0) * (z - cz) - limit, 0.0, 1.0);
     } else {
-        const bool signedSum = type == 0 || type == 5;
+        const bool signedSum = kType == 0 || kType == 5;
         float sum = 0.0;
         for (int k = 0; k < 6; ++k) {
             const float o = octave(p);
@@ -76,13 +81,13 @@ void main()
             p = p * 0.5 + stepVector;
         }
         float n;
-        if (type == 1)
+        if (kType == 1)
             n = 1.0 - 2.0 * sum;
-        else if (type == 2)
+        else if (kType == 2)
             n = 2.0 * sum;
-        else if (type == 4)
+        else if (kType == 4)
             n = sin(4.0 * kPi * (0.5 - sum + first.x / 256.0)) * 0.5 + 0.5;
-        else if (type == 5)
+        else if (kType == 5)
             n = sin(2.0 * kPi * sin(8.0 * kPi * sum)) * 0.5 + 0.5;
         else
             n = sum + 0.5;
