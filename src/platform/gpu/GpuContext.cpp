@@ -806,9 +806,9 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
 
 bool GpuContext::holdsOnlyClear(GpuImage& image)
 {
-    std::lock_guard lock(data.mutex);
+    // Any rectangle a copy wrote lies inside the image, so the whole image asks for none.
     const auto& r = *image.impl().resource;
-    return r.onlyCleared && r.copiedSinceClear.empty() && r.clearColour == std::array<float, 4>{0, 0, 0, 0};
+    return holdsOnlyClear(image, 0, 0, r.texelWidth, r.height);
 }
 
 bool GpuContext::holdsOnlyClear(GpuImage& image, uint32_t x, uint32_t y, uint32_t width, uint32_t height)
