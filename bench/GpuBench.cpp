@@ -24,8 +24,14 @@ constexpr uint32_t kWidth = 1920, kHeight = 1080;
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // An argument names the passes to time (those whose name holds it), for profiling one alone.
+    const char* only = argc > 1 ? argv[1] : nullptr;
+    auto report = [only](const char* name, size_t bytes, const std::function<void()>& pass) {
+        if (!only || std::strstr(name, only))
+            GpuBenchTiming::report(name, bytes, pass);
+    };
     setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
     auto user = System::Config::acquireUserDocument();
     System::ServiceHolder<Media::Direct3DService> service;
@@ -46,62 +52,64 @@ int main()
     source.assignPixels(87, kWidth, kHeight, bgra.data(), kWidth * 4);
     Media::ResourceBuffer working(kWidth, kHeight), other(kWidth, kHeight);
     premultiply.drawFromResource(working, source, nullptr);
+    // Both pictures hold a frame before any pass, whichever passes an argument picks.
+    copy.drawFromResource(other, working, nullptr);
     std::vector<uint8_t> readBack(size_t(kWidth) * kHeight * 8);
     const size_t frameBytes = size_t(kWidth) * kHeight * 8;
 
-    GpuBenchTiming::report("copy RGBA16F", frameBytes, [&] {
+    report("copy RGBA16F", frameBytes, [&] {
         copy.drawFromResource(other, working, nullptr);
         context.flush();
     });
-    GpuBenchTiming::report("clone (image copy)", frameBytes, [&] {
+    report("clone (image copy)", frameBytes, [&] {
         auto c = working.clone();
         // A clone is copied when it or its original is first written: a texel written here.
         context.copyRegion(*c->getTexture(), 0, 0, *working.getTexture(), 0, 0, 1, 1);
         context.flush();
     });
-    GpuBenchTiming::report("clear", frameBytes, [&] {
+    report("clear", frameBytes, [&] {
         const float zero[4] = {0, 0, 0, 0};
         other.clear(zero);
         // A clear is recorded when the picture is next used: a texel copied out of it.
         context.copyRegion(*working.getTexture(), 0, 0, *other.getTexture(), 0, 0, 1, 1);
         context.flush();
     });
-    GpuBenchTiming::report("composite (screen)", frameBytes, [&] {
+    report("composite (screen)", frameBytes, [&] {
         auto target = std::make_unique<Media::ResourceBuffer>(kWidth, kHeight);
         auto frame = other.clone();
         composite.drawTwoInputs(*target, working, *frame, nullptr);
         context.flush();
     });
-    GpuBenchTiming::report("resize 1920x1080->1280x720", size_t(1280) * 720 * 8, [&] {
+    report("resize 1920x1080->1280x720", size_t(1280) * 720 * 8, [&] {
         auto smaller = std::make_unique<Media::ResourceBuffer>(1280, 720);
         resize.drawFromResource(*smaller, working, nullptr);
         context.flush();
     });
-    GpuBenchTiming::report("resize 1280x720->1920x1080", frameBytes, [&] {
+    report("resize 1280x720->1920x1080", frameBytes, [&] {
         Media::ResourceBuffer smaller(1280, 720);
         resize.drawFromResource(other, smaller, nullptr);
         context.flush();
     });
     // The program's own upload of a straight 8-bit picture (what every image and plugin
     // picture takes): premultiplied on the CPU into the staging memory, one transfer.
-    GpuBenchTiming::report("upload BGRA8", bgra.size(), [&] {
+    report("upload BGRA8", bgra.size(), [&] {
         auto uploaded = Media::ResourceConvert::shared().convertPixels(87, kWidth, kHeight, bgra.data(), kWidth * 4,
             Media::YUVformat::Choice{}, Media::PixelTransfer::Threads::kHelpers);
         context.flush();
     });
     // The upload and premultiply pass the program made before it converted on the CPU.
-    GpuBenchTiming::report("upload BGRA8 + premultiply pass", bgra.size(), [&] {
+    report("upload BGRA8 + premultiply pass", bgra.size(), [&] {
         Media::ResourceBuffer upload(0, 0);
         upload.assignPixels(87, kWidth, kHeight, bgra.data(), kWidth * 4);
         premultiply.drawFromResource(other, upload, nullptr);
         context.flush();
     });
-    GpuBenchTiming::report("read-back RGBA16F", frameBytes, [&] { working.readBack(readBack.data(), kWidth * 8); });
+    report("read-back RGBA16F", frameBytes, [&] { working.readBack(readBack.data(), kWidth * 8); });
     Media::RenderBuffer frame(10, {1, 0});
     frame.createTexture2D(kWidth, kHeight);
     copy.drawToRenderBuffer(frame, working);
-    GpuBenchTiming::report("read-back BGRA8", bgra.size(), [&] { frame.readBackConverted(87, copy, readBack.data(), kWidth * 4); });
-    GpuBenchTiming::report("read-back YUV (4:4:4 pass)", bgra.size(),
+    report("read-back BGRA8", bgra.size(), [&] { frame.readBackConverted(87, copy, readBack.data(), kWidth * 4); });
+    report("read-back YUV (4:4:4 pass)", bgra.size(),
         [&] { frame.readBackConverted(28, yuy2, readBack.data(), kWidth * 4); });
     return 0;
 }

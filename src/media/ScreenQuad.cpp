@@ -46,7 +46,7 @@ void ScreenQuad::draw(bool textured)
         context.setVertices(kVerticesB, 4, sizeof(kVerticesB[0]), Platform::GpuTopology::TriangleStrip);
     else
         context.setVertices(kVerticesA, 4, sizeof(kVerticesA[0]), Platform::GpuTopology::TriangleStrip);
-    context.draw(4, 0);
+    context.drawCovering(4, 0);
 }
 
 } // namespace Media

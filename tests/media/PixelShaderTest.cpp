@@ -140,6 +140,45 @@ TEST_F(PixelShaderTest, BlendStatesMatchTheirFormulas)
     }
 }
 
+// A pass over the whole of a picture made cleared writes every texel itself, so the clear is
+// left out; blending, a shader that leaves pixels and a pass that reads its target need it.
+TEST_F(PixelShaderTest, APassOverAWholeClearedPictureRecordsTheClearOnlyWhenItShows)
+{
+    Media::PixelShader leaving;
+    leaving.loadEmbedded("test_discard.frag");
+    const Pixel cleared{0.25f, 0.5f, 0.75f, 1.0f}, s{0.5f, 0.25f, 0.0f, 0.5f};
+    const Pixel added{0.75f, 0.75f, 0.75f, 1.0f};
+    struct Case {
+        const char* what;
+        Media::PixelShader& shader;
+        int blendState;
+        bool readsTarget;
+        Pixel firstColumn, rest;
+        bool clearRecorded;
+    };
+    const Case cases[] = {
+        {"replacing", fill, 4, false, s, s, false},
+        {"added to what it holds", fill, 12, false, added, added, true},
+        {"leaving the first column", leaving, 4, false, cleared, s, true},
+        {"reading its own target", copy, 4, true, cleared, cleared, true},
+    };
+    auto& context = service().context();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto target = Media::ResourceBuffer::createFilled(2, 2, 10, cleared.data());
+        setColour(s);
+        const uint64_t transfers = context.statistics().transfers;
+        if (c.readsTarget)
+            c.shader.drawFromResource(*target, *target, blend(c.blendState));
+        else
+            c.shader.drawNoInput(*target, constants.get(), blend(c.blendState));
+        EXPECT_EQ(context.statistics().transfers != transfers, c.clearRecorded);
+        const auto pixels = readPixels(*target);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            EXPECT_TRUE(near(pixels[i], i % 2 == 0 ? c.firstColumn : c.rest)) << i;
+    }
+}
+
 TEST_F(PixelShaderTest, DualSourceBlendTakesTheSecondOutputAsTheFactor)
 {
     Media::PixelShader dual;

@@ -505,8 +505,27 @@ void GpuContext::setVertices(const void* vertices, uint32_t vertexCount, uint32_
 
 void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
 {
-    std::lock_guard lock(data.mutex);
-    auto& d = data;
+    data.draw(vertexCount, firstVertex, false);
+}
+
+void GpuContext::drawCovering(uint32_t vertexCount, uint32_t firstVertex)
+{
+    data.draw(vertexCount, firstVertex, true);
+}
+
+bool GpuContext::Impl::replacesTarget() const
+{
+    const bool replacing = !blend.enable
+        || (blend.src == 2 && blend.dst == 1 && blend.op == 1 && blend.srcAlpha == 2 && blend.dstAlpha == 1
+            && blend.opAlpha == 1);
+    return replacing && blend.writeMask == 15 && rasterizer.fill == 3 && rasterizer.cull == 1 && pixelShader
+        && !pixelShader->impl().reflection.mayLeavePixels;
+}
+
+void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool covering)
+{
+    std::lock_guard lock(mutex);
+    auto& d = *this;
     if (!d.target || !d.vertexShader || vertexCount == 0)
         return;
     const bool fed = !d.inputLayout.attributes.empty();
@@ -514,7 +533,12 @@ void GpuContext::draw(uint32_t vertexCount, uint32_t firstVertex)
         return;
     const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
     VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
-    d.beforeWrite(d.target, false);
+    // A draw that reads the target (or what it reads through a waiting copy) needs what it
+    // holds, so it never stands for a whole new picture.
+    bool whole = covering && replacesTarget();
+    for (auto* t : d.graphics.textures)
+        whole &= t != d.target && d.readOf(t) != d.target;
+    d.beforeWrite(d.target, whole);
     for (auto* u : d.graphics.storage)
         d.beforeWrite(u, false);
     for (auto* t : d.graphics.textures)

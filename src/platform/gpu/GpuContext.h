@@ -44,6 +44,11 @@ public:
     // Copies the vertices into the ring now; the draw reads that copy.
     void setVertices(const void* data, uint32_t vertexCount, uint32_t stride, GpuTopology topology);
     void draw(uint32_t vertexCount, uint32_t firstVertex = 0);
+    // The same for geometry the caller knows covers the whole target (a quad over all of it).
+    // When the draw then replaces every texel (no blending, every channel written, solid and
+    // unculled, a shader that never leaves a pixel), the target's waiting clear or copy is
+    // left out: the draw writes over all of it.
+    void drawCovering(uint32_t vertexCount, uint32_t firstVertex = 0);
 
     // Compute state.
     void setComputeShader(GpuShader* shader);

@@ -175,6 +175,9 @@ struct GpuContext::Impl {
     // Before a command writes the image: the copies waiting on it are recorded, and its own
     // pending clear or copy is recorded (part written) or dropped (every texel written).
     void beforeWrite(ImageResource* image, bool whole);
+    void draw(uint32_t vertexCount, uint32_t firstVertex, bool covering);
+    // Whether the bound draw state writes every texel it covers with the shader's result alone.
+    bool replacesTarget() const;
     // What a read of the image reads: the image it waits to be a copy of, or itself.
     static ImageResource* readOf(ImageResource* image) { return image && image->copyOf ? image->copyOf : image; }
     void recordCopy(ImageResource& destination, uint32_t dx, uint32_t dy, ImageResource& source, uint32_t sx,

@@ -15,10 +15,10 @@ enum : uint32_t {
     OpName = 5, OpEntryPoint = 15, OpTypeInt = 21, OpTypeFloat = 22, OpTypeVector = 23, OpTypeImage = 25,
     OpTypeSampler = 26, OpTypeSampledImage = 27, OpTypeArray = 28, OpTypeStruct = 30, OpTypePointer = 32,
     OpConstant = 43, OpVariable = 59, OpDecorate = 71, OpDecorateString = 5632, OpMemberDecorateString = 5633,
-    OpExtension = 10,
+    OpExtension = 10, OpKill = 252, OpTerminateInvocation = 4416, OpDemoteToHelperInvocation = 5380,
 };
 enum : uint32_t { DecBuiltIn = 11, DecLocation = 30, DecIndex = 32, DecBinding = 33, DecUserSemantic = 5635, DecUserType = 5636 };
-enum : uint32_t { BuiltInFragCoord = 15, BuiltInFrontFacing = 17 };
+enum : uint32_t { BuiltInFragCoord = 15, BuiltInFrontFacing = 17, BuiltInSampleMask = 20 };
 enum : uint32_t { StorageUniformConstant = 0, StorageInput = 1, StorageUniform = 2, StorageOutput = 3 };
 enum : uint32_t { ModelVertex = 0, ModelFragment = 4, ModelCompute = 5 };
 
@@ -112,9 +112,16 @@ SpirvReflection reflectSpirv(std::span<const uint32_t> words)
                     d.location = static_cast<int>(w[3]);
                 else if (w[2] == DecBinding)
                     d.binding = static_cast<int>(w[3]);
-                else if (w[2] == DecBuiltIn)
+                else if (w[2] == DecBuiltIn) {
                     d.builtIn = static_cast<int>(w[3]);
+                    result.mayLeavePixels |= w[3] == BuiltInSampleMask;
+                }
             }
+            break;
+        case OpKill:
+        case OpTerminateInvocation:
+        case OpDemoteToHelperInvocation:
+            result.mayLeavePixels = true;
             break;
         case OpDecorateString:
             if (count >= 4 && w[2] == DecUserSemantic)

@@ -17,6 +17,9 @@ struct SpirvReflection {
     GpuStage stage = GpuStage::Vertex;
     std::vector<GpuShaderInput> inputs;     // in location order, built-ins first
     std::vector<GpuShaderBinding> bindings; // in binding order
+    // Whether a fragment shader can leave some of the pixels it covers unwritten (discard,
+    // demotion, a sample mask of its own): a draw of it cannot stand for a whole new picture.
+    bool mayLeavePixels = false;
 };
 
 // Throws std::runtime_error for a module it cannot read.
