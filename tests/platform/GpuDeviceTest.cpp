@@ -227,27 +227,30 @@ TEST_F(GpuDeviceTest, AClearAfterAWriteTakesEffectWhereARepeatedOneHasNothingToD
 TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
 {
     auto& context = device->context();
+    // Rows of 64 bytes: the software device's images then have no padding between rows and
+    // uploads can write them in place.
+    constexpr uint32_t kW = 8, kH = 4;
     constexpr uint16_t one = 0x3c00;
     using Texel = std::array<uint16_t, 4>;
     const Texel red{one, 0, 0, one}, green{0, one, 0, one}, blue{0, 0, one, one};
     const float redColour[4] = {1, 0, 0, 1}, greenColour[4] = {0, 1, 0, 1};
-    auto a = device->createImage(4, 4, 10, true);
-    auto b = device->createImage(4, 4, 10, true);
-    auto c = device->createImage(4, 4, 10, true);
-    auto filled = [&](const Texel& t) { return std::vector<Texel>(16, t); };
+    auto a = device->createImage(kW, kH, 10, true);
+    auto b = device->createImage(kW, kH, 10, true);
+    auto c = device->createImage(kW, kH, 10, true);
+    auto filled = [&](const Texel& t) { return std::vector<Texel>(kW * kH, t); };
     auto read = [&](Platform::GpuImage& image) {
-        std::vector<Texel> texels(16);
-        context.readBack(image, texels.data(), 4 * 8);
+        std::vector<Texel> texels(kW * kH);
+        context.readBack(image, texels.data(), kW * 8);
         return texels;
     };
     auto withCorner = [&](const Texel& rest, const Texel& corner) {
         auto texels = filled(rest);
         for (int y = 1; y < 3; ++y)
             for (int x = 1; x < 3; ++x)
-                texels[size_t(y * 4 + x)] = corner;
+                texels[size_t(y * kW + x)] = corner;
         return texels;
     };
-    const std::vector<Texel> blues = filled(blue);
+    const std::vector<Texel> blues = filled(blue), reds = filled(red);
     struct Case {
         const char* what;
         std::function<void()> run;
@@ -267,53 +270,70 @@ TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
             [&] {
                 context.clear(*b, greenColour);
                 context.clear(*a, redColour);
-                context.copyRegion(*a, 0, 0, *b, 0, 0, 4, 4);
+                context.copyRegion(*a, 0, 0, *b, 0, 0, kW, kH);
             },
             *a, filled(green)},
         {"cleared, then uploaded",
             [&] {
                 context.clear(*a, redColour);
-                context.upload(*a, blues.data(), 4 * 8);
+                context.upload(*a, blues.data(), kW * 8);
             },
             *a, blues},
         {"copied whole while cleared, then the original cleared again",
             [&] {
                 context.clear(*a, redColour);
-                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, kW, kH);
                 context.clear(*a, greenColour);
             },
             *b, filled(red)},
         {"partly copied out while cleared",
             [&] {
-                context.upload(*b, blues.data(), 4 * 8);
+                context.upload(*b, blues.data(), kW * 8);
                 context.clear(*a, redColour);
                 context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
             },
             *b, withCorner(blue, red)},
         {"copied whole, then the original written",
             [&] {
-                context.upload(*a, blues.data(), 4 * 8);
-                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
+                context.upload(*a, blues.data(), kW * 8);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, kW, kH);
                 context.clear(*a, redColour);
                 context.copyRegion(*a, 1, 1, *b, 0, 0, 2, 2);
             },
             *b, blues},
         {"a copy of a copy, the first copy written in part",
             [&] {
-                context.upload(*a, blues.data(), 4 * 8);
-                context.copyRegion(*b, 0, 0, *a, 0, 0, 4, 4);
-                context.copyRegion(*c, 0, 0, *b, 0, 0, 4, 4);
+                context.upload(*a, blues.data(), kW * 8);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, kW, kH);
+                context.copyRegion(*c, 0, 0, *b, 0, 0, kW, kH);
                 context.clear(*a, greenColour);
                 context.copyRegion(*c, 1, 1, *a, 0, 0, 2, 2);
             },
             *c, withCorner(blue, green)},
+        // An upload may write an image's memory at once: never under a command still waiting
+        // to read it, nor under a copy still waiting to be made of it.
+        {"copied in part, then the original uploaded",
+            [&] {
+                context.upload(*a, blues.data(), kW * 8);
+                context.clear(*b, greenColour);
+                context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
+                context.upload(*a, reds.data(), kW * 8);
+            },
+            *b, withCorner(green, blue)},
+        {"copied whole, then the original uploaded",
+            [&] {
+                context.upload(*a, blues.data(), kW * 8);
+                context.copyRegion(*b, 0, 0, *a, 0, 0, kW, kH);
+                context.upload(*a, reds.data(), kW * 8);
+            },
+            *b, blues},
         {"copied whole, the original then let go",
             [&] {
                 context.clear(*b, greenColour);
                 context.copyRegion(*c, 0, 0, *b, 0, 0, 1, 1); // the clear is recorded
-                auto gone = device->createImage(4, 4, 10, true);
-                context.upload(*gone, blues.data(), 4 * 8);
-                context.copyRegion(*b, 0, 0, *gone, 0, 0, 4, 4);
+                auto gone = device->createImage(kW, kH, 10, true);
+                context.upload(*gone, blues.data(), kW * 8);
+                context.copyRegion(*b, 0, 0, *gone, 0, 0, kW, kH);
                 gone.reset();
             },
             *b, blues},

@@ -119,15 +119,16 @@ void GpuContext::Impl::barrier()
     ++counts.barriers;
 }
 
-void GpuContext::Impl::makeGeneral(VkImage image)
+void GpuContext::Impl::makeGeneral(ImageResource& image)
 {
     std::lock_guard lock(mutex);
     endRendering();
+    use(&image);
     VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
     b.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     b.newLayout = VK_IMAGE_LAYOUT_GENERAL;
     b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    b.image = image;
+    b.image = image.image;
     b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     b.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
     vkCmdPipelineBarrier(begin(), VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr,
@@ -215,6 +216,7 @@ void GpuContext::Impl::submitAndWait()
         checkVk(vkWaitForFences(device.device, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences");
         vkResetFences(device.device, 1, &fence);
         vkResetCommandBuffer(commands, 0);
+        ++recordingNumber;
     }
     pendingWrites = false;
     ringOffset = kZeroBytes;
@@ -295,6 +297,7 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
     std::memcpy(color.float32, rgba, sizeof(color.float32));
     VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
+    use(&image);
     ++counts.transfers;
     pendingWrites = true;
     image.onlyCleared = true;
@@ -349,6 +352,8 @@ void GpuContext::Impl::recordCopy(ImageResource& dst, uint32_t dx, uint32_t dy, 
     region.dstOffset = {int32_t(dx), int32_t(dy), 0};
     region.extent = {w, h, 1};
     vkCmdCopyImage(begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    use(&src);
+    use(&dst);
     ++counts.transfers;
     pendingWrites = true;
 }
@@ -575,6 +580,11 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
     if (fed)
         vkCmdBindVertexBuffers(cb, 0, 1, &d.ring.buffer, &vertexOffset);
     vkCmdDraw(cb, vertexCount, 1, firstVertex, 0);
+    d.use(d.target);
+    for (auto* t : d.graphics.textures)
+        d.use(d.readOf(t));
+    for (auto* u : d.graphics.storage)
+        d.use(u);
     ++d.counts.draws;
     d.target->onlyCleared = false;
     for (auto* u : d.graphics.storage)
@@ -622,6 +632,10 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_COMPUTE, layout, d.compute, true);
     vkCmdBindPipeline(d.commands, VK_PIPELINE_BIND_POINT_COMPUTE, pipeline);
     vkCmdDispatch(d.commands, x, y, z);
+    for (auto* t : d.compute.textures)
+        d.use(d.readOf(t));
+    for (auto* u : d.compute.storage)
+        d.use(u);
     ++d.counts.dispatches;
     for (auto* u : d.compute.storage)
         if (u)
@@ -712,6 +726,8 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
     region.dstSubresource = region.srcSubresource;
     region.extent = {src.texelWidth, src.height, 1};
     vkCmdResolveImage(data.begin(), src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    data.use(&src);
+    data.use(&dst);
     ++data.counts.transfers;
     dst.onlyCleared = false;
     data.pendingWrites = true;
@@ -737,6 +753,16 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
     std::lock_guard lock(data.mutex);
     auto& r = *image.impl().resource;
     const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
+    if (r.mapped && r.rowPitch == row && r.usedInRecording != data.recordingNumber && r.copies.empty()) {
+        // Nothing recorded and waiting reads or writes the image, nor reads it through a copy:
+        // its rows are written where they live, with no staging memory and no transfer. The
+        // next submission makes the writes visible to the commands that follow.
+        data.beforeWrite(&r, true);
+        r.onlyCleared = false;
+        ++data.counts.transfers;
+        fill(r.mapped, row);
+        return;
+    }
     // Pictures up to a 4K frame of the working format go through the ring (which grows to hold
     // one); a larger one gets a staging buffer of its own, freed after the next submission, so
     // one huge upload does not keep a huge ring.
@@ -761,6 +787,7 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageExtent = {r.texelWidth, r.height, 1};
     vkCmdCopyBufferToImage(data.begin(), source, r.image, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+    data.use(&r);
     ++data.counts.transfers;
     r.onlyCleared = false;
     data.pendingWrites = true;
@@ -803,6 +830,7 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
         region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
         region.imageExtent = {r.texelWidth, r.height, 1};
         vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
+        data.use(&r);
         ++data.counts.transfers;
         data.pendingWrites = true;
         data.submitAndWait();

@@ -68,7 +68,9 @@ public:
     // Rows of gpuFormatRowTexels x texel bytes, pitch apart.
     void upload(GpuImage& image, const void* pixels, uint32_t pitch);
     // The same with the rows written by fill straight into the staging memory (rowBytes
-    // apart, one row's bytes each), so a conversion on the CPU needs no copy of its own.
+    // apart, one row's bytes each), so a conversion on the CPU needs no copy of its own. On a
+    // software device, when no command waiting to run uses the image, fill writes the image's
+    // own rows and there is no transfer at all.
     using RowsFill = std::function<void(uint8_t* rows, size_t rowBytes)>;
     void uploadWith(GpuImage& image, const RowsFill& fill);
     // Runs everything recorded so far and copies the image out; single-sample images only.

@@ -130,6 +130,7 @@ GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Im
         vkGetPhysicalDeviceMemoryProperties(d.physical, &d.memory);
         d.limits = properties.limits;
         d.info.name = properties.deviceName;
+        d.hostImages = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU;
         d.info.apiVersion = properties.apiVersion;
         d.info.sampleCounts = properties.limits.framebufferColorSampleCounts;
         for (int i = 0; i < 3; ++i)
@@ -312,7 +313,15 @@ std::unique_ptr<ImageResource> GpuDevice::Impl::makeImage(uint32_t width, uint32
 
     VkFormatProperties properties;
     vkGetPhysicalDeviceFormatProperties(physical, format.vkFormat, &properties);
-    const auto features = properties.optimalTilingFeatures;
+    // A software device keeps every texture in plain rows whatever the tiling; asked for
+    // linear tiling it says where they are, so uploads can write them without a transfer.
+    const VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_TRANSFER_SRC_BIT | VK_FORMAT_FEATURE_TRANSFER_DST_BIT
+        | VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT | (renderable ? VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT : 0);
+    const bool linear = hostImages && samples == 1
+        && (properties.linearTilingFeatures & needed) == needed
+        && (properties.linearTilingFeatures & VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT)
+            == (properties.optimalTilingFeatures & VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT);
+    const auto features = linear ? properties.linearTilingFeatures : properties.optimalTilingFeatures;
     VkImageUsageFlags usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     if (samples == 1)
         usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
@@ -333,7 +342,7 @@ std::unique_ptr<ImageResource> GpuDevice::Impl::makeImage(uint32_t width, uint32
     info.mipLevels = 1;
     info.arrayLayers = 1;
     info.samples = static_cast<VkSampleCountFlagBits>(samples);
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.tiling = linear ? VK_IMAGE_TILING_LINEAR : VK_IMAGE_TILING_OPTIMAL;
     info.usage = usage;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     try {
@@ -342,10 +351,22 @@ std::unique_ptr<ImageResource> GpuDevice::Impl::makeImage(uint32_t width, uint32
         vkGetImageMemoryRequirements(device, r->image, &requirements);
         VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
         allocate.allocationSize = requirements.size;
-        allocate.memoryTypeIndex = memoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, 0);
+        const VkMemoryPropertyFlags host = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+        allocate.memoryTypeIndex = linear
+            ? memoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | host, host)
+            : memoryType(requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, 0);
         checkVk(vkAllocateMemory(device, &allocate, nullptr, &r->memory), "vkAllocateMemory");
         checkVk(vkBindImageMemory(device, r->image, r->memory, 0), "vkBindImageMemory");
         r->bytes = requirements.size;
+        if (linear) {
+            void* mapped = nullptr;
+            checkVk(vkMapMemory(device, r->memory, 0, VK_WHOLE_SIZE, 0, &mapped), "vkMapMemory");
+            const VkImageSubresource level{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
+            VkSubresourceLayout layout{};
+            vkGetImageSubresourceLayout(device, r->image, &level, &layout);
+            r->mapped = static_cast<uint8_t*>(mapped) + layout.offset;
+            r->rowPitch = layout.rowPitch;
+        }
 
         VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
         view.image = r->image;
@@ -362,7 +383,7 @@ std::unique_ptr<ImageResource> GpuDevice::Impl::makeImage(uint32_t width, uint32
         throw;
     }
     // New images start in the one layout every image keeps.
-    context->makeGeneral(r->image);
+    context->makeGeneral(*r);
     return r;
 }
 

@@ -65,6 +65,12 @@ struct ImageResource {
     // copied on whole) costs nothing. copies lists the images waiting so on this one.
     ImageResource* copyOf = nullptr;
     std::vector<ImageResource*> copies;
+    // On a software device an image is plain memory in rows: kept mapped (linear tiling), an
+    // upload writes its rows straight into it when no command recorded since the last
+    // submission uses it (its recording number is older than the context's).
+    uint8_t* mapped = nullptr;
+    VkDeviceSize rowPitch = 0;
+    uint64_t usedInRecording = 0;
 };
 
 struct GpuImage::Impl {
@@ -124,6 +130,14 @@ struct GpuContext::Impl {
     ImageResource* renderingTarget = nullptr;
 
     GpuContext::Statistics counts;
+    // Numbers the recordings: an image used by a command of the current one has it as its
+    // usedInRecording.
+    uint64_t recordingNumber = 1;
+    void use(ImageResource* image)
+    {
+        if (image)
+            image->usedInRecording = recordingNumber;
+    }
 
     HostBuffer ring;
     VkDeviceSize ringOffset = 0;
@@ -183,7 +197,7 @@ struct GpuContext::Impl {
     void recordCopy(ImageResource& destination, uint32_t dx, uint32_t dy, ImageResource& source, uint32_t sx,
         uint32_t sy, uint32_t w, uint32_t h);
     static void detachCopy(ImageResource& image);
-    void makeGeneral(VkImage image);
+    void makeGeneral(ImageResource& image);
     void retire(std::unique_ptr<ImageResource> resource);
     void flush();
 };
@@ -199,6 +213,8 @@ struct GpuDevice::Impl {
     VkPhysicalDeviceMemoryProperties memory{};
     VkPhysicalDeviceLimits limits{};
     uint32_t maxPushDescriptors = 32;
+    // A software device: single-sample images are made linear in mapped memory.
+    bool hostImages = false;
     PFN_vkCmdPushDescriptorSetKHR pushDescriptorSet = nullptr;
     GpuDeviceInfo info;
     GpuDeviceOptions options;
