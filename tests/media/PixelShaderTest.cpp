@@ -73,6 +73,44 @@ TEST_F(PixelShaderTest, PassesChainBecauseEachUnbindsItsTargetAndInputs)
         }
 }
 
+// Texel loads read working-format inputs another way than other formats on some devices;
+// a pass mixing them reads each as it is.
+TEST_F(PixelShaderTest, TexelLoadsReadWorkingAndEightBitInputsAlike)
+{
+    auto working = makeBuffer(7, 5, pattern);
+    std::vector<uint8_t> bytes(7 * 5 * 4);
+    auto byteAt = [](uint32_t x, uint32_t y) { return Pixel{x * 30 / 255.0f, y * 40 / 255.0f, 0.5f, 1.0f}; };
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 7; ++x) {
+            const uint8_t texel[4] = {uint8_t(x * 30), uint8_t(y * 40), 128, 255};
+            std::copy(texel, texel + 4, bytes.begin() + (y * 7 + x) * 4);
+        }
+    Media::ResourceBuffer eight(0, 0);
+    eight.assignPixels(28, 7, 5, bytes.data(), 7 * 4);
+    Media::PixelShader add;
+    add.loadEmbedded("test_add.frag");
+    struct Case {
+        Media::ResourceBuffer& first;
+        Media::ResourceBuffer& second;
+        bool firstEight, secondEight;
+    };
+    const Case cases[] = {{*working, *working, false, false}, {*working, eight, false, true},
+        {eight, *working, true, false}, {eight, eight, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstEight << c.secondEight);
+        auto target = std::make_unique<Media::ResourceBuffer>(7, 5);
+        add.drawTwoInputs(*target, c.first, c.second, nullptr);
+        const auto pixels = readPixels(*target);
+        for (uint32_t y = 0; y < 5; ++y)
+            for (uint32_t x = 0; x < 7; ++x) {
+                const Pixel a = c.firstEight ? byteAt(x, y) : pattern(x, y);
+                const Pixel b = c.secondEight ? byteAt(x, y) : pattern(x, y);
+                EXPECT_TRUE(near(pixels[y * 7 + x], {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}, 0.01f))
+                    << x << "," << y;
+            }
+    }
+}
+
 TEST_F(PixelShaderTest, TheTexturedDrawSamplesTheWholeImageTheRightWayUp)
 {
     Media::PixelShader sample;

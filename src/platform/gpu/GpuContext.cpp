@@ -411,8 +411,12 @@ void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const Pipeline
                 break;
             }
             case GpuBindingKind::StorageImage: {
-                const uint32_t slot = n - kGpuStorageBinding;
-                ImageResource* r = slot < stage.storage.size() ? stage.storage[slot] : nullptr;
+                // A texture slot read as a storage image by a shader's storage-read form.
+                const bool texture = n < kGpuSamplerBinding;
+                const uint32_t slot = texture ? n : n - kGpuStorageBinding;
+                ImageResource* r = texture ? readOf(stage.textures[slot])
+                    : slot < stage.storage.size()  ? stage.storage[slot]
+                                                   : nullptr;
                 VkImageView view = r && r->storage ? r->plainView : device.dummyImage->plainView;
                 images.push_back({VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_GENERAL});
                 w.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
@@ -527,6 +531,24 @@ bool GpuContext::Impl::replacesTarget() const
         && !pixelShader->impl().reflection.mayLeavePixels;
 }
 
+GpuShader* GpuContext::Impl::storageReadsFit() const
+{
+    GpuShader* reads = pixelShader ? pixelShader->impl().storageReads.get() : nullptr;
+    if (!reads)
+        return nullptr;
+    for (const auto& b : reads->bindings())
+        if (b.kind == GpuBindingKind::StorageImage && b.binding < kGpuSamplerBinding)
+            for (uint32_t i = 0; i < b.count; ++i) {
+                const uint32_t slot = b.binding + i;
+                ImageResource* r = slot < kGpuTextureSlots ? readOf(graphics.textures[slot]) : nullptr;
+                // An unbound slot reads the dummy image, itself a working-format one.
+                if (r && (!r->storage || r->samples != 1 || r->format->vkFormat != VK_FORMAT_R16G16B16A16_SFLOAT
+                              || r == target))
+                    return nullptr;
+            }
+    return reads;
+}
+
 void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool covering)
 {
     std::lock_guard lock(mutex);
@@ -536,6 +558,14 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
     const bool fed = !d.inputLayout.attributes.empty();
     if (fed && d.vertices.size() < (size_t(firstVertex) + vertexCount) * d.vertexStride)
         return;
+    // The shader's storage-read form while this draw's pipeline and descriptors are chosen.
+    struct Swap {
+        GpuShader*& bound;
+        GpuShader* kept;
+        ~Swap() { bound = kept; }
+    } swap{d.pixelShader, d.pixelShader};
+    if (GpuShader* reads = storageReadsFit(); reads)
+        d.pixelShader = reads;
     const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
     VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
     // A draw that reads the target (or what it reads through a waiting copy) needs what it

@@ -493,6 +493,11 @@ GpuShaderPtr GpuDevice::createShader(std::span<const uint32_t> spirv)
         std::lock_guard lock(data->cacheMutex);
         impl->id = data->nextId++;
     }
+    if (data->hostImages && impl->reflection.stage == GpuStage::Fragment) {
+        const std::vector<uint32_t> reads = patchFetchesAsStorageReads(code);
+        if (!reads.empty())
+            impl->storageReads = createShader(reads);
+    }
     return std::make_shared<GpuShader>(std::move(impl));
 }
 

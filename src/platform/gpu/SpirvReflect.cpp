@@ -15,7 +15,8 @@ enum : uint32_t {
     OpName = 5, OpEntryPoint = 15, OpTypeInt = 21, OpTypeFloat = 22, OpTypeVector = 23, OpTypeImage = 25,
     OpTypeSampler = 26, OpTypeSampledImage = 27, OpTypeArray = 28, OpTypeStruct = 30, OpTypePointer = 32,
     OpConstant = 43, OpVariable = 59, OpDecorate = 71, OpDecorateString = 5632, OpMemberDecorateString = 5633,
-    OpExtension = 10, OpKill = 252, OpTerminateInvocation = 4416, OpDemoteToHelperInvocation = 5380,
+    OpExtension = 10, OpLoad = 61, OpCopyObject = 83, OpSampledImage = 86, OpImageFetch = 95, OpImageRead = 98,
+    OpImage = 100, OpImageQuerySizeLod = 103, OpImageQuerySize = 104, OpImageQueryLevels = 106, OpFunctionParameter = 55, OpKill = 252, OpTerminateInvocation = 4416, OpDemoteToHelperInvocation = 5380,
 };
 enum : uint32_t { DecBuiltIn = 11, DecLocation = 30, DecIndex = 32, DecBinding = 33, DecUserSemantic = 5635, DecUserType = 5636 };
 enum : uint32_t { BuiltInFragCoord = 15, BuiltInFrontFacing = 17, BuiltInSampleMask = 20 };
@@ -333,6 +334,74 @@ std::vector<uint32_t> patchStorageImageFormat(std::span<const uint32_t> words)
         else if (op == OpTypeImage && n >= 9 && words[at + 7] == kSampledAsStorage
             && std::find(floats.begin(), floats.end(), words[at + 2]) != floats.end() && words[at + 8] == kRgba32f)
             out[at + 8] = kRgba16f;
+        at += n;
+    }
+    return out;
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words)
+{
+    if (words.size() < 5)
+        return {};
+    constexpr uint32_t kDim2D = 1, kSampledWithSampler = 1, kSampledAsStorage = 2, kRgba16f = 2;
+    constexpr uint32_t kLodOperand = 2;
+    // First pass: the 2D float texture types, the zero constants and the ids holding such a
+    // texture; anything that needs a sampler with it, or a level, keeps the module as it is.
+    std::vector<uint32_t> floats, zeros, textureTypes, textures;
+    auto has = [](const std::vector<uint32_t>& ids, uint32_t id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    for (size_t at = 5; at < words.size();) {
+        const uint32_t n = words[at] >> 16, op = words[at] & 0xffff;
+        if (n == 0 || at + n > words.size())
+            return {};
+        const uint32_t* w = &words[at];
+        if (op == OpTypeFloat && n >= 3 && w[2] == 32)
+            floats.push_back(w[1]);
+        else if (op == OpConstant && n >= 4 && w[3] == 0)
+            zeros.push_back(w[2]);
+        else if (op == OpTypeImage && n >= 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
+            && w[7] == kSampledWithSampler && w[8] == 0 && has(floats, w[2]))
+            textureTypes.push_back(w[1]);
+        else if (op == OpTypeImage && n >= 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
+            && w[7] == kSampledAsStorage && w[8] == kRgba16f && has(floats, w[2]))
+            return {}; // the patched type would repeat this one, which modules may not
+        else if ((op == OpLoad || op == OpCopyObject || op == OpFunctionParameter) && n >= 3
+            && has(textureTypes, w[1]))
+            textures.push_back(w[2]);
+        else if (op == OpTypeSampledImage || op == OpSampledImage || op == OpImage || op == OpImageQueryLevels)
+            return {};
+        at += n;
+    }
+    if (textureTypes.empty())
+        return {};
+    // Second pass: the types become storage images of the working format, their texel loads
+    // storage reads and their size queries plain ones (reads have no levels to name).
+    std::vector<uint32_t> out(words.begin(), words.begin() + 5);
+    out.reserve(words.size());
+    for (size_t at = 5; at < words.size();) {
+        const uint32_t n = words[at] >> 16, op = words[at] & 0xffff;
+        const uint32_t* w = &words[at];
+        const size_t start = out.size();
+        out.insert(out.end(), w, w + n);
+        if (op == OpTypeImage && has(textureTypes, w[1])) {
+            out[start + 7] = kSampledAsStorage;
+            out[start + 8] = kRgba16f;
+        } else if (op == OpImageFetch && n >= 5 && has(textures, w[3])) {
+            if (n != 5 && !(n == 7 && w[5] == kLodOperand && has(zeros, w[6])))
+                return {};
+            out.resize(start + 5);
+            out[start] = (5u << 16) | OpImageRead;
+        } else if (op == OpImageQuerySizeLod && n == 5 && has(textures, w[3])) {
+            if (!has(zeros, w[4]))
+                return {};
+            out.resize(start + 4);
+            out[start] = (4u << 16) | OpImageQuerySize;
+        }
         at += n;
     }
     return out;

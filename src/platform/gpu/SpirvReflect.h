@@ -35,6 +35,12 @@ std::vector<uint32_t> patchDualSourceOutput(std::span<const uint32_t> words);
 // write is RGBA16F, and devices read storage images in their declared format.
 std::vector<uint32_t> patchStorageImageFormat(std::span<const uint32_t> words);
 
+// The module with its 2D float textures read as storage images of the working format, when
+// they are only ever loaded texel by texel at level 0 (and their size asked): a software
+// device reads a storage image without the level arithmetic of a texture load, in about
+// two thirds of the time. Empty when the module does anything else with them.
+std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words);
+
 // The module without the semantic-name decorations of HLSL sources and their extensions,
 // which only reflection reads and devices need not know.
 std::vector<uint32_t> stripSemanticDecorations(std::span<const uint32_t> words);
