@@ -531,19 +531,23 @@ bool GpuContext::Impl::replacesTarget() const
         && !pixelShader->impl().reflection.mayLeavePixels;
 }
 
-GpuShader* GpuContext::Impl::storageReadsFit() const
+GpuShader* GpuContext::Impl::storageReadsFit(const GpuShader* shader, const Stage& stage,
+    const ImageResource* drawnInto) const
 {
-    GpuShader* reads = pixelShader ? pixelShader->impl().storageReads.get() : nullptr;
+    GpuShader* reads = shader ? shader->impl().storageReads.get() : nullptr;
     if (!reads)
         return nullptr;
+    auto written = [&](const ImageResource* r) {
+        return r == drawnInto || std::find(stage.storage.begin(), stage.storage.end(), r) != stage.storage.end();
+    };
     for (const auto& b : reads->bindings())
         if (b.kind == GpuBindingKind::StorageImage && b.binding < kGpuSamplerBinding)
             for (uint32_t i = 0; i < b.count; ++i) {
                 const uint32_t slot = b.binding + i;
-                ImageResource* r = slot < kGpuTextureSlots ? readOf(graphics.textures[slot]) : nullptr;
+                ImageResource* r = slot < kGpuTextureSlots ? readOf(stage.textures[slot]) : nullptr;
                 // An unbound slot reads the dummy image, itself a working-format one.
                 if (r && (!r->storage || r->samples != 1 || r->format->vkFormat != VK_FORMAT_R16G16B16A16_SFLOAT
-                              || r == target))
+                              || written(r)))
                     return nullptr;
             }
     return reads;
@@ -564,7 +568,7 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
         GpuShader* kept;
         ~Swap() { bound = kept; }
     } swap{d.pixelShader, d.pixelShader};
-    if (GpuShader* reads = storageReadsFit(); reads)
+    if (GpuShader* reads = storageReadsFit(d.pixelShader, d.graphics, d.target); reads)
         d.pixelShader = reads;
     const auto& layout = d.device.pipelineLayout(d.vertexShader, d.pixelShader);
     VkPipeline pipeline = d.device.graphicsPipeline(d, layout);
@@ -650,8 +654,11 @@ void GpuContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     auto& d = data;
     if (!d.computeShader || x == 0 || y == 0 || z == 0)
         return;
-    const auto& layout = d.device.pipelineLayout(d.computeShader, nullptr);
-    VkPipeline pipeline = d.device.computePipeline(*d.computeShader, layout);
+    GpuShader* shader = d.storageReadsFit(d.computeShader, d.compute, nullptr);
+    if (!shader)
+        shader = d.computeShader;
+    const auto& layout = d.device.pipelineLayout(shader, nullptr);
+    VkPipeline pipeline = d.device.computePipeline(*shader, layout);
     for (auto* u : d.compute.storage)
         d.beforeWrite(u, false);
     for (auto* t : d.compute.textures)

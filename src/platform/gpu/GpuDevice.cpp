@@ -493,7 +493,7 @@ GpuShaderPtr GpuDevice::createShader(std::span<const uint32_t> spirv)
         std::lock_guard lock(data->cacheMutex);
         impl->id = data->nextId++;
     }
-    if (data->hostImages && impl->reflection.stage == GpuStage::Fragment) {
+    if (data->hostImages && impl->reflection.stage != GpuStage::Vertex) {
         const std::vector<uint32_t> reads = patchFetchesAsStorageReads(code);
         if (!reads.empty())
             impl->storageReads = createShader(reads);

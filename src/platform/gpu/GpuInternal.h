@@ -83,8 +83,9 @@ struct GpuShader::Impl {
     VkShaderModule module = VK_NULL_HANDLE;
     SpirvReflection reflection;
     uint64_t id = 0;
-    // The same pixel shader reading its textures as storage images (software devices only),
-    // drawn instead when every texture bound for it is a storage-capable working-format image.
+    // The same pixel or compute shader reading its textures as storage images (software
+    // devices only), run instead when every texture bound for it is a working-format image
+    // that can be a storage image.
     std::shared_ptr<GpuShader> storageReads;
 };
 
@@ -195,8 +196,9 @@ struct GpuContext::Impl {
     void draw(uint32_t vertexCount, uint32_t firstVertex, bool covering);
     // Whether the bound draw state writes every texel it covers with the shader's result alone.
     bool replacesTarget() const;
-    // The bound pixel shader's storage-read form when the textures bound fit it, else null.
-    GpuShader* storageReadsFit() const;
+    // The shader's storage-read form when the textures bound fit it (and none of them is
+    // written by the same command), else null.
+    GpuShader* storageReadsFit(const GpuShader* shader, const Stage& stage, const ImageResource* drawnInto) const;
     // What a read of the image reads: the image it waits to be a copy of, or itself.
     static ImageResource* readOf(ImageResource* image) { return image && image->copyOf ? image->copyOf : image; }
     void recordCopy(ImageResource& destination, uint32_t dx, uint32_t dy, ImageResource& source, uint32_t sx,
