@@ -50,6 +50,10 @@ public:
     ResourceBuffer& getWorkBuffer();
     ResourceBuffer& getWorkBufferFloatA();
     ResourceBuffer& getWorkBufferFloatB();
+    // One mark per tile of kLightTileSide x kLightTileSide pixels (R32F, 0 unmarked): where a
+    // lit draw of the current camera scope put a surface into the translucent layer.
+    static constexpr uint32_t kLightTileSide = 16;
+    ResourceBuffer& getTranslucentTiles();
     // Slot n of the shadow-buffer list (sized by the render engine); std::out_of_range past it.
     ResourceBuffer& getShadowBuffer(size_t n);
 
@@ -108,7 +112,7 @@ private:
     int format;
     Direct3DService::SampleDesc sampleDesc;
     Platform::GpuImagePtr texture;
-    std::unique_ptr<ResourceBuffer> workR32A, work, workR32B, workFloatA, workFloatB;
+    std::unique_ptr<ResourceBuffer> workR32A, work, workR32B, workFloatA, workFloatB, translucentTiles;
 };
 
 } // namespace Media

@@ -66,6 +66,7 @@ protected:
         const float noNormal[4] = {0, 0, 0, -1};
         target.getWorkBufferFloatA().clear(noNormal);
         target.getWorkBufferFloatB().clear(noNormal);
+        target.getTranslucentTiles().clear(clear);
         target.litExtent = {};
         target.shadowExtents.clear();
         // A camera that sees as the plain perspective does.
@@ -192,6 +193,32 @@ TEST_F(CameraScopeDrawTest, TheLightingPassMultipliesLitSurfacesByTheAmbientLigh
     const std::vector<Pixel> pixels = frame();
     EXPECT_TRUE(near(at(pixels, 10, 12), Pixel{0.5f, 0, 0, 1}));
     EXPECT_TRUE(near(at(pixels, 20, 12), kClear)) << "no surface there: nothing lit";
+}
+
+// The translucent layer is lit where its surfaces lie, in whichever 16 x 16 tile of the
+// frame (the right and bottom ones cut short by the frame's edge).
+TEST_F(CameraScopeDrawTest, TheLightingPassLightsTheTranslucentLayerWhereverItHoldsASurface)
+{
+    Media::LightSource ambient;
+    ambient.type = 0;
+    ambient.col[0] = ambient.col[1] = ambient.col[2] = 0.5f;
+    ambient.col[3] = 0.0f;
+    target.lights = {ambient};
+    const Pixel halfGreen{0, 0.5f, 0, 0.5f};
+    draw(14, 10, kHalfBlue, 2, 2, 0);  // x 11 to 25, y 9 to 19: all four tiles
+    draw(4, 4, halfGreen, 12, 9, 50);  // x 25.5 to 29.3, y 18.7 to 22.5: the bottom-right tile only
+    draw(4, 4, kRed, -12, -8, 0);      // x 2 to 6, y 2 to 6: opaque, top-left
+    Effect::VideoOutput lighter;
+    const std::array<std::array<float, 3>, 4> rays{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+    lighter.applyCameraLights(lastSection, target, rays);
+    lighter.closeCameraScope(target);
+    const std::vector<Pixel> pixels = frame();
+    const Pixel litBlue{0, 0, 0.25f, 0.5f}, litGreen{0, 0.25f, 0, 0.5f};
+    for (const auto& [x, y] : {std::pair{12, 10}, {20, 10}, {12, 18}, {24, 18}})
+        EXPECT_TRUE(near(at(pixels, uint32_t(x), uint32_t(y)), litBlue)) << x << ", " << y;
+    EXPECT_TRUE(near(at(pixels, 28, 21), litGreen));
+    EXPECT_TRUE(near(at(pixels, 4, 4), Pixel{0.5f, 0, 0, 1}));
+    EXPECT_TRUE(near(at(pixels, 20, 21), kClear));
 }
 
 TEST_F(CameraScopeDrawTest, ADirectionalLightAddsItsDiffuseAndSpecularTermsByTheRaysAndTheShine)

@@ -129,6 +129,7 @@ void openScopeBuffers(Media::RenderBuffer& target)
     target.getWorkBufferR32B().clear(zero);
     target.getWorkBufferFloatA().clear(noNormal);
     target.getWorkBufferFloatB().clear(noNormal);
+    target.getTranslucentTiles().clear(zero);
 }
 
 } // namespace

@@ -33,9 +33,10 @@ constexpr int kRasterCullBack = 1;
 // The pixel-exact shaders of the image set: plain, and composed by blend mode.
 constexpr size_t kPixelExact = 10;
 constexpr size_t kPixelExactBlend = 25;
-// Storage slots of the camera scope: depth A, colour, depth B, then normals A and B.
+// Storage slots of the camera scope: depth A, colour, depth B, then normals A and B and the
+// translucent layer's tile marks.
 constexpr uint32_t kScopeBuffers = 3;
-constexpr uint32_t kLitScopeBuffers = 5;
+constexpr uint32_t kLitScopeBuffers = 6;
 // The lighting pass: its samplers entry (outside a shadow map reads as far), its blend
 // (the frame's colour times the light, alpha kept) and its shader pair in the 3D set.
 constexpr int kSamplerBorderWhite = 7;
@@ -44,6 +45,7 @@ constexpr size_t kLightingVertexShader = 6;
 constexpr size_t kLightingPixelShader = 3;
 constexpr size_t kClosingPixelShader = 4;
 constexpr uint32_t kFirstShadowSlot = 2;
+constexpr uint32_t kTileMarksSlot = 10;
 // The orientation that turns an object towards the camera.
 constexpr int32_t kFaceCamera = 3;
 // Directional lights of this type cast shadows.
@@ -96,6 +98,15 @@ void filterShadowMaps(Resource::ShaderTables::Draw3D& shaders, Media::RenderBuff
         RectanglePass::draw(shaders.shadowDown, *map, *between, grown(drawn, kReach, kReach, w, h), copy);
     }
 }
+
+// The tile marks' constants ("TileConstant" of light_tiles.vert).
+struct TileConstants {
+    float rays[4][4]; // top-left, top-right, bottom-left, bottom-right
+    float frameSize[2];
+    int32_t tilesAcross;
+    int32_t tileSide;
+};
+static_assert(sizeof(TileConstants) == 80);
 
 void writeMatrix(float out[16], const Render::RowMatrix& m)
 {
@@ -543,7 +554,8 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             context.setStorageImage(slot, nullptr);
     } else {
         Media::ResourceBuffer* views[kLitScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
-            &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB()};
+            &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB(),
+            &target.getTranslucentTiles()};
         s.d3d->setRenderBufferTargetWithUAVs(target, kLitScopeBuffers, views);
         list->bindShaderSet2();
         if (hasPixels(image)) {
@@ -704,6 +716,39 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     context.setPixelConstant(0);
 }
 
+namespace {
+
+// The lighting shader over the tiles marked in marks (one texel a tile), two triangles a
+// tile; unmarked tiles collapse in the vertex shader. rays: the view rays of the frame's
+// top-left, top-right, bottom-right and bottom-left corners.
+void drawMarkedTiles(Media::Direct3DService& d3d, Resource::ShaderTables::Draw3D& shaders,
+    Media::ResourceBuffer& marks, float width, float height, const std::array<std::array<float, 3>, 4>& rays)
+{
+    TileConstants c{};
+    const size_t order[4] = {0, 1, 3, 2};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t k = 0; k < 3; ++k)
+            c.rays[i][k] = rays[order[i]][k];
+    c.frameSize[0] = width;
+    c.frameSize[1] = height;
+    c.tilesAcross = int32_t(marks.getWidth());
+    c.tileSide = int32_t(Media::RenderBuffer::kLightTileSide);
+    static Media::ConstantBufferCommon constants(sizeof(TileConstants));
+    auto& context = d3d.context();
+    auto lock = context.lock();
+    constants.update(&c);
+    context.setConstantBuffer(1, &constants.get());
+    marks.createShaderResourceView();
+    context.setTexture(kTileMarksSlot, marks.getTexture());
+    d3d.bindVertexShader(&shaders.lightTiles);
+    context.setVertices(nullptr, 0, 0, Platform::GpuTopology::TriangleList);
+    context.draw(marks.getWidth() * marks.getHeight() * 6);
+    context.setTexture(kTileMarksSlot, nullptr);
+    context.setConstantBuffer(1, nullptr);
+}
+
+} // namespace
+
 void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media::RenderBuffer& target,
     const std::array<std::array<float, 3>, 4>& rays)
 {
@@ -780,20 +825,24 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     s.d3d->bindVertexShader(&s.shaders->draw3D().vertex[kLightingVertexShader]);
     s.d3d->bindPixelShader(&s.shaders->draw3D().pixel[kLightingPixelShader]);
 
-    // Pass 1 lights the frame, pass 2 the translucent layer kept beside it.
-    auto pass = [&](auto bindTarget, Media::ResourceBuffer& normals, Media::ResourceBuffer& depths) {
+    // Pass 1 lights the frame over the lit draws' rectangle; pass 2 the translucent layer
+    // kept beside it, over the tiles where the draws put a surface into it (its surfaces are
+    // mostly the soft edges of opaque ones, a thin part of the rectangle).
+    auto pass = [&](auto bindTarget, Media::ResourceBuffer& normals, Media::ResourceBuffer& depths, auto drawn) {
         bindTarget();
         context.setTexture(0, normals.getTexture());
         context.setTexture(1, depths.getTexture());
-        s.d3d->drawVertexBuffer(strip);
+        drawn();
         context.setTexture(1, nullptr);
         context.setTexture(0, nullptr);
         context.setRenderTarget(nullptr);
     };
     if (!area.empty()) {
-        pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A());
+        pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A(),
+            [&] { s.d3d->drawVertexBuffer(strip); });
+        Media::ResourceBuffer& marks = target.getTranslucentTiles();
         pass([&] { s.d3d->setRenderTarget(target.getWorkBuffer()); }, target.getWorkBufferFloatB(),
-            target.getWorkBufferR32B());
+            target.getWorkBufferR32B(), [&] { drawMarkedTiles(*s.d3d, s.shaders->draw3D(), marks, w, h, rays); });
     }
     context.setPixelConstant(0);
     for (uint32_t slot : shadowSlots)
