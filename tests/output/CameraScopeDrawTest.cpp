@@ -11,7 +11,6 @@
 #include "effect/EffectItem.h"
 #include "effect/object/VideoOutput.h"
 #include "OutputTestSupport.h"
-#include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
 #include "resource/ResourceService.h"
@@ -407,16 +406,6 @@ TEST_F(CameraScopeDrawTest, AnObjectFacingTheCameraTurnsAcrossItsLineOfSight)
         EXPECT_TRUE(near(at(pixels, 10, 12), c.narrow ? kClear : kWhite));
         EXPECT_TRUE(near(at(pixels, 21, 12), c.narrow ? kClear : kWhite));
     }
-}
-
-TEST(OutputShaderEffect, TheClosingShaderIsDrawnOverTheWholeTarget)
-{
-    // The closing pass relies on the full-target quad reaching every pixel.
-    GpuTest::Environment environment;
-    Resource::ResourceService::acquire(u"", u"");
-    EXPECT_EQ(Resource::ResourceService::Get().shaders().draw3D().pixel[4].getDrawKind(),
-        Media::PixelShader::DrawKind::Position);
-    Resource::ResourceService::release();
 }
 
 } // namespace

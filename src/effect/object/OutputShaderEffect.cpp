@@ -33,10 +33,10 @@ constexpr int kRasterCullBack = 1;
 // The pixel-exact shaders of the image set: plain, and composed by blend mode.
 constexpr size_t kPixelExact = 10;
 constexpr size_t kPixelExactBlend = 25;
-// Storage slots of the camera scope: depth A, colour, depth B, then normals A and B and the
-// translucent layer's tile marks.
-constexpr uint32_t kScopeBuffers = 3;
-constexpr uint32_t kLitScopeBuffers = 6;
+// Storage slots of the camera scope: depth A, colour, depth B, then normals A and B (lit
+// draws only) and the translucent layer's tile marks.
+constexpr uint32_t kDepthBuffers = 3;
+constexpr uint32_t kScopeBuffers = 6;
 // The lighting pass: its samplers entry (outside a shadow map reads as far), its blend
 // (the frame's colour times the light, alpha kept) and its shader pair in the 3D set.
 constexpr int kSamplerBorderWhite = 7;
@@ -476,8 +476,16 @@ void OutputShaderEffect::drawWithTexture(Media::ResourceBuffer* image, Media::Ve
 void OutputShaderEffect::bindDepthBuffers(Media::RenderBuffer& target)
 {
     Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
-        &target.getWorkBufferR32B()};
+        &target.getWorkBufferR32B(), nullptr, nullptr, &target.getTranslucentTiles()};
     services().d3d->setRenderBufferTargetWithUAVs(target, kScopeBuffers, views);
+}
+
+void OutputShaderEffect::unbindScopeBuffers()
+{
+    auto& context = services().d3d->context();
+    auto lock = context.lock();
+    for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
+        context.setStorageImage(slot, nullptr);
 }
 
 void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -550,13 +558,12 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
         // The storage views stay bound only for the draw that shares them.
-        for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
-            context.setStorageImage(slot, nullptr);
+        unbindScopeBuffers();
     } else {
-        Media::ResourceBuffer* views[kLitScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
+        Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
             &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB(),
             &target.getTranslucentTiles()};
-        s.d3d->setRenderBufferTargetWithUAVs(target, kLitScopeBuffers, views);
+        s.d3d->setRenderBufferTargetWithUAVs(target, kScopeBuffers, views);
         list->bindShaderSet2();
         if (hasPixels(image)) {
             image->createShaderResourceView();
@@ -569,8 +576,7 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         context.setTexture(0, nullptr);
         context.setTexture(1, nullptr);
         context.setRenderTarget(nullptr);
-        for (uint32_t slot = 1; slot <= kLitScopeBuffers; ++slot)
-            context.setStorageImage(slot, nullptr);
+        unbindScopeBuffers();
         // Only objects drawn plainly cast shadows, into the maps of the shadowing lights.
         if (state.blendMode == 0) {
             const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
@@ -854,12 +860,16 @@ void OutputShaderEffect::closeCameraScope(Media::RenderBuffer& target)
     auto& s = services();
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    bindDepthBuffers(target);
-    // The closing shader reads only the pixel position: the full-target quad covers it.
-    s.shaders->draw3D().pixel[kClosingPixelShader].draw((*s.blends)[Shader::BlendStateList::kOver].createResource(),
-        nullptr);
-    for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
-        context.setStorageImage(slot, nullptr);
+    // Only where a draw marked the layer's tiles can it hold anything to bring in.
+    Media::ResourceBuffer* views[kDepthBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
+        &target.getWorkBufferR32B()};
+    s.d3d->setRenderBufferTargetWithUAVs(target, kDepthBuffers, views);
+    s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kOver].createResource(), nullptr);
+    s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
+    s.d3d->bindPixelShader(&s.shaders->draw3D().pixel[kClosingPixelShader]);
+    drawMarkedTiles(*s.d3d, s.shaders->draw3D(), target.getTranslucentTiles(), float(target.getWidth()),
+        float(target.getHeight()), {});
+    unbindScopeBuffers();
     context.setRenderTarget(nullptr);
 }
 
