@@ -30,7 +30,7 @@ void RenderBuffer::release()
     translucentTiles.reset();
     lights.clear();
     shadowBuffers.clear();
-    litExtent = {};
+    litExtents.clear();
     shadowExtents.clear();
 }
 

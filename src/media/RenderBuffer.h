@@ -98,10 +98,10 @@ public:
                                   std::max(right, other.right), std::max(bottom, other.bottom)};
         }
     };
-    // Where the lit draws of the current camera scope reached the frame, and, per light, its
-    // shadow map: the lighting pass and the shadow filter leave the rest, which holds what it
-    // was cleared to, alone.
-    Extent litExtent;
+    // Where each lit draw of the current camera scope reached the frame, and, per light, where
+    // the draws reached its shadow map: the lighting pass and the shadow filter leave the
+    // rest, which holds what it was cleared to, alone.
+    std::vector<Extent> litExtents;
     std::vector<Extent> shadowExtents;
 
 private:

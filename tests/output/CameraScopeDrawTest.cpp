@@ -66,7 +66,7 @@ protected:
         target.getWorkBufferFloatA().clear(noNormal);
         target.getWorkBufferFloatB().clear(noNormal);
         target.getTranslucentTiles().clear(clear);
-        target.litExtent = {};
+        target.litExtents.clear();
         target.shadowExtents.clear();
         // A camera that sees as the plain perspective does.
         camera = std::make_shared<Render::ScopeRecord>();
@@ -192,6 +192,44 @@ TEST_F(CameraScopeDrawTest, TheLightingPassMultipliesLitSurfacesByTheAmbientLigh
     const std::vector<Pixel> pixels = frame();
     EXPECT_TRUE(near(at(pixels, 10, 12), Pixel{0.5f, 0, 0, 1}));
     EXPECT_TRUE(near(at(pixels, 20, 12), kClear)) << "no surface there: nothing lit";
+}
+
+// Each surface pixel is lit once however the lit objects' rectangles overlap, touch or nest.
+TEST_F(CameraScopeDrawTest, EachPixelIsLitOnceWhereLitObjectsOverlap)
+{
+    Media::LightSource ambient;
+    ambient.type = 0;
+    ambient.col[0] = ambient.col[1] = ambient.col[2] = 0.5f;
+    ambient.col[3] = 0.0f;
+    struct Square {
+        uint32_t size;
+        float x, y, z;
+    };
+    const std::vector<std::vector<Square>> arrangements{
+        {{8, -2, 0, 0}, {8, 2, 2, 10}},                    // overlapping, one behind
+        {{6, -3, 0, 0}, {6, 3, 0, 0}, {6, 0, 6, 0}},        // touching side by side and below
+        {{12, 0, 0, 10}, {4, 0, 0, 0}},                    // nested
+        {{4, -10, -6, 0}, {4, 10, 6, 0}, {10, 0, 0, 20}},  // apart, joined by a third
+    };
+    for (size_t i = 0; i < arrangements.size(); ++i) {
+        SCOPED_TRACE(i);
+        SetUp();
+        target.lights = {ambient};
+        for (const Square& q : arrangements[i])
+            draw(q.size, q.size, kRed, q.x, q.y, q.z);
+        Effect::VideoOutput lighter;
+        const std::array<std::array<float, 3>, 4> rays{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+        lighter.applyCameraLights(lastSection, target, rays);
+        const std::vector<Pixel> pixels = frame();
+        size_t lit = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                if (const Pixel p = at(pixels, x, y); p[3] > 0.99f) {
+                    EXPECT_TRUE(near(p, Pixel{0.5f, 0, 0, 1})) << x << ", " << y;
+                    ++lit;
+                }
+        EXPECT_GT(lit, 30u);
+    }
 }
 
 // The translucent layer is lit where its surfaces lie, in whichever 16 x 16 tile of the

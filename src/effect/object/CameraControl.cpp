@@ -115,7 +115,7 @@ void openScopeBuffers(Media::RenderBuffer& target)
 {
     target.lights.clear();
     target.shadowBuffers.clear();
-    target.litExtent = {};
+    target.litExtents.clear();
     target.shadowExtents.clear();
     if (!target.getTexture())
         return;

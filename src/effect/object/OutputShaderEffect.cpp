@@ -99,6 +99,49 @@ void filterShadowMaps(Resource::ShaderTables::Draw3D& shaders, Media::RenderBuff
     }
 }
 
+// The union of the rectangles (within a picture of that size) as rectangles that do not
+// overlap: the bands between their top and bottom edges, each cut into the runs the
+// rectangles crossing it cover. Past a few thousand pieces the bounding rectangle stands in.
+std::vector<Media::RenderBuffer::Extent> disjointUnion(const std::vector<Media::RenderBuffer::Extent>& rectangles,
+    uint32_t width, uint32_t height)
+{
+    using Extent = Media::RenderBuffer::Extent;
+    constexpr size_t kMostPieces = 4096;
+    std::vector<Extent> within;
+    Extent bounds;
+    std::vector<int32_t> edges;
+    for (const Extent& r : rectangles) {
+        const Extent e = grown(r, 0, 0, width, height);
+        if (e.empty())
+            continue;
+        within.push_back(e);
+        bounds.add(e);
+        edges.push_back(e.top);
+        edges.push_back(e.bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<Extent> pieces;
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const int32_t top = edges[i], bottom = edges[i + 1];
+        runs.clear();
+        for (const Extent& e : within)
+            if (e.top <= top && e.bottom >= bottom)
+                runs.emplace_back(e.left, e.right);
+        std::sort(runs.begin(), runs.end());
+        for (size_t k = 0; k < runs.size();) {
+            auto [left, right] = runs[k];
+            for (++k; k < runs.size() && runs[k].first <= right; ++k)
+                right = std::max(right, runs[k].second);
+            pieces.push_back({left, top, right, bottom});
+        }
+        if (pieces.size() > kMostPieces)
+            return {bounds};
+    }
+    return pieces;
+}
+
 // The tile marks' constants ("TileConstant" of light_tiles.vert).
 struct TileConstants {
     float rays[4][4]; // top-left, top-right, bottom-left, bottom-right
@@ -569,7 +612,9 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             image->createShaderResourceView();
             context.setTexture(0, image->getTexture());
         }
-        target.litExtent.add(listExtent(*list, world * viewProjection, target.getWidth(), target.getHeight()));
+        if (const auto reached = listExtent(*list, world * viewProjection, target.getWidth(), target.getHeight());
+            !reached.empty())
+            target.litExtents.push_back(reached);
         context.setPixelConstant(drawFlags(footprint, mode));
         list->drawWithNormals();
         context.setPixelConstant(0);
@@ -759,19 +804,16 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     const std::array<std::array<float, 3>, 4>& rays)
 {
     auto& s = services();
-    auto& strip = s.shaders->draw3D().strip40;
-    // The strip's corners: top-left, top-right, bottom-left, bottom-right.
+    // Only the pixels the lit draws reached hold a normal; the rest would be discarded. The
+    // pass covers the union of their rectangles, each pixel once, its rays taken where the
+    // whole frame's rays would be there (they vary linearly across the frame).
     struct Corner {
         float position[3];
         float ray[3];
         float rest[4];
     };
     static_assert(sizeof(Corner) == 40);
-    // Only the pixels the lit draws reached hold a normal; the rest would be discarded. The
-    // strip covers their rectangle, its rays taken where the whole frame's rays would be
-    // there (they vary linearly across the frame).
     const float w = float(target.getWidth()), h = float(target.getHeight());
-    const Media::RenderBuffer::Extent area = grown(target.litExtent, 0, 0, target.getWidth(), target.getHeight());
     auto corner = [&](int32_t x, int32_t y) {
         const float s = float(x) / w, t = float(y) / h;
         Corner c{{2.0f * s - 1.0f, 1.0f - 2.0f * t, 0}, {}, {}};
@@ -780,10 +822,11 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
                 + (1.0f - s) * t * rays[3][k] + s * t * rays[2][k];
         return c;
     };
-    const Corner corners[4] = {corner(area.left, area.top), corner(area.right, area.top),
-        corner(area.left, area.bottom), corner(area.right, area.bottom)};
-    std::memcpy(strip.data(), corners, sizeof corners);
-    strip.update();
+    std::vector<Corner> litArea;
+    for (const auto& a : disjointUnion(target.litExtents, target.getWidth(), target.getHeight()))
+        for (const auto& [x, y] : {std::pair{a.left, a.top}, {a.right, a.top}, {a.left, a.bottom},
+                 {a.left, a.bottom}, {a.right, a.top}, {a.right, a.bottom}})
+            litArea.push_back(corner(x, y));
 
     const Render::RowMatrix pixelToNDC = Render::RowMatrix::scaling(2.0f / w, -2.0f / h, 1.0f)
         * Render::RowMatrix::translation(-1.0f, 1.0f, 0.0f);
@@ -843,9 +886,13 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
         context.setTexture(0, nullptr);
         context.setRenderTarget(nullptr);
     };
-    if (!area.empty()) {
+    if (!litArea.empty()) {
         pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A(),
-            [&] { s.d3d->drawVertexBuffer(strip); });
+            [&] {
+                context.setVertices(litArea.data(), uint32_t(litArea.size()), sizeof(Corner),
+                    Platform::GpuTopology::TriangleList);
+                context.draw(uint32_t(litArea.size()));
+            });
         Media::ResourceBuffer& marks = target.getTranslucentTiles();
         pass([&] { s.d3d->setRenderTarget(target.getWorkBuffer()); }, target.getWorkBufferFloatB(),
             target.getWorkBufferR32B(), [&] { drawMarkedTiles(*s.d3d, s.shaders->draw3D(), marks, w, h, rays); });
