@@ -27,9 +27,10 @@ void RenderBuffer::release()
     workR32B.reset();
     workFloatA.reset();
     workFloatB.reset();
+    translucentTiles.reset();
     lights.clear();
     shadowBuffers.clear();
-    litExtent = {};
+    litExtents.clear();
     shadowExtents.clear();
 }
 
@@ -137,6 +138,17 @@ ResourceBuffer& RenderBuffer::getWorkBufferFloatB()
 {
     static constexpr float empty[4] = {0, 0, 0, -1};
     return workBuffer(workFloatB, Platform::GpuFormat::kRGBA16F, empty);
+}
+
+ResourceBuffer& RenderBuffer::getTranslucentTiles()
+{
+    const uint32_t across = (width + kLightTileSide - 1) / kLightTileSide;
+    const uint32_t down = (height + kLightTileSide - 1) / kLightTileSide;
+    if (!translucentTiles || translucentTiles->getWidth() != across || translucentTiles->getHeight() != down) {
+        static constexpr float zero[4] = {0, 0, 0, 0};
+        translucentTiles = ResourceBuffer::createFilled(across, down, Platform::GpuFormat::kR32F, zero);
+    }
+    return *translucentTiles;
 }
 
 ResourceBuffer& RenderBuffer::getShadowBuffer(size_t n)

@@ -50,6 +50,10 @@ public:
     ResourceBuffer& getWorkBuffer();
     ResourceBuffer& getWorkBufferFloatA();
     ResourceBuffer& getWorkBufferFloatB();
+    // One mark per tile of kLightTileSide x kLightTileSide pixels (R32F, 0 unmarked): where a
+    // lit draw of the current camera scope put a surface into the translucent layer.
+    static constexpr uint32_t kLightTileSide = 16;
+    ResourceBuffer& getTranslucentTiles();
     // Slot n of the shadow-buffer list (sized by the render engine); std::out_of_range past it.
     ResourceBuffer& getShadowBuffer(size_t n);
 
@@ -94,10 +98,10 @@ public:
                                   std::max(right, other.right), std::max(bottom, other.bottom)};
         }
     };
-    // Where the lit draws of the current camera scope reached the frame, and, per light, its
-    // shadow map: the lighting pass and the shadow filter leave the rest, which holds what it
-    // was cleared to, alone.
-    Extent litExtent;
+    // Where each lit draw of the current camera scope reached the frame, and, per light, where
+    // the draws reached its shadow map: the lighting pass and the shadow filter leave the
+    // rest, which holds what it was cleared to, alone.
+    std::vector<Extent> litExtents;
     std::vector<Extent> shadowExtents;
 
 private:
@@ -108,7 +112,7 @@ private:
     int format;
     Direct3DService::SampleDesc sampleDesc;
     Platform::GpuImagePtr texture;
-    std::unique_ptr<ResourceBuffer> workR32A, work, workR32B, workFloatA, workFloatB;
+    std::unique_ptr<ResourceBuffer> workR32A, work, workR32B, workFloatA, workFloatB, translucentTiles;
 };
 
 } // namespace Media

@@ -23,6 +23,7 @@ ShaderTables::ShaderTables()
         draw3DSet.pixel[i].loadEmbedded(Names::kDraw3DPixel[i]);
     draw3DSet.shadowAcross.loadEmbedded("shadow_filter_h.frag");
     draw3DSet.shadowDown.loadEmbedded("shadow_filter_v.frag");
+    draw3DSet.lightTiles.loadEmbedded("light_tiles.vert");
     for (size_t i = 0; i < Names::kImageCount; ++i)
         imageSet[i].loadEmbedded(Names::kImage[i]);
     for (size_t i = 0; i < Names::kComputeCount; ++i)

@@ -36,6 +36,8 @@ public:
         // The soft-shadow filter of the lighting pass, across and down a shadow map.
         Media::PixelShader shadowAcross;
         Media::PixelShader shadowDown;
+        // The lighting pass's vertices over the tiles a lit draw marked (no vertex input).
+        Media::VertexShader lightTiles;
         // The bound target of shadow-map draws (which write the map as storage): it only
         // gives the viewport, so one of the map's size serves every draw under the context's
         // lock, made again when the map's size changes.

@@ -11,7 +11,6 @@
 #include "effect/EffectItem.h"
 #include "effect/object/VideoOutput.h"
 #include "OutputTestSupport.h"
-#include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
 #include "resource/ResourceService.h"
@@ -66,7 +65,8 @@ protected:
         const float noNormal[4] = {0, 0, 0, -1};
         target.getWorkBufferFloatA().clear(noNormal);
         target.getWorkBufferFloatB().clear(noNormal);
-        target.litExtent = {};
+        target.getTranslucentTiles().clear(clear);
+        target.litExtents.clear();
         target.shadowExtents.clear();
         // A camera that sees as the plain perspective does.
         camera = std::make_shared<Render::ScopeRecord>();
@@ -192,6 +192,70 @@ TEST_F(CameraScopeDrawTest, TheLightingPassMultipliesLitSurfacesByTheAmbientLigh
     const std::vector<Pixel> pixels = frame();
     EXPECT_TRUE(near(at(pixels, 10, 12), Pixel{0.5f, 0, 0, 1}));
     EXPECT_TRUE(near(at(pixels, 20, 12), kClear)) << "no surface there: nothing lit";
+}
+
+// Each surface pixel is lit once however the lit objects' rectangles overlap, touch or nest.
+TEST_F(CameraScopeDrawTest, EachPixelIsLitOnceWhereLitObjectsOverlap)
+{
+    Media::LightSource ambient;
+    ambient.type = 0;
+    ambient.col[0] = ambient.col[1] = ambient.col[2] = 0.5f;
+    ambient.col[3] = 0.0f;
+    struct Square {
+        uint32_t size;
+        float x, y, z;
+    };
+    const std::vector<std::vector<Square>> arrangements{
+        {{8, -2, 0, 0}, {8, 2, 2, 10}},                    // overlapping, one behind
+        {{6, -3, 0, 0}, {6, 3, 0, 0}, {6, 0, 6, 0}},        // touching side by side and below
+        {{12, 0, 0, 10}, {4, 0, 0, 0}},                    // nested
+        {{4, -10, -6, 0}, {4, 10, 6, 0}, {10, 0, 0, 20}},  // apart, joined by a third
+    };
+    for (size_t i = 0; i < arrangements.size(); ++i) {
+        SCOPED_TRACE(i);
+        SetUp();
+        target.lights = {ambient};
+        for (const Square& q : arrangements[i])
+            draw(q.size, q.size, kRed, q.x, q.y, q.z);
+        Effect::VideoOutput lighter;
+        const std::array<std::array<float, 3>, 4> rays{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+        lighter.applyCameraLights(lastSection, target, rays);
+        const std::vector<Pixel> pixels = frame();
+        size_t lit = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                if (const Pixel p = at(pixels, x, y); p[3] > 0.99f) {
+                    EXPECT_TRUE(near(p, Pixel{0.5f, 0, 0, 1})) << x << ", " << y;
+                    ++lit;
+                }
+        EXPECT_GT(lit, 30u);
+    }
+}
+
+// The translucent layer is lit where its surfaces lie, in whichever 16 x 16 tile of the
+// frame (the right and bottom ones cut short by the frame's edge).
+TEST_F(CameraScopeDrawTest, TheLightingPassLightsTheTranslucentLayerWhereverItHoldsASurface)
+{
+    Media::LightSource ambient;
+    ambient.type = 0;
+    ambient.col[0] = ambient.col[1] = ambient.col[2] = 0.5f;
+    ambient.col[3] = 0.0f;
+    target.lights = {ambient};
+    const Pixel halfGreen{0, 0.5f, 0, 0.5f};
+    draw(14, 10, kHalfBlue, 2, 2, 0);  // x 11 to 25, y 9 to 19: all four tiles
+    draw(4, 4, halfGreen, 12, 9, 50);  // x 25.5 to 29.3, y 18.7 to 22.5: the bottom-right tile only
+    draw(4, 4, kRed, -12, -8, 0);      // x 2 to 6, y 2 to 6: opaque, top-left
+    Effect::VideoOutput lighter;
+    const std::array<std::array<float, 3>, 4> rays{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+    lighter.applyCameraLights(lastSection, target, rays);
+    lighter.closeCameraScope(target);
+    const std::vector<Pixel> pixels = frame();
+    const Pixel litBlue{0, 0, 0.25f, 0.5f}, litGreen{0, 0.25f, 0, 0.5f};
+    for (const auto& [x, y] : {std::pair{12, 10}, {20, 10}, {12, 18}, {24, 18}})
+        EXPECT_TRUE(near(at(pixels, uint32_t(x), uint32_t(y)), litBlue)) << x << ", " << y;
+    EXPECT_TRUE(near(at(pixels, 28, 21), litGreen));
+    EXPECT_TRUE(near(at(pixels, 4, 4), Pixel{0.5f, 0, 0, 1}));
+    EXPECT_TRUE(near(at(pixels, 20, 21), kClear));
 }
 
 TEST_F(CameraScopeDrawTest, ADirectionalLightAddsItsDiffuseAndSpecularTermsByTheRaysAndTheShine)
@@ -380,16 +444,6 @@ TEST_F(CameraScopeDrawTest, AnObjectFacingTheCameraTurnsAcrossItsLineOfSight)
         EXPECT_TRUE(near(at(pixels, 10, 12), c.narrow ? kClear : kWhite));
         EXPECT_TRUE(near(at(pixels, 21, 12), c.narrow ? kClear : kWhite));
     }
-}
-
-TEST(OutputShaderEffect, TheClosingShaderIsDrawnOverTheWholeTarget)
-{
-    // The closing pass relies on the full-target quad reaching every pixel.
-    GpuTest::Environment environment;
-    Resource::ResourceService::acquire(u"", u"");
-    EXPECT_EQ(Resource::ResourceService::Get().shaders().draw3D().pixel[4].getDrawKind(),
-        Media::PixelShader::DrawKind::Position);
-    Resource::ResourceService::release();
 }
 
 } // namespace

@@ -75,9 +75,6 @@ constexpr std::array<float, 4> kFrameColour{1, 1, 1, 0.8f};
 constexpr std::array<float, 4> kShadeDark{0, 0, 0, 0.3f};
 constexpr std::array<float, 4> kShadeLight{1, 1, 1, 0.3f};
 
-// The scope's storage slots: depth A, the colour work buffer, depth B.
-constexpr uint32_t kScopeBuffers = 3;
-
 using Vec3 = std::array<float, 3>;
 
 Vec3 xyz(const std::array<float, 4>& v) { return {v[0], v[1], v[2]}; }
@@ -118,7 +115,7 @@ void openScopeBuffers(Media::RenderBuffer& target)
 {
     target.lights.clear();
     target.shadowBuffers.clear();
-    target.litExtent = {};
+    target.litExtents.clear();
     target.shadowExtents.clear();
     if (!target.getTexture())
         return;
@@ -129,6 +126,7 @@ void openScopeBuffers(Media::RenderBuffer& target)
     target.getWorkBufferR32B().clear(zero);
     target.getWorkBufferFloatA().clear(noNormal);
     target.getWorkBufferFloatB().clear(noNormal);
+    target.getTranslucentTiles().clear(zero);
 }
 
 } // namespace
@@ -420,8 +418,7 @@ void CameraControl::drawGuides(Render::RenderSection& section, Render::ScopeReco
             drawTriangle(target, camera, {eye, c[i], c[(i + 1) % 4]}, i == 0 ? kShadeLight : kShadeDark);
     }
 
-    for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
-        context.setStorageImage(slot, nullptr);
+    unbindScopeBuffers();
     context.setRenderTarget(nullptr);
 }
 

@@ -33,9 +33,10 @@ constexpr int kRasterCullBack = 1;
 // The pixel-exact shaders of the image set: plain, and composed by blend mode.
 constexpr size_t kPixelExact = 10;
 constexpr size_t kPixelExactBlend = 25;
-// Storage slots of the camera scope: depth A, colour, depth B, then normals A and B.
-constexpr uint32_t kScopeBuffers = 3;
-constexpr uint32_t kLitScopeBuffers = 5;
+// Storage slots of the camera scope: depth A, colour, depth B, then normals A and B (lit
+// draws only) and the translucent layer's tile marks.
+constexpr uint32_t kDepthBuffers = 3;
+constexpr uint32_t kScopeBuffers = 6;
 // The lighting pass: its samplers entry (outside a shadow map reads as far), its blend
 // (the frame's colour times the light, alpha kept) and its shader pair in the 3D set.
 constexpr int kSamplerBorderWhite = 7;
@@ -44,6 +45,7 @@ constexpr size_t kLightingVertexShader = 6;
 constexpr size_t kLightingPixelShader = 3;
 constexpr size_t kClosingPixelShader = 4;
 constexpr uint32_t kFirstShadowSlot = 2;
+constexpr uint32_t kTileMarksSlot = 10;
 // The orientation that turns an object towards the camera.
 constexpr int32_t kFaceCamera = 3;
 // Directional lights of this type cast shadows.
@@ -96,6 +98,58 @@ void filterShadowMaps(Resource::ShaderTables::Draw3D& shaders, Media::RenderBuff
         RectanglePass::draw(shaders.shadowDown, *map, *between, grown(drawn, kReach, kReach, w, h), copy);
     }
 }
+
+// The union of the rectangles (within a picture of that size) as rectangles that do not
+// overlap: the bands between their top and bottom edges, each cut into the runs the
+// rectangles crossing it cover. Past a few thousand pieces the bounding rectangle stands in.
+std::vector<Media::RenderBuffer::Extent> disjointUnion(const std::vector<Media::RenderBuffer::Extent>& rectangles,
+    uint32_t width, uint32_t height)
+{
+    using Extent = Media::RenderBuffer::Extent;
+    constexpr size_t kMostPieces = 4096;
+    std::vector<Extent> within;
+    Extent bounds;
+    std::vector<int32_t> edges;
+    for (const Extent& r : rectangles) {
+        const Extent e = grown(r, 0, 0, width, height);
+        if (e.empty())
+            continue;
+        within.push_back(e);
+        bounds.add(e);
+        edges.push_back(e.top);
+        edges.push_back(e.bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<Extent> pieces;
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const int32_t top = edges[i], bottom = edges[i + 1];
+        runs.clear();
+        for (const Extent& e : within)
+            if (e.top <= top && e.bottom >= bottom)
+                runs.emplace_back(e.left, e.right);
+        std::sort(runs.begin(), runs.end());
+        for (size_t k = 0; k < runs.size();) {
+            auto [left, right] = runs[k];
+            for (++k; k < runs.size() && runs[k].first <= right; ++k)
+                right = std::max(right, runs[k].second);
+            pieces.push_back({left, top, right, bottom});
+        }
+        if (pieces.size() > kMostPieces)
+            return {bounds};
+    }
+    return pieces;
+}
+
+// The tile marks' constants ("TileConstant" of light_tiles.vert).
+struct TileConstants {
+    float rays[4][4]; // top-left, top-right, bottom-left, bottom-right
+    float frameSize[2];
+    int32_t tilesAcross;
+    int32_t tileSide;
+};
+static_assert(sizeof(TileConstants) == 80);
 
 void writeMatrix(float out[16], const Render::RowMatrix& m)
 {
@@ -465,8 +519,16 @@ void OutputShaderEffect::drawWithTexture(Media::ResourceBuffer* image, Media::Ve
 void OutputShaderEffect::bindDepthBuffers(Media::RenderBuffer& target)
 {
     Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
-        &target.getWorkBufferR32B()};
+        &target.getWorkBufferR32B(), nullptr, nullptr, &target.getTranslucentTiles()};
     services().d3d->setRenderBufferTargetWithUAVs(target, kScopeBuffers, views);
+}
+
+void OutputShaderEffect::unbindScopeBuffers()
+{
+    auto& context = services().d3d->context();
+    auto lock = context.lock();
+    for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
+        context.setStorageImage(slot, nullptr);
 }
 
 void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -539,26 +601,27 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         drawWithTexture(image, *list);
         context.setPixelConstant(0);
         // The storage views stay bound only for the draw that shares them.
-        for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
-            context.setStorageImage(slot, nullptr);
+        unbindScopeBuffers();
     } else {
-        Media::ResourceBuffer* views[kLitScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
-            &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB()};
-        s.d3d->setRenderBufferTargetWithUAVs(target, kLitScopeBuffers, views);
+        Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
+            &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB(),
+            &target.getTranslucentTiles()};
+        s.d3d->setRenderBufferTargetWithUAVs(target, kScopeBuffers, views);
         list->bindShaderSet2();
         if (hasPixels(image)) {
             image->createShaderResourceView();
             context.setTexture(0, image->getTexture());
         }
-        target.litExtent.add(listExtent(*list, world * viewProjection, target.getWidth(), target.getHeight()));
+        if (const auto reached = listExtent(*list, world * viewProjection, target.getWidth(), target.getHeight());
+            !reached.empty())
+            target.litExtents.push_back(reached);
         context.setPixelConstant(drawFlags(footprint, mode));
         list->drawWithNormals();
         context.setPixelConstant(0);
         context.setTexture(0, nullptr);
         context.setTexture(1, nullptr);
         context.setRenderTarget(nullptr);
-        for (uint32_t slot = 1; slot <= kLitScopeBuffers; ++slot)
-            context.setStorageImage(slot, nullptr);
+        unbindScopeBuffers();
         // Only objects drawn plainly cast shadows, into the maps of the shadowing lights.
         if (state.blendMode == 0) {
             const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
@@ -704,23 +767,53 @@ void OutputShaderEffect::drawTransformed(const OutputView& state, Media::RenderB
     context.setPixelConstant(0);
 }
 
+namespace {
+
+// The lighting shader over the tiles marked in marks (one texel a tile), two triangles a
+// tile; unmarked tiles collapse in the vertex shader. rays: the view rays of the frame's
+// top-left, top-right, bottom-right and bottom-left corners.
+void drawMarkedTiles(Media::Direct3DService& d3d, Resource::ShaderTables::Draw3D& shaders,
+    Media::ResourceBuffer& marks, float width, float height, const std::array<std::array<float, 3>, 4>& rays)
+{
+    TileConstants c{};
+    const size_t order[4] = {0, 1, 3, 2};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t k = 0; k < 3; ++k)
+            c.rays[i][k] = rays[order[i]][k];
+    c.frameSize[0] = width;
+    c.frameSize[1] = height;
+    c.tilesAcross = int32_t(marks.getWidth());
+    c.tileSide = int32_t(Media::RenderBuffer::kLightTileSide);
+    static Media::ConstantBufferCommon constants(sizeof(TileConstants));
+    auto& context = d3d.context();
+    auto lock = context.lock();
+    constants.update(&c);
+    context.setConstantBuffer(1, &constants.get());
+    marks.createShaderResourceView();
+    context.setTexture(kTileMarksSlot, marks.getTexture());
+    d3d.bindVertexShader(&shaders.lightTiles);
+    context.setVertices(nullptr, 0, 0, Platform::GpuTopology::TriangleList);
+    context.draw(marks.getWidth() * marks.getHeight() * 6);
+    context.setTexture(kTileMarksSlot, nullptr);
+    context.setConstantBuffer(1, nullptr);
+}
+
+} // namespace
+
 void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media::RenderBuffer& target,
     const std::array<std::array<float, 3>, 4>& rays)
 {
     auto& s = services();
-    auto& strip = s.shaders->draw3D().strip40;
-    // The strip's corners: top-left, top-right, bottom-left, bottom-right.
+    // Only the pixels the lit draws reached hold a normal; the rest would be discarded. The
+    // pass covers the union of their rectangles, each pixel once, its rays taken where the
+    // whole frame's rays would be there (they vary linearly across the frame).
     struct Corner {
         float position[3];
         float ray[3];
         float rest[4];
     };
     static_assert(sizeof(Corner) == 40);
-    // Only the pixels the lit draws reached hold a normal; the rest would be discarded. The
-    // strip covers their rectangle, its rays taken where the whole frame's rays would be
-    // there (they vary linearly across the frame).
     const float w = float(target.getWidth()), h = float(target.getHeight());
-    const Media::RenderBuffer::Extent area = grown(target.litExtent, 0, 0, target.getWidth(), target.getHeight());
     auto corner = [&](int32_t x, int32_t y) {
         const float s = float(x) / w, t = float(y) / h;
         Corner c{{2.0f * s - 1.0f, 1.0f - 2.0f * t, 0}, {}, {}};
@@ -729,10 +822,11 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
                 + (1.0f - s) * t * rays[3][k] + s * t * rays[2][k];
         return c;
     };
-    const Corner corners[4] = {corner(area.left, area.top), corner(area.right, area.top),
-        corner(area.left, area.bottom), corner(area.right, area.bottom)};
-    std::memcpy(strip.data(), corners, sizeof corners);
-    strip.update();
+    std::vector<Corner> litArea;
+    for (const auto& a : disjointUnion(target.litExtents, target.getWidth(), target.getHeight()))
+        for (const auto& [x, y] : {std::pair{a.left, a.top}, {a.right, a.top}, {a.left, a.bottom},
+                 {a.left, a.bottom}, {a.right, a.top}, {a.right, a.bottom}})
+            litArea.push_back(corner(x, y));
 
     const Render::RowMatrix pixelToNDC = Render::RowMatrix::scaling(2.0f / w, -2.0f / h, 1.0f)
         * Render::RowMatrix::translation(-1.0f, 1.0f, 0.0f);
@@ -780,20 +874,28 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     s.d3d->bindVertexShader(&s.shaders->draw3D().vertex[kLightingVertexShader]);
     s.d3d->bindPixelShader(&s.shaders->draw3D().pixel[kLightingPixelShader]);
 
-    // Pass 1 lights the frame, pass 2 the translucent layer kept beside it.
-    auto pass = [&](auto bindTarget, Media::ResourceBuffer& normals, Media::ResourceBuffer& depths) {
+    // Pass 1 lights the frame over the lit draws' rectangle; pass 2 the translucent layer
+    // kept beside it, over the tiles where the draws put a surface into it (its surfaces are
+    // mostly the soft edges of opaque ones, a thin part of the rectangle).
+    auto pass = [&](auto bindTarget, Media::ResourceBuffer& normals, Media::ResourceBuffer& depths, auto drawn) {
         bindTarget();
         context.setTexture(0, normals.getTexture());
         context.setTexture(1, depths.getTexture());
-        s.d3d->drawVertexBuffer(strip);
+        drawn();
         context.setTexture(1, nullptr);
         context.setTexture(0, nullptr);
         context.setRenderTarget(nullptr);
     };
-    if (!area.empty()) {
-        pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A());
+    if (!litArea.empty()) {
+        pass([&] { s.d3d->setRenderBufferTarget(target); }, target.getWorkBufferFloatA(), target.getWorkBufferR32A(),
+            [&] {
+                context.setVertices(litArea.data(), uint32_t(litArea.size()), sizeof(Corner),
+                    Platform::GpuTopology::TriangleList);
+                context.draw(uint32_t(litArea.size()));
+            });
+        Media::ResourceBuffer& marks = target.getTranslucentTiles();
         pass([&] { s.d3d->setRenderTarget(target.getWorkBuffer()); }, target.getWorkBufferFloatB(),
-            target.getWorkBufferR32B());
+            target.getWorkBufferR32B(), [&] { drawMarkedTiles(*s.d3d, s.shaders->draw3D(), marks, w, h, rays); });
     }
     context.setPixelConstant(0);
     for (uint32_t slot : shadowSlots)
@@ -805,12 +907,16 @@ void OutputShaderEffect::closeCameraScope(Media::RenderBuffer& target)
     auto& s = services();
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    bindDepthBuffers(target);
-    // The closing shader reads only the pixel position: the full-target quad covers it.
-    s.shaders->draw3D().pixel[kClosingPixelShader].draw((*s.blends)[Shader::BlendStateList::kOver].createResource(),
-        nullptr);
-    for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
-        context.setStorageImage(slot, nullptr);
+    // Only where a draw marked the layer's tiles can it hold anything to bring in.
+    Media::ResourceBuffer* views[kDepthBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
+        &target.getWorkBufferR32B()};
+    s.d3d->setRenderBufferTargetWithUAVs(target, kDepthBuffers, views);
+    s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kOver].createResource(), nullptr);
+    s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
+    s.d3d->bindPixelShader(&s.shaders->draw3D().pixel[kClosingPixelShader]);
+    drawMarkedTiles(*s.d3d, s.shaders->draw3D(), target.getTranslucentTiles(), float(target.getWidth()),
+        float(target.getHeight()), {});
+    unbindScopeBuffers();
     context.setRenderTarget(nullptr);
 }
 

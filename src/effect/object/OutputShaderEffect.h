@@ -158,7 +158,9 @@ protected:
 
     void uploadObjectConstants(const ObjectConstants& constants);
     void setDrawStates(const void* sampler, bool culling, bool listPresent);
+    // The scope's storage buffers bound beside the target for a draw with depth, and unbound.
     void bindDepthBuffers(Media::RenderBuffer& target);
+    void unbindScopeBuffers();
     // One light's shadow map: the object's nearest depths from the light, with their squares.
     // Returns the texels of the map the draw may have reached.
     Media::RenderBuffer::Extent drawShadow(const Media::LightSource& light, Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer,

@@ -71,7 +71,11 @@ vec4 lightTerm(int i, vec3 n, vec3 v, float a2)
 {
     const vec3 L = vec3(source[i].posX, source[i].posY, source[i].posZ);
     const vec3 h = normalize(v + L);
-    const float F = 0.04 + 0.96 * pow(1.0 - clamp(dot(h, L), 0.0, 1.0), 5.0);
+    // The fifth power by products: pow costs a logarithm and an exponential per pixel on a
+    // software rasteriser, and is no closer.
+    const float m = 1.0 - clamp(dot(h, L), 0.0, 1.0);
+    const float m2 = m * m;
+    const float F = 0.04 + 0.96 * (m2 * m2 * m);
     const float nl = clamp(dot(n, L), 0.0, 1.0);
     const float nh = clamp(dot(n, h), 0.0, 1.0);
     const float nv = clamp(dot(n, v), 0.0, 1.0);

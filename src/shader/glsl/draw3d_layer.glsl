@@ -2,8 +2,9 @@
 // Larger depth values lie in front. Opaque fragments write the depth buffer and the
 // colour; translucent ones are gathered into the transparent layer (brought in later by
 // the transparency pass) and write no colour; fragments close behind the stored depth
-// are faded by their coverage instead. Define WITH_NORMALS to also write the normal
-// buffers read by the lighting pass.
+// are faded by their coverage instead; each marks its 16 x 16 tile of the frame, the only
+// tiles the layer's lighting and closing passes cover. Define WITH_NORMALS to also write
+// the normal buffers read by the lighting pass.
 #include "fetch.glsl"
 #include "blend_mode.glsl"
 #include "draw_flags.glsl"
@@ -21,6 +22,7 @@ layout(binding = 51, r32f) uniform image2D transparentDepthBuffer;
 layout(binding = 52, rgba16f) uniform image2D normalBuffer;
 layout(binding = 53, rgba16f) uniform image2D normalTransparentBuffer;
 #endif
+layout(binding = 54, r32f) uniform writeonly image2D translucentTiles;
 layout(location = 0) out vec4 target;
 
 // S the source colour, k its opacity, normal (normal, shine) for WITH_NORMALS.
@@ -72,6 +74,7 @@ void drawLayered(vec4 S, float k, vec4 normal)
                 imageStore(normalTransparentBuffer, p, normal);
 #endif
         }
+        imageStore(translucentTiles, p >> 4, vec4(1.0));
         // The stores above stay; only the colour output is dropped.
         discard;
     }
