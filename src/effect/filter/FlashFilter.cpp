@@ -45,22 +45,6 @@ constexpr float kShortestStretch = 16.0f;
 // Rays walked by one compute work group (the shader's local size).
 constexpr uint32_t kRaysPerGroup = 16;
 
-} // namespace
-
-struct FlashShaders {
-    FlashShaders()
-    {
-        light.loadEmbedded("flash_light.frag");
-        rays.loadEmbedded("flash_rays.comp");
-        finish.loadEmbedded("flash_finish.comp");
-    }
-    Media::PixelShader light;
-    Media::ComputeShader rays, finish;
-    Media::ConstantBufferCommon rayConstants{16}, finishConstants{80};
-};
-
-namespace {
-
 // The constants of the flash's passes (flash.glsl).
 struct LightConstants {
     float center[2];
@@ -77,12 +61,12 @@ struct LightConstants {
 // Those of the pass that finishes a rectangle of the target (flash_finish.comp).
 struct FinishConstants {
     LightConstants light;
-    int32_t boxOrigin[2];
-    int32_t boxWidth;
+    int32_t box[4]; // left, top, width, height
     int32_t mode;
+    int32_t pad[3];
 };
-// Pixels finished by one compute work group (the shader's local size).
-constexpr uint32_t kPixelsPerGroup = 64;
+// Rows finished by one compute work group (the shader's local size).
+constexpr uint32_t kRowsPerGroup = 16;
 
 // The constants of the walk along rays (flash_rays.comp).
 struct RayConstants {
@@ -90,6 +74,22 @@ struct RayConstants {
     int32_t angles;
     int32_t pad;
 };
+
+} // namespace
+
+struct FlashShaders {
+    FlashShaders()
+    {
+        light.loadEmbedded("flash_light.frag");
+        rays.loadEmbedded("flash_rays.comp");
+        finish.loadEmbedded("flash_finish.comp");
+    }
+    Media::PixelShader light;
+    Media::ComputeShader rays, finish;
+    Media::ConstantBufferCommon rayConstants{16}, finishConstants{sizeof(FinishConstants)};
+};
+
+namespace {
 
 // The running sums of the picture along rays from the centre, one row a ray and one texel a
 // pixel of distance, the first row repeated at the end; kept in single precision, since a
@@ -192,9 +192,10 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
         x1 = std::clamp<int64_t>(x1, x0, width);
         y1 = std::clamp<int64_t>(y1, y0, height);
     }
-    const FinishConstants f{c, {int32_t(x0), int32_t(y0)}, int32_t(x1 - x0), mode};
-    FilterCompute::dispatchLines(s.finish, s.finishConstants, &f, {input.get()}, {light.get()},
-        uint32_t((x1 - x0) * (y1 - y0)), kPixelsPerGroup);
+    const FinishConstants f{c, {int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)}, mode, {}};
+    if (x1 > x0)
+        FilterCompute::dispatchLines(s.finish, s.finishConstants, &f, {input.get()}, {light.get()}, uint32_t(y1 - y0),
+            kRowsPerGroup);
     return light;
 }
 

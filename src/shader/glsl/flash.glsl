@@ -14,8 +14,7 @@ layout(std140, binding = 32) uniform constant0 {
     vec3 tint;
     float level;
 #ifdef FLASH_BOX
-    ivec2 boxOrigin;   // the rectangle of the target the pass finishes
-    int boxWidth;
+    ivec4 box;         // the rectangle of the target the pass finishes: left, top, width, height
     int mode;
 #endif
 };
