@@ -66,18 +66,24 @@ TEST_F(FlashLightShiftTest, FlashOfManySamplesMatchesItsSamples)
         return Pixel{a * (0.5f + 0.5f * std::sin(float(x) / 23.0f)), a * float(y) / 150.0f,
             a * (0.5f + 0.5f * std::cos(float(x + 2 * y) / 37.0f)), a};
     });
-    const auto g = Effect::BlurFilter::radialGeometry(220, 150, 75, 25, -10, false);
-    ASSERT_GE(g.samples, 256);
     const Pixel tint{64 / 255.0f, 192 / 255.0f, 1, 1};
-    for (const bool front : {true, false}) {
+    const struct {
+        const char* mode;
+        bool fixed;
+    } cases[] = {{"前方に合成", false}, {"光成分のみ", false}, {"後方に合成", true}};
+    for (const auto& k : cases) {
+        const auto g = Effect::BlurFilter::radialGeometry(220, 150, 75, 25, -10, k.fixed);
+        ASSERT_GE(g.samples, 256);
         const auto result = runOne(std::string("effect.name=閃光\n強さ=60\nX=25\nY=-10\n光色=40c0ff\n合成モード=")
-                + (front ? "前方に合成" : "光成分のみ") + "\n",
+                + k.mode + "\nサイズ固定=" + (k.fixed ? "1" : "0") + "\n",
             input);
         ASSERT_TRUE(result.picture);
         ASSERT_EQ(result.image.width, uint32_t(g.right - g.left));
         ASSERT_EQ(result.image.height, uint32_t(g.bottom - g.top));
         const int64_t left = std::lround((float(result.image.width) - 220) / 2 + result.placement.centreX);
         const int64_t top = std::lround((float(result.image.height) - 150) / 2 + result.placement.centreY);
+        const bool front = std::string(k.mode) == "前方に合成";
+        const bool behind = std::string(k.mode) == "後方に合成";
         Picture expected(result.image.width, result.image.height);
         for (uint32_t ty = 0; ty < expected.height; ++ty)
             for (uint32_t tx = 0; tx < expected.width; ++tx) {
@@ -87,13 +93,14 @@ TEST_F(FlashLightShiftTest, FlashOfManySamplesMatchesItsSamples)
                     alpha += texel(input, int64_t(px + float(i) * g.sampleStep * (g.centerX - px)),
                         int64_t(py + float(i) * g.sampleStep * (g.centerY - py)))[3];
                 alpha *= 0.6f / float(g.samples);
-                const Pixel o = front ? texel(input, int64_t(tx) - left, int64_t(ty) - top) : Pixel{};
+                const Pixel o = front || behind ? texel(input, int64_t(tx) - left, int64_t(ty) - top) : Pixel{};
+                const float under = behind ? 1 - o[3] : 1;
                 Pixel& e = expected.at(tx, ty);
                 for (int c = 0; c < 3; ++c)
-                    e[c] = o[c] + tint[c] * alpha;
-                e[3] = o[3] * (1 - alpha) + alpha;
+                    e[c] = o[c] + tint[c] * alpha * under;
+                e[3] = behind ? o[3] + alpha * (1 - o[3]) : o[3] * (1 - alpha) + alpha;
             }
-        EXPECT_TRUE(same(result.image, expected, 2 * kSampler)) << front;
+        EXPECT_TRUE(same(result.image, expected, 2 * kSampler)) << k.mode;
     }
 }
 
