@@ -67,15 +67,18 @@ TEST_F(FlashLightShiftTest, FlashOfManySamplesMatchesItsSamples)
             a * (0.5f + 0.5f * std::cos(float(x + 2 * y) / 37.0f)), a};
     });
     const Pixel tint{64 / 255.0f, 192 / 255.0f, 1, 1};
+    // The centre inside the picture, and right of it (the rays from it cross the picture
+    // only part of their way).
     const struct {
         const char* mode;
         bool fixed;
-    } cases[] = {{"前方に合成", false}, {"光成分のみ", false}, {"後方に合成", true}};
+        int x;
+    } cases[] = {{"前方に合成", false, 25}, {"光成分のみ", false, 150}, {"後方に合成", true, 25}};
     for (const auto& k : cases) {
-        const auto g = Effect::BlurFilter::radialGeometry(220, 150, 75, 25, -10, k.fixed);
+        const auto g = Effect::BlurFilter::radialGeometry(220, 150, 75, float(k.x), -10, k.fixed);
         ASSERT_GE(g.samples, 256);
-        const auto result = runOne(std::string("effect.name=閃光\n強さ=60\nX=25\nY=-10\n光色=40c0ff\n合成モード=")
-                + k.mode + "\nサイズ固定=" + (k.fixed ? "1" : "0") + "\n",
+        const auto result = runOne(std::string("effect.name=閃光\n強さ=60\nX=") + std::to_string(k.x)
+                + "\nY=-10\n光色=40c0ff\n合成モード=" + k.mode + "\nサイズ固定=" + (k.fixed ? "1" : "0") + "\n",
             input);
         ASSERT_TRUE(result.picture);
         ASSERT_EQ(result.image.width, uint32_t(g.right - g.left));
@@ -100,7 +103,7 @@ TEST_F(FlashLightShiftTest, FlashOfManySamplesMatchesItsSamples)
                     e[c] = o[c] + tint[c] * alpha * under;
                 e[3] = behind ? o[3] + alpha * (1 - o[3]) : o[3] * (1 - alpha) + alpha;
             }
-        EXPECT_TRUE(same(result.image, expected, 2 * kSampler)) << k.mode;
+        EXPECT_TRUE(same(result.image, expected, 2 * kSampler)) << k.mode << " at " << k.x;
     }
 }
 

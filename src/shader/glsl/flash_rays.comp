@@ -34,9 +34,32 @@ void main()
     const int rays = max(angles, 1);
     const float angle = float(row % rays) * (kTurn / float(rays));
     const vec2 direction = vec2(cos(angle), sin(angle));
+    // Only the stretch of the ray that crosses the picture (with a pixel's margin for the
+    // truncation of the samples) is read; before it the sum is 0, after it the sum stays.
+    const vec2 extent = vec2(textureSize(texture0, 0));
+    float enter = 0.0, leave = float(size.x);
+    for (int a = 0; a < 2; ++a) {
+        if (abs(direction[a]) < 1.0e-6) {
+            if (center[a] < -1.0 || center[a] > extent[a] + 1.0)
+                leave = -1.0;
+        } else {
+            const float t1 = (-1.0 - center[a]) / direction[a], t2 = (extent[a] + 1.0 - center[a]) / direction[a];
+            enter = max(enter, min(t1, t2));
+            leave = min(leave, max(t1, t2));
+        }
+    }
+    const int count = size.x - 1;
+    int low = count, high = count - 1;
+    if (enter <= leave) {
+        low = clamp(int(floor(enter)) - 1, 0, count);
+        high = clamp(int(ceil(leave)) + 1, -1, count - 1);
+    }
     vec4 sum = vec4(0.0);
     imageStore(dst, ivec2(0, row), sum);
-    for (int j = 0; j + 1 < size.x; ++j) {
+    int j = 0;
+    for (; j < low; ++j)
+        imageStore(dst, ivec2(j + 1, row), sum);
+    for (; j <= high; ++j) {
         const float from = float(j);
         vec4 column = vec4(0.0);
         for (int s = 0; s < 4; ++s)
@@ -44,4 +67,6 @@ void main()
         sum += column * 0.25;
         imageStore(dst, ivec2(j + 1, row), sum);
     }
+    for (; j < count; ++j)
+        imageStore(dst, ivec2(j + 1, row), sum);
 }
