@@ -8,6 +8,8 @@
 #include "effect/ChoiceLists.h"
 #include "effect/filter/BlurFilter.h"
 #include "effect/filter/FilterCompute.h"
+#include "effect/filter/PixelConstantScope.h"
+#include "media/Direct3DService.h"
 #include "platform/gpu/GpuTypes.h"
 
 namespace Effect {
@@ -58,15 +60,6 @@ struct LightConstants {
     float tint[3];
     float level;
 };
-// Those of the pass that finishes a rectangle of the target (flash_finish.comp).
-struct FinishConstants {
-    LightConstants light;
-    int32_t box[4]; // left, top, width, height
-    int32_t mode;
-    int32_t pad[3];
-};
-// Rows finished by one compute work group (the shader's local size).
-constexpr uint32_t kRowsPerGroup = 16;
 
 // The constants of the walk along rays (flash_rays.comp).
 struct RayConstants {
@@ -82,18 +75,18 @@ struct FlashShaders {
     {
         light.loadEmbedded("flash_light.frag");
         rays.loadEmbedded("flash_rays.comp");
-        finish.loadEmbedded("flash_finish.comp");
+        near.loadEmbedded("flash_near.frag");
     }
-    Media::PixelShader light;
-    Media::ComputeShader rays, finish;
-    Media::ConstantBufferCommon rayConstants{16}, finishConstants{sizeof(FinishConstants)};
+    Media::PixelShader light, near;
+    Media::ComputeShader rays;
+    Media::ConstantBufferCommon rayConstants{16};
 };
 
 namespace {
 
-// The running sums of the picture along rays from the centre, one row a ray and one texel a
+// The sums of the picture along rays from the centre outward, one row a ray and one texel a
 // pixel of distance, the first row repeated at the end; kept in single precision, since a
-// pixel's mean is the difference of two sums.
+// pixel's mean may be the difference of two sums.
 Media::ResourceBufferPtr sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& input, float cx, float cy)
 {
     const float w = float(input.getWidth()), h = float(input.getHeight());
@@ -128,8 +121,8 @@ FlashFilter::FlashFilter()
 
 // The rays are the radial blur of the object (range 75 about X, Y), tinted and scaled by the
 // strength, with the object drawn in front of or behind them. When the blur takes many
-// samples a pixel, one pass writes every pixel of the grown picture once from sums along
-// rays, and a second finishes only the centre and the object's rectangle.
+// samples a pixel, one pass writes every pixel of the grown picture from sums along rays,
+// and a second finishes only the box around the object and the centre.
 Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
 {
     const auto g = BlurFilter::radialGeometry(input->getWidth(), input->getHeight(), kReach,
@@ -168,34 +161,44 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     c.level = std::min(float(number(kLevel, section) / 100.0), 1.0f);
     auto light = Media::ResourceBuffer::createForFullDraw(uint32_t(width), uint32_t(height));
     auto& s = shaders();
-    // What is left to finish: the whole target when every pixel is summed sample by sample;
-    // otherwise the pixels near the centre and the object's rectangle (outside it the object
-    // adds nothing to the rays).
+    // What is left to finish: the whole target when every pixel is summed sample by sample.
+    // Otherwise the rays past the object hold nothing beyond a pixel's stretch, outside the
+    // box around the object and the centre (with a margin for the sample positions'
+    // truncation, a pixel of distance and the next ray): there the light pass needs the sums
+    // at the stretch's near end alone, and inside it the finishing pass takes both ends,
+    // composes the object and sums the pixels near the centre sample by sample.
     int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
+    Media::ResourceBufferPtr sums;
     if (alongRays) {
-        auto sums = sumsAlongRays(s, *input, g.centerX, g.centerY);
+        sums = sumsAlongRays(s, *input, g.centerX, g.centerY);
         FilterPass::draw(s.light, *light, sums.get(), nullptr, c);
-        sums.reset();
-        const float centreX = g.centerX - float(g.left), centreY = g.centerY - float(g.top);
-        x0 = int64_t(std::floor(centreX - c.exactRadius)) - 1;
-        y0 = int64_t(std::floor(centreY - c.exactRadius)) - 1;
-        x1 = int64_t(std::ceil(centreX + c.exactRadius)) + 1;
-        y1 = int64_t(std::ceil(centreY + c.exactRadius)) + 1;
-        if (mode == kFront || mode == kBehind) {
-            x0 = std::min<int64_t>(x0, -o);
-            y0 = std::min<int64_t>(y0, -p);
-            x1 = std::max<int64_t>(x1, int64_t(input->getWidth()) - o);
-            y1 = std::max<int64_t>(y1, int64_t(input->getHeight()) - p);
-        }
+        constexpr float kMargin = 4.0f;
+        const float near = c.exactRadius + 1.0f;
+        const float w = float(input->getWidth()), h = float(input->getHeight());
+        x0 = int64_t(std::floor(std::min(-kMargin, g.centerX - near) - float(g.left))) - 1;
+        y0 = int64_t(std::floor(std::min(-kMargin, g.centerY - near) - float(g.top))) - 1;
+        x1 = int64_t(std::ceil(std::max(w + kMargin, g.centerX + near) - float(g.left))) + 1;
+        y1 = int64_t(std::ceil(std::max(h + kMargin, g.centerY + near) - float(g.top))) + 1;
         x0 = std::clamp<int64_t>(x0, 0, width);
         y0 = std::clamp<int64_t>(y0, 0, height);
         x1 = std::clamp<int64_t>(x1, x0, width);
         y1 = std::clamp<int64_t>(y1, y0, height);
     }
-    const FinishConstants f{c, {int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)}, mode, {}};
-    if (x1 > x0)
-        FilterCompute::dispatchLines(s.finish, s.finishConstants, &f, {input.get()}, {light.get()}, uint32_t(y1 - y0),
-            kRowsPerGroup);
+    // The box is drawn apart and copied into place (the whole target needs no copy).
+    const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
+    auto box = whole ? nullptr : Media::ResourceBuffer::createForFullDraw(uint32_t(x1 - x0), uint32_t(y1 - y0));
+    c.offset[0] += float(x0);
+    c.offset[1] += float(y0);
+    c.inputOffset[0] += int32_t(x0);
+    c.inputOffset[1] += int32_t(y0);
+    {
+        // The composition is the pass's pixel constant: the other modes compile away.
+        PixelConstantScope scope{uint32_t(mode)};
+        FilterPass::draw(s.near, box ? *box : *light, input.get(), sums ? sums.get() : input.get(), c);
+    }
+    if (box)
+        Media::Direct3DService::Get().context().copyRegion(*light->getTexture(), uint32_t(x0), uint32_t(y0),
+            *box->getTexture(), 0, 0, uint32_t(x1 - x0), uint32_t(y1 - y0));
     return light;
 }
 
