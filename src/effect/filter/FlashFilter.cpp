@@ -161,11 +161,11 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     c.level = std::min(float(number(kLevel, section) / 100.0), 1.0f);
     auto light = Media::ResourceBuffer::createForFullDraw(uint32_t(width), uint32_t(height));
     auto& s = shaders();
-    // What is left to finish: the whole target when every pixel is summed sample by sample.
-    // Otherwise the rays past the object hold nothing beyond a pixel's stretch, outside the
-    // box around the object and the centre (with a margin for the sample positions'
-    // truncation, a pixel of distance and the next ray): there the light pass needs the sums
-    // at the stretch's near end alone, and inside it the finishing pass takes both ends,
+    // The box the second pass draws: the whole target when every pixel is summed sample by
+    // sample. Otherwise the rays past the object hold nothing beyond a pixel's stretch,
+    // outside the box around the object and the centre (with a margin for the sample
+    // positions' truncation, a pixel of distance and the next ray): there the first pass needs
+    // the sums at the stretch's near end alone, and inside it the second takes both ends,
     // composes the object and sums the pixels near the centre sample by sample.
     int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
     Media::ResourceBufferPtr sums;
@@ -196,7 +196,7 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
         PixelConstantScope scope{uint32_t(mode)};
         FilterPass::draw(s.near, box ? *box : *light, input.get(), sums ? sums.get() : input.get(), c);
     }
-    if (box)
+    if (box && box->hasTexture())
         Media::Direct3DService::Get().context().copyRegion(*light->getTexture(), uint32_t(x0), uint32_t(y0),
             *box->getTexture(), 0, 0, uint32_t(x1 - x0), uint32_t(y1 - y0));
     return light;
