@@ -4,8 +4,8 @@
 // ray at angle k x 2 pi / angles from distance j outward, each pixel of distance taken as
 // the mean of four samples (each at its position truncated toward zero, transparent
 // outside). The mean of any stretch of the ray is then the difference of two sums over its
-// length, whatever its length, and of one where nothing lies past the stretch. Row `angles` repeats row 0, so that reading between two rays
-// wraps around the circle without a branch.
+// length, whatever its length, and of one where nothing lies past the stretch. Row `angles`
+// repeats row 0, so that reading between two rays wraps around the circle without a branch.
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(std140, binding = 32) uniform constant0 {
     vec2 center; // in input pixels
