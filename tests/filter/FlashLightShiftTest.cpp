@@ -1,5 +1,7 @@
 #include "FilterTestSupport.h"
 
+#include "effect/filter/BlurFilter.h"
+
 namespace {
 
 using namespace FilterTest;
@@ -51,6 +53,57 @@ TEST_F(FlashLightShiftTest, FlashDrawsTheObjectInFrontOfOrBehindItsRays)
                 e[3] = behind ? o[3] + l[3] * (1 - o[3]) : o[3] * (1 - l[3]) + l[3];
             }
         EXPECT_TRUE(same(result.image, expected, kOnePass)) << behind;
+    }
+}
+
+// A picture wide enough that every pixel takes hundreds of samples: the rays come from sums
+// along rays from the centre, sample by sample only near it; on a picture without texel-sized
+// detail they give what the samples give, tinted, scaled and composed with the object.
+TEST_F(FlashLightShiftTest, FlashOfManySamplesMatchesItsSamples)
+{
+    const Picture input = made(220, 150, [](uint32_t x, uint32_t y) {
+        const float a = 0.6f + 0.4f * std::cos(float(x + y) / 23.0f);
+        return Pixel{a * (0.5f + 0.5f * std::sin(float(x) / 23.0f)), a * float(y) / 150.0f,
+            a * (0.5f + 0.5f * std::cos(float(x + 2 * y) / 37.0f)), a};
+    });
+    const Pixel tint{64 / 255.0f, 192 / 255.0f, 1, 1};
+    // The centre inside the picture, and right of it (the rays from it cross the picture
+    // only part of their way).
+    const struct {
+        const char* mode;
+        bool fixed;
+        int x;
+    } cases[] = {{"前方に合成", false, 25}, {"光成分のみ", false, 150}, {"後方に合成", true, 25}};
+    for (const auto& k : cases) {
+        const auto g = Effect::BlurFilter::radialGeometry(220, 150, 75, float(k.x), -10, k.fixed);
+        ASSERT_GE(g.samples, 256);
+        const auto result = runOne(std::string("effect.name=閃光\n強さ=60\nX=") + std::to_string(k.x)
+                + "\nY=-10\n光色=40c0ff\n合成モード=" + k.mode + "\nサイズ固定=" + (k.fixed ? "1" : "0") + "\n",
+            input);
+        ASSERT_TRUE(result.picture);
+        ASSERT_EQ(result.image.width, uint32_t(g.right - g.left));
+        ASSERT_EQ(result.image.height, uint32_t(g.bottom - g.top));
+        const int64_t left = std::lround((float(result.image.width) - 220) / 2 + result.placement.centreX);
+        const int64_t top = std::lround((float(result.image.height) - 150) / 2 + result.placement.centreY);
+        const bool front = std::string(k.mode) == "前方に合成";
+        const bool behind = std::string(k.mode) == "後方に合成";
+        Picture expected(result.image.width, result.image.height);
+        for (uint32_t ty = 0; ty < expected.height; ++ty)
+            for (uint32_t tx = 0; tx < expected.width; ++tx) {
+                const float px = float(tx) + 0.5f + float(g.left), py = float(ty) + 0.5f + float(g.top);
+                float alpha = 0;
+                for (int i = 0; i < g.samples; ++i)
+                    alpha += texel(input, int64_t(px + float(i) * g.sampleStep * (g.centerX - px)),
+                        int64_t(py + float(i) * g.sampleStep * (g.centerY - py)))[3];
+                alpha *= 0.6f / float(g.samples);
+                const Pixel o = front || behind ? texel(input, int64_t(tx) - left, int64_t(ty) - top) : Pixel{};
+                const float under = behind ? 1 - o[3] : 1;
+                Pixel& e = expected.at(tx, ty);
+                for (int c = 0; c < 3; ++c)
+                    e[c] = o[c] + tint[c] * alpha * under;
+                e[3] = behind ? o[3] + alpha * (1 - o[3]) : o[3] * (1 - alpha) + alpha;
+            }
+        EXPECT_TRUE(same(result.image, expected, 2 * kSampler)) << k.mode << " at " << k.x;
     }
 }
 

@@ -104,12 +104,10 @@ BlurFilter::BlurFilter()
 {
 }
 
-Media::ResourceBufferPtr BlurFilter::radialBlur(Media::ResourceBuffer& input, std::array<float, 2>& centreOffset,
-    float range, float x, float y, bool fixedSize) const
+BlurFilter::RadialGeometry BlurFilter::radialGeometry(uint32_t width, uint32_t height, float range, float x,
+    float y, bool fixedSize)
 {
-    if (range <= 0.0f)
-        return FilterPass::duplicate(input);
-    const float w = float(input.getWidth()), h = float(input.getHeight());
+    const float w = float(width), h = float(height);
     const float cx = w * 0.5f + x, cy = h * 0.5f + y;
     // How far a point at the picture's edge reaches outward.
     const float k = 100.0f / (100.0f - range);
@@ -125,18 +123,32 @@ Media::ResourceBufferPtr BlurFilter::radialBlur(Media::ResourceBuffer& input, st
     const int64_t gy = std::max(std::llabs(top), std::llabs(bottom - int64_t(h)));
     const double mx = double(std::min<int64_t>(gx, int64_t(w))), my = double(std::min<int64_t>(gy, int64_t(h)));
     const int32_t n = std::max(10, int32_t(std::sqrt(mx * mx + my * my)));
-    const float sampleStep = range * 0.01f / float(n);
-    if (fixedSize) {
-        left = top = 0;
-        right = int64_t(w);
-        bottom = int64_t(h);
-    } else {
+    RadialGeometry g{cx, cy, 0, 0, int64_t(w), int64_t(h), n, range * 0.01f / float(n), 0, 0};
+    if (!fixedSize) {
         const int64_t limit = Media::ResourceBuffer::kMaxSide;
         right = std::min(right, left + limit);
         bottom = std::min(bottom, top + limit);
-        centreOffset[0] -= float(right - int64_t(w) + left) * 0.5f;
-        centreOffset[1] -= float(bottom - int64_t(h) + top) * 0.5f;
+        g.left = left;
+        g.top = top;
+        g.right = right;
+        g.bottom = bottom;
+        g.correctionX = -float(right - int64_t(w) + left) * 0.5f;
+        g.correctionY = -float(bottom - int64_t(h) + top) * 0.5f;
     }
+    return g;
+}
+
+Media::ResourceBufferPtr BlurFilter::radialBlur(Media::ResourceBuffer& input, std::array<float, 2>& centreOffset,
+    float range, float x, float y, bool fixedSize) const
+{
+    if (range <= 0.0f)
+        return FilterPass::duplicate(input);
+    const RadialGeometry g = radialGeometry(input.getWidth(), input.getHeight(), range, x, y, fixedSize);
+    const float cx = g.centerX, cy = g.centerY, sampleStep = g.sampleStep;
+    const int64_t left = g.left, top = g.top, right = g.right, bottom = g.bottom;
+    const int32_t n = g.samples;
+    centreOffset[0] += g.correctionX;
+    centreOffset[1] += g.correctionY;
     auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(right - left), uint32_t(bottom - top));
     // The stretch of a pixel at distance d is d x range percent long; nearer the centre
     // than exactRadius it is summed sample by sample.

@@ -41,7 +41,7 @@ constexpr uint32_t kLinesPerGroup = 16;
 // Kernels up to this width are drawn by blocks of the target (the block shader's sizes),
 // each reading its part of the input once into shared memory.
 constexpr int32_t kBlockSide = 11;
-constexpr int64_t kBlockWidth = 16, kBlockHeight = 8;
+constexpr int64_t kBlockWidth = 32, kBlockHeight = 8;
 // Equal weights in a row shorter than this are read as single taps: a run costs two reads
 // a pixel.
 constexpr int32_t kShortestRun = 3;

@@ -1,10 +1,16 @@
 #include "effect/filter/FlashFilter.h"
 
-#include <array>
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <numbers>
 
 #include "effect/ChoiceLists.h"
 #include "effect/filter/BlurFilter.h"
+#include "effect/filter/FilterCompute.h"
+#include "effect/filter/PixelConstantScope.h"
+#include "media/Direct3DService.h"
+#include "platform/gpu/GpuTypes.h"
 
 namespace Effect {
 
@@ -32,39 +38,167 @@ enum Mode { kFront = 0, kBehind = 1, kLightOnly = 2 };
 
 // How far the rays reach: the radial blur's range.
 constexpr float kReach = 75.0f;
+// From this many samples a pixel the rays are taken from sums along rays from the centre:
+// each sample then weighs at most 1 / 256 of the pixel, so the mean over the stretch the
+// samples cover differs from their sum by about that at an edge.
+constexpr int32_t kRaySamples = 256;
+// Pixels whose stretch of ray is shorter than this many pixels are summed sample by sample.
+constexpr float kShortestStretch = 16.0f;
+// Rays walked by one compute work group (the shader's local size).
+constexpr uint32_t kRaysPerGroup = 16;
+
+// The constants of the flash's passes (flash.glsl).
+struct LightConstants {
+    float center[2];
+    float offset[2];
+    int32_t sampleNum;
+    float sampleStep;
+    float keep;
+    float exactRadius;
+    float lowEnd, highEnd;
+    int32_t inputOffset[2];
+    float tint[3];
+    float level;
+};
+
+// The constants of the walk along rays (flash_rays.comp).
+struct RayConstants {
+    float center[2];
+    int32_t angles;
+    int32_t pad;
+};
 
 } // namespace
 
+struct FlashShaders {
+    FlashShaders()
+    {
+        light.loadEmbedded("flash_light.frag");
+        rays.loadEmbedded("flash_rays.comp");
+        near.loadEmbedded("flash_near.frag");
+    }
+    Media::PixelShader light, near;
+    Media::ComputeShader rays;
+    Media::ConstantBufferCommon rayConstants{16};
+};
+
+namespace {
+
+// The sums of the picture along rays from the centre outward, one row a ray and one texel a
+// pixel of distance, the first row repeated at the end; kept in single precision, since a
+// pixel's mean may be the difference of two sums.
+Media::ResourceBufferPtr sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& input, float cx, float cy)
+{
+    const float w = float(input.getWidth()), h = float(input.getHeight());
+    // The picture reaches this far from the centre; a ray holds one texel a pixel of distance
+    // and the rays lie at most a pixel apart there.
+    float reach = 0;
+    for (const float x : {0.0f, w})
+        for (const float y : {0.0f, h})
+            reach = std::max(reach, std::hypot(x - cx, y - cy));
+    reach += 1.0f;
+    const int64_t side = Media::ResourceBuffer::kMaxSide;
+    const RayConstants c{{cx, cy},
+        int32_t(std::clamp<int64_t>(int64_t(std::ceil(2.0 * std::numbers::pi * reach)), 16, side - 1)), 0};
+    auto sums = Media::ResourceBuffer::create(uint32_t(std::min<int64_t>(int64_t(std::ceil(reach)) + 2, side)),
+        uint32_t(c.angles + 1), Platform::GpuFormat::kRGBA32F);
+    FilterCompute::dispatchLines(s.rays, s.rayConstants, &c, {&input}, {sums.get()}, uint32_t(c.angles + 1),
+        kRaysPerGroup);
+    return sums;
+}
+
+} // namespace
+
+std::shared_ptr<FlashShaders> FlashFilter::makeCommonResource()
+{
+    return std::make_shared<FlashShaders>();
+}
+
 FlashFilter::FlashFilter()
-    : BuiltinFilter(kName, kFilter, kVideo, 1, u"光効果", itemTable())
+    : FilterEffect(kName, kFilter, kVideo, 1, u"光効果", itemTable())
 {
 }
 
+// The rays are the radial blur of the object (range 75 about X, Y), tinted and scaled by the
+// strength, with the object drawn in front of or behind them. When the blur takes many
+// samples a pixel, one pass writes every pixel of the grown picture from sums along rays,
+// and a second finishes only the box around the object and the centre.
 Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
 {
-    auto* service = EffectService::get();
-    if (!service)
-        throw System::Exception::make("Effect::EffectService::getDefaultEffect", "default effect not found");
-    const auto radial = service->getDefaultEffect<BlurFilter>(u"放射ブラー");
-    std::array<float, 2> pair{0, 0};
-    auto light = radial->radialBlur(*input, pair, kReach, float(number(kX, section)), float(number(kY, section)),
-        checked(kFixed));
-    section.state.centreX += pair[0];
-    section.state.centreY += pair[1];
+    const auto g = BlurFilter::radialGeometry(input->getWidth(), input->getHeight(), kReach,
+        float(number(kX, section)), float(number(kY, section)), checked(kFixed));
+    section.state.centreX += g.correctionX;
+    section.state.centreY += g.correctionY;
+    const int64_t width = g.right - g.left, height = g.bottom - g.top;
+    // Modes other than in front and behind draw the rays alone.
+    int32_t mode = selected(kMode);
+    if (mode != kFront && mode != kBehind)
+        mode = kLightOnly;
     // Where the input's top-left corner lies in the light, negated.
-    const int32_t o = FilterPass::rounded(double(int64_t(input->getWidth()) - int64_t(light->getWidth())) * 0.5 - pair[0]);
-    const int32_t p = FilterPass::rounded(double(int64_t(input->getHeight()) - int64_t(light->getHeight())) * 0.5 - pair[1]);
+    const int32_t o = FilterPass::rounded(double(int64_t(input->getWidth()) - width) * 0.5 - g.correctionX);
+    const int32_t p = FilterPass::rounded(double(int64_t(input->getHeight()) - height) * 0.5 - g.correctionY);
+
+    // Sample i lies at 1 - i x sampleStep of the pixel's distance; each stands for the
+    // stretch of half a step to either side. Nearer the centre than exactRadius the stretch
+    // is short and is summed sample by sample.
+    const float n = float(g.samples);
+    LightConstants c{{g.centerX, g.centerY}, {float(g.left), float(g.top)}, g.samples, g.sampleStep, 1.0f,
+        kShortestStretch / (kReach * 0.01f), 1.0f - (n - 0.5f) * g.sampleStep, 1.0f + 0.5f * g.sampleStep, {o, p},
+        {0, 0, 0}, 1.0f};
+    float farthest = 0;
+    for (const int64_t x : {g.left, g.right})
+        for (const int64_t y : {g.top, g.bottom})
+            farthest = std::max(farthest, std::hypot(float(x) - g.centerX, float(y) - g.centerY));
+    const bool alongRays = g.samples >= kRaySamples && c.exactRadius < farthest;
+    if (!alongRays)
+        c.exactRadius = FLT_MAX;
+    // With a colour the light takes it, keeping its alpha.
     FilterPass::Color tint;
-    if (color(kColor, section, tint))
-        FilterPass::fill(*light, {tint[0], tint[1], tint[2], 1.0f}, FilterPass::Blend::kRecolour);
-    const float level = float(number(kLevel, section) / 100.0);
-    if (level < 1.0f)
-        FilterPass::fill(*light, {0, 0, 0, level}, FilterPass::Blend::kMultiplyBySourceAlpha);
-    const int32_t mode = selected(kMode);
-    if (mode == kFront)
-        FilterPass::offsetCopy(*light, *input, o, p, FilterPass::Blend::kAddColourUnionAlpha);
-    else if (mode == kBehind)
-        FilterPass::offsetCopy(*light, *input, o, p, FilterPass::Blend::kOver);
+    if (color(kColor, section, tint)) {
+        c.keep = 0.0f;
+        std::copy_n(tint.begin(), 3, c.tint);
+    }
+    c.level = std::min(float(number(kLevel, section) / 100.0), 1.0f);
+    auto light = Media::ResourceBuffer::createForFullDraw(uint32_t(width), uint32_t(height));
+    auto& s = shaders();
+    // The box the second pass draws: the whole target when every pixel is summed sample by
+    // sample. Otherwise the rays past the object hold nothing beyond a pixel's stretch,
+    // outside the box around the object and the centre (with a margin for the sample
+    // positions' truncation, a pixel of distance and the next ray): there the first pass needs
+    // the sums at the stretch's near end alone, and inside it the second takes both ends,
+    // composes the object and sums the pixels near the centre sample by sample.
+    int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
+    Media::ResourceBufferPtr sums;
+    if (alongRays) {
+        sums = sumsAlongRays(s, *input, g.centerX, g.centerY);
+        FilterPass::draw(s.light, *light, sums.get(), nullptr, c);
+        constexpr float kMargin = 4.0f;
+        const float near = c.exactRadius + 1.0f;
+        const float w = float(input->getWidth()), h = float(input->getHeight());
+        x0 = int64_t(std::floor(std::min(-kMargin, g.centerX - near) - float(g.left))) - 1;
+        y0 = int64_t(std::floor(std::min(-kMargin, g.centerY - near) - float(g.top))) - 1;
+        x1 = int64_t(std::ceil(std::max(w + kMargin, g.centerX + near) - float(g.left))) + 1;
+        y1 = int64_t(std::ceil(std::max(h + kMargin, g.centerY + near) - float(g.top))) + 1;
+        x0 = std::clamp<int64_t>(x0, 0, width);
+        y0 = std::clamp<int64_t>(y0, 0, height);
+        x1 = std::clamp<int64_t>(x1, x0, width);
+        y1 = std::clamp<int64_t>(y1, y0, height);
+    }
+    // The box is drawn apart and copied into place (the whole target needs no copy).
+    const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
+    auto box = whole ? nullptr : Media::ResourceBuffer::createForFullDraw(uint32_t(x1 - x0), uint32_t(y1 - y0));
+    c.offset[0] += float(x0);
+    c.offset[1] += float(y0);
+    c.inputOffset[0] += int32_t(x0);
+    c.inputOffset[1] += int32_t(y0);
+    {
+        // The composition is the pass's pixel constant: the other modes compile away.
+        PixelConstantScope scope{uint32_t(mode)};
+        FilterPass::draw(s.near, box ? *box : *light, input.get(), sums ? sums.get() : input.get(), c);
+    }
+    if (box && box->hasTexture())
+        Media::Direct3DService::Get().context().copyRegion(*light->getTexture(), uint32_t(x0), uint32_t(y0),
+            *box->getTexture(), 0, 0, uint32_t(x1 - x0), uint32_t(y1 - y0));
     return light;
 }
 

@@ -6,6 +6,7 @@
 #include "effect/ChoiceLists.h"
 #include "effect/filter/BokashiFilter.h"
 
+#include "effect/filter/PixelConstantScope.h"
 namespace Effect {
 
 namespace {
@@ -36,6 +37,8 @@ enum Item { kLevel, kSpread, kAngle, kThreshold, kRatio, kBlur, kShape, kColor, 
 constexpr int32_t kHalo = 0; // "通常"
 // Up to this blur radius the last blur and the addition of the object are one pass.
 constexpr int32_t kFinishRadius = 3;
+// The flag of the finishing pass's pixel constant that leaves the object out.
+constexpr uint32_t kFinishLightOnly = 0x100;
 
 // The rays of each shape: length G or J (I x G), the backward ratio 1 or I, and the angle
 // offset from 角度. The odd-numbered crosses shorten their backward spokes.
@@ -191,6 +194,9 @@ Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Ren
         } constants{{(int32_t(w) - int32_t(finished->getWidth())) / 2,
                         (int32_t(h) - int32_t(finished->getHeight())) / 2},
             b, checked(kLightOnly) ? 1 : 0};
+        // The radius and the choice are the pass's pixel constant: the loops unroll and the
+        // object's addition compiles away when it is not drawn.
+        PixelConstantScope scope{uint32_t(b) | (checked(kLightOnly) ? kFinishLightOnly : 0u)};
         FilterPass::draw(shaders().finish, *finished, result.get(), input.get(), constants);
         return finished;
     }

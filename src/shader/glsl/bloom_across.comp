@@ -7,8 +7,10 @@
 // way on running sums (radii range1 and range2, grown by 2 (range1 + range2)), placed with
 // its middle on the target's middle (offset: the halo's column and row of target pixel
 // (0, 0)), and added in order onto the object (texture4, placed at objectOffset) with the
-// blend that adds colour and lays alpha over. One store a pixel, and no halo picture of
-// the full size in between.
+// blend that adds colour and lays alpha over (which gives the same in any order). No halo
+// picture of the full size in between. The object is stored first and each halo then walks
+// only the columns its light can reach, in a loop of its own: the software device runs every
+// branch of a shader for every pixel, but a loop no further than its longest lane.
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
@@ -17,7 +19,7 @@ layout(binding = 2) uniform texture2D texture2;
 layout(binding = 3) uniform texture2D texture3;
 layout(binding = 4) uniform texture2D texture4;
 layout(binding = 5) uniform texture2D texture5;
-layout(binding = 48, rgba16f) uniform writeonly image2D dst;
+layout(binding = 48, rgba16f) uniform image2D dst;
 
 struct Halo {
     ivec2 offset;
@@ -88,62 +90,43 @@ ivec2 litColumns(int row, int length, int reach)
     return span;
 }
 
-// The state of halo h for target row y: its row, its picture's length along the row and
-// the halo columns that can hold light, walked up to the column before the target's first.
-bool start(texture2D source, int h, int y, out Walk walk, out int row, out int length, out ivec2 span)
-{
-    walk = Walk(vec4(0.0), vec4(0.0), vec4(0.0));
-    const ivec2 extent = textureSize(source, 0);
-    row = y + haloOffset[h].y;
-    length = extent.x;
-    span = ivec2(length, -1);
-    if (h >= size.z || row < 0 || row >= extent.y)
-        return false;
-    const int a = 2 * haloRange[h].x, b = 2 * haloRange[h].y;
-    // Most rows of a bright light are empty: those are skipped, and the others walked only
-    // where they can be lit.
-    span = litColumns(row, length, a + b);
-    if (span.y < 0)
-        return false;
-    // A halo wider than the target is cropped: its walk begins left of the target.
-    for (int x = span.x; x < haloOffset[h].x; ++x)
-        advance(source, walk, x, row, length, a, b, haloDivide[h]);
-    return true;
-}
+// Adds halo h along target row y, walking the halo columns that can hold light; a halo
+// wider than the target is cropped, its walk beginning left of the target.
+#define ADD_HALO(h)                                                                                 \
+    {                                                                                               \
+        const ivec2 extent = textureSize(texture##h, 0);                                            \
+        const int row = y + haloOffset[h].y, length = extent.x;                                     \
+        const int a = 2 * haloRange[h].x, b = 2 * haloRange[h].y;                                   \
+        const bool on = h < size.z && row >= 0 && row < extent.y;                                   \
+        /* Most rows of a bright light are empty: those are skipped, the others walked only  */     \
+        /* where they can be lit. */                                                                \
+        const ivec2 span = on ? litColumns(row, length, a + b) : ivec2(0, -1);                      \
+        const int end = min(span.y, size.x - 1 + haloOffset[h].x);                                  \
+        Walk walk = Walk(vec4(0.0), vec4(0.0), vec4(0.0));                                          \
+        for (int column = span.x; column <= end; ++column) {                                        \
+            const vec4 halo = advance(texture##h, walk, column, row, length, a, b, haloDivide[h]);  \
+            const int x = column - haloOffset[h].x;                                                 \
+            if (x >= 0) {                                                                           \
+                const vec4 sum = imageLoad(dst, ivec2(x, y));                                       \
+                imageStore(dst, ivec2(x, y), vec4(halo.rgb + sum.rgb, halo.a + sum.a * (1.0 - halo.a))); \
+            }                                                                                       \
+        }                                                                                           \
+    }
 
 void main()
 {
     const int y = int(gl_GlobalInvocationID.x);
     if (y >= size.y)
         return;
-    Walk walk0, walk1, walk2, walk3;
-    int row0, row1, row2, row3, length0, length1, length2, length3;
-    ivec2 span0, span1, span2, span3;
-    const bool on0 = start(texture0, 0, y, walk0, row0, length0, span0);
-    const bool on1 = start(texture1, 1, y, walk1, row1, length1, span1);
-    const bool on2 = start(texture2, 2, y, walk2, row2, length2, span2);
-    const bool on3 = start(texture3, 3, y, walk3, row3, length3, span3);
     const ivec2 objectSize = textureSize(texture4, 0);
     for (int x = 0; x < size.x; ++x) {
         const ivec2 at = ivec2(x, y) + objectOffset.xy;
         const ivec2 inside = clamp(at, ivec2(0), max(objectSize - 1, ivec2(0)));
-        vec4 sum = texelFetch(texture4, inside, 0);
-        if (inside != at)
-            sum = vec4(0.0);
-        // Each halo in order: colour added, alpha laid over.
-#define ADD_HALO(h)                                                                                 \
-        if (on##h) {                                                                                \
-            const int column = x + haloOffset[h].x;                                                 \
-            if (column >= span##h.x && column <= span##h.y) {                                       \
-                const vec4 halo = advance(texture##h, walk##h, column, row##h, length##h,           \
-                    2 * haloRange[h].x, 2 * haloRange[h].y, haloDivide[h]);                         \
-                sum = vec4(halo.rgb + sum.rgb, halo.a + sum.a * (1.0 - halo.a));                    \
-            }                                                                                       \
-        }
-        ADD_HALO(0)
-        ADD_HALO(1)
-        ADD_HALO(2)
-        ADD_HALO(3)
-        imageStore(dst, ivec2(x, y), sum);
+        const vec4 object = texelFetch(texture4, inside, 0);
+        imageStore(dst, ivec2(x, y), inside == at ? object : vec4(0.0));
     }
+    ADD_HALO(0)
+    ADD_HALO(1)
+    ADD_HALO(2)
+    ADD_HALO(3)
 }

@@ -1,11 +1,11 @@
 // Lens blur of a small kernel (see bokeh_kernel.glsl): a work group draws a block of
-// 16 x 8 target pixels from the part of the input its kernels cover, read once into shared
+// 32 x 8 target pixels from the part of the input its kernels cover, read once into shared
 // memory, with each row of that part summed from its start so that a run costs two reads
 // of shared memory. size.z is the kernel's width (at most kMaxSide), size.w the blocks
 // across the target.
 #include "bokeh_kernel.glsl"
 
-const int kBlockWidth = 16, kBlockHeight = 8, kMaxSide = 11;
+const int kBlockWidth = 32, kBlockHeight = 8, kMaxSide = 11;
 const int kPartWidth = kBlockWidth + kMaxSide - 1, kPartHeight = kBlockHeight + kMaxSide - 1;
 
 layout(local_size_x = kBlockWidth, local_size_y = kBlockHeight, local_size_z = 1) in;
@@ -46,7 +46,14 @@ void main()
         const int row = l.y + side - 1 - runs[r].x, column = l.x + runs[r].y;
         total += intBitsToFloat(runs[r].w) * (sums[row][column + runs[r].z] - sums[row][column]);
     }
-    for (int t = 0; t < tapCount; ++t)
+    // Four taps an iteration: the software device pays for each turn of a loop.
+    int t = 0;
+    for (; t + 4 <= tapCount; t += 4)
+        total += intBitsToFloat(taps[t].z) * part[l.y + side - 1 - taps[t].y][l.x + taps[t].x]
+            + intBitsToFloat(taps[t + 1].z) * part[l.y + side - 1 - taps[t + 1].y][l.x + taps[t + 1].x]
+            + intBitsToFloat(taps[t + 2].z) * part[l.y + side - 1 - taps[t + 2].y][l.x + taps[t + 2].x]
+            + intBitsToFloat(taps[t + 3].z) * part[l.y + side - 1 - taps[t + 3].y][l.x + taps[t + 3].x];
+    for (; t < tapCount; ++t)
         total += intBitsToFloat(taps[t].z) * part[l.y + side - 1 - taps[t].y][l.x + taps[t].x];
     imageStore(dst, pixel, result(total));
 }

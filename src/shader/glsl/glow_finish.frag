@@ -16,19 +16,22 @@ layout(std140, binding = 32) uniform constant0 {
     int lightOnly;
 };
 layout(location = 0) out vec4 target;
+// The radius in the low byte, and 0x100 when the object is left out: the loops' lengths
+// known, the software rasterizer unrolls them. 0 takes both from the constants.
+layout(constant_id = 0) const uint kFinish = 0u;
 
 void main()
 {
     const ivec2 position = pixelPosition();
     // Radii above the one this pass is drawn for are not meant; capped so a draw always ends.
-    const int r = clamp(range, 0, 8);
+    const int r = kFinish != 0u ? int(kFinish & 0xffu) : clamp(range, 0, 8);
     vec4 sum = vec4(0.0);
     for (int j = -2 * r; j <= 0; ++j)
         for (int i = -2 * r; i <= 0; ++i)
             sum += loadTexel(texture0, position + ivec2(i, j));
     const float side = float(2 * r + 1);
     const vec4 light = sum / (side * side);
-    if (lightOnly != 0) {
+    if (kFinish != 0u ? (kFinish & 0x100u) != 0u : lightOnly != 0) {
         target = light;
         return;
     }

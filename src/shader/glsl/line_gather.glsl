@@ -16,24 +16,35 @@ layout(location = 0) out vec4 target;
 layout(binding = 1) uniform texture2D lineTiles;
 #endif
 
+// The two samples of one i share their weight, so one loop takes both; where every sample of
+// the pixel lands inside the picture (most pixels), the reads skip their bound checks.
 vec4 gatherLine(Line l)
 {
     const vec2 p = gl_FragCoord.xy + l.offset;
     // More samples than the largest diagonal cannot be meant; capped so a draw always ends.
     const int n = clamp(l.sampleNum, 1, 32768);
-    vec4 sum = vec4(0.0);
-    float weights = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const float w = WEIGHT(float(i), float(n));
-        sum += w * loadTexel(texture0, ivec2(p + float(i) * l.stepVector));
-        weights += w;
+    const vec2 ahead = p + float(n - 1) * l.stepVector, behind = p - float(n - 1) * l.stepRatio * l.stepVector;
+    // A margin of a pixel keeps the samples between the two ends inside, however they round.
+    const vec2 low = min(min(ahead, behind), p), high = max(max(ahead, behind), p);
+    const bool inside = all(greaterThanEqual(low, vec2(1.0))) && all(lessThan(high, vec2(textureSize(texture0, 0) - 1)));
+    vec4 sum = loadTexel(texture0, ivec2(p));
+    float weights = 1.0;
+    if (inside) {
+        for (int i = 1; i < n; ++i) {
+            const float w = WEIGHT(float(i), float(n));
+            sum += w * (texelFetch(texture0, ivec2(p + float(i) * l.stepVector), 0)
+                       + texelFetch(texture0, ivec2(p - float(i) * l.stepRatio * l.stepVector), 0));
+            weights += 2.0 * w;
+        }
+    } else {
+        for (int i = 1; i < n; ++i) {
+            const float w = WEIGHT(float(i), float(n));
+            sum += w * (loadTexel(texture0, ivec2(p + float(i) * l.stepVector))
+                       + loadTexel(texture0, ivec2(p - float(i) * l.stepRatio * l.stepVector)));
+            weights += 2.0 * w;
+        }
     }
-    for (int i = 1; i < n; ++i) {
-        const float w = WEIGHT(float(i), float(n));
-        sum += w * loadTexel(texture0, ivec2(p - float(i) * l.stepRatio * l.stepVector));
-        weights += w;
-    }
-    return weights > 0.0 ? sum / weights : vec4(0.0);
+    return sum / weights;
 }
 
 void main()
@@ -44,11 +55,17 @@ void main()
 #else
     const vec4 lit = vec4(1.0);
 #endif
+    // A pixel left alone is what adding nothing gives; the software rasterizer skips the rest
+    // of a block whose pixels are all discarded.
 #ifdef LINE_PAIR
+    if (lit.r == 0.0 && lit.g == 0.0)
+        discard;
     const vec4 first = lit.r > 0.0 ? gatherLine(lines[0]) : vec4(0.0);
     const vec4 second = lit.g > 0.0 ? gatherLine(lines[1]) : vec4(0.0);
     target = vec4(first.rgb + second.rgb, first.a + second.a - first.a * second.a);
 #else
-    target = lit.r > 0.0 ? gatherLine(line) : vec4(0.0);
+    if (lit.r == 0.0)
+        discard;
+    target = gatherLine(line);
 #endif
 }
