@@ -58,20 +58,6 @@ TEST_F(BokashiFilterTest, PixelAndComputePathsMatchTheBoxReference)
         }
 }
 
-// Lines several times longer than the radius are walked in stretches, each starting from
-// sums of what lies before it: a pixel at a stretch's start gets what one walk gives it.
-TEST_F(BokashiFilterTest, LinesWalkedInStretchesMatchTheBoxReference)
-{
-    const auto blur = defaultEffect<Effect::BokashiFilter>(u"ぼかし");
-    const Picture input = noisy(300, 280, 7);
-    for (int mode : {0, 1, 2})
-        for (int size : {5, 8}) {
-            auto out = blur->blur(FilterHarness::upload(input), size, 0.0f, mode);
-            EXPECT_TRUE(same(FilterHarness::readBack(*out), boxBlur(input, size, size, mode), kPasses))
-                << "mode " << mode << " radius " << size;
-        }
-}
-
 TEST_F(BokashiFilterTest, RangeZeroReturnsTheInputBufferItself)
 {
     FilterHarness::Chain chain;

@@ -83,7 +83,7 @@ public:
             return target;
         }
         FilterCompute::dispatchLines(s.line[mode][axis], s.constants, &constants, {&input}, {target.get()},
-            lines(*target, axis), kLinesPerGroup, FilterCompute::stretches(length(*target, axis), 2 * uint32_t(r)));
+            lines(*target, axis), kLinesPerGroup);
         return target;
     }
 
@@ -113,7 +113,7 @@ public:
         } constants{static_cast<int32_t>(target->getWidth()), static_cast<int32_t>(target->getHeight()), r1, divide,
             r2, {}};
         FilterCompute::dispatchLines(s.pairLine[axis], s.pairConstants, &constants, {&input}, {target.get()},
-            lines(*target, axis), kPairLinesPerGroup, FilterCompute::stretches(length(*target, axis), growth));
+            lines(*target, axis), kPairLinesPerGroup);
         return target;
     }
 
@@ -122,11 +122,6 @@ private:
     static uint32_t lines(const Media::ResourceBuffer& target, int axis)
     {
         return axis == 1 ? target.getWidth() : target.getHeight();
-    }
-    // The pixels of one line.
-    static uint32_t length(const Media::ResourceBuffer& target, int axis)
-    {
-        return axis == 1 ? target.getHeight() : target.getWidth();
     }
 
     struct Shaders {

@@ -1,7 +1,7 @@
 // One box pass of the blur along one axis (AXIS 0 across, 1 down) in one edge mode (MODE as
-// in box_pass.glsl), one thread per line or stretch of a line (line_walk.glsl): a running
-// sum walks it once, so the cost per pixel does not depend on the radius. Each line keeps
-// its own sum, so the lines of a work group run side by side.
+// in box_pass.glsl), one thread per line: a running sum walks the line once, so the cost
+// per pixel does not depend on the radius. Each line keeps its own sum, so the lines of a
+// work group run side by side (invocation n of group g takes line g x 64 + n).
 #extension GL_EXT_samplerless_texture_functions : require
 
 layout(std140, binding = 32) uniform constant0 {
@@ -29,24 +29,21 @@ vec4 inputAt(ivec2 start, int k, int length)
 void main()
 {
     ivec2 start;
-    int count, length, from, to;
-    if (!lineOfThread(start, count, length, from, to))
+    int count, length;
+    if (!lineOfThread(start, count, length))
         return;
     const int r = clamp(range, 0, 16384);
     vec4 sum = vec4(0.0);
 #if MODE == 0
-    // Target pixel x averages input x - 2r ... x; nothing lies before input 0.
-    for (int k = max(from - 2 * r, 0); k < from; ++k)
-        sum += inputAt(start, k, length);
-    for (int x = from; x < to; ++x) {
+    for (int x = 0; x < count; ++x) {
         sum += inputAt(start, x, length);
         imageStore(dst, start + kStep * x, sum * divide);
         sum -= inputAt(start, x - 2 * r, length);
     }
 #else
-    for (int k = from - r; k < from + r; ++k)
+    for (int k = -r; k < r; ++k)
         sum += inputAt(start, k, length);
-    for (int x = from; x < to; ++x) {
+    for (int x = 0; x < count; ++x) {
         sum += inputAt(start, x + r, length);
         imageStore(dst, start + kStep * x, sum * divide);
         sum -= inputAt(start, x - r, length);

@@ -2,11 +2,10 @@
 // AXIS 1) reading texture0 and writing dst. Included after the constants, which name the
 // target's width and height, and after GL_EXT_samplerless_texture_functions is required.
 // Invocation n of group (g, s) takes line g x LINES + n, and of it the s-th of as many
-// equal stretches as there are groups along y. A thread first sums what its stretch's
-// first pixel needs from before the stretch, then walks on: a column walked whole touches
-// a new page of memory every pixel, and the groups of short stretches of neighbouring
-// columns share theirs (on a software device a column walk in one piece costs over twice
-// a row walk).
+// equal stretches as there are groups along y (one for a walk of whole lines). A walk in
+// stretches first sums what its stretch's first pixel needs from before the stretch: the
+// few long lines of a picture then make many groups, a share of them for every thread of
+// a software device.
 
 layout(local_size_x = LINES, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
@@ -41,4 +40,11 @@ bool lineOfThread(out ivec2 start, out int count, out int length, out int from, 
     from = int(gl_WorkGroupID.y) * stretch;
     to = min(from + stretch, count);
     return inside && from < to;
+}
+
+// The same for walks of whole lines (one stretch).
+bool lineOfThread(out ivec2 start, out int count, out int length)
+{
+    int from, to;
+    return lineOfThread(start, count, length, from, to);
 }
