@@ -95,17 +95,20 @@ TEST_F(NoiseMosaicTest, NoiseScalesAlphaByTheLatticePattern)
     const std::vector<float> lattice = Resource::NoiseImage::smoothedNoise();
     const uint32_t w = 40, h = 30;
     const auto [ox, oy] = seedOffset(7, w, h, 1.0f);
-    for (int type : {0, 1}) {
-        const auto result = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\nノイズの種類=" +
-                std::string(type == 0 ? "Type1" : "Type2") + "\n",
-            filled(w, h, {1, 1, 1, 1}));
-        ASSERT_TRUE(result.picture);
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) {
-                const float f = noiseFactor(lattice, type, 0.8f, 0.1f, ox, oy, int(x), int(y));
-                ASSERT_TRUE(near(result.image.at(x, y), {f, f, f, f}, kPasses)) << type << " at " << x << ", " << y;
-            }
-    }
+    // Mode 0 scales all four channels, mode 1 (明るさと乗算) the colour alone.
+    for (int mode : {0, 1})
+        for (int type : {0, 1}) {
+            const auto result = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\nノイズの種類=" +
+                    std::string(type == 0 ? "Type1" : "Type2") + "\n合成モード=" + (mode == 0 ? "アルファ値と乗算" : "明るさと乗算") + "\n",
+                filled(w, h, {1, 1, 1, 1}));
+            ASSERT_TRUE(result.picture);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const float f = noiseFactor(lattice, type, 0.8f, 0.1f, ox, oy, int(x), int(y));
+                    ASSERT_TRUE(near(result.image.at(x, y), {f, f, f, mode == 0 ? f : 1.0f}, kPasses))
+                        << mode << " " << type << " at " << x << ", " << y;
+                }
+        }
 }
 
 // Type4 reads the shuffled ramp: still (no change), the value bilinear between the four

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "effect/ChoiceLists.h"
+#include "effect/filter/PixelConstantScope.h"
 
 namespace Effect {
 
@@ -63,7 +64,9 @@ Media::ResourceBufferPtr ColorShiftFilter::process(Media::ResourceBufferPtr inpu
     const int32_t type = std::clamp(selected(kType), 0, 5);
     const int* moves = kChannels[type % 3];
     const float alpha = float(number(kLevel, section) / 100.0);
-    auto result = FilterPass::newBuffer(int64_t(input->getWidth()) + 2 * u, int64_t(input->getHeight()) + 2 * t);
+    // Either pass writes every pixel.
+    auto result = FilterPass::newBufferForFullDraw(int64_t(input->getWidth()) + 2 * u,
+        int64_t(input->getHeight()) + 2 * t);
     // A shift of whole pixels (as at the angles of the axes) lands on texels exactly.
     auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-4f; };
     if (whole(gx) && whole(gy)) {
@@ -77,6 +80,8 @@ Media::ResourceBufferPtr ColorShiftFilter::process(Media::ResourceBufferPtr inpu
         } constants{{float(-u), float(-t)},
             {{moves[0] * ix, moves[0] * iy}, {moves[1] * ix, moves[1] * iy}, {moves[2] * ix, moves[2] * iy}}, alpha,
             type / 3, {}};
+        // The channel that does not move is the shader's constant.
+        PixelConstantScope scope{uint32_t(std::find(moves, moves + 3, 0) - moves)};
         FilterPass::draw(shaders().wholeShift, *result, input.get(), nullptr, constants);
         return result;
     }

@@ -2,6 +2,8 @@
 
 #include "effect/filter/PixelConstantScope.h"
 
+#include <algorithm>
+
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemInteger.h"
 #include "resource/NoiseImage.h"
@@ -138,11 +140,13 @@ Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Re
         {cycleX, cycleY}, float(number(kChange, section) * t * 3), level, limit, 1.0f / (1.0f - limit)};
     NoiseShaders& made = shaders();
     Media::ResourceBuffer& pattern = type == kRampType ? *made.ramp : *made.lattice;
-    // The type is the shader's constant.
-    PixelConstantScope scope{uint32_t(type)};
-    FilterPass::draw(made.noise, *input, &pattern, nullptr, constants,
-        brightness ? FilterPass::Blend::kColourTimesSourceAlpha : FilterPass::Blend::kMultiplyBySourceAlpha);
-    return input;
+    // The picture scaled into a new one rather than blended over in place: the input is only
+    // read, so a copy the caller made of it is never made. The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    // The type and the mode are the shader's constant.
+    PixelConstantScope scope{uint32_t(std::clamp(type, 0, 7)) | (brightness ? 8u : 0u)};
+    FilterPass::draw(made.noise, *result, &pattern, input.get(), constants);
+    return result;
 }
 
 const EffectKind NoiseFilter::kind{58, kName, &registerBuiltin<NoiseFilter>};

@@ -1,20 +1,24 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Noise: the factor f of a procedural pattern in the alpha of a black pixel, for the mask
-// blends. P = (x cycle.x + offset.x, y cycle.y + offset.y, accelerate) for pixel (x, y).
+// Noise: the picture (texture1) scaled by the factor f of a procedural pattern, all four
+// channels, or with its brightness kept the colour alone. P = (x cycle.x + offset.x,
+// y cycle.y + offset.y, accelerate) for pixel (x, y).
 // texture0 is the 256 x 256 smoothed lattice (integer loads, cosine-weighted trilinear
 // octaves) or, for type 3, the shuffled ramp, interpolated here by hand with wrapping so
 // that every device gives the same values. Each texel holds the values of its own cell's
 // four corners, (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1), wrapped: one load
 // brings a whole cell, four times fewer loads than one value at a time.
 //
-// The type is the draw's pixel constant (PixelConstantScope): the branches on it, and the
-// other types' code, compile away.
+// The type, and 8 for the brightness, is the draw's pixel constant (PixelConstantScope): the
+// branches on them, and the other types' code, compile away.
 #include "fetch.glsl"
 
-layout(constant_id = 0) const int kType = 0;
+layout(constant_id = 0) const int kVariant = 0;
+const int kType = kVariant & 7;
+const bool kBrightness = (kVariant & 8) != 0;
 
 layout(binding = 0) uniform texture2D texture0;
+layout(binding = 1) uniform texture2D texture1;
 layout(std140, binding = 32) uniform constant0 {
     vec3 stepVector;
     int type;
@@ -35,10 +39,21 @@ vec4 cell(ivec3 c)
     return texelFetch(texture0, (c.xy + 79 * c.z) & 255, 0);
 }
 
+// (1 - cos(pi f)) / 2 for f in 0 ... 1, as 1/2 + sin(pi u) / 2 with u = f - 1/2: the odd
+// series of sin(pi u) to u^11 is within 1e-8 of it over |u| <= 1/2, at a fraction of the
+// general cosine's cost.
+vec3 cosineWeight(vec3 f)
+{
+    const vec3 u = f - 0.5, v = u * u;
+    const vec3 s = u * (3.14159265 + v * (-5.16771278 + v * (2.55016404 + v * (-0.59926453
+        + v * (0.08214589 + v * -0.00737043)))));
+    return 0.5 + 0.5 * s;
+}
+
 float octave(vec3 p)
 {
     const vec3 cellStart = floor(p);
-    const vec3 w = (1.0 - cos(kPi * (p - cellStart))) * 0.5;
+    const vec3 w = cosineWeight(p - cellStart);
     const ivec3 c = ivec3(cellStart);
     float layer[2];
     for (int k = 0; k < 2; ++k) {
@@ -94,5 +109,6 @@ void main()
         v = clamp((n - limit) * limitRatio, 0.0, 1.0);
     }
     const float f = level > 1.0 ? (2.0 - level) * v : 1.0 - level * (1.0 - v);
-    target = vec4(0.0, 0.0, 0.0, f);
+    const vec4 picture = texelFetch(texture1, ivec2(pixel), 0);
+    target = kBrightness ? vec4(picture.rgb * f, picture.a) : picture * f;
 }
