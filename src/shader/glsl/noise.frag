@@ -3,11 +3,13 @@
 // Noise: the picture (texture1) scaled by the factor f of a procedural pattern, all four
 // channels, or with its brightness kept the colour alone. P = (x cycle.x + offset.x,
 // y cycle.y + offset.y, accelerate) for pixel (x, y).
-// texture0 is the 256 x 256 smoothed lattice (integer loads, cosine-weighted trilinear
-// octaves) or, for type 3, the shuffled ramp, interpolated here by hand with wrapping so
-// that every device gives the same values. Each texel holds the values of its own cell's
-// four corners, (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1), wrapped: one load
-// brings a whole cell, four times fewer loads than one value at a time.
+// texture0 is, for the lattice types, the smoothed lattice already interpolated between
+// its two layers for each octave (every pixel's P has the same depth, so each octave's
+// layers and weight are the same for all of them): 256 x 256 texels an octave, octave k
+// from row 256 k, each texel holding its cell's four corners (x, y), (x + 1, y), (x, y + 1)
+// and (x + 1, y + 1), wrapped. One load brings an octave's cell, cosine-weighted here
+// across and down. For type 3 it is the shuffled ramp with the same corners, interpolated
+// here by hand with wrapping so that every device gives the same values.
 //
 // The type, and 8 for the brightness, is the draw's pixel constant (PixelConstantScope): the
 // branches on them, and the other types' code, compile away.
@@ -33,36 +35,13 @@ layout(location = 0) out vec4 target;
 
 const float kPi = 3.14159265358979;
 
-// The four corners of cell c.xy in layer c.z.
-vec4 cell(ivec3 c)
+// Octave k's value at p (its layers already mixed by depth).
+float octave(vec2 p, int k)
 {
-    return texelFetch(texture0, (c.xy + 79 * c.z) & 255, 0);
-}
-
-// (1 - cos(pi f)) / 2 for f in 0 ... 1, as 1/2 + sin(pi u) / 2 with u = f - 1/2: the odd
-// series of sin(pi u) to u^11 is within 1e-8 of it over |u| <= 1/2, at a fraction of the
-// general cosine's cost.
-vec3 cosineWeight(vec3 f)
-{
-    const vec3 u = f - 0.5, v = u * u;
-    const vec3 s = u * (3.14159265 + v * (-5.16771278 + v * (2.55016404 + v * (-0.59926453
-        + v * (0.08214589 + v * -0.00737043)))));
-    return 0.5 + 0.5 * s;
-}
-
-float octave(vec3 p)
-{
-    const vec3 cellStart = floor(p);
-    const vec3 w = cosineWeight(p - cellStart);
-    const ivec3 c = ivec3(cellStart);
-    float layer[2];
-    for (int k = 0; k < 2; ++k) {
-        const vec4 q = cell(c + ivec3(0, 0, k));
-        const float a = mix(q.x, q.y, w.x);
-        const float b = mix(q.z, q.w, w.x);
-        layer[k] = mix(a, b, w.y);
-    }
-    return mix(layer[0], layer[1], w.z);
+    const vec2 cellStart = floor(p);
+    const vec2 w = (1.0 - cos(kPi * (p - cellStart))) * 0.5;
+    const vec4 q = texelFetch(texture0, (ivec2(cellStart) & 255) + ivec2(0, 256 * k), 0);
+    return mix(mix(q.x, q.y, w.x), mix(q.z, q.w, w.x), w.y);
 }
 
 // The ramp at a texel position, bilinear between its four neighbours, repeating.
@@ -91,7 +70,7 @@ void main()
         const bool signedSum = kType == 0 || kType == 5;
         float sum = 0.0;
         for (int k = 0; k < 6; ++k) {
-            const float o = octave(p);
+            const float o = octave(p.xy, k);
             sum = sum * 0.5 + (signedSum ? o : abs(o));
             p = p * 0.5 + stepVector;
         }
