@@ -87,12 +87,13 @@ struct NoiseShaders {
 
     // The lattice's corners for every octave at the depth accelerate, each mixed between
     // the two layers around the octave's depth (layer n shifted by 79 n cells both ways), as
-    // the shader's octaves read them; made again only when the depth changes.
-    Media::ResourceBuffer& octaves(float accelerate)
+    // the shader's octaves read them; made again only when the depth changes. Shared, so a
+    // picture another caller's depth replaces stays alive for the pass that reads it.
+    std::shared_ptr<Media::ResourceBuffer> octaves(float accelerate)
     {
         std::lock_guard lock(mutex);
         if (baked && std::memcmp(&bakedDepth, &accelerate, sizeof accelerate) == 0)
-            return *baked;
+            return baked;
         std::vector<float> texels(size_t(kSide) * kSide * 4 * kOctaves);
         float z = accelerate;
         for (int k = 0; k < kOctaves; ++k) {
@@ -114,14 +115,14 @@ struct NoiseShaders {
         }
         baked = upload(texels, kSide * kOctaves);
         bakedDepth = accelerate;
-        return *baked;
+        return baked;
     }
 
     Media::PixelShader noise;
     std::vector<float> latticeCorners;
     Media::ResourceBufferPtr ramp;
     std::mutex mutex;
-    Media::ResourceBufferPtr baked;
+    std::shared_ptr<Media::ResourceBuffer> baked;
     float bakedDepth = 0;
 };
 
@@ -186,7 +187,8 @@ Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Re
             float(number(kSpeedY, section) * t * 30) + r2 * 256 - float(input->getHeight()) * cycleY * 0.5f},
         {cycleX, cycleY}, float(number(kChange, section) * t * 3), level, limit, 1.0f / (1.0f - limit)};
     NoiseShaders& made = shaders();
-    Media::ResourceBuffer& pattern = type == kRampType ? *made.ramp : made.octaves(constants.accelerate);
+    const auto octaves = type == kRampType ? std::shared_ptr<Media::ResourceBuffer>() : made.octaves(constants.accelerate);
+    Media::ResourceBuffer& pattern = octaves ? *octaves : *made.ramp;
     // The picture scaled into a new one rather than blended over in place: the input is only
     // read, so a copy the caller made of it is never made. The pass writes every pixel.
     auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());

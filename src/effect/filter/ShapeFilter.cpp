@@ -58,6 +58,8 @@ Media::ResourceBufferPtr ShapeFilter::process(Media::ResourceBufferPtr input, Re
     ShapeFilterShaders& s = shaders();
     // Both passes write every pixel.
     auto result = Media::ResourceBuffer::createForFullDraw(w, h);
+    if (!result->hasTexture())
+        return result;
     if (r <= 0) {
         // Without a radius the blur leaves the picture as it is.
         const struct {
