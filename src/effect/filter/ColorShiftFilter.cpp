@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "effect/ChoiceLists.h"
-#include "effect/filter/PixelConstantScope.h"
 
 namespace Effect {
 
@@ -80,8 +79,6 @@ Media::ResourceBufferPtr ColorShiftFilter::process(Media::ResourceBufferPtr inpu
         } constants{{float(-u), float(-t)},
             {{moves[0] * ix, moves[0] * iy}, {moves[1] * ix, moves[1] * iy}, {moves[2] * ix, moves[2] * iy}}, alpha,
             type / 3, {}};
-        // The channel that does not move is the shader's constant.
-        PixelConstantScope scope{uint32_t(std::find(moves, moves + 3, 0) - moves)};
         FilterPass::draw(shaders().wholeShift, *result, input.get(), nullptr, constants);
         return result;
     }
