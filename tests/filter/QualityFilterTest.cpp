@@ -33,11 +33,11 @@ TEST_F(QualityFilterTest, SharpenKeepsEveryChannelBetweenZeroAndAlpha)
     EXPECT_TRUE(same(none.image, input, kOnePass));
 }
 
-// The mask against the blur engine's clamped box blur worked on the CPU, on a picture long
-// enough that its lines are walked in several stretches, at an even and an odd radius.
+// The mask against the blur engine's clamped box blur worked on the CPU, at radii whose two
+// passes per axis differ, match, or leave the second out.
 TEST_F(QualityFilterTest, SharpenIsTheUnsharpMaskOfTheClampedBoxBlur)
 {
-    const Picture input = noisy(300, 270, 3);
+    const Picture input = noisy(64, 40, 3);
     for (const int r : {5, 2, 1}) {
         const Picture blurred = boxBlur(input, r, r, 2);
         Picture expected(input.width, input.height);

@@ -1,16 +1,14 @@
 #include "effect/filter/FilterCompute.h"
 
-#include <algorithm>
-
 #include "media/Direct3DService.h"
 
 namespace Effect::FilterCompute {
 
 void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& constants, const void* data,
     std::initializer_list<Media::ResourceBuffer*> inputs, std::initializer_list<Media::ResourceBuffer*> targets,
-    uint32_t lines, uint32_t linesPerGroup, uint32_t stretches)
+    uint32_t lines, uint32_t linesPerGroup)
 {
-    if (lines == 0 || stretches == 0)
+    if (lines == 0)
         return;
     auto& direct3D = Media::Direct3DService::Get();
     auto& context = direct3D.context();
@@ -32,19 +30,12 @@ void dispatchLines(Media::ComputeShader& shader, Media::ConstantBufferCommon& co
             direct3D.setComputeUnorderedAccessView(storage, *target);
         ++storage;
     }
-    shader.dispatch((lines + linesPerGroup - 1) / linesPerGroup, stretches, 1);
+    shader.dispatch((lines + linesPerGroup - 1) / linesPerGroup, 1, 1);
     for (uint32_t i = 0; i < slot; ++i)
         context.setComputeTexture(i, nullptr);
     for (uint32_t i = 0; i < storage; ++i)
         context.setComputeStorageImage(i, nullptr);
     context.setComputeConstantBuffer(0, nullptr);
-}
-
-uint32_t stretches(uint32_t length, uint32_t lead)
-{
-    constexpr uint32_t kShortest = 128, kMost = 64;
-    const uint32_t shortest = std::max(kShortest, 4 * std::min(lead, 1u << 20));
-    return std::clamp<uint32_t>(length / shortest, 1, kMost);
 }
 
 } // namespace Effect::FilterCompute

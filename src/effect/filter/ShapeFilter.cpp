@@ -80,12 +80,11 @@ Media::ResourceBufferPtr ShapeFilter::process(Media::ResourceBufferPtr input, Re
         float level;
         float pad[2];
     } constants{int32_t(w), int32_t(h), r1, 1.0f / (float(2 * r1 + 1) * float(2 * r2 + 1)), r2, level, {}};
-    const uint32_t lead = 2 * uint32_t(r);
     auto blurredDown = Media::ResourceBuffer::createForFullDraw(w, h);
     FilterCompute::dispatchLines(s.down, s.constants, &constants, {input.get()}, {blurredDown.get()}, w,
-        kLinesPerGroup, FilterCompute::stretches(h, lead));
+        kLinesPerGroup);
     FilterCompute::dispatchLines(s.across, s.constants, &constants, {blurredDown.get(), input.get()}, {result.get()}, h,
-        kLinesPerGroup, FilterCompute::stretches(w, lead));
+        kLinesPerGroup);
     return result;
 }
 

@@ -1,6 +1,6 @@
 // The blur of the unsharp mask along one axis (AXIS 0 across, 1 down): the blur's two box
 // passes of radii range and range2 with the edge pixel repeated, in one walk of each line
-// or stretch of a line (line_walk.glsl). The first pass's sum S1 (each read clamped into
+// (line_walk.glsl). The first pass's sum S1 (each read clamped into
 // the line) is kept at the two ends of the second pass's window, each end repeating S1 of
 // the edge pixel beyond the line, as the second pass reads the first's result clamped;
 // the second pass's sum adds the one and drops the other. Four loads and one store a
@@ -40,9 +40,11 @@ vec4 firstStep(ivec2 start, int n, int r1, int length)
 void main()
 {
     ivec2 start;
-    int count, length, from, to;
-    if (!lineOfThread(start, count, length, from, to))
+    int count, length;
+    if (!lineOfThread(start, count, length))
         return;
+    // The whole line (the sums below would start a walk at any pixel of it).
+    const int from = 0, to = count;
     const int r1 = clamp(range, 0, 16384), r2 = clamp(range2, 0, 16384);
     // S1 at the window's trailing end, pixel from - r2 (clamped), summed whole.
     const int behind = clamp(from - r2, 0, length - 1);
