@@ -222,11 +222,14 @@ TEST_F(FlashLightShiftTest, ColourShiftMatchesItsBilinearReference)
         double width, angle;
         int moves[3];
         bool darken;
+        int strength;
     } cases[] = {
-        {"赤緑A", 5, 90, {1, -1, 0}, true},
-        {"赤青B", 3, 0, {1, 0, -1}, false},
-        {"赤青B", 3.4, 90, {1, 0, -1}, false},
-        {"赤緑A", 4, 30, {1, -1, 0}, true},
+        {"赤緑A", 5, 90, {1, -1, 0}, true, 100},
+        {"赤青B", 3, 0, {1, 0, -1}, false, 100},
+        {"赤青B", 3.4, 90, {1, 0, -1}, false, 100},
+        {"赤緑A", 4, 30, {1, -1, 0}, true, 100},
+        {"緑青A", 2, 90, {0, 1, -1}, true, 60},
+        {"赤青B", 2, 180, {1, 0, -1}, false, 30},
     };
     auto bilinear = [&](double x, double y, int c) {
         const double fx = std::floor(x), fy = std::floor(y);
@@ -239,7 +242,7 @@ TEST_F(FlashLightShiftTest, ColourShiftMatchesItsBilinearReference)
         const float gx = float(-std::sin(theta) * k.width), gy = float(std::cos(theta) * k.width);
         const int u = int(std::ceil(std::fabs(gx) - 0.001f)), t = int(std::ceil(std::fabs(gy) - 0.001f));
         const auto result = runOne(std::string("effect.name=色ずれ\nずれ幅=") + std::to_string(k.width) + "\n角度="
-                + std::to_string(k.angle) + "\n色ずれの種類=" + k.type + "\n",
+                + std::to_string(k.angle) + "\n色ずれの種類=" + k.type + "\n強さ=" + std::to_string(k.strength) + "\n",
             input);
         Picture expected(input.width + 2 * u, input.height + 2 * t);
         for (uint32_t y = 0; y < expected.height; ++y)
@@ -255,8 +258,13 @@ TEST_F(FlashLightShiftTest, ColourShiftMatchesItsBilinearReference)
                 for (int c = 0; c < 3; ++c)
                     e[c] = k.darken ? colour[c] * alpha : colour[c];
                 e[3] = alpha;
+                // Mixed by the strength with the unshifted texel, read at the position
+                // truncated toward zero (so the column and row just outside read the edge).
+                const Pixel o = texel(input, int64_t(px), int64_t(py));
+                const float mix = float(k.strength) / 100.0f;
+                for (int c = 0; c < 4; ++c)
+                    e[c] = o[c] + (e[c] - o[c]) * mix;
             }
-        // At full strength the unshifted texel takes no part.
         EXPECT_TRUE(same(result.image, expected, kSampler)) << k.type << " " << k.width << " at " << k.angle;
     }
 }

@@ -47,10 +47,10 @@ TEST(MixingStepTest, MatchesValuesWorkedOutFromItsDefinition)
     }
 }
 
-// The noise factor of type 0 or 1 at pixel (x, y), still pattern (no speed, no change),
+// The noise factor of type 0 or 1 at pixel (x, y), no speed, at depth pz (the change),
 // as the filter defines it over the smoothed lattice.
 float noiseFactor(const std::vector<float>& lattice, int type, float level, float limit, float ox, float oy, int x,
-    int y)
+    int y, float depth = 0)
 {
     auto at = [&](int i, int j, int k) {
         return lattice[size_t(((j + 79 * k) & 255) * 256 + ((i + 79 * k) & 255))];
@@ -68,7 +68,7 @@ float noiseFactor(const std::vector<float>& lattice, int type, float level, floa
         }
         return layer[0] + (layer[1] - layer[0]) * wz;
     };
-    float px = float(x) + ox, py = float(y) + oy, pz = 0;
+    float px = float(x) + ox, py = float(y) + oy, pz = depth;
     float sum = 0;
     for (int k = 0; k < 6; ++k) {
         const float o = octave(px, py, pz);
@@ -95,17 +95,34 @@ TEST_F(NoiseMosaicTest, NoiseScalesAlphaByTheLatticePattern)
     const std::vector<float> lattice = Resource::NoiseImage::smoothedNoise();
     const uint32_t w = 40, h = 30;
     const auto [ox, oy] = seedOffset(7, w, h, 1.0f);
-    for (int type : {0, 1}) {
-        const auto result = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\nノイズの種類=" +
-                std::string(type == 0 ? "Type1" : "Type2") + "\n",
-            filled(w, h, {1, 1, 1, 1}));
-        ASSERT_TRUE(result.picture);
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) {
-                const float f = noiseFactor(lattice, type, 0.8f, 0.1f, ox, oy, int(x), int(y));
-                ASSERT_TRUE(near(result.image.at(x, y), {f, f, f, f}, kPasses)) << type << " at " << x << ", " << y;
-            }
-    }
+    // Mode 0 scales all four channels, mode 1 (明るさと乗算) the colour alone.
+    for (int mode : {0, 1})
+        for (int type : {0, 1}) {
+            const auto result = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\nノイズの種類=" +
+                    std::string(type == 0 ? "Type1" : "Type2") + "\n合成モード=" + (mode == 0 ? "アルファ値と乗算" : "明るさと乗算") + "\n",
+                filled(w, h, {1, 1, 1, 1}));
+            ASSERT_TRUE(result.picture);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const float f = noiseFactor(lattice, type, 0.8f, 0.1f, ox, oy, int(x), int(y));
+                    ASSERT_TRUE(near(result.image.at(x, y), {f, f, f, mode == 0 ? f : 1.0f}, kPasses))
+                        << mode << " " << type << " at " << x << ", " << y;
+                }
+        }
+    // Changing over time: at 1/3 s, 変化速度 7.3 puts the octaves at depths across several
+    // layers of the lattice.
+    const auto changing = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\n変化速度=7.3\n",
+        filled(w, h, {1, 1, 1, 1}), [](FilterHarness::Chain& c) {
+            c.setRate(30, 1);
+            c.setFrame(10);
+        });
+    ASSERT_TRUE(changing.picture);
+    const float depth = float(7.3 * (10.0 / 30.0) * 3);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const float f = noiseFactor(lattice, 0, 0.8f, 0.1f, ox, oy, int(x), int(y), depth);
+            ASSERT_TRUE(near(changing.image.at(x, y), {f, f, f, f}, kPasses)) << "changing at " << x << ", " << y;
+        }
 }
 
 // Type4 reads the shuffled ramp: still (no change), the value bilinear between the four

@@ -1,6 +1,9 @@
+#include "BoxBlurReference.h"
 #include "FilterTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -28,6 +31,25 @@ TEST_F(QualityFilterTest, SharpenKeepsEveryChannelBetweenZeroAndAlpha)
     // Without a radius the blurred copy is the picture itself: nothing to sharpen.
     const auto none = runOne("effect.name=シャープ\n強さ=800\n範囲=0\n", input);
     EXPECT_TRUE(same(none.image, input, kOnePass));
+}
+
+// The mask against the blur engine's clamped box blur worked on the CPU, at radii whose two
+// passes per axis differ, match, or leave the second out.
+TEST_F(QualityFilterTest, SharpenIsTheUnsharpMaskOfTheClampedBoxBlur)
+{
+    const Picture input = noisy(64, 40, 3);
+    for (const int r : {5, 2, 1}) {
+        const Picture blurred = boxBlur(input, r, r, 2);
+        Picture expected(input.width, input.height);
+        for (size_t i = 0; i < input.pixels.size(); ++i) {
+            const Pixel& c = input.pixels[i];
+            for (int k = 0; k < 3; ++k)
+                expected.pixels[i][k] = std::clamp(c[k] + (c[k] - blurred.pixels[i][k]) * 0.5f, 0.0f, c[3]);
+            expected.pixels[i][3] = c[3];
+        }
+        const auto result = runOne("effect.name=シャープ\n範囲=" + std::to_string(r) + "\n", input);
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << r;
+    }
 }
 
 TEST_F(QualityFilterTest, NoiseReductionMovesOnlyBySmallDifferences)

@@ -62,13 +62,14 @@ Media::ResourceBufferPtr BorderBlurFilter::process(Media::ResourceBufferPtr inpu
     } constants{{rh, rv}, {1.0f / float(2 * rh + 1), 1.0f / float(2 * rv + 1)}};
     const uint32_t w = input->getWidth(), h = input->getHeight();
     BorderBlurFilterShaders& s = shaders();
-    auto result = FilterPass::newBuffer(w, h);
+    // Every pass writes every pixel.
+    auto result = FilterPass::newBufferForFullDraw(w, h);
     if (!checked(kAlphaEdge)) {
         FilterPass::draw(s.fade, *result, input.get(), nullptr, constants);
         return result;
     }
     FilterPass::draw(s.down, *result, input.get(), nullptr, constants);
-    auto softened = FilterPass::newBuffer(w, h);
+    auto softened = FilterPass::newBufferForFullDraw(w, h);
     FilterPass::draw(s.across, *softened, result.get(), nullptr, constants);
     FilterPass::draw(s.mask, *result, input.get(), softened.get(), constants);
     return result;

@@ -63,7 +63,9 @@ Media::ResourceBufferPtr ColorShiftFilter::process(Media::ResourceBufferPtr inpu
     const int32_t type = std::clamp(selected(kType), 0, 5);
     const int* moves = kChannels[type % 3];
     const float alpha = float(number(kLevel, section) / 100.0);
-    auto result = FilterPass::newBuffer(int64_t(input->getWidth()) + 2 * u, int64_t(input->getHeight()) + 2 * t);
+    // Either pass writes every pixel.
+    auto result = FilterPass::newBufferForFullDraw(int64_t(input->getWidth()) + 2 * u,
+        int64_t(input->getHeight()) + 2 * t);
     // A shift of whole pixels (as at the angles of the axes) lands on texels exactly.
     auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-4f; };
     if (whole(gx) && whole(gy)) {

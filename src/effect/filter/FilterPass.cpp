@@ -50,10 +50,23 @@ struct Ints {
 
 } // namespace
 
+namespace {
+
+uint32_t side(int64_t v)
+{
+    return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, Media::ResourceBuffer::kMaxSide));
+}
+
+} // namespace
+
 Media::ResourceBufferPtr newBuffer(int64_t width, int64_t height)
 {
-    auto side = [](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, Media::ResourceBuffer::kMaxSide)); };
     return std::make_unique<Media::ResourceBuffer>(side(width), side(height));
+}
+
+Media::ResourceBufferPtr newBufferForFullDraw(int64_t width, int64_t height)
+{
+    return Media::ResourceBuffer::createForFullDraw(side(width), side(height));
 }
 
 void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,

@@ -35,6 +35,8 @@ constexpr float kRadian = 0.017453292f;
 
 // A new working buffer, transparent (a side below 0 counts as 0, above 16384 as 16384).
 Media::ResourceBufferPtr newBuffer(int64_t width, int64_t height);
+// The same, not cleared, for a pass that writes every pixel of it.
+Media::ResourceBufferPtr newBufferForFullDraw(int64_t width, int64_t height);
 
 // Samplers of the shared list that filters read through.
 enum Sampler : int { kNoSampler = -1, kLinearBorder = 0, kLinearClamp = 1, kLinearWrap = 2 };

@@ -77,7 +77,8 @@ Media::ResourceBufferPtr FrameLineFilter::process(Media::ResourceBufferPtr input
         {float(w - fw) * 0.5f, float(h - fh) * 0.5f},
         {float(w + 1) * 0.5f + float(x + c), float(h + 1) * 0.5f + float(y + c)}, float(radius), float(c)};
     auto pattern = FilterPattern::get(table.file(kPattern).path);
-    auto frame = FilterPass::newBuffer(fw, fh);
+    // The pass writes every pixel.
+    auto frame = FilterPass::newBufferForFullDraw(fw, fh);
     FrameLineFilterShaders& s = shaders();
     FilterPass::draw(pattern ? s.framePattern : s.frame, *frame, input.get(), pattern.get(), constants);
     return frame;

@@ -2,6 +2,12 @@
 
 #include "effect/filter/PixelConstantScope.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemInteger.h"
 #include "resource/NoiseImage.h"
@@ -41,24 +47,31 @@ constexpr int32_t kRampType = 3;
 
 namespace {
 
+constexpr int kSide = Resource::NoiseImage::kSide;
+constexpr int kOctaves = 6;
+constexpr int kRGBA32F = 2;
+
 // The 256 x 256 pattern with each texel holding its cell's four corners, wrapped: (x, y),
 // (x + 1, y), (x, y + 1), (x + 1, y + 1), in single precision as the pattern is stored.
-Media::ResourceBufferPtr cornerImage(const std::vector<float>& values)
+std::vector<float> corners(const std::vector<float>& values)
 {
-    constexpr int kSide = Resource::NoiseImage::kSide;
-    constexpr int kRGBA32F = 2;
-    std::vector<float> corners(values.size() * 4);
+    std::vector<float> texels(values.size() * 4);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const int x1 = (x + 1) % kSide, y1 = (y + 1) % kSide;
-            float* texel = &corners[size_t(y * kSide + x) * 4];
+            float* texel = &texels[size_t(y * kSide + x) * 4];
             texel[0] = values[size_t(y * kSide + x)];
             texel[1] = values[size_t(y * kSide + x1)];
             texel[2] = values[size_t(y1 * kSide + x)];
             texel[3] = values[size_t(y1 * kSide + x1)];
         }
+    return texels;
+}
+
+Media::ResourceBufferPtr upload(const std::vector<float>& texels, int rows)
+{
     auto image = std::make_unique<Media::ResourceBuffer>(0, 0);
-    image->assignPixels(kRGBA32F, kSide, kSide, corners.data(), kSide * 4 * sizeof(float));
+    image->assignPixels(kRGBA32F, kSide, uint32_t(rows), texels.data(), kSide * 4 * sizeof(float));
     return image;
 }
 
@@ -66,14 +79,51 @@ Media::ResourceBufferPtr cornerImage(const std::vector<float>& values)
 
 struct NoiseShaders {
     NoiseShaders()
-        : lattice(cornerImage(Resource::NoiseImage::smoothedNoise())),
-          ramp(cornerImage(Resource::NoiseImage::shuffledRamp()))
+        : latticeCorners(corners(Resource::NoiseImage::smoothedNoise())),
+          ramp(upload(corners(Resource::NoiseImage::shuffledRamp()), kSide))
     {
         noise.loadEmbedded("noise.frag");
     }
+
+    // The lattice's corners for every octave at the depth accelerate, each mixed between
+    // the two layers around the octave's depth (layer n shifted by 79 n cells both ways), as
+    // the shader's octaves read them; made again only when the depth changes. Shared, so a
+    // picture another caller's depth replaces stays alive for the pass that reads it.
+    std::shared_ptr<Media::ResourceBuffer> octaves(float accelerate)
+    {
+        std::lock_guard lock(mutex);
+        if (baked && std::memcmp(&bakedDepth, &accelerate, sizeof accelerate) == 0)
+            return baked;
+        std::vector<float> texels(size_t(kSide) * kSide * 4 * kOctaves);
+        float z = accelerate;
+        for (int k = 0; k < kOctaves; ++k) {
+            const float cz = std::floor(z);
+            const float w = (1.0f - std::cos(3.14159265358979f * (z - cz))) * 0.5f;
+            // The layer's shift modulo 256, without overflowing at great depths.
+            const int shift = int(std::fmod(double(cz) * 79.0, double(kSide)) + kSide) & (kSide - 1);
+            float* octave = &texels[size_t(k) * kSide * kSide * 4];
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    const float* q0 = &latticeCorners[size_t(((y + shift) & 255) * kSide + ((x + shift) & 255)) * 4];
+                    const float* q1
+                        = &latticeCorners[size_t(((y + shift + 79) & 255) * kSide + ((x + shift + 79) & 255)) * 4];
+                    float* out = &octave[size_t(y * kSide + x) * 4];
+                    for (int c = 0; c < 4; ++c)
+                        out[c] = q0[c] + (q1[c] - q0[c]) * w;
+                }
+            z = z * 0.5f + 31.0f / 256;
+        }
+        baked = upload(texels, kSide * kOctaves);
+        bakedDepth = accelerate;
+        return baked;
+    }
+
     Media::PixelShader noise;
-    Media::ResourceBufferPtr lattice;
+    std::vector<float> latticeCorners;
     Media::ResourceBufferPtr ramp;
+    std::mutex mutex;
+    std::shared_ptr<Media::ResourceBuffer> baked;
+    float bakedDepth = 0;
 };
 
 std::shared_ptr<NoiseShaders> NoiseFilter::makeCommonResource()
@@ -137,12 +187,15 @@ Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Re
             float(number(kSpeedY, section) * t * 30) + r2 * 256 - float(input->getHeight()) * cycleY * 0.5f},
         {cycleX, cycleY}, float(number(kChange, section) * t * 3), level, limit, 1.0f / (1.0f - limit)};
     NoiseShaders& made = shaders();
-    Media::ResourceBuffer& pattern = type == kRampType ? *made.ramp : *made.lattice;
-    // The type is the shader's constant.
-    PixelConstantScope scope{uint32_t(type)};
-    FilterPass::draw(made.noise, *input, &pattern, nullptr, constants,
-        brightness ? FilterPass::Blend::kColourTimesSourceAlpha : FilterPass::Blend::kMultiplyBySourceAlpha);
-    return input;
+    const auto octaves = type == kRampType ? std::shared_ptr<Media::ResourceBuffer>() : made.octaves(constants.accelerate);
+    Media::ResourceBuffer& pattern = octaves ? *octaves : *made.ramp;
+    // The picture scaled into a new one rather than blended over in place: the input is only
+    // read, so a copy the caller made of it is never made. The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    // The type and the mode are the shader's constant.
+    PixelConstantScope scope{uint32_t(std::clamp(type, 0, 7)) | (brightness ? 8u : 0u)};
+    FilterPass::draw(made.noise, *result, &pattern, input.get(), constants);
+    return result;
 }
 
 const EffectKind NoiseFilter::kind{58, kName, &registerBuiltin<NoiseFilter>};

@@ -1,6 +1,8 @@
 #include "effect/filter/ShapeFilter.h"
 
-#include "effect/filter/BokashiFilter.h"
+#include "effect/filter/FilterCompute.h"
+#include "media/ComputeShader.h"
+#include "media/ConstantBufferCommon.h"
 
 namespace Effect {
 
@@ -21,11 +23,21 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kLevel, kRange };
 
+// The lines of one compute work group (sharpen_line.glsl).
+constexpr uint32_t kLinesPerGroup = 16;
+
 } // namespace
 
 struct ShapeFilterShaders {
-    ShapeFilterShaders() { pass.loadEmbedded("sharpen.frag"); }
+    ShapeFilterShaders()
+    {
+        pass.loadEmbedded("sharpen.frag");
+        down.loadEmbedded("sharpen_down.comp");
+        across.loadEmbedded("sharpen_across.comp");
+    }
     Media::PixelShader pass;
+    Media::ComputeShader down, across;
+    Media::ConstantBufferCommon constants{32};
 };
 
 std::shared_ptr<ShapeFilterShaders> ShapeFilter::makeCommonResource()
@@ -40,16 +52,39 @@ ShapeFilter::ShapeFilter()
 
 Media::ResourceBufferPtr ShapeFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)
 {
-    // Blurred with its edges repeated, so the border is not taken for an edge to sharpen.
-    auto blurred = BokashiFilter::registered()->blur(FilterPass::duplicate(*input), roundedNumber(kRange, section), 0.0f,
-        BokashiFilter::kKeepClamp);
+    const int32_t r = roundedNumber(kRange, section);
+    const float level = float(number(kLevel, section) / 100.0);
+    const uint32_t w = input->getWidth(), h = input->getHeight();
+    ShapeFilterShaders& s = shaders();
+    // Both passes write every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(w, h);
+    if (!result->hasTexture())
+        return result;
+    if (r <= 0) {
+        // Without a radius the blur leaves the picture as it is.
+        const struct {
+            float level;
+            float pad[3];
+        } constants{level, {}};
+        FilterPass::draw(s.pass, *result, input.get(), input.get(), constants);
+        return result;
+    }
+    // The blur of the general box blur with its edges repeated (so the border is not taken
+    // for an edge to sharpen): per axis a pass of r - r / 2 then one of r / 2, down first.
+    // Each axis's two passes run as one walk, and the walk across finishes the mask.
+    const int32_t r1 = r - r / 2, r2 = r / 2;
     const struct {
+        int32_t width, height, range;
+        float divide;
+        int32_t range2;
         float level;
-        float pad[3];
-    } constants{float(number(kLevel, section) / 100.0), {}};
-    // The pass writes every pixel.
-    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    FilterPass::draw(shaders().pass, *result, input.get(), blurred.get(), constants);
+        float pad[2];
+    } constants{int32_t(w), int32_t(h), r1, 1.0f / (float(2 * r1 + 1) * float(2 * r2 + 1)), r2, level, {}};
+    auto blurredDown = Media::ResourceBuffer::createForFullDraw(w, h);
+    FilterCompute::dispatchLines(s.down, s.constants, &constants, {input.get()}, {blurredDown.get()}, w,
+        kLinesPerGroup);
+    FilterCompute::dispatchLines(s.across, s.constants, &constants, {blurredDown.get(), input.get()}, {result.get()}, h,
+        kLinesPerGroup);
     return result;
 }
 

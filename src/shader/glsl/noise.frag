@@ -1,20 +1,26 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Noise: the factor f of a procedural pattern in the alpha of a black pixel, for the mask
-// blends. P = (x cycle.x + offset.x, y cycle.y + offset.y, accelerate) for pixel (x, y).
-// texture0 is the 256 x 256 smoothed lattice (integer loads, cosine-weighted trilinear
-// octaves) or, for type 3, the shuffled ramp, interpolated here by hand with wrapping so
-// that every device gives the same values. Each texel holds the values of its own cell's
-// four corners, (x, y), (x + 1, y), (x, y + 1) and (x + 1, y + 1), wrapped: one load
-// brings a whole cell, four times fewer loads than one value at a time.
+// Noise: the picture (texture1) scaled by the factor f of a procedural pattern, all four
+// channels, or with its brightness kept the colour alone. P = (x cycle.x + offset.x,
+// y cycle.y + offset.y, accelerate) for pixel (x, y).
+// texture0 is, for the lattice types, the smoothed lattice already interpolated between
+// its two layers for each octave (every pixel's P has the same depth, so each octave's
+// layers and weight are the same for all of them): 256 x 256 texels an octave, octave k
+// from row 256 k, each texel holding its cell's four corners (x, y), (x + 1, y), (x, y + 1)
+// and (x + 1, y + 1), wrapped. One load brings an octave's cell, cosine-weighted here
+// across and down. For type 3 it is the shuffled ramp with the same corners, interpolated
+// here by hand with wrapping so that every device gives the same values.
 //
-// The type is the draw's pixel constant (PixelConstantScope): the branches on it, and the
-// other types' code, compile away.
+// The type, and 8 for the brightness, is the draw's pixel constant (PixelConstantScope): the
+// branches on them, and the other types' code, compile away.
 #include "fetch.glsl"
 
-layout(constant_id = 0) const int kType = 0;
+layout(constant_id = 0) const int kVariant = 0;
+const int kType = kVariant & 7;
+const bool kBrightness = (kVariant & 8) != 0;
 
 layout(binding = 0) uniform texture2D texture0;
+layout(binding = 1) uniform texture2D texture1;
 layout(std140, binding = 32) uniform constant0 {
     vec3 stepVector;
     int type;
@@ -29,25 +35,13 @@ layout(location = 0) out vec4 target;
 
 const float kPi = 3.14159265358979;
 
-// The four corners of cell c.xy in layer c.z.
-vec4 cell(ivec3 c)
+// Octave k's value at p (its layers already mixed by depth).
+float octave(vec2 p, int k)
 {
-    return texelFetch(texture0, (c.xy + 79 * c.z) & 255, 0);
-}
-
-float octave(vec3 p)
-{
-    const vec3 cellStart = floor(p);
-    const vec3 w = (1.0 - cos(kPi * (p - cellStart))) * 0.5;
-    const ivec3 c = ivec3(cellStart);
-    float layer[2];
-    for (int k = 0; k < 2; ++k) {
-        const vec4 q = cell(c + ivec3(0, 0, k));
-        const float a = mix(q.x, q.y, w.x);
-        const float b = mix(q.z, q.w, w.x);
-        layer[k] = mix(a, b, w.y);
-    }
-    return mix(layer[0], layer[1], w.z);
+    const vec2 cellStart = floor(p);
+    const vec2 w = (1.0 - cos(kPi * (p - cellStart))) * 0.5;
+    const vec4 q = texelFetch(texture0, (ivec2(cellStart) & 255) + ivec2(0, 256 * k), 0);
+    return mix(mix(q.x, q.y, w.x), mix(q.z, q.w, w.x), w.y);
 }
 
 // The ramp at a texel position, bilinear between its four neighbours, repeating.
@@ -76,7 +70,7 @@ void main()
         const bool signedSum = kType == 0 || kType == 5;
         float sum = 0.0;
         for (int k = 0; k < 6; ++k) {
-            const float o = octave(p);
+            const float o = octave(p.xy, k);
             sum = sum * 0.5 + (signedSum ? o : abs(o));
             p = p * 0.5 + stepVector;
         }
@@ -94,5 +88,6 @@ void main()
         v = clamp((n - limit) * limitRatio, 0.0, 1.0);
     }
     const float f = level > 1.0 ? (2.0 - level) * v : 1.0 - level * (1.0 - v);
-    target = vec4(0.0, 0.0, 0.0, f);
+    const vec4 picture = texelFetch(texture1, ivec2(pixel), 0);
+    target = kBrightness ? vec4(picture.rgb * f, picture.a) : picture * f;
 }
