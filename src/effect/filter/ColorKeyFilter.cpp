@@ -65,15 +65,14 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
         float len[3];
         float divie;
     } constants{{key.y, key.u, key.v}, b, {luma, chroma, chroma}, 1.0f / float((2 * b + 1) * (2 * b + 1))};
-    // The mask: one 8-bit channel, read back as alpha.
-    auto mask = Media::ResourceBuffer::create(input->getWidth(), input->getHeight(),
-        Media::Direct3DService::Get().MaskFormat);
+    // The mask: 0 or 1 in one float channel.
+    auto mask = KeyBorder::newWeights(input->getWidth(), input->getHeight());
     ColorKeyShaders& s = shaders();
     FilterPass::draw(s.mask, *mask, input.get(), nullptr, constants);
+    // Multiplied into the input in place: the blend reads the picture for less than a
+    // texture read would.
     const auto multiply = FilterPass::Blend::kMultiplyBySourceAlpha;
-    if (b < 1) {
-        FilterPass::copy(*input, *mask, multiply);
-    } else if (b <= KeyBorder::kDirectBorder) {
+    if (b <= KeyBorder::kDirectBorder) {
         PixelConstantScope scope{uint32_t(b)};
         FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply, FilterPass::kLinearBorder);
     } else {

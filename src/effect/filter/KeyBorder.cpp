@@ -4,17 +4,15 @@
 
 namespace Effect::KeyBorder {
 
-namespace {
-
-// One 32-bit float channel: sums of whole texels stay exact.
-constexpr int kSumFormat = 41;
-
-} // namespace
-
 Shaders::Shaders()
 {
     rows.loadEmbedded("key_sum_h.frag");
     columns.loadEmbedded("key_sum_v.frag");
+}
+
+Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)
+{
+    return Media::ResourceBuffer::createForFullDraw(width, height, kWeightFormat);
 }
 
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range)
@@ -23,9 +21,9 @@ Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, 
         int32_t range;
         int32_t pad[3];
     } constants{range, {}};
-    auto rows = Media::ResourceBuffer::create(weights.getWidth(), weights.getHeight(), kSumFormat);
+    auto rows = newWeights(weights.getWidth(), weights.getHeight());
     FilterPass::draw(shaders.rows, *rows, &weights, nullptr, constants);
-    auto sums = Media::ResourceBuffer::create(weights.getWidth(), weights.getHeight(), kSumFormat);
+    auto sums = newWeights(weights.getWidth(), weights.getHeight());
     FilterPass::draw(shaders.columns, *sums, rows.get(), nullptr, constants);
     return sums;
 }

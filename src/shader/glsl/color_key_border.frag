@@ -1,7 +1,8 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Colour key mask with border correction, as alpha for the mask blend: a kept pixel fades by
-// how much of its neighbourhood the key removed. The mask buffer reads as alpha.
+// Colour key from its mask (texture0, one float channel, 0 or 1) as alpha for the mask
+// blend: a kept pixel fades by how much of its neighbourhood the key removed, a removed one
+// vanishes. With a range of 0 the centre alone is read and the mask is kept as it is.
 #include "fetch.glsl"
 #include "key_border.glsl"
 
