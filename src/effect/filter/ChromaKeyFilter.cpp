@@ -152,14 +152,18 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
     const bool colorCorrection = checked(kColorCorrection), transparencyCorrection = checked(kTransparencyCorrection);
     auto weights = makeWeights(*input, key, hue, saturation);
     const KeyConstants constants = keyConstants(key, hue, saturation, border, colorCorrection, transparencyCorrection);
-    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     int32_t range = std::max(border, 0);
     if (range > KeyBorder::kDirectBorder) {
         weights = correctBorder(std::move(weights), range);
         range = 0;
     }
-    PixelConstantScope scope(
-        uint32_t(range) | (colorCorrection || transparencyCorrection ? KeyBorder::kCorrectionsBit : 0));
+    // Without corrections the key only scales each pixel by its weight.
+    if (!colorCorrection && !transparencyCorrection) {
+        KeyBorder::multiply(shaders().sums, *input, *weights, range);
+        return input;
+    }
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    PixelConstantScope scope{uint32_t(range)};
     FilterPass::draw(shaders().apply, *result, input.get(), weights.get(), constants, FilterPass::Blend::kCopy,
         FilterPass::kLinearBorder);
     return result;

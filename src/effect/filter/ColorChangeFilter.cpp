@@ -77,7 +77,7 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         range = 0;
     }
     auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    PixelConstantScope scope(uint32_t(range) | (correction ? KeyBorder::kCorrectionsBit : 0));
+    PixelConstantScope scope(uint32_t(range) | (correction ? KeyBorder::kCorrectionBit : 0));
     FilterPass::draw(shaders().change, *result, input.get(), weights.get(), constants, FilterPass::Blend::kCopy,
         FilterPass::kLinearBorder);
     return result;

@@ -2,7 +2,7 @@
 
 #include "effect/filter/ColorMath.h"
 #include "effect/filter/KeyBorder.h"
-#include "effect/filter/PixelConstantScope.h"
+#include <algorithm>
 
 namespace Effect {
 
@@ -31,10 +31,9 @@ struct ColorKeyShaders {
     ColorKeyShaders()
     {
         mask.loadEmbedded("color_key_mask.frag");
-        border.loadEmbedded("color_key_border.frag");
         borderSum.loadEmbedded("color_key_border_sum.frag");
     }
-    Media::PixelShader mask, border, borderSum;
+    Media::PixelShader mask, borderSum;
     // A border of 80 would read 25921 texels per pixel: wide ones are summed in two passes.
     KeyBorder::Shaders sums;
 };
@@ -69,15 +68,12 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
     auto mask = KeyBorder::newWeights(input->getWidth(), input->getHeight());
     ColorKeyShaders& s = shaders();
     FilterPass::draw(s.mask, *mask, input.get(), nullptr, constants);
-    // Multiplied into the input in place: the blend reads the picture for less than a
-    // texture read would.
-    const auto multiply = FilterPass::Blend::kMultiplyBySourceAlpha;
     if (b <= KeyBorder::kDirectBorder) {
-        PixelConstantScope scope{uint32_t(b)};
-        FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply, FilterPass::kLinearBorder);
+        KeyBorder::multiply(s.sums, *input, *mask, std::max(b, 0));
     } else {
         auto sums = KeyBorder::sums(s.sums, *mask, b);
-        FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants, multiply);
+        FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants,
+            FilterPass::Blend::kMultiplyBySourceAlpha);
     }
     return input;
 }

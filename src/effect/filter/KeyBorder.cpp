@@ -1,6 +1,7 @@
 #include "effect/filter/KeyBorder.h"
 
 #include "effect/filter/FilterPass.h"
+#include "effect/filter/PixelConstantScope.h"
 
 namespace Effect::KeyBorder {
 
@@ -8,6 +9,19 @@ Shaders::Shaders()
 {
     rows.loadEmbedded("key_sum_h.frag");
     columns.loadEmbedded("key_sum_v.frag");
+    blend.loadEmbedded("key_weight_blend.frag");
+}
+
+void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights, int32_t range)
+{
+    const struct {
+        float divie;
+        float pad[3];
+    } constants{1.0f / float((2 * range + 1) * (2 * range + 1)), {}};
+    // The blend reads the picture for less than a texture read would.
+    PixelConstantScope scope{uint32_t(range)};
+    FilterPass::draw(shaders.blend, picture, &weights, nullptr, constants, FilterPass::Blend::kMultiplyBySourceAlpha,
+        FilterPass::kLinearBorder);
 }
 
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)

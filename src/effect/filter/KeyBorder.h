@@ -20,15 +20,20 @@ constexpr int kWeightFormat = 41;
 
 // The pixel constant of the keys' applying passes: the border range in the low bits, and
 // this bit when the pass must measure each pixel's colour distance for a correction.
-constexpr uint32_t kCorrectionsBit = 16;
+constexpr uint32_t kCorrectionBit = 16;
 
 // A weight buffer for a pass that writes every texel of it (not cleared first).
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);
 
 struct Shaders {
     Shaders();
-    Media::PixelShader rows, columns;
+    Media::PixelShader rows, columns, blend;
 };
+
+// Multiplies the picture in place by the weights (of its size), each border-corrected over
+// its (2 range + 1)^2 neighbourhood (range at most kDirectBorder; 0 takes them as they are);
+// a pixel whose own weight is below 0.001 vanishes.
+void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights, int32_t range);
 
 // The sums of the weights, a new weight-format buffer of their size.
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range);

@@ -1,10 +1,9 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Chroma key with its weights (texture1): the pixel scaled by the keep weight (less by the
-// colour distance with transparency correction); with colour correction a pixel near the
-// key has its chroma pushed away from the key's by the distance. The pixel constant holds
-// the border range and, at bit 4, whether either correction is on: without them the
-// distance is never measured.
+// Chroma key with its weights (texture1) and a correction on: the pixel scaled by the keep
+// weight (less by the colour distance with transparency correction); with colour
+// correction a pixel near the key has its chroma pushed away from the key's by the
+// distance. Without corrections the key is the weights' multiply blend alone.
 #include "fetch.glsl"
 #include "yuv.glsl"
 #include "key_border.glsl"
@@ -14,8 +13,6 @@
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 1) uniform texture2D texture1;
 layout(location = 0) out vec4 target;
-
-const bool kCorrections = (kPixelConstant & 16) != 0;
 
 void main()
 {
@@ -27,10 +24,6 @@ void main()
     }
     const vec4 pixel = texelFetch(texture0, position, 0);
     const float w = weight.y;
-    if (!kCorrections) {
-        target = pixel * w;
-        return;
-    }
     const vec3 straight = pixel.rgb / pixel.a;
     const vec3 yuv = toYUV(straight);
     const float distance = chromaDistance(yuv.yz, keyH, keyS, lenH, lenS).x;
