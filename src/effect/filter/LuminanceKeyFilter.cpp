@@ -48,7 +48,8 @@ Media::ResourceBufferPtr LuminanceKeyFilter::process(Media::ResourceBufferPtr in
         float pad;
     } constants{selected(kMode), float(number(kReference, section) / 4096.0), float(number(kRange, section) / 4096.0),
         0.0f};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(shaders().key, *result, input.get(), nullptr, constants);
     return result;
 }
