@@ -2,7 +2,7 @@
 // The keys' weights (0 removes a pixel, 1 keeps it) and the neighbourhood sums of their
 // border correction for wide borders: the weights summed over the (2 range + 1)^2 texels
 // around each pixel, in a row pass and a column pass, outside texels counting 0. Narrow
-// borders are summed inside the keys' own shaders.
+// borders are summed inside the pass that applies the weights.
 #include <cstdint>
 
 #include "media/PixelShader.h"
@@ -14,8 +14,8 @@ namespace Effect::KeyBorder {
 constexpr int32_t kDirectBorder = 3;
 
 // Weights are one 32-bit float channel: the software rasterizer gathers a one-channel
-// float texture several times faster than the 8-bit mask read as alpha, and sums of
-// whole weights stay exact.
+// float texture about twice as fast as the 8-bit mask read as alpha, and sums of whole
+// weights stay exact.
 constexpr int kWeightFormat = 41;
 
 // The pixel constant of the keys' applying passes: the border range in the low bits, and
