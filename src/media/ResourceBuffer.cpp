@@ -76,6 +76,11 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::createForFullDraw(uint32_t width
     return createUncleared(width, height, Direct3DService::Get().PixelFormat);
 }
 
+std::unique_ptr<ResourceBuffer> ResourceBuffer::createForFullDraw(uint32_t width, uint32_t height, int format)
+{
+    return createUncleared(width, height, format);
+}
+
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createFilled(uint32_t width, uint32_t height, int format,
     const float rgba[4])
 {

@@ -33,6 +33,8 @@ public:
     // A working-format buffer for a pass that draws every pixel of it: its (pooled) image
     // is not cleared first, so it holds whatever it held until that pass.
     static std::unique_ptr<ResourceBuffer> createForFullDraw(uint32_t width, uint32_t height);
+    // The same in another drawable format.
+    static std::unique_ptr<ResourceBuffer> createForFullDraw(uint32_t width, uint32_t height, int format);
     // A buffer of the format (renderable) filled with one colour, cleared once.
     static std::unique_ptr<ResourceBuffer> createFilled(uint32_t width, uint32_t height, int format,
         const float rgba[4]);

@@ -137,6 +137,26 @@ TEST_F(ColorAdjustFilterTest, GradationPaintsAtopThePictureAndFadesToAnUnsetColo
     EXPECT_TRUE(same(multiplied.image, plain.image, kPasses));
     EXPECT_TRUE(near(plain.image.at(20, 15), {1, 1, 1, 1}, kPasses)) << "the start colour at the centre";
     EXPECT_TRUE(near(plain.image.at(0, 0), {0, 0, 1, 1}, kPasses)) << "the end colour from 幅 on";
+
+    // A blend mode over a coloured, partly transparent picture: the mode's colour at the
+    // opacity, atop; where the gradient has faded out the picture stays as it was.
+    const Picture mixed = made(40, 30, [](uint32_t x, uint32_t) {
+        return x < 20 ? Pixel{0.2f, 0.4f, 0.6f, 1} : Pixel{0.25f, 0.1f, 0.05f, 0.5f};
+    });
+    const auto multiply = runOne("effect.name=グラデーション\n強さ=80\n形状=円形\n幅=20\n合成モード=乗算\n", mixed);
+    const Picture multipliedByMode = made(40, 30, [&](uint32_t x, uint32_t y) {
+        const Pixel d = mixed.at(x, y);
+        const float t = std::clamp(std::hypot(float(x) + 0.5f - 20, float(y) + 0.5f - 15) / 20, 0.0f, 1.0f);
+        const float g = 1 - t * t * (3 - 2 * t); // white fading to transparent
+        if (g < 0.001f)
+            return d;
+        Pixel out;
+        for (int c = 0; c < 3; ++c)
+            out[c] = 0.8f * d[c] * g * d[3] + d[c] * (1 - 0.8f * g);
+        out[3] = d[3];
+        return out;
+    });
+    EXPECT_TRUE(same(multiply.image, multipliedByMode, kPasses));
 }
 
 TEST_F(ColorAdjustFilterTest, GradationShapesFollowTheirDistances)

@@ -2,6 +2,7 @@
 // against hand-computed values and CPU references of their formulas.
 #include "FilterTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effect/EffectItemCheck.h"
@@ -99,6 +100,32 @@ TEST_F(KeyEdgeFilterTest, ChromaKeyTransparencyFollowsTheColourDistance)
     auto picture = FilterHarness::upload(filled(2, 2, {0.25f, 0.5f, 0.25f, 0.5f}));
     const auto map = FilterHarness::readBack(*chroma->makeKeyMap(*picture, {0, 1, 0, 1}, 16, 96, 0, false, false));
     EXPECT_TRUE(near(map.at(0, 0), {x, own.u, own.v, w}, 1.0f / 128));
+}
+
+TEST_F(KeyEdgeFilterTest, ColourCorrectionPushesTheChromaAwayFromTheKeyByTheDistance)
+{
+    // A pale green near the green key: kept in part (0 < w < 1) at a colour distance x
+    // between 0 and 1, so the correction moves its chroma to (uv - key) / x + key.
+    const Pixel pale{0.5f, 1, 0.5f, 1};
+    const auto key = toYuv(kGreen), own = toYuv(pale), red = toYuv(kRed);
+    const float keyS = std::hypot(key.u, key.v), s = std::hypot(own.u, own.v);
+    const float x = std::fabs(keyS - s) / keyS, w = std::min(8 * std::max(std::fabs(s - keyS) - 96 * keyS / 256, 0.0f), 1.0f);
+    ASSERT_GT(x, 0.001f);
+    ASSERT_LT(x, 1.0f);
+    const float u = std::clamp((own.u - key.u) / x + key.u, -0.5f, 0.5f);
+    const float v = std::clamp((own.v - key.v) / x + key.v, -0.5f, 0.5f);
+
+    const auto keyed = runOne("effect.name=クロマキー\n境界補正=0\n基準色=00ff00\n色彩補正=1\n", filled(4, 4, pale));
+    const auto corrected = fromYuv({own.y, u, v});
+    EXPECT_TRUE(near(keyed.image.at(1, 1), {corrected[0] * w, corrected[1] * w, corrected[2] * w, w}, 1.0f / 64));
+
+    // The conversion mixes the corrected chroma with the after colour's by the weight, and
+    // the luminance with its scaled one.
+    const auto changed = runOne(
+        "effect.name=特定色域変換\n境界補正=0\n変換前の色=00ff00\n変換後の色=ff0000\n色彩補正=1\n", filled(4, 4, pale));
+    const float scaled = own.y * red.y / std::max(own.y, key.y);
+    const auto mixed = fromYuv({scaled + w * (own.y - scaled), red.u + w * (u - red.u), red.v + w * (v - red.v)});
+    EXPECT_TRUE(near(changed.image.at(1, 1), {mixed[0], mixed[1], mixed[2], 1}, 1.0f / 64));
 }
 
 TEST_F(KeyEdgeFilterTest, ColorChangeGivesTheRangeTheNewColourAndKeepsTheRest)

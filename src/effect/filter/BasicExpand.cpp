@@ -1,5 +1,7 @@
 #include "effect/filter/BasicExpand.h"
 
+#include <algorithm>
+
 #include "resource/ResourceService.h"
 
 namespace Effect {
@@ -41,8 +43,10 @@ Media::ResourceBufferPtr BasicExpand::process(Media::ResourceBufferPtr input, Re
     const int32_t left = roundedNumber(kLeft, section), right = roundedNumber(kRight, section);
     if (top <= 0 && bottom <= 0 && left <= 0 && right <= 0)
         return input;
-    auto result = FilterPass::newBuffer(int64_t(input->getWidth()) + left + right,
-        int64_t(input->getHeight()) + top + bottom);
+    // The copy writes every pixel, the margins included.
+    const int64_t width = int64_t(input->getWidth()) + left + right, height = int64_t(input->getHeight()) + top + bottom;
+    auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(std::max<int64_t>(width, 0)),
+        uint32_t(std::max<int64_t>(height, 0)));
     const struct {
         int32_t offset[2];
         int32_t pad[2];

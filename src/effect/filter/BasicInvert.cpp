@@ -71,9 +71,10 @@ BasicInvert::BasicInvert()
 
 Media::ResourceBufferPtr BasicInvert::process(Media::ResourceBufferPtr input, Render::RenderSection&)
 {
-    // Each pass draws into a new picture of the same size, which replaces the one before.
+    // Each pass draws every pixel of a new picture of the same size, which replaces the one
+    // before.
     auto pass = [&](Media::PixelShader& shader, const void* constants, uint32_t bytes) {
-        auto next = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+        auto next = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
         FilterPass::draw(shader, *next, input.get(), nullptr, constants, bytes);
         input = std::move(next);
     };

@@ -49,12 +49,12 @@ KeyConstants keyConstants(const FilterPass::Color& key, float hueRange, float sa
     bool colorCorrection, bool transparencyCorrection)
 {
     const ColorMath::Yuv yuv = ColorMath::toYuv(key);
+    const auto measures = ChromaKeyFilter::keyMeasures(key, hueRange, saturationRange);
     KeyConstants c{};
-    c.keyH = float(std::atan2(yuv.v, yuv.u) / M_PI);
-    // A grey key has no saturation to measure against.
-    c.keyS = std::max(std::sqrt(yuv.u * yuv.u + yuv.v * yuv.v), 0.001f);
-    c.lenH = hueRange / 256.0f;
-    c.lenS = saturationRange * c.keyS / 256.0f;
+    c.keyH = measures.keyH;
+    c.keyS = measures.keyS;
+    c.lenH = measures.lenH;
+    c.lenS = measures.lenS;
     c.keyU = yuv.u;
     c.keyV = yuv.v;
     c.range = border;
@@ -66,15 +66,28 @@ KeyConstants keyConstants(const FilterPass::Color& key, float hueRange, float sa
 
 } // namespace
 
+ChromaKeyFilter::KeyMeasures ChromaKeyFilter::keyMeasures(const FilterPass::Color& key, float hueRange,
+    float saturationRange)
+{
+    const ColorMath::Yuv yuv = ColorMath::toYuv(key);
+    KeyMeasures m{};
+    m.keyH = float(std::atan2(yuv.v, yuv.u) / M_PI);
+    // A grey key has no saturation to measure against.
+    m.keyS = std::max(std::sqrt(yuv.u * yuv.u + yuv.v * yuv.v), 0.001f);
+    m.lenH = hueRange / 256.0f;
+    m.lenS = saturationRange * m.keyS / 256.0f;
+    return m;
+}
+
 struct ChromaKeyShaders {
     ChromaKeyShaders()
     {
         map.loadEmbedded("chroma_key_map.frag");
+        weights.loadEmbedded("chroma_key_weights.frag");
         apply.loadEmbedded("chroma_key.frag");
-        applyBorder.loadEmbedded("chroma_key_border.frag");
         weight.loadEmbedded("key_weight.frag");
     }
-    Media::PixelShader map, apply, applyBorder, weight;
+    Media::PixelShader map, weights, apply, weight;
     KeyBorder::Shaders sums;
 };
 
@@ -106,15 +119,24 @@ Media::ResourceBufferPtr ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& pict
     return map;
 }
 
-Media::ResourceBufferPtr ChromaKeyFilter::correctBorder(Media::ResourceBufferPtr map, int32_t border) const
+Media::ResourceBufferPtr ChromaKeyFilter::makeWeights(Media::ResourceBuffer& picture, const FilterPass::Color& key,
+    float hueRange, float saturationRange) const
+{
+    const KeyConstants constants = keyConstants(key, hueRange, saturationRange, 0, false, false);
+    auto weights = KeyBorder::newWeights(picture.getWidth(), picture.getHeight());
+    FilterPass::draw(shaders().weights, *weights, &picture, nullptr, constants);
+    return weights;
+}
+
+Media::ResourceBufferPtr ChromaKeyFilter::correctBorder(Media::ResourceBufferPtr weights, int32_t border) const
 {
     ChromaKeyShaders& s = shaders();
-    auto sums = KeyBorder::sums(s.sums, *map, border);
+    auto sums = KeyBorder::sums(s.sums, *weights, border);
     KeyConstants constants{};
     constants.range = border;
     constants.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
-    auto corrected = Media::ResourceBuffer::createForFullDraw(map->getWidth(), map->getHeight());
-    FilterPass::draw(s.weight, *corrected, map.get(), sums.get(), constants);
+    auto corrected = KeyBorder::newWeights(weights->getWidth(), weights->getHeight());
+    FilterPass::draw(s.weight, *corrected, weights.get(), sums.get(), constants);
     return corrected;
 }
 
@@ -128,17 +150,21 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
     const int32_t border = roundedNumber(kBorder, section);
     const float hue = float(number(kHueRange, section)), saturation = float(number(kSaturationRange, section));
     const bool colorCorrection = checked(kColorCorrection), transparencyCorrection = checked(kTransparencyCorrection);
-    auto map = makeKeyMap(*input, key, hue, saturation, border, colorCorrection, transparencyCorrection);
+    auto weights = makeWeights(*input, key, hue, saturation);
     const KeyConstants constants = keyConstants(key, hue, saturation, border, colorCorrection, transparencyCorrection);
-    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    ChromaKeyShaders& s = shaders();
-    Media::PixelShader* apply = border < 1 ? &s.apply : &s.applyBorder;
-    if (border > KeyBorder::kDirectBorder) {
-        map = correctBorder(std::move(map), border);
-        apply = &s.apply;
+    int32_t range = std::max(border, 0);
+    if (range > KeyBorder::kDirectBorder) {
+        weights = correctBorder(std::move(weights), range);
+        range = 0;
     }
-    PixelConstantScope scope(uint32_t(apply == &s.applyBorder ? border : 0));
-    FilterPass::draw(*apply, *result, input.get(), map.get(), constants, FilterPass::Blend::kCopy,
+    // Without corrections the key only scales each pixel by its weight.
+    if (!colorCorrection && !transparencyCorrection) {
+        KeyBorder::multiply(shaders().sums, *input, *weights, range);
+        return input;
+    }
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    PixelConstantScope scope{uint32_t(range)};
+    FilterPass::draw(shaders().apply, *result, input.get(), weights.get(), constants, FilterPass::Blend::kCopy,
         FilterPass::kLinearBorder);
     return result;
 }

@@ -20,9 +20,20 @@ public:
     // radius. Other effects call it on the registered instance.
     Media::ResourceBufferPtr makeKeyMap(Media::ResourceBuffer& picture, const FilterPass::Color& key, float hueRange,
         float saturationRange, int32_t border, bool colorCorrection, bool transparencyCorrection) const;
-    // The key map with its keep weights border-corrected for a border too wide to sum in the
-    // applying pass; apply it as one without correction.
-    Media::ResourceBufferPtr correctBorder(Media::ResourceBufferPtr map, int32_t border) const;
+    // How the key colour and the ranges are measured against: the key's hue over pi, its
+    // saturation (never below 0.001) and the two ranges in those units.
+    struct KeyMeasures {
+        float keyH, keyS, lenH, lenS;
+    };
+    static KeyMeasures keyMeasures(const FilterPass::Color& key, float hueRange, float saturationRange);
+    // The keep weights of the key map alone, in a new one-channel buffer of the picture's
+    // size (KeyBorder's weight format): what the key and the colour-range conversion read
+    // around every pixel, for a quarter of the map's bytes.
+    Media::ResourceBufferPtr makeWeights(Media::ResourceBuffer& picture, const FilterPass::Color& key, float hueRange,
+        float saturationRange) const;
+    // Weights border-corrected for a border too wide to sum in the applying pass; apply them
+    // as ones without correction.
+    Media::ResourceBufferPtr correctBorder(Media::ResourceBufferPtr weights, int32_t border) const;
     // The registered instance; throws "default effect not found" without one.
     static std::shared_ptr<ChromaKeyFilter> registered();
 

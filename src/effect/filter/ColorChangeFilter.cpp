@@ -33,12 +33,8 @@ enum Item { kHueRange, kSaturationRange, kBorder, kBeforeColor, kAfterColor, kCo
 } // namespace
 
 struct ColorChangeShaders {
-    ColorChangeShaders()
-    {
-        change.loadEmbedded("color_change.frag");
-        changeBorder.loadEmbedded("color_change_border.frag");
-    }
-    Media::PixelShader change, changeBorder;
+    ColorChangeShaders() { change.loadEmbedded("color_change.frag"); }
+    Media::PixelShader change;
 };
 
 std::shared_ptr<ColorChangeShaders> ColorChangeFilter::makeCommonResource()
@@ -57,28 +53,32 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
     if (!color(kBeforeColor, section, before) || !color(kAfterColor, section, after))
         return input;
     const int32_t border = roundedNumber(kBorder, section);
+    const float hueRange = float(number(kHueRange, section)), saturationRange = float(number(kSaturationRange, section));
     const auto chroma = ChromaKeyFilter::registered();
-    auto map = chroma->makeKeyMap(*input, before, float(number(kHueRange, section)),
-        float(number(kSaturationRange, section)), border, false, false);
+    // The chroma key's keep weights; the pass measures the rest of its map from the pixel.
+    auto weights = chroma->makeWeights(*input, before, hueRange, saturationRange);
     const ColorMath::Yuv a = ColorMath::toYuv(after), b = ColorMath::toYuv(before);
+    const auto key = ChromaKeyFilter::keyMeasures(before, hueRange, saturationRange);
+    const bool correction = checked(kColorCorrection);
     const struct {
         float afterY, afterU, afterV;
         float beforeY, beforeU, beforeV;
         int32_t range;
         float divie;
         float correct;
+        float keyH, keyS, lenH, lenS;
         float pad[3];
     } constants{a.y, a.u, a.v, std::max(b.y, 0.001f), b.u, b.v, border,
-        1.0f / float((2 * border + 1) * (2 * border + 1)), checked(kColorCorrection) ? 1.0f : 0.0f, {}};
-    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    ColorChangeShaders& s = shaders();
-    Media::PixelShader* change = border < 1 ? &s.change : &s.changeBorder;
-    if (border > KeyBorder::kDirectBorder) {
-        map = chroma->correctBorder(std::move(map), border);
-        change = &s.change;
+        1.0f / float((2 * border + 1) * (2 * border + 1)), correction ? 1.0f : 0.0f, key.keyH, key.keyS, key.lenH,
+        key.lenS, {}};
+    int32_t range = std::max(border, 0);
+    if (range > KeyBorder::kDirectBorder) {
+        weights = chroma->correctBorder(std::move(weights), range);
+        range = 0;
     }
-    PixelConstantScope scope(uint32_t(change == &s.changeBorder ? border : 0));
-    FilterPass::draw(*change, *result, input.get(), map.get(), constants, FilterPass::Blend::kCopy,
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    PixelConstantScope scope(uint32_t(range) | (correction ? KeyBorder::kCorrectionBit : 0));
+    FilterPass::draw(shaders().change, *result, input.get(), weights.get(), constants, FilterPass::Blend::kCopy,
         FilterPass::kLinearBorder);
     return result;
 }

@@ -1,11 +1,18 @@
 #include "effect/filter/ColorFilter.h"
 
+#include <cmath>
+
+#include "effect/filter/PixelConstantScope.h"
+
 namespace Effect {
 
 namespace {
 
 // The registry name: the key in every file that stores the effect, and its menu text.
 constexpr char16_t kName[] = u"色調補正";
+
+// Bits of the pass's pixel constant.
+constexpr uint32_t kYuvBit = 1, kSaturateBit = 2;
 
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
@@ -48,19 +55,25 @@ Media::ResourceBufferPtr ColorFilter::process(Media::ResourceBufferPtr input, Re
         float hue;
         float luminance;
         float chroma;
-        int32_t processSaturate;
-        int32_t processYUV;
+        float hueSin;
+        float hueCos;
         float pad;
     } constants{};
     // Contrast pivots on 0.5: 明るさ 100 and コントラスト 100 leave colours as they are.
     constants.contrast = float(number(kContrast, section) / 100.0);
     constants.brightness = (float(number(kBrightness, section) / 100.0) - 1.5f) * constants.contrast + 0.5f;
     constants.hue = float(number(kHue, section)) * FilterPass::kRadian;
+    constants.hueSin = std::sin(constants.hue);
+    constants.hueCos = std::cos(constants.hue);
     constants.luminance = float(number(kLuminance, section) / 100.0);
     constants.chroma = float(number(kChroma, section) / 100.0);
-    constants.processSaturate = checked(kSaturate) ? 1 : 0;
-    constants.processYUV = constants.hue != 0.0f || constants.luminance != 1.0f || constants.chroma != 1.0f;
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // Whether to saturate and whether to turn the colour through YUV are the pass's pixel
+    // constant, so the steps left out are not compiled.
+    const bool saturate = checked(kSaturate);
+    const bool yuv = constants.hue != 0.0f || constants.luminance != 1.0f || constants.chroma != 1.0f;
+    PixelConstantScope scope{(yuv ? kYuvBit : 0u) | (saturate ? kSaturateBit : 0u)};
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(shaders().correct, *result, input.get(), nullptr, constants);
     return result;
 }

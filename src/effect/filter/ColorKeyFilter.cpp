@@ -2,7 +2,7 @@
 
 #include "effect/filter/ColorMath.h"
 #include "effect/filter/KeyBorder.h"
-#include "effect/filter/PixelConstantScope.h"
+#include <algorithm>
 
 namespace Effect {
 
@@ -31,10 +31,9 @@ struct ColorKeyShaders {
     ColorKeyShaders()
     {
         mask.loadEmbedded("color_key_mask.frag");
-        border.loadEmbedded("color_key_border.frag");
         borderSum.loadEmbedded("color_key_border_sum.frag");
     }
-    Media::PixelShader mask, border, borderSum;
+    Media::PixelShader mask, borderSum;
     // A border of 80 would read 25921 texels per pixel: wide ones are summed in two passes.
     KeyBorder::Shaders sums;
 };
@@ -65,20 +64,16 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
         float len[3];
         float divie;
     } constants{{key.y, key.u, key.v}, b, {luma, chroma, chroma}, 1.0f / float((2 * b + 1) * (2 * b + 1))};
-    // The mask: one 8-bit channel, read back as alpha.
-    auto mask = Media::ResourceBuffer::create(input->getWidth(), input->getHeight(),
-        Media::Direct3DService::Get().MaskFormat);
+    // The mask: 0 or 1 in one float channel.
+    auto mask = KeyBorder::newWeights(input->getWidth(), input->getHeight());
     ColorKeyShaders& s = shaders();
     FilterPass::draw(s.mask, *mask, input.get(), nullptr, constants);
-    const auto multiply = FilterPass::Blend::kMultiplyBySourceAlpha;
-    if (b < 1) {
-        FilterPass::copy(*input, *mask, multiply);
-    } else if (b <= KeyBorder::kDirectBorder) {
-        PixelConstantScope scope{uint32_t(b)};
-        FilterPass::draw(s.border, *input, mask.get(), nullptr, constants, multiply, FilterPass::kLinearBorder);
+    if (b <= KeyBorder::kDirectBorder) {
+        KeyBorder::multiply(s.sums, *input, *mask, std::max(b, 0));
     } else {
         auto sums = KeyBorder::sums(s.sums, *mask, b);
-        FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants, multiply);
+        FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants,
+            FilterPass::Blend::kMultiplyBySourceAlpha);
     }
     return input;
 }

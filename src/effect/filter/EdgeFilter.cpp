@@ -74,7 +74,8 @@ Media::ResourceBufferPtr EdgeFilter::process(Media::ResourceBufferPtr input, Ren
         float pad[2];
     } constants{{c[0], c[1], c[2], c[3]}, float(number(kThreshold, section) / 100.0),
         float(number(kLevel, section) / 100.0), {}};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(shader, *result, input.get(), nullptr, constants);
     return result;
 }

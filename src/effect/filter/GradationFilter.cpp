@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "effect/ChoiceLists.h"
-#include "resource/ResourceService.h"
+#include "effect/filter/PixelConstantScope.h"
 #include "effect/EffectItemNumberGroup.h"
 
 namespace Effect {
@@ -35,9 +35,8 @@ enum Item { kLevel, kCenterX, kCenterY, kGroup, kAngle, kWidth, kBlendMode, kSha
 
 constexpr int32_t kLinear = 0;
 
-// Shared passes of the image set: the alpha-scaled copy and the blend-mode composition.
-constexpr size_t kAlphaCopyShader = 9;
-constexpr size_t kBlendModeShader = 24;
+// The last shape and blend mode of their lists.
+constexpr int32_t kLastShape = 3, kLastMode = 12;
 
 } // namespace
 
@@ -66,43 +65,28 @@ Media::ResourceBufferPtr GradationFilter::process(Media::ResourceBufferPtr input
     const float w = float(input->getWidth()), h = float(input->getHeight());
     const double theta = number(kAngle, section) * (M_PI / 180.0);
     const int32_t shape = selected(kShape);
-    struct {
+    const int32_t mode = selected(kBlendMode);
+    const struct {
         float col0[4];
         float col1[4];
         float offset[2];
         float direction[2];
         float range;
-        int32_t type;
+        float opacity;
         float pad[2];
     } constants{{col0[0], col0[1], col0[2], col0[3]}, {col1[0], col1[1], col1[2], col1[3]},
         {-(w / 2.0f + float(number(kCenterX, section))), -(h / 2.0f + float(number(kCenterY, section)))},
         {float(std::sin(theta)), float(-std::cos(theta))},
-        float(number(kWidth, section)) + (shape == kLinear ? 1.0f : 0.0f), shape, {}};
-    auto gradient = FilterPass::newBuffer(input->getWidth(), input->getHeight());
-    FilterPass::draw(shaders().gradient, *gradient, nullptr, nullptr, constants);
-
-    // Drawn atop: the picture's alpha stays, transparent areas stay transparent.
-    const float opacity = float(number(kLevel, section) / 100.0);
-    auto& images = Resource::ResourceService::Get().shaders();
-    const int32_t mode = selected(kBlendMode);
-    if (mode == 0) {
-        const struct {
-            float alpha;
-            float pad[3];
-        } scale{opacity, {}};
-        FilterPass::draw(images.image(kAlphaCopyShader), *input, gradient.get(), nullptr, scale,
-            FilterPass::Blend::kAtop);
-        return input;
-    }
-    auto copy = FilterPass::duplicate(*input);
-    const struct {
-        int32_t blend;
-        float alpha;
-        float pad[2];
-    } blend{mode, opacity, {}};
-    FilterPass::draw(images.image(kBlendModeShader), *input, gradient.get(), copy.get(), blend,
-        FilterPass::Blend::kAtop);
-    return input;
+        float(number(kWidth, section)) + (shape == kLinear ? 1.0f : 0.0f), float(number(kLevel, section) / 100.0), {}};
+    // The gradient is computed where it is drawn, atop the picture, into a new picture: no
+    // gradient image, no copy of the picture to compose with. An unknown shape draws no
+    // gradient (col0 alone), an unknown mode composes as the plain one.
+    const uint32_t shapeCode = shape >= 0 && shape <= kLastShape ? uint32_t(shape) : kLastShape + 1;
+    const uint32_t modeCode = mode >= 0 && mode <= kLastMode ? uint32_t(mode) : kLastMode + 1;
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    PixelConstantScope scope{modeCode | shapeCode << 8};
+    FilterPass::draw(shaders().gradient, *result, input.get(), nullptr, constants);
+    return result;
 }
 
 const EffectKind GradationFilter::kind{23, kName, &registerBuiltin<GradationFilter>};

@@ -12,6 +12,8 @@ namespace Effect {
 
 namespace {
 
+constexpr int64_t kMaxSide = Media::ResourceBuffer::kMaxSide;
+
 // The registry name: the key in every file that stores the effect, and its menu text.
 constexpr char16_t kName[] = u"画像ループ";
 
@@ -67,8 +69,9 @@ Media::ResourceBufferPtr ImageLoop::process(Media::ResourceBufferPtr input, Rend
     const float ox = float(number(kOffsetX, section)), oy = float(number(kOffsetY, section));
     const int64_t w = input->getWidth(), h = input->getHeight();
     if (!checked(kSeparate)) {
-        // One picture, grown evenly, so the centre stays.
-        auto result = FilterPass::newBuffer(a * w, v * h);
+        // One picture, grown evenly, so the centre stays. The quad writes every pixel of it.
+        auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(std::min<int64_t>(a * w, kMaxSide)),
+            uint32_t(std::min<int64_t>(v * h, kMaxSide)));
         drawWrapped(*result, *input, ox, oy, float(a) + ox, float(v) + oy);
         return result;
     }
@@ -76,7 +79,7 @@ Media::ResourceBufferPtr ImageLoop::process(Media::ResourceBufferPtr input, Rend
     const int32_t count = a * v;
     section.partCount *= count;
     section.part *= count;
-    auto tile = FilterPass::newBuffer(w, h);
+    auto tile = Media::ResourceBuffer::createForFullDraw(uint32_t(w), uint32_t(h));
     drawWrapped(*tile, *input, ox, oy, ox + 1, oy + 1);
     for (int32_t i = 0; i < v; ++i)
         for (int32_t j = 0; j < a; ++j) {

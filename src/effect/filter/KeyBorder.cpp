@@ -1,20 +1,32 @@
 #include "effect/filter/KeyBorder.h"
 
 #include "effect/filter/FilterPass.h"
+#include "effect/filter/PixelConstantScope.h"
 
 namespace Effect::KeyBorder {
-
-namespace {
-
-// One 32-bit float channel: sums of whole texels stay exact.
-constexpr int kSumFormat = 41;
-
-} // namespace
 
 Shaders::Shaders()
 {
     rows.loadEmbedded("key_sum_h.frag");
     columns.loadEmbedded("key_sum_v.frag");
+    blend.loadEmbedded("key_weight_blend.frag");
+}
+
+void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights, int32_t range)
+{
+    const struct {
+        float divie;
+        float pad[3];
+    } constants{1.0f / float((2 * range + 1) * (2 * range + 1)), {}};
+    // The blend reads the picture for less than a texture read would.
+    PixelConstantScope scope{uint32_t(range)};
+    FilterPass::draw(shaders.blend, picture, &weights, nullptr, constants, FilterPass::Blend::kMultiplyBySourceAlpha,
+        FilterPass::kLinearBorder);
+}
+
+Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)
+{
+    return Media::ResourceBuffer::createForFullDraw(width, height, kWeightFormat);
 }
 
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range)
@@ -23,9 +35,9 @@ Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, 
         int32_t range;
         int32_t pad[3];
     } constants{range, {}};
-    auto rows = Media::ResourceBuffer::create(weights.getWidth(), weights.getHeight(), kSumFormat);
+    auto rows = newWeights(weights.getWidth(), weights.getHeight());
     FilterPass::draw(shaders.rows, *rows, &weights, nullptr, constants);
-    auto sums = Media::ResourceBuffer::create(weights.getWidth(), weights.getHeight(), kSumFormat);
+    auto sums = newWeights(weights.getWidth(), weights.getHeight());
     FilterPass::draw(shaders.columns, *sums, rows.get(), nullptr, constants);
     return sums;
 }

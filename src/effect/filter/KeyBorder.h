@@ -1,8 +1,8 @@
 #pragma once
-// The neighbourhood sums of the keys' border correction for wide borders: the weights (the
-// alpha of a key map or mask) summed over the (2 range + 1)^2 texels around each pixel, in
-// a row pass and a column pass into one-channel float buffers, outside texels counting 0.
-// Narrow borders are summed texel by texel inside the keys' own shaders.
+// The keys' weights (0 removes a pixel, 1 keeps it) and the neighbourhood sums of their
+// border correction for wide borders: the weights summed over the (2 range + 1)^2 texels
+// around each pixel, in a row pass and a column pass, outside texels counting 0. Narrow
+// borders are summed inside the pass that applies the weights.
 #include <cstdint>
 
 #include "media/PixelShader.h"
@@ -13,12 +13,29 @@ namespace Effect::KeyBorder {
 // Borders up to this are summed directly.
 constexpr int32_t kDirectBorder = 3;
 
+// Weights are one 32-bit float channel: the software rasterizer gathers a one-channel
+// float texture about twice as fast as the 8-bit mask read as alpha, and sums of whole
+// weights stay exact.
+constexpr int kWeightFormat = 41;
+
+// The pixel constant of the keys' applying passes: the border range in the low bits, and
+// this bit when the pass must measure each pixel's colour distance for a correction.
+constexpr uint32_t kCorrectionBit = 16;
+
+// A weight buffer for a pass that writes every texel of it (not cleared first).
+Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);
+
 struct Shaders {
     Shaders();
-    Media::PixelShader rows, columns;
+    Media::PixelShader rows, columns, blend;
 };
 
-// The sums of the weights' alpha, a new one-channel float buffer of their size.
+// Multiplies the picture in place by the weights (of its size), each border-corrected over
+// its (2 range + 1)^2 neighbourhood (range at most kDirectBorder; 0 takes them as they are);
+// a pixel whose own weight is below 0.001 vanishes.
+void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights, int32_t range);
+
+// The sums of the weights, a new weight-format buffer of their size.
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range);
 
 } // namespace Effect::KeyBorder

@@ -1,6 +1,7 @@
 #include "effect/filter/LuminanceKeyFilter.h"
 
 #include "effect/ChoiceLists.h"
+#include "effect/filter/PixelConstantScope.h"
 
 namespace Effect {
 
@@ -48,7 +49,10 @@ Media::ResourceBufferPtr LuminanceKeyFilter::process(Media::ResourceBufferPtr in
         float pad;
     } constants{selected(kMode), float(number(kReference, section) / 4096.0), float(number(kRange, section) / 4096.0),
         0.0f};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    // The mode as the pixel constant: an unknown one keeps nothing.
+    PixelConstantScope scope{uint32_t(constants.type >= 0 && constants.type <= 5 ? constants.type : 6)};
     FilterPass::draw(shaders().key, *result, input.get(), nullptr, constants);
     return result;
 }

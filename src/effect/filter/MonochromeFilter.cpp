@@ -50,7 +50,8 @@ Media::ResourceBufferPtr MonochromeFilter::process(Media::ResourceBufferPtr inpu
         float level[4];
         float yuv[4];
     } constants{{checked(kKeepLuminance) ? 0.0f : s, s, s, 0.0f}, {yuv.y, yuv.u, yuv.v, 0.0f}};
-    auto result = FilterPass::newBuffer(input->getWidth(), input->getHeight());
+    // The pass writes every pixel.
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
     FilterPass::draw(shaders().tint, *result, input.get(), nullptr, constants);
     return result;
 }

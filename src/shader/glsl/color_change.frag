@@ -1,9 +1,56 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Colour-range conversion without border correction.
-#include "color_change.glsl"
+// Colour-range conversion with the chroma key's weights (texture1): inside the range
+// (weight 0) a pixel takes the after colour's chroma and its luminance scaled by
+// afterY / beforeY; outside it (weight 1) it keeps its colour; between, it mixes. The pixel
+// constant holds the border range and, at bit 4, whether colour correction is on: without
+// it the distance is never measured.
+#include "fetch.glsl"
+#include "yuv.glsl"
+#include "key_border.glsl"
+#include "chroma_distance.glsl"
+
+layout(binding = 0) uniform texture2D texture0;
+layout(binding = 1) uniform texture2D texture1;
+layout(std140, binding = 32) uniform constant0 {
+    float afterY;
+    float afterU;
+    float afterV;
+    float beforeY;
+    float beforeU;
+    float beforeV;
+    int range;
+    float divie;
+    float correct;
+    // The key's measures, as the chroma key's constants hold them.
+    float keyH;
+    float keyS;
+    float lenH;
+    float lenS;
+};
+layout(location = 0) out vec4 target;
+
+const bool kCorrection = (kPixelConstant & 16) != 0;
 
 void main()
 {
-    changeColor(false);
+    const ivec2 position = pixelPosition();
+    const vec4 pixel = texelFetch(texture0, position, 0);
+    if (pixel.a < 0.001) {
+        target = vec4(0.0);
+        return;
+    }
+    const float w = keyWeight(texture1, position, divie).y;
+    const vec3 yuv = toYUV(pixel.rgb / pixel.a);
+    vec2 uv = yuv.yz;
+    if (kCorrection) {
+        const float x = chromaDistance(uv, keyH, keyS, lenH, lenS).x;
+        const vec2 before = vec2(beforeU, beforeV);
+        if (x > 0.0 && x < 1.0)
+            uv = clamp((uv - before) / x + before, -0.5, 0.5);
+    }
+    const float y = yuv.x;
+    const float scaled = y * afterY / max(y, beforeY);
+    const vec2 after = vec2(afterU, afterV);
+    target = vec4(fromYUV(vec3(scaled + w * (y - scaled), after + w * (uv - after))) * pixel.a, pixel.a);
 }

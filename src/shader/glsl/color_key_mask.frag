@@ -1,8 +1,8 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // Colour key mask: 0 where the straight colour's Y, U and V all lie within len of the key's,
-// 1 elsewhere (and 0 for nearly transparent pixels). Drawn into a mask buffer, whose one
-// channel is the red output.
+// 1 elsewhere (and 0 for nearly transparent pixels). Drawn into a one-channel weight
+// buffer, which takes the red output.
 #include "fetch.glsl"
 #include "yuv.glsl"
 

@@ -1,13 +1,15 @@
 // Border correction of the keys: a kept weight m shrinks by how much of its
 // (2 range + 1)^2 neighbourhood is removed: max(1 + range (S m divie - 1), 0), S the sum of
 // the weights around it (positions outside the picture count as removed), divie one over
-// the neighbourhood's size. The weight is the fourth component of the map.
+// the neighbourhood's size. The weight is the one channel of the weight map.
 //
-// The loops run over the draw's pixel constant (PixelConstantScope), which equals range:
-// a loop of fixed length is unrolled. The weights are gathered four at a time through the
-// transparent-border sampler bound at slot 0 (outside the picture reads 0): the software
-// rasterizer loads a 2 x 2 block for little more than one texel.
-layout(constant_id = 0) const int kBorderRange = 1;
+// The loops run over the draw's pixel constant (PixelConstantScope), whose low four bits
+// are the range: a loop of fixed length is unrolled. The bits above are the shader's own.
+// The weights are gathered four at a time through the transparent-border sampler bound at
+// slot 0 (outside the picture reads 0): the software rasterizer loads a 2 x 2 block for
+// little more than one texel.
+layout(constant_id = 0) const int kPixelConstant = 1;
+const int kBorderRange = kPixelConstant & 15;
 layout(binding = 16) uniform sampler borderSampler;
 
 // The sum S of the neighbourhood's weights, and the centre's own weight m among them.
@@ -23,7 +25,7 @@ float borderSum(texture2D map, ivec2 position, out float m)
     for (int j = 0; j <= kBorderRange; ++j)
         for (int i = 0; i <= kBorderRange; ++i) {
             const ivec2 corner = position + ivec2(2 * i, 2 * j) - kBorderRange + 1;
-            const vec4 w = textureGather(sampler2D(map, borderSampler), vec2(corner) * inverse, 3);
+            const vec4 w = textureGather(sampler2D(map, borderSampler), vec2(corner) * inverse, 0);
             const float right = i < kBorderRange ? 1.0 : 0.0, lower = j < kBorderRange ? 1.0 : 0.0;
             sum += dot(w, vec4(lower, right * lower, right, 1.0));
             if (i == kBorderRange / 2 && j == kBorderRange / 2)
@@ -32,9 +34,11 @@ float borderSum(texture2D map, ivec2 position, out float m)
     return sum;
 }
 
-float borderWeight(texture2D map, ivec2 position, int range, float divie, float m)
+// The centre's weight m (x) and the weight the key keeps (y): m corrected by its
+// neighbourhood, or m itself without a border.
+vec2 keyWeight(texture2D map, ivec2 position, float divie)
 {
-    float centre;
-    const float sum = borderSum(map, position, centre);
-    return max(1.0 + float(range) * (sum * m * divie - 1.0), 0.0);
+    float m;
+    const float sum = borderSum(map, position, m);
+    return vec2(m, kBorderRange == 0 ? m : max(1.0 + float(kBorderRange) * (sum * m * divie - 1.0), 0.0));
 }

@@ -3,10 +3,12 @@
 // Luminance key: the pixel scaled by a factor of its straight luminance Y against the
 // reference (offset) and the range, by mode: 0 keeps the bright, 1 the dark, 2 and 3 the
 // near (soft, hard), 4 and 5 the distant (soft, hard). A range of 0 gives the limit of each
-// soft formula, a hard step, instead of dividing by zero.
+// soft formula, a hard step, instead of dividing by zero. The mode is the pass's pixel
+// constant, so only its own formula is compiled.
 #include "fetch.glsl"
 
 layout(binding = 0) uniform texture2D texture0;
+layout(constant_id = 0) const int kType = 0;
 layout(std140, binding = 32) uniform constant0 {
     int type;
     float offset;
@@ -29,7 +31,7 @@ void main()
     }
     const float d = luma(pixel.rgb / pixel.a) - offset;
     float k = 0.0;
-    switch (type) {
+    switch (kType) {
     case 0: k = ratio(d) + 1.0; break;
     case 1: k = ratio(-d) + 1.0; break;
     case 2: k = 1.0 - ratio(abs(d)); break;

@@ -1,9 +1,0 @@
-#version 450
-#extension GL_GOOGLE_include_directive : require
-// Chroma key applied with border correction.
-#include "chroma_key.glsl"
-
-void main()
-{
-    applyKey(true);
-}
