@@ -11,10 +11,7 @@
 #include <memory>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "platform/image/PixelRows.h"
 #include "platform/os/RegularFile.h"
 
 namespace Platform {
@@ -87,51 +84,6 @@ bool readHeader(png_structp png, png_infop info, Header& header)
     return true;
 }
 
-// Three-byte pixels into four-byte opaque ones; reads and writes nothing past count pixels.
-void widenOpaque(uint8_t* target, const uint8_t* source, png_uint_32 count)
-{
-    png_uint_32 x = 0;
-    for (; x < count; ++x, target += 4, source += 3) {
-        target[0] = source[0];
-        target[1] = source[1];
-        target[2] = source[2];
-        target[3] = 0xff;
-    }
-}
-
-#if defined(__x86_64__)
-__attribute__((target("ssse3"))) void widenOpaqueShuffle(uint8_t* target, const uint8_t* source, png_uint_32 count)
-{
-    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
-    png_uint_32 x = 0;
-    // Sixteen bytes are read for four pixels: two more pixels must follow.
-    for (; count - x >= 6; x += 4, target += 16, source += 12) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_or_si128(_mm_shuffle_epi8(bytes, order), opaque));
-    }
-    widenOpaque(target, source, count - x);
-}
-
-bool hasShuffle()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return has;
-}
-#endif
-
-void widenRow(uint8_t* target, const uint8_t* source, png_uint_32 count)
-{
-#if defined(__x86_64__)
-    if (hasShuffle())
-        return widenOpaqueShuffle(target, source, count);
-#endif
-    widenOpaque(target, source, count);
-}
-
 // Rows of RGB pictures pass through the row buffer and are widened into the target; RGBA
 // rows are decoded into the target directly.
 bool readRows(png_structp png, uint8_t* rows, size_t pitch, const Header& header, uint8_t* rgbRow)
@@ -142,7 +94,7 @@ bool readRows(png_structp png, uint8_t* rows, size_t pitch, const Header& header
         uint8_t* row = rows + pitch * y;
         if (rgbRow) {
             png_read_row(png, rgbRow, nullptr);
-            widenRow(row, rgbRow, header.width);
+            PixelRows::widen(row, rgbRow, int32_t(header.width), 0xff);
         } else {
             png_read_row(png, row, nullptr);
         }
