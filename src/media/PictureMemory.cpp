@@ -53,10 +53,6 @@ uint8_t* mapBlock(size_t bytes)
     void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw System::Exception::makeWin32Error("Media::PictureBlock::allocMemory", ENOMEM);
-#ifdef MADV_HUGEPAGE
-    // Fewer, larger page faults when a new picture is first written.
-    ::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
     return static_cast<uint8_t*>(p);
 }
 
