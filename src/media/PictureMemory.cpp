@@ -61,7 +61,7 @@ uint8_t* mapBlock(size_t bytes)
 void dropBlock(uint8_t* block, size_t bytes)
 {
     std::vector<std::pair<uint8_t*, size_t>> unmap;
-    if (bytes > PictureBlock::kReserveBytes) {
+    if (bytes > PictureBlock::kLargestKept) {
         unmap.emplace_back(block, bytes);
     } else {
         Reserve& r = reserve();
@@ -69,7 +69,7 @@ void dropBlock(uint8_t* block, size_t bytes)
         r.blocks.emplace_back(block, bytes);
         r.bytes += bytes;
         size_t oldest = 0;
-        while (r.bytes > PictureBlock::kReserveBytes) {
+        while (r.bytes > PictureBlock::kReserveBytes && oldest + 1 < r.blocks.size()) {
             unmap.push_back(r.blocks[oldest]);
             r.bytes -= r.blocks[oldest].second;
             ++oldest;

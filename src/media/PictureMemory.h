@@ -17,8 +17,11 @@ public:
     static constexpr size_t kAlignment = 32;
     // Blocks from this size on are mapped directly.
     static constexpr size_t kMappedFrom = size_t(1) << 20;
-    // What the reserve of dropped blocks may hold at most.
+    // What the reserve of dropped blocks may hold at most; the most recently dropped block
+    // alone may be larger, up to kLargestKept, so a sequence of large pictures still reuses
+    // one block from picture to picture.
     static constexpr size_t kReserveBytes = size_t(16) << 20;
+    static constexpr size_t kLargestKept = size_t(64) << 20;
 
     PictureBlock() = default;
     ~PictureBlock() { free(); }

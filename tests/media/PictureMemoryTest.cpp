@@ -46,7 +46,7 @@ TEST(PictureMemoryTest, DroppedPicturesLeaveTheProcessButForASmallReserve)
         between.emplace_back(new char[64 << 10]);
         std::memset(between.back().get(), 1, 64 << 10);
     }
-    EXPECT_GT(residentMegabytes() - before, 80.0);
+    EXPECT_GT(residentMegabytes() - before, 60.0); // a reserve left by earlier pictures is reused
     pictures.clear();
     const double reserve = double(PictureBlock::kReserveBytes) / (1024.0 * 1024.0);
     EXPECT_LT(residentMegabytes() - before, reserve + 4.0);
@@ -65,4 +65,13 @@ TEST(PictureMemoryTest, TheNextPictureOfTheSameSizeReusesADroppedBlock)
     auto next = writtenPicture();
     EXPECT_EQ(next->data(), pages);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(next->data()) % PictureBlock::kAlignment, 0u);
+
+    // A picture larger than the whole reserve is still kept alone for the next one.
+    auto large = ImageBuffer::makeShared(PixelFormat::kRGBA16, 2560, 1440);
+    ASSERT_GT(large->byteSize(), PictureBlock::kReserveBytes);
+    const uint8_t* largePages = large->data();
+    const size_t largeBytes = large->byteSize();
+    large.reset();
+    EXPECT_EQ(PictureBlock::reservedBytes(), largeBytes);
+    EXPECT_EQ(ImageBuffer::makeShared(PixelFormat::kRGBA16, 2560, 1440)->data(), largePages);
 }
