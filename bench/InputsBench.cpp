@@ -29,6 +29,7 @@
 #include "cache/CacheService.h"
 #include "cache/VramCache.h"
 #include "edit/EditService.h"
+#include "media/PictureMemory.h"
 #include "platform/ui/MainThread.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderService.h"
@@ -140,6 +141,7 @@ public:
                         imageCacheMegabytes = megabytes(caches.getImageCache().getStore().getUsedBytes());
                         vramHeldMegabytes = megabytes(caches.getVramCache().getStore().getUsedBytes());
                         allocatorFreeMegabytes = megabytes(mallinfo2().fordblks);
+                        pictureReserveMegabytes = megabytes(Media::PictureBlock::reservedBytes());
                         audio([this] {
                             audioSeconds = phaseSeconds;
                             Window::WindowService::get()->close();
@@ -155,7 +157,7 @@ public:
     std::vector<double> frameMs;
     double movieSeconds = 0, sequenceSeconds = 0, audioSeconds = 0, textMs = 0;
     double idleResident = 0, peakResident = 0;
-    double imageCacheMegabytes = 0, vramHeldMegabytes = 0, allocatorFreeMegabytes = 0;
+    double imageCacheMegabytes = 0, vramHeldMegabytes = 0, allocatorFreeMegabytes = 0, pictureReserveMegabytes = 0;
 };
 
 void writeWave(const fs::path& path, int seconds)
@@ -272,8 +274,9 @@ int main(int argc, char** argv)
                 "(aim < 100 + VramCacheSize %d + 300 = %d MB)\n",
         bench.idleResident, bench.peakResident, vramCacheMegabytes, 400 + vramCacheMegabytes);
     std::printf("   of which the image cache holds %.1f MB, the VRAM cache %.1f MB; freed but kept by the "
-                "allocator %.1f MB\n",
-        bench.imageCacheMegabytes, bench.vramHeldMegabytes, bench.allocatorFreeMegabytes);
+                "allocator %.1f MB, dropped pictures kept for reuse %.1f MB\n",
+        bench.imageCacheMegabytes, bench.vramHeldMegabytes, bench.allocatorFreeMegabytes,
+        bench.pictureReserveMegabytes);
     std::printf("(ffmpeg's times include its process start, a few milliseconds)\n");
     return 0;
 }

@@ -1,17 +1,14 @@
 #include "media/ImageBuffer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "media/HalfFloat.h"
 #include "media/PixelFormat.h"
+#include "platform/image/PixelRows.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 
@@ -89,80 +86,6 @@ void convertChannels(uint8_t* target, const uint8_t* source, size_t count, uint1
     }
 }
 
-// Three-byte pixels widened to four (the fourth byte zero) and narrowed back, the 24-bit
-// DIB against 32-bit images both ways. Four bytes are read or written per pixel and the
-// extra byte masked away or overwritten by the next pixel; the last pixel goes alone, as
-// the row may end right after it.
-void widenPixels(uint8_t* target, const uint8_t* source, int32_t count)
-{
-    int32_t x = 0;
-    for (; x + 1 < count; ++x, target += 4, source += 3) {
-        uint32_t pixel;
-        std::memcpy(&pixel, source, 4);
-        if constexpr (std::endian::native == std::endian::little)
-            pixel &= 0x00ffffffu;
-        else
-            pixel &= 0xffffff00u;
-        std::memcpy(target, &pixel, 4);
-    }
-    if (x < count) {
-        target[0] = source[0];
-        target[1] = source[1];
-        target[2] = source[2];
-        target[3] = 0;
-    }
-}
-
-void narrowPixels(uint8_t* target, const uint8_t* source, int32_t count)
-{
-    int32_t x = 0;
-    for (; x + 1 < count; ++x, target += 3, source += 4)
-        std::memcpy(target, source, 4);
-    if (x < count) {
-        target[0] = source[0];
-        target[1] = source[1];
-        target[2] = source[2];
-    }
-}
-
-#if defined(__x86_64__)
-// Sixteen bytes at a time with a byte shuffle: four pixels per step. Each step reads and
-// writes sixteen bytes, so the vector steps stop where fewer than sixteen bytes are left
-// on the three-byte side and the rest goes through the plain loops above.
-__attribute__((target("ssse3"))) void widenPixelsShuffle(uint8_t* target, const uint8_t* source, int32_t count)
-{
-    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    int32_t x = 0;
-    for (; count - x >= 6; x += 4, target += 16, source += 12) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_shuffle_epi8(bytes, order));
-    }
-    widenPixels(target, source, count - x);
-}
-
-__attribute__((target("ssse3"))) void narrowPixelsShuffle(uint8_t* target, const uint8_t* source, int32_t count)
-{
-    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    int32_t x = 0;
-    // The sixteen bytes written reach four bytes past the four pixels: two more pixels
-    // must follow, whose bytes the next steps write again.
-    for (; count - x >= 6; x += 4, target += 12, source += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_shuffle_epi8(bytes, order));
-    }
-    narrowPixels(target, source, count - x);
-}
-
-bool hasShuffle()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return has;
-}
-#endif
-
 // Copies one row between DIB and image layouts. Pixels of different sizes keep the
 // leading bytes; the extra bytes of a wider target are zero.
 void copyRow(uint8_t* target, int32_t targetPixel, const uint8_t* source, int32_t sourcePixel, int32_t width,
@@ -174,13 +97,8 @@ void copyRow(uint8_t* target, int32_t targetPixel, const uint8_t* source, int32_
     }
     if (targetPixel == 4 && sourcePixel == 3)
         return ImageBuffer::widenRow(target, source, width);
-    if (targetPixel == 3 && sourcePixel == 4) {
-#if defined(__x86_64__)
-        if (hasShuffle())
-            return narrowPixelsShuffle(target, source, width);
-#endif
-        return narrowPixels(target, source, width);
-    }
+    if (targetPixel == 3 && sourcePixel == 4)
+        return Platform::PixelRows::narrow(target, source, width);
     const int32_t common = std::min(targetPixel, sourcePixel);
     for (int32_t x = 0; x < width; ++x) {
         std::memcpy(target + size_t(x) * targetPixel, source + size_t(x) * sourcePixel, common);
@@ -206,11 +124,7 @@ const DibRule* matchHeader(const BitmapInfoHeader& header, const ImageBuffer& im
 
 void ImageBuffer::widenRow(uint8_t* target, const uint8_t* source, int32_t width)
 {
-#if defined(__x86_64__)
-    if (hasShuffle())
-        return widenPixelsShuffle(target, source, width);
-#endif
-    widenPixels(target, source, width);
+    Platform::PixelRows::widen(target, source, width, 0);
 }
 
 std::shared_ptr<ImageBuffer> ImageBuffer::makeShared(int32_t format, int32_t width, int32_t height,

@@ -10,7 +10,7 @@
 
 #include "media/BitmapInfoHeader.h"
 #include "system/Clipboard.h"
-#include "system/AlignedBuffer.h"
+#include "media/PictureMemory.h"
 
 namespace Media {
 
@@ -75,7 +75,7 @@ public:
 private:
     void allocate(int32_t width, int32_t height, int32_t pitch, size_t tailBytes);
 
-    System::AlignedBuffer storage;
+    PictureBlock storage;
     int32_t imageWidth = 0;
     int32_t imageHeight = 0;
     int32_t rowPitch = 0;

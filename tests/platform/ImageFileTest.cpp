@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QImageWriter>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -113,6 +114,67 @@ TEST_F(ImageFileTest, PicturesLandInTheCallersRowsInRgbaOrderAndNoFurther)
             for (size_t b = kWidth * 4; b < kPitch; ++b)
                 ASSERT_EQ(memory[y * kPitch + b], 0xEE) << "row " << y << " wrote past its pixels";
         }
+    }
+}
+
+// The PNG chunk checksum, for a chunk put into a file Qt wrote.
+uint32_t chunkCrc(const std::string& bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string bigEndian32(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// Every kind of PNG decodes to the pixels Qt's own reader gives: the plain 8-bit RGB and
+// RGBA ones (read by libpng into the rows, widths around the vector steps) as well as the
+// others. A gamma chunk changes no pixel.
+TEST_F(ImageFileTest, PngPixelsAreThoseOfQtsReader)
+{
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        int width;
+        bool gamma;
+    } cases[] = {
+        {"rgb.png", QImage::Format_RGB888, 37, false},
+        {"rgb-narrow.png", QImage::Format_RGB888, 5, false},
+        {"rgba.png", QImage::Format_RGBA8888, 37, false},
+        {"rgb-gamma.png", QImage::Format_RGB888, 9, true},
+        {"grey.png", QImage::Format_Grayscale8, 11, false},
+        {"indexed.png", QImage::Format_Indexed8, 7, false},
+    };
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage source(c.width, 3, QImage::Format_RGBA8888);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                source.setPixel(x, y, seed | (c.format == QImage::Format_RGBA8888 ? 0u : 0xff000000u));
+            }
+        const QImage written = source.convertToFormat(c.format);
+        ASSERT_TRUE(written.save(QString::fromStdString(file(c.name)), "png"));
+        if (c.gamma) {
+            std::ifstream in(file(c.name), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            const std::string chunk = "gAMA" + bigEndian32(45455); // gamma 1 / 2.2
+            bytes.insert(8 + 25, bigEndian32(4) + chunk + bigEndian32(chunkCrc(chunk)));
+            writeBytes(c.name, bytes);
+        }
+        const QImage expected = QImage(QString::fromStdString(file(c.name))).convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(expected.width(), c.width);
+        const auto image = ImageFile::read(file(c.name));
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, 3);
+        for (int y = 0; y < 3; ++y)
+            ASSERT_EQ(std::memcmp(image.rgba.data() + size_t(y) * c.width * 4, expected.constScanLine(y), size_t(c.width) * 4), 0)
+                << "row " << y;
     }
 }
 

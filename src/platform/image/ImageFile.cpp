@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/image/PngFileRead.h"
 #include "platform/os/RegularFile.h"
 
 namespace Platform {
@@ -128,6 +129,8 @@ void ImageFile::probe(const std::string& path, int& width, int& height)
 
 void ImageFile::read(const std::string& path, const RowTarget& target)
 {
+    if (readPlainPng(path, target))
+        return;
     raiseAllocationLimit();
     SourceFile source(path);
     QImageReader& reader = source.reader;
