@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "media/ImageConvert.h"
 #include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceConvert.h"
@@ -118,6 +119,25 @@ TEST_F(PixelTransferTest, ReadBacksStraightenExactlyAsTheGpuPass)
         Media::ResourceConvert::shared().readBackInto(source, format, true, got.data(), 255 * 4);
         expectSame(got.data(), want.data(), want.size(), 1, "read-back to format " + std::to_string(format));
     }
+}
+
+// A frame large enough to be shared among the helper threads, read into a picture whose rows
+// are longer than the frame's: every row lands at its own place, converted as the screen
+// conversion does it in one go.
+TEST_F(PixelTransferTest, ScreenReadBacksOfLargeFramesMatchTheOneCallConversion)
+{
+    constexpr uint32_t w = 613, h = 479, pitch = 620 * 4;
+    std::mt19937 random(9);
+    std::vector<uint16_t> halves(size_t(w) * h * 4);
+    for (auto& v : halves)
+        v = uint16_t(random() % 0x3c01); // 0 to 1
+    Media::ResourceBuffer source(0, 0);
+    source.assignPixels(PixelFormat::kRGBA16F, w, h, halves.data(), w * 8);
+    std::vector<uint8_t> want(size_t(pitch) * h, 0xee), got(want.size(), 0xee);
+    Media::ImageConvert::workingToScreen(reinterpret_cast<const uint8_t*>(halves.data()), w * 8, want.data(), pitch,
+        w, h);
+    Media::PixelTransfer::readScreen(service().context(), *source.getTexture(), got.data(), pitch);
+    expectSame(got.data(), want.data(), want.size(), 4, "screen rows");
 }
 
 TEST_F(PixelTransferTest, YuyvFramesConvertExactlyAsTheGpuPass)
