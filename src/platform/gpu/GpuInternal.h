@@ -178,6 +178,7 @@ struct GpuContext::Impl {
     TransferBand submitBand(const std::function<void(VkCommandBuffer)>& record);
     // Without the mutex: waits for the band, then gives it back.
     void finishBand(TransferBand band);
+
     void forget(ImageResource* resource);
     void forgetShader(const GpuShader* shader);
     void forgetSampler(const GpuSampler* sampler);
