@@ -357,49 +357,23 @@ void yuy2Rows(const uint8_t* source, size_t sourcePitch, const YUVformat::Block&
     });
 }
 
-namespace {
-
-// Rows of about 2 MB of the working format a band, in whole chunks of the helpers: the last
-// band, whose conversion nothing overlaps, stays short, and a submission costs little beside
-// a band's copy.
-uint32_t bandRowsOf(const Platform::GpuImage& image)
-{
-    constexpr size_t kBandBytes = size_t(2) << 20;
-    constexpr uint32_t kChunk = RowHelpers::kRowsPerChunk;
-    const size_t rows = std::max<size_t>(kBandBytes / std::max<size_t>(size_t(image.width()) * 8, 1), kChunk);
-    return uint32_t(std::min<size_t>((rows + kChunk - 1) / kChunk * kChunk, image.height()));
-}
-
-// The image read back in bands, its rows converted by convert(in, inPitch, out, from, to)
-// as their bands land, on the helpers when the picture is large.
-template <class Convert>
-void readConverted(Platform::GpuContext& context, Platform::GpuImage& image, Threads threads, const Convert& convert)
-{
-    context.readBackBanded(image, bandRowsOf(image),
-        [&](const uint8_t* rows, size_t rowBytes, const Platform::GpuContext::RowsLanded& landed) {
-            RowHelpers::get().run(image.width(), image.height(), threads, [&](uint32_t from, uint32_t to) {
-                landed(to);
-                convert(rows + rowBytes * from, rowBytes, from, to);
-            });
-        });
-}
-
-} // namespace
-
 void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch,
     Threads threads)
 {
-    readConverted(context, image, threads, [&](const uint8_t* in, size_t inPitch, uint32_t from, uint32_t to) {
-        straightenRows(in, inPitch, static_cast<uint8_t*>(pixels) + pitch * from, pitch, order, image.width(),
-            to - from, Threads::kCallerOnly);
+    context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
+        straightenRows(rows, rowBytes, static_cast<uint8_t*>(pixels), pitch, order, image.width(), image.height(),
+            threads);
     });
 }
 
 void readScreen(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch)
 {
-    readConverted(context, image, Threads::kHelpers, [&](const uint8_t* in, size_t inPitch, uint32_t from, uint32_t to) {
-        ImageConvert::workingToScreen(in, uint32_t(inPitch), pixels + pitch * from, uint32_t(pitch), image.width(),
-            to - from);
+    context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
+        const uint32_t width = image.width();
+        RowHelpers::get().run(width, image.height(), Threads::kHelpers, [&](uint32_t from, uint32_t to) {
+            ImageConvert::workingToScreen(rows + rowBytes * from, uint32_t(rowBytes), pixels + pitch * from,
+                uint32_t(pitch), width, to - from);
+        });
     });
 }
 

@@ -24,8 +24,7 @@ inline Order orderOf(int32_t format) { return format == 87 ? Order::kBGRA : Orde
 // pointer must fail the plugin, not end the program on a helper thread).
 enum class Threads { kHelpers, kCallerOnly };
 
-// The image, single-sampled in the working format, as straight 8-bit rows pitch apart. The
-// read-backs cross in bands, each converted as it lands while the device copies the next.
+// The image, single-sampled in the working format, as straight 8-bit rows pitch apart.
 void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch,
     Threads threads = Threads::kHelpers);
 // The image, single-sampled in the working format, as the screen shows it (ImageConvert's

@@ -124,10 +124,10 @@ TEST_F(PixelTransferTest, ReadBacksStraightenExactlyAsTheGpuPass)
     }
 }
 
-// A frame large enough to cross in two bands and to be shared among the helper threads, read
-// into pictures whose rows are longer than the frame's: every row lands at its own place,
-// converted as the CPU conversions do it in one call.
-TEST_F(PixelTransferTest, LargeFramesReadBackInBandsAsTheOneCallConversions)
+// A frame large enough to be shared among the helper threads, read into pictures whose rows
+// are longer than the frame's: every row lands at its own place, converted as the CPU
+// conversions do it in one call.
+TEST_F(PixelTransferTest, LargeFramesReadBackAsTheOneCallConversions)
 {
     constexpr uint32_t w = 613, h = 479, pitch = 620 * 4;
     std::mt19937 random(9);

@@ -10,7 +10,7 @@
 namespace Platform {
 namespace {
 
-constexpr VkDeviceSize kRingSize = kContextRingSize;
+constexpr VkDeviceSize kRingSize = 64ull << 20;
 constexpr VkDeviceSize kZeroBytes = 4096; // constants of an unbound slot read as zero
 
 ImageResource* resourceOf(GpuImage* image)
@@ -90,8 +90,6 @@ GpuContext::Impl::~Impl()
     device.destroyHostBuffer(ring);
     device.destroyHostBuffer(readback);
     vkDestroyFence(device.device, fence, nullptr);
-    for (const TransferBand& band : idleBands)
-        vkDestroyFence(device.device, band.fence, nullptr);
     vkDestroyCommandPool(device.device, pool, nullptr);
 }
 
@@ -761,8 +759,49 @@ void GpuContext::readBack(GpuImage& image, void* pixels, uint32_t pitch)
 
 void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
 {
-    readBackBanded(image, image.impl().resource->height,
-        [&](const uint8_t* rows, size_t rowBytes, const RowsLanded&) { use(rows, rowBytes); });
+    auto& r = *image.impl().resource;
+    const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
+    HostBuffer rows;
+    {
+        std::lock_guard lock(data.mutex);
+        if (r.samples != 1)
+            throw std::runtime_error("read-back refused (multisampled image)");
+        data.settle(&r);
+        const VkDeviceSize size = row * r.height;
+        if (data.readback.size < size) {
+            data.submitAndWait();
+            data.device.destroyHostBuffer(data.readback);
+            data.readback = data.device.makeHostBuffer(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
+        }
+        data.endRendering();
+        data.barrier();
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {r.texelWidth, r.height, 1};
+        vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
+        ++data.counts.transfers;
+        data.pendingWrites = true;
+        data.submitAndWait();
+        // The rows are the caller's while use runs, without the lock: the memory use writes
+        // may be a plugin's, and a fault there must not leave the context locked. A read-back
+        // on another thread meanwhile makes a buffer of its own.
+        rows = std::exchange(data.readback, HostBuffer{});
+    }
+    // The buffer stays for the next frame unless it was made for an outsized picture or
+    // another took its place meanwhile.
+    struct Return {
+        GpuContext::Impl& data;
+        HostBuffer& rows;
+        ~Return()
+        {
+            std::lock_guard lock(data.mutex);
+            if (data.readback.buffer || rows.size > kRingSize * 4)
+                data.device.destroyHostBuffer(rows);
+            else
+                data.readback = rows;
+        }
+    } back{data, rows};
+    use(rows.mapped, row);
 }
 
 bool GpuContext::holdsOnlyClear(GpuImage& image)

@@ -72,13 +72,6 @@ public:
     // during the call.
     using RowsUse = std::function<void(const uint8_t* rows, size_t rowBytes)>;
     void readBackWith(GpuImage& image, const RowsUse& use);
-    // The same with the copy in bands of bandRows rows, each a submission of its own, and use
-    // called once the first band has landed: before it touches rows up to (not including)
-    // endRow, any thread of its calls landed(endRow), which waits for them. A conversion
-    // works on the first bands while the device copies the rest.
-    using RowsLanded = std::function<void(uint32_t endRow)>;
-    using BandedUse = std::function<void(const uint8_t* rows, size_t rowBytes, const RowsLanded& landed)>;
-    void readBackBanded(GpuImage& image, uint32_t bandRows, const BandedUse& use);
 
     // True while nothing but a clear to transparent black (0, 0, 0, 0) has been recorded into
     // the image since it was made or last cleared otherwise: what a draw over it would

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -99,9 +98,6 @@ struct PipelineLayout {
     std::vector<GpuShaderBinding> bindings;
 };
 
-// The context's ring of constants, vertices and upload staging.
-constexpr VkDeviceSize kContextRingSize = 64ull << 20;
-
 struct GpuContext::Impl {
     explicit Impl(GpuDevice::Impl& device);
     ~Impl();
@@ -167,18 +163,6 @@ struct GpuContext::Impl {
     VkDeviceSize allocate(VkDeviceSize size, VkDeviceSize alignment);
     VkDeviceSize constantBytes(const PipelineLayout& layout, const Stage& stage) const;
     void submitAndWait();
-
-    // A banded read-back's own submissions: a command buffer and its fence each, idle ones kept.
-    struct TransferBand {
-        VkCommandBuffer commands = VK_NULL_HANDLE;
-        VkFence fence = VK_NULL_HANDLE;
-    };
-    std::vector<TransferBand> idleBands;
-    // Under the mutex: records into a band's command buffer and submits it.
-    TransferBand submitBand(const std::function<void(VkCommandBuffer)>& record);
-    // Without the mutex: waits for the band, then gives it back.
-    void finishBand(TransferBand band);
-
     void forget(ImageResource* resource);
     void forgetShader(const GpuShader* shader);
     void forgetSampler(const GpuSampler* sampler);
