@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,12 +23,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GpuBenchTiming.h"
 #include "Resident.h"
 #include "app/ProjectText.h"
 #include "app/Startup.h"
 #include "component/PreviewEditComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "media/FrameImage.h"
+#include "media/PixelFormat.h"
+#include "media/PixelShader.h"
+#include "media/RenderBuffer.h"
 #include "platform/ui/MainThread.h"
 #include "render/RenderService.h"
 #include "render/RenderTaskType.h"
@@ -70,6 +76,11 @@ std::string project(int width, int height)
 
 struct Result {
     double scrub = 0, render = 0;
+    // The pane's first step alone: a rendered frame of the scene's size to the picture shown
+    // (read back and converted on the render thread), wall and processor time, beside a
+    // memcpy of the frame's working-format bytes.
+    GpuBenchTiming::Timing picture;
+    double pictureAnchor = 0;
     int renders = 0;
     int settled = -1;
     long memoryBefore = 0, memoryAfter = 0;
@@ -121,6 +132,20 @@ Result measure(const fs::path& path, bool memory)
         }
         r.scrub = median(scrubs);
         r.render = median(renders);
+        {
+            const Edit::Scene& scene = *edit.getCurrentScene();
+            Media::RenderBuffer frame(Media::PixelFormat::kRGBA16F, {1, 0});
+            frame.createTexture2D(uint32_t(scene.width), uint32_t(scene.height));
+            Media::PixelShader unused;
+            Media::FrameImage image(unused);
+            r.picture = GpuBenchTiming::timePerRun([&] { image.update(frame); });
+            const size_t bytes = size_t(scene.width) * size_t(scene.height) * 8;
+            std::vector<uint8_t> from(bytes, 1), to(bytes);
+            r.pictureAnchor = GpuBenchTiming::secondsPerRun([&] {
+                std::memcpy(to.data(), from.data(), bytes);
+                from[0] = to[bytes - 1];
+            });
+        }
 
         // 30 moves within half a second: each newer request replaces the queued one.
         video.frameWorker().waitAll();
@@ -172,6 +197,9 @@ int main(int argc, char** argv)
     report("pane's share, 1920x1080", hd.scrub - hd.render, "render of that frame", hd.render, "budget < 6 ms");
     report("scrub to presented frame, 1280x720", small.scrub, "render of that frame", small.render, "budget < 33 ms");
     report("pane's share, 1280x720", small.scrub - small.render, "render of that frame", small.render, "budget < 6 ms");
+    for (const auto& [name, result] : {std::pair{"frame to picture, 1920x1080", &hd}, {"frame to picture, 1280x720", &small}})
+        std::printf("%-40s %8.2f ms   memcpy of its frame %8.2f ms   (processor %.2f ms)\n", name,
+            result->picture.seconds * 1e3, result->pictureAnchor * 1e3, result->picture.processor * 1e3);
     std::printf("30 moves in 0.5 s: %d renders delivered (1080p), settled on frame %d (expected 129)\n", hd.renders,
         hd.settled);
     std::printf("30 moves in 0.5 s: %d renders delivered (720p), settled on frame %d (expected 129)\n", small.renders,

@@ -6,6 +6,7 @@
 #include "media/ImageConvert.h"
 #include "media/PixelFormat.h"
 #include "media/PixelShader.h"
+#include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
 #include "platform/draw/Canvas.h"
 
@@ -37,10 +38,9 @@ void FrameImage::update(RenderBuffer& frame)
     auto& context = Direct3DService::Get().context();
     if (frame.getSampleDesc().Count <= 1 && frame.getFormat() == PixelFormat::kRGBA16F && frame.getTexture()) {
         // A software rasteriser converts far slower in a pass than the CPU does from the
-        // read-back memory, which is then read once and never copied.
-        context.readBackWith(*frame.getTexture(), [&](const uint8_t* pixels, size_t pitch) {
-            ImageConvert::workingToScreen(pixels, uint32_t(pitch), out, outPitch, w, h);
-        });
+        // read-back memory, which is then read once and never copied; a large frame's rows are
+        // shared with the conversion helpers, so the render thread is free again sooner.
+        PixelTransfer::readScreen(context, *frame.getTexture(), out, outPitch);
     } else {
         RenderBuffer rgba(PixelFormat::kRGBA8, {1, 0});
         rgba.createTexture2D(w, h);

@@ -17,6 +17,7 @@
 
 #include "media/CpuFeatures.h"
 #include "media/HalfFloat.h"
+#include "media/ImageConvert.h"
 #include "platform/gpu/GpuContext.h"
 
 namespace Media::PixelTransfer {
@@ -362,6 +363,17 @@ void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Orde
     context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
         straightenRows(rows, rowBytes, static_cast<uint8_t*>(pixels), pitch, order, image.width(), image.height(),
             threads);
+    });
+}
+
+void readScreen(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch)
+{
+    context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
+        const uint32_t width = image.width();
+        RowHelpers::get().run(width, image.height(), Threads::kHelpers, [&](uint32_t from, uint32_t to) {
+            ImageConvert::workingToScreen(rows + rowBytes * from, uint32_t(rowBytes), pixels + pitch * from,
+                uint32_t(pitch), width, to - from);
+        });
     });
 }
 

@@ -27,6 +27,9 @@ enum class Threads { kHelpers, kCallerOnly };
 // The image, single-sampled in the working format, as straight 8-bit rows pitch apart.
 void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Order order, void* pixels, size_t pitch,
     Threads threads = Threads::kHelpers);
+// The image, single-sampled in the working format, as the screen shows it (ImageConvert's
+// workingToScreen): 8-bit B, G, R and an opaque alpha, rows pitch apart.
+void readScreen(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch);
 // Replaces every pixel of the image (single-sampled, working format) with the straight 8-bit
 // rows (pitch apart, of the image's size) premultiplied.
 void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,

@@ -3,8 +3,10 @@
 // every alpha, in both channel orders, and awkward half floats on the way out.
 #include "PixelTestSupport.h"
 
+#include <functional>
 #include <random>
 
+#include "media/ImageConvert.h"
 #include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
 #include "media/ResourceConvert.h"
@@ -12,6 +14,8 @@
 using Media::PixelFormat;
 
 namespace {
+
+constexpr uint16_t kHalfOne = 0x3c00;
 
 // 255 x 257 pixels: every colour value at every alpha (the odd width also runs the
 // one-pixel tails of the row loops).
@@ -117,6 +121,46 @@ TEST_F(PixelTransferTest, ReadBacksStraightenExactlyAsTheGpuPass)
         std::vector<uint8_t> got(want.size());
         Media::ResourceConvert::shared().readBackInto(source, format, true, got.data(), 255 * 4);
         expectSame(got.data(), want.data(), want.size(), 1, "read-back to format " + std::to_string(format));
+    }
+}
+
+// A frame large enough to be shared among the helper threads, read into pictures whose rows
+// are longer than the frame's: every row lands at its own place, converted as the CPU
+// conversions do it in one call.
+TEST_F(PixelTransferTest, LargeFramesReadBackAsTheOneCallConversions)
+{
+    constexpr uint32_t w = 613, h = 479, pitch = 620 * 4;
+    std::mt19937 random(9);
+    std::vector<uint16_t> halves(size_t(w) * h * 4);
+    for (size_t i = 0; i < halves.size(); ++i)
+        halves[i] = i % 4 == 3 && i % 3 ? kHalfOne : uint16_t(random() % 0x3c01); // 0 to 1, a third translucent
+    const auto* working = reinterpret_cast<const uint8_t*>(halves.data());
+    Media::ResourceBuffer source(0, 0);
+    source.assignPixels(PixelFormat::kRGBA16F, w, h, halves.data(), w * 8);
+    auto& context = service().context();
+    using Media::PixelTransfer::Order;
+    const struct {
+        const char* what;
+        std::function<void(uint8_t*)> reference, read;
+    } cases[] = {
+        {"screen", [&](uint8_t* out) { Media::ImageConvert::workingToScreen(working, w * 8, out, pitch, w, h); },
+            [&](uint8_t* out) { Media::PixelTransfer::readScreen(context, *source.getTexture(), out, pitch); }},
+        {"straight RGBA",
+            [&](uint8_t* out) { Media::PixelTransfer::straightenRows(working, w * 8, out, pitch, Order::kRGBA, w, h); },
+            [&](uint8_t* out) {
+                Media::PixelTransfer::readStraight(context, *source.getTexture(), Order::kRGBA, out, pitch);
+            }},
+        {"straight BGRA",
+            [&](uint8_t* out) { Media::PixelTransfer::straightenRows(working, w * 8, out, pitch, Order::kBGRA, w, h); },
+            [&](uint8_t* out) {
+                Media::PixelTransfer::readStraight(context, *source.getTexture(), Order::kBGRA, out, pitch);
+            }},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> want(size_t(pitch) * h, 0xee), got(want.size(), 0xee);
+        c.reference(want.data());
+        c.read(got.data());
+        expectSame(got.data(), want.data(), want.size(), 4, c.what);
     }
 }
 
