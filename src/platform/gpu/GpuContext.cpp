@@ -850,31 +850,53 @@ void GpuContext::readBackWith(GpuImage& image, const RowsUse& use)
     auto& r = *image.impl().resource;
     const VkDeviceSize row = VkDeviceSize(r.texelWidth) * r.format->texelBytes;
     HostBuffer rows;
+    bool inPlace = false;
     {
         std::lock_guard lock(data.mutex);
         if (r.samples != 1)
             throw std::runtime_error("read-back refused (multisampled image)");
         data.settle(&r);
-        const VkDeviceSize size = row * r.height;
-        if (data.readback.size < size) {
+        if (r.mapped && r.rowPitch == row) {
+            // On a software device the image is rows in mapped memory: once the commands
+            // recorded for it have run, its rows are read where they live, with no transfer.
+            // Only the image's owner writes it, and it is here reading it.
+            if (r.usedInRecording == data.recordingNumber) {
+                data.endRendering();
+                VkMemoryBarrier memory{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+                memory.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+                memory.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+                vkCmdPipelineBarrier(data.begin(), VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0,
+                    1, &memory, 0, nullptr, 0, nullptr);
+                ++data.counts.barriers;
+                data.submitAndWait();
+            }
+            inPlace = true;
+        } else {
+            const VkDeviceSize size = row * r.height;
+            if (data.readback.size < size) {
+                data.submitAndWait();
+                data.device.destroyHostBuffer(data.readback);
+                data.readback = data.device.makeHostBuffer(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
+            }
+            data.endRendering();
+            data.barrier();
+            VkBufferImageCopy region{};
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {r.texelWidth, r.height, 1};
+            vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
+            data.use(&r);
+            ++data.counts.transfers;
+            data.pendingWrites = true;
             data.submitAndWait();
-            data.device.destroyHostBuffer(data.readback);
-            data.readback = data.device.makeHostBuffer(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, true);
+            // The rows are the caller's while use runs, without the lock: the memory use writes
+            // may be a plugin's, and a fault there must not leave the context locked. A read-back
+            // on another thread meanwhile makes a buffer of its own.
+            rows = std::exchange(data.readback, HostBuffer{});
         }
-        data.endRendering();
-        data.barrier();
-        VkBufferImageCopy region{};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = {r.texelWidth, r.height, 1};
-        vkCmdCopyImageToBuffer(data.begin(), r.image, VK_IMAGE_LAYOUT_GENERAL, data.readback.buffer, 1, &region);
-        data.use(&r);
-        ++data.counts.transfers;
-        data.pendingWrites = true;
-        data.submitAndWait();
-        // The rows are the caller's while use runs, without the lock: the memory use writes
-        // may be a plugin's, and a fault there must not leave the context locked. A read-back
-        // on another thread meanwhile makes a buffer of its own.
-        rows = std::exchange(data.readback, HostBuffer{});
+    }
+    if (inPlace) {
+        use(r.mapped, row);
+        return;
     }
     // The buffer stays for the next frame unless it was made for an outsized picture or
     // another took its place meanwhile.
