@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "media/ComputeShader.h"
+#include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
 #include "media/PixelShader.h"
 #include "media/RenderBuffer.h"
@@ -88,6 +90,34 @@ int main(int argc, char** argv)
     report("resize 1280x720->1920x1080", frameBytes, [&] {
         Media::ResourceBuffer smaller(1280, 720);
         resize.drawFromResource(other, smaller, nullptr);
+        context.flush();
+    });
+    // The blur's walk along rows (both box passes of range 5 on running sums): a compute pass
+    // that reads one picture texel by texel and writes another of the working format.
+    Media::ComputeShader walk;
+    walk.loadEmbedded("bokashi_pair_h.comp");
+    Media::ConstantBufferCommon walkConstants{32};
+    report("blur line walk across (box 5, twice)", frameBytes, [&] {
+        constexpr int32_t range = 5;
+        auto target = std::make_unique<Media::ResourceBuffer>(kWidth + 4 * range, kHeight);
+        const struct {
+            int32_t width, height, range;
+            float divide;
+            int32_t range2, pad[3];
+        } constants{int32_t(target->getWidth()), int32_t(kHeight), range, 1.0f / float((2 * range + 1) * (2 * range + 1)),
+            range, {}};
+        {
+            auto lock = context.lock();
+            walkConstants.update(&constants);
+            context.setComputeConstantBuffer(0, &walkConstants.get());
+            working.createShaderResourceView();
+            context.setComputeTexture(0, working.getTexture());
+            service->setComputeUnorderedAccessView(0, *target);
+            walk.dispatch((kHeight + 15) / 16, 1, 1);
+            context.setComputeTexture(0, nullptr);
+            context.setComputeStorageImage(0, nullptr);
+            context.setComputeConstantBuffer(0, nullptr);
+        }
         context.flush();
     });
     // The program's own upload of a straight 8-bit picture (what every image and plugin

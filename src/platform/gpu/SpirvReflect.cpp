@@ -16,7 +16,9 @@ enum : uint32_t {
     OpTypeSampler = 26, OpTypeSampledImage = 27, OpTypeArray = 28, OpTypeStruct = 30, OpTypePointer = 32,
     OpConstant = 43, OpVariable = 59, OpDecorate = 71, OpDecorateString = 5632, OpMemberDecorateString = 5633,
     OpExtension = 10, OpLoad = 61, OpCopyObject = 83, OpSampledImage = 86, OpImageFetch = 95, OpImageRead = 98,
-    OpImage = 100, OpImageQuerySizeLod = 103, OpImageQuerySize = 104, OpImageQueryLevels = 106, OpFunctionParameter = 55, OpKill = 252, OpTerminateInvocation = 4416, OpDemoteToHelperInvocation = 5380,
+    OpImage = 100, OpUndef = 1, OpSourceContinued = 2, OpCapability = 17, OpMemberDecorate = 72,
+    OpSpecConstant = 50, OpModuleProcessed = 330, OpExecutionMode = 16, OpFunction = 54, OpFunctionCall = 57, OpTypeRuntimeArray = 29, OpTypeFunction = 33,
+    OpCompositeExtract = 81, OpSelect = 169, OpPhi = 245, OpImageQuerySizeLod = 103, OpImageQuerySize = 104, OpImageQueryLevels = 106, OpFunctionParameter = 55, OpKill = 252, OpTerminateInvocation = 4416, OpDemoteToHelperInvocation = 5380,
 };
 enum : uint32_t { DecBuiltIn = 11, DecLocation = 30, DecIndex = 32, DecBinding = 33, DecUserSemantic = 5635, DecUserType = 5636 };
 enum : uint32_t { BuiltInFragCoord = 15, BuiltInFrontFacing = 17, BuiltInSampleMask = 20 };
@@ -349,9 +351,13 @@ std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words
         return {};
     constexpr uint32_t kDim2D = 1, kSampledWithSampler = 1, kSampledAsStorage = 2, kRgba16f = 2;
     constexpr uint32_t kLodOperand = 2;
-    // First pass: the 2D float texture types, the zero constants and the ids holding such a
-    // texture; anything that needs a sampler with it, or a level, keeps the module as it is.
-    std::vector<uint32_t> floats, zeros, textureTypes, textures;
+    // First pass: the 2D float texture type, the working-format storage image type the module
+    // may declare already (for the images it writes), the zero constants and the ids holding
+    // such a texture; anything that needs a sampler with it, or a level, keeps the module as
+    // it is.
+    std::vector<uint32_t> floats, zeros, textures;
+    uint32_t textureType = 0, storageType = 0;
+    size_t textureAt = 0, storageAt = 0;
     auto has = [](const std::vector<uint32_t>& ids, uint32_t id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
@@ -364,31 +370,69 @@ std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words
             floats.push_back(w[1]);
         else if (op == OpConstant && n >= 4 && w[3] == 0)
             zeros.push_back(w[2]);
-        else if (op == OpTypeImage && n >= 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
+        else if (op == OpTypeImage && n == 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
             && w[7] == kSampledWithSampler && w[8] == 0 && has(floats, w[2]))
-            textureTypes.push_back(w[1]);
-        else if (op == OpTypeImage && n >= 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
+            textureType = w[1], textureAt = at;
+        else if (op == OpTypeImage && n == 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
             && w[7] == kSampledAsStorage && w[8] == kRgba16f && has(floats, w[2]))
-            return {}; // the patched type would repeat this one, which modules may not
-        else if ((op == OpLoad || op == OpCopyObject || op == OpFunctionParameter) && n >= 3
-            && has(textureTypes, w[1]))
+            storageType = w[1], storageAt = at;
+        else if ((op == OpLoad || op == OpCopyObject || op == OpFunctionParameter) && n >= 3 && w[1] == textureType
+            && textureType)
             textures.push_back(w[2]);
         else if (op == OpTypeSampledImage || op == OpSampledImage || op == OpImage || op == OpImageQueryLevels)
             return {};
         at += n;
     }
-    if (textureTypes.empty())
+    if (!textureType)
         return {};
-    // Second pass: the types become storage images of the working format, their texel loads
-    // storage reads and their size queries plain ones (reads have no levels to name).
+    // A module may not declare the same storage image type twice: when it has one already,
+    // the one declared first stays (as the storage type) and every use of the other names it.
+    uint32_t dropped = 0, kept = textureType;
+    if (storageType) {
+        dropped = textureAt < storageAt ? storageType : textureType;
+        kept = textureAt < storageAt ? textureType : storageType;
+    }
+    // Second pass: the type becomes a storage image of the working format, its texel loads
+    // storage reads and its size queries plain ones (reads have no levels to name).
     std::vector<uint32_t> out(words.begin(), words.begin() + 5);
     out.reserve(words.size());
     for (size_t at = 5; at < words.size();) {
         const uint32_t n = words[at] >> 16, op = words[at] & 0xffff;
         const uint32_t* w = &words[at];
+        if (dropped && (op == OpTypeImage || op == OpName) && w[1] == dropped) {
+            at += n;
+            continue;
+        }
         const size_t start = out.size();
         out.insert(out.end(), w, w + n);
-        if (op == OpTypeImage && has(textureTypes, w[1])) {
+        if (dropped) {
+            // The places a type id can stand in the instructions that may name an image
+            // type; anywhere else the module keeps its texture type, so it stays as it is.
+            size_t from = n, to = n;
+            if (op == OpTypePointer && n == 4)
+                from = 3, to = 4;
+            else if ((op == OpTypeArray || op == OpTypeRuntimeArray) && n >= 3)
+                from = 2, to = 3;
+            else if ((op == OpTypeStruct || op == OpTypeFunction) && n >= 2)
+                from = 2;
+            else if ((op == OpLoad || op == OpCopyObject || op == OpFunctionParameter || op == OpFunction
+                         || op == OpFunctionCall || op == OpUndef || op == OpPhi || op == OpSelect
+                         || op == OpCompositeExtract)
+                && n >= 3)
+                from = 1, to = 2;
+            // Instructions whose later words are literals, or ids that cannot be types.
+            const bool firstOnly = (op >= OpSourceContinued && op <= OpCapability) || op == OpDecorate
+                || op == OpMemberDecorate || op == OpDecorateString || op == OpMemberDecorateString
+                || op == OpConstant || op == OpSpecConstant || op == OpModuleProcessed;
+            const bool noType = op == OpEntryPoint || op == OpExecutionMode;
+            for (size_t i = 1; i < (noType ? 1 : firstOnly ? std::min<size_t>(n, 2) : n); ++i)
+                if (out[start + i] == dropped) {
+                    if (i < from || i >= to)
+                        return {};
+                    out[start + i] = kept;
+                }
+        }
+        if (op == OpTypeImage && w[1] == kept) {
             out[start + 7] = kSampledAsStorage;
             out[start + 8] = kRgba16f;
         } else if (op == OpImageFetch && n >= 5 && has(textures, w[3])) {

@@ -38,7 +38,8 @@ std::vector<uint32_t> patchStorageImageFormat(std::span<const uint32_t> words);
 // The module with its 2D float textures read as storage images of the working format, when
 // they are only ever loaded texel by texel at level 0 (and their size asked): a software
 // device reads a storage image without the level arithmetic of a texture load, in about
-// two thirds of the time. Empty when the module does anything else with them.
+// two thirds of the time. A module that declares that storage type already (for the images
+// it writes) gets one image type for both. Empty when the module does anything else with them.
 std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words);
 
 // The module without the semantic-name decorations of HLSL sources and their extensions,
