@@ -1,5 +1,7 @@
 #include "effect/filter/NoiseReductionFilter.h"
 
+#include "effect/filter/PixelConstantScope.h"
+
 namespace Effect {
 
 namespace {
@@ -50,6 +52,8 @@ Media::ResourceBufferPtr NoiseReductionFilter::process(Media::ResourceBufferPtr 
     } constants{r, float(number(kLevel, section) / 100.0) / square, float(number(kLimit, section) / 512.0), 0};
     // The pass writes every pixel.
     auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    // r (1 to 8 by its row) is the shader's fixed loop length.
+    PixelConstantScope scope{uint32_t(r)};
     FilterPass::draw(shaders().pass, *result, input.get(), nullptr, constants);
     return result;
 }

@@ -3,7 +3,12 @@
 // Noise reduction: each colour channel moves towards its neighbours in the square of
 // radius range by the differences that are small: |d| counts fully up to limit, falls to 0
 // at 2 limit, and never beyond either pixel's alpha. Nearly transparent pixels are copied.
+//
+// The square's radius is the draw's pixel constant (PixelConstantScope), equal to range: the
+// software rasterizer unrolls the loops of fixed length.
 #include "fetch.glsl"
+
+layout(constant_id = 0) const int kRange = 1;
 
 layout(binding = 0) uniform texture2D texture0;
 layout(std140, binding = 32) uniform constant0 {
@@ -21,7 +26,7 @@ void main()
         target = c;
         return;
     }
-    const int r = clamp(range, 0, 64);
+    const int r = kRange;
     vec3 sum = vec3(0.0);
     for (int j = -r; j <= r; ++j)
         for (int i = -r; i <= r; ++i) {
