@@ -57,15 +57,17 @@ void main()
         for (int i = 0; i < kSide; ++i)
             window[kSide - 1][i] = texelAt(ivec2(x + i - RANGE, y + RANGE), size);
         const vec4 c = window[RANGE][RANGE];
+        // d moves the sum by d itself kept within ± the least of 2 limit - |d| and the two
+        // alphas (0 at least): up to limit that bound is at least |d|, beyond it it is the
+        // falling part, so this is |d|, its fall and its sign taken apart, in fewer steps.
+        const float twice = 2.0 * limit;
         vec3 sum = vec3(0.0);
         for (int j = 0; j < kSide; ++j)
             for (int i = 0; i < kSide; ++i) {
                 const vec4 n = window[j][i];
                 const vec3 d = n.rgb - c.rgb;
-                const vec3 gap = abs(d);
-                vec3 m = max(gap - 2.0 * max(gap - limit, vec3(0.0)), vec3(0.0));
-                m = min(m, vec3(min(c.a, n.a)));
-                sum += sign(d) * m;
+                const vec3 bound = max(min(twice - abs(d), vec3(min(c.a, n.a))), vec3(0.0));
+                sum += min(max(d, -bound), bound);
             }
         imageStore(dst, ivec2(x, y), c.a < 0.001 ? c : vec4(c.rgb + sum * level, c.a));
     }
