@@ -58,28 +58,33 @@ TEST_F(DecorationFilterTest, BevelRaisesOneSideOfTheShapeAndNeverTouchesTranspar
         const float a = d < 8 ? 0.75f : d < 9 ? 0.0005f : 0.0f;
         return Pixel{0.5f * a, 0.25f * a, 0.1f * a, a};
     })));
-    const auto result = runOne("effect.name=凸エッジ\n幅=3\n高さ=1.5\n角度=30\n", input);
-    const int n = 3;
-    const float theta = 30 * 0.017453292f, sx = -std::sin(theta), sy = std::cos(theta), depth = 1.5f * 0.5f / n;
-    Picture expected = input;
-    for (uint32_t y = 0; y < 24; ++y)
-        for (uint32_t x = 0; x < 24; ++x) {
-            const Pixel c = input.at(x, y);
-            if (c[3] < 0.001f)
-                continue;
-            float slope = 0;
-            for (int i = 1; i <= n; ++i) {
-                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-                slope += texel(input, int64_t(px + i * sx), int64_t(py + i * sy))[3] -
-                    texel(input, int64_t(px - i * sx), int64_t(py - i * sy))[3];
+    // At 45 and 20 degrees some samples land on the texel of the one before them.
+    for (const int degrees : {30, 45, 20}) {
+        const auto result =
+            runOne("effect.name=凸エッジ\n幅=3\n高さ=1.5\n角度=" + std::to_string(degrees) + "\n", input);
+        const int n = 3;
+        const float theta = float(degrees) * 0.017453292f, sx = -std::sin(theta), sy = std::cos(theta),
+                    depth = 1.5f * 0.5f / n;
+        Picture expected = input;
+        for (uint32_t y = 0; y < 24; ++y)
+            for (uint32_t x = 0; x < 24; ++x) {
+                const Pixel c = input.at(x, y);
+                if (c[3] < 0.001f)
+                    continue;
+                float slope = 0;
+                for (int i = 1; i <= n; ++i) {
+                    const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                    slope += texel(input, int64_t(px + i * sx), int64_t(py + i * sy))[3] -
+                        texel(input, int64_t(px - i * sx), int64_t(py - i * sy))[3];
+                }
+                for (int ch = 0; ch < 3; ++ch)
+                    expected.at(x, y)[ch] = std::clamp(c[ch] / c[3] + slope * depth, 0.0f, 1.0f) * c[3];
             }
-            for (int ch = 0; ch < 3; ++ch)
-                expected.at(x, y)[ch] = std::clamp(c[ch] / c[3] + slope * depth, 0.0f, 1.0f) * c[3];
-        }
-    EXPECT_TRUE(same(result.image, expected, kPasses));
-    for (size_t i = 0; i < input.pixels.size(); ++i) {
-        if (input.pixels[i][3] < 0.001f) {
-            ASSERT_TRUE(near(result.image.pixels[i], input.pixels[i], 0)) << i;
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << degrees;
+        for (size_t i = 0; i < input.pixels.size(); ++i) {
+            if (input.pixels[i][3] < 0.001f) {
+                ASSERT_TRUE(near(result.image.pixels[i], input.pixels[i], 0)) << i;
+            }
         }
     }
 }

@@ -54,37 +54,41 @@ TEST_F(QualityFilterTest, SharpenIsTheUnsharpMaskOfTheClampedBoxBlur)
 
 TEST_F(QualityFilterTest, NoiseReductionMovesOnlyBySmallDifferences)
 {
-    const Picture input = made(14, 10, [](uint32_t x, uint32_t y) {
+    // Wider and taller than the blocks the pass walks, so their seams and the picture's
+    // edges both show.
+    const Picture input = made(70, 37, [](uint32_t x, uint32_t y) {
         const float a = (x + y) % 7 == 0 ? 0.0005f : 0.6f + 0.04f * float(x % 3);
-        const float v = 0.3f + 0.05f * float((x * 7 + y * 3) % 5) + (x > 7 ? 0.4f : 0.0f);
+        const float v = 0.3f + 0.05f * float((x * 7 + y * 3) % 5) + (x % 20 > 7 ? 0.4f : 0.0f);
         return Pixel{std::min(v, 1.0f) * a, 0.5f * a, 0.2f * float(y % 2) * a, a};
     });
     const auto zero = runOne("effect.name=ノイズ除去\nしきい値=0\n", input);
     EXPECT_TRUE(same(zero.image, input, kOnePass));
 
-    const auto result = runOne("effect.name=ノイズ除去\n強さ=80\n範囲=2\nしきい値=60\n", input);
-    const int r = 2;
-    const float level = 0.8f / 25.0f, limit = 60.0f / 512.0f;
-    Picture expected = input;
-    for (uint32_t y = 0; y < input.height; ++y)
-        for (uint32_t x = 0; x < input.width; ++x) {
-            const Pixel c = input.at(x, y);
-            if (c[3] < 0.001f)
-                continue;
-            for (int ch = 0; ch < 3; ++ch) {
-                float sum = 0;
-                for (int j = -r; j <= r; ++j)
-                    for (int i = -r; i <= r; ++i) {
-                        const Pixel n = texel(input, int64_t(x) + i, int64_t(y) + j);
-                        const float d = n[ch] - c[ch], size = std::fabs(d);
-                        float m = std::max(size - 2 * std::max(size - limit, 0.0f), 0.0f);
-                        m = std::min({m, c[3], n[3]});
-                        sum += d > 0 ? m : d < 0 ? -m : 0;
-                    }
-                expected.at(x, y)[ch] = c[ch] + sum * level;
+    for (const int r : {2, 1, 3}) {
+        const auto result =
+            runOne("effect.name=ノイズ除去\n強さ=80\n範囲=" + std::to_string(r) + "\nしきい値=60\n", input);
+        const float level = 0.8f / float((2 * r + 1) * (2 * r + 1)), limit = 60.0f / 512.0f;
+        Picture expected = input;
+        for (uint32_t y = 0; y < input.height; ++y)
+            for (uint32_t x = 0; x < input.width; ++x) {
+                const Pixel c = input.at(x, y);
+                if (c[3] < 0.001f)
+                    continue;
+                for (int ch = 0; ch < 3; ++ch) {
+                    float sum = 0;
+                    for (int j = -r; j <= r; ++j)
+                        for (int i = -r; i <= r; ++i) {
+                            const Pixel n = texel(input, int64_t(x) + i, int64_t(y) + j);
+                            const float d = n[ch] - c[ch], size = std::fabs(d);
+                            float m = std::max(size - 2 * std::max(size - limit, 0.0f), 0.0f);
+                            m = std::min({m, c[3], n[3]});
+                            sum += d > 0 ? m : d < 0 ? -m : 0;
+                        }
+                    expected.at(x, y)[ch] = c[ch] + sum * level;
+                }
             }
-        }
-    EXPECT_TRUE(same(result.image, expected, kPasses));
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << r;
+    }
 }
 
 TEST_F(QualityFilterTest, DeinterlaceRebuildsOneFieldOrBlendsBoth)

@@ -25,6 +25,34 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kWidth, kHeight, kAngle };
 
+// Whether the sample at distance i along one axis of the step (0.5 + i step from the pixel's
+// corner) lies in the same texel as the one at i - 1 for every pixel: the same cell, and
+// neither so near the cell's bounds that a pixel's own position, rounded in single precision
+// (pictures up to 16384 wide), or a position just left of or above the picture (truncated
+// toward zero, not floored) could tell them apart.
+bool sameTexel(float step, int32_t i)
+{
+    constexpr float kMargin = 1.0f / 128;
+    const float a = 0.5f + float(i) * step, b = 0.5f + float(i - 1) * step;
+    const float cell = std::floor(a);
+    auto clear = [&](float v) { return v - cell >= kMargin && cell + 1 - v >= kMargin; };
+    return std::floor(b) == cell && clear(a) && clear(b);
+}
+
+// The shader's pixel constant: N in the low byte, then the samples from 2 to 13 that repeat
+// the one before them, forward from bit 8 and backward from bit 20.
+uint32_t shapeOf(int32_t n, float stepX, float stepY)
+{
+    uint32_t shape = uint32_t(n);
+    for (int32_t i = 2; i <= std::min(n, 13); ++i) {
+        if (sameTexel(stepX, i) && sameTexel(stepY, i))
+            shape |= 1u << (6 + i);
+        if (sameTexel(-stepX, i) && sameTexel(-stepY, i))
+            shape |= 1u << (18 + i);
+    }
+    return shape;
+}
+
 } // namespace
 
 struct BevelFilterShaders {
@@ -57,7 +85,7 @@ Media::ResourceBufferPtr BevelFilter::process(Media::ResourceBufferPtr input, Re
     // The pass writes every pixel.
     auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(w), uint32_t(h));
     // N (1 to 100 by its row) is the shader's fixed loop length.
-    PixelConstantScope scope{uint32_t(n)};
+    PixelConstantScope scope{shapeOf(n, constants.step[0], constants.step[1])};
     FilterPass::draw(shaders().bevel, *result, input.get(), nullptr, constants);
     return result;
 }
