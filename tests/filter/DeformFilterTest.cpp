@@ -11,6 +11,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectRequest.h"
 #include "effect/filter/DisplacementFilter.h"
+#include "effect/filter/MaskRegion.h"
 #include "resource/ResourceService.h"
 #include "system/FilesTestSupport.h"
 #include "undo/UpdateFlags.h"
@@ -291,6 +292,44 @@ TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
     request.edit = &flags;
     EXPECT_FALSE(effect->onRequest(request));
     EXPECT_TRUE(flags.refreshSetting);
+}
+
+TEST_F(DisplacementTest, FigureMasksAreKeptUntilAKeyChangesAndStayBounded)
+{
+    using Cache = Effect::MaskRegion::FigureCache;
+    Cache cache;
+    int made = 0;
+    auto get = [&](const Cache::Key& key, uint32_t side = 4) {
+        return cache.get(key, [&] {
+            ++made;
+            return Cache::Entry{{}, Media::ResourceBuffer::createForFullDraw(side, side), 1};
+        });
+    };
+    const Cache::Key first{3, 40, 5, 1920, 1080, u"", 0};
+    const auto kept = get(first);
+    EXPECT_EQ(get(first).image, kept.image);
+    EXPECT_EQ(made, 1);
+    // Every part of the key tells masks apart.
+    Cache::Key changed[6] = {first, first, first, first, first, first};
+    changed[0].figure = 4;
+    changed[1].size = 41;
+    changed[2].blur = 6;
+    changed[3].sceneWidth = 1280;
+    changed[4].sceneHeight = 720;
+    changed[5].written = 1;
+    for (const Cache::Key& key : changed)
+        EXPECT_NE(get(key).image, kept.image);
+    EXPECT_EQ(made, 7);
+    EXPECT_EQ(cache.size(), Cache::kEntries);
+    // The oldest went; a mask over the byte limit is handed out but not kept.
+    get(first);
+    EXPECT_EQ(made, 8);
+    Cache::Key large = first;
+    large.size = 4000;
+    get(large, 2900);
+    get(large, 2900);
+    EXPECT_EQ(made, 10);
+    EXPECT_EQ(cache.size(), Cache::kEntries);
 }
 
 TEST_F(DeformFilterTest, RasterGrowsByTwiceItsAmplitudeAndRepeatsItself)

@@ -81,6 +81,7 @@ struct DisplacementFilterShaders {
         turn.loadEmbedded("displacement_rotate.frag");
     }
     Media::PixelShader move, turn;
+    MaskRegion::FigureCache figures;
 };
 
 std::shared_ptr<DisplacementFilterShaders> DisplacementFilter::makeCommonResource()
@@ -124,7 +125,7 @@ Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr in
     const bool fit = checked(kFitPicture);
     if (values.size < 1 || (!fit && values.empty()))
         return input;
-    const MaskRegion::Mask map = MaskRegion::make(table.get<EffectItemMaskSelect>(kMap), values, section);
+    const MaskRegion::Mask map = MaskRegion::make(table.get<EffectItemMaskSelect>(kMap), values, section, &shaders().figures);
     if (!map.image)
         return input;
     const float w = float(input->getWidth()), h = float(input->getHeight());
