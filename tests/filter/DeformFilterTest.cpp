@@ -272,6 +272,20 @@ TEST_F(DisplacementTest, ZoomAndTurnModes)
             ASSERT_TRUE(near(turn.image.at(x, y), input.at(x, y), kSampler)) << x << ", " << y;
 }
 
+TEST_F(DisplacementTest, AMapTexelOnPixelReadsAsTheTurnedOne)
+{
+    // Unturned at its own size the map is read texel by texel; a whole turn reads it
+    // filtered at the same points, and every mode must give the same picture.
+    const Picture input = noisy(64, 48);
+    const std::string base = "effect.name=ディスプレイスメントマップ\nサイズ=24\nぼかし=3\n";
+    for (const char* mode : {"変形X=20\n変形Y=-10\n", "変形方法=拡大変形\n拡大変形=60\n", "変形方法=回転変形\n回転変形=30\n"}) {
+        const auto texels = runOne(base + mode, input);
+        const auto filtered = runOne(base + mode + "回転=360\n", input);
+        EXPECT_FALSE(same(texels.image, input, kSampler)) << mode;
+        EXPECT_TRUE(same(texels.image, filtered.image, 2 * kSampler)) << mode;
+    }
+}
+
 TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
 {
     auto effect = defaultEffect<Effect::DisplacementFilter>(u"ディスプレイスメントマップ")->clone();
