@@ -104,6 +104,9 @@ struct Row {
     const char* name;
     std::string section;  // the effect section, defaults unless given
     std::string ffmpeg;   // the nearest ffmpeg graph, or empty for the per-pixel filters
+    // Output bytes per source byte when the filter writes more than it reads; the row then
+    // also shows its speed beside memcpy of the output.
+    int outputFactor = 0;
 };
 
 // The clipping, colour-adjustment, key and edge filters, the keys with a key colour set so
@@ -176,9 +179,15 @@ void benchRows(std::span<const Row> rows, const Media::ResourceBuffer& source, c
         uint64_t allocations = 0;
         const double seconds = chainSecondsPerFrame(chain, source, allocations);
         const double ffmpeg = row.ffmpeg.empty() ? 0 : ffmpegSeconds(pngPath, row.ffmpeg, folder);
-        std::printf("%-24s %9.2f %10.3f %12s %10s %llu\n", row.name, 1.0 / seconds, copy / seconds,
+        std::printf("%-24s %9.2f %10.3f %12s %10s %llu", row.name, 1.0 / seconds, copy / seconds,
             ffmpeg > 0 ? std::to_string(1.0 / ffmpeg).substr(0, 7).c_str() : "-", ratioText(seconds, ffmpeg).c_str(),
             static_cast<unsigned long long>(allocations));
+        if (row.outputFactor > 0) {
+            const double outputCopy
+                = memcpySeconds(size_t(source.getWidth()) * source.getHeight() * 8 * size_t(row.outputFactor));
+            std::printf("  (%.3f x memcpy of the %dx larger output)", outputCopy / seconds, row.outputFactor);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
 }
@@ -194,7 +203,7 @@ void benchTransforms(const Media::ResourceBuffer& source, const std::string& png
         {"領域拡張", "上=20\n下=20\n左=20\n右=20\n", "pad=w=iw+40:h=ih+40:x=20:y=20"},
         {"ディスプレイスメントマップ", "変形X=50\nサイズ=800\n", "split=3[a][b][c];[a][b][c]displace"},
         {"リサイズ 50% (area)", "拡大率=50\n", "scale=960:540:flags=area"},
-        {"リサイズ 200% (neighbor)", "拡大率=200\n補間なし=1\n", "scale=3840:2160:flags=neighbor"},
+        {"リサイズ 200% (neighbor)", "拡大率=200\n補間なし=1\n", "scale=3840:2160:flags=neighbor", 4},
     };
     benchRows(rows, source, pngPath, folder, copy);
 

@@ -11,6 +11,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectRequest.h"
 #include "effect/filter/DisplacementFilter.h"
+#include "effect/filter/MaskRegion.h"
 #include "resource/ResourceService.h"
 #include "system/FilesTestSupport.h"
 #include "undo/UpdateFlags.h"
@@ -271,6 +272,20 @@ TEST_F(DisplacementTest, ZoomAndTurnModes)
             ASSERT_TRUE(near(turn.image.at(x, y), input.at(x, y), kSampler)) << x << ", " << y;
 }
 
+TEST_F(DisplacementTest, AMapTexelOnPixelReadsAsTheTurnedOne)
+{
+    // Unturned at its own size the map is read texel by texel; a whole turn reads it
+    // filtered at the same points, and every mode must give the same picture.
+    const Picture input = noisy(64, 48);
+    const std::string base = "effect.name=ディスプレイスメントマップ\nサイズ=24\nぼかし=3\n";
+    for (const char* mode : {"変形X=20\n変形Y=-10\n", "変形方法=拡大変形\n拡大変形=60\n", "変形方法=回転変形\n回転変形=30\n"}) {
+        const auto texels = runOne(base + mode, input);
+        const auto filtered = runOne(base + mode + "回転=360\n", input);
+        EXPECT_FALSE(same(texels.image, input, kSampler)) << mode;
+        EXPECT_TRUE(same(texels.image, filtered.image, 2 * kSampler)) << mode;
+    }
+}
+
 TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
 {
     auto effect = defaultEffect<Effect::DisplacementFilter>(u"ディスプレイスメントマップ")->clone();
@@ -291,6 +306,44 @@ TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
     request.edit = &flags;
     EXPECT_FALSE(effect->onRequest(request));
     EXPECT_TRUE(flags.refreshSetting);
+}
+
+TEST_F(DisplacementTest, FigureMasksAreKeptUntilAKeyChangesAndStayBounded)
+{
+    using Cache = Effect::MaskRegion::FigureCache;
+    Cache cache;
+    int made = 0;
+    auto get = [&](const Cache::Key& key, uint32_t side = 4) {
+        return cache.get(key, [&] {
+            ++made;
+            return Cache::Entry{{}, Media::ResourceBuffer::createForFullDraw(side, side), 1};
+        });
+    };
+    const Cache::Key first{3, 40, 5, 1920, 1080, u"", 0};
+    const auto kept = get(first);
+    EXPECT_EQ(get(first).image, kept.image);
+    EXPECT_EQ(made, 1);
+    // Every part of the key tells masks apart.
+    Cache::Key changed[6] = {first, first, first, first, first, first};
+    changed[0].figure = 4;
+    changed[1].size = 41;
+    changed[2].blur = 6;
+    changed[3].sceneWidth = 1280;
+    changed[4].sceneHeight = 720;
+    changed[5].written = 1;
+    for (const Cache::Key& key : changed)
+        EXPECT_NE(get(key).image, kept.image);
+    EXPECT_EQ(made, 7);
+    EXPECT_EQ(cache.size(), Cache::kEntries);
+    // The oldest went; a mask over the byte limit is handed out but not kept.
+    get(first);
+    EXPECT_EQ(made, 8);
+    Cache::Key large = first;
+    large.size = 4000;
+    get(large, 2900);
+    get(large, 2900);
+    EXPECT_EQ(made, 10);
+    EXPECT_EQ(cache.size(), Cache::kEntries);
 }
 
 TEST_F(DeformFilterTest, RasterGrowsByTwiceItsAmplitudeAndRepeatsItself)

@@ -7,6 +7,7 @@
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectRequest.h"
 #include "effect/filter/MaskRegion.h"
+#include "effect/filter/PixelConstantScope.h"
 #include "undo/UpdateFlags.h"
 #include "effect/EffectItemNumberGroup.h"
 
@@ -81,6 +82,7 @@ struct DisplacementFilterShaders {
         turn.loadEmbedded("displacement_rotate.frag");
     }
     Media::PixelShader move, turn;
+    MaskRegion::FigureCache figures;
 };
 
 std::shared_ptr<DisplacementFilterShaders> DisplacementFilter::makeCommonResource()
@@ -124,12 +126,19 @@ Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr in
     const bool fit = checked(kFitPicture);
     if (values.size < 1 || (!fit && values.empty()))
         return input;
-    const MaskRegion::Mask map = MaskRegion::make(table.get<EffectItemMaskSelect>(kMap), values, section);
+    const MaskRegion::Mask map = MaskRegion::make(table.get<EffectItemMaskSelect>(kMap), values, section, &shaders().figures);
     if (!map.image)
         return input;
     const float w = float(input->getWidth()), h = float(input->getHeight());
-    const MaskRegion::Placement place
-        = MaskRegion::place(values, w, h, fit ? w : map.width, fit ? h : map.height);
+    const float mapWidth = fit ? w : map.width, mapHeight = fit ? h : map.height;
+    const MaskRegion::Placement place = MaskRegion::place(values, w, h, mapWidth, mapHeight);
+    // An unturned map at its own size whose texel centres meet the pixels' corners is read
+    // texel by texel (exactly what filtered reads there give).
+    const float mapTexels[2] = {float(map.image->getWidth()), float(map.image->getHeight())};
+    auto whole = [](float v) { return std::floor(v) == v; };
+    const bool aligned = place.angleS == 0 && place.angleC == 1 && mapWidth == mapTexels[0]
+        && mapHeight == mapTexels[1] && whole(place.offset[0] + mapTexels[0] / 2)
+        && whole(place.offset[1] + mapTexels[1] / 2);
     Constants c{{place.offset[0], place.offset[1]}, {0, 0}, {place.inverseMaskSize[0], place.inverseMaskSize[1]},
         place.angleS, place.angleC, selected(kMode), {}};
     switch (c.type) {
@@ -151,6 +160,7 @@ Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr in
         return nullptr;
     }
     auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    PixelConstantScope scope{aligned ? 1u : 0u};
     FilterPass::draw(c.type == kTurnMode ? shaders().turn : shaders().move, *result, input.get(), map.image.get(), c,
         FilterPass::Blend::kCopy, FilterPass::kLinearBorder);
     return result;

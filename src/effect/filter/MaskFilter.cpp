@@ -26,6 +26,7 @@ constexpr size_t kFitPicture = MaskRegion::kInvert + 1;
 struct MaskFilterShaders {
     MaskFilterShaders() { coverage.loadEmbedded("mask.frag"); }
     Media::PixelShader coverage;
+    MaskRegion::FigureCache figures;
 };
 
 std::shared_ptr<MaskFilterShaders> MaskFilter::makeCommonResource()
@@ -56,7 +57,8 @@ Media::ResourceBufferPtr MaskFilter::process(Media::ResourceBufferPtr input, Ren
         }
         return input;
     }
-    const MaskRegion::Mask mask = MaskRegion::make(table.get<EffectItemMaskSelect>(MaskRegion::kMask), values, section);
+    const MaskRegion::Mask mask = MaskRegion::make(table.get<EffectItemMaskSelect>(MaskRegion::kMask), values, section,
+        &shaders().figures);
     if (!mask.image)
         return input;
     const float w = float(input->getWidth()), h = float(input->getHeight());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "cache/CacheKey.h"
 #include "cache/CacheService.h"
@@ -126,28 +127,84 @@ void prepare(const EffectItemMaskSelect& item, const Render::RenderSection& sect
     }
 }
 
-Mask make(const EffectItemMaskSelect& item, const Values& values, Render::RenderSection& section)
+namespace {
+
+// The selected picture at the values' size, blurred when asked; scale is the displayed size
+// per pixel of the unblurred picture.
+FigureCache::Entry sizedMask(const EffectItemMaskSelect& item, const Values& values, Render::RenderSection& section)
 {
-    Mask mask;
+    FigureCache::Entry made;
     auto image = selectedImage(item, section, values.size);
     if (!image || !image->hasTexture())
-        return mask;
-    const float u = float(values.size) / float(std::max(image->getWidth(), image->getHeight()));
+        return made;
+    made.scale = float(values.size) / float(std::max(image->getWidth(), image->getHeight()));
     if (values.blur > 0) {
         // The blur grows the mask by its margin; the scale stays the one of the sharp mask.
         // Cached masks are shared: the blur works on a copy.
         image = BokashiFilter::registered()->blur(FilterPass::duplicate(*image), values.blur, 0.0f,
             BokashiFilter::kGrow);
-        if (!image)
-            return mask;
     }
-    mask.width = float(image->getWidth()) * u;
-    mask.height = float(image->getHeight()) * u;
+    made.image = std::move(image);
+    return made;
+}
+
+FigureCache::Key figureKey(const EffectItemMaskSelect& item, const Values& values, const Render::RenderSection& section)
+{
+    FigureCache::Key key;
+    key.figure = item.figure;
+    key.size = values.size;
+    key.blur = values.blur;
+    key.sceneWidth = section.scene ? section.scene->width : values.size;
+    key.sceneHeight = section.scene ? section.scene->height : values.size;
+    const auto& entries = Resource::ResourceService::Get().figureList().entries();
+    if (size_t(item.figure) < entries.size() && !entries[size_t(item.figure)].file.empty()) {
+        // An SVG figure edited on disk is drawn anew.
+        key.file = entries[size_t(item.figure)].file;
+        std::error_code error;
+        const auto written = std::filesystem::last_write_time(std::filesystem::path(key.file), error);
+        key.written = error ? -1 : int64_t(written.time_since_epoch().count());
+    }
+    return key;
+}
+
+} // namespace
+
+void FigureCache::keep(const Entry& entry)
+{
+    const uint64_t bytes = uint64_t(entry.image->getWidth()) * entry.image->getHeight() * 8;
+    if (bytes > kBytes)
+        return;
+    std::lock_guard guard(lock);
+    // Another thread may have made the same mask meanwhile: one entry per key.
+    std::erase_if(entries, [&](const Entry& e) { return e.key == entry.key; });
+    entries.insert(entries.begin(), entry);
+    uint64_t total = 0;
+    size_t kept = 0;
+    for (; kept < entries.size() && kept < kEntries; ++kept) {
+        const auto& image = *entries[kept].image;
+        total += uint64_t(image.getWidth()) * image.getHeight() * 8;
+        if (total > kBytes)
+            break;
+    }
+    entries.resize(kept);
+}
+
+Mask make(const EffectItemMaskSelect& item, const Values& values, Render::RenderSection& section,
+    FigureCache* figures)
+{
+    Mask mask;
+    const FigureCache::Entry sized = figures && item.figure >= 0
+        ? figures->get(figureKey(item, values, section), [&] { return sizedMask(item, values, section); })
+        : sizedMask(item, values, section);
+    if (!sized.image)
+        return mask;
+    mask.width = float(sized.image->getWidth()) * sized.scale;
+    mask.height = float(sized.image->getHeight()) * sized.scale;
     if (values.aspect > 0)
         mask.width *= float(1 - values.aspect);
     else if (values.aspect < 0)
         mask.height *= float(1 + values.aspect);
-    mask.image = std::move(image);
+    mask.image = sized.image;
     return mask;
 }
 

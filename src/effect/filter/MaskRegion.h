@@ -5,6 +5,8 @@
 // mask from them.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "effect/ItemTable.h"
@@ -52,7 +54,70 @@ struct Mask {
     float width = 0;
     float height = 0;
 };
-Mask make(const EffectItemMaskSelect& item, const Values& values, Render::RenderSection& section);
+
+// The figure masks of the last frames, drawn and blurred once while their figure, size, blur
+// and scene size stay: drawing a figure on the processor and blurring it costs many times the
+// pass that uses it. A few entries and a byte limit bound it; the oldest goes first, and a
+// mask over the limit is made afresh each time. Kept with a kind's shaders, it goes with
+// them before the device does. The masks it hands out are shared: only read them.
+class FigureCache {
+public:
+    static constexpr size_t kEntries = 4;
+    static constexpr uint64_t kBytes = 64ull << 20;
+
+    struct Key {
+        int32_t figure = -1;
+        int32_t size = 0;
+        int32_t blur = 0;
+        int32_t sceneWidth = 0;
+        int32_t sceneHeight = 0;
+        std::u16string file; // an SVG figure's file, and when it was written
+        int64_t written = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        std::shared_ptr<Media::ResourceBuffer> image;
+        float scale = 1; // displayed size per pixel of the unblurred figure
+    };
+
+    // The entry of the key, made by make (and kept when it fits) when it is not here.
+    template <class Make>
+    Entry get(const Key& key, Make&& make)
+    {
+        {
+            std::lock_guard guard(lock);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].key == key) {
+                    Entry found = entries[i];
+                    entries.erase(entries.begin() + ptrdiff_t(i));
+                    entries.insert(entries.begin(), found);
+                    return found;
+                }
+            }
+        }
+        Entry made = make();
+        made.key = key;
+        if (made.image)
+            keep(made);
+        return made;
+    }
+    size_t size() const
+    {
+        std::lock_guard guard(lock);
+        return entries.size();
+    }
+
+private:
+    void keep(const Entry& entry);
+
+    mutable std::mutex lock;
+    std::vector<Entry> entries; // newest first
+};
+
+// A figure mask comes from figures when one is given.
+Mask make(const EffectItemMaskSelect& item, const Values& values, Render::RenderSection& section,
+    FigureCache* figures = nullptr);
 
 // The constants of a mask pass: the target pixel plus offset is the point relative to the
 // mask's middle.

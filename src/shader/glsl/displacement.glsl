@@ -1,4 +1,5 @@
 #extension GL_EXT_samplerless_texture_functions : require
+#include "fetch.glsl"
 // ディスプレイスメントマップ: the map placed over the picture (turned, sized), read at four
 // corners of the pixel's square along the map's own axes; box sampling of the picture over
 // the footprint the map gives the pixel.
@@ -15,9 +16,22 @@ layout(std140, binding = 32) uniform constant0 {
 };
 layout(location = 0) out vec4 target;
 
+// The draw's pixel constant (PixelConstantScope) is 1 when the map lies texel on pixel:
+// unturned, at its own size, its texel centres on the pixels' corners. Its samples are then
+// its texels, loaded for less than the software rasterizer's filtered reads.
+layout(constant_id = 0) const int kPixelConstant = 0;
+
 // The map samples at the four corners (top-left, right, below, below-right), premultiplied.
 void mapSamples(vec2 q, out vec4 samples[4])
 {
+    if (kPixelConstant == 1) {
+        const ivec2 t = ivec2(floor(q + 0.5 * vec2(textureSize(mask, 0))));
+        samples[0] = loadTexel(mask, t);
+        samples[1] = loadTexel(mask, t + ivec2(1, 0));
+        samples[2] = loadTexel(mask, t + ivec2(0, 1));
+        samples[3] = loadTexel(mask, t + ivec2(1, 1));
+        return;
+    }
     const vec2 p = q + 0.5;
     const vec2 turned = vec2(p.x * angleC + p.y * angleS, -p.x * angleS + p.y * angleC);
     const vec2 uv = (turned - 0.5) * inverseMaskSize + 0.5;
