@@ -86,8 +86,13 @@ namespace {
 
 // The sums of the picture along rays from the centre outward, one row a ray and one texel a
 // pixel of distance, the first row repeated at the end; kept in single precision, since a
-// pixel's mean may be the difference of two sums.
-Media::ResourceBufferPtr sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& input, float cx, float cy)
+// pixel's mean may be the difference of two sums, and in the working format for the pass
+// that reads one sum a pixel.
+struct RaySums {
+    Media::ResourceBufferPtr exact, nearEnds;
+};
+
+RaySums sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& input, float cx, float cy)
 {
     const float w = float(input.getWidth()), h = float(input.getHeight());
     // The picture reaches this far from the centre; a ray holds one texel a pixel of distance
@@ -100,10 +105,11 @@ Media::ResourceBufferPtr sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& i
     const int64_t side = Media::ResourceBuffer::kMaxSide;
     const RayConstants c{{cx, cy},
         int32_t(std::clamp<int64_t>(int64_t(std::ceil(2.0 * std::numbers::pi * reach)), 16, side - 1)), 0};
-    auto sums = Media::ResourceBuffer::create(uint32_t(std::min<int64_t>(int64_t(std::ceil(reach)) + 2, side)),
-        uint32_t(c.angles + 1), Platform::GpuFormat::kRGBA32F);
-    FilterCompute::dispatchLines(s.rays, s.rayConstants, &c, {&input}, {sums.get()}, uint32_t(c.angles + 1),
-        kRaysPerGroup);
+    const auto length = uint32_t(std::min<int64_t>(int64_t(std::ceil(reach)) + 2, side));
+    RaySums sums{Media::ResourceBuffer::createForFullDraw(length, uint32_t(c.angles + 1), Platform::GpuFormat::kRGBA32F),
+        Media::ResourceBuffer::createForFullDraw(length, uint32_t(c.angles + 1))};
+    FilterCompute::dispatchLines(s.rays, s.rayConstants, &c, {&input}, {sums.exact.get(), sums.nearEnds.get()},
+        uint32_t(c.angles + 1), kRaysPerGroup);
     return sums;
 }
 
@@ -170,8 +176,10 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
     Media::ResourceBufferPtr sums;
     if (alongRays) {
-        sums = sumsAlongRays(s, *input, g.centerX, g.centerY);
-        FilterPass::draw(s.light, *light, sums.get(), nullptr, c);
+        RaySums both = sumsAlongRays(s, *input, g.centerX, g.centerY);
+        FilterPass::draw(s.light, *light, both.nearEnds.get(), nullptr, c);
+        both.nearEnds.reset();
+        sums = std::move(both.exact);
         constexpr float kMargin = 4.0f;
         const float near = c.exactRadius + 1.0f;
         const float w = float(input->getWidth()), h = float(input->getHeight());

@@ -1,6 +1,7 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #extension GL_EXT_samplerless_texture_functions : require
+#extension GL_EXT_shader_image_load_formatted : require
 // The across half of the bloom's four halos and their sum, in one walk of each target row.
 // Each of texture0 .. texture3 is a light already blurred down (both grow-mode box passes of
 // that halo's radius, as the blur does them); along the row it is blurred across the same
@@ -19,7 +20,9 @@ layout(binding = 2) uniform texture2D texture2;
 layout(binding = 3) uniform texture2D texture3;
 layout(binding = 4) uniform texture2D texture4;
 layout(binding = 5) uniform texture2D texture5;
-layout(binding = 48, rgba16f) uniform image2D dst;
+// The target's format left to the image (the working one): its texel type then differs from
+// the textures', which a software device may so read as storage images.
+layout(binding = 48) uniform image2D dst;
 
 struct Halo {
     ivec2 offset;

@@ -11,13 +11,15 @@
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
-layout(binding = 48, rgba16f) uniform writeonly image2D dst0;
-layout(binding = 49, rgba16f) uniform writeonly image2D dst1;
-layout(binding = 50, rgba16f) uniform writeonly image2D dst2;
-layout(binding = 51, rgba16f) uniform writeonly image2D dst3;
+// The targets' format left to the images (the working one): their texel type then differs
+// from the texture's, which a software device may so read as a storage image.
+layout(binding = 48) uniform writeonly image2D dst0;
+layout(binding = 49) uniform writeonly image2D dst1;
+layout(binding = 50) uniform writeonly image2D dst2;
+layout(binding = 51) uniform writeonly image2D dst3;
 // Per group of 16 columns: the first and the last lit row of any of them (each as row / 64
 // and row % 64, which half floats hold exactly), for the walk across.
-layout(binding = 52, rgba16f) uniform writeonly image2D litRows;
+layout(binding = 52) uniform writeonly image2D litRows;
 
 shared int groupFirst, groupLast;
 

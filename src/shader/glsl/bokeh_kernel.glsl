@@ -9,7 +9,9 @@
 #extension GL_EXT_samplerless_texture_functions : require
 
 layout(binding = 0) uniform texture2D texture0;
-layout(binding = 48, rgba16f) uniform writeonly image2D dst;
+// The target's format left to the image (the working one): its texel type then differs from
+// the texture's, which a software device may so read as a storage image.
+layout(binding = 48) uniform writeonly image2D dst;
 
 const int kMaxRuns = 128;
 const int kMaxTaps = 512;

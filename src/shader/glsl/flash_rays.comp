@@ -13,6 +13,10 @@ layout(std140, binding = 32) uniform constant0 {
 };
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48, rgba32f) uniform writeonly image2D dst;
+// The same sums in the working format for the pass that reads only their near ends (a sum
+// over its own length keeps its relative precision there), which a software device then
+// reads as a storage image.
+layout(binding = 49) uniform writeonly image2D nearSums;
 
 const float kTurn = 6.28318530718;
 
@@ -23,6 +27,12 @@ vec4 loadTexel(ivec2 position)
     const ivec2 inside = clamp(position, ivec2(0), max(textureSize(texture0, 0) - 1, ivec2(0)));
     const vec4 texel = texelFetch(texture0, inside, 0);
     return inside == position ? texel : vec4(0.0);
+}
+
+void store(int j, int row, vec4 sum)
+{
+    imageStore(dst, ivec2(j, row), sum);
+    imageStore(nearSums, ivec2(j, row), sum);
 }
 
 void main()
@@ -57,17 +67,17 @@ void main()
     // Walked from the far end inward: 0 past the stretch, then growing.
     vec4 sum = vec4(0.0);
     int j = count;
-    imageStore(dst, ivec2(j, row), sum);
+    store(j, row, sum);
     for (; j > high + 1; --j)
-        imageStore(dst, ivec2(j - 1, row), sum);
+        store(j - 1, row, sum);
     for (; j > low; --j) {
         const float from = float(j - 1);
         vec4 column = vec4(0.0);
         for (int s = 0; s < 4; ++s)
             column += loadTexel(ivec2(center + (from + (float(s) + 0.5) * 0.25) * direction));
         sum += column * 0.25;
-        imageStore(dst, ivec2(j - 1, row), sum);
+        store(j - 1, row, sum);
     }
     for (; j > 0; --j)
-        imageStore(dst, ivec2(j - 1, row), sum);
+        store(j - 1, row, sum);
 }

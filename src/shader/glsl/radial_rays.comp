@@ -9,7 +9,9 @@
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
-layout(binding = 48, rgba16f) uniform writeonly image2D dst;
+// The target's format left to the image (the working one): its texel type then differs from
+// the texture's, which a software device may so read as a storage image.
+layout(binding = 48) uniform writeonly image2D dst;
 
 // Past the ray's end the picture is transparent. Read without a branch: every lane of the
 // software device then keeps to one path.
