@@ -5,6 +5,8 @@
 #include "system/Log.h"
 #include "window/WindowService.h"
 
+#include <csignal>
+
 namespace App {
 
 namespace {
@@ -39,6 +41,12 @@ int runApplication(int argc, char** argv, const std::function<void()>& afterStar
     }
     const int code = runProgram(afterStartup);
     Platform::removeTerminationHandler();
+    if (Platform::Application::automationMode()) {
+        // The program is ending already: a late signal (a driver closing a run that just
+        // closed itself) must not cut the teardown short and look like a crash.
+        std::signal(SIGTERM, SIG_IGN);
+        std::signal(SIGINT, SIG_IGN);
+    }
     return code;
 }
 
