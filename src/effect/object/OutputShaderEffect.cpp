@@ -35,7 +35,6 @@ constexpr size_t kPixelExact = 10;
 constexpr size_t kPixelExactBlend = 25;
 // Storage slots of the camera scope: depth A, colour, depth B, then normals A and B (lit
 // draws only) and the translucent layer's tile marks.
-constexpr uint32_t kDepthBuffers = 3;
 constexpr uint32_t kScopeBuffers = 6;
 // The lighting pass: its samplers entry (outside a shadow map reads as far), its blend
 // (the frame's colour times the light, alpha kept) and its shader pair in the 3D set.
@@ -520,6 +519,14 @@ void OutputShaderEffect::bindDepthBuffers(Media::RenderBuffer& target)
 {
     Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
         &target.getWorkBufferR32B(), nullptr, nullptr, &target.getTranslucentTiles()};
+    bindScopeBuffers(target, views);
+}
+
+void OutputShaderEffect::bindScopeBuffers(Media::RenderBuffer& target, Media::ResourceBuffer* const* views)
+{
+    // The scope's shaders read and write its buffers at their own pixel only (the tile marks
+    // take a 1 from any pixel of the tile), so the draws of a scope need no barrier between.
+    services().d3d->context().setStorageAtOwnPixels(true);
     services().d3d->setRenderBufferTargetWithUAVs(target, kScopeBuffers, views);
 }
 
@@ -529,6 +536,7 @@ void OutputShaderEffect::unbindScopeBuffers()
     auto lock = context.lock();
     for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
         context.setStorageImage(slot, nullptr);
+    context.setStorageAtOwnPixels(false);
 }
 
 void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -606,7 +614,7 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
             &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB(),
             &target.getTranslucentTiles()};
-        s.d3d->setRenderBufferTargetWithUAVs(target, kScopeBuffers, views);
+        bindScopeBuffers(target, views);
         list->bindShaderSet2();
         if (hasPixels(image)) {
             image->createShaderResourceView();
@@ -669,9 +677,12 @@ Media::RenderBuffer::Extent OutputShaderEffect::drawShadow(const Media::LightSou
         scratch = std::make_unique<Media::ResourceBuffer>(shadowBuffer.getWidth(), shadowBuffer.getHeight());
     s.d3d->setRenderTarget(*scratch);
     shadowBuffer.createUnorderedAccessView();
+    // Each texel of the map keeps the nearest depth drawn at it, read and written there alone.
+    context.setStorageAtOwnPixels(true);
     context.setStorageImage(0, shadowBuffer.getTexture());
     list.draw();
     context.setStorageImage(0, nullptr);
+    context.setStorageAtOwnPixels(false);
     context.setTexture(0, nullptr);
     context.setRenderTarget(nullptr);
     return listExtent(list, toLight, shadowBuffer.getWidth(), shadowBuffer.getHeight());
@@ -908,9 +919,9 @@ void OutputShaderEffect::closeCameraScope(Media::RenderBuffer& target)
     auto& context = s.d3d->context();
     auto lock = context.lock();
     // Only where a draw marked the layer's tiles can it hold anything to bring in.
-    Media::ResourceBuffer* views[kDepthBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
+    Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
         &target.getWorkBufferR32B()};
-    s.d3d->setRenderBufferTargetWithUAVs(target, kDepthBuffers, views);
+    bindScopeBuffers(target, views);
     s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kOver].createResource(), nullptr);
     s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
     s.d3d->bindPixelShader(&s.shaders->draw3D().pixel[kClosingPixelShader]);

@@ -160,6 +160,8 @@ protected:
     void setDrawStates(const void* sampler, bool culling, bool listPresent);
     // The scope's storage buffers bound beside the target for a draw with depth, and unbound.
     void bindDepthBuffers(Media::RenderBuffer& target);
+    // The six buffers in their slots (null ones unbound), the scope's draws sharing them.
+    void bindScopeBuffers(Media::RenderBuffer& target, Media::ResourceBuffer* const* views);
     void unbindScopeBuffers();
     // One light's shadow map: the object's nearest depths from the light, with their squares.
     // Returns the texels of the map the draw may have reached.
