@@ -140,7 +140,24 @@ RenderVideoWorker::~RenderVideoWorker()
     objectThread->stop();
     anchors.reset();
     configSaver.reset();
+    dropPreviousImage();
+}
+
+void RenderVideoWorker::dropPreviousImage()
+{
     previousImage.reset();
+    previousShared.reset();
+}
+
+std::unique_ptr<Media::ResourceBuffer> RenderVideoWorker::takePreviousImage()
+{
+    if (previousImage)
+        return std::move(previousImage);
+    if (!previousShared)
+        return nullptr;
+    auto copy = previousShared->clone();
+    previousShared.reset();
+    return copy;
 }
 
 void RenderVideoWorker::requestTask(RenderTaskType type, int32_t frame, Callback callback)
@@ -230,22 +247,37 @@ void RenderVideoWorker::runObjectTask(RenderSection& s)
     s.object->effects.front()->inputVideo(image, s);
     if (!image)
         return;
-    previousImage.reset();
+    dropPreviousImage();
     image = s.filterWalk(std::move(image), nullptr);
     if (!image)
         return;
+    Media::RenderBuffer* target = s.state.target;
+    if (target) {
+        target->outputImage = image.get();
+        target->holdOutputImage = false;
+    }
     s.outputVideo(image.get());
+    const bool hold = target && target->holdOutputImage;
+    if (target) {
+        target->outputImage = nullptr;
+        target->holdOutputImage = false;
+    }
     const int32_t width = int32_t(image->getWidth());
     const int32_t height = int32_t(image->getHeight());
     if (!s.offscreen)
         s.filterAnchorPass(width, height);
     s.anchorDraw(width, height);
-    previousImage = std::move(image);
+    if (hold) {
+        previousShared = std::move(image);
+        target->heldImages.push_back(previousShared);
+    } else {
+        previousImage = std::move(image);
+    }
 }
 
 void RenderVideoWorker::runControlTask(RenderSection& s)
 {
-    previousImage.reset();
+    dropPreviousImage();
     Effect::EffectBase& control = *s.object->effects.front();
     control.controlVideo(s);
     if (s.anchorList) {
@@ -322,7 +354,7 @@ void RenderVideoWorker::drawClipOverlay(Media::RenderBuffer& target, Media::Rend
 
 void RenderVideoWorker::queueFrameEnd()
 {
-    objectThread->addTask(0, [this] { previousImage.reset(); });
+    objectThread->addTask(0, [this] { dropPreviousImage(); });
 }
 
 void RenderVideoWorker::waitForQueued()

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "media/ConstantBufferCommon.h"
@@ -635,7 +636,8 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
             for (size_t i = 0; i < count; ++i)
                 if (target.lights[i].type == kShadowingLight) {
-                    const auto reached = drawShadow(target.lights[i], section, target.getShadowBuffer(i), image, *list);
+                    const auto reached
+                        = drawShadow(target.lights[i], section, target.getShadowBuffer(i), image, *list, target);
                     if (target.shadowExtents.size() <= i)
                         target.shadowExtents.resize(i + 1);
                     target.shadowExtents[i].add(reached);
@@ -646,9 +648,9 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
 
 Media::RenderBuffer::Extent OutputShaderEffect::drawShadow(const Media::LightSource& light,
     Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer, Media::ResourceBuffer* image,
-    Media::VertexList& list)
+    Media::VertexList& list, Media::RenderBuffer& frame)
 {
-    auto& s = services();
+    const Services s = services();
     const OutputView state = Render::RenderSection::getOutputView(section);
     ShadowConstants constants{};
     const Render::RowMatrix toLight = section.getGroupTransform(state) * section.getShadowViewProjection(state, light);
@@ -656,7 +658,25 @@ Media::RenderBuffer::Extent OutputShaderEffect::drawShadow(const Media::LightSou
     auto* sampler = static_cast<Platform::GpuSampler*>(const_cast<void*>(state.sampler));
     if (!sampler)
         sampler = (*s.samplers)[section.mesh ? kSamplerClamp : kSamplerBorder].createResource();
+    const auto reached = listExtent(list, toLight, shadowBuffer.getWidth(), shadowBuffer.getHeight());
+    if (!section.mesh && image && image == frame.outputImage) {
+        // The quad of the picture's size is the common one, made again when the draw runs.
+        const float w = float(image->getWidth()), h = float(image->getHeight());
+        frame.deferredShadows.push_back([s, constants, sampler, image, &shadowBuffer, w, h] {
+            drawShadowNow(s, constants, sampler, image, shadowBuffer,
+                *Media::VertexListQuadPosUvCommon::getQuad(w, h));
+        });
+        frame.holdOutputImage = true;
+    } else {
+        drawShadowNow(s, constants, sampler, image, shadowBuffer, list);
+    }
+    return reached;
+}
 
+void OutputShaderEffect::drawShadowNow(const Services& s, const ShadowConstants& constants,
+    Platform::GpuSampler* sampler, Media::ResourceBuffer* image, Media::ResourceBuffer& shadowBuffer,
+    Media::VertexList& list)
+{
     auto& context = s.d3d->context();
     auto lock = context.lock();
     auto& buffer = s.shaders->draw3D().constant64;
@@ -685,7 +705,6 @@ Media::RenderBuffer::Extent OutputShaderEffect::drawShadow(const Media::LightSou
     context.setStorageAtOwnPixels(false);
     context.setTexture(0, nullptr);
     context.setRenderTarget(nullptr);
-    return listExtent(list, toLight, shadowBuffer.getWidth(), shadowBuffer.getHeight());
 }
 
 void OutputShaderEffect::drawAtPixel(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -868,6 +887,9 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     static Media::ConstantBufferCommon lighting(sizeof(LightingConstants));
     auto& context = s.d3d->context();
     auto lock = context.lock();
+    // The maps are complete once the draws that waited for the lights have run.
+    for (const auto& shadow : std::exchange(target.deferredShadows, {}))
+        shadow();
     filterShadowMaps(s.shaders->draw3D(), target, count, (*s.blends)[Shader::BlendStateList::kCopy].createResource());
     lighting.update(&constants);
     context.setConstantBuffer(0, &lighting.get());
