@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -104,15 +103,6 @@ public:
     // rest, which holds what it was cleared to, alone.
     std::vector<Extent> litExtents;
     std::vector<Extent> shadowExtents;
-    // A camera scope's shadow draws of pictures wait until the scope applies its lights, so
-    // its objects' draws into the frame follow one another with no other target between.
-    // The render worker names the picture an object draws with (outputImage) and, when a
-    // draw kept work reading it (holdOutputImage), hands the picture over to heldImages,
-    // where it stays until the next scope opens.
-    std::vector<std::function<void()>> deferredShadows;
-    const ResourceBuffer* outputImage = nullptr;
-    bool holdOutputImage = false;
-    std::vector<std::shared_ptr<ResourceBuffer>> heldImages;
 
 private:
     ResourceBuffer& workBuffer(std::unique_ptr<ResourceBuffer>& slot, int format, const float clearColor[4]);

@@ -140,24 +140,7 @@ RenderVideoWorker::~RenderVideoWorker()
     objectThread->stop();
     anchors.reset();
     configSaver.reset();
-    dropPreviousImage();
-}
-
-void RenderVideoWorker::dropPreviousImage()
-{
     previousImage.reset();
-    previousShared.reset();
-}
-
-std::unique_ptr<Media::ResourceBuffer> RenderVideoWorker::takePreviousImage()
-{
-    if (previousImage)
-        return std::move(previousImage);
-    if (!previousShared)
-        return nullptr;
-    auto copy = previousShared->clone();
-    previousShared.reset();
-    return copy;
 }
 
 void RenderVideoWorker::requestTask(RenderTaskType type, int32_t frame, Callback callback)
@@ -247,37 +230,22 @@ void RenderVideoWorker::runObjectTask(RenderSection& s)
     s.object->effects.front()->inputVideo(image, s);
     if (!image)
         return;
-    dropPreviousImage();
+    previousImage.reset();
     image = s.filterWalk(std::move(image), nullptr);
     if (!image)
         return;
-    Media::RenderBuffer* target = s.state.target;
-    if (target) {
-        target->outputImage = image.get();
-        target->holdOutputImage = false;
-    }
     s.outputVideo(image.get());
-    const bool hold = target && target->holdOutputImage;
-    if (target) {
-        target->outputImage = nullptr;
-        target->holdOutputImage = false;
-    }
     const int32_t width = int32_t(image->getWidth());
     const int32_t height = int32_t(image->getHeight());
     if (!s.offscreen)
         s.filterAnchorPass(width, height);
     s.anchorDraw(width, height);
-    if (hold) {
-        previousShared = std::move(image);
-        target->heldImages.push_back(previousShared);
-    } else {
-        previousImage = std::move(image);
-    }
+    previousImage = std::move(image);
 }
 
 void RenderVideoWorker::runControlTask(RenderSection& s)
 {
-    dropPreviousImage();
+    previousImage.reset();
     Effect::EffectBase& control = *s.object->effects.front();
     control.controlVideo(s);
     if (s.anchorList) {
@@ -354,7 +322,7 @@ void RenderVideoWorker::drawClipOverlay(Media::RenderBuffer& target, Media::Rend
 
 void RenderVideoWorker::queueFrameEnd()
 {
-    objectThread->addTask(0, [this] { dropPreviousImage(); });
+    objectThread->addTask(0, [this] { previousImage.reset(); });
 }
 
 void RenderVideoWorker::waitForQueued()

@@ -70,12 +70,8 @@ public:
     static std::shared_ptr<Media::ImageBuffer> readBack(Media::RenderBuffer& frame);
 
     // The picture of the object drawn last in this frame; the object thread's tasks only.
-    Media::ResourceBuffer* getPreviousImage() const
-    {
-        return previousImage ? previousImage.get() : previousShared.get();
-    }
-    // A picture a camera scope still reads (shared with its frame) is taken as a copy.
-    std::unique_ptr<Media::ResourceBuffer> takePreviousImage();
+    Media::ResourceBuffer* getPreviousImage() const { return previousImage.get(); }
+    std::unique_ptr<Media::ResourceBuffer> takePreviousImage() { return std::move(previousImage); }
 
     Worker::WorkerThread& frameWorker() { return *frameThread; }
     Worker::WorkerThread& objectWorker() { return *objectThread; }
@@ -122,8 +118,6 @@ private:
     std::unique_ptr<System::Config::SectionSaver> configSaver;
     Seams::AnchorListPtr anchors;
     std::unique_ptr<Media::ResourceBuffer> previousImage;
-    std::shared_ptr<Media::ResourceBuffer> previousShared;
-    void dropPreviousImage();
     Media::ConstantBufferCommon overlayConstants{16};
     std::unique_ptr<Worker::WorkerThread> frameThread;
     std::unique_ptr<Worker::WorkerThread> objectThread;

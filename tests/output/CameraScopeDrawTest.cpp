@@ -80,12 +80,6 @@ protected:
     void drawWith(uint32_t w, uint32_t h, Pixel colour, float x, float y, float z, int32_t blendMode,
         int32_t billboard = 0, float rotationY = 0)
     {
-        auto image = makeBuffer(w, h, [&](uint32_t, uint32_t) { return colour; });
-        drawImage(*image, x, y, z, blendMode, billboard, rotationY);
-    }
-    void drawImage(Media::ResourceBuffer& image, float x, float y, float z, int32_t blendMode = 0,
-        int32_t billboard = 0, float rotationY = 0)
-    {
         Edit::ObjectRef object = scene->createObject(int32_t(objects++), 0, 99);
         auto output = std::make_shared<Effect::VideoOutput>();
         object->effects = {output};
@@ -102,7 +96,8 @@ protected:
         section.state.blendMode = blendMode;
         section.state.billboard = billboard;
         section.state.rotationY = rotationY;
-        output->outputVideo(section, target, image);
+        auto image = makeBuffer(w, h, [&](uint32_t, uint32_t) { return colour; });
+        output->outputVideo(section, target, *image);
         lastSection = section;
     }
 
@@ -166,26 +161,6 @@ TEST_F(CameraScopeDrawTest, OpaqueSurfacesHideWhatLiesBehindAndTheClosingPassBri
         EXPECT_TRUE(near(at(pixels, 28, 12), kClear));
         EXPECT_TRUE(near(at(pixels, 20, 3), kClear));
     }
-}
-
-// The scope's shaders touch its buffers at their own pixels only, so on a software device,
-// which shades a pixel's fragments in order, overlapping draws share one rendering: no
-// barrier (a wait for all of the device's threads) between them, and the order still shows.
-TEST_F(CameraScopeDrawTest, OverlappingDrawsOfAScopeShareOneRenderingOnASoftwareDevice)
-{
-    if (service().device().info().name.find("llvmpipe") == std::string::npos)
-        GTEST_SKIP() << "ordered shading of a pixel's fragments is the software device's";
-    auto& context = service().context();
-    auto red = makeBuffer(6, 6, [](uint32_t, uint32_t) { return kRed; });
-    auto green = makeBuffer(4, 4, [](uint32_t, uint32_t) { return Pixel{0, 0.5f, 0, 0.5f}; });
-    draw(14, 10, kHalfBlue, 2, 0, 100);
-    const uint64_t barriers = context.statistics().barriers;
-    drawImage(*red, -4, 0, 0);
-    drawImage(*green, -4, 0, -100);
-    EXPECT_EQ(context.statistics().barriers, barriers);
-    Effect::VideoOutput closer;
-    closer.closeCameraScope(target);
-    EXPECT_TRUE(near(at(frame(), 12, 12), Pixel{0.5f, 0.5f, 0, 1})) << "green over red, no blue";
 }
 
 // An opaque surface drawn in front of the translucent layer empties it there: a translucent

@@ -117,8 +117,6 @@ void openScopeBuffers(Media::RenderBuffer& target)
     target.shadowBuffers.clear();
     target.litExtents.clear();
     target.shadowExtents.clear();
-    target.deferredShadows.clear();
-    target.heldImages.clear();
     if (!target.getTexture())
         return;
     static constexpr float zero[4] = {0, 0, 0, 0};

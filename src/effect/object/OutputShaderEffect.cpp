@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "media/ConstantBufferCommon.h"
@@ -36,6 +35,7 @@ constexpr size_t kPixelExact = 10;
 constexpr size_t kPixelExactBlend = 25;
 // Storage slots of the camera scope: depth A, colour, depth B, then normals A and B (lit
 // draws only) and the translucent layer's tile marks.
+constexpr uint32_t kDepthBuffers = 3;
 constexpr uint32_t kScopeBuffers = 6;
 // The lighting pass: its samplers entry (outside a shadow map reads as far), its blend
 // (the frame's colour times the light, alpha kept) and its shader pair in the 3D set.
@@ -520,14 +520,6 @@ void OutputShaderEffect::bindDepthBuffers(Media::RenderBuffer& target)
 {
     Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
         &target.getWorkBufferR32B(), nullptr, nullptr, &target.getTranslucentTiles()};
-    bindScopeBuffers(target, views);
-}
-
-void OutputShaderEffect::bindScopeBuffers(Media::RenderBuffer& target, Media::ResourceBuffer* const* views)
-{
-    // The scope's shaders read and write its buffers at their own pixel only (the tile marks
-    // take a 1 from any pixel of the tile), so the draws of a scope need no barrier between.
-    services().d3d->context().setStorageAtOwnPixels(true);
     services().d3d->setRenderBufferTargetWithUAVs(target, kScopeBuffers, views);
 }
 
@@ -537,7 +529,6 @@ void OutputShaderEffect::unbindScopeBuffers()
     auto lock = context.lock();
     for (uint32_t slot = 1; slot <= kScopeBuffers; ++slot)
         context.setStorageImage(slot, nullptr);
-    context.setStorageAtOwnPixels(false);
 }
 
 void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -615,7 +606,7 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
             &target.getWorkBufferR32B(), &target.getWorkBufferFloatA(), &target.getWorkBufferFloatB(),
             &target.getTranslucentTiles()};
-        bindScopeBuffers(target, views);
+        s.d3d->setRenderBufferTargetWithUAVs(target, kScopeBuffers, views);
         list->bindShaderSet2();
         if (hasPixels(image)) {
             image->createShaderResourceView();
@@ -636,8 +627,7 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
             const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
             for (size_t i = 0; i < count; ++i)
                 if (target.lights[i].type == kShadowingLight) {
-                    const auto reached
-                        = drawShadow(target.lights[i], section, target.getShadowBuffer(i), image, *list, target);
+                    const auto reached = drawShadow(target.lights[i], section, target.getShadowBuffer(i), image, *list);
                     if (target.shadowExtents.size() <= i)
                         target.shadowExtents.resize(i + 1);
                     target.shadowExtents[i].add(reached);
@@ -648,9 +638,9 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
 
 Media::RenderBuffer::Extent OutputShaderEffect::drawShadow(const Media::LightSource& light,
     Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer, Media::ResourceBuffer* image,
-    Media::VertexList& list, Media::RenderBuffer& frame)
+    Media::VertexList& list)
 {
-    const Services s = services();
+    auto& s = services();
     const OutputView state = Render::RenderSection::getOutputView(section);
     ShadowConstants constants{};
     const Render::RowMatrix toLight = section.getGroupTransform(state) * section.getShadowViewProjection(state, light);
@@ -658,25 +648,7 @@ Media::RenderBuffer::Extent OutputShaderEffect::drawShadow(const Media::LightSou
     auto* sampler = static_cast<Platform::GpuSampler*>(const_cast<void*>(state.sampler));
     if (!sampler)
         sampler = (*s.samplers)[section.mesh ? kSamplerClamp : kSamplerBorder].createResource();
-    const auto reached = listExtent(list, toLight, shadowBuffer.getWidth(), shadowBuffer.getHeight());
-    if (!section.mesh && image && image == frame.outputImage) {
-        // The quad of the picture's size is the common one, made again when the draw runs.
-        const float w = float(image->getWidth()), h = float(image->getHeight());
-        frame.deferredShadows.push_back([s, constants, sampler, image, &shadowBuffer, w, h] {
-            drawShadowNow(s, constants, sampler, image, shadowBuffer,
-                *Media::VertexListQuadPosUvCommon::getQuad(w, h));
-        });
-        frame.holdOutputImage = true;
-    } else {
-        drawShadowNow(s, constants, sampler, image, shadowBuffer, list);
-    }
-    return reached;
-}
 
-void OutputShaderEffect::drawShadowNow(const Services& s, const ShadowConstants& constants,
-    Platform::GpuSampler* sampler, Media::ResourceBuffer* image, Media::ResourceBuffer& shadowBuffer,
-    Media::VertexList& list)
-{
     auto& context = s.d3d->context();
     auto lock = context.lock();
     auto& buffer = s.shaders->draw3D().constant64;
@@ -697,14 +669,12 @@ void OutputShaderEffect::drawShadowNow(const Services& s, const ShadowConstants&
         scratch = std::make_unique<Media::ResourceBuffer>(shadowBuffer.getWidth(), shadowBuffer.getHeight());
     s.d3d->setRenderTarget(*scratch);
     shadowBuffer.createUnorderedAccessView();
-    // Each texel of the map keeps the nearest depth drawn at it, read and written there alone.
-    context.setStorageAtOwnPixels(true);
     context.setStorageImage(0, shadowBuffer.getTexture());
     list.draw();
     context.setStorageImage(0, nullptr);
-    context.setStorageAtOwnPixels(false);
     context.setTexture(0, nullptr);
     context.setRenderTarget(nullptr);
+    return listExtent(list, toLight, shadowBuffer.getWidth(), shadowBuffer.getHeight());
 }
 
 void OutputShaderEffect::drawAtPixel(Render::RenderSection& section, Media::RenderBuffer& target,
@@ -887,9 +857,6 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     static Media::ConstantBufferCommon lighting(sizeof(LightingConstants));
     auto& context = s.d3d->context();
     auto lock = context.lock();
-    // The maps are complete once the draws that waited for the lights have run.
-    for (const auto& shadow : std::exchange(target.deferredShadows, {}))
-        shadow();
     filterShadowMaps(s.shaders->draw3D(), target, count, (*s.blends)[Shader::BlendStateList::kCopy].createResource());
     lighting.update(&constants);
     context.setConstantBuffer(0, &lighting.get());
@@ -941,9 +908,9 @@ void OutputShaderEffect::closeCameraScope(Media::RenderBuffer& target)
     auto& context = s.d3d->context();
     auto lock = context.lock();
     // Only where a draw marked the layer's tiles can it hold anything to bring in.
-    Media::ResourceBuffer* views[kScopeBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
+    Media::ResourceBuffer* views[kDepthBuffers] = {&target.getWorkBufferR32A(), &target.getWorkBuffer(),
         &target.getWorkBufferR32B()};
-    bindScopeBuffers(target, views);
+    s.d3d->setRenderBufferTargetWithUAVs(target, kDepthBuffers, views);
     s.d3d->bindBlendState((*s.blends)[Shader::BlendStateList::kOver].createResource(), nullptr);
     s.d3d->bindRasterizerState((*s.rasterizers)[kRasterSolid].createResource());
     s.d3d->bindPixelShader(&s.shaders->draw3D().pixel[kClosingPixelShader]);

@@ -160,18 +160,11 @@ protected:
     void setDrawStates(const void* sampler, bool culling, bool listPresent);
     // The scope's storage buffers bound beside the target for a draw with depth, and unbound.
     void bindDepthBuffers(Media::RenderBuffer& target);
-    // The six buffers in their slots (null ones unbound), the scope's draws sharing them.
-    void bindScopeBuffers(Media::RenderBuffer& target, Media::ResourceBuffer* const* views);
     void unbindScopeBuffers();
     // One light's shadow map: the object's nearest depths from the light, with their squares.
-    // Returns the texels of the map the draw may have reached. The draw of a picture's quad
-    // waits in frame's deferred shadows when the render worker keeps the picture for it (the
-    // map keeps the nearest depth whatever the order of its draws).
-    Media::RenderBuffer::Extent drawShadow(const Media::LightSource& light, Render::RenderSection& section,
-        Media::ResourceBuffer& shadowBuffer, Media::ResourceBuffer* image, Media::VertexList& list,
-        Media::RenderBuffer& frame);
-    static void drawShadowNow(const Services& s, const ShadowConstants& constants, Platform::GpuSampler* sampler,
-        Media::ResourceBuffer* image, Media::ResourceBuffer& shadowBuffer, Media::VertexList& list);
+    // Returns the texels of the map the draw may have reached.
+    Media::RenderBuffer::Extent drawShadow(const Media::LightSource& light, Render::RenderSection& section, Media::ResourceBuffer& shadowBuffer,
+        Media::ResourceBuffer* image, Media::VertexList& list);
 
 private:
     Services held;

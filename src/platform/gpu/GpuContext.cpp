@@ -161,7 +161,6 @@ void GpuContext::Impl::beginRendering()
     renderingOpen = true;
     renderingTarget = target;
     renderingUsedStorage = false;
-    renderingStorage.clear();
 }
 
 void GpuContext::Impl::reserve(VkDeviceSize bytes)
@@ -468,13 +467,7 @@ void GpuContext::setStorageImage(uint32_t slot, GpuImage* image)
     std::lock_guard lock(data.mutex);
     data.graphics.storage.at(slot) = resourceOf(image);
     // A storage image written by one draw is read by the next only across a barrier.
-    if (!data.sharesStorage())
-        data.endRendering();
-}
-
-void GpuContext::setStorageAtOwnPixels(bool ownPixels)
-{
-    assign(data.mutex, data.storageOwnPixels, ownPixels);
+    data.endRendering();
 }
 
 void GpuContext::setVertexShader(GpuShader* shader, const GpuInputLayout* layout)
@@ -538,11 +531,6 @@ bool GpuContext::Impl::replacesTarget() const
         && !pixelShader->impl().reflection.mayLeavePixels;
 }
 
-bool GpuContext::Impl::sharesStorage() const
-{
-    return storageOwnPixels && device.hostImages;
-}
-
 GpuShader* GpuContext::Impl::storageReadsFit(const GpuShader* shader, const Stage& stage,
     const ImageResource* drawnInto) const
 {
@@ -600,10 +588,8 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
     // Reading the target, or storage written by the draw before, needs a barrier between.
     bool feedback = false;
     for (auto* t : d.graphics.textures)
-        feedback |= d.readOf(t) == d.target
-            || std::find(d.renderingStorage.begin(), d.renderingStorage.end(), d.readOf(t)) != d.renderingStorage.end();
-    const bool apart = d.renderingUsedStorage || (storage && !d.sharesStorage());
-    if (d.renderingOpen && (d.renderingTarget != d.target || apart || feedback))
+        feedback |= d.readOf(t) == d.target;
+    if (d.renderingOpen && (d.renderingTarget != d.target || d.renderingUsedStorage || storage || feedback))
         d.endRendering();
     // Constants and vertices go into the ring together; a full ring flushes before either.
     d.reserve(d.constantBytes(layout, d.graphics) + (fed ? d.vertices.size() + 16 : 0));
@@ -638,10 +624,7 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
     for (auto* u : d.graphics.storage)
         if (u)
             u->onlyCleared = false;
-    d.renderingUsedStorage |= storage && !d.sharesStorage();
-    for (auto* u : d.graphics.storage)
-        if (u && std::find(d.renderingStorage.begin(), d.renderingStorage.end(), u) == d.renderingStorage.end())
-            d.renderingStorage.push_back(u);
+    d.renderingUsedStorage |= storage;
     d.pendingWrites = true;
 }
 

@@ -32,12 +32,6 @@ public:
     void setSampler(uint32_t slot, GpuSampler* sampler);
     void setConstantBuffer(uint32_t slot, const GpuConstantBuffer* buffer);
     void setStorageImage(uint32_t slot, GpuImage* image);
-    // Says whether the draws that follow read and write their storage images only at each
-    // fragment's own pixel (or write values whose order does not matter). A software device
-    // shades one pixel's fragments of successive draws in order on one thread, as it does
-    // within a draw, so there such draws into one target share a rendering with no barrier
-    // between them; elsewhere (and by default) every draw with storage stays apart.
-    void setStorageAtOwnPixels(bool ownPixels);
     void setVertexShader(GpuShader* shader, const GpuInputLayout* layout);
     void setPixelShader(GpuShader* shader);
     // The value of the pixel shader's specialisation constant 0 for the draws that follow

@@ -128,11 +128,7 @@ struct GpuContext::Impl {
     bool recording = false;
     bool pendingWrites = false;
     bool renderingOpen = false;
-    bool renderingUsedStorage = false; // by a draw that must stay apart
-    // Storage draws at their own pixels (setStorageAtOwnPixels), and the images the open
-    // rendering wrote that way: a draw reading one as a texture needs a barrier first.
-    bool storageOwnPixels = false;
-    std::vector<ImageResource*> renderingStorage;
+    bool renderingUsedStorage = false;
     // The target the open rendering draws into: unbinding the target leaves it open, so
     // draws into one target with unbinds between (every object of a frame) share it.
     ImageResource* renderingTarget = nullptr;
@@ -200,8 +196,6 @@ struct GpuContext::Impl {
     void draw(uint32_t vertexCount, uint32_t firstVertex, bool covering);
     // Whether the bound draw state writes every texel it covers with the shader's result alone.
     bool replacesTarget() const;
-    // Whether the draws now may share a rendering while using storage images.
-    bool sharesStorage() const;
     // The shader's storage-read form when the textures bound fit it (and none of them is
     // written by the same command), else null.
     GpuShader* storageReadsFit(const GpuShader* shader, const Stage& stage, const ImageResource* drawnInto) const;
