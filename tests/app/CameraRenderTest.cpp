@@ -110,4 +110,22 @@ TEST_F(CameraRenderTest, AParallelLightFromTheFrontAddsToTheAmbientTerm)
     EXPECT_EQ(shadowing.alpha(), 255);
 }
 
+TEST_F(CameraRenderTest, ASquareBeforeTheLightShadowsTheOneBehindIt)
+{
+    // A light straight at the red square (its shadow window 1000 wide) and a small green one
+    // 500 in front of it, left of the middle: the eye sees past the green square's right edge
+    // onto its shadow. Frame 1 has no shadows.
+    render(sceneHeader(320, 240) + object(0, 0, 0, 1, {"カメラ制御"})
+            + object(1, 1, 0, 0, {"並行光源(カメラ制御)\n影の範囲=1000"})
+            + object(2, 1, 1, 1, {"並行光源(カメラ制御)\n影を付ける=0"})
+            + object(3, 2, 0, 1, {square(200, "ff0000"), "標準描画"}) + object(4, 3, 0, 1, {square(40, "00ff00"), "標準描画\nX=-30\nZ=-500"}),
+        0, 1);
+    const QImage shadowed = frame(0), plain = frame(1);
+    const QColor inShadow = shadowed.pixelColor(145, 120), inLight = shadowed.pixelColor(200, 120);
+    EXPECT_EQ(inShadow.green(), 0) << "the red square, past the green one";
+    EXPECT_LT(inShadow.red(), inLight.red() - 20);
+    EXPECT_NEAR(inLight.red(), plain.pixelColor(200, 120).red(), 1);
+    EXPECT_NEAR(plain.pixelColor(145, 120).red(), plain.pixelColor(200, 120).red(), 1);
+}
+
 } // namespace
