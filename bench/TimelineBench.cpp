@@ -141,6 +141,12 @@ Result measure(const fs::path& path)
         } closeAfter;
         auto& window = *Window::WindowService::get();
         auto& pane = *System::Singleton<Component::EditComponent>::get();
+        // The pane alone fills the window. Otherwise it shares its area with the other panes
+        // in a layout that differs from one run of the program to the next in this process,
+        // so the two projects were drawn at different sizes (1204 x 572 and 1316 x 700).
+        for (const auto* entry : window.registeredClients())
+            if (entry->client && entry->client != &pane)
+                entry->client->hide = 1;
         pane.left = pane.top = 0;
         pane.right = pane.bottom = 1;
         window.mainWindowHandle()->widget()->resize(kWidth, kHeight + window.footerHeight);
