@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -345,3 +346,33 @@ TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
 }
 
 } // namespace
+
+// A large picture is cleared by another route than a small one; both leave the same bytes,
+// in every format the program clears, and the last of two clears wins.
+TEST_F(GpuDeviceTest, LargeAndSmallPicturesClearToTheSameBytes)
+{
+    using namespace Platform::GpuFormat;
+    auto& context = device->context();
+    const float first[4] = {0.25f, 0.5f, 1.5f, -1.0f};
+    const float colour[4] = {0.3f, 1.0f / 3.0f, 2.0f, 0.7f};
+    const struct {
+        int format;
+        uint32_t bytes; // per texel
+    } cases[] = {{kRGBA16F, 8}, {kRGBA32F, 16}, {kRG32F, 8}, {kR32F, 4}, {kRGBA8, 4}, {kBGRA8, 4}};
+    constexpr uint32_t kWidth = 512, kHeight = 300;
+    for (const auto& c : cases) {
+        auto small = device->createImage(1, 1, c.format, true);
+        auto large = device->createImage(kWidth, kHeight, c.format, true);
+        std::vector<uint8_t> expected(c.bytes), got(size_t(kWidth) * kHeight * c.bytes);
+        context.clear(*small, colour);
+        context.readBack(*small, expected.data(), c.bytes);
+        context.clear(*large, first);
+        context.readBack(*large, got.data(), kWidth * c.bytes);
+        context.clear(*large, colour);
+        context.readBack(*large, got.data(), kWidth * c.bytes);
+        size_t differing = 0;
+        for (size_t at = 0; at < got.size(); at += c.bytes)
+            differing += !std::equal(expected.begin(), expected.end(), got.begin() + std::ptrdiff_t(at));
+        EXPECT_EQ(differing, 0u) << "format " << c.format;
+    }
+}

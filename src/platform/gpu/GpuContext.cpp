@@ -288,6 +288,14 @@ void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
         device.pool(std::move(resource));
 }
 
+bool GpuContext::Impl::clearsAsAttachment(const ImageResource& image) const
+{
+    // Below this many texels the fill costs less than a rendering's start and end.
+    constexpr uint64_t kFewestTexels = 256 * 256;
+    return device.hostImages && image.renderable && image.samples == 1 && image.plainView && !image.format->halfWidth
+        && uint64_t(image.texelWidth) * image.height >= kFewestTexels;
+}
+
 void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
 {
     std::lock_guard lock(mutex);
@@ -295,8 +303,27 @@ void GpuContext::Impl::clearResource(ImageResource& image, const float rgba[4])
     barrier();
     VkClearColorValue color;
     std::memcpy(color.float32, rgba, sizeof(color.float32));
-    VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
+    if (clearsAsAttachment(image)) {
+        // A software device fills a transfer clear on its one command thread but an
+        // attachment's clear tile by tile on all its drawing threads: a large picture it can
+        // draw into is cleared as one.
+        VkRenderingAttachmentInfo attachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+        attachment.imageView = image.plainView;
+        attachment.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
+        attachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        attachment.clearValue.color = color;
+        VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
+        info.renderArea = {{0, 0}, {image.texelWidth, image.height}};
+        info.layerCount = 1;
+        info.colorAttachmentCount = 1;
+        info.pColorAttachments = &attachment;
+        vkCmdBeginRendering(begin(), &info);
+        vkCmdEndRendering(commands);
+    } else {
+        VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vkCmdClearColorImage(begin(), image.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
+    }
     use(&image);
     ++counts.transfers;
     pendingWrites = true;

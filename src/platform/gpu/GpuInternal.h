@@ -187,6 +187,8 @@ struct GpuContext::Impl {
     void pushDescriptors(VkPipelineBindPoint point, const PipelineLayout& layout, const Stage& stage,
         bool withSamplers);
     void clearResource(ImageResource& image, const float rgba[4]);
+    // Whether the image is cleared as an attachment rather than by a transfer.
+    bool clearsAsAttachment(const ImageResource& image) const;
     // Records the image's pending clear or copy, if any, before a command that needs its
     // texels in place.
     void settle(ImageResource* image);
