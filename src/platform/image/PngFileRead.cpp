@@ -31,19 +31,26 @@ struct PngSource {
     uint8_t piece[kPiece];
 };
 
+// The file's next piece into the source: its length, 0 at the end, negative on an error.
+ssize_t readPiece(PngSource& source)
+{
+    ssize_t got = 0;
+    do
+        got = ::read(source.fd, source.piece, PngSource::kPiece);
+    while (got < 0 && errno == EINTR);
+    source.at = 0;
+    source.end = got > 0 ? size_t(got) : 0;
+    return got;
+}
+
 void readBytes(png_structp png, png_bytep out, size_t length)
 {
     auto& source = *static_cast<PngSource*>(png_get_io_ptr(png));
     while (length > 0) {
         if (source.at == source.end) {
-            ssize_t got = 0;
-            do
-                got = ::read(source.fd, source.piece, PngSource::kPiece);
-            while (got < 0 && errno == EINTR);
+            const ssize_t got = readPiece(source);
             if (got <= 0)
                 png_error(png, got == 0 ? "file ends early" : "read error");
-            source.at = 0;
-            source.end = size_t(got);
         }
         const size_t take = std::min(length, source.end - source.at);
         std::memcpy(out, source.piece + source.at, take);
@@ -154,20 +161,6 @@ public:
     const int fd;
 };
 
-bool readSignature(int fd, uint8_t* bytes, size_t count)
-{
-    size_t have = 0;
-    while (have < count) {
-        const ssize_t got = ::read(fd, bytes + have, count - have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        have += size_t(got);
-    }
-    return true;
-}
-
 } // namespace
 
 bool readPlainPng(const std::string& path, const ImageFile::RowTarget& target)
@@ -177,10 +170,10 @@ bool readPlainPng(const std::string& path, const ImageFile::RowTarget& target)
         throw ImageFileError("image file cannot be read: " + path + " (" + describeOpenError(errno) + ")");
     auto source = std::make_unique<PngSource>();
     source->fd = file.fd;
-    if (!readSignature(file.fd, source->piece, sizeof kSignature)
+    // The first piece is looked at here and read again by libpng from the start.
+    if (readPiece(*source) < ssize_t(sizeof kSignature)
         || std::memcmp(source->piece, kSignature, sizeof kSignature) != 0)
         return false;
-    source->end = sizeof kSignature; // libpng reads the signature again
     PngReadStruct decoder(*source);
     Header header;
     if (!readHeader(decoder.png, decoder.info, header))
