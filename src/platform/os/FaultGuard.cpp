@@ -1,11 +1,20 @@
 #include "platform/os/FaultGuard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/futex.h>
 #include <mutex>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -19,8 +28,19 @@ struct GuardState {
     sigjmp_buf* jump;
     const void* address;
     int signal;
+    FaultContext* context;   // of the innermost call into an object with threads of its own
+    sigjmp_buf* contextJump; // that call's guard
+    FaultContext* adopting;  // whose threads this thread is starting (its name is changed)
 };
 thread_local GuardState guardState;
+
+// How a guard was left by a jump: a fault on its own thread, or one of the object's threads
+// faulted while the call waited for it.
+constexpr int kOwnFault = 1;
+constexpr int kDelegatedFault = 2;
+
+// Wakes a call that waits for a thread that has faulted. A real-time signal kept for this.
+int wakeSignal() { return SIGRTMAX - 6; }
 
 struct sigaction previousActions[NSIG];
 
@@ -99,16 +119,138 @@ void passOn(int signal, siginfo_t* info, void* context)
     raise(signal);
 }
 
+pid_t currentThread() { return pid_t(syscall(SYS_gettid)); }
+
+// Threads recorded as working for an object: a fixed table that the handler reads without
+// locks. A place is taken by setting its owner first; it is given up by clearing the
+// thread first.
+struct ThreadPlace {
+    std::atomic<pid_t> thread{0};
+    std::atomic<FaultContext*> owner{nullptr};
+};
+constexpr size_t kThreadPlaces = 1024;
+ThreadPlace threadPlaces[kThreadPlaces];
+
+bool recordThread(FaultContext* owner, pid_t thread)
+{
+    for (ThreadPlace& place : threadPlaces) {
+        FaultContext* none = nullptr;
+        if (place.owner.compare_exchange_strong(none, owner)) {
+            place.thread.store(thread);
+            return true;
+        }
+    }
+    return false;
+}
+
+FaultContext* ownerOf(pid_t thread)
+{
+    for (ThreadPlace& place : threadPlaces)
+        if (place.thread.load() == thread)
+            return place.owner.load();
+    return nullptr;
+}
+
+} // namespace
+
+// The handlers' way into a context's fields.
+struct FaultContextAccess {
+    // A fault on one of the object's threads: record it, wake the call that may be waiting
+    // for this thread, and park the thread for good. Only async-signal-safe calls here.
+    [[noreturn]] static void delegate(FaultContext& context, int signal, const void* address)
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, nullptr);
+        if (!context.claimed.exchange(true)) {
+            context.faultAddress = address;
+            context.faultSignal = signal;
+        }
+        // Set before the caller is read, as the caller sets itself before it reads this:
+        // either this thread sees the call and wakes it, or the call sees the fault.
+        context.isFaulted.store(true);
+        // The call may be busy when the wake comes (it then ignores it) and wait later, so
+        // it is woken until it has come out or has left the call.
+        const pid_t process = getpid();
+        for (;;) {
+            const pid_t caller = context.caller.load();
+            if (caller == 0 || context.surfaced.load())
+                break;
+            syscall(SYS_tgkill, process, caller, wakeSignal());
+            struct timespec interval {0, 1000000};
+            nanosleep(&interval, nullptr);
+        }
+        for (;;)
+            pause();
+    }
+    static bool faulted(const FaultContext& context) { return context.isFaulted.load(); }
+    static void surface(FaultContext& context) { context.surfaced.store(true); }
+    static void fillFault(const FaultContext& context, Fault& fault)
+    {
+        fault.address = context.faultAddress;
+        fault.signal = context.faultSignal;
+    }
+    static std::atomic<pid_t>& caller(FaultContext& context) { return context.caller; }
+    static const char* savedName(const FaultContext& context) { return context.savedName; }
+};
+
+namespace {
+
+// Whether the interrupted thread was blocked waiting for another thread (a condition
+// variable, semaphore or join, which wait with FUTEX_WAIT_BITSET), or had just come back
+// from a wait that the wake interrupted. Only from there is leaving the call safe: jumping
+// out of arbitrary code could leave a lock of the C library held (the allocator's, say).
+// The wake is delivered with SA_RESTART, so an interrupted wait is rewound to its system
+// call instruction with the call's number back in place.
+bool interruptedInWait(const void* context)
+{
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    if (!uc)
+        return false;
+#if defined(__x86_64__)
+    const greg_t* registers = uc->uc_mcontext.gregs;
+    const auto* ip = reinterpret_cast<const unsigned char*>(registers[REG_RIP]);
+    const auto isSyscall = [](const unsigned char* at) { return at[0] == 0x0F && at[1] == 0x05; };
+    if (isSyscall(ip) && registers[REG_RAX] == SYS_futex && (registers[REG_RSI] & FUTEX_CMD_MASK) == FUTEX_WAIT_BITSET)
+        return true;
+    // The instruction before is read only when it is on the same page.
+    return (reinterpret_cast<uintptr_t>(ip) & 4095) >= 2 && isSyscall(ip - 2) && registers[REG_RAX] == -EINTR;
+#elif defined(__aarch64__)
+    const auto& registers = uc->uc_mcontext;
+    const auto* pc = reinterpret_cast<const uint32_t*>(registers.pc);
+    constexpr uint32_t kSvc0 = 0xD4000001;
+    if (*pc == kSvc0 && registers.regs[8] == SYS_futex && (registers.regs[1] & FUTEX_CMD_MASK) == FUTEX_WAIT_BITSET)
+        return true;
+    return (reinterpret_cast<uintptr_t>(pc) & 4095) >= 4 && pc[-1] == kSvc0 && int64_t(registers.regs[0]) == -EINTR;
+#else
+    return true; // no way to tell: a waiting call must still end
+#endif
+}
+
 void onFault(int signal, siginfo_t* info, void* context)
 {
     GuardState& state = guardState;
     if (!state.jump) {
+        if (FaultContext* owner = ownerOf(currentThread()))
+            FaultContextAccess::delegate(*owner, signal, instructionAddress(info, context));
         passOn(signal, info, context);
         return;
     }
     state.address = instructionAddress(info, context);
     state.signal = signal;
-    siglongjmp(*state.jump, 1);
+    siglongjmp(*state.jump, kOwnFault);
+}
+
+// A wake ends the innermost call into an object only when that object has faulted and the
+// call is waiting; a late or stray wake is ignored (the faulting thread sends another).
+void onWake(int, siginfo_t*, void* context)
+{
+    GuardState& state = guardState;
+    FaultContext* target = state.context;
+    if (!target || !state.contextJump || !FaultContextAccess::faulted(*target) || !interruptedInWait(context))
+        return;
+    FaultContextAccess::surface(*target);
+    siglongjmp(*state.contextJump, kDelegatedFault);
 }
 
 void installHandlers()
@@ -124,36 +266,153 @@ void installHandlers()
             sigaction(signal, nullptr, &previousActions[signal]);
             sigaction(signal, &action, nullptr);
         }
+        struct sigaction wake {};
+        wake.sa_sigaction = onWake;
+        wake.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&wake.sa_mask);
+        sigaction(wakeSignal(), &wake, nullptr);
     });
+}
+
+// Runs body under a guard; with an owner, as a call into that object.
+bool guardedCall(FaultContext* owner, void (*body)(void*), void* context, Fault& fault)
+{
+    installHandlers();
+    alternateStack.ensure();
+    GuardState& state = guardState;
+    const GuardState previous = state;
+    std::atomic<pid_t>* caller = owner ? &FaultContextAccess::caller(*owner) : nullptr;
+    const pid_t previousCaller = caller ? caller->load() : 0;
+    const auto restore = [&] {
+        if (state.adopting && state.adopting != previous.adopting) {
+            // A fault while threads were being started: the thread gets its name back.
+            prctl(PR_SET_NAME, FaultContextAccess::savedName(*state.adopting));
+        }
+        state.jump = previous.jump;
+        state.context = previous.context;
+        state.contextJump = previous.contextJump;
+        state.adopting = previous.adopting;
+        if (caller)
+            caller->store(previousCaller);
+    };
+    sigjmp_buf jump;
+    // The signal mask is saved so that the jump out of the handler unblocks the signal.
+    const int left = sigsetjmp(jump, 1);
+    if (left != 0) {
+        restore();
+        if (left == kDelegatedFault) {
+            FaultContextAccess::fillFault(*owner, fault);
+        } else {
+            fault.address = state.address;
+            fault.signal = state.signal;
+        }
+        fault.module = moduleName(fault.address);
+        return false;
+    }
+    state.jump = &jump;
+    if (owner) {
+        state.context = owner;
+        state.contextJump = &jump;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        caller->store(currentThread());
+        if (FaultContextAccess::faulted(*owner)) {
+            restore();
+            FaultContextAccess::fillFault(*owner, fault);
+            fault.module = moduleName(fault.address);
+            return false;
+        }
+    }
+    try {
+        body(context);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
 }
 
 } // namespace
 
 bool runGuarded(void (*body)(void*), void* context, Fault& fault)
 {
-    installHandlers();
-    alternateStack.ensure();
-    GuardState& state = guardState;
-    sigjmp_buf* const previous = state.jump;
-    sigjmp_buf jump;
-    // The signal mask is saved so that the jump out of the handler unblocks the signal.
-    if (sigsetjmp(jump, 1) != 0) {
-        state.jump = previous;
-        fault.address = state.address;
-        fault.signal = state.signal;
-        fault.module = moduleName(fault.address);
-        return false;
-    }
-    state.jump = &jump;
-    try {
-        body(context);
-    } catch (...) {
-        state.jump = previous;
-        throw;
-    }
-    state.jump = previous;
-    return true;
+    return guardedCall(nullptr, body, context, fault);
 }
+
+bool FaultContext::run(void (*body)(void*), void* context, Fault& fault)
+{
+    return guardedCall(this, body, context, fault);
+}
+
+void FaultContext::beginAdopting()
+{
+    installHandlers();
+    static std::atomic<unsigned> markers{0};
+    marker = markers.fetch_add(1) % 10000000;
+    char name[16];
+    std::snprintf(name, sizeof name, "tv2adopt%u", marker);
+    prctl(PR_GET_NAME, savedName);
+    prctl(PR_SET_NAME, name);
+    guardState.adopting = this;
+}
+
+bool FaultContext::endAdopting(const char* threadName)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "tv2adopt%u", marker);
+    prctl(PR_SET_NAME, savedName);
+    guardState.adopting = nullptr;
+    // New threads took the creator's name, so the threads bearing it now are the ones the
+    // calling thread started meanwhile (and those they started).
+    bool complete = true;
+    const pid_t self = currentThread();
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    while (const dirent* entry = readdir(tasks)) {
+        const pid_t thread = pid_t(std::atoi(entry->d_name));
+        if (thread <= 0 || thread == self)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(thread));
+        char comm[32] = {};
+        const int file = open(path, O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        const ssize_t n = read(file, comm, sizeof comm - 1);
+        close(file);
+        if (n > 0 && comm[n - 1] == '\n')
+            comm[n - 1] = 0;
+        if (n <= 0 || std::strcmp(comm, name) != 0)
+            continue;
+        if (!recordThread(this, thread)) {
+            complete = false;
+            continue;
+        }
+        ++recorded;
+        // The name is only an aid to whoever lists the threads.
+        const int renamed = open(path, O_WRONLY | O_CLOEXEC);
+        if (renamed >= 0) {
+            const ssize_t written = write(renamed, threadName, std::strlen(threadName));
+            (void)written;
+            close(renamed);
+        }
+    }
+    closedir(tasks);
+    return complete;
+}
+
+void FaultContext::forget()
+{
+    for (ThreadPlace& place : threadPlaces)
+        if (place.owner.load() == this) {
+            place.thread.store(0);
+            place.owner.store(nullptr);
+        }
+    recorded = 0;
+}
+
+FaultContext::~FaultContext() { forget(); }
 
 std::string moduleName(const void* address)
 {
