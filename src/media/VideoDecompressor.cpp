@@ -14,6 +14,7 @@ namespace Media {
 namespace {
 
 constexpr uint32_t kHeaderBytes = 40;
+constexpr const char* kPlace = "Media::VideoDecompressor::decode";
 
 using LittleEndian::read16;
 using LittleEndian::read32;
@@ -50,6 +51,7 @@ bool VideoDecompressor::open()
     format.bitCount = source.bitCount;
     const uint32_t headerEnd = source.size >= kHeaderBytes && source.size <= sourceFormat.size() ? source.size : kHeaderBytes;
     format.extra.assign(sourceFormat.data() + headerEnd, sourceFormat.data() + sourceFormat.size());
+    format.threads = decodeThreads;
     codec = std::make_unique<Platform::VideoCodec>();
     bool opened = false;
     guarded("avcodec_open2", [&] { opened = codec->open(format); });
@@ -81,10 +83,10 @@ bool VideoDecompressor::begin(uint32_t compression, uint16_t bitCount)
 }
 
 template <class F>
-void VideoDecompressor::guarded(const char* call, F&& function)
+void VideoDecompressor::onFault(F&& call)
 {
     try {
-        System::Exception::guardCall(call, "Media::VideoDecompressor::decode", std::forward<F>(function));
+        call();
     } catch (...) {
         // After a fault the decoder's state is unknown: it is never touched (or freed)
         // again, and its FourCC stays refused for this process.
@@ -95,11 +97,27 @@ void VideoDecompressor::guarded(const char* call, F&& function)
     }
 }
 
+template <class F>
+void VideoDecompressor::guarded(const char* call, F&& function)
+{
+    onFault([&] {
+        Platform::Fault fault;
+        if (!codec->faultContext().run(std::forward<F>(function), fault))
+            throw System::Exception::makeStructured(call, kPlace, System::Exception::toFaultRecord(fault));
+    });
+}
+
+template <class F>
+void VideoDecompressor::guardedConversion(const char* call, F&& function)
+{
+    onFault([&] { System::Exception::guardCall(call, kPlace, std::forward<F>(function)); });
+}
+
 bool VideoDecompressor::writeCurrent(const Target& target)
 {
     bool written = false;
     int width = 0, height = 0;
-    guarded("sws_scale", [&] {
+    guardedConversion("sws_scale", [&] {
         written = codec->writePicture(target.bytes, output.width, output.height, target.pitch, target.size);
         if (!written)
             codec->pictureSize(width, height);
@@ -107,7 +125,7 @@ bool VideoDecompressor::writeCurrent(const Target& target)
     // The frame buffer has the header's size; a picture of another size is refused.
     if (!written && (width != output.width || height != output.height) && !sizeWarned) {
         sizeWarned = true;
-        System::Log::warn("Media::VideoDecompressor::decode",
+        System::Log::warn(kPlace,
             "video picture size differs from the stream header: %d x %d, header %d x %d", width, height, output.width,
             output.height);
     }
@@ -119,8 +137,8 @@ void VideoDecompressor::seek(int32_t keyFrame)
     guarded("avcodec_flush_buffers", [&] { codec->reset(); });
     positioned = true;
     nextPacket = nextPicture = keyFrame;
-    current = -1;
-    outstanding = 0;
+    current = currentLast = -1;
+    pending.clear();
 }
 
 size_t VideoDecompressor::writeSlack() { return Platform::VideoCodec::kWriteSlack; }
@@ -140,7 +158,7 @@ bool VideoDecompressor::decodeTo(int32_t frame, VideoPacketSource& packets, cons
 {
     if (!codec || !begun || frame < 0 || frame >= packets.getFrameCount())
         return false;
-    if (positioned && frame == current)
+    if (positioned && current >= 0 && frame >= current && frame <= currentLast)
         return writeCurrent(target);
     const int32_t key = std::min(packets.getKeyFrame(frame), frame);
     // Seek when the picture has gone by, or when a key frame past the decoder's position
@@ -154,9 +172,14 @@ bool VideoDecompressor::decodeTo(int32_t frame, VideoPacketSource& packets, cons
             guarded("avcodec_receive_frame", [&] { taken = codec->takePicture(); });
             if (!taken)
                 break;
-            current = nextPicture++;
-            --outstanding;
-            if (current == frame)
+            current = currentLast = nextPicture++;
+            if (!pending.empty())
+                pending.pop_front();
+            while (!pending.empty() && pending.front()) {
+                currentLast = nextPicture++;
+                pending.pop_front();
+            }
+            if (frame >= current && frame <= currentLast)
                 return writeCurrent(target);
         }
         if (codec->isDrained()) {
@@ -172,17 +195,19 @@ bool VideoDecompressor::decodeTo(int32_t frame, VideoPacketSource& packets, cons
             }
             ++nextPacket;
             if (packet.size() == 0) {
-                // A frame stored empty repeats the picture before it. The order is only
-                // certain when the decoder holds nothing back.
-                if (outstanding == 0 && current >= 0 && current == nextPicture - 1) {
-                    current = nextPicture++;
-                    if (current == frame)
+                // A frame stored empty repeats the picture before it: the current one when
+                // the decoder holds nothing back, else the one the last packet gives.
+                if (!pending.empty()) {
+                    pending.push_back(true);
+                } else if (current >= 0 && currentLast == nextPicture - 1) {
+                    currentLast = nextPicture++;
+                    if (frame == currentLast)
                         return writeCurrent(target);
                 }
                 continue;
             }
             guarded("avcodec_send_packet", [&] { error = codec->send(packet.data(), packet.size(), keyFrame); });
-            ++outstanding;
+            pending.push_back(false);
         } else {
             guarded("avcodec_send_packet", [&] { error = codec->send(nullptr, 0, false, true); });
         }
@@ -209,8 +234,16 @@ bool VideoDecompressor::decode(const void* data, uint32_t bytes, bool notKeyFram
 
 void VideoDecompressor::close()
 {
-    codec.reset();
     begun = positioned = false;
+    if (!codec)
+        return;
+    // Freeing waits for the decoder's threads to end, so it is a guarded call too; after a
+    // fault the builder has logged it, and the decoder stays as it was.
+    try {
+        guarded("avcodec_free_context", [&] { codec->close(); });
+    } catch (const std::exception&) {
+    }
+    codec.reset();
 }
 
 } // namespace Media

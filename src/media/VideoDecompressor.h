@@ -3,10 +3,12 @@
 // by the stream's FourCC, into a DIB-style output format in the frame buffer.
 // decodeFrame gives exactly frame N for a request of frame N: it seeks to the key frame
 // before N when it must, and feeds the packets after N that a decoder with reordering
-// delay (B-frames) needs before it releases picture N. Calls into codec code run under
-// the fault guard; a codec that faults becomes an error and its FourCC is not decoded
-// again in this process.
+// delay (B-frames, and the frame threads of decoders that have them) needs before it
+// releases picture N. Calls into codec code run under the fault guard, which covers the
+// decoder's own threads too; a codec that faults becomes an error and its FourCC is not
+// decoded again in this process.
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "system/File.h"
@@ -41,6 +43,9 @@ public:
 
     // Finds and opens a decoder for the source's FourCC; false when there is none.
     bool open();
+    // 1 keeps every decoder on the calling thread; 0 (the default) gives the decoders that
+    // gain from it frame threads. Takes effect at the next open().
+    void setDecodeThreads(int count) { decodeThreads = count; }
     // Chooses the output format (bitCount 0 keeps the source's); false when it cannot be
     // written. May be called again with other formats until one is accepted.
     bool begin(uint32_t compression, uint16_t bitCount);
@@ -64,8 +69,15 @@ public:
     uint32_t getFrameBytes() const { return begun ? output.sizeImage : 0; }
 
 private:
+    // A call into the decoder, which may wait for its threads.
     template <class F>
     void guarded(const char* call, F&& function);
+    // A call that converts the current picture into memory of the caller's: the
+    // converter's threads write into it, so the call is never ended while it waits.
+    template <class F>
+    void guardedConversion(const char* call, F&& function);
+    template <class F>
+    void onFault(F&& call);
     void seek(int32_t keyFrame);
     struct Target {
         uint8_t* bytes;
@@ -84,13 +96,18 @@ private:
     std::unique_ptr<Platform::VideoCodec> codec;
     bool begun = false;
     bool sizeWarned = false; // a picture of another size than the header was reported
+    int decodeThreads = 0;
 
     // Position of the frame-exact reading.
     bool positioned = false;
     int32_t nextPacket = 0;   // stored index of the next packet to send
     int32_t nextPicture = 0;  // frame index of the next picture the decoder releases
     int32_t current = -1;     // frame index of the decoder's current picture
-    int32_t outstanding = 0;  // packets sent whose pictures have not come out
+    int32_t currentLast = -1; // the last frame showing it (frames stored empty repeat it)
+    // The frames after the position whose pictures have not come out, in stored order:
+    // false for a packet sent, true for a frame stored empty, which repeats the picture
+    // before it once that has come out.
+    std::deque<bool> pending;
 };
 
 } // namespace Media

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <array>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <set>
 
 #include "../system/LogCapture.h"
 #include "FilePackets.h"
@@ -41,6 +44,8 @@ const Fixture kFixtures[] = {
     {"mjpeg", {"-c:v", "mjpeg", "-q:v", "3"}, fourcc("MJPG"), 50.0},
     // B-frames: the decoder holds pictures back and releases them reordered.
     {"h264", {"-c:v", "libx264", "-bf", "2", "-g", "10", "-pix_fmt", "yuv420p", "-preset", "fast"}, fourcc("H264"), 50.0},
+    // No B-frames: pictures come out in stored order, held back only by the frame threads.
+    {"h264-ip", {"-c:v", "libx264", "-bf", "0", "-g", "12", "-pix_fmt", "yuv420p", "-preset", "fast"}, fourcc("H264"), 50.0},
     {"raw", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}, 0, INFINITY},
     {"yuy2", {"-c:v", "rawvideo", "-pix_fmt", "yuyv422"}, fourcc("YUY2"), INFINITY},
 };
@@ -190,6 +195,135 @@ TEST_F(VideoDecodeTest, OnePacketAtATimeGivesPicturesOnceTheDecoderReleasesThem)
         else
             EXPECT_LT(out, kFrames);
         EXPECT_GT(out, kFrames / 2);
+    }
+}
+
+// The threads of this process named as the decoder names its frame threads.
+int decoderThreads()
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    while (const dirent* entry = tasks ? readdir(tasks) : nullptr) {
+        std::ifstream file(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        count += std::getline(file, name) && name == "video decoder";
+    }
+    if (tasks)
+        closedir(tasks);
+    return count;
+}
+
+// The bottom-up pictures of the frames, read in the order given.
+std::vector<std::string> readFrames(Media::VideoDecompressor& decoder, Media::VideoPacketSource& packets,
+    const std::vector<int>& frames)
+{
+    std::vector<std::string> pictures;
+    for (int frame : frames) {
+        EXPECT_TRUE(decoder.decodeFrame(frame, packets)) << frame;
+        pictures.emplace_back(reinterpret_cast<const char*>(decoder.getFrame()), decoder.getFrameBytes());
+    }
+    return pictures;
+}
+
+TEST_F(VideoDecodeTest, FrameThreadsGiveThePicturesOfOneThread)
+{
+    std::vector<int> inOrder;
+    for (int frame = 0; frame < kFrames; ++frame)
+        inOrder.push_back(frame);
+    // Backwards into earlier groups, forwards past key frames, twice the same, the last.
+    const std::vector<int> seeking = {17, 3, 25, 24, 29, 0, 0, 12, 13, 21, 9, 29, 28};
+    for (const Fixture* f : {&kFixtures[1], &kFixtures[2]}) {
+        SCOPED_TRACE(f->name);
+        const std::string format = streamFormat(*f);
+        std::vector<std::string> pictures[2];
+        for (int threads : {1, 0}) {
+            FilePackets packets(path(*f, ".avi"));
+            Media::VideoDecompressor decoder(format.data(), uint32_t(format.size()));
+            decoder.setDecodeThreads(threads);
+            ASSERT_TRUE(decoder.open());
+            ASSERT_TRUE(decoder.begin(0, 24));
+            if (threads == 0 && std::thread::hardware_concurrency() > 1)
+                EXPECT_GT(decoderThreads(), 1);
+            else
+                EXPECT_EQ(decoderThreads(), 0);
+            pictures[threads == 0] = readFrames(decoder, packets, inOrder);
+            // In order each packet is read once: the decoder is kept packets ahead, not
+            // sought back to repeat any.
+            EXPECT_EQ(packets.reads, kFrames) << threads;
+            const auto sought = readFrames(decoder, packets, seeking);
+            pictures[threads == 0].insert(pictures[threads == 0].end(), sought.begin(), sought.end());
+        }
+        EXPECT_EQ(decoderThreads(), 0); // ended with their decoder
+        std::vector<int> order = inOrder;
+        order.insert(order.end(), seeking.begin(), seeking.end());
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_TRUE(pictures[0][i] == pictures[1][i]) << "frame " << order[i];
+    }
+}
+
+// The packets of a file with frames stored empty inserted after some of its frames: an
+// empty frame repeats the picture before it.
+class EmptyFrames final : public Media::VideoPacketSource {
+public:
+    EmptyFrames(Media::VideoPacketSource& file, std::set<int> emptyAfter) : file(file)
+    {
+        for (int i = 0; i < file.getFrameCount(); ++i) {
+            frames.push_back({i, false});
+            if (emptyAfter.count(i))
+                frames.push_back({i, true});
+        }
+    }
+    int32_t getFrameCount() const override { return int32_t(frames.size()); }
+    int32_t getKeyFrame(int32_t frame) const override
+    {
+        const int32_t key = file.getKeyFrame(frames[size_t(frame)].source);
+        for (int32_t i = 0; i < getFrameCount(); ++i)
+            if (frames[size_t(i)].source == key)
+                return i;
+        return 0;
+    }
+    bool readPacket(int32_t frame, System::DataBuffer& bytes, bool& keyFrame) override
+    {
+        if (!frames[size_t(frame)].empty)
+            return file.readPacket(frames[size_t(frame)].source, bytes, keyFrame);
+        bytes.allocMemory(0);
+        keyFrame = false;
+        return true;
+    }
+    // The file's frame whose picture frame shows.
+    int sourceOf(int frame) const { return frames[size_t(frame)].source; }
+
+private:
+    struct Frame {
+        int source;
+        bool empty;
+    };
+    Media::VideoPacketSource& file;
+    std::vector<Frame> frames;
+};
+
+TEST_F(VideoDecodeTest, FramesStoredEmptyRepeatThePictureBeforeThemWithFrameThreads)
+{
+    const Fixture& f = kFixtures[2];
+    const std::string reference = MediaTest::readFile(path(f, ".bgr"));
+    const std::string format = streamFormat(f);
+    FilePackets file(path(f, ".avi"));
+    // Empty frames early (the decoder holds pictures back), in a row, and at the end.
+    EmptyFrames packets(file, {2, 5, 14, 29});
+    std::vector<int> order;
+    for (int frame = 0; frame < packets.getFrameCount(); ++frame)
+        order.push_back(frame);
+    order.insert(order.end(), {6, 3, 20, 33, 7, 16});
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        Media::VideoDecompressor decoder(format.data(), uint32_t(format.size()));
+        decoder.setDecodeThreads(threads);
+        ASSERT_TRUE(decoder.open());
+        ASSERT_TRUE(decoder.begin(0, 24));
+        for (int frame : order) {
+            ASSERT_TRUE(decoder.decodeFrame(frame, packets)) << frame;
+            EXPECT_GT(comparePicture(decoder, reference, packets.sourceOf(frame)), f.minimumPsnr) << "frame " << frame;
+        }
     }
 }
 

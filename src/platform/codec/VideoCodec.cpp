@@ -1,8 +1,10 @@
 #include "platform/codec/VideoCodec.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <thread>
 
 #include "platform/codec/CodecLibrary.h"
 
@@ -36,6 +38,22 @@ constexpr OutputFormat kOutputFormats[] = {
 };
 
 constexpr int kScalerThreads = 4;
+// Each frame thread holds a picture back, so more of them only add delay once the cores
+// are busy.
+constexpr unsigned kMostFrameThreads = 8;
+
+// Frame threads pay for decoders whose pictures refer to others: a picture waits for its
+// references only as far as it needs them, and the threads overlap the rest. A stream of
+// pictures each complete in itself gains nothing there that reading ahead would not.
+int frameThreadsFor(const AVCodec& codec, int wanted)
+{
+    if (wanted == 1 || !(codec.capabilities & AV_CODEC_CAP_FRAME_THREADS))
+        return 1;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.id);
+    if (!descriptor || (descriptor->props & AV_CODEC_PROP_INTRA_ONLY))
+        return 1;
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, kMostFrameThreads));
+}
 
 const OutputFormat* findOutput(uint32_t compression, uint16_t bitCount)
 {
@@ -105,8 +123,11 @@ struct VideoCodec::State {
         waiting.clear();
     }
 
-    bool openWith(const AVCodec* codec, const VideoStreamFormat& format)
+    // Opens the decoder; its frame threads, if any, are recorded in threads. A decoder
+    // whose threads could not all be recorded is opened again on the calling thread.
+    bool openWith(const AVCodec* codec, const VideoStreamFormat& format, FaultContext& threads)
     {
+        const int count = frameThreadsFor(*codec, format.threads);
         AVCodecContext* c = avcodec_alloc_context3(codec);
         if (!c)
             return false;
@@ -114,9 +135,8 @@ struct VideoCodec::State {
         c->width = format.width;
         c->height = format.height < 0 ? -format.height : format.height;
         c->bits_per_coded_sample = format.bitCount;
-        // One thread: every call into the decoder runs on the caller's guarded thread,
-        // and pictures come out with no extra delay.
-        c->thread_count = 1;
+        c->thread_count = count;
+        c->thread_type = count > 1 ? FF_THREAD_FRAME : 0;
         std::vector<uint8_t> extra = format.extra;
         // Uncompressed RGB with a positive height is stored bottom-up; the raw decoder
         // learns that from this marker.
@@ -125,9 +145,18 @@ struct VideoCodec::State {
             extra.insert(extra.end(), kBottomUp, kBottomUp + sizeof(kBottomUp));
         }
         Codec::setExtradata(c, extra);
-        if (avcodec_open2(c, codec, nullptr) < 0) {
+        if (count > 1)
+            threads.beginAdopting();
+        const int opened = avcodec_open2(c, codec, nullptr);
+        const bool recorded = count == 1 || threads.endAdopting("video decoder");
+        if (opened < 0 || !recorded) {
             avcodec_free_context(&c);
-            return false;
+            threads.forget();
+            if (opened < 0)
+                return false;
+            VideoStreamFormat alone = format;
+            alone.threads = 1;
+            return openWith(codec, alone, threads);
         }
         context = c;
         return true;
@@ -153,17 +182,38 @@ struct VideoCodec::State {
     }
 };
 
-VideoCodec::VideoCodec() = default;
-VideoCodec::~VideoCodec() = default;
+VideoCodec::VideoCodec() : threadGuard(std::make_unique<FaultContext>()) {}
+
+VideoCodec::~VideoCodec()
+{
+    if (!state)
+        return;
+    Fault fault;
+    if (!threadGuard->run([&] { close(); }, fault)) {
+        // Its threads may hold its locks and memory: the decoder and the record of its
+        // threads are left as they are.
+        (void)state.release();
+        (void)threadGuard.release();
+    }
+}
+
+void VideoCodec::close()
+{
+    state.reset();
+    // The decoder's threads have ended with it.
+    threadGuard->forget();
+}
 
 bool VideoCodec::isOpen() const { return state && state->context; }
 
 std::string VideoCodec::decoderName() const { return isOpen() ? state->context->codec->name : ""; }
 
+size_t VideoCodec::decoderThreads() const { return threadGuard->threadCount(); }
+
 bool VideoCodec::open(const VideoStreamFormat& format)
 {
     Codec::routeLibraryLog();
-    state.reset();
+    close();
     if (format.width <= 0 || format.height == 0)
         return false;
     auto candidate = std::make_unique<State>();
@@ -171,7 +221,7 @@ bool VideoCodec::open(const VideoStreamFormat& format)
     if (!candidate->packet)
         return false;
     for (const AVCodec* codec : Codec::findVideoDecoders(format.compression))
-        if (candidate->openWith(codec, format))
+        if (candidate->openWith(codec, format, *threadGuard))
             break;
     if (!candidate->context)
         return false;

@@ -2,11 +2,18 @@
 // A compressed (or raw) video stream decoded by libavcodec, the decoder chosen from the
 // stream's FourCC. Pictures come out in display order; the caller counts them. The
 // current picture is converted on request into a DIB-style output format.
+//
+// Decoders of streams with pictures that depend on others (H.264, HEVC, ...) decode on
+// frame threads of their own, which pictures pass through in turn: each picture then comes
+// out some packets later. Those threads are recorded in faultContext(); the calls that may
+// wait for them (open, send, reset, close) are to be made through it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/os/FaultGuard.h"
 
 namespace Platform {
 
@@ -16,6 +23,8 @@ struct VideoStreamFormat {
     int32_t height = 0;       // positive: bottom-up rows for uncompressed RGB
     uint16_t bitCount = 0;
     std::vector<uint8_t> extra; // bytes after the 40-byte header (codec setup data)
+    // 0: frame threads for the decoders they pay for; 1: every decoder on the calling thread.
+    int threads = 0;
 };
 
 class VideoCodec {
@@ -29,6 +38,12 @@ public:
     bool open(const VideoStreamFormat& format);
     bool isOpen() const;
     std::string decoderName() const;
+    // The number of threads the decoder works on besides the caller's (0 without threads).
+    size_t decoderThreads() const;
+    // Frees the decoder. Without it the destructor does so, under the fault guard: when the
+    // decoder has faulted, or faults then, it is left as it is (leaked).
+    void close();
+    Platform::FaultContext& faultContext() { return *threadGuard; }
 
     // Whether pictures can be written as (compression, bits): BI_RGB 24 and 32 bits
     // (bottom-up rows), YUY2 and UYVY 16 bits (top-down).
@@ -60,6 +75,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state;
+    std::unique_ptr<FaultContext> threadGuard;
 };
 
 } // namespace Platform
