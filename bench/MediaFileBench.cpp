@@ -193,8 +193,8 @@ int main(int argc, char** argv)
             return true;
         });
         report(name, ours, ffmpeg(decodeTo(text(path), format)));
-        // The program decodes on the calling thread (its fault guard covers no other), so
-        // the decoder's own cost shows against ffmpeg on one thread too.
+        // MJPEG is decoded on the calling thread, H.264 on the decoder's frame threads (which
+        // the fault guard covers); ffmpeg on one thread shows the decoder's own cost beside.
         if (std::strcmp(name, "raw.avi") != 0)
             report("  ffmpeg on one thread", ours, ffmpeg(QStringList{"-threads", "1"} + decodeTo(text(path), format)));
     }

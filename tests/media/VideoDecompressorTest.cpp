@@ -7,9 +7,12 @@
 #include <QImage>
 #include <array>
 #include <cstring>
+#include <csignal>
 #include <dirent.h>
 #include <fstream>
 #include <set>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "../system/LogCapture.h"
 #include "FilePackets.h"
@@ -199,19 +202,22 @@ TEST_F(VideoDecodeTest, OnePacketAtATimeGivesPicturesOnceTheDecoderReleasesThem)
 }
 
 // The threads of this process named as the decoder names its frame threads.
-int decoderThreads()
+std::vector<pid_t> decoderThreadIds()
 {
-    int count = 0;
+    std::vector<pid_t> threads;
     DIR* tasks = opendir("/proc/self/task");
     while (const dirent* entry = tasks ? readdir(tasks) : nullptr) {
         std::ifstream file(std::string("/proc/self/task/") + entry->d_name + "/comm");
         std::string name;
-        count += std::getline(file, name) && name == "video decoder";
+        if (std::getline(file, name) && name == "video decoder")
+            threads.push_back(pid_t(std::atoi(entry->d_name)));
     }
     if (tasks)
         closedir(tasks);
-    return count;
+    return threads;
 }
+
+int decoderThreads() { return int(decoderThreadIds().size()); }
 
 // The bottom-up pictures of the frames, read in the order given.
 std::vector<std::string> readFrames(Media::VideoDecompressor& decoder, Media::VideoPacketSource& packets,
@@ -259,6 +265,46 @@ TEST_F(VideoDecodeTest, FrameThreadsGiveThePicturesOfOneThread)
         for (size_t i = 0; i < order.size(); ++i)
             EXPECT_TRUE(pictures[0][i] == pictures[1][i]) << "frame " << order[i];
     }
+}
+
+// A fault on one of the decoder's own threads ends the reading call that waits for it with
+// the guard's exception, as a fault on the reading thread does, and the process goes on.
+// In a child process, since the FourCC is refused for the rest of the process after it.
+TEST_F(VideoDecodeTest, AFaultOnAFrameThreadIsTheReadingCallsFault)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: the decoder has no threads";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Fixture& f = kFixtures[2];
+    const std::string format = streamFormat(f);
+    const std::string file = path(f, ".avi");
+    EXPECT_EXIT(
+        {
+            FilePackets packets(file);
+            Media::VideoDecompressor decoder(format.data(), uint32_t(format.size()));
+            bool ok = decoder.open() && decoder.begin(0, 24) && decoder.decodeFrame(0, packets);
+            const std::vector<pid_t> threads = decoderThreadIds();
+            ok = ok && threads.size() > 1;
+            // As if its code had faulted.
+            syscall(SYS_tgkill, getpid(), threads[0], SIGSEGV);
+            std::string error;
+            for (int frame = 1; frame < kFrames && error.empty(); ++frame) {
+                try {
+                    ok = decoder.decodeFrame(frame, packets) && ok;
+                } catch (const std::runtime_error& e) {
+                    error = e.what();
+                }
+            }
+            ok = ok && error.rfind("avcodec_", 0) == 0 && error.find("() structured exception\n\n[Note]\nCode: 0x0000000B") != std::string::npos
+                && error.find("[Place]\nMedia::VideoDecompressor::decode()") != std::string::npos;
+            // The decoder is not called again, nor is another for the same FourCC.
+            ok = ok && !decoder.decodeFrame(0, packets) && !decoder.open();
+            Media::VideoDecompressor other(format.data(), uint32_t(format.size()));
+            ok = ok && !other.open();
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "structured exception");
 }
 
 // The packets of a file with frames stored empty inserted after some of its frames: an

@@ -66,6 +66,8 @@ TEST(VideoCodecTest, PicturesLargerThanTheHeaderAreRefusedNotWrittenPastTheBuffe
 {
     // A 16 x 480 header with a 640 x 480 picture: the buffer holds 480 rows of 48 bytes.
     OneFrame stream(16, 480, 640, 480);
+    // Pictures complete in themselves are decoded on the calling thread.
+    EXPECT_EQ(stream.codec.decoderThreads(), 0u);
     int width = 0, height = 0;
     ASSERT_TRUE(stream.codec.pictureSize(width, height));
     EXPECT_EQ(width, 640);
