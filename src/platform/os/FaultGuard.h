@@ -51,7 +51,7 @@ public:
     // fails at once, with that fault. While the call waits for the object's threads (in a
     // blocking wait of the C library), a fault on one of them ends the wait and the call.
     // The call's body must keep no memory of its own in use by the object's threads once
-    // it is left: only the object's own memory may be in use.
+    // it is left: only the object's own memory may be in use. One thread calls at a time.
     bool run(void (*body)(void*), void* context, Fault& fault);
     template <class F>
     bool run(F&& function, Fault& fault)
