@@ -39,8 +39,10 @@ thread_local GuardState guardState;
 constexpr int kOwnFault = 1;
 constexpr int kDelegatedFault = 2;
 
-// Wakes a call that waits for a thread that has faulted. A real-time signal kept for this.
-int wakeSignal() { return SIGRTMAX - 6; }
+// Wakes a call that waits for a thread that has faulted: a real-time signal kept for this,
+// its number taken once so that the handlers only read it.
+int wakeSignalNumber = 0;
+int wakeSignal() { return wakeSignalNumber; }
 
 struct sigaction previousActions[NSIG];
 
@@ -165,10 +167,11 @@ struct FaultContextAccess {
         if (!context.claimed.exchange(true)) {
             context.faultAddress = address;
             context.faultSignal = signal;
+            // Set before the caller is read, as the caller sets itself before it reads
+            // this: either this thread sees the call and wakes it, or the call sees the
+            // fault.
+            context.isFaulted.store(true);
         }
-        // Set before the caller is read, as the caller sets itself before it reads this:
-        // either this thread sees the call and wakes it, or the call sees the fault.
-        context.isFaulted.store(true);
         // The call may be busy when the wake comes (it then ignores it) and wait later, so
         // it is woken until it has come out or has left the call.
         const pid_t process = getpid();
@@ -266,6 +269,7 @@ void installHandlers()
             sigaction(signal, nullptr, &previousActions[signal]);
             sigaction(signal, &action, nullptr);
         }
+        wakeSignalNumber = SIGRTMAX - 6;
         struct sigaction wake {};
         wake.sa_sigaction = onWake;
         wake.sa_flags = SA_SIGINFO | SA_RESTART;
