@@ -38,14 +38,14 @@ layout(location = 0) out vec4 target;
 const float kPi = 3.14159265358979;
 
 // The cosine weight (1 - cos(pi f)) / 2 for f in 0 ... 1, as 1/2 + sin(pi u) / 2 with
-// u = f - 1/2 in -1/2 ... 1/2 and the sine's series to the eleventh power (off by less
-// than 1e-7): a few multiply-adds where the device's cosine reduces its argument first.
+// u = f - 1/2 in -1/2 ... 1/2 and the sine as an odd polynomial of the seventh degree fitted
+// over that range (off by less than 6e-7, the weight by 3e-7): four multiply-adds where the
+// device's cosine reduces its argument first.
 vec2 cosineWeight(vec2 f)
 {
     const vec2 u = f - 0.5;
     const vec2 u2 = u * u;
-    const vec2 s = u * (3.14159265 + u2 * (-5.16771278 + u2 * (2.55016404 + u2 * (-0.599264530
-        + u2 * (0.0821458866 + u2 * -0.00737043095)))));
+    const vec2 s = u * (3.14158202 + u2 * (-5.1671428 + u2 * (2.54189905 + u2 * -0.55463624)));
     return 0.5 + 0.5 * s;
 }
 
