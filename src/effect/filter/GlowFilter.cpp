@@ -187,8 +187,11 @@ Media::ResourceBufferPtr GlowFilter::process(Media::ResourceBufferPtr input, Ren
         // The rays' samples reach up to their length from the result's pixels, which lie up
         // to the growth outside the object.
         const int32_t margin = int32_t(std::ceil(g)) + (checked(kFixed) ? 0 : u) + 2;
-        const bool margined = int64_t(w) + 2 * margin <= Media::ResourceBuffer::kMaxSide &&
-            int64_t(h) + 2 * margin <= Media::ResourceBuffer::kMaxSide;
+        // A light so grown would hold more than three times the result's pixels (a wide
+        // spread on a small object) or exceed the largest side: the rays check their bounds.
+        const int64_t side[2] = {int64_t(w) + 2 * margin, int64_t(h) + 2 * margin};
+        const bool margined = side[0] <= Media::ResourceBuffer::kMaxSide && side[1] <= Media::ResourceBuffer::kMaxSide &&
+            side[0] * side[1] <= 3 * int64_t(result->getWidth()) * int64_t(result->getHeight());
         Media::ResourceBufferPtr light;
         if (margined) {
             light = FilterPass::newBufferForFullDraw(int64_t(w) + 2 * margin, int64_t(h) + 2 * margin);
