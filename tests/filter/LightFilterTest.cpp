@@ -16,6 +16,21 @@ Pixel light(const Pixel& p, float threshold, float gain)
     return {std::min(p[0] * e, gain), std::min(p[1] * e, gain), std::min(p[2] * e, gain), std::min(e, 1.0f)};
 }
 
+// Draws the layer over the target, middles on each other, adding colour and laying alpha over.
+void addCentred(Picture& target, const Picture& layer)
+{
+    const int64_t dx = (int64_t(layer.width) - int64_t(target.width)) / 2;
+    const int64_t dy = (int64_t(layer.height) - int64_t(target.height)) / 2;
+    for (uint32_t y = 0; y < target.height; ++y)
+        for (uint32_t x = 0; x < target.width; ++x) {
+            const Pixel s = texel(layer, x + dx, y + dy);
+            Pixel& d = target.at(x, y);
+            for (int c = 0; c < 3; ++c)
+                d[c] += s[c];
+            d[3] = s[3] + d[3] * (1 - s[3]);
+        }
+}
+
 TEST_F(LightFilterTest, GlowHaloWithoutSpreadAddsTheLightTwice)
 {
     const Picture input = noisy(20, 14, 4);
@@ -35,6 +50,32 @@ TEST_F(LightFilterTest, GlowHaloWithoutSpreadAddsTheLightTwice)
     // The ray shapes add nothing without a spread.
     const auto rays = runOne("effect.name=グロー\n拡散=0\nぼかし=0\n", input);
     EXPECT_TRUE(same(rays.image, input, kOnePass));
+}
+
+TEST_F(LightFilterTest, GlowHaloIsAModerateBlurPlusAWiderOneBlurredOnceMore)
+{
+    // 拡散 7: a blur of 3, then once more by 4 (7 - 3), both added; then the finishing blur
+    // of 2 over the whole halo and the object added.
+    const Picture input = noisy(21, 13, 6);
+    const auto result = runOne("effect.name=グロー\n強さ=5\n拡散=7\nしきい値=30\nぼかし=2\n形状=通常\n", input);
+    Picture bright(input.width, input.height);
+    for (size_t i = 0; i < input.pixels.size(); ++i)
+        bright.pixels[i] = light(input.pixels[i], 0.3f, 0.05f * 32 * 4);
+    const auto once = [](const Picture& p, int r) { return boxPass(boxPass(p, 1, r, 0), 0, r, 0); };
+    Picture halo(input.width + 14, input.height + 14);
+    const Picture near = boxBlur(bright, 3, 3, 0);
+    addCentred(halo, near);
+    addCentred(halo, once(near, 4));
+    Picture expected = once(halo, 2);
+    for (uint32_t y = 0; y < input.height; ++y)
+        for (uint32_t x = 0; x < input.width; ++x) {
+            Pixel& d = expected.at(x + 9, y + 9);
+            const Pixel& in = input.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                d[k] += in[k];
+            d[3] = in[3] * (1 - d[3]) + d[3];
+        }
+    EXPECT_TRUE(same(result.image, expected, kPasses));
 }
 
 // Adds one ray pair of the light into the result as the glow defines it.
@@ -87,20 +128,24 @@ TEST_F(LightFilterTest, GlowRaysGatherTheLightAlongTheirSpokes)
         bright.pixels[i] = light(input.pixels[i], 0.8f, gain);
     // With a blur of the rays after them (small, and wide enough for the blur's own
     // passes), and the light alone.
+    // At a fixed size the rays of the light near the edges reach out of the picture.
     const struct {
         const char* shape;
         float angle;
         float ratio;
         int blur;
         bool lightOnly;
-    } cases[] = {{"クロス(4本)", 25, 1, 0, false}, {"クロス(6本)", -70, 0.6f, 2, false}, {"クロス(4本)", 25, 1, 3, true},
-        {"クロス(4本)", 25, 1, 4, false}};
+        bool fixed;
+    } cases[] = {{"クロス(4本)", 25, 1, 0, false, false}, {"クロス(6本)", -70, 0.6f, 2, false, false},
+        {"クロス(4本)", 25, 1, 3, true, false}, {"クロス(4本)", 25, 1, 4, false, false},
+        {"クロス(4本)", 25, 1, 2, false, true}, {"クロス(6本)", 10, 0.6f, 0, true, true}};
     for (const auto& c : cases) {
         const auto result = runOne(std::string("effect.name=グロー\n拡散=60\nぼかし=") + std::to_string(c.blur) +
                 "\n形状=" + c.shape + "\n角度=" + std::to_string(c.angle) + "\n比率=" + std::to_string(c.ratio * 100) +
-                "\n光成分のみ=" + (c.lightOnly ? "1" : "0") + "\n",
+                "\n光成分のみ=" + (c.lightOnly ? "1" : "0") + "\nサイズ固定=" + (c.fixed ? "1" : "0") + "\n",
             input);
-        Picture rays(240, 210);
+        const uint32_t grown = c.fixed ? 0 : 60;
+        Picture rays(input.width + 2 * grown, input.height + 2 * grown);
         if (c.ratio == 1) {
             addRay(rays, bright, 60, 1, c.angle);
             addRay(rays, bright, 60, 1, c.angle + 90);
@@ -112,13 +157,13 @@ TEST_F(LightFilterTest, GlowRaysGatherTheLightAlongTheirSpokes)
         if (!c.lightOnly)
             for (uint32_t y = 0; y < input.height; ++y)
                 for (uint32_t x = 0; x < input.width; ++x) {
-                    Pixel& d = expected.at(x + 60 + c.blur, y + 60 + c.blur);
+                    Pixel& d = expected.at(x + grown + c.blur, y + grown + c.blur);
                     const Pixel& in = input.at(x, y);
                     for (int k = 0; k < 3; ++k)
                         d[k] += in[k];
                     d[3] = in[3] * (1 - d[3]) + d[3];
                 }
-        EXPECT_TRUE(same(result.image, expected, kPasses)) << c.shape << " blur " << c.blur;
+        EXPECT_TRUE(same(result.image, expected, kPasses)) << c.shape << " blur " << c.blur << (c.fixed ? " fixed" : "");
     }
 }
 
@@ -146,21 +191,6 @@ TEST_F(LightFilterTest, BloomGainIsOneAndAQuarterAtFullStrengthAndFiveAtDouble)
     }
     const auto grown = runOne("effect.name=発光\n拡散=10\n", noisy(16, 16));
     EXPECT_EQ(grown.image.width, 36u);
-}
-
-// Draws the layer over the target, middles on each other, adding colour and laying alpha over.
-void addCentred(Picture& target, const Picture& layer)
-{
-    const int64_t dx = (int64_t(layer.width) - int64_t(target.width)) / 2;
-    const int64_t dy = (int64_t(layer.height) - int64_t(target.height)) / 2;
-    for (uint32_t y = 0; y < target.height; ++y)
-        for (uint32_t x = 0; x < target.width; ++x) {
-            const Pixel s = texel(layer, x + dx, y + dy);
-            Pixel& d = target.at(x, y);
-            for (int c = 0; c < 3; ++c)
-                d[c] += s[c];
-            d[3] = s[3] + d[3] * (1 - s[3]);
-        }
 }
 
 TEST_F(LightFilterTest, BloomAddsFourBlurredHalosAroundTheGrownObject)

@@ -41,8 +41,8 @@ struct BloomShaders {
         across.loadEmbedded("bloom_across.comp");
     }
     Media::ComputeShader down, across;
-    Media::ConstantBufferCommon downConstants{16 * 8};
-    Media::ConstantBufferCommon acrossConstants{16 * 11};
+    Media::ConstantBufferCommon downConstants{16 * 6};
+    Media::ConstantBufferCommon acrossConstants{16 * 10};
 };
 
 std::shared_ptr<BloomShaders> BloomFilter::makeCommonResource()
@@ -60,26 +60,20 @@ Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, con
 {
     BloomShaders& s = shaders();
     const uint32_t w = input.getWidth(), h = input.getHeight();
-    // The walk across writes every pixel of the result: it needs no clearing first.
-    auto result = Media::ResourceBuffer::createForFullDraw(w + 2 * uint32_t(l), h + 2 * uint32_t(l));
+    // The object copied into the middle of the grown picture, the halos added onto it.
+    auto result = input.createResized(w + 2 * uint32_t(l), h + 2 * uint32_t(l), l, l);
     const auto side = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, Media::ResourceBuffer::kMaxSide)); };
     struct {
-        float bright[4];
-        float lightColor[4];
         int32_t haloCount[4];
         int32_t haloRange[kHalos][4];
         float haloDivide[kHalos];
-    } down{{light.threshold, light.gain, light.gain, light.color ? 1.0f : 0.0f}, {}, {kHalos, 0, 0, 0}, {}, {}};
-    if (light.color)
-        for (int c = 0; c < 3; ++c)
-            down.lightColor[c] = (*light.color)[c];
+    } down{{kHalos, 0, 0, 0}, {}, {}};
     struct {
         int32_t size[4];
-        int32_t objectOffset[4];
         int32_t haloOffset[kHalos][4];
         int32_t haloRange[kHalos][4];
         float haloDivide[kHalos];
-    } across{{int32_t(result->getWidth()), int32_t(result->getHeight()), kHalos, 0}, {-l, -l, 0, 0}, {}, {}, {}};
+    } across{{int32_t(result->getWidth()), int32_t(result->getHeight()), kHalos, 0}, {}, {}, {}};
     Media::ResourceBufferPtr halos[kHalos];
     for (int i = 0; i < kHalos; ++i) {
         // Each axis of a blur of radius r is a box of r - r / 2 and then one of r / 2.
@@ -97,10 +91,11 @@ Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, con
     // The lit rows of each group of columns (one group a work group of the walk down), which
     // tell the walk across where the halos can be lit.
     auto litRows = FilterPass::newBuffer((w + kLinesPerGroup - 1) / kLinesPerGroup, 1);
-    FilterCompute::dispatchLines(s.down, s.downConstants, &down, {&input},
+    auto bright = FilterPass::extractLight(input, light.threshold, light.gain, light.color);
+    FilterCompute::dispatchLines(s.down, s.downConstants, &down, {bright.get()},
         {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), litRows.get()}, w, kLinesPerGroup);
     FilterCompute::dispatchLines(s.across, s.acrossConstants, &across,
-        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), &input, litRows.get()}, {result.get()},
+        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), litRows.get()}, {result.get()},
         result->getHeight(), kLinesPerGroup);
     return result;
 }

@@ -25,8 +25,8 @@ private:
         const FilterPass::Color* color;
     };
     // The grown result: the object with the four halos of its light added, the light worked
-    // out and blurred down by halo in one walk of each column, and then across into the
-    // result, all four halos together in one walk of each row.
+    // out once and blurred down by halo in one walk of each column, and then across onto the
+    // object copied into the result, all four halos together in one walk of each row.
     Media::ResourceBufferPtr addHalos(Media::ResourceBuffer& input, const LightPass& light, int32_t spread,
         const int32_t (&radii)[4]) const;
 };

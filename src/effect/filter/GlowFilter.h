@@ -22,15 +22,29 @@ public:
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 
 private:
-    // The same with the map of the light's lit tiles made once for all rays.
-    void addRay(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles, float length,
-        float stepRatio, float angle) const;
-    // Two rays at once, as the first added and then the second.
+    // The light the rays read, with the map of its lit tiles (made once for all rays) and the
+    // object's size. With a margin, the object's light lies margin pixels in from every
+    // side, wide enough for every sample of the rays, which then read it without bound
+    // checks; without one the light is the object's size.
+    struct RayLight {
+        Media::ResourceBuffer& light;
+        Media::ResourceBuffer& tiles;
+        uint32_t width, height;
+        int32_t margin;
+    };
     struct RayPass {
         float length, stepRatio, angle;
     };
-    void addRayPair(Media::ResourceBuffer& result, Media::ResourceBuffer& light, Media::ResourceBuffer& tiles,
-        const RayPass& first, const RayPass& second) const;
+    // Adds one ray, or two in one pass (as the first added and then the second), and the
+    // tiles of the result they may light into resultTiles when there is one.
+    template <size_t Count>
+    void addRays(Media::ResourceBuffer& result, const RayLight& light, Media::ResourceBuffer* resultTiles,
+        const RayPass (&rays)[Count]) const;
+    // The light blurred once by a small box (b at most kFinishRadius) and, unless only the
+    // light is wanted, the object added, in one pass; lightTiles (8 x 8 tiles of the light
+    // that may be lit, or null for all) spares the blur where the light is empty.
+    Media::ResourceBufferPtr finish(Media::ResourceBuffer& light, Media::ResourceBuffer& input,
+        Media::ResourceBuffer* lightTiles, int32_t b) const;
     // One pixel per 8 x 8 tile of the light, lit where the tile or a neighbour holds light.
     Media::ResourceBufferPtr litTiles(Media::ResourceBuffer& light) const;
 };

@@ -7,11 +7,13 @@
 // that halo's radius, as the blur does them); along the row it is blurred across the same
 // way on running sums (radii range1 and range2, grown by 2 (range1 + range2)), placed with
 // its middle on the target's middle (offset: the halo's column and row of target pixel
-// (0, 0)), and added in order onto the object (texture4, placed at objectOffset) with the
-// blend that adds colour and lays alpha over (which gives the same in any order). No halo
-// picture of the full size in between. The object is stored first and each halo then walks
-// only the columns its light can reach, in a loop of its own: the software device runs every
-// branch of a shader for every pixel, but a loop no further than its longest lane.
+// (0, 0)), and added in order onto the target, which holds the grown object, with the blend
+// that adds colour and lays alpha over (which gives the same in any order). No halo picture
+// of the full size in between. Each halo walks only the columns its light can reach, in a
+// loop of its own: the software device runs every branch of a shader for every pixel, but a
+// loop no further than its longest lane. The rest of the target, the object alone, is not
+// touched: the object is copied in beforehand, which costs a software device a copy of the
+// bytes rather than a pass of loads and stores.
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
@@ -19,7 +21,6 @@ layout(binding = 1) uniform texture2D texture1;
 layout(binding = 2) uniform texture2D texture2;
 layout(binding = 3) uniform texture2D texture3;
 layout(binding = 4) uniform texture2D texture4;
-layout(binding = 5) uniform texture2D texture5;
 // The target's format left to the image (the working one): its texel type then differs from
 // the textures', which a software device may so read as storage images.
 layout(binding = 48) uniform image2D dst;
@@ -32,7 +33,6 @@ struct Halo {
 };
 layout(std140, binding = 32) uniform constant0 {
     ivec4 size;         // target width, height; halo count
-    ivec4 objectOffset; // object column and row of target pixel (0, 0)
     ivec4 haloOffset[4];
     ivec4 haloRange[4]; // range1, range2
     vec4 haloDivide;    // 1 / ((2 range1 + 1)(2 range2 + 1))
@@ -63,14 +63,14 @@ vec4 advance(texture2D source, inout Walk walk, int x, int row, int length, int 
     return value;
 }
 
-// The lit rows of the light's columns by groups of kGroupColumns (texture5, one texel a
+// The lit rows of the light's columns by groups of kGroupColumns (texture4, one texel a
 // group: the first and the last lit row of any of its columns, each as row / 64 and
 // row % 64).
 const int kGroupColumns = 16;
 
 ivec2 litRows(int group)
 {
-    const vec4 rows = texelFetch(texture5, ivec2(group, 0), 0);
+    const vec4 rows = texelFetch(texture4, ivec2(group, 0), 0);
     return ivec2(rows.xz) * 64 + ivec2(rows.yw);
 }
 
@@ -80,7 +80,7 @@ ivec2 litRows(int group)
 ivec2 litColumns(int row, int length, int reach)
 {
     ivec2 span = ivec2(length, -1);
-    const int groups = textureSize(texture5, 0).x;
+    const int groups = textureSize(texture4, 0).x;
     for (int g = 0; g < groups; ++g) {
         const ivec2 rows = litRows(g);
         if (rows.y >= 0 && rows.x <= row && row <= rows.y + reach) {
@@ -121,13 +121,6 @@ void main()
     const int y = int(gl_GlobalInvocationID.x);
     if (y >= size.y)
         return;
-    const ivec2 objectSize = textureSize(texture4, 0);
-    for (int x = 0; x < size.x; ++x) {
-        const ivec2 at = ivec2(x, y) + objectOffset.xy;
-        const ivec2 inside = clamp(at, ivec2(0), max(objectSize - 1, ivec2(0)));
-        const vec4 object = texelFetch(texture4, inside, 0);
-        imageStore(dst, ivec2(x, y), inside == at ? object : vec4(0.0));
-    }
     ADD_HALO(0)
     ADD_HALO(1)
     ADD_HALO(2)

@@ -1,13 +1,13 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 #extension GL_EXT_samplerless_texture_functions : require
-// The down half of the bloom's four halos, one thread per column of the object: the light
-// of each texel (the bright pass, then the light colour when one is set) is worked out as
-// it is read, and each halo's target column gets both grow-mode box passes of its radii
-// on running sums, as the blur does them. The light of a bright threshold is mostly
-// empty: the walk covers only the rows from the column's first light to its last plus the
-// reach of the blur, and leaves the rest of the (clear) targets untouched. Those rows are
-// kept by groups of columns for the walk across.
+// The down half of the bloom's four halos, one thread per column of the light (texture0,
+// worked out once beforehand: each halo reads every texel four times): each halo's target
+// column gets both grow-mode box passes of its radii on running sums, as the blur does
+// them. The light of a bright threshold is mostly empty: the walk covers only the rows from
+// the column's first light to its last plus the reach of the blur, and leaves the rest of
+// the (clear) targets untouched. Those rows are kept by groups of columns for the walk
+// across.
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
@@ -24,25 +24,16 @@ layout(binding = 52) uniform writeonly image2D litRows;
 shared int groupFirst, groupLast;
 
 layout(std140, binding = 32) uniform constant0 {
-    vec4 bright;        // threshold, ratio, limit, 1 when the light takes the colour
-    vec4 lightColor;
     ivec4 haloCount;
     ivec4 haloRange[4]; // range1, range2, target height
     vec4 haloDivide;    // 1 / ((2 range1 + 1)(2 range2 + 1))
 };
 
-float lightLevel(vec4 texel)
-{
-    return max(dot(texel.rgb, vec3(0.299, 0.587, 0.114)) - bright.x, 0.0) * bright.y;
-}
-
-// The light at row y of this column; transparent outside the object.
+// The light at row y of this column; transparent outside it.
 vec4 lightAt(int column, int y, int height)
 {
     const vec4 texel = texelFetch(texture0, ivec2(column, clamp(y, 0, height - 1)), 0);
-    const float w = y >= 0 && y < height ? lightLevel(texel) : 0.0;
-    const float alpha = min(w, 1.0);
-    return bright.w > 0.0 ? vec4(lightColor.rgb * alpha, alpha) : vec4(min(w * texel.rgb, vec3(bright.z)), alpha);
+    return y >= 0 && y < height ? texel : vec4(0.0);
 }
 
 #define WALK(h)                                                                                      \
@@ -69,7 +60,7 @@ void main()
     int firstLight = height, last = -1;
     if (column < size.x)
         for (int y = 0; y < height; ++y)
-            if (lightLevel(texelFetch(texture0, ivec2(column, y), 0)) > 0.0) {
+            if (texelFetch(texture0, ivec2(column, y), 0).a > 0.0) {
                 firstLight = min(firstLight, y);
                 last = y;
             }

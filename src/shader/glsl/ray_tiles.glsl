@@ -1,7 +1,7 @@
 // Which 8 x 8 tiles of a line gather's target may gather any light: one output pixel per
 // tile, 1 where the lines of the tile's pixels (the constants of the gather; red for the
-// first line of a pair, green for the second) may pass a lit tile of the input's map
-// (texture0).
+// first line of a pair, green for the second, alpha for either) may pass a lit tile of the
+// input's map (texture0).
 #include "fetch.glsl"
 #define LIT_TILES_BINDING 0
 #include "lit_tiles.glsl"
@@ -20,7 +20,8 @@ float mayBeLit(Line l)
 void main()
 {
 #ifdef LINE_PAIR
-    target = vec4(mayBeLit(lines[0]), mayBeLit(lines[1]), 0.0, 1.0);
+    const vec2 lit = vec2(mayBeLit(lines[0]), mayBeLit(lines[1]));
+    target = vec4(lit, 0.0, max(lit.x, lit.y));
 #else
     target = vec4(mayBeLit(line));
 #endif
