@@ -1,0 +1,6 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Lens blur pass: a small kernel walked down the target's columns, in the exponential domain.
+#define CLAMPED 0
+#define LIGHT 1
+#include "bokeh_columns.glsl"
