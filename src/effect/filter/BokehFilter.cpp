@@ -41,7 +41,7 @@ constexpr uint32_t kLinesPerGroup = 16;
 // Kernels up to this width are walked down the target's columns with dense weights (the
 // column shader's side), in segments of this many rows, by groups of this many columns.
 constexpr int32_t kColumnSide = 11, kColumnsPerInvocation = 4;
-constexpr int32_t kColumnSegment = 64;
+constexpr int32_t kColumnSegment = 128;
 constexpr uint32_t kColumnsPerGroup = 32;
 // Equal weights in a row shorter than this are read as single taps: a run costs two reads
 // a pixel.
