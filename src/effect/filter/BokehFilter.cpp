@@ -39,7 +39,8 @@ constexpr size_t kMaxRuns = 128, kMaxTaps = 512;
 constexpr int32_t kSegment = 64;
 constexpr uint32_t kLinesPerGroup = 16;
 // Kernels up to this width are walked down the target's columns with dense weights (the
-// column shader's side), in segments of this many rows, by groups of this many columns.
+// column shader's sizes: its side and the neighbouring columns an invocation walks), in
+// segments of this many rows, this many invocations a work group.
 constexpr int32_t kColumnSide = 11, kColumnsPerInvocation = 4;
 constexpr int32_t kColumnSegment = 128;
 constexpr uint32_t kColumnsPerGroup = 32;
