@@ -76,12 +76,13 @@ TEST_F(LensBorderBlurTest, FigureKernelsGatherTheirMaskUpsideDown)
 {
     // The circle's soft edge and the star's points, small and larger, growing (transparent
     // outside) and at a fixed size (edge pixels repeated).
-    // A tall picture whose width is no multiple of four: kernels of width 11 and below are
-    // walked down the columns, four at a time, in segments of rows.
+    // A tall picture whose width is no multiple of four: kernels of width 21 and below are
+    // walked down the columns, four at a time, in segments of rows (11 and 21 the widest of
+    // each form); wider ones along the rows.
     const auto lens = defaultEffect<Effect::BokehFilter>(u"レンズブラー");
     const Picture input = noisy(23, 17, 3), tall = noisy(13, 150, 5);
     for (const int32_t figure : {kCircle, kStar})
-        for (const int s : {4, 5, 9})
+        for (const int s : {4, 5, 9, 10, 11})
             for (const bool fixed : {false, true})
                 for (const Picture* picture : {&input, &tall}) {
                     auto out = lens->bokehBlur(FilterHarness::upload(*picture), figure, s, fixed);

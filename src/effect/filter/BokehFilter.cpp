@@ -38,10 +38,13 @@ constexpr int32_t kDirectWidth = 79;
 constexpr size_t kMaxRuns = 128, kMaxTaps = 512;
 constexpr int32_t kSegment = 64;
 constexpr uint32_t kLinesPerGroup = 16;
-// Kernels up to this width are walked down the target's columns with dense weights (the
-// column shader's sizes: its side and the neighbouring columns an invocation walks), in
+// Kernels up to these widths are walked down the target's columns with dense weights (the
+// column shaders' sizes: their sides and the neighbouring columns an invocation walks), in
 // segments of this many rows, this many invocations a work group.
-constexpr int32_t kColumnSide = 11, kColumnsPerInvocation = 4;
+struct ColumnForm {
+    int32_t side, columns;
+};
+constexpr ColumnForm kNarrowColumns{11, 4}, kWideColumns{21, 4};
 constexpr int32_t kColumnSegment = 128;
 constexpr uint32_t kColumnsPerGroup = 32;
 // Equal weights in a row shorter than this are read as single taps: a run costs two reads
@@ -102,7 +105,7 @@ struct ColumnKernel {
     int32_t size[4];
     int32_t origin[4];
     float scale[4];
-    float weights[(kColumnSide * kColumnSide + 3) / 4 * 4];
+    float weights[(kWideColumns.side * kWideColumns.side + 3) / 4 * 4];
 };
 
 } // namespace
@@ -117,17 +120,22 @@ struct BokehFilterShaders {
         rowsClamped.loadEmbedded("bokeh_rows_clamped.comp");
         columns.loadEmbedded("bokeh_columns.comp");
         columnsClamped.loadEmbedded("bokeh_columns_clamped.comp");
+        wideColumns.loadEmbedded("bokeh_columns_wide.comp");
+        wideColumnsClamped.loadEmbedded("bokeh_columns_wide_clamped.comp");
         lightRows.loadEmbedded("bokeh_rows_light.comp");
         lightRowsClamped.loadEmbedded("bokeh_rows_light_clamped.comp");
         lightColumns.loadEmbedded("bokeh_columns_light.comp");
         lightColumnsClamped.loadEmbedded("bokeh_columns_light_clamped.comp");
+        lightWideColumns.loadEmbedded("bokeh_columns_wide_light.comp");
+        lightWideColumnsClamped.loadEmbedded("bokeh_columns_wide_light_clamped.comp");
     }
     Media::PixelShader gather, gatherClamped, reduced;
     // The direct gather walked along the target's rows, and for small kernels down its
-    // columns; each also with the filter's exponential on the way in and its logarithm on
-    // the way out.
-    Media::ComputeShader rows, rowsClamped, columns, columnsClamped;
-    Media::ComputeShader lightRows, lightRowsClamped, lightColumns, lightColumnsClamped;
+    // columns (narrow and wide); each also with the filter's exponential on the way in and
+    // its logarithm on the way out.
+    Media::ComputeShader rows, rowsClamped, columns, columnsClamped, wideColumns, wideColumnsClamped;
+    Media::ComputeShader lightRows, lightRowsClamped, lightColumns, lightColumnsClamped, lightWideColumns,
+        lightWideColumnsClamped;
     Media::ConstantBufferCommon rowConstants{sizeof(RowKernel)};
     Media::ConstantBufferCommon columnConstants{sizeof(ColumnKernel)};
 };
@@ -154,14 +162,15 @@ Media::ResourceBufferPtr BokehFilter::walkKernel(Media::ResourceBuffer& input, c
     const int32_t origin[4] = {int32_t((w - e - tw + 1) / 2), int32_t((h + e - th + 1) / 2 - 1), 0, 0};
     const float scale[4] = {0.0f, lightBase, lightBase > 0.0f ? 1.0f / lightBase : 0.0f, 0.0f};
     const bool light = lightBase > 0.0f;
-    if (e <= kColumnSide) {
+    if (e <= kWideColumns.side) {
+        const ColumnForm form = e <= kNarrowColumns.side ? kNarrowColumns : kWideColumns;
         ColumnKernel kernel{};
         double total = 0;
         for (int j = 0; j < e; ++j)
             for (int i = 0; i < e; ++i) {
                 // Alpha is the fourth byte of each pixel.
                 const float weight = float(mask.bits()[size_t(j) * mask.bytesPerLine() + size_t(i) * 4 + 3]) / 255.0f;
-                kernel.weights[j * kColumnSide + i] = weight;
+                kernel.weights[j * form.side + i] = weight;
                 total += weight;
             }
         const int32_t segments = int32_t((th + kColumnSegment - 1) / kColumnSegment);
@@ -172,10 +181,14 @@ Media::ResourceBufferPtr BokehFilter::walkKernel(Media::ResourceBuffer& input, c
         kernel.scale[0] = total > 0 ? float(1.0 / total) : 0.0f;
         // Every pixel of the target is written.
         auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(tw), uint32_t(th));
-        Media::ComputeShader& shader = light ? (fixedSize ? shaders.lightColumnsClamped : shaders.lightColumns)
-                                             : (fixedSize ? shaders.columnsClamped : shaders.columns);
+        const bool narrow = form.side == kNarrowColumns.side;
+        Media::ComputeShader& shader = light
+            ? (narrow ? (fixedSize ? shaders.lightColumnsClamped : shaders.lightColumns)
+                      : (fixedSize ? shaders.lightWideColumnsClamped : shaders.lightWideColumns))
+            : (narrow ? (fixedSize ? shaders.columnsClamped : shaders.columns)
+                      : (fixedSize ? shaders.wideColumnsClamped : shaders.wideColumns));
         FilterCompute::dispatchLines(shader, shaders.columnConstants, &kernel, {&input}, {target.get()},
-            uint32_t((tw + kColumnsPerInvocation - 1) / kColumnsPerInvocation) * uint32_t(segments), kColumnsPerGroup);
+            uint32_t((tw + form.columns - 1) / form.columns) * uint32_t(segments), kColumnsPerGroup);
         return target;
     }
     auto kernel = std::make_unique<RowKernel>();

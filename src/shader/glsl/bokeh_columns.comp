@@ -3,4 +3,6 @@
 // Lens blur pass: a small kernel walked down the target's columns.
 #define CLAMPED 0
 #define LIGHT 0
+#define SIDE 11
+#define COLUMNS 4
 #include "bokeh_columns.glsl"

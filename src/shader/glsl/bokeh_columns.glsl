@@ -2,14 +2,15 @@
 // walks down a segment of kColumns neighbouring columns of the target. Every input row it
 // passes is read once, kSide + kColumns - 1 texels wide, and adds its weighted sums under
 // each kernel row to the targets those rows serve, kept in registers until the pixel below
-// the last of them is done; so a pixel costs about one read and no shared memory, whose
-// reads a software device makes lane by lane. The weights are dense (kSide x kSide, zero
-// outside the figure's e x e), read into registers once: the loops are written out so that
-// every index is fixed when the shader is compiled. size.z is the rows of a segment, size.w
-// the segments of a column.
+// the last of them is done; so a pixel costs a few reads and no shared memory, whose reads
+// a software device makes lane by lane. The weights are dense (kSide x kSide, zero outside
+// the figure's e x e), read into registers once: the loops are written out (the compiler
+// keeps loops, and an array indexed in one is read lane by lane) so that every index is
+// fixed. SIDE (11 or 21) and COLUMNS (2 or 4) come from the including file; size.z is the
+// rows of a segment, size.w the segments of a column.
 #include "bokeh_target.glsl"
 
-const int kSide = 11, kColumns = 4;
+const int kSide = SIDE, kColumns = COLUMNS;
 
 layout(local_size_x = 32, local_size_y = 1, local_size_z = 1) in;
 
@@ -23,28 +24,35 @@ layout(std140, binding = 32) uniform constant0 {
 #include "bokeh_texel.glsl"
 
 #define W(j, i) k[((j) * kSide + (i)) / 4][((j) * kSide + (i)) % 4]
+#define T(j, c, i) W(j, i) * t[(c) + (i)]
 // Kernel row j under the input row read, for the target column c of the invocation's.
-#define ROW(j, c) (W(j, 0) * t[(c)] + W(j, 1) * t[(c) + 1] + W(j, 2) * t[(c) + 2] + W(j, 3) * t[(c) + 3] \
-    + W(j, 4) * t[(c) + 4] + W(j, 5) * t[(c) + 5] + W(j, 6) * t[(c) + 6] + W(j, 7) * t[(c) + 7]     \
-    + W(j, 8) * t[(c) + 8] + W(j, 9) * t[(c) + 9] + W(j, 10) * t[(c) + 10])
+#define ROW11(j, c) (T(j, c, 0) + T(j, c, 1) + T(j, c, 2) + T(j, c, 3) + T(j, c, 4) + T(j, c, 5) + T(j, c, 6) \
+    + T(j, c, 7) + T(j, c, 8) + T(j, c, 9) + T(j, c, 10))
+#if SIDE == 11
+#define ROW(j, c) ROW11(j, c)
+#else
+#define ROW(j, c) (ROW11(j, c) + T(j, c, 11) + T(j, c, 12) + T(j, c, 13) + T(j, c, 14) + T(j, c, 15) + T(j, c, 16) \
+    + T(j, c, 17) + T(j, c, 18) + T(j, c, 19) + T(j, c, 20))
+#endif
+// Target pixel (c, j + 1) becomes (c, j) with the input row read.
+#define MOVE(c, j) a[c][j] = a[c][(j) + 1] + ROW((j) + 1, c);
+#if SIDE == 11
+#define MOVE_WIDE(c)
+#else
+#define MOVE_WIDE(c) MOVE(c, 10) MOVE(c, 11) MOVE(c, 12) MOVE(c, 13) MOVE(c, 14) MOVE(c, 15) MOVE(c, 16) \
+    MOVE(c, 17) MOVE(c, 18) MOVE(c, 19)
+#endif
 // Column c takes the input row: its pixel of row y is done, the others move up one.
-#define TAKE(c)                                                        \
-    {                                                                  \
-        const vec4 done = a[c][0] + ROW(0, c);                         \
-        if (y >= first && x + (c) < size.x)                            \
-            imageStore(dst, ivec2(x + (c), y), result(done));          \
-        a[c][0] = a[c][1] + ROW(1, c);                                 \
-        a[c][1] = a[c][2] + ROW(2, c);                                 \
-        a[c][2] = a[c][3] + ROW(3, c);                                 \
-        a[c][3] = a[c][4] + ROW(4, c);                                 \
-        a[c][4] = a[c][5] + ROW(5, c);                                 \
-        a[c][5] = a[c][6] + ROW(6, c);                                 \
-        a[c][6] = a[c][7] + ROW(7, c);                                 \
-        a[c][7] = a[c][8] + ROW(8, c);                                 \
-        a[c][8] = a[c][9] + ROW(9, c);                                 \
-        a[c][9] = a[c][10] + ROW(10, c);                               \
-        a[c][10] = vec4(0.0);                                          \
+#define TAKE(c)                                                                                          \
+    {                                                                                                    \
+        const vec4 done = a[c][0] + ROW(0, c);                                                           \
+        if (y >= first && x + (c) < size.x)                                                              \
+            imageStore(dst, ivec2(x + (c), y), result(done));                                            \
+        MOVE(c, 0) MOVE(c, 1) MOVE(c, 2) MOVE(c, 3) MOVE(c, 4) MOVE(c, 5) MOVE(c, 6) MOVE(c, 7) MOVE(c, 8) \
+        MOVE(c, 9) MOVE_WIDE(c)                                                                          \
+        a[c][kSide - 1] = vec4(0.0);                                                                     \
     }
+#define LOAD(n) t[n] = inputAt(ivec2(column + (n), r));
 
 void main()
 {
@@ -64,25 +72,23 @@ void main()
     const int column = x + origin.x;
     for (int r = first + origin.y - (kSide - 1); r < end + origin.y; ++r) {
         vec4 t[kSide + kColumns - 1];
-        t[0] = inputAt(ivec2(column, r));
-        t[1] = inputAt(ivec2(column + 1, r));
-        t[2] = inputAt(ivec2(column + 2, r));
-        t[3] = inputAt(ivec2(column + 3, r));
-        t[4] = inputAt(ivec2(column + 4, r));
-        t[5] = inputAt(ivec2(column + 5, r));
-        t[6] = inputAt(ivec2(column + 6, r));
-        t[7] = inputAt(ivec2(column + 7, r));
-        t[8] = inputAt(ivec2(column + 8, r));
-        t[9] = inputAt(ivec2(column + 9, r));
-        t[10] = inputAt(ivec2(column + 10, r));
-        t[11] = inputAt(ivec2(column + 11, r));
-        t[12] = inputAt(ivec2(column + 12, r));
-        t[13] = inputAt(ivec2(column + 13, r));
+        LOAD(0) LOAD(1) LOAD(2) LOAD(3) LOAD(4) LOAD(5) LOAD(6) LOAD(7) LOAD(8) LOAD(9) LOAD(10) LOAD(11)
+#if SIDE + COLUMNS - 1 > 12
+        LOAD(12) LOAD(13)
+#endif
+#if SIDE > 11
+        LOAD(14) LOAD(15) LOAD(16) LOAD(17) LOAD(18) LOAD(19) LOAD(20) LOAD(21)
+#if SIDE + COLUMNS - 1 > 22
+        LOAD(22) LOAD(23)
+#endif
+#endif
         // Target row r - origin.y takes its last row (kernel row 0) and is done.
         const int y = r - origin.y;
         TAKE(0)
         TAKE(1)
+#if COLUMNS > 2
         TAKE(2)
         TAKE(3)
+#endif
     }
 }

@@ -3,4 +3,6 @@
 // Lens blur pass: a small kernel walked down the target's columns, edges clamped.
 #define CLAMPED 1
 #define LIGHT 0
+#define SIDE 11
+#define COLUMNS 4
 #include "bokeh_columns.glsl"
