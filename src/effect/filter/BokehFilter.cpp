@@ -197,6 +197,7 @@ Media::ResourceBufferPtr BokehFilter::walkKernel(Media::ResourceBuffer& input, c
     std::memcpy(kernel->origin, origin, sizeof(int32_t) * 2);
     kernel->scale[1] = scale[1];
     kernel->scale[2] = scale[2];
+    // Every pixel of the target is written.
     auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(tw), uint32_t(th));
     const int32_t segments = int32_t((tw + kSegment - 1) / kSegment);
     kernel->size[0] = int32_t(tw);
