@@ -76,15 +76,21 @@ TEST_F(LensBorderBlurTest, FigureKernelsGatherTheirMaskUpsideDown)
 {
     // The circle's soft edge and the star's points, small and larger, growing (transparent
     // outside) and at a fixed size (edge pixels repeated).
+    // A tall picture whose width is no multiple of four: kernels of width 21 and below are
+    // walked down the columns, four at a time, in segments of rows (11 and 21 the widest of
+    // each form); wider ones along the rows.
     const auto lens = defaultEffect<Effect::BokehFilter>(u"レンズブラー");
-    const Picture input = noisy(23, 17, 3);
+    const Picture input = noisy(23, 17, 3), tall = noisy(13, 150, 5);
     for (const int32_t figure : {kCircle, kStar})
-        for (const int s : {4, 9})
-            for (const bool fixed : {false, true}) {
-                auto out = lens->bokehBlur(FilterHarness::upload(input), figure, s, fixed);
-                EXPECT_TRUE(same(FilterHarness::readBack(*out), lensGather(input, figure, s, fixed), kPasses))
-                    << "figure " << figure << " range " << s << " fixed " << fixed;
-            }
+        for (const int s : {4, 5, 9, 10, 11})
+            for (const bool fixed : {false, true})
+                for (const Picture* picture : {&input, &tall}) {
+                    auto out = lens->bokehBlur(FilterHarness::upload(*picture), figure, s, fixed);
+                    EXPECT_TRUE(
+                        same(FilterHarness::readBack(*out), lensGather(*picture, figure, s, fixed), kPasses))
+                        << "figure " << figure << " range " << s << " fixed " << fixed << " height "
+                        << picture->height;
+                }
 }
 
 TEST_F(LensBorderBlurTest, LensBlurAveragesInTheExponentialDomain)
@@ -95,7 +101,7 @@ TEST_F(LensBorderBlurTest, LensBlurAveragesInTheExponentialDomain)
     for (Pixel& p : raised.pixels)
         for (int c = 0; c < 3; ++c)
             p[c] = std::exp(std::clamp(p[c], 0.0f, 1.0f) * k + 1);
-    for (const int s : {4, 9})
+    for (const int s : {4, 5, 9})
         for (const bool fixed : {false, true}) {
             const auto result = runOne("effect.name=レンズブラー\n範囲=" + std::to_string(s) + "\n光の強さ=20\nサイズ固定=" +
                     (fixed ? "1" : "0") + "\n",

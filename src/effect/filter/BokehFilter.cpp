@@ -38,10 +38,15 @@ constexpr int32_t kDirectWidth = 79;
 constexpr size_t kMaxRuns = 128, kMaxTaps = 512;
 constexpr int32_t kSegment = 64;
 constexpr uint32_t kLinesPerGroup = 16;
-// Kernels up to this width are drawn by blocks of the target (the block shader's sizes),
-// each reading its part of the input once into shared memory.
-constexpr int32_t kBlockSide = 11;
-constexpr int64_t kBlockWidth = 32, kBlockHeight = 8;
+// Kernels up to these widths are walked down the target's columns with dense weights (the
+// column shaders' sizes: their sides and the neighbouring columns an invocation walks), in
+// segments of this many rows, this many invocations a work group.
+struct ColumnForm {
+    int32_t side, columns;
+};
+constexpr ColumnForm kNarrowColumns{11, 4}, kWideColumns{21, 4};
+constexpr int32_t kColumnSegment = 128;
+constexpr uint32_t kColumnsPerGroup = 32;
 // Equal weights in a row shorter than this are read as single taps: a run costs two reads
 // a pixel.
 constexpr int32_t kShortestRun = 3;
@@ -95,6 +100,14 @@ bool splitKernel(const Platform::Canvas& mask, RowKernel& kernel)
     return true;
 }
 
+// The constants of the column walk: the kernel's weights dense, row by row.
+struct ColumnKernel {
+    int32_t size[4];
+    int32_t origin[4];
+    float scale[4];
+    float weights[(kWideColumns.side * kWideColumns.side + 3) / 4 * 4];
+};
+
 } // namespace
 
 struct BokehFilterShaders {
@@ -105,20 +118,26 @@ struct BokehFilterShaders {
         reduced.loadEmbedded("bokeh_reduced.frag");
         rows.loadEmbedded("bokeh_rows.comp");
         rowsClamped.loadEmbedded("bokeh_rows_clamped.comp");
-        tile.loadEmbedded("bokeh_tile.comp");
-        tileClamped.loadEmbedded("bokeh_tile_clamped.comp");
+        columns.loadEmbedded("bokeh_columns.comp");
+        columnsClamped.loadEmbedded("bokeh_columns_clamped.comp");
+        wideColumns.loadEmbedded("bokeh_columns_wide.comp");
+        wideColumnsClamped.loadEmbedded("bokeh_columns_wide_clamped.comp");
         lightRows.loadEmbedded("bokeh_rows_light.comp");
         lightRowsClamped.loadEmbedded("bokeh_rows_light_clamped.comp");
-        lightTile.loadEmbedded("bokeh_tile_light.comp");
-        lightTileClamped.loadEmbedded("bokeh_tile_light_clamped.comp");
+        lightColumns.loadEmbedded("bokeh_columns_light.comp");
+        lightColumnsClamped.loadEmbedded("bokeh_columns_light_clamped.comp");
+        lightWideColumns.loadEmbedded("bokeh_columns_wide_light.comp");
+        lightWideColumnsClamped.loadEmbedded("bokeh_columns_wide_light_clamped.comp");
     }
     Media::PixelShader gather, gatherClamped, reduced;
-    // The direct gather walked along the target's rows, and for small kernels drawn by
-    // blocks from shared memory; each also with the filter's exponential on the way in and
+    // The direct gather walked along the target's rows, and for small kernels down its
+    // columns (narrow and wide); each also with the filter's exponential on the way in and
     // its logarithm on the way out.
-    Media::ComputeShader rows, rowsClamped, tile, tileClamped;
-    Media::ComputeShader lightRows, lightRowsClamped, lightTile, lightTileClamped;
+    Media::ComputeShader rows, rowsClamped, columns, columnsClamped, wideColumns, wideColumnsClamped;
+    Media::ComputeShader lightRows, lightRowsClamped, lightColumns, lightColumnsClamped, lightWideColumns,
+        lightWideColumnsClamped;
     Media::ConstantBufferCommon rowConstants{sizeof(RowKernel)};
+    Media::ConstantBufferCommon columnConstants{sizeof(ColumnKernel)};
 };
 
 std::shared_ptr<BokehFilterShaders> BokehFilter::makeCommonResource()
@@ -134,33 +153,55 @@ BokehFilter::BokehFilter()
 Media::ResourceBufferPtr BokehFilter::walkKernel(Media::ResourceBuffer& input, const Platform::Canvas& mask,
     int64_t tw, int64_t th, bool fixedSize, float lightBase) const
 {
-    auto kernel = std::make_unique<RowKernel>();
-    if (mask.format() != Platform::CanvasFormat::Bgra8 || !splitKernel(mask, *kernel))
+    if (mask.format() != Platform::CanvasFormat::Bgra8)
         return nullptr;
     BokehFilterShaders& shaders = this->shaders();
     const int64_t w = input.getWidth(), h = input.getHeight(), e = mask.width();
-    // Every pixel of the target is written.
-    auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(tw), uint32_t(th));
     // Kernel cell (i, j) of target pixel (x, y) reads the input at the pixel centre plus
     // offset, moved by (i, -(j + 1)) and truncated: whole numbers here.
-    kernel->origin[0] = int32_t((w - e - tw + 1) / 2);
-    kernel->origin[1] = int32_t((h + e - th + 1) / 2 - 1);
-    kernel->size[0] = int32_t(tw);
-    kernel->size[1] = int32_t(th);
-    kernel->scale[1] = lightBase;
-    kernel->scale[2] = lightBase > 0.0f ? 1.0f / lightBase : 0.0f;
+    const int32_t origin[4] = {int32_t((w - e - tw + 1) / 2), int32_t((h + e - th + 1) / 2 - 1), 0, 0};
+    const float scale[4] = {0.0f, lightBase, lightBase > 0.0f ? 1.0f / lightBase : 0.0f, 0.0f};
     const bool light = lightBase > 0.0f;
-    if (e <= kBlockSide) {
-        const int64_t across = (tw + kBlockWidth - 1) / kBlockWidth, down = (th + kBlockHeight - 1) / kBlockHeight;
-        kernel->size[2] = int32_t(e);
-        kernel->size[3] = int32_t(across);
-        Media::ComputeShader& shader = light ? (fixedSize ? shaders.lightTileClamped : shaders.lightTile)
-                                             : (fixedSize ? shaders.tileClamped : shaders.tile);
-        FilterCompute::dispatchLines(shader, shaders.rowConstants, kernel.get(), {&input}, {target.get()},
-            uint32_t(across * down), 1);
+    if (e <= kWideColumns.side) {
+        const ColumnForm form = e <= kNarrowColumns.side ? kNarrowColumns : kWideColumns;
+        ColumnKernel kernel{};
+        double total = 0;
+        for (int j = 0; j < e; ++j)
+            for (int i = 0; i < e; ++i) {
+                // Alpha is the fourth byte of each pixel.
+                const float weight = float(mask.bits()[size_t(j) * mask.bytesPerLine() + size_t(i) * 4 + 3]) / 255.0f;
+                kernel.weights[j * form.side + i] = weight;
+                total += weight;
+            }
+        const int32_t segments = int32_t((th + kColumnSegment - 1) / kColumnSegment);
+        const int32_t size[4] = {int32_t(tw), int32_t(th), kColumnSegment, segments};
+        std::memcpy(kernel.size, size, sizeof size);
+        std::memcpy(kernel.origin, origin, sizeof origin);
+        std::memcpy(kernel.scale, scale, sizeof scale);
+        kernel.scale[0] = total > 0 ? float(1.0 / total) : 0.0f;
+        // Every pixel of the target is written.
+        auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(tw), uint32_t(th));
+        const bool narrow = form.side == kNarrowColumns.side;
+        Media::ComputeShader& shader = light
+            ? (narrow ? (fixedSize ? shaders.lightColumnsClamped : shaders.lightColumns)
+                      : (fixedSize ? shaders.lightWideColumnsClamped : shaders.lightWideColumns))
+            : (narrow ? (fixedSize ? shaders.columnsClamped : shaders.columns)
+                      : (fixedSize ? shaders.wideColumnsClamped : shaders.wideColumns));
+        FilterCompute::dispatchLines(shader, shaders.columnConstants, &kernel, {&input}, {target.get()},
+            uint32_t((tw + form.columns - 1) / form.columns) * uint32_t(segments), kColumnsPerGroup);
         return target;
     }
+    auto kernel = std::make_unique<RowKernel>();
+    if (!splitKernel(mask, *kernel))
+        return nullptr;
+    std::memcpy(kernel->origin, origin, sizeof(int32_t) * 2);
+    kernel->scale[1] = scale[1];
+    kernel->scale[2] = scale[2];
+    // Every pixel of the target is written.
+    auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(tw), uint32_t(th));
     const int32_t segments = int32_t((tw + kSegment - 1) / kSegment);
+    kernel->size[0] = int32_t(tw);
+    kernel->size[1] = int32_t(th);
     kernel->size[2] = kSegment;
     kernel->size[3] = segments;
     Media::ComputeShader& shader = light ? (fixedSize ? shaders.lightRowsClamped : shaders.lightRows)

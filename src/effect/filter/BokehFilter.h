@@ -28,10 +28,11 @@ public:
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 
 private:
-    // The direct gather over the mask (of the kernel's width) into a new tw x th picture by
-    // runs and taps of its rows; with a light base, the input's colour is taken to the
-    // filter's exponential as it is read and the result back by its logarithm. None when
-    // the mask has more parts than the walk holds.
+    // The direct gather over the mask (of the kernel's width) into a new tw x th picture:
+    // small kernels down the target's columns with every weight, larger ones along its rows
+    // by runs and taps; with a light base, the input's colour is taken to the filter's
+    // exponential as it is read and the result back by its logarithm. None when the mask is
+    // no Bgra8 picture, or has more parts than the row walk holds.
     Media::ResourceBufferPtr walkKernel(Media::ResourceBuffer& input, const Platform::Canvas& mask, int64_t tw,
         int64_t th, bool fixedSize, float lightBase) const;
 };
