@@ -123,6 +123,13 @@ TEST_F(DeformFilterTest, ResizeScalesToSizesOrNothing)
     const auto doubled = runOne("effect.name=リサイズ\n拡大率=200\n補間なし=1", input);
     EXPECT_TRUE(same(doubled.image, made(8, 6, [&](uint32_t x, uint32_t y) { return input.at(x / 2, y / 2); }),
         kOnePass));
+    // Half as large again: 5 x 3 becomes 8 x 5 (sizes rounded), the picture spread over that
+    // size as a whole.
+    const Picture odd = noisy(5, 3);
+    const auto spread = runOne("effect.name=リサイズ\n拡大率=150\n補間なし=1", odd);
+    EXPECT_TRUE(same(spread.image, made(8, 5, [&](uint32_t x, uint32_t y) {
+        return odd.at(uint32_t((float(x) + 0.5f) * 5 / 8), uint32_t((float(y) + 0.5f) * 3 / 5));
+    }), kOnePass));
 
     const auto pixels = runOne("effect.name=リサイズ\nピクセル数でサイズ指定=1\nX=320\nY=240", input);
     EXPECT_EQ(pixels.image.width, 320u);
