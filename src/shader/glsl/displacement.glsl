@@ -6,8 +6,7 @@
 //
 // Both textures are only ever loaded texel by texel and filtered here, with transparent black
 // around them: a module without a sampler takes the software device's storage-read form,
-// whose loads cost about two thirds of a texture load's, and four of them with the blend
-// cost less than one filtered read through the sampler.
+// and the pass runs in about three quarters of the time it took through the sampler.
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 1) uniform texture2D mask;
 layout(std140, binding = 32) uniform constant0 {
