@@ -123,6 +123,13 @@ TEST_F(DeformFilterTest, ResizeScalesToSizesOrNothing)
     const auto doubled = runOne("effect.name=リサイズ\n拡大率=200\n補間なし=1", input);
     EXPECT_TRUE(same(doubled.image, made(8, 6, [&](uint32_t x, uint32_t y) { return input.at(x / 2, y / 2); }),
         kOnePass));
+    // Half as large again: 5 x 3 becomes 8 x 5 (sizes rounded), the picture spread over that
+    // size as a whole.
+    const Picture odd = noisy(5, 3);
+    const auto spread = runOne("effect.name=リサイズ\n拡大率=150\n補間なし=1", odd);
+    EXPECT_TRUE(same(spread.image, made(8, 5, [&](uint32_t x, uint32_t y) {
+        return odd.at(uint32_t((float(x) + 0.5f) * 5 / 8), uint32_t((float(y) + 0.5f) * 3 / 5));
+    }), kOnePass));
 
     const auto pixels = runOne("effect.name=リサイズ\nピクセル数でサイズ指定=1\nX=320\nY=240", input);
     EXPECT_EQ(pixels.image.width, 320u);
@@ -283,6 +290,96 @@ TEST_F(DisplacementTest, AMapTexelOnPixelReadsAsTheTurnedOne)
         const auto filtered = runOne(base + mode + "回転=360\n", input);
         EXPECT_FALSE(same(texels.image, input, kSampler)) << mode;
         EXPECT_TRUE(same(texels.image, filtered.image, 2 * kSampler)) << mode;
+    }
+}
+
+// The displacement of every pixel by a map placed at (x, y) from the middle, turned by angle
+// degrees and shown at mapWidth x mapHeight, with the mode's len: four bilinear map samples,
+// their footprint, then one bilinear sample or the mean of a grid over the footprint.
+Picture displaced(const Picture& input, const Picture& map, float x, float y, double angle, float mapWidth,
+    float mapHeight, int mode, const float len[2])
+{
+    const float s = float(std::sin(angle * M_PI / 180)), c = float(std::cos(angle * M_PI / 180));
+    const float offset[2] = {-float(input.width) / 2 - x, -float(input.height) / 2 - y};
+    const float step[2] = {1 / mapWidth, 1 / mapHeight};
+    return made(input.width, input.height, [&](uint32_t px, uint32_t py) {
+        const float P[2] = {float(px) + 0.5f, float(py) + 0.5f};
+        const float q[2] = {P[0] + offset[0], P[1] + offset[1]};
+        const float p[2] = {q[0] + 0.5f, q[1] + 0.5f};
+        const float u = (p[0] * c + p[1] * s - 0.5f) * step[0] + 0.5f;
+        const float v = (-p[0] * s + p[1] * c - 0.5f) * step[1] + 0.5f;
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (int k = 0; k < 4; ++k) {
+            const float dx = float(k & 1), dy = float(k >> 1);
+            const Pixel m = bilinear(map, (u + dx * step[0]) * float(map.width), (v + dy * step[1]) * float(map.height));
+            if (mode == 2) {
+                // The pixel's corner k turned about the map's middle by its own angle.
+                const float a = (m[0] - m[3] * 0.5f) * len[0];
+                const float cx = q[0] + dx, cy = q[1] + dy;
+                const float turned[2] = {cx * std::cos(a) - cy * std::sin(a), cx * std::sin(a) + cy * std::cos(a)};
+                for (int i = 0; i < 2; ++i) {
+                    lo[i] = std::min(lo[i], turned[i] - q[i] - 0.5f);
+                    hi[i] = std::max(hi[i], turned[i] - q[i] - 0.5f);
+                }
+                continue;
+            }
+            for (int i = 0; i < 2; ++i) {
+                const float value = (m[size_t(i)] - m[3] * 0.5f) * len[i] * (mode == 1 ? q[i] : 1.0f);
+                lo[i] = std::min(lo[i], value);
+                hi[i] = std::max(hi[i], value);
+            }
+        }
+        const float centre[2] = {P[0] + (lo[0] + hi[0]) / 2, P[1] + (lo[1] + hi[1]) / 2};
+        const float e[2] = {hi[0] - lo[0], hi[1] - lo[1]};
+        if (std::fabs(e[0]) < 1.05f && std::fabs(e[1]) < 1.05f)
+            return bilinear(input, centre[0], centre[1]);
+        const int n[2] = {int(std::min(std::fabs(e[0]) / 2 + 1.5f, 16.0f)), int(std::min(std::fabs(e[1]) / 2 + 1.5f, 16.0f))};
+        Pixel mean{};
+        for (int j = 0; j < n[1]; ++j)
+            for (int i = 0; i < n[0]; ++i) {
+                const Pixel sample = bilinear(input, centre[0] - e[0] / 2 + e[0] / float(n[0]) * (float(i) + 0.5f),
+                    centre[1] - e[1] / 2 + e[1] / float(n[1]) * (float(j) + 0.5f));
+                for (size_t k = 0; k < 4; ++k)
+                    mean[k] += sample[k] / float(n[0] * n[1]);
+            }
+        return mean;
+    });
+}
+
+TEST_F(DisplacementTest, AMapOverPartOfThePictureMovesWhatItCoversAndNothingElse)
+{
+    // A map of 12 x 10 texels in steps of a sixteenth (exact in half floats), every pixel's
+    // four samples different; placed over part of the picture and beyond its edges. Strengths
+    // keep footprints off the whole numbers where the grid of samples changes.
+    const Picture input = noisy(64, 48);
+    const Picture map = made(12, 10, [](uint32_t x, uint32_t y) {
+        return Pixel{float((x * 5 + y) % 17) / 16, float((y * 3 + x * 2) % 17) / 16, 0, 1};
+    });
+    const struct {
+        const char* items;
+        float x, y;
+        double angle;
+        float mapWidth, mapHeight;
+        int mode;
+        float len[2];
+    } cases[] = {
+        // Turned and enlarged (the longer side at 20 pixels).
+        {"X=5\nY=-3\n回転=30\nサイズ=20\n変形X=6\n変形Y=-4\n", 5, -3, 30, 20, 20.0f * 10 / 12, 0, {12, -8}},
+        // At its own size, texel on pixel.
+        {"X=7\nY=4\nサイズ=12\n変形X=6.3\n変形Y=-4.1\n", 7, 4, 0, 12, 10, 0, {12.6f, -8.2f}},
+        // Across the left and the bottom edge.
+        {"X=-30\nY=20\n回転=-45\nサイズ=24\n変形方法=拡大変形\n拡大変形=40\n", -30, 20, -45, 24, 20, 1,
+            {2 / 1.4f - 2, 2 / 1.4f - 2}},
+        // Each corner of a pixel turned by its own angle.
+        {"X=10\nY=-8\n回転=15\nサイズ=18\n変形方法=回転変形\n回転変形=20\n", 10, -8, 15, 18, 15, 2,
+            {float(0.2 * -12.566370614359172), 0}},
+    };
+    for (const auto& c : cases) {
+        const auto r = runOne(std::string("effect.name=ディスプレイスメントマップ\nぼかし=0\nマップの種類=*map\n") + c.items,
+            input, [&](FilterHarness::Chain& chain) { chain.namedBuffers().add("map", FilterHarness::upload(map)); });
+        EXPECT_FALSE(same(r.image, input, kSampler)) << c.items;
+        EXPECT_TRUE(same(r.image, displaced(input, map, c.x, c.y, c.angle, c.mapWidth, c.mapHeight, c.mode, c.len),
+            kSampler)) << c.items;
     }
 }
 

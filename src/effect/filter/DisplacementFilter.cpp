@@ -70,8 +70,38 @@ struct Constants {
     float angleS;
     float angleC;
     int32_t type;
-    int32_t pad[3];
+    int32_t pad;
+    int32_t origin[2]; // the picture's pixel at the target's (0, 0)
 };
+
+// The pixels (x0 <= x < x1, y0 <= y < y1) that the map's samples can reach. Beyond them every
+// sample is transparent, so every value is 0 and each pixel reads its own texel in every mode:
+// the picture stays as it is there.
+struct Reach {
+    int32_t x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+Reach mapReach(const MaskRegion::Placement& place, double mapWidth, double mapHeight, const float texels[2],
+    int32_t width, int32_t height)
+{
+    // Along the map's axes a sample reaches half a texel beyond the map, and the four samples
+    // lie within a pixel of each other; one pixel more covers the rounding of the shader.
+    const double hx = mapWidth / 2 * (1 + 1 / double(texels[0])) + 1.5;
+    const double hy = mapHeight / 2 * (1 + 1 / double(texels[1])) + 1.5;
+    const double c = std::abs(double(place.angleC)), s = std::abs(double(place.angleS));
+    const double ex = c * hx + s * hy, ey = s * hx + c * hy;
+    // The map's middle is where the pixel centre plus offset plus a half is 0.
+    const double mx = -double(place.offset[0]) - 0.5, my = -double(place.offset[1]) - 0.5;
+    if (!std::isfinite(ex + ey + mx + my))
+        return {0, 0, width, height};
+    auto low = [](double centre, double extent, int32_t side) {
+        return int32_t(std::clamp(std::floor(centre - extent - 0.5), 0.0, double(side)));
+    };
+    auto high = [](double centre, double extent, int32_t side) {
+        return int32_t(std::clamp(std::ceil(centre + extent - 0.5) + 1, 0.0, double(side)));
+    };
+    return {low(mx, ex, width), low(my, ey, height), high(mx, ex, width), high(my, ey, height)};
+}
 
 } // namespace
 
@@ -140,7 +170,7 @@ Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr in
         && mapHeight == mapTexels[1] && whole(place.offset[0] + mapTexels[0] / 2)
         && whole(place.offset[1] + mapTexels[1] / 2);
     Constants c{{place.offset[0], place.offset[1]}, {0, 0}, {place.inverseMaskSize[0], place.inverseMaskSize[1]},
-        place.angleS, place.angleC, selected(kMode), {}};
+        place.angleS, place.angleC, selected(kMode), 0, {0, 0}};
     switch (c.type) {
     case kMove:
         c.len[0] = float(2 * number(kMoveX, section));
@@ -159,11 +189,25 @@ Media::ResourceBufferPtr DisplacementFilter::process(Media::ResourceBufferPtr in
     default:
         return nullptr;
     }
-    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    PixelConstantScope scope{aligned ? 1u : 0u};
-    FilterPass::draw(c.type == kTurnMode ? shaders().turn : shaders().move, *result, input.get(), map.image.get(), c,
-        FilterPass::Blend::kCopy, FilterPass::kLinearBorder);
-    return result;
+    const int32_t width = int32_t(input->getWidth()), height = int32_t(input->getHeight());
+    const Reach reach = mapReach(place, mapWidth, mapHeight, mapTexels, width, height);
+    if (reach.empty())
+        return input;
+    // A map over part of the picture is drawn over that part alone, into a buffer of its size
+    // copied over the input, which is the result; one over all of it into a new picture.
+    const bool all = reach.x0 == 0 && reach.y0 == 0 && reach.x1 == width && reach.y1 == height;
+    auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(reach.x1 - reach.x0), uint32_t(reach.y1 - reach.y0));
+    c.origin[0] = reach.x0;
+    c.origin[1] = reach.y0;
+    {
+        PixelConstantScope scope{aligned ? 1u : 0u};
+        FilterPass::draw(c.type == kTurnMode ? shaders().turn : shaders().move, *result, input.get(), map.image.get(),
+            c);
+    }
+    if (all)
+        return result;
+    FilterPass::place(*input, *result, reach.x0, reach.y0);
+    return input;
 }
 
 const EffectKind DisplacementFilter::kind{53, kName, &registerBuiltin<DisplacementFilter>};

@@ -181,6 +181,13 @@ void drawCentred(Media::ResourceBuffer& target, Media::ResourceBuffer& layer, Bl
     offsetCopy(target, layer, dx, dy, blend);
 }
 
+void place(Media::ResourceBuffer& target, const Media::ResourceBuffer& part, int32_t x, int32_t y)
+{
+    if (target.hasTexture() && part.hasTexture() && x >= 0 && y >= 0)
+        Media::Direct3DService::Get().context().copyRegion(*target.getTexture(), uint32_t(x), uint32_t(y),
+            *part.getTexture(), 0, 0, part.getWidth(), part.getHeight());
+}
+
 Media::ResourceBufferPtr duplicate(Media::ResourceBuffer& input)
 {
     return input.clone();

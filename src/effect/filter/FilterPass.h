@@ -100,6 +100,10 @@ Media::ResourceBufferPtr extractLight(Media::ResourceBuffer& input, float thresh
 // halves of the size differences).
 void drawCentred(Media::ResourceBuffer& target, Media::ResourceBuffer& layer, Blend blend);
 
+// Copies the whole of part into the target with its top-left pixel at (x, y): a pass drawn
+// over a box of a picture, put back into it. Nothing is copied unless it fits.
+void place(Media::ResourceBuffer& target, const Media::ResourceBuffer& part, int32_t x, int32_t y);
+
 // A copy of the buffer (same size and content).
 Media::ResourceBufferPtr duplicate(Media::ResourceBuffer& input);
 

@@ -9,7 +9,6 @@
 #include "effect/filter/BlurFilter.h"
 #include "effect/filter/FilterCompute.h"
 #include "effect/filter/PixelConstantScope.h"
-#include "media/Direct3DService.h"
 #include "platform/gpu/GpuTypes.h"
 
 namespace Effect {
@@ -204,9 +203,8 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
         PixelConstantScope scope{uint32_t(mode)};
         FilterPass::draw(s.near, box ? *box : *light, input.get(), sums ? sums.get() : input.get(), c);
     }
-    if (box && box->hasTexture())
-        Media::Direct3DService::Get().context().copyRegion(*light->getTexture(), uint32_t(x0), uint32_t(y0),
-            *box->getTexture(), 0, 0, uint32_t(x1 - x0), uint32_t(y1 - y0));
+    if (box)
+        FilterPass::place(*light, *box, int32_t(x0), int32_t(y0));
     return light;
 }
 

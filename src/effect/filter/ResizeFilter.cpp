@@ -28,16 +28,25 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kZoom, kX, kY, kNearest, kPixels };
 
-// Image shaders 11 (the texture at the quad's coordinates) and 19 (area-average resize).
-constexpr size_t kTexcoordPass = 11;
+// Image shader 19 (area-average resize).
 constexpr size_t kAreaResize = 19;
-// The shared sampler with point filtering, clamped to the edge.
-constexpr auto kPointClamp = static_cast<FilterPass::Sampler>(6);
 
 } // namespace
 
+// Without interpolation each pixel loads its texel: no sampler, so the software device reads
+// it in its storage-read form.
+struct ResizeFilterShaders {
+    ResizeFilterShaders() { nearest.loadEmbedded("resize_nearest.frag"); }
+    Media::PixelShader nearest;
+};
+
+std::shared_ptr<ResizeFilterShaders> ResizeFilter::makeCommonResource()
+{
+    return std::make_shared<ResizeFilterShaders>();
+}
+
 ResizeFilter::ResizeFilter()
-    : BuiltinFilter(kName, kFilter, kVideo, 1, u"変形", itemTable())
+    : FilterEffect(kName, kFilter, kVideo, 1, u"変形", itemTable())
 {
 }
 
@@ -62,20 +71,24 @@ Media::ResourceBufferPtr ResizeFilter::process(Media::ResourceBufferPtr input, R
     if (width < 1 || height < 1)
         return nullptr;
     auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(width), uint32_t(height));
-    auto& shaders = Resource::ResourceService::Get().shaders();
+    const struct {
+        float inverseRatio[2];
+        float pad[2];
+    } constants{{1.0f / sx, 1.0f / sy}, {}};
     if (checked(kNearest)) {
-        FilterPass::draw(shaders.image(kTexcoordPass), *result, input.get(), nullptr, nullptr, 0, FilterPass::Blend::kCopy,
-            kPointClamp);
-    } else {
+        // The picture spread over the new size as a whole (the size was rounded): pixel
+        // centre x of the result falls on x x W / W' of the picture.
         const struct {
             float inverseRatio[2];
             float pad[2];
-        } constants{{1.0f / sx, 1.0f / sy}, {}};
+        } spread{{w / float(width), h / float(height)}, {}};
+        FilterPass::draw(shaders().nearest, *result, input.get(), nullptr, spread);
+    } else {
         // The shader's grid of samples per pixel, as it would work it out, fixed for the draw.
         auto cells = [](float inverse) { return std::min(int32_t(std::abs(inverse) * 0.5f + 1.5f), 16); };
         PixelConstantScope scope(uint32_t(cells(constants.inverseRatio[0]) + 256 * cells(constants.inverseRatio[1])));
-        FilterPass::draw(shaders.image(kAreaResize), *result, input.get(), nullptr, constants, FilterPass::Blend::kCopy,
-            FilterPass::kLinearClamp);
+        FilterPass::draw(Resource::ResourceService::Get().shaders().image(kAreaResize), *result, input.get(), nullptr,
+            constants, FilterPass::Blend::kCopy, FilterPass::kLinearClamp);
     }
     return result;
 }

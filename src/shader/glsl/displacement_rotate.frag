@@ -5,7 +5,7 @@
 #include "displacement.glsl"
 void main()
 {
-    const vec2 P = gl_FragCoord.xy;
+    const vec2 P = picturePosition();
     const vec2 q = P + offset;
     vec4 m[4];
     mapSamples(q, m);
