@@ -26,14 +26,12 @@ public:
         float keyH, keyS, lenH, lenS;
     };
     static KeyMeasures keyMeasures(const FilterPass::Color& key, float hueRange, float saturationRange);
-    // The keep weights of the key map alone, in a new one-channel buffer of the picture's
-    // size (KeyBorder's weight format): what the key and the colour-range conversion read
-    // around every pixel, for a quarter of the map's bytes.
+    // The keep weights of the key map alone, as the passes that apply them read them: packed
+    // 2 x 2 into a half-size picture (KeyBorder), for a quarter of the map's bytes. For a
+    // border wider than those passes sum, they come border-corrected already: apply them with
+    // range 0.
     Media::ResourceBufferPtr makeWeights(Media::ResourceBuffer& picture, const FilterPass::Color& key, float hueRange,
-        float saturationRange) const;
-    // Weights border-corrected for a border too wide to sum in the applying pass; apply them
-    // as ones without correction.
-    Media::ResourceBufferPtr correctBorder(Media::ResourceBufferPtr weights, int32_t border) const;
+        float saturationRange, int32_t border) const;
     // The registered instance; throws "default effect not found" without one.
     static std::shared_ptr<ChromaKeyFilter> registered();
 

@@ -55,8 +55,6 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
     const int32_t border = roundedNumber(kBorder, section);
     const float hueRange = float(number(kHueRange, section)), saturationRange = float(number(kSaturationRange, section));
     const auto chroma = ChromaKeyFilter::registered();
-    // The chroma key's keep weights; the pass measures the rest of its map from the pixel.
-    auto weights = chroma->makeWeights(*input, before, hueRange, saturationRange);
     const ColorMath::Yuv a = ColorMath::toYuv(after), b = ColorMath::toYuv(before);
     const auto key = ChromaKeyFilter::keyMeasures(before, hueRange, saturationRange);
     const bool correction = checked(kColorCorrection);
@@ -71,15 +69,14 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
     } constants{a.y, a.u, a.v, std::max(b.y, 0.001f), b.u, b.v, border,
         1.0f / float((2 * border + 1) * (2 * border + 1)), correction ? 1.0f : 0.0f, key.keyH, key.keyS, key.lenH,
         key.lenS, {}};
-    int32_t range = std::max(border, 0);
-    if (range > KeyBorder::kDirectBorder) {
-        weights = chroma->correctBorder(std::move(weights), range);
-        range = 0;
-    }
+    const int32_t range = std::max(border, 0);
+    // The chroma key's keep weights (wide borders come corrected); the pass measures the rest
+    // of its map from the pixel.
+    auto weights = chroma->makeWeights(*input, before, hueRange, saturationRange, range);
+    const int32_t sumRange = range > KeyBorder::kDirectBorder ? 0 : range;
     auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    PixelConstantScope scope(uint32_t(range) | (correction ? KeyBorder::kCorrectionBit : 0));
-    FilterPass::draw(shaders().change, *result, input.get(), weights.get(), constants, FilterPass::Blend::kCopy,
-        FilterPass::kLinearBorder);
+    PixelConstantScope scope(uint32_t(sumRange) | (correction ? KeyBorder::kCorrectionBit : 0));
+    FilterPass::draw(shaders().change, *result, input.get(), weights.get(), constants);
     return result;
 }
 

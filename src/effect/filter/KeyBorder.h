@@ -2,7 +2,8 @@
 // The keys' weights (0 removes a pixel, 1 keeps it) and the neighbourhood sums of their
 // border correction for wide borders: the weights summed over the (2 range + 1)^2 texels
 // around each pixel, in a row pass and a column pass, outside texels counting 0. Narrow
-// borders are summed inside the pass that applies the weights.
+// borders are summed inside the pass that applies the weights, which reads them packed
+// 2 x 2 into a half-size picture (key_weights.glsl, key_border.glsl).
 #include <cstdint>
 
 #include "media/PixelShader.h"
@@ -13,8 +14,7 @@ namespace Effect::KeyBorder {
 // Borders up to this are summed directly.
 constexpr int32_t kDirectBorder = 3;
 
-// Weights are one 32-bit float channel: the software rasterizer gathers a one-channel
-// float texture about twice as fast as the 8-bit mask read as alpha, and sums of whole
+// Weights summed for wide borders are one 32-bit float channel, in which sums of whole
 // weights stay exact.
 constexpr int kWeightFormat = 41;
 
@@ -24,15 +24,18 @@ constexpr uint32_t kCorrectionBit = 16;
 
 // A weight buffer for a pass that writes every texel of it (not cleared first).
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);
+// The same for the weights of a width x height picture packed 2 x 2: half its size, rounded
+// up, in the working format (its half-float steps stay well inside a key's tolerance).
+Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height);
 
 struct Shaders {
     Shaders();
     Media::PixelShader rows, columns, blend;
 };
 
-// Multiplies the picture in place by the weights (of its size), each border-corrected over
-// its (2 range + 1)^2 neighbourhood (range at most kDirectBorder; 0 takes them as they are);
-// a pixel whose own weight is below 0.001 vanishes.
+// Multiplies the picture in place by the packed weights of its pixels, each border-corrected
+// over its (2 range + 1)^2 neighbourhood (range at most kDirectBorder; 0 takes them as they
+// are); a pixel whose own weight is below 0.001 vanishes.
 void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights, int32_t range);
 
 // The sums of the weights, a new weight-format buffer of their size.

@@ -1,6 +1,6 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Chroma key with its weights (texture1) and a correction on: the pixel scaled by the keep
+// Chroma key with its packed weights (texture1) and a correction on: the pixel scaled by the keep
 // weight (less by the colour distance with transparency correction); with colour
 // correction a pixel near the key has its chroma pushed away from the key's by the
 // distance. Without corrections the key is the weights' multiply blend alone.

@@ -1,6 +1,6 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Colour-range conversion with the chroma key's weights (texture1): inside the range
+// Colour-range conversion with the chroma key's packed weights (texture1): inside the range
 // (weight 0) a pixel takes the after colour's chroma and its luminance scaled by
 // afterY / beforeY; outside it (weight 1) it keeps its colour; between, it mixes. The pixel
 // constant holds the border range and, at bit 4, whether colour correction is on: without
