@@ -30,11 +30,12 @@ enum Item { kLumaRange, kChromaRange, kBorder, kKeyColor };
 struct ColorKeyShaders {
     ColorKeyShaders()
     {
+        single.loadEmbedded("color_key.frag");
         mask.loadEmbedded("color_key_mask.frag");
         packedMask.loadEmbedded("color_key_mask_packed.frag");
         borderSum.loadEmbedded("color_key_border_sum.frag");
     }
-    Media::PixelShader mask, packedMask, borderSum;
+    Media::PixelShader single, mask, packedMask, borderSum;
     // A border of 80 would read 25921 texels per pixel: wide ones are summed in two passes.
     KeyBorder::Shaders sums;
 };
@@ -68,6 +69,12 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
     // The mask: 0 or 1, packed for narrow borders, else one float channel to be summed.
     ColorKeyShaders& s = shaders();
     const uint32_t w = input->getWidth(), h = input->getHeight();
+    // Without a border the mask is applied where it is measured.
+    if (b <= 0) {
+        auto result = Media::ResourceBuffer::createForFullDraw(w, h);
+        FilterPass::draw(s.single, *result, input.get(), nullptr, constants);
+        return result;
+    }
     if (b <= KeyBorder::kDirectBorder) {
         auto mask = KeyBorder::newPackedWeights(w, h);
         FilterPass::draw(s.packedMask, *mask, input.get(), nullptr, constants);

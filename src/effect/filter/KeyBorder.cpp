@@ -30,7 +30,8 @@ Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)
 
 Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height)
 {
-    return Media::ResourceBuffer::createForFullDraw((width + 1) / 2, (height + 1) / 2);
+    return Media::ResourceBuffer::createForFullDraw((width + 1) / 2 + 2 * kPackedApron,
+        (height + 1) / 2 + 2 * kPackedApron);
 }
 
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range)

@@ -24,8 +24,10 @@ constexpr uint32_t kCorrectionBit = 16;
 
 // A weight buffer for a pass that writes every texel of it (not cleared first).
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);
-// The same for the weights of a width x height picture packed 2 x 2: half its size, rounded
-// up, in the working format (its half-float steps stay well inside a key's tolerance).
+// The same for the weights of a width x height picture packed 2 x 2 (key_packing.glsl): half
+// its size, rounded up, and a frame of kPackedApron texels, in the working format (its
+// half-float steps stay well inside a key's tolerance).
+constexpr uint32_t kPackedApron = 2;
 Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height);
 
 struct Shaders {

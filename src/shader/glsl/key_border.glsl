@@ -3,10 +3,11 @@
 // the weights around it (positions outside the picture count as removed), divie one over
 // the neighbourhood's size.
 //
-// The weights come packed two by two into a half-size picture in the working format (see
-// key_weights.glsl): one texel load brings four of them, the 2R + 1 columns and rows around
-// any pixel always lie in R + 1 texels each way, and the loads are plain texel loads, which
-// a software device serves in its storage-read form for less than a gather costs.
+// The weights come packed two by two (key_packing.glsl): one texel load brings four of them,
+// the 2R + 1 columns and rows around any pixel always lie in R + 1 texels each way, and the
+// loads are plain texel loads inside the frame of zeros, which a software device serves in
+// its storage-read form for less than a gather costs.
+#include "key_packing.glsl"
 //
 // The loops run over the draw's pixel constant (PixelConstantScope), whose low four bits
 // are the range: a loop of fixed length is unrolled. The bits above are the shader's own.
@@ -28,9 +29,9 @@ vec2 keyWeight(texture2D packed, ivec2 position, float divie)
 {
     const ivec2 first = position - kBorderRange;
     const ivec2 startsOdd = first & 1;
-    const ivec2 base = first >> 1;
+    const ivec2 base = (first >> 1) + kPackedApron;
     // The texel that holds the centre, and the centre's place in it.
-    const ivec2 centre = (position >> 1) - base;
+    const ivec2 centre = (position >> 1) + kPackedApron - base;
     const ivec2 odd = position & 1;
     const vec4 own = vec4(equal(ivec4(odd.x + 2 * odd.y), ivec4(0, 1, 2, 3)));
     float sum = 0.0, m = 0.0;
@@ -38,7 +39,7 @@ vec2 keyWeight(texture2D packed, ivec2 position, float divie)
         const vec2 rows = packedSpan(j, startsOdd.y);
         for (int i = 0; i <= kBorderRange; ++i) {
             const vec2 columns = packedSpan(i, startsOdd.x);
-            const vec4 w = loadTexel(packed, base + ivec2(i, j));
+            const vec4 w = texelFetch(packed, base + ivec2(i, j), 0);
             sum += dot(w, vec4(columns * rows.x, columns * rows.y));
             if (centre == ivec2(i, j))
                 m = dot(w, own);

@@ -2,9 +2,10 @@
 #extension GL_GOOGLE_include_directive : require
 // A key's weights (texture0) border-corrected from a ready neighbourhood sum (texture1),
 // both one float channel: max(1 + range (S w divie - 1), 0). A removed pixel stays removed;
-// the weights are then applied as ones without correction, packed 2 x 2 into a half-size
-// picture as the passes that apply them read them (key_weights.glsl).
+// the weights are then applied as ones without correction, packed as the passes that apply
+// them read them (key_packing.glsl).
 #include "fetch.glsl"
+#include "key_packing.glsl"
 
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 1) uniform texture2D texture1;
@@ -22,7 +23,7 @@ layout(location = 0) out vec4 target;
 
 void main()
 {
-    const ivec2 origin = 2 * pixelPosition();
+    const ivec2 origin = 2 * (pixelPosition() - kPackedApron);
     for (int k = 0; k < 4; ++k) {
         const ivec2 position = origin + ivec2(k & 1, k >> 1);
         const float w = loadTexel(texture0, position).r;
