@@ -82,6 +82,44 @@ TEST_F(KeyEdgeFilterTest, ChromaKeyRemovesTheKeyColourAndSoftensTheBorderOfWhatI
     EXPECT_TRUE(finite(grey.image));
 }
 
+// The chroma key's keep weight of a premultiplied pixel, as the formulas say: hue over pi by
+// atan2, its distance taken round the circle.
+float chromaWeight(const Pixel& p, const Pixel& key, float hueRange, float saturationRange)
+{
+    if (p[3] < 0.001f)
+        return 0;
+    const auto k = toYuv(key), c = toYuv({p[0] / p[3], p[1] / p[3], p[2] / p[3], 1});
+    const float keyS = std::max(std::hypot(k.u, k.v), 0.001f);
+    const float keyH = float(std::atan2(k.v, k.u) / M_PI);
+    const float h = c.u == 0 && c.v == 0 ? 0.0f : float(std::atan2(c.v, c.u) / M_PI);
+    float dh = std::fabs(h - keyH);
+    if (dh >= 1)
+        dh = 2 - dh;
+    const float outside = std::max(dh - hueRange / 256, 0.0f);
+    const float s = std::hypot(c.u, c.v);
+    return std::min(8 * (outside + std::max(std::fabs(s - keyS) - saturationRange * keyS / 256, 0.0f)), 1.0f);
+}
+
+TEST_F(KeyEdgeFilterTest, ChromaKeyWeighsEveryHueByItsAngleFromTheKeyAllRoundTheCircle)
+{
+    // Keys in each quadrant of the chroma plane and a grey one, a hue range whose soft edge
+    // many of the random colours fall in, and a saturation range wide enough to leave the
+    // hue to decide.
+    const Picture input = stored(noisy(40, 30, 7));
+    for (const char* key : {"00ff00", "0000ff", "ff00ff", "ff8000", "20c0a0", "808080"}) {
+        const uint32_t rgb = uint32_t(std::stoul(key, nullptr, 16));
+        const Pixel k{float(rgb >> 16) / 255, float((rgb >> 8) & 255) / 255, float(rgb & 255) / 255, 1};
+        const auto result = runOne(
+            std::string("effect.name=クロマキー\n境界補正=0\n色相範囲=48\n彩度範囲=256\n基準色=") + key + "\n", input);
+        const Picture expected = made(40, 30, [&](uint32_t x, uint32_t y) {
+            const Pixel p = input.at(x, y);
+            const float w = chromaWeight(p, k, 48, 256);
+            return Pixel{p[0] * w, p[1] * w, p[2] * w, p[3] * w};
+        });
+        EXPECT_TRUE(same(result.image, expected, kOnePass)) << key;
+    }
+}
+
 TEST_F(KeyEdgeFilterTest, ChromaKeyTransparencyFollowsTheColourDistance)
 {
     // A colour just outside the key's saturation: x = |keyS - s| / keyS, its alpha w x.

@@ -42,7 +42,8 @@ struct KeyConstants {
     float divie;
     float correct;
     float transparent;
-    float pad[2];
+    float hueX;
+    float hueY;
 };
 
 KeyConstants keyConstants(const FilterPass::Color& key, float hueRange, float saturationRange, int32_t border,
@@ -61,6 +62,8 @@ KeyConstants keyConstants(const FilterPass::Color& key, float hueRange, float sa
     c.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
     c.correct = colorCorrection ? 1.0f : 0.0f;
     c.transparent = transparencyCorrection ? 0.0f : 1.0f;
+    c.hueX = measures.hueX;
+    c.hueY = measures.hueY;
     return c;
 }
 
@@ -76,6 +79,8 @@ ChromaKeyFilter::KeyMeasures ChromaKeyFilter::keyMeasures(const FilterPass::Colo
     m.keyS = std::max(std::sqrt(yuv.u * yuv.u + yuv.v * yuv.v), 0.001f);
     m.lenH = hueRange / 256.0f;
     m.lenS = saturationRange * m.keyS / 256.0f;
+    m.hueX = float(std::cos(m.keyH * M_PI));
+    m.hueY = float(std::sin(m.keyH * M_PI));
     return m;
 }
 

@@ -21,9 +21,11 @@ public:
     Media::ResourceBufferPtr makeKeyMap(Media::ResourceBuffer& picture, const FilterPass::Color& key, float hueRange,
         float saturationRange, int32_t border, bool colorCorrection, bool transparencyCorrection) const;
     // How the key colour and the ranges are measured against: the key's hue over pi, its
-    // saturation (never below 0.001) and the two ranges in those units.
+    // saturation (never below 0.001) and the two ranges in those units; and the direction
+    // of the key's hue, (cos, sin) of keyH pi, which the shaders turn chroma by.
     struct KeyMeasures {
         float keyH, keyS, lenH, lenS;
+        float hueX, hueY;
     };
     static KeyMeasures keyMeasures(const FilterPass::Color& key, float hueRange, float saturationRange);
     // The keep weights of the key map alone, as the passes that apply them read them: packed

@@ -65,10 +65,11 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         float divie;
         float correct;
         float keyH, keyS, lenH, lenS;
-        float pad[3];
+        float hueX, hueY;
+        float pad;
     } constants{a.y, a.u, a.v, std::max(b.y, 0.001f), b.u, b.v, border,
         1.0f / float((2 * border + 1) * (2 * border + 1)), correction ? 1.0f : 0.0f, key.keyH, key.keyS, key.lenH,
-        key.lenS, {}};
+        key.lenS, key.hueX, key.hueY, 0};
     const int32_t range = std::max(border, 0);
     // The chroma key's keep weights (wide borders come corrected); the pass measures the rest
     // of its map from the pixel.

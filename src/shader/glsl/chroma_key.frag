@@ -26,7 +26,7 @@ void main()
     const float w = weight.y;
     const vec3 straight = pixel.rgb / pixel.a;
     const vec3 yuv = toYUV(straight);
-    const float distance = chromaDistance(yuv.yz, keyH, keyS, lenH, lenS).x;
+    const float distance = chromaDistance(yuv.yz, vec2(hueX, hueY), keyS, lenH, lenS).x;
     const float a = w * min(max(distance, transparent), 1.0);
     const float x = distance * correct;
     if (x < 0.001 || x >= 1.0) {

@@ -3,8 +3,11 @@
 #include "chroma_distance.glsl"
 #include "chroma_key_constants.glsl"
 
+// The chroma is measured premultiplied: its hue is the straight colour's, and only its
+// saturation needs dividing by the alpha.
 float keepWeight(vec4 pixel)
 {
-    const vec2 uv = toYUV(pixel.rgb / max(pixel.a, 0.001)).yz;
-    return pixel.a < 0.001 ? 0.0 : chromaDistance(uv, keyH, keyS, lenH, lenS).y;
+    const vec2 uv = toYUV(pixel.rgb).yz;
+    const float s = length(uv) / max(pixel.a, 0.001);
+    return pixel.a < 0.001 ? 0.0 : chromaMeasures(hueDistance(uv, vec2(hueX, hueY)), s, keyS, lenH, lenS).y;
 }

@@ -27,6 +27,8 @@ layout(std140, binding = 32) uniform constant0 {
     float keyS;
     float lenH;
     float lenS;
+    float hueX;
+    float hueY;
 };
 layout(location = 0) out vec4 target;
 
@@ -44,7 +46,7 @@ void main()
     const vec3 yuv = toYUV(pixel.rgb / pixel.a);
     vec2 uv = yuv.yz;
     if (kCorrection) {
-        const float x = chromaDistance(uv, keyH, keyS, lenH, lenS).x;
+        const float x = chromaDistance(uv, vec2(hueX, hueY), keyS, lenH, lenS).x;
         const vec2 before = vec2(beforeU, beforeV);
         if (x > 0.0 && x < 1.0)
             uv = clamp((uv - before) / x + before, -0.5, 0.5);
