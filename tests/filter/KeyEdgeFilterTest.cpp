@@ -183,6 +183,42 @@ TEST_F(KeyEdgeFilterTest, ColorChangeGivesTheRangeTheNewColourAndKeepsTheRest)
     EXPECT_TRUE(near(wide.image.at(24, 6), {blue[0], blue[1], blue[2], 1}, kPasses));
 }
 
+TEST_F(KeyEdgeFilterTest, ColorChangeFollowsTheFormulaOnPartlyTransparentColours)
+{
+    // Random colours of alphas 0.25 to 1 against the formulas on straight colour, with and
+    // without colour correction.
+    const Picture input = stored(noisy(24, 16, 3));
+    const Pixel before{0, 1, 0, 1}, after{1, 0, 0, 1};
+    const auto b = toYuv(before), a = toYuv(after);
+    const float keyS = std::hypot(b.u, b.v), keyH = float(std::atan2(b.v, b.u) / M_PI);
+    for (bool correction : {false, true}) {
+        const auto result = runOne(std::string("effect.name=特定色域変換\n境界補正=0\n色相範囲=48\n彩度範囲=128\n")
+                + "変換前の色=00ff00\n変換後の色=ff0000\n色彩補正=" + (correction ? "1" : "0") + "\n",
+            input);
+        const Picture expected = made(24, 16, [&](uint32_t x, uint32_t y) {
+            const Pixel p = input.at(x, y);
+            const auto c = toYuv({p[0] / p[3], p[1] / p[3], p[2] / p[3], 1});
+            const float w = chromaWeight(p, before, 48, 128);
+            float u = c.u, v = c.v;
+            if (correction) {
+                float dh = std::fabs(float(std::atan2(c.v, c.u) / M_PI) - keyH);
+                if (dh >= 1)
+                    dh = 2 - dh;
+                const float distance
+                    = std::max(std::fabs(keyS - std::hypot(c.u, c.v)) / keyS, 8 * std::max(dh - 48.0f / 256, 0.0f));
+                if (distance > 0 && distance < 1) {
+                    u = std::clamp((c.u - b.u) / distance + b.u, -0.5f, 0.5f);
+                    v = std::clamp((c.v - b.v) / distance + b.v, -0.5f, 0.5f);
+                }
+            }
+            const float scaled = c.y * a.y / std::max(c.y, b.y);
+            const auto rgb = fromYuv({scaled + w * (c.y - scaled), a.u + w * (u - a.u), a.v + w * (v - a.v)});
+            return Pixel{rgb[0] * p[3], rgb[1] * p[3], rgb[2] * p[3], p[3]};
+        });
+        EXPECT_TRUE(same(result.image, expected, kOnePass)) << "correction " << correction;
+    }
+}
+
 TEST_F(KeyEdgeFilterTest, ColorKeyCutsAHardBoxOrSoftensByTheRemovedNeighbourhood)
 {
     const Picture input = halves(20, 10, 10, kBlue, kRed);

@@ -43,16 +43,19 @@ void main()
         return;
     }
     const float w = keyWeight(texture1, position, divie).y;
-    const vec3 yuv = toYUV(pixel.rgb / pixel.a);
+    // Worked in premultiplied colour, which the conversions and the mixing carry through
+    // unchanged: only the luminance limit and the correction need the straight colour.
+    const vec3 yuv = toYUV(pixel.rgb);
     vec2 uv = yuv.yz;
     if (kCorrection) {
-        const float x = chromaDistance(uv, vec2(hueX, hueY), keyS, lenH, lenS).x;
+        const vec2 straight = uv / pixel.a;
+        const float x = chromaDistance(straight, vec2(hueX, hueY), keyS, lenH, lenS).x;
         const vec2 before = vec2(beforeU, beforeV);
         if (x > 0.0 && x < 1.0)
-            uv = clamp((uv - before) / x + before, -0.5, 0.5);
+            uv = clamp((straight - before) / x + before, -0.5, 0.5) * pixel.a;
     }
     const float y = yuv.x;
-    const float scaled = y * afterY / max(y, beforeY);
-    const vec2 after = vec2(afterU, afterV);
-    target = vec4(fromYUV(vec3(scaled + w * (y - scaled), after + w * (uv - after))) * pixel.a, pixel.a);
+    const float scaled = y * afterY * pixel.a / max(y, beforeY * pixel.a);
+    const vec2 after = vec2(afterU, afterV) * pixel.a;
+    target = vec4(fromYUV(vec3(scaled + w * (y - scaled), after + w * (uv - after))), pixel.a);
 }
