@@ -159,18 +159,27 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
     const bool colorCorrection = checked(kColorCorrection), transparencyCorrection = checked(kTransparencyCorrection);
     const KeyConstants constants = keyConstants(key, hue, saturation, border, colorCorrection, transparencyCorrection);
     const int32_t range = std::max(border, 0);
+    const uint32_t corrections = colorCorrection || transparencyCorrection ? KeyBorder::kCorrectionBit : 0;
+    auto result = [&] { return Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight()); };
+    // Without a border each pixel's weight is measured where it is applied.
+    if (range == 0) {
+        auto picture = result();
+        PixelConstantScope scope{KeyBorder::kMeasuredBit | corrections};
+        FilterPass::draw(shaders().apply, *picture, input.get(), nullptr, constants);
+        return picture;
+    }
     auto weights = makeWeights(*input, key, hue, saturation, range);
     // Wide borders come corrected.
     const int32_t sumRange = range > KeyBorder::kDirectBorder ? 0 : range;
     // Without corrections the key only scales each pixel by its weight.
-    if (!colorCorrection && !transparencyCorrection) {
+    if (!corrections) {
         KeyBorder::multiply(shaders().sums, *input, *weights, sumRange);
         return input;
     }
-    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    PixelConstantScope scope{uint32_t(sumRange)};
-    FilterPass::draw(shaders().apply, *result, input.get(), weights.get(), constants);
-    return result;
+    auto picture = result();
+    PixelConstantScope scope{uint32_t(sumRange) | corrections};
+    FilterPass::draw(shaders().apply, *picture, input.get(), weights.get(), constants);
+    return picture;
 }
 
 const EffectKind ChromaKeyFilter::kind{46, kName, &registerBuiltin<ChromaKeyFilter>};

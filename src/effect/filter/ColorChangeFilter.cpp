@@ -71,12 +71,19 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         1.0f / float((2 * border + 1) * (2 * border + 1)), correction ? 1.0f : 0.0f, key.keyH, key.keyS, key.lenH,
         key.lenS, key.hueX, key.hueY, 0};
     const int32_t range = std::max(border, 0);
+    const uint32_t correctionBit = correction ? KeyBorder::kCorrectionBit : 0;
+    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
+    // Without a border each pixel's weight is measured where it is applied.
+    if (range == 0) {
+        PixelConstantScope scope(KeyBorder::kMeasuredBit | correctionBit);
+        FilterPass::draw(shaders().change, *result, input.get(), nullptr, constants);
+        return result;
+    }
     // The chroma key's keep weights (wide borders come corrected); the pass measures the rest
     // of its map from the pixel.
     auto weights = chroma->makeWeights(*input, before, hueRange, saturationRange, range);
     const int32_t sumRange = range > KeyBorder::kDirectBorder ? 0 : range;
-    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    PixelConstantScope scope(uint32_t(sumRange) | (correction ? KeyBorder::kCorrectionBit : 0));
+    PixelConstantScope scope(uint32_t(sumRange) | correctionBit);
     FilterPass::draw(shaders().change, *result, input.get(), weights.get(), constants);
     return result;
 }

@@ -21,6 +21,9 @@ constexpr int kWeightFormat = 41;
 // The pixel constant of the keys' applying passes: the border range in the low bits, and
 // this bit when the pass must measure each pixel's colour distance for a correction.
 constexpr uint32_t kCorrectionBit = 16;
+// And this bit when the pass measures each pixel's own weight (no border) instead of reading
+// the packed weights.
+constexpr uint32_t kMeasuredBit = 32;
 
 // A weight buffer for a pass that writes every texel of it (not cleared first).
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);

@@ -2,6 +2,8 @@
 // distance the corrections use, and w, the keep weight (0 inside the hue and saturation
 // range, rising steeply outside it). hueDirection is (cos, sin) of the key's hue, keyS its
 // saturation (never below 0.001), lenH and lenS the ranges.
+#ifndef CHROMA_DISTANCE_GLSL
+#define CHROMA_DISTANCE_GLSL
 const float kPi = 3.14159265358979;
 
 // The angle between the chroma's hue and the key's over pi (0 to 1): the chroma turned back
@@ -34,3 +36,4 @@ vec2 chromaDistance(vec2 uv, vec2 hueDirection, float keyS, float lenH, float le
 {
     return chromaMeasures(hueDistance(uv, hueDirection), length(uv), keyS, lenH, lenS);
 }
+#endif

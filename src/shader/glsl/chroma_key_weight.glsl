@@ -1,7 +1,7 @@
-// The chroma key's keep weight of a pixel (key_weights.glsl).
+// The chroma key's keep weight of a pixel (key_weights.glsl), by the key's measures keyS,
+// lenH, lenS, hueX and hueY, which the including file's constants declare.
 #include "yuv.glsl"
 #include "chroma_distance.glsl"
-#include "chroma_key_constants.glsl"
 
 // The chroma is measured premultiplied: its hue is the straight colour's, and only its
 // saturation needs dividing by the alpha.

@@ -4,5 +4,6 @@
 // colour-range conversion read around every pixel.
 #define PACKED
 #include "fetch.glsl"
+#include "chroma_key_constants.glsl"
 #include "chroma_key_weight.glsl"
 #include "key_weights.glsl"

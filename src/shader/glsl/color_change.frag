@@ -3,8 +3,9 @@
 // Colour-range conversion with the chroma key's packed weights (texture1): inside the range
 // (weight 0) a pixel takes the after colour's chroma and its luminance scaled by
 // afterY / beforeY; outside it (weight 1) it keeps its colour; between, it mixes. The pixel
-// constant holds the border range and, at bit 4, whether colour correction is on: without
-// it the distance is never measured.
+// constant holds the border range, at bit 4 whether colour correction is on (without it the
+// distance is never measured), and at bit 5 whether the weight is measured here from the
+// pixel (without a border) instead of read from the weights.
 #include "fetch.glsl"
 #include "yuv.glsl"
 #include "key_border.glsl"
@@ -30,9 +31,11 @@ layout(std140, binding = 32) uniform constant0 {
     float hueX;
     float hueY;
 };
+#include "chroma_key_weight.glsl"
 layout(location = 0) out vec4 target;
 
 const bool kCorrection = (kPixelConstant & 16) != 0;
+const bool kMeasured = (kPixelConstant & 32) != 0;
 
 void main()
 {
@@ -42,7 +45,7 @@ void main()
         target = vec4(0.0);
         return;
     }
-    const float w = keyWeight(texture1, position, divie).y;
+    const float w = kMeasured ? keepWeight(pixel) : keyWeight(texture1, position, divie).y;
     // Worked in premultiplied colour, which the conversions and the mixing carry through
     // unchanged: only the luminance limit and the correction need the straight colour.
     const vec3 yuv = toYUV(pixel.rgb);
