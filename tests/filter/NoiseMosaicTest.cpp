@@ -47,8 +47,8 @@ TEST(MixingStepTest, MatchesValuesWorkedOutFromItsDefinition)
     }
 }
 
-// The noise factor of type 0 or 1 at pixel (x, y), no speed, at depth pz (the change),
-// as the filter defines it over the smoothed lattice.
+// The noise factor of a lattice type (0, 1, 2, 4, 5) at pixel (x, y), no speed, at depth pz
+// (the change), as the filter defines it over the smoothed lattice.
 float noiseFactor(const std::vector<float>& lattice, int type, float level, float limit, float ox, float oy, int x,
     int y, float depth = 0)
 {
@@ -69,15 +69,21 @@ float noiseFactor(const std::vector<float>& lattice, int type, float level, floa
         return layer[0] + (layer[1] - layer[0]) * wz;
     };
     float px = float(x) + ox, py = float(y) + oy, pz = depth;
+    const float firstX = px;
     float sum = 0;
     for (int k = 0; k < 6; ++k) {
         const float o = octave(px, py, pz);
-        sum = sum * 0.5f + (type == 0 ? o : std::fabs(o));
+        sum = sum * 0.5f + (type == 0 || type == 5 ? o : std::fabs(o));
         px = px * 0.5f + 7.0f / 256;
         py = py * 0.5f + 17.0f / 256;
         pz = pz * 0.5f + 31.0f / 256;
     }
-    const float n = type == 0 ? sum + 0.5f : 1.0f - 2.0f * sum;
+    const float pi = 3.14159265f;
+    const float n = type == 1 ? 1.0f - 2.0f * sum
+        : type == 2           ? 2.0f * sum
+        : type == 4           ? std::sin(4 * pi * (0.5f - sum + firstX / 256)) * 0.5f + 0.5f
+        : type == 5           ? std::sin(2 * pi * std::sin(8 * pi * sum)) * 0.5f + 0.5f
+                              : sum + 0.5f;
     const float v = std::clamp((n - limit) / (1.0f - limit), 0.0f, 1.0f);
     return level > 1 ? (2 - level) * v : 1 - level * (1 - v);
 }
@@ -93,13 +99,16 @@ std::array<float, 2> seedOffset(int64_t seed, uint32_t w, uint32_t h, float cycl
 TEST_F(NoiseMosaicTest, NoiseScalesAlphaByTheLatticePattern)
 {
     const std::vector<float> lattice = Resource::NoiseImage::smoothedNoise();
-    const uint32_t w = 40, h = 30;
+    // A size that leaves part blocks of the pass at the right and the bottom.
+    const uint32_t w = 41, h = 30;
     const auto [ox, oy] = seedOffset(7, w, h, 1.0f);
-    // Mode 0 scales all four channels, mode 1 (明るさと乗算) the colour alone.
+    // Mode 0 scales all four channels, mode 1 (明るさと乗算) the colour alone; every lattice type.
     for (int mode : {0, 1})
-        for (int type : {0, 1}) {
-            const auto result = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\nノイズの種類=" +
-                    std::string(type == 0 ? "Type1" : "Type2") + "\n合成モード=" + (mode == 0 ? "アルファ値と乗算" : "明るさと乗算") + "\n",
+        for (int type : {0, 1, 2, 4, 5}) {
+            if (mode == 1 && type > 1)
+                continue;
+            const auto result = runOne("effect.name=ノイズ\n強さ=80\nしきい値=10\nシード=7\nノイズの種類=Type" +
+                    std::to_string(type + 1) + "\n合成モード=" + (mode == 0 ? "アルファ値と乗算" : "明るさと乗算") + "\n",
                 filled(w, h, {1, 1, 1, 1}));
             ASSERT_TRUE(result.picture);
             for (uint32_t y = 0; y < h; ++y)

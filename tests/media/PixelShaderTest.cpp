@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -73,42 +75,61 @@ TEST_F(PixelShaderTest, PassesChainBecauseEachUnbindsItsTargetAndInputs)
         }
 }
 
-// Texel loads read working-format inputs another way than other formats on some devices;
-// a pass mixing them reads each as it is.
-TEST_F(PixelShaderTest, TexelLoadsReadWorkingAndEightBitInputsAlike)
+// Texel loads read inputs as storage images on a software device, each in the format it
+// has; a pass mixing formats reads each as it is, and every one of these takes that way.
+TEST_F(PixelShaderTest, TexelLoadsReadInputsOfEveryFormatAlikeInOneForm)
 {
-    auto working = makeBuffer(7, 5, pattern);
-    std::vector<uint8_t> bytes(7 * 5 * 4);
-    auto byteAt = [](uint32_t x, uint32_t y) { return Pixel{x * 30 / 255.0f, y * 40 / 255.0f, 0.5f, 1.0f}; };
-    for (uint32_t y = 0; y < 5; ++y)
-        for (uint32_t x = 0; x < 7; ++x) {
-            const uint8_t texel[4] = {uint8_t(x * 30), uint8_t(y * 40), 128, 255};
-            std::copy(texel, texel + 4, bytes.begin() + (y * 7 + x) * 4);
-        }
-    Media::ResourceBuffer eight(0, 0);
-    eight.assignPixels(28, 7, 5, bytes.data(), 7 * 4);
+    struct Input {
+        const char* name;
+        std::unique_ptr<Media::ResourceBuffer> buffer;
+        std::function<Pixel(uint32_t, uint32_t)> texel;
+    };
+    auto made = [](int format, auto texel, size_t texelBytes, auto bytes) {
+        std::vector<uint8_t> pixels(7 * 5 * texelBytes);
+        for (uint32_t y = 0; y < 5; ++y)
+            for (uint32_t x = 0; x < 7; ++x)
+                bytes(texel(x, y), &pixels[(y * 7 + x) * texelBytes]);
+        auto buffer = std::make_unique<Media::ResourceBuffer>(0, 0);
+        buffer->assignPixels(format, 7, 5, pixels.data(), uint32_t(7 * texelBytes));
+        return buffer;
+    };
+    auto eightTexel = [](uint32_t x, uint32_t y) { return Pixel{x * 30 / 255.0f, y * 40 / 255.0f, 128 / 255.0f, 1}; };
+    auto wideTexel = [](uint32_t x, uint32_t y) { return Pixel{x * 0.3f + 0.001f, -0.25f * y, 3.5f, 0.75f}; };
+    auto singleTexel = [](uint32_t x, uint32_t y) { return Pixel{x * 0.5f + y * 0.125f + 0.0001f, 0, 0, 1}; };
+    Input inputs[] = {
+        {"working", makeBuffer(7, 5, pattern), pattern},
+        {"RGBA8", made(Platform::GpuFormat::kRGBA8, eightTexel, 4,
+                      [](const Pixel& p, uint8_t* to) {
+                          for (int c = 0; c < 4; ++c)
+                              to[c] = uint8_t(std::lround(p[c] * 255));
+                      }),
+            eightTexel},
+        {"RGBA32F", made(Platform::GpuFormat::kRGBA32F, wideTexel, 16,
+                        [](const Pixel& p, uint8_t* to) { std::memcpy(to, p.data(), 16); }),
+            wideTexel},
+        {"R32F", made(Platform::GpuFormat::kR32F, singleTexel, 4,
+                     [](const Pixel& p, uint8_t* to) { std::memcpy(to, p.data(), 4); }),
+            singleTexel},
+    };
     Media::PixelShader add;
     add.loadEmbedded("test_add.frag");
-    struct Case {
-        Media::ResourceBuffer& first;
-        Media::ResourceBuffer& second;
-        bool firstEight, secondEight;
-    };
-    const Case cases[] = {{*working, *working, false, false}, {*working, eight, false, true},
-        {eight, *working, true, false}, {eight, eight, true, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.firstEight << c.secondEight);
-        auto target = std::make_unique<Media::ResourceBuffer>(7, 5);
-        add.drawTwoInputs(*target, c.first, c.second, nullptr);
-        const auto pixels = readPixels(*target);
-        for (uint32_t y = 0; y < 5; ++y)
-            for (uint32_t x = 0; x < 7; ++x) {
-                const Pixel a = c.firstEight ? byteAt(x, y) : pattern(x, y);
-                const Pixel b = c.secondEight ? byteAt(x, y) : pattern(x, y);
-                EXPECT_TRUE(near(pixels[y * 7 + x], {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}, 0.01f))
-                    << x << "," << y;
-            }
-    }
+    auto& context = service().context();
+    for (const auto& first : inputs)
+        for (const auto& second : inputs) {
+            SCOPED_TRACE(testing::Message() << first.name << " + " << second.name);
+            auto target = std::make_unique<Media::ResourceBuffer>(7, 5);
+            const uint64_t storageReads = context.statistics().storageReads;
+            add.drawTwoInputs(*target, *first.buffer, *second.buffer, nullptr);
+            EXPECT_EQ(context.statistics().storageReads, storageReads + 1);
+            const auto pixels = readPixels(*target);
+            for (uint32_t y = 0; y < 5; ++y)
+                for (uint32_t x = 0; x < 7; ++x) {
+                    const Pixel a = first.texel(x, y), b = second.texel(x, y);
+                    // The sum is stored in half floats: relative steps of 2^-11.
+                    EXPECT_TRUE(near(pixels[y * 7 + x], {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}, 0.01f))
+                        << x << "," << y;
+                }
+        }
 }
 
 TEST_F(PixelShaderTest, TheTexturedDrawSamplesTheWholeImageTheRightWayUp)

@@ -85,10 +85,11 @@ struct NoiseShaders {
         noise.loadEmbedded("noise.frag");
     }
 
-    // The lattice's corners for every octave at the depth accelerate, each mixed between
-    // the two layers around the octave's depth (layer n shifted by 79 n cells both ways), as
-    // the shader's octaves read them; made again only when the depth changes. Shared, so a
-    // picture another caller's depth replaces stays alive for the pass that reads it.
+    // The lattice's cells for every octave at the depth accelerate, their corners each mixed
+    // between the two layers around the octave's depth (layer n shifted by 79 n cells both
+    // ways), in the bilinear form the shader's octaves read (q0, q1 - q0, q2 - q0,
+    // q3 - q2 - q1 + q0); made again only when the depth changes. Shared, so a picture
+    // another caller's depth replaces stays alive for the pass that reads it.
     std::shared_ptr<Media::ResourceBuffer> octaves(float accelerate)
     {
         std::lock_guard lock(mutex);
@@ -107,9 +108,14 @@ struct NoiseShaders {
                     const float* q0 = &latticeCorners[size_t(((y + shift) & 255) * kSide + ((x + shift) & 255)) * 4];
                     const float* q1
                         = &latticeCorners[size_t(((y + shift + 79) & 255) * kSide + ((x + shift + 79) & 255)) * 4];
-                    float* out = &octave[size_t(y * kSide + x) * 4];
+                    float q[4];
                     for (int c = 0; c < 4; ++c)
-                        out[c] = q0[c] + (q1[c] - q0[c]) * w;
+                        q[c] = q0[c] + (q1[c] - q0[c]) * w;
+                    float* out = &octave[size_t(y * kSide + x) * 4];
+                    out[0] = q[0];
+                    out[1] = q[1] - q[0];
+                    out[2] = q[2] - q[0];
+                    out[3] = q[3] - q[2] - q[1] + q[0];
                 }
             z = z * 0.5f + 31.0f / 256;
         }

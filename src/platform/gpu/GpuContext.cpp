@@ -444,7 +444,9 @@ void GpuContext::Impl::pushDescriptors(VkPipelineBindPoint point, const Pipeline
                 ImageResource* r = texture ? readOf(stage.textures[slot])
                     : slot < stage.storage.size()  ? stage.storage[slot]
                                                    : nullptr;
-                VkImageView view = r && r->storage ? r->plainView : device.dummyImage->plainView;
+                // Read-only pictures are storage images only for the reads.
+                const bool bindable = r && r->storage && (texture || r->renderable);
+                VkImageView view = bindable ? r->plainView : device.dummyImage->plainView;
                 images.push_back({VK_NULL_HANDLE, view, VK_IMAGE_LAYOUT_GENERAL});
                 w.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
                 break;
@@ -558,26 +560,44 @@ bool GpuContext::Impl::replacesTarget() const
         && !pixelShader->impl().reflection.mayLeavePixels;
 }
 
-GpuShader* GpuContext::Impl::storageReadsFit(const GpuShader* shader, const Stage& stage,
-    const ImageResource* drawnInto) const
+GpuShader* GpuContext::Impl::storageReadsFit(GpuShader* shader, const Stage& stage, const ImageResource* drawnInto)
 {
-    GpuShader* reads = shader ? shader->impl().storageReads.get() : nullptr;
-    if (!reads)
+    if (!shader || shader->impl().code.empty())
         return nullptr;
     auto written = [&](const ImageResource* r) {
         return r == drawnInto || std::find(stage.storage.begin(), stage.storage.end(), r) != stage.storage.end();
     };
-    for (const auto& b : reads->bindings())
-        if (b.kind == GpuBindingKind::StorageImage && b.binding < kGpuSamplerBinding)
+    std::array<uint32_t, kGpuTextureSlots> formats{};
+    for (const auto& b : shader->bindings())
+        if (b.kind == GpuBindingKind::SampledImage)
             for (uint32_t i = 0; i < b.count; ++i) {
                 const uint32_t slot = b.binding + i;
-                ImageResource* r = slot < kGpuTextureSlots ? readOf(stage.textures[slot]) : nullptr;
+                if (slot >= kGpuTextureSlots)
+                    return nullptr;
+                ImageResource* r = readOf(stage.textures[slot]);
                 // An unbound slot reads the dummy image, itself a working-format one.
-                if (r && (!r->storage || r->samples != 1 || r->format->vkFormat != VK_FORMAT_R16G16B16A16_SFLOAT
-                              || written(r)))
+                formats[slot] = r ? storageReadFormat(*r->format) : SpirvImageFormat::kRgba16f;
+                if (r && (!r->storage || r->samples != 1 || !formats[slot] || written(r)))
                     return nullptr;
             }
-    return reads;
+    GpuShader* form = device.storageReadForm(*shader, formats);
+    counts.storageReads += form != nullptr;
+    return form;
+}
+
+uint32_t storageReadFormat(const FormatInfo& format)
+{
+    const VkComponentMapping& s = format.swizzle;
+    if (s.r != VK_COMPONENT_SWIZZLE_IDENTITY || s.g != VK_COMPONENT_SWIZZLE_IDENTITY
+        || s.b != VK_COMPONENT_SWIZZLE_IDENTITY || s.a != VK_COMPONENT_SWIZZLE_IDENTITY)
+        return 0;
+    switch (format.vkFormat) {
+    case VK_FORMAT_R16G16B16A16_SFLOAT: return SpirvImageFormat::kRgba16f;
+    case VK_FORMAT_R32G32B32A32_SFLOAT: return SpirvImageFormat::kRgba32f;
+    case VK_FORMAT_R32_SFLOAT: return SpirvImageFormat::kR32f;
+    case VK_FORMAT_R8G8B8A8_UNORM: return SpirvImageFormat::kRgba8;
+    default: return 0;
+    }
 }
 
 void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool covering)

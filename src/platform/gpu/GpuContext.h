@@ -100,6 +100,7 @@ public:
         uint64_t transfers = 0; // clears, copies, resolves, uploads and read-backs recorded
         uint64_t barriers = 0;
         uint64_t submits = 0;
+        uint64_t storageReads = 0; // draws and dispatches run in a storage-read form
     };
     Statistics statistics();
 

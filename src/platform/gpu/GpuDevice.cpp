@@ -333,6 +333,10 @@ std::unique_ptr<ImageResource> GpuDevice::Impl::makeImage(uint32_t width, uint32
             usage |= VK_IMAGE_USAGE_STORAGE_BIT;
             r->storage = true;
         }
+    } else if (hostImages && samples == 1 && (features & VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT)) {
+        // Read-only pictures too can be read as storage images by a shader's storage-read form.
+        usage |= VK_IMAGE_USAGE_STORAGE_BIT;
+        r->storage = true;
     }
 
     VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
@@ -494,11 +498,34 @@ GpuShaderPtr GpuDevice::createShader(std::span<const uint32_t> spirv)
         impl->id = data->nextId++;
     }
     if (data->hostImages && impl->reflection.stage != GpuStage::Vertex) {
+        // The form for working-format textures is made now; it tells whether there are any.
         const std::vector<uint32_t> reads = patchFetchesAsStorageReads(code);
-        if (!reads.empty())
-            impl->storageReads = createShader(reads);
+        if (!reads.empty()) {
+            std::array<uint32_t, kGpuTextureSlots> formats{};
+            for (const auto& b : impl->reflection.bindings)
+                if (b.kind == GpuBindingKind::SampledImage)
+                    for (uint32_t i = 0; i < b.count && b.binding + i < kGpuTextureSlots; ++i)
+                        formats[b.binding + i] = SpirvImageFormat::kRgba16f;
+            impl->storageReads[storageReadKey(formats)] = createShader(reads);
+            impl->code = code;
+        }
     }
     return std::make_shared<GpuShader>(std::move(impl));
+}
+
+GpuShader* GpuDevice::Impl::storageReadForm(GpuShader& shader, std::span<const uint32_t> formats)
+{
+    auto& impl = shader.impl();
+    if (impl.code.empty())
+        return nullptr;
+    const uint64_t key = storageReadKey(formats);
+    auto it = impl.storageReads.find(key);
+    if (it == impl.storageReads.end()) {
+        const std::vector<uint32_t> reads = patchFetchesAsStorageReads(impl.code, formats);
+        GpuDevice* current = GpuDevice::current();
+        it = impl.storageReads.emplace(key, reads.empty() || !current ? nullptr : current->createShader(reads)).first;
+    }
+    return it->second.get();
 }
 
 GpuShader::GpuShader(std::unique_ptr<Impl> impl) : data(std::move(impl)) {}

@@ -83,11 +83,25 @@ struct GpuShader::Impl {
     VkShaderModule module = VK_NULL_HANDLE;
     SpirvReflection reflection;
     uint64_t id = 0;
-    // The same pixel or compute shader reading its textures as storage images (software
-    // devices only), run instead when every texture bound for it is a working-format image
-    // that can be a storage image.
-    std::shared_ptr<GpuShader> storageReads;
+    // On software devices, for a pixel or compute shader whose texel loads can be storage
+    // reads: its module, and its forms reading its textures as storage images, one for each
+    // set of formats bound so far (by storageReadKey; null where that set has none). One is
+    // run instead when every texture bound for it can be read as a storage image.
+    std::vector<uint32_t> code;
+    std::map<uint64_t, std::shared_ptr<GpuShader>> storageReads;
 };
+
+// The SPIR-V format a texture of the format is read in by a storage-read form (identity
+// swizzle, a format every device can declare); 0 when it has none.
+uint32_t storageReadFormat(const FormatInfo& format);
+// The key of a storage-read form: 3 bits of format for each texture slot.
+inline uint64_t storageReadKey(std::span<const uint32_t> formats)
+{
+    uint64_t key = 0;
+    for (size_t slot = 0; slot < formats.size(); ++slot)
+        key |= uint64_t(formats[slot] & 7) << (3 * slot);
+    return key;
+}
 
 struct GpuSampler::Impl {
     GpuDevice::Impl* device = nullptr;
@@ -198,9 +212,9 @@ struct GpuContext::Impl {
     void draw(uint32_t vertexCount, uint32_t firstVertex, bool covering);
     // Whether the bound draw state writes every texel it covers with the shader's result alone.
     bool replacesTarget() const;
-    // The shader's storage-read form when the textures bound fit it (and none of them is
-    // written by the same command), else null.
-    GpuShader* storageReadsFit(const GpuShader* shader, const Stage& stage, const ImageResource* drawnInto) const;
+    // The shader's storage-read form for the formats of the textures bound, when each of them
+    // can be read so (and none of them is written by the same command), else null.
+    GpuShader* storageReadsFit(GpuShader* shader, const Stage& stage, const ImageResource* drawnInto);
     // What a read of the image reads: the image it waits to be a copy of, or itself.
     static ImageResource* readOf(ImageResource* image) { return image && image->copyOf ? image->copyOf : image; }
     void recordCopy(ImageResource& destination, uint32_t dx, uint32_t dy, ImageResource& source, uint32_t sx,
@@ -256,6 +270,9 @@ struct GpuDevice::Impl {
         bool renderable, uint32_t samples);
     void destroyImage(ImageResource& resource);
     void pool(std::unique_ptr<ImageResource> resource);
+    // The shader's storage-read form for the formats its texture slots hold (SPIR-V formats,
+    // 0 for slots it does not read), made at the first use of that set; null when it has none.
+    GpuShader* storageReadForm(GpuShader& shader, std::span<const uint32_t> formats);
     HostBuffer makeHostBuffer(VkDeviceSize size, VkBufferUsageFlags usage, bool cached);
     void destroyHostBuffer(HostBuffer& buffer);
     const PipelineLayout& pipelineLayout(const GpuShader* a, const GpuShader* b);

@@ -345,61 +345,192 @@ std::vector<uint32_t> patchStorageImageFormat(std::span<const uint32_t> words)
 
 namespace Platform {
 
-std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words)
+std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words, std::span<const uint32_t> formats)
 {
     if (words.size() < 5)
         return {};
-    constexpr uint32_t kDim2D = 1, kSampledWithSampler = 1, kSampledAsStorage = 2, kRgba16f = 2;
+    using namespace SpirvImageFormat;
+    constexpr uint32_t kDim2D = 1, kSampledWithSampler = 1, kSampledAsStorage = 2;
     constexpr uint32_t kLodOperand = 2;
-    // First pass: the 2D float texture type, the working-format storage image type the module
-    // may declare already (for the images it writes), the zero constants and the ids holding
-    // such a texture; anything that needs a sampler with it, or a level, keeps the module as
-    // it is.
-    std::vector<uint32_t> floats, zeros, textures;
-    uint32_t textureType = 0, storageType = 0;
-    size_t textureAt = 0, storageAt = 0;
+    auto formatAt = [&](uint32_t binding) {
+        const uint32_t format = binding < formats.size() ? formats[binding] : 0;
+        return format ? format : kRgba16f;
+    };
     auto has = [](const std::vector<uint32_t>& ids, uint32_t id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
+    // First pass: the 2D float texture type, the storage image types of each format the
+    // module may declare already (for the images it writes), the zero constants, the texture
+    // variables and the ids holding a texture; anything that needs a sampler with it, or a
+    // level, keeps the module as it is.
+    std::vector<uint32_t> floats, zeros, textures, texturePointers, arrays, arrayPointers;
+    std::unordered_map<uint32_t, uint32_t> constants, bindings, arrayLengths;
+    uint32_t textureType = 0;
+    size_t textureAt = 0, firstFunction = 0;
+    struct StorageType {
+        uint32_t id;
+        size_t at;
+    };
+    std::map<uint32_t, StorageType> storageTypes; // by format
+    // A texture variable: its bindings (an array has several), the format it is read in, and
+    // whether it must keep the one texture type (handed on whole, or an array).
+    struct Variable {
+        uint32_t id, binding, count;
+        bool pinned;
+        uint32_t format = 0;
+    };
+    std::vector<Variable> variables;
+    std::unordered_map<uint32_t, size_t> variableOf, loadOf; // variable or load id -> variable
     for (size_t at = 5; at < words.size();) {
         const uint32_t n = words[at] >> 16, op = words[at] & 0xffff;
         if (n == 0 || at + n > words.size())
             return {};
         const uint32_t* w = &words[at];
-        if (op == OpTypeFloat && n >= 3 && w[2] == 32)
+        if (op == OpDecorate && n >= 4 && w[2] == DecBinding)
+            bindings[w[1]] = w[3];
+        else if (op == OpTypeFloat && n >= 3 && w[2] == 32)
             floats.push_back(w[1]);
-        else if (op == OpConstant && n >= 4 && w[3] == 0)
-            zeros.push_back(w[2]);
-        else if (op == OpTypeImage && n == 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
+        else if (op == OpConstant && n >= 4) {
+            constants[w[2]] = w[3];
+            if (w[3] == 0)
+                zeros.push_back(w[2]);
+        } else if (op == OpTypeImage && n == 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
             && w[7] == kSampledWithSampler && w[8] == 0 && has(floats, w[2]))
             textureType = w[1], textureAt = at;
         else if (op == OpTypeImage && n == 9 && w[3] == kDim2D && w[4] == 0 && w[5] == 0 && w[6] == 0
-            && w[7] == kSampledAsStorage && w[8] == kRgba16f && has(floats, w[2]))
-            storageType = w[1], storageAt = at;
+            && w[7] == kSampledAsStorage && w[8] != 0 && has(floats, w[2]))
+            storageTypes.try_emplace(w[8], StorageType{w[1], at});
+        else if (op == OpTypeArray && n >= 4 && w[2] == textureType && textureType) {
+            arrays.push_back(w[1]);
+            arrayLengths[w[1]] = constants.count(w[3]) ? constants[w[3]] : 0;
+        } else if (op == OpTypeRuntimeArray && n >= 3 && w[2] == textureType && textureType)
+            return {};
+        else if (op == OpTypePointer && n == 4 && w[3] == textureType && textureType)
+            texturePointers.push_back(w[1]);
+        else if (op == OpTypePointer && n == 4 && has(arrays, w[3]))
+            arrayPointers.push_back(w[1]);
+        else if (op == OpVariable && n >= 4 && (has(texturePointers, w[1]) || has(arrayPointers, w[1]))) {
+            auto binding = bindings.find(w[2]);
+            if (binding == bindings.end())
+                return {};
+            const bool array = has(arrayPointers, w[1]);
+            uint32_t count = 1;
+            if (array) {
+                // The array type the pointer points to.
+                for (size_t p = 5; p < at;) {
+                    const uint32_t pn = words[p] >> 16;
+                    if ((words[p] & 0xffff) == OpTypePointer && pn == 4 && words[p + 1] == w[1])
+                        count = arrayLengths[words[p + 3]];
+                    p += pn;
+                }
+                if (count == 0)
+                    return {};
+            }
+            variableOf[w[2]] = variables.size();
+            variables.push_back({w[2], binding->second, count, array});
+        } else if (op == OpFunction && !firstFunction)
+            firstFunction = at;
         else if ((op == OpLoad || op == OpCopyObject || op == OpFunctionParameter) && n >= 3 && w[1] == textureType
-            && textureType)
+            && textureType) {
             textures.push_back(w[2]);
-        else if (op == OpTypeSampledImage || op == OpSampledImage || op == OpImage || op == OpImageQueryLevels)
+            if (op == OpLoad && n >= 4 && variableOf.count(w[3]))
+                loadOf[w[2]] = variableOf[w[3]];
+        } else if (op == OpTypeSampledImage || op == OpSampledImage || op == OpImage || op == OpImageQueryLevels)
             return {};
         at += n;
     }
-    if (!textureType)
+    if (!textureType || !firstFunction)
         return {};
-    // A module may not declare the same storage image type twice: when it has one already,
-    // the one declared first stays (as the storage type) and every use of the other names it.
-    uint32_t dropped = 0, kept = textureType;
-    if (storageType) {
-        dropped = textureAt < storageAt ? storageType : textureType;
-        kept = textureAt < storageAt ? textureType : storageType;
+    // Second pass over the code: a texture variable loaded and its loads read or measured
+    // can take a type of its own; any other use of either keeps the shared type.
+    for (size_t at = firstFunction; at < words.size();) {
+        const uint32_t n = words[at] >> 16, op = words[at] & 0xffff;
+        const uint32_t* w = &words[at];
+        const bool own = (op == OpLoad && n >= 4 && variableOf.count(w[3]))
+            || ((op == OpImageFetch || op == OpImageQuerySizeLod) && n >= 4 && loadOf.count(w[3]));
+        if (!own)
+            for (uint32_t i = 1; i < n; ++i) {
+                if (auto v = variableOf.find(w[i]); v != variableOf.end())
+                    variables[v->second].pinned = true;
+                if (auto l = loadOf.find(w[i]); l != loadOf.end())
+                    variables[l->second].pinned = true;
+            }
+        at += n;
     }
-    // Second pass: the type becomes a storage image of the working format, its texel loads
-    // storage reads and its size queries plain ones (reads have no levels to name).
+    // Each variable's format; the shared type takes the format of the pinned ones (they must
+    // agree), else the working format when a variable has it.
+    uint32_t shared = 0;
+    for (auto& v : variables) {
+        v.format = formatAt(v.binding);
+        for (uint32_t i = 1; i < v.count; ++i)
+            if (formatAt(v.binding + i) != v.format)
+                return {};
+        if (v.format < kRgba32f || v.format > kRgba8)
+            return {};
+        if (v.pinned) {
+            if (shared && shared != v.format)
+                return {};
+            shared = v.format;
+        }
+    }
+    if (!shared) {
+        shared = variables.empty() ? kRgba16f : variables.front().format;
+        for (const auto& v : variables)
+            if (v.format == kRgba16f)
+                shared = kRgba16f;
+    }
+    // The other formats' image and pointer types: a storage type of the module's own where
+    // it has one, new ids otherwise.
+    uint32_t bound = words[3];
+    struct Own {
+        uint32_t type, pointer;
+        bool declare;
+    };
+    std::map<uint32_t, Own> own; // by format
+    for (const auto& v : variables)
+        if (v.format != shared && !own.count(v.format)) {
+            auto existing = storageTypes.find(v.format);
+            const bool declare = existing == storageTypes.end();
+            const uint32_t type = declare ? bound++ : existing->second.id;
+            own[v.format] = {type, bound++, declare};
+        }
+    auto ownOf = [&](uint32_t variable) -> const Own* {
+        auto v = variableOf.find(variable);
+        if (v == variableOf.end() || variables[v->second].format == shared)
+            return nullptr;
+        return &own.at(variables[v->second].format);
+    };
+    // A module may not declare the same storage image type twice: when it has one of the
+    // shared format already, the one declared first stays (as the storage type) and every use
+    // of the other names it.
+    uint32_t dropped = 0, kept = textureType;
+    if (auto s = storageTypes.find(shared); s != storageTypes.end()) {
+        dropped = textureAt < s->second.at ? s->second.id : textureType;
+        kept = textureAt < s->second.at ? textureType : s->second.id;
+    }
+    // Third pass: the shared type becomes a storage image of its format; variables of other
+    // formats move, typed anew, after every type the module declares; texel loads become
+    // storage reads and size queries plain ones (reads have no levels to name).
     std::vector<uint32_t> out(words.begin(), words.begin() + 5);
-    out.reserve(words.size());
+    out[3] = bound;
+    out.reserve(words.size() + 16 * own.size() + 4 * variables.size());
+    const uint32_t sampledType = words[textureAt + 2];
     for (size_t at = 5; at < words.size();) {
         const uint32_t n = words[at] >> 16, op = words[at] & 0xffff;
         const uint32_t* w = &words[at];
-        if (dropped && (op == OpTypeImage || op == OpName) && w[1] == dropped) {
+        if (at == firstFunction) {
+            for (const auto& [format, o] : own) {
+                if (o.declare)
+                    out.insert(out.end(),
+                        {(9u << 16) | OpTypeImage, o.type, sampledType, kDim2D, 0u, 0u, 0u, kSampledAsStorage, format});
+                out.insert(out.end(), {(4u << 16) | OpTypePointer, o.pointer, StorageUniformConstant, o.type});
+            }
+            for (const auto& v : variables)
+                if (const Own* o = ownOf(v.id))
+                    out.insert(out.end(), {(4u << 16) | OpVariable, o->pointer, v.id, StorageUniformConstant});
+        }
+        if ((dropped && (op == OpTypeImage || op == OpName) && w[1] == dropped)
+            || (op == OpVariable && n >= 4 && ownOf(w[2]))) {
             at += n;
             continue;
         }
@@ -434,8 +565,10 @@ std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words
         }
         if (op == OpTypeImage && w[1] == kept) {
             out[start + 7] = kSampledAsStorage;
-            out[start + 8] = kRgba16f;
-        } else if (op == OpImageFetch && n >= 5 && has(textures, w[3])) {
+            out[start + 8] = shared;
+        } else if (op == OpLoad && n >= 4 && ownOf(w[3]))
+            out[start + 1] = ownOf(w[3])->type;
+        else if (op == OpImageFetch && n >= 5 && has(textures, w[3])) {
             if (n != 5 && !(n == 7 && w[5] == kLodOperand && has(zeros, w[6])))
                 return {};
             out.resize(start + 5);

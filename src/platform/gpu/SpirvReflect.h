@@ -35,12 +35,23 @@ std::vector<uint32_t> patchDualSourceOutput(std::span<const uint32_t> words);
 // write is RGBA16F, and devices read storage images in their declared format.
 std::vector<uint32_t> patchStorageImageFormat(std::span<const uint32_t> words);
 
-// The module with its 2D float textures read as storage images of the working format, when
-// they are only ever loaded texel by texel at level 0 (and their size asked): a software
-// device reads a storage image without the level arithmetic of a texture load, in about
-// two thirds of the time. A module that declares that storage type already (for the images
-// it writes) gets one image type for both. Empty when the module does anything else with them.
-std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words);
+// SPIR-V's image formats a texture can be read in by a shader's storage-read form: the ones
+// every device reads as storage images when it can hold them so, without further features.
+namespace SpirvImageFormat {
+constexpr uint32_t kRgba32f = 1, kRgba16f = 2, kR32f = 3, kRgba8 = 4;
+} // namespace SpirvImageFormat
+
+// The module with its 2D float textures read as storage images, when they are only ever
+// loaded texel by texel at level 0 (and their size asked): a software device reads a storage
+// image without the level arithmetic of a texture load, in about two thirds of the time.
+// formats[b] is the image format (SpirvImageFormat) of the texture at binding b, the working
+// format (kRgba16f) where it is 0 or past the end: a device reads a storage image in its
+// declared format, so each texture gets the format of the image bound to it. A module that
+// declares a storage type of such a format already (for the images it writes) gets one image
+// type for both. Textures handed to functions, or in arrays, keep one type and so must share
+// one format. Empty when the module does anything else with them, or the formats cannot be.
+std::vector<uint32_t> patchFetchesAsStorageReads(std::span<const uint32_t> words,
+    std::span<const uint32_t> formats = {});
 
 // The module without the semantic-name decorations of HLSL sources and their extensions,
 // which only reflection reads and devices need not know.

@@ -6,10 +6,12 @@
 // texture0 is, for the lattice types, the smoothed lattice already interpolated between
 // its two layers for each octave (every pixel's P has the same depth, so each octave's
 // layers and weight are the same for all of them): 256 x 256 texels an octave, octave k
-// from row 256 k, each texel holding its cell's four corners (x, y), (x + 1, y), (x, y + 1)
-// and (x + 1, y + 1), wrapped. One load brings an octave's cell, cosine-weighted here
-// across and down. For type 3 it is the shuffled ramp with the same corners, interpolated
-// here by hand with wrapping so that every device gives the same values.
+// from row 256 k, each texel its cell with corners q0 = (x, y), q1 = (x + 1, y),
+// q2 = (x, y + 1), q3 = (x + 1, y + 1), wrapped, in bilinear form (q0, q1 - q0, q2 - q0,
+// q3 - q2 - q1 + q0): one load brings an octave's cell, and its value at the cosine weights
+// (wx, wy) is a + wx b + wy (c + wx d). For type 3 it is the shuffled ramp with the four
+// corners themselves, interpolated here by hand with wrapping so that every device gives
+// the same values.
 //
 // The type, and 8 for the brightness, is the draw's pixel constant (PixelConstantScope): the
 // branches on them, and the other types' code, compile away.
@@ -35,13 +37,25 @@ layout(location = 0) out vec4 target;
 
 const float kPi = 3.14159265358979;
 
+// The cosine weight (1 - cos(pi f)) / 2 for f in 0 ... 1, as 1/2 + sin(pi u) / 2 with
+// u = f - 1/2 in -1/2 ... 1/2 and the sine as an odd polynomial of the seventh degree fitted
+// over that range (off by less than 6e-7, the weight by 3e-7): four multiply-adds where the
+// device's cosine reduces its argument first.
+vec2 cosineWeight(vec2 f)
+{
+    const vec2 u = f - 0.5;
+    const vec2 u2 = u * u;
+    const vec2 s = u * (3.14158202 + u2 * (-5.1671428 + u2 * (2.54189905 + u2 * -0.55463624)));
+    return 0.5 + 0.5 * s;
+}
+
 // Octave k's value at p (its layers already mixed by depth).
 float octave(vec2 p, int k)
 {
     const vec2 cellStart = floor(p);
-    const vec2 w = (1.0 - cos(kPi * (p - cellStart))) * 0.5;
+    const vec2 w = cosineWeight(p - cellStart);
     const vec4 q = texelFetch(texture0, (ivec2(cellStart) & 255) + ivec2(0, 256 * k), 0);
-    return mix(mix(q.x, q.y, w.x), mix(q.z, q.w, w.x), w.y);
+    return q.x + w.x * q.y + w.y * (q.z + w.x * q.w);
 }
 
 // The ramp at a texel position, bilinear between its four neighbours, repeating.
