@@ -31,7 +31,7 @@ Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)
 Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height)
 {
     return Media::ResourceBuffer::createForFullDraw((width + 1) / 2 + 2 * kPackedApron,
-        (height + 1) / 2 + 2 * kPackedApron);
+        (height + 1) / 2 + 2 * kPackedApron, kPackedWeightFormat);
 }
 
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range)

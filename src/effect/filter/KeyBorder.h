@@ -28,9 +28,10 @@ constexpr uint32_t kMeasuredBit = 32;
 // A weight buffer for a pass that writes every texel of it (not cleared first).
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);
 // The same for the weights of a width x height picture packed 2 x 2 (key_packing.glsl): half
-// its size, rounded up, and a frame of kPackedApron texels, in the working format (its
-// half-float steps stay well inside a key's tolerance).
+// its size, rounded up, and a frame of kPackedApron texels, in four 32-bit floats (half
+// floats would put up to border x 2^-11 into a corrected weight).
 constexpr uint32_t kPackedApron = 2;
+constexpr int kPackedWeightFormat = 2;
 Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height);
 
 struct Shaders {
