@@ -9,6 +9,7 @@
 #include "effect/EffectRequest.h"
 #include "effect/filter/ChromaKeyFilter.h"
 #include "effect/filter/ColorMath.h"
+#include "media/Direct3DService.h"
 #include "system/FilesTestSupport.h"
 
 namespace {
@@ -253,6 +254,29 @@ TEST_F(KeyEdgeFilterTest, ColorChangeFollowsTheFormulaOnPartlyTransparentColours
             });
             EXPECT_TRUE(same(result.image, expected, kOnePass)) << "border " << border << " correction " << correction;
         }
+}
+
+TEST_F(KeyEdgeFilterTest, KeysReadEverythingAsPlainTexelLoads)
+{
+    // Every pass of the keys, at their default border and without one, only loads texels, so
+    // a software device runs each in its cheaper storage-read form: a gather or a sampler
+    // creeping back into one of them shows here.
+    auto& context = Media::Direct3DService::Get().context();
+    const Picture input = stored(noisy(16, 12));
+    for (const char* section : {"effect.name=クロマキー\n基準色=00ff00\n", "effect.name=クロマキー\n基準色=00ff00\n境界補正=0\n",
+             "effect.name=クロマキー\n基準色=00ff00\n透過補正=1\n", "effect.name=カラーキー\n基準色=0000ff\n",
+             "effect.name=カラーキー\n基準色=0000ff\n境界補正=0\n",
+             "effect.name=特定色域変換\n変換前の色=00ff00\n変換後の色=ff0000\n",
+             "effect.name=特定色域変換\n変換前の色=00ff00\n変換後の色=ff0000\n境界補正=0\n色彩補正=1\n"}) {
+        FilterHarness::Chain chain;
+        chain.add(section);
+        auto buffer = FilterHarness::upload(input);
+        const auto before = context.statistics();
+        auto out = chain.run(std::move(buffer));
+        const auto after = context.statistics();
+        EXPECT_GT(after.draws, before.draws) << section;
+        EXPECT_EQ(after.storageReads - before.storageReads, after.draws - before.draws) << section;
+    }
 }
 
 TEST_F(KeyEdgeFilterTest, ColorKeyCutsAHardBoxOrSoftensByTheRemovedNeighbourhood)
