@@ -9,6 +9,7 @@
 #include "effect/EffectRequest.h"
 #include "effect/filter/ChromaKeyFilter.h"
 #include "effect/filter/ColorMath.h"
+#include "media/Direct3DService.h"
 #include "system/FilesTestSupport.h"
 
 namespace {
@@ -82,6 +83,61 @@ TEST_F(KeyEdgeFilterTest, ChromaKeyRemovesTheKeyColourAndSoftensTheBorderOfWhatI
     EXPECT_TRUE(finite(grey.image));
 }
 
+// The chroma key's keep weight of a premultiplied pixel, as the formulas say: hue over pi by
+// atan2, its distance taken round the circle.
+float chromaWeight(const Pixel& p, const Pixel& key, float hueRange, float saturationRange)
+{
+    if (p[3] < 0.001f)
+        return 0;
+    const auto k = toYuv(key), c = toYuv({p[0] / p[3], p[1] / p[3], p[2] / p[3], 1});
+    const float keyS = std::max(std::hypot(k.u, k.v), 0.001f);
+    const float keyH = float(std::atan2(k.v, k.u) / M_PI);
+    const float h = c.u == 0 && c.v == 0 ? 0.0f : float(std::atan2(c.v, c.u) / M_PI);
+    float dh = std::fabs(h - keyH);
+    if (dh >= 1)
+        dh = 2 - dh;
+    const float outside = std::max(dh - hueRange / 256, 0.0f);
+    const float s = std::hypot(c.u, c.v);
+    return std::min(8 * (outside + std::max(std::fabs(s - keyS) - saturationRange * keyS / 256, 0.0f)), 1.0f);
+}
+
+TEST_F(KeyEdgeFilterTest, ChromaKeyWeighsEveryHueByItsAngleFromTheKeyAllRoundTheCircle)
+{
+    // Keys in each quadrant of the chroma plane and a grey one, a hue range whose soft edge
+    // many of the random colours fall in, and a saturation range wide enough to leave the
+    // hue to decide.
+    // With a border of 2 each weight is corrected by the 5 x 5 around it.
+    constexpr uint32_t kW = 40, kH = 30;
+    const Picture input = stored(noisy(kW, kH, 7));
+    for (const char* key : {"00ff00", "0000ff", "ff00ff", "ff8000", "20c0a0", "808080"})
+        for (int border : {0, 2}) {
+            const uint32_t rgb = uint32_t(std::stoul(key, nullptr, 16));
+            const Pixel k{float(rgb >> 16) / 255, float((rgb >> 8) & 255) / 255, float(rgb & 255) / 255, 1};
+            auto weight = [&](int64_t x, int64_t y) {
+                return x < 0 || y < 0 || x >= kW || y >= kH ? 0.0f
+                                                            : chromaWeight(input.at(uint32_t(x), uint32_t(y)), k, 48, 256);
+            };
+            const auto result = runOne(std::string("effect.name=クロマキー\n色相範囲=48\n彩度範囲=256\n境界補正=")
+                    + std::to_string(border) + "\n基準色=" + key + "\n",
+                input);
+            const Picture expected = made(kW, kH, [&](uint32_t x, uint32_t y) {
+                const Pixel p = input.at(x, y);
+                float w = weight(x, y);
+                if (border > 0 && w >= 0.001f) {
+                    float sum = 0;
+                    for (int dy = -border; dy <= border; ++dy)
+                        for (int dx = -border; dx <= border; ++dx)
+                            sum += weight(int64_t(x) + dx, int64_t(y) + dy);
+                    w = std::max(1 + float(border) * (sum * w / float((2 * border + 1) * (2 * border + 1)) - 1), 0.0f);
+                } else if (w < 0.001f) {
+                    w = 0;
+                }
+                return Pixel{p[0] * w, p[1] * w, p[2] * w, p[3] * w};
+            });
+            EXPECT_TRUE(same(result.image, expected, kOnePass)) << key << " border " << border;
+        }
+}
+
 TEST_F(KeyEdgeFilterTest, ChromaKeyTransparencyFollowsTheColourDistance)
 {
     // A colour just outside the key's saturation: x = |keyS - s| / keyS, its alpha w x.
@@ -94,6 +150,11 @@ TEST_F(KeyEdgeFilterTest, ChromaKeyTransparencyFollowsTheColourDistance)
     const auto result = runOne("effect.name=クロマキー\n境界補正=0\n基準色=00ff00\n透過補正=1\n", filled(4, 4, pale));
     const float a = w * std::min(x, 1.0f);
     EXPECT_TRUE(near(result.image.at(1, 1), {pale[0] * a, a, pale[2] * a, a}, 1.0f / 64));
+    // With a border of 1 an inside pixel of the even picture has its weight w corrected by nine
+    // of its own: w w.
+    const auto bordered = runOne("effect.name=クロマキー\n境界補正=1\n基準色=00ff00\n透過補正=1\n", filled(4, 4, pale));
+    const float b = w * w * std::min(x, 1.0f);
+    EXPECT_TRUE(near(bordered.image.at(1, 1), {pale[0] * b, b, pale[2] * b, b}, 1.0f / 64));
 
     // The key map: distance, U, V and the keep weight of the straight colour.
     auto chroma = Effect::ChromaKeyFilter::registered();
@@ -143,6 +204,79 @@ TEST_F(KeyEdgeFilterTest, ColorChangeGivesTheRangeTheNewColourAndKeepsTheRest)
         halves(30, 12, 15, kGreen, kBlue));
     EXPECT_TRUE(near(wide.image.at(3, 6), {red[0], red[1], red[2], 1}, kPasses));
     EXPECT_TRUE(near(wide.image.at(24, 6), {blue[0], blue[1], blue[2], 1}, kPasses));
+}
+
+TEST_F(KeyEdgeFilterTest, ColorChangeFollowsTheFormulaOnPartlyTransparentColours)
+{
+    // Random colours of alphas 0.25 to 1 against the formulas on straight colour, with and
+    // without colour correction, without a border and with one summed in the pass.
+    constexpr uint32_t kW = 24, kH = 16;
+    const Picture input = stored(noisy(kW, kH, 3));
+    const Pixel before{0, 1, 0, 1}, after{1, 0, 0, 1};
+    const auto b = toYuv(before), a = toYuv(after);
+    const float keyS = std::hypot(b.u, b.v), keyH = float(std::atan2(b.v, b.u) / M_PI);
+    auto weight = [&](int64_t x, int64_t y) {
+        return x < 0 || y < 0 || x >= kW || y >= kH ? 0.0f : chromaWeight(input.at(uint32_t(x), uint32_t(y)), before, 48, 128);
+    };
+    for (int border : {0, 2})
+        for (bool correction : {false, true}) {
+            const auto result = runOne(std::string("effect.name=特定色域変換\n色相範囲=48\n彩度範囲=128\n")
+                    + "変換前の色=00ff00\n変換後の色=ff0000\n境界補正=" + std::to_string(border) + "\n色彩補正="
+                    + (correction ? "1" : "0") + "\n",
+                input);
+            const Picture expected = made(kW, kH, [&](uint32_t x, uint32_t y) {
+                const Pixel p = input.at(x, y);
+                const auto c = toYuv({p[0] / p[3], p[1] / p[3], p[2] / p[3], 1});
+                float w = weight(x, y);
+                if (border > 0) {
+                    float sum = 0;
+                    for (int dy = -border; dy <= border; ++dy)
+                        for (int dx = -border; dx <= border; ++dx)
+                            sum += weight(int64_t(x) + dx, int64_t(y) + dy);
+                    const float divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
+                    w = std::max(1 + float(border) * (sum * w * divie - 1), 0.0f);
+                }
+                float u = c.u, v = c.v;
+                if (correction) {
+                    float dh = std::fabs(float(std::atan2(c.v, c.u) / M_PI) - keyH);
+                    if (dh >= 1)
+                        dh = 2 - dh;
+                    const float distance = std::max(
+                        std::fabs(keyS - std::hypot(c.u, c.v)) / keyS, 8 * std::max(dh - 48.0f / 256, 0.0f));
+                    if (distance > 0 && distance < 1) {
+                        u = std::clamp((c.u - b.u) / distance + b.u, -0.5f, 0.5f);
+                        v = std::clamp((c.v - b.v) / distance + b.v, -0.5f, 0.5f);
+                    }
+                }
+                const float scaled = c.y * a.y / std::max(c.y, b.y);
+                const auto rgb = fromYuv({scaled + w * (c.y - scaled), a.u + w * (u - a.u), a.v + w * (v - a.v)});
+                return Pixel{rgb[0] * p[3], rgb[1] * p[3], rgb[2] * p[3], p[3]};
+            });
+            EXPECT_TRUE(same(result.image, expected, kOnePass)) << "border " << border << " correction " << correction;
+        }
+}
+
+TEST_F(KeyEdgeFilterTest, KeysReadEverythingAsPlainTexelLoads)
+{
+    // Every pass of the keys, at their default border and without one, only loads texels, so
+    // a software device runs each in its cheaper storage-read form: a gather or a sampler
+    // creeping back into one of them shows here.
+    auto& context = Media::Direct3DService::Get().context();
+    const Picture input = stored(noisy(16, 12));
+    for (const char* section : {"effect.name=クロマキー\n基準色=00ff00\n", "effect.name=クロマキー\n基準色=00ff00\n境界補正=0\n",
+             "effect.name=クロマキー\n基準色=00ff00\n透過補正=1\n", "effect.name=カラーキー\n基準色=0000ff\n",
+             "effect.name=カラーキー\n基準色=0000ff\n境界補正=0\n",
+             "effect.name=特定色域変換\n変換前の色=00ff00\n変換後の色=ff0000\n",
+             "effect.name=特定色域変換\n変換前の色=00ff00\n変換後の色=ff0000\n境界補正=0\n色彩補正=1\n"}) {
+        FilterHarness::Chain chain;
+        chain.add(section);
+        auto buffer = FilterHarness::upload(input);
+        const auto before = context.statistics();
+        auto out = chain.run(std::move(buffer));
+        const auto after = context.statistics();
+        EXPECT_GT(after.draws, before.draws) << section;
+        EXPECT_EQ(after.storageReads - before.storageReads, after.draws - before.draws) << section;
+    }
 }
 
 TEST_F(KeyEdgeFilterTest, ColorKeyCutsAHardBoxOrSoftensByTheRemovedNeighbourhood)

@@ -42,7 +42,8 @@ struct KeyConstants {
     float divie;
     float correct;
     float transparent;
-    float pad[2];
+    float hueX;
+    float hueY;
 };
 
 KeyConstants keyConstants(const FilterPass::Color& key, float hueRange, float saturationRange, int32_t border,
@@ -61,6 +62,8 @@ KeyConstants keyConstants(const FilterPass::Color& key, float hueRange, float sa
     c.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
     c.correct = colorCorrection ? 1.0f : 0.0f;
     c.transparent = transparencyCorrection ? 0.0f : 1.0f;
+    c.hueX = measures.hueX;
+    c.hueY = measures.hueY;
     return c;
 }
 
@@ -76,6 +79,8 @@ ChromaKeyFilter::KeyMeasures ChromaKeyFilter::keyMeasures(const FilterPass::Colo
     m.keyS = std::max(std::sqrt(yuv.u * yuv.u + yuv.v * yuv.v), 0.001f);
     m.lenH = hueRange / 256.0f;
     m.lenS = saturationRange * m.keyS / 256.0f;
+    m.hueX = float(std::cos(m.keyH * M_PI));
+    m.hueY = float(std::sin(m.keyH * M_PI));
     return m;
 }
 
@@ -84,10 +89,11 @@ struct ChromaKeyShaders {
     {
         map.loadEmbedded("chroma_key_map.frag");
         weights.loadEmbedded("chroma_key_weights.frag");
+        packedWeights.loadEmbedded("chroma_key_weights_packed.frag");
         apply.loadEmbedded("chroma_key.frag");
         weight.loadEmbedded("key_weight.frag");
     }
-    Media::PixelShader map, weights, apply, weight;
+    Media::PixelShader map, weights, packedWeights, apply, weight;
     KeyBorder::Shaders sums;
 };
 
@@ -120,23 +126,24 @@ Media::ResourceBufferPtr ChromaKeyFilter::makeKeyMap(Media::ResourceBuffer& pict
 }
 
 Media::ResourceBufferPtr ChromaKeyFilter::makeWeights(Media::ResourceBuffer& picture, const FilterPass::Color& key,
-    float hueRange, float saturationRange) const
-{
-    const KeyConstants constants = keyConstants(key, hueRange, saturationRange, 0, false, false);
-    auto weights = KeyBorder::newWeights(picture.getWidth(), picture.getHeight());
-    FilterPass::draw(shaders().weights, *weights, &picture, nullptr, constants);
-    return weights;
-}
-
-Media::ResourceBufferPtr ChromaKeyFilter::correctBorder(Media::ResourceBufferPtr weights, int32_t border) const
+    float hueRange, float saturationRange, int32_t border) const
 {
     ChromaKeyShaders& s = shaders();
+    const uint32_t w = picture.getWidth(), h = picture.getHeight();
+    const KeyConstants constants = keyConstants(key, hueRange, saturationRange, 0, false, false);
+    if (border <= KeyBorder::kDirectBorder) {
+        auto packed = KeyBorder::newPackedWeights(w, h);
+        FilterPass::draw(s.packedWeights, *packed, &picture, nullptr, constants);
+        return packed;
+    }
+    auto weights = KeyBorder::newWeights(w, h);
+    FilterPass::draw(s.weights, *weights, &picture, nullptr, constants);
     auto sums = KeyBorder::sums(s.sums, *weights, border);
-    KeyConstants constants{};
-    constants.range = border;
-    constants.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
-    auto corrected = KeyBorder::newWeights(weights->getWidth(), weights->getHeight());
-    FilterPass::draw(s.weight, *corrected, weights.get(), sums.get(), constants);
+    KeyConstants correction{};
+    correction.range = border;
+    correction.divie = 1.0f / float((2 * border + 1) * (2 * border + 1));
+    auto corrected = KeyBorder::newPackedWeights(w, h);
+    FilterPass::draw(s.weight, *corrected, weights.get(), sums.get(), correction);
     return corrected;
 }
 
@@ -150,23 +157,29 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
     const int32_t border = roundedNumber(kBorder, section);
     const float hue = float(number(kHueRange, section)), saturation = float(number(kSaturationRange, section));
     const bool colorCorrection = checked(kColorCorrection), transparencyCorrection = checked(kTransparencyCorrection);
-    auto weights = makeWeights(*input, key, hue, saturation);
     const KeyConstants constants = keyConstants(key, hue, saturation, border, colorCorrection, transparencyCorrection);
-    int32_t range = std::max(border, 0);
-    if (range > KeyBorder::kDirectBorder) {
-        weights = correctBorder(std::move(weights), range);
-        range = 0;
+    const int32_t range = std::max(border, 0);
+    const uint32_t corrections = colorCorrection || transparencyCorrection ? KeyBorder::kCorrectionBit : 0;
+    auto result = [&] { return Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight()); };
+    // Without a border each pixel's weight is measured where it is applied.
+    if (range == 0) {
+        auto picture = result();
+        PixelConstantScope scope{KeyBorder::kMeasuredBit | corrections};
+        FilterPass::draw(shaders().apply, *picture, input.get(), nullptr, constants);
+        return picture;
     }
+    auto weights = makeWeights(*input, key, hue, saturation, range);
+    // Wide borders come corrected.
+    const int32_t sumRange = range > KeyBorder::kDirectBorder ? 0 : range;
     // Without corrections the key only scales each pixel by its weight.
-    if (!colorCorrection && !transparencyCorrection) {
-        KeyBorder::multiply(shaders().sums, *input, *weights, range);
+    if (!corrections) {
+        KeyBorder::multiply(shaders().sums, *input, *weights, sumRange);
         return input;
     }
-    auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    PixelConstantScope scope{uint32_t(range)};
-    FilterPass::draw(shaders().apply, *result, input.get(), weights.get(), constants, FilterPass::Blend::kCopy,
-        FilterPass::kLinearBorder);
-    return result;
+    auto picture = result();
+    PixelConstantScope scope{uint32_t(sumRange) | corrections};
+    FilterPass::draw(shaders().apply, *picture, input.get(), weights.get(), constants);
+    return picture;
 }
 
 const EffectKind ChromaKeyFilter::kind{46, kName, &registerBuiltin<ChromaKeyFilter>};

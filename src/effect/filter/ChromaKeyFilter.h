@@ -21,19 +21,19 @@ public:
     Media::ResourceBufferPtr makeKeyMap(Media::ResourceBuffer& picture, const FilterPass::Color& key, float hueRange,
         float saturationRange, int32_t border, bool colorCorrection, bool transparencyCorrection) const;
     // How the key colour and the ranges are measured against: the key's hue over pi, its
-    // saturation (never below 0.001) and the two ranges in those units.
+    // saturation (never below 0.001) and the two ranges in those units; and the direction
+    // of the key's hue, (cos, sin) of keyH pi, which the shaders turn chroma by.
     struct KeyMeasures {
         float keyH, keyS, lenH, lenS;
+        float hueX, hueY;
     };
     static KeyMeasures keyMeasures(const FilterPass::Color& key, float hueRange, float saturationRange);
-    // The keep weights of the key map alone, in a new one-channel buffer of the picture's
-    // size (KeyBorder's weight format): what the key and the colour-range conversion read
-    // around every pixel, for a quarter of the map's bytes.
+    // The keep weights of the key map alone, as the passes that apply them read them: packed
+    // 2 x 2 into a half-size picture (KeyBorder), for half of the map's bytes. For a
+    // border wider than those passes sum, they come border-corrected already: apply them with
+    // range 0.
     Media::ResourceBufferPtr makeWeights(Media::ResourceBuffer& picture, const FilterPass::Color& key, float hueRange,
-        float saturationRange) const;
-    // Weights border-corrected for a border too wide to sum in the applying pass; apply them
-    // as ones without correction.
-    Media::ResourceBufferPtr correctBorder(Media::ResourceBufferPtr weights, int32_t border) const;
+        float saturationRange, int32_t border) const;
     // The registered instance; throws "default effect not found" without one.
     static std::shared_ptr<ChromaKeyFilter> registered();
 

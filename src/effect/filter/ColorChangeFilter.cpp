@@ -55,8 +55,6 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
     const int32_t border = roundedNumber(kBorder, section);
     const float hueRange = float(number(kHueRange, section)), saturationRange = float(number(kSaturationRange, section));
     const auto chroma = ChromaKeyFilter::registered();
-    // The chroma key's keep weights; the pass measures the rest of its map from the pixel.
-    auto weights = chroma->makeWeights(*input, before, hueRange, saturationRange);
     const ColorMath::Yuv a = ColorMath::toYuv(after), b = ColorMath::toYuv(before);
     const auto key = ChromaKeyFilter::keyMeasures(before, hueRange, saturationRange);
     const bool correction = checked(kColorCorrection);
@@ -67,19 +65,26 @@ Media::ResourceBufferPtr ColorChangeFilter::process(Media::ResourceBufferPtr inp
         float divie;
         float correct;
         float keyH, keyS, lenH, lenS;
-        float pad[3];
+        float hueX, hueY;
+        float pad;
     } constants{a.y, a.u, a.v, std::max(b.y, 0.001f), b.u, b.v, border,
         1.0f / float((2 * border + 1) * (2 * border + 1)), correction ? 1.0f : 0.0f, key.keyH, key.keyS, key.lenH,
-        key.lenS, {}};
-    int32_t range = std::max(border, 0);
-    if (range > KeyBorder::kDirectBorder) {
-        weights = chroma->correctBorder(std::move(weights), range);
-        range = 0;
-    }
+        key.lenS, key.hueX, key.hueY, 0};
+    const int32_t range = std::max(border, 0);
+    const uint32_t correctionBit = correction ? KeyBorder::kCorrectionBit : 0;
     auto result = Media::ResourceBuffer::createForFullDraw(input->getWidth(), input->getHeight());
-    PixelConstantScope scope(uint32_t(range) | (correction ? KeyBorder::kCorrectionBit : 0));
-    FilterPass::draw(shaders().change, *result, input.get(), weights.get(), constants, FilterPass::Blend::kCopy,
-        FilterPass::kLinearBorder);
+    // Without a border each pixel's weight is measured where it is applied.
+    if (range == 0) {
+        PixelConstantScope scope(KeyBorder::kMeasuredBit | correctionBit);
+        FilterPass::draw(shaders().change, *result, input.get(), nullptr, constants);
+        return result;
+    }
+    // The chroma key's keep weights (wide borders come corrected); the pass measures the rest
+    // of its map from the pixel.
+    auto weights = chroma->makeWeights(*input, before, hueRange, saturationRange, range);
+    const int32_t sumRange = range > KeyBorder::kDirectBorder ? 0 : range;
+    PixelConstantScope scope(uint32_t(sumRange) | correctionBit);
+    FilterPass::draw(shaders().change, *result, input.get(), weights.get(), constants);
     return result;
 }
 

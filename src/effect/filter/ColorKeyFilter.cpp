@@ -30,10 +30,12 @@ enum Item { kLumaRange, kChromaRange, kBorder, kKeyColor };
 struct ColorKeyShaders {
     ColorKeyShaders()
     {
+        single.loadEmbedded("color_key.frag");
         mask.loadEmbedded("color_key_mask.frag");
+        packedMask.loadEmbedded("color_key_mask_packed.frag");
         borderSum.loadEmbedded("color_key_border_sum.frag");
     }
-    Media::PixelShader mask, borderSum;
+    Media::PixelShader single, mask, packedMask, borderSum;
     // A border of 80 would read 25921 texels per pixel: wide ones are summed in two passes.
     KeyBorder::Shaders sums;
 };
@@ -64,17 +66,25 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
         float len[3];
         float divie;
     } constants{{key.y, key.u, key.v}, b, {luma, chroma, chroma}, 1.0f / float((2 * b + 1) * (2 * b + 1))};
-    // The mask: 0 or 1 in one float channel.
-    auto mask = KeyBorder::newWeights(input->getWidth(), input->getHeight());
+    // The mask: 0 or 1, packed for narrow borders, else one float channel to be summed.
     ColorKeyShaders& s = shaders();
-    FilterPass::draw(s.mask, *mask, input.get(), nullptr, constants);
-    if (b <= KeyBorder::kDirectBorder) {
-        KeyBorder::multiply(s.sums, *input, *mask, std::max(b, 0));
-    } else {
-        auto sums = KeyBorder::sums(s.sums, *mask, b);
-        FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants,
-            FilterPass::Blend::kMultiplyBySourceAlpha);
+    const uint32_t w = input->getWidth(), h = input->getHeight();
+    // Without a border the mask is applied where it is measured.
+    if (b <= 0) {
+        auto result = Media::ResourceBuffer::createForFullDraw(w, h);
+        FilterPass::draw(s.single, *result, input.get(), nullptr, constants);
+        return result;
     }
+    if (b <= KeyBorder::kDirectBorder) {
+        auto mask = KeyBorder::newPackedWeights(w, h);
+        FilterPass::draw(s.packedMask, *mask, input.get(), nullptr, constants);
+        KeyBorder::multiply(s.sums, *input, *mask, std::max(b, 0));
+        return input;
+    }
+    auto mask = KeyBorder::newWeights(w, h);
+    FilterPass::draw(s.mask, *mask, input.get(), nullptr, constants);
+    auto sums = KeyBorder::sums(s.sums, *mask, b);
+    FilterPass::draw(s.borderSum, *input, mask.get(), sums.get(), constants, FilterPass::Blend::kMultiplyBySourceAlpha);
     return input;
 }
 

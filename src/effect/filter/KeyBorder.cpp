@@ -20,13 +20,18 @@ void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceB
     } constants{1.0f / float((2 * range + 1) * (2 * range + 1)), {}};
     // The blend reads the picture for less than a texture read would.
     PixelConstantScope scope{uint32_t(range)};
-    FilterPass::draw(shaders.blend, picture, &weights, nullptr, constants, FilterPass::Blend::kMultiplyBySourceAlpha,
-        FilterPass::kLinearBorder);
+    FilterPass::draw(shaders.blend, picture, &weights, nullptr, constants, FilterPass::Blend::kMultiplyBySourceAlpha);
 }
 
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)
 {
     return Media::ResourceBuffer::createForFullDraw(width, height, kWeightFormat);
+}
+
+Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height)
+{
+    return Media::ResourceBuffer::createForFullDraw((width + 1) / 2 + 2 * kPackedApron,
+        (height + 1) / 2 + 2 * kPackedApron, kPackedWeightFormat);
 }
 
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range)

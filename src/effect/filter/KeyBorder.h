@@ -2,7 +2,8 @@
 // The keys' weights (0 removes a pixel, 1 keeps it) and the neighbourhood sums of their
 // border correction for wide borders: the weights summed over the (2 range + 1)^2 texels
 // around each pixel, in a row pass and a column pass, outside texels counting 0. Narrow
-// borders are summed inside the pass that applies the weights.
+// borders are summed inside the pass that applies the weights, which reads them packed
+// 2 x 2 into a half-size picture (key_weights.glsl, key_border.glsl).
 #include <cstdint>
 
 #include "media/PixelShader.h"
@@ -13,26 +14,34 @@ namespace Effect::KeyBorder {
 // Borders up to this are summed directly.
 constexpr int32_t kDirectBorder = 3;
 
-// Weights are one 32-bit float channel: the software rasterizer gathers a one-channel
-// float texture about twice as fast as the 8-bit mask read as alpha, and sums of whole
+// Weights summed for wide borders are one 32-bit float channel, in which sums of whole
 // weights stay exact.
 constexpr int kWeightFormat = 41;
 
 // The pixel constant of the keys' applying passes: the border range in the low bits, and
 // this bit when the pass must measure each pixel's colour distance for a correction.
 constexpr uint32_t kCorrectionBit = 16;
+// And this bit when the pass measures each pixel's own weight (no border) instead of reading
+// the packed weights.
+constexpr uint32_t kMeasuredBit = 32;
 
 // A weight buffer for a pass that writes every texel of it (not cleared first).
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);
+// The same for the weights of a width x height picture packed 2 x 2 (key_packing.glsl): half
+// its size, rounded up, and a frame of kPackedApron texels, in four 32-bit floats (half
+// floats would put up to border x 2^-11 into a corrected weight).
+constexpr uint32_t kPackedApron = 2;
+constexpr int kPackedWeightFormat = 2;
+Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height);
 
 struct Shaders {
     Shaders();
     Media::PixelShader rows, columns, blend;
 };
 
-// Multiplies the picture in place by the weights (of its size), each border-corrected over
-// its (2 range + 1)^2 neighbourhood (range at most kDirectBorder; 0 takes them as they are);
-// a pixel whose own weight is below 0.001 vanishes.
+// Multiplies the picture in place by the packed weights of its pixels, each border-corrected
+// over its (2 range + 1)^2 neighbourhood (range at most kDirectBorder; 0 takes them as they
+// are); a pixel whose own weight is below 0.001 vanishes.
 void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights, int32_t range);
 
 // The sums of the weights, a new weight-format buffer of their size.

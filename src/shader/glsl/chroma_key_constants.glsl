@@ -10,4 +10,7 @@ layout(std140, binding = 32) uniform constant0 {
     float divie;
     float correct;
     float transparent;
+    // (cos, sin) of the key's hue.
+    float hueX;
+    float hueY;
 };

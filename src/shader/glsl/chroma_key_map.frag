@@ -18,6 +18,6 @@ void main()
         return;
     }
     const vec2 uv = toYUV(pixel.rgb / pixel.a).yz;
-    const vec2 xw = chromaDistance(uv, keyH, keyS, lenH, lenS);
+    const vec2 xw = chromaDistance(uv, vec2(hueX, hueY), keyS, lenH, lenS);
     target = vec4(xw.x, uv, xw.y);
 }

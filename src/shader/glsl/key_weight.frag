@@ -2,8 +2,10 @@
 #extension GL_GOOGLE_include_directive : require
 // A key's weights (texture0) border-corrected from a ready neighbourhood sum (texture1),
 // both one float channel: max(1 + range (S w divie - 1), 0). A removed pixel stays removed;
-// the weights are then applied as ones without correction.
+// the weights are then applied as ones without correction, packed as the passes that apply
+// them read them (key_packing.glsl).
 #include "fetch.glsl"
+#include "key_packing.glsl"
 
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 1) uniform texture2D texture1;
@@ -21,8 +23,11 @@ layout(location = 0) out vec4 target;
 
 void main()
 {
-    const ivec2 position = pixelPosition();
-    const float w = texelFetch(texture0, position, 0).r;
-    const float sum = texelFetch(texture1, position, 0).r;
-    target = vec4(max(1.0 + float(range) * (sum * w * divie - 1.0), 0.0));
+    const ivec2 origin = 2 * (pixelPosition() - kPackedApron);
+    for (int k = 0; k < 4; ++k) {
+        const ivec2 position = origin + ivec2(k & 1, k >> 1);
+        const float w = loadTexel(texture0, position).r;
+        const float sum = loadTexel(texture1, position).r;
+        target[k] = max(1.0 + float(range) * (sum * w * divie - 1.0), 0.0);
+    }
 }

@@ -1,6 +1,6 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// A key's weights (texture0, one float channel) as alpha for the multiply blend over the
+// A key's weights (texture0, packed 2 x 2) as alpha for the multiply blend over the
 // picture: a pixel whose own weight is below 0.001 vanishes, any other keeps its weight
 // corrected by its neighbourhood. The blend reads the picture for less than a texture read
 // would.
