@@ -62,7 +62,7 @@ struct RayConstants {
     int32_t angles;
     float exactRadius;
     float lowEnd, highEnd;
-    float pad[2];
+    float extent[2];
 };
 
 // The blur of a target whose pixels take many samples each, from running sums along rays.
@@ -161,7 +161,8 @@ Media::ResourceBufferPtr BlurFilter::radialBlur(Media::ResourceBuffer& input, st
         // Sample i lies at 1 - i x sampleStep of the pixel's distance; each stands for the
         // stretch of half a step to either side.
         const RayConstants constants{{cx, cy}, {float(left), float(top)}, n, sampleStep, 0, exactRadius,
-            1.0f - (float(n) - 0.5f) * sampleStep, 1.0f + 0.5f * sampleStep, {}};
+            1.0f - (float(n) - 0.5f) * sampleStep, 1.0f + 0.5f * sampleStep,
+            {float(input.getWidth()), float(input.getHeight())}};
         blurAlongRays(shaders(), *target, input, constants, farthest);
         return target;
     }

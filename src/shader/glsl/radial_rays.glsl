@@ -14,6 +14,7 @@ layout(std140, binding = 32) uniform constant0 {
     float exactRadius; // pixels nearer the centre are summed sample by sample
     float lowEnd;      // a pixel's stretch, as fractions of its distance
     float highEnd;
+    vec2 extent;       // the input's size
 };
 
 const float kTurn = 6.28318530718;
