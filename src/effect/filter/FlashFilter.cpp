@@ -176,10 +176,6 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
     Media::ResourceBufferPtr sums;
     if (alongRays) {
-        RaySums both = sumsAlongRays(s, *input, g.centerX, g.centerY);
-        FilterPass::draw(s.light, *light, both.nearEnds.get(), nullptr, c);
-        both.nearEnds.reset();
-        sums = std::move(both.exact);
         constexpr float kMargin = 4.0f;
         const float near = c.exactRadius + 1.0f;
         const float w = float(input->getWidth()), h = float(input->getHeight());
@@ -191,6 +187,12 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
         y0 = std::clamp<int64_t>(y0, 0, height);
         x1 = std::clamp<int64_t>(x1, x0, width);
         y1 = std::clamp<int64_t>(y1, y0, height);
+        RaySums both = sumsAlongRays(s, *input, g.centerX, g.centerY);
+        // A box over the whole target (a picture of fixed size) leaves the first pass nothing.
+        if (x0 > 0 || y0 > 0 || x1 < width || y1 < height)
+            FilterPass::draw(s.light, *light, both.nearEnds.get(), nullptr, c);
+        both.nearEnds.reset();
+        sums = std::move(both.exact);
     }
     // The box is drawn apart and copied into place (the whole target needs no copy).
     const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
