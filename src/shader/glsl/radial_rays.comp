@@ -27,7 +27,17 @@ void main()
     if (row >= min(angles, 16384))
         return;
     const int length = textureSize(texture0, 0).x;
-    const int count = min(imageSize(dst).x, 16384);
+    // Only the columns a target pixel reads are stored: from where the pixels stop being
+    // summed sample by sample to where this ray leaves the target grown by reachMargin (a
+    // pixel lies that near to the two rays it reads between).
+    const float angle = float(row) * (kTurn / float(max(angles, 1)));
+    const vec2 direction = vec2(cos(angle), sin(angle));
+    const vec2 along = mix(direction, vec2(1.0e-6), lessThan(abs(direction), vec2(1.0e-6)));
+    const vec2 a = (offset - reachMargin - center) / along;
+    const vec2 b = (offset + targetSize + reachMargin - center) / along;
+    const float leave = min(max(a.x, b.x), max(a.y, b.y));
+    const int count = min(min(imageSize(dst).x, 16384), int(clamp(ceil(leave), 0.0, 16384.0)) + 3);
+    const int first = max(int(exactRadius) - 2, 0);
     // The columns wholly inside the stretch: low ... high - 1, their sum in window.
     int low = 0, high = 0;
     vec4 lowValue = column(row, 0, length), highValue = lowValue, window = vec4(0.0);
@@ -46,6 +56,7 @@ void main()
             lowValue = column(row, ++low, length);
         }
         const vec4 sum = window + (to - float(high)) * highValue - (from - float(low)) * lowValue;
-        imageStore(dst, ivec2(j, row), sum / (to - from));
+        if (j >= first)
+            imageStore(dst, ivec2(j, row), sum / (to - from));
     }
 }

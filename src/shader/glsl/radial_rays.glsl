@@ -15,6 +15,8 @@ layout(std140, binding = 32) uniform constant0 {
     float lowEnd;      // a pixel's stretch, as fractions of its distance
     float highEnd;
     vec2 extent;       // the input's size
+    vec2 targetSize;
+    float reachMargin; // pixels between a target pixel and the nearest rays, at most
 };
 
 const float kTurn = 6.28318530718;
