@@ -107,14 +107,14 @@ Media::ResourceBufferPtr sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& i
     return sums;
 }
 
-// The rays away from the object over the whole light, from the sums at the pixels' near ends
-// (bound as a storage image beside the target).
-void drawFarLight(FlashShaders& s, Media::ResourceBuffer& light, Media::ResourceBuffer& sums, const LightConstants& c)
+// A pass of the flash with the sums along rays bound as a storage image beside its target.
+void drawWithSums(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input,
+    Media::ResourceBuffer& sums, const LightConstants& c)
 {
     auto& context = Media::Direct3DService::Get().context();
     auto lock = context.lock();
     context.setStorageImage(1, sums.getTexture());
-    FilterPass::draw(s.light, light, nullptr, nullptr, c);
+    FilterPass::draw(shader, target, input, nullptr, c);
     context.setStorageImage(1, nullptr);
 }
 
@@ -195,7 +195,7 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
         sums = sumsAlongRays(s, *input, g.centerX, g.centerY);
         // A box over the whole target (a picture of fixed size) leaves the first pass nothing.
         if (x0 > 0 || y0 > 0 || x1 < width || y1 < height)
-            drawFarLight(s, *light, *sums, c);
+            drawWithSums(s.light, *light, nullptr, *sums, c);
     }
     // The box is drawn apart and copied into place (the whole target needs no copy).
     const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
@@ -207,7 +207,10 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     {
         // The composition is the pass's pixel constant: the other modes compile away.
         PixelConstantScope scope{uint32_t(mode)};
-        FilterPass::draw(s.near, box ? *box : *light, input.get(), sums ? sums.get() : input.get(), c);
+        // Without sums the pass reads none, but its image slot takes one.
+        if (!sums)
+            sums = Media::ResourceBuffer::createForFullDraw(1, 1, Platform::GpuFormat::kRGBA32F);
+        drawWithSums(s.near, box ? *box : *light, input.get(), *sums, c);
     }
     if (box && box->hasTexture())
         Media::Direct3DService::Get().context().copyRegion(*light->getTexture(), uint32_t(x0), uint32_t(y0),
