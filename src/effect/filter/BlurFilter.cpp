@@ -65,7 +65,7 @@ struct RayConstants {
     float extent[2];
     float targetSize[2];
     float reachMargin;
-    float pad;
+    float unread;
 };
 
 // The blur of a target whose pixels take many samples each, from running sums along rays.
@@ -87,6 +87,10 @@ void blurAlongRays(BlurShaders& s, Media::ResourceBuffer& target, Media::Resourc
     c.targetSize[0] = float(target.getWidth());
     c.targetSize[1] = float(target.getHeight());
     c.reachMargin = std::ceil(farthest / reach) + 1.0f;
+    // The walk along the rays starts where the stretch of the first column it stores began
+    // (radial_rays.comp), a column's margin before it.
+    const int32_t first = std::max(int32_t(c.exactRadius) - 2, 0);
+    c.unread = first > 0 ? std::floor((float(first) - 0.5f) * c.lowEnd) - 1.0f : 0.0f;
     // Past reach / lowEnd no stretch touches the picture any more.
     const double lastDistance = std::min<double>(farthest, reach / c.lowEnd);
     auto alongRays = Media::ResourceBuffer::createForFullDraw(

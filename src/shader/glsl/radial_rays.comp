@@ -37,11 +37,17 @@ void main()
     const vec2 b = (offset + targetSize + reachMargin - center) / along;
     const float leave = min(max(a.x, b.x), max(a.y, b.y));
     const int count = min(min(imageSize(dst).x, 16384), int(clamp(ceil(leave), 0.0, 16384.0)) + 3);
-    const int first = max(int(exactRadius) - 2, 0);
-    // The columns wholly inside the stretch: low ... high - 1, their sum in window.
-    int low = 0, high = 0;
-    vec4 lowValue = column(row, 0, length), highValue = lowValue, window = vec4(0.0);
-    for (int j = 0; j < count; ++j) {
+    const int first = firstStored();
+    // The columns wholly inside the stretch: low ... high - 1, their sum in window. The walk
+    // starts at the first column stored, where the stretch of the column before it stood.
+    const float before = float(first) - 0.5;
+    int low = first > 0 ? int(floor(before * lowEnd)) : 0;
+    int high = first > 0 ? int(floor(before * highEnd)) : 0;
+    vec4 window = vec4(0.0);
+    for (int k = low; k < high; ++k)
+        window += column(row, k, length);
+    vec4 lowValue = column(row, low, length), highValue = column(row, high, length);
+    for (int j = first; j < count; ++j) {
         const float distance = float(j) + 0.5;
         const float from = distance * lowEnd, to = distance * highEnd;
         // The stretch grows by highEnd (a little over one column) and its start by lowEnd
@@ -56,7 +62,6 @@ void main()
             lowValue = column(row, ++low, length);
         }
         const vec4 sum = window + (to - float(high)) * highValue - (from - float(low)) * lowValue;
-        if (j >= first)
-            imageStore(dst, ivec2(j, row), sum / (to - from));
+        imageStore(dst, ivec2(j, row), sum / (to - from));
     }
 }
