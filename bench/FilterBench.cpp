@@ -313,6 +313,9 @@ int main(int argc, char** argv)
         {"方向ブラー", "", "dblur=angle=50:radius=20"},
         {"放射ブラー", "", "dblur=angle=0:radius=20"},
         {"閃光", "", "dblur=angle=0:radius=75"},
+        // 閃光 at its defaults writes a picture 4 times as wide and high as its object; the
+        // same pair on a picture of that size (the object in the middle of a transparent pad).
+        {"閃光 (16x output)", "", "pad=7680:4320:2880:1620,dblur=angle=0:radius=75", 16},
         {"レンズブラー", "", "gblur=sigma=5"},
         {"グロー", "", "split[a][b];[b]gblur=sigma=25[c];[a][c]blend=all_mode=addition"},
         {"発光", "", "split[a][b];[b]gblur=sigma=125[c];[a][c]blend=all_mode=addition"},

@@ -48,7 +48,7 @@ struct BlurShaders {
     }
     Media::PixelShader gather, polar, fromRays;
     Media::ComputeShader rays;
-    Media::ConstantBufferCommon rayConstants{48};
+    Media::ConstantBufferCommon rayConstants{64};
 };
 
 namespace {
@@ -62,7 +62,10 @@ struct RayConstants {
     int32_t angles;
     float exactRadius;
     float lowEnd, highEnd;
-    float pad[2];
+    float extent[2];
+    float targetSize[2];
+    float reachMargin;
+    float unread;
 };
 
 // The blur of a target whose pixels take many samples each, from running sums along rays.
@@ -79,6 +82,15 @@ void blurAlongRays(BlurShaders& s, Media::ResourceBuffer& target, Media::Resourc
     reach += 1.0f;
     const int64_t side = Media::ResourceBuffer::kMaxSide;
     c.angles = int32_t(std::clamp<int64_t>(int64_t(std::ceil(2.0 * std::numbers::pi * reach)), 16, side));
+    // A pixel at distance d lies at most d / reach pixels from the two rays it reads
+    // between (with one more for the columns' rounding).
+    c.targetSize[0] = float(target.getWidth());
+    c.targetSize[1] = float(target.getHeight());
+    c.reachMargin = std::ceil(farthest / reach) + 1.0f;
+    // The walk along the rays starts where the stretch of the first column it stores began
+    // (radial_rays.comp), a column's margin before it.
+    const int32_t first = std::max(int32_t(c.exactRadius) - 2, 0);
+    c.unread = first > 0 ? std::floor((float(first) - 0.5f) * c.lowEnd) - 1.0f : 0.0f;
     // Past reach / lowEnd no stretch touches the picture any more.
     const double lastDistance = std::min<double>(farthest, reach / c.lowEnd);
     auto alongRays = Media::ResourceBuffer::createForFullDraw(
@@ -161,7 +173,8 @@ Media::ResourceBufferPtr BlurFilter::radialBlur(Media::ResourceBuffer& input, st
         // Sample i lies at 1 - i x sampleStep of the pixel's distance; each stands for the
         // stretch of half a step to either side.
         const RayConstants constants{{cx, cy}, {float(left), float(top)}, n, sampleStep, 0, exactRadius,
-            1.0f - (float(n) - 0.5f) * sampleStep, 1.0f + 0.5f * sampleStep, {}};
+            1.0f - (float(n) - 0.5f) * sampleStep, 1.0f + 0.5f * sampleStep,
+            {float(input.getWidth()), float(input.getHeight())}, {}, 0, 0};
         blurAlongRays(shaders(), *target, input, constants, farthest);
         return target;
     }

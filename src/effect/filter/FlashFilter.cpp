@@ -85,13 +85,8 @@ namespace {
 
 // The sums of the picture along rays from the centre outward, one row a ray and one texel a
 // pixel of distance, the first row repeated at the end; kept in single precision, since a
-// pixel's mean may be the difference of two sums, and in the working format for the pass
-// that reads one sum a pixel.
-struct RaySums {
-    Media::ResourceBufferPtr exact, nearEnds;
-};
-
-RaySums sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& input, float cx, float cy)
+// pixel's mean may be the difference of two sums.
+Media::ResourceBufferPtr sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& input, float cx, float cy)
 {
     const float w = float(input.getWidth()), h = float(input.getHeight());
     // The picture reaches this far from the centre; a ray holds one texel a pixel of distance
@@ -105,11 +100,21 @@ RaySums sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& input, float cx, f
     const RayConstants c{{cx, cy},
         int32_t(std::clamp<int64_t>(int64_t(std::ceil(2.0 * std::numbers::pi * reach)), 16, side - 1)), 0};
     const auto length = uint32_t(std::min<int64_t>(int64_t(std::ceil(reach)) + 2, side));
-    RaySums sums{Media::ResourceBuffer::createForFullDraw(length, uint32_t(c.angles + 1), Platform::GpuFormat::kRGBA32F),
-        Media::ResourceBuffer::createForFullDraw(length, uint32_t(c.angles + 1))};
-    FilterCompute::dispatchLines(s.rays, s.rayConstants, &c, {&input}, {sums.exact.get(), sums.nearEnds.get()},
-        uint32_t(c.angles + 1), kRaysPerGroup);
+    auto sums = Media::ResourceBuffer::createForFullDraw(length, uint32_t(c.angles + 1), Platform::GpuFormat::kRGBA32F);
+    FilterCompute::dispatchLines(s.rays, s.rayConstants, &c, {&input}, {sums.get()}, uint32_t(c.angles + 1),
+        kRaysPerGroup);
     return sums;
+}
+
+// A pass of the flash with the sums along rays bound as a storage image beside its target.
+void drawWithSums(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input,
+    Media::ResourceBuffer& sums, const LightConstants& c)
+{
+    auto& context = Media::Direct3DService::Get().context();
+    auto lock = context.lock();
+    context.setStorageImage(1, sums.getTexture());
+    FilterPass::draw(shader, target, input, nullptr, c);
+    context.setStorageImage(1, nullptr);
 }
 
 } // namespace
@@ -175,10 +180,6 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
     Media::ResourceBufferPtr sums;
     if (alongRays) {
-        RaySums both = sumsAlongRays(s, *input, g.centerX, g.centerY);
-        FilterPass::draw(s.light, *light, both.nearEnds.get(), nullptr, c);
-        both.nearEnds.reset();
-        sums = std::move(both.exact);
         constexpr float kMargin = 4.0f;
         const float near = c.exactRadius + 1.0f;
         const float w = float(input->getWidth()), h = float(input->getHeight());
@@ -190,6 +191,10 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
         y0 = std::clamp<int64_t>(y0, 0, height);
         x1 = std::clamp<int64_t>(x1, x0, width);
         y1 = std::clamp<int64_t>(y1, y0, height);
+        sums = sumsAlongRays(s, *input, g.centerX, g.centerY);
+        // A box over the whole target (a picture of fixed size) leaves the first pass nothing.
+        if (x0 > 0 || y0 > 0 || x1 < width || y1 < height)
+            drawWithSums(s.light, *light, nullptr, *sums, c);
     }
     // The box is drawn apart and copied into place (the whole target needs no copy).
     const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
@@ -201,7 +206,10 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     {
         // The composition is the pass's pixel constant: the other modes compile away.
         PixelConstantScope scope{uint32_t(mode)};
-        FilterPass::draw(s.near, box ? *box : *light, input.get(), sums ? sums.get() : input.get(), c);
+        // Without sums the pass reads none, but its image slot takes one.
+        if (!sums)
+            sums = Media::ResourceBuffer::createForFullDraw(1, 1, Platform::GpuFormat::kRGBA32F);
+        drawWithSums(s.near, box ? *box : *light, input.get(), *sums, c);
     }
     if (box)
         FilterPass::place(*light, *box, int32_t(x0), int32_t(y0));

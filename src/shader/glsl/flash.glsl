@@ -32,14 +32,17 @@ vec4 composed(vec4 light, vec4 object, int mode)
     return light;
 }
 
-// The sums along rays (see flash_rays.comp): texel j of a row holds the sum of the ray from
-// distance j outward, and the sum shrinks linearly within a pixel of distance; past the
-// ray's end it is 0.
-vec4 sumFrom(texture2D sums, int row, float x, int last)
+// The sums along rays (see flash_rays.comp), read as a storage image: a software device
+// reads one without a texture load's level arithmetic or a format conversion. Texel j of a
+// row holds the sum of the ray from distance j outward, and the sum shrinks linearly within
+// a pixel of distance; past the ray's end it is 0.
+layout(binding = 49, rgba32f) uniform readonly image2D sums;
+
+vec4 sumFrom(int row, float x, int last)
 {
     const float c = clamp(x, 0.0, float(last));
     const int j = min(int(c), last);
-    return mix(texelFetch(sums, ivec2(j, row), 0), texelFetch(sums, ivec2(min(j + 1, last), row), 0), c - float(j));
+    return mix(imageLoad(sums, ivec2(j, row)), imageLoad(sums, ivec2(min(j + 1, last), row)), c - float(j));
 }
 
 // A pixel's place among the rays: its distance from the centre, the row of the ray before
@@ -51,9 +54,9 @@ struct RayPlace {
     float between;
 };
 
-RayPlace rayPlace(texture2D sums, vec2 d)
+RayPlace rayPlace(vec2 d)
 {
-    const int rows = textureSize(sums, 0).y;
+    const int rows = imageSize(sums).y;
     float angle = atan(d.y, d.x);
     if (angle < 0.0)
         angle += kTurn;
@@ -62,13 +65,23 @@ RayPlace rayPlace(texture2D sums, vec2 d)
     return RayPlace(length(d), r, clamp(row - float(r), 0.0, 1.0));
 }
 
-// The mean of a pixel's stretch from its two ends, between the two nearest rays.
-vec4 stretchMean(texture2D sums, RayPlace place)
+// The mean of a pixel's stretch from its near end alone, between the two nearest rays, where
+// the ray holds nothing past the stretch.
+vec4 nearMean(RayPlace place)
 {
-    const ivec2 size = textureSize(sums, 0);
+    const int last = imageSize(sums).x - 1;
+    const float from = place.distance * lowEnd, to = place.distance * highEnd;
+    const vec4 upper = sumFrom(place.row, from, last), lower = sumFrom(place.row + 1, from, last);
+    return mix(upper, lower, place.between) / (to - from);
+}
+
+// The mean of a pixel's stretch from its two ends, between the two nearest rays.
+vec4 stretchMean(RayPlace place)
+{
+    const ivec2 size = imageSize(sums);
     const int last = size.x - 1, next = min(place.row + 1, size.y - 1);
     const float from = place.distance * lowEnd, to = place.distance * highEnd;
-    const vec4 upper = sumFrom(sums, place.row, from, last) - sumFrom(sums, place.row, to, last);
-    const vec4 lower = sumFrom(sums, next, from, last) - sumFrom(sums, next, to, last);
+    const vec4 upper = sumFrom(place.row, from, last) - sumFrom(place.row, to, last);
+    const vec4 lower = sumFrom(next, from, last) - sumFrom(next, to, last);
     return mix(upper, lower, place.between) / (to - from);
 }

@@ -13,10 +13,6 @@ layout(std140, binding = 32) uniform constant0 {
 };
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48, rgba32f) uniform writeonly image2D dst;
-// The same sums in the working format for the pass that reads only their near ends (a sum
-// over its own length keeps its relative precision there), which a software device then
-// reads as a storage image.
-layout(binding = 49) uniform writeonly image2D nearSums;
 
 const float kTurn = 6.28318530718;
 
@@ -32,7 +28,6 @@ vec4 loadTexel(ivec2 position)
 void store(int j, int row, vec4 sum)
 {
     imageStore(dst, ivec2(j, row), sum);
-    imageStore(nearSums, ivec2(j, row), sum);
 }
 
 void main()

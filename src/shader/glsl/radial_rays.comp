@@ -27,11 +27,27 @@ void main()
     if (row >= min(angles, 16384))
         return;
     const int length = textureSize(texture0, 0).x;
-    const int count = min(imageSize(dst).x, 16384);
-    // The columns wholly inside the stretch: low ... high - 1, their sum in window.
-    int low = 0, high = 0;
-    vec4 lowValue = column(row, 0, length), highValue = lowValue, window = vec4(0.0);
-    for (int j = 0; j < count; ++j) {
+    // Only the columns a target pixel reads are stored: from where the pixels stop being
+    // summed sample by sample to where this ray leaves the target grown by reachMargin (a
+    // pixel lies that near to the two rays it reads between).
+    const float angle = float(row) * (kTurn / float(max(angles, 1)));
+    const vec2 direction = vec2(cos(angle), sin(angle));
+    const vec2 along = mix(direction, vec2(1.0e-6), lessThan(abs(direction), vec2(1.0e-6)));
+    const vec2 a = (offset - reachMargin - center) / along;
+    const vec2 b = (offset + targetSize + reachMargin - center) / along;
+    const float leave = min(max(a.x, b.x), max(a.y, b.y));
+    const int count = min(min(imageSize(dst).x, 16384), int(clamp(ceil(leave), 0.0, 16384.0)) + 3);
+    const int first = firstStored();
+    // The columns wholly inside the stretch: low ... high - 1, their sum in window. The walk
+    // starts at the first column stored, where the stretch of the column before it stood.
+    const float before = float(first) - 0.5;
+    int low = first > 0 ? int(floor(before * lowEnd)) : 0;
+    int high = first > 0 ? int(floor(before * highEnd)) : 0;
+    vec4 window = vec4(0.0);
+    for (int k = low; k < high; ++k)
+        window += column(row, k, length);
+    vec4 lowValue = column(row, low, length), highValue = column(row, high, length);
+    for (int j = first; j < count; ++j) {
         const float distance = float(j) + 0.5;
         const float from = distance * lowEnd, to = distance * highEnd;
         // The stretch grows by highEnd (a little over one column) and its start by lowEnd

@@ -14,6 +14,17 @@ layout(std140, binding = 32) uniform constant0 {
     float exactRadius; // pixels nearer the centre are summed sample by sample
     float lowEnd;      // a pixel's stretch, as fractions of its distance
     float highEnd;
+    vec2 extent;       // the input's size
+    vec2 targetSize;
+    float reachMargin; // pixels between a target pixel and the nearest rays, at most
+    float unread;      // the picture's columns before this one along the rays are never read
 };
+
+// The first column of the ray means a target pixel reads: nearer the centre the pixels are
+// summed sample by sample.
+int firstStored()
+{
+    return max(int(exactRadius) - 2, 0);
+}
 
 const float kTurn = 6.28318530718;
