@@ -31,6 +31,26 @@ void addCentred(Picture& target, const Picture& layer)
         }
 }
 
+// 発光 at its default strength, worked out on the CPU: the input grown by the spread, with
+// the four halos of its light added.
+Picture expectedBloom(const Picture& input, int spread, float threshold, int speed, const Pixel* colour)
+{
+    Picture bright(input.width, input.height);
+    for (size_t i = 0; i < input.pixels.size(); ++i) {
+        bright.pixels[i] = light(input.pixels[i], threshold, 1.25f);
+        if (colour)
+            bright.pixels[i] = {(*colour)[0] * bright.pixels[i][3], (*colour)[1] * bright.pixels[i][3],
+                (*colour)[2] * bright.pixels[i][3], bright.pixels[i][3]};
+    }
+    Picture expected(input.width + 2 * spread, input.height + 2 * spread);
+    for (uint32_t y = 0; y < input.height; ++y)
+        for (uint32_t x = 0; x < input.width; ++x)
+            expected.at(x + spread, y + spread) = input.at(x, y);
+    for (int radius = spread, h = 0; h < 4; ++h, radius = (speed + 50) * radius / 100)
+        addCentred(expected, boxBlur(bright, radius, radius, 0));
+    return expected;
+}
+
 TEST_F(LightFilterTest, GlowHaloWithoutSpreadAddsTheLightTwice)
 {
     const Picture input = noisy(20, 14, 4);
@@ -213,21 +233,26 @@ TEST_F(LightFilterTest, BloomAddsFourBlurredHalosAroundTheGrownObject)
         const auto result = runOne("effect.name=発光\n拡散=10\nしきい値=30\n拡散速度=" + std::to_string(c.speed) +
                 (c.coloured ? "\n光色=3366ff\n" : "\n"),
             c.input);
-        Picture bright(c.input.width, c.input.height);
-        for (size_t i = 0; i < c.input.pixels.size(); ++i) {
-            bright.pixels[i] = light(c.input.pixels[i], 0.3f, 1.25f);
-            if (c.coloured)
-                bright.pixels[i] = {blue[0] * bright.pixels[i][3], blue[1] * bright.pixels[i][3],
-                    blue[2] * bright.pixels[i][3], bright.pixels[i][3]};
-        }
-        Picture expected(c.input.width + 20, c.input.height + 20);
-        for (uint32_t y = 0; y < c.input.height; ++y)
-            for (uint32_t x = 0; x < c.input.width; ++x)
-                expected.at(x + 10, y + 10) = c.input.at(x, y);
-        for (int radius = 10, h = 0; h < 4; ++h, radius = (c.speed + 50) * radius / 100)
-            addCentred(expected, boxBlur(bright, radius, radius, 0));
-        EXPECT_TRUE(same(result.image, expected, kPasses)) << "speed " << c.speed << (c.coloured ? ", coloured" : "");
+        EXPECT_TRUE(same(result.image, expectedBloom(c.input, 10, 0.3f, c.speed, c.coloured ? &blue : nullptr), kPasses))
+            << "speed " << c.speed << (c.coloured ? ", coloured" : "");
     }
+}
+
+TEST_F(LightFilterTest, BloomHalosLeaveNoTraceOfAnEarlierPicture)
+{
+    // The halos' working pictures are not cleared: a bright picture first leaves them full,
+    // then lights far apart, in different groups of columns and rows, must still give dark
+    // halos everywhere else (the rows one group lights read columns above and below the
+    // others' light).
+    const Picture bright = filled(80, 60, {1, 1, 1, 1});
+    const Picture sparse = made(80, 60, [](uint32_t x, uint32_t y) {
+        const bool lit = (x == 3 && y == 2) || (x == 60 && y == 10) || (x == 70 && y == 55);
+        return lit ? Pixel{1, 0.9f, 0.8f, 1} : Pixel{0.1f, 0.2f, 0.1f, 1};
+    });
+    const std::string section = "effect.name=発光\n拡散=10\nしきい値=30\n";
+    runOne(section, bright);
+    const auto result = runOne(section, sparse);
+    EXPECT_TRUE(same(result.image, expectedBloom(sparse, 10, 0.3f, 0, nullptr), kPasses));
 }
 
 TEST_F(LightFilterTest, DiffusionAtStrengthZeroGrowsButChangesNoPixel)

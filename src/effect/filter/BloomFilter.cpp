@@ -37,10 +37,11 @@ constexpr uint32_t kLinesPerGroup = 16;
 struct BloomShaders {
     BloomShaders()
     {
+        lit.loadEmbedded("bloom_lit.comp");
         down.loadEmbedded("bloom_down.comp");
         across.loadEmbedded("bloom_across.comp");
     }
-    Media::ComputeShader down, across;
+    Media::ComputeShader lit, down, across;
     Media::ConstantBufferCommon downConstants{16 * 6};
     Media::ConstantBufferCommon acrossConstants{16 * 10};
 };
@@ -79,7 +80,8 @@ Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, con
         // Each axis of a blur of radius r is a box of r - r / 2 and then one of r / 2.
         const int32_t r = radii[i], r1 = r - r / 2, r2 = r / 2;
         const float divide = 1.0f / (float(2 * r1 + 1) * float(2 * r2 + 1));
-        halos[i] = FilterPass::newBuffer(w, int64_t(h) + 2 * r);
+        // Not cleared: the walk down writes every row the walk across reads.
+        halos[i] = FilterPass::newBufferForFullDraw(w, int64_t(h) + 2 * r);
         down.haloRange[i][0] = across.haloRange[i][0] = r1;
         down.haloRange[i][1] = across.haloRange[i][1] = r2;
         down.haloRange[i][2] = int32_t(halos[i]->getHeight());
@@ -88,14 +90,18 @@ Media::ResourceBufferPtr BloomFilter::addHalos(Media::ResourceBuffer& input, con
         across.haloOffset[i][0] = (side(int64_t(w) + 2 * r) - int32_t(result->getWidth())) / 2;
         across.haloOffset[i][1] = (int32_t(halos[i]->getHeight()) - int32_t(result->getHeight())) / 2;
     }
-    // The lit rows of each group of columns (one group a work group of the walk down), which
-    // tell the walk across where the halos can be lit.
-    auto litRows = FilterPass::newBuffer((w + kLinesPerGroup - 1) / kLinesPerGroup, 1);
+    // The lit rows of each column and of each group of columns (one group a work group of the
+    // walks), which tell the walk down the rows it walks and the band it writes, and the walk
+    // across where the halos can be lit.
+    auto groupRows = FilterPass::newBufferForFullDraw((w + kLinesPerGroup - 1) / kLinesPerGroup, 1);
+    auto columnRows = FilterPass::newBufferForFullDraw(w, 1);
     auto bright = FilterPass::extractLight(input, light.threshold, light.gain, light.color);
-    FilterCompute::dispatchLines(s.down, s.downConstants, &down, {bright.get()},
-        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), litRows.get()}, w, kLinesPerGroup);
+    FilterCompute::dispatchLines(s.lit, s.downConstants, &down, {bright.get()}, {groupRows.get(), columnRows.get()},
+        w, kLinesPerGroup);
+    FilterCompute::dispatchLines(s.down, s.downConstants, &down, {bright.get(), groupRows.get(), columnRows.get()},
+        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get()}, w, kLinesPerGroup);
     FilterCompute::dispatchLines(s.across, s.acrossConstants, &across,
-        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), litRows.get()}, {result.get()},
+        {halos[0].get(), halos[1].get(), halos[2].get(), halos[3].get(), groupRows.get()}, {result.get()},
         result->getHeight(), kLinesPerGroup);
     return result;
 }

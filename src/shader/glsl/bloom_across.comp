@@ -15,6 +15,8 @@
 // touched: the object is copied in beforehand, which costs a software device a copy of the
 // bytes rather than a pass of loads and stores.
 
+#include "bloom_rows.glsl"
+
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 1) uniform texture2D texture1;
@@ -70,8 +72,7 @@ const int kGroupColumns = 16;
 
 ivec2 litRows(int group)
 {
-    const vec4 rows = texelFetch(texture4, ivec2(group, 0), 0);
-    return ivec2(rows.xz) * 64 + ivec2(rows.yw);
+    return decodeRows(texelFetch(texture4, ivec2(group, 0), 0));
 }
 
 // The halo columns of halo row `row` that can hold light: the groups of columns whose walk
