@@ -87,8 +87,9 @@ struct NoiseShaders {
 
     // The lattice's cells for every octave at the depth accelerate, their corners each mixed
     // between the two layers around the octave's depth (layer n shifted by 79 n cells both
-    // ways), in the bilinear form the shader's octaves read (q0, q1 - q0, q2 - q0,
-    // q3 - q2 - q1 + q0); made again only when the depth changes. Shared, so a picture
+    // ways), in the bilinear form about the cell's centre the shader's octaves read (the
+    // mean, the x and y slopes and the twist, for weights less one half); made again only
+    // when the depth changes. Shared, so a picture
     // another caller's depth replaces stays alive for the pass that reads it.
     std::shared_ptr<Media::ResourceBuffer> octaves(float accelerate)
     {
@@ -108,14 +109,14 @@ struct NoiseShaders {
                     const float* q0 = &latticeCorners[size_t(((y + shift) & 255) * kSide + ((x + shift) & 255)) * 4];
                     const float* q1
                         = &latticeCorners[size_t(((y + shift + 79) & 255) * kSide + ((x + shift + 79) & 255)) * 4];
-                    float q[4];
+                    double q[4];
                     for (int c = 0; c < 4; ++c)
-                        q[c] = q0[c] + (q1[c] - q0[c]) * w;
+                        q[c] = double(q0[c] + (q1[c] - q0[c]) * w);
                     float* out = &octave[size_t(y * kSide + x) * 4];
-                    out[0] = q[0];
-                    out[1] = q[1] - q[0];
-                    out[2] = q[2] - q[0];
-                    out[3] = q[3] - q[2] - q[1] + q[0];
+                    out[0] = float((q[0] + q[1] + q[2] + q[3]) * 0.25);
+                    out[1] = float((q[1] - q[0] + q[3] - q[2]) * 0.5);
+                    out[2] = float((q[2] - q[0] + q[3] - q[1]) * 0.5);
+                    out[3] = float(q[3] - q[2] - q[1] + q[0]);
                 }
             z = z * 0.5f + 31.0f / 256;
         }

@@ -7,9 +7,10 @@
 // its two layers for each octave (every pixel's P has the same depth, so each octave's
 // layers and weight are the same for all of them): 256 x 256 texels an octave, octave k
 // from row 256 k, each texel its cell with corners q0 = (x, y), q1 = (x + 1, y),
-// q2 = (x, y + 1), q3 = (x + 1, y + 1), wrapped, in bilinear form (q0, q1 - q0, q2 - q0,
+// q2 = (x, y + 1), q3 = (x + 1, y + 1), wrapped, in bilinear form about the cell's centre
+// (a, b, c, d) = ((q0 + q1 + q2 + q3) / 4, (q1 - q0 + q3 - q2) / 2, (q2 - q0 + q3 - q1) / 2,
 // q3 - q2 - q1 + q0): one load brings an octave's cell, and its value at the cosine weights
-// (wx, wy) is a + wx b + wy (c + wx d). For type 3 it is the shuffled ramp with the four
+// less one half (sx, sy) is a + sx b + sy (c + sx d). For type 3 it is the shuffled ramp with the four
 // corners themselves, interpolated here by hand with wrapping so that every device gives
 // the same values.
 //
@@ -37,25 +38,25 @@ layout(location = 0) out vec4 target;
 
 const float kPi = 3.14159265358979;
 
-// The cosine weight (1 - cos(pi f)) / 2 for f in 0 ... 1, as 1/2 + sin(pi u) / 2 with
-// u = f - 1/2 in -1/2 ... 1/2 and the sine as an odd polynomial of the seventh degree fitted
-// over that range (off by less than 6e-7, the weight by 3e-7): four multiply-adds where the
-// device's cosine reduces its argument first.
-vec2 cosineWeight(vec2 f)
+// The cosine weight less one half, (1 - cos(pi f)) / 2 - 1/2 for f in 0 ... 1, as
+// sin(pi u) / 2 with u = f - 1/2 in -1/2 ... 1/2 and the sine as an odd polynomial of the
+// seventh degree fitted over that range (the weight off by less than 3e-7): four
+// multiply-adds where the device's cosine reduces its argument first.
+vec2 cosineWeight(vec2 u)
 {
-    const vec2 u = f - 0.5;
     const vec2 u2 = u * u;
-    const vec2 s = u * (3.14158202 + u2 * (-5.1671428 + u2 * (2.54189905 + u2 * -0.55463624)));
-    return 0.5 + 0.5 * s;
+    return u * (1.57079101 + u2 * (-2.5835714 + u2 * (1.27094953 + u2 * -0.27731812)));
 }
 
-// Octave k's value at p (its layers already mixed by depth).
-float octave(vec2 p, int k)
+// Octave k's value at h = P - 1/2 (its layers already mixed by depth). The cell is the
+// nearest whole h: for P = n + f it is n, and h less it is f - 1/2, the weight's argument.
+// Where f is 0 it may be n - 1 with f taken as 1, the same value.
+float octave(vec2 h, int k)
 {
-    const vec2 cellStart = floor(p);
-    const vec2 w = cosineWeight(p - cellStart);
-    const vec4 q = texelFetch(texture0, (ivec2(cellStart) & 255) + ivec2(0, 256 * k), 0);
-    return q.x + w.x * q.y + w.y * (q.z + w.x * q.w);
+    const vec2 cell = roundEven(h);
+    const vec2 s = cosineWeight(h - cell);
+    const vec4 q = texelFetch(texture0, (ivec2(cell) & 255) + ivec2(0, 256 * k), 0);
+    return q.x + s.x * q.y + s.y * (q.z + s.x * q.w);
 }
 
 // The ramp at a texel position, bilinear between its four neighbours, repeating.
@@ -83,10 +84,13 @@ void main()
     } else {
         const bool signedSum = kType == 0 || kType == 5;
         float sum = 0.0;
+        // P - 1/2 follows P: halved, plus the step less a quarter.
+        vec2 h = p.xy - 0.5;
+        const vec2 hStep = stepVector.xy - 0.25;
         for (int k = 0; k < 6; ++k) {
-            const float o = octave(p.xy, k);
+            const float o = octave(h, k);
             sum = sum * 0.5 + (signedSum ? o : abs(o));
-            p = p * 0.5 + stepVector;
+            h = h * 0.5 + hStep;
         }
         float n;
         if (kType == 1)
