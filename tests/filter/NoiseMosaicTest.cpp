@@ -126,6 +126,19 @@ TEST_F(NoiseMosaicTest, NoiseScalesAlphaByTheLatticePattern)
             c.setFrame(10);
         });
     ASSERT_TRUE(changing.picture);
+    // Above strength 100 the factor falls from the pattern's value to nothing; a higher
+    // threshold stretches what is left of it.
+    for (int type : {1, 5}) {
+        const auto strong = runOne("effect.name=ノイズ\n強さ=150\nしきい値=35\nシード=7\nノイズの種類=Type" +
+                std::to_string(type + 1) + "\n",
+            filled(w, h, {1, 1, 1, 1}));
+        ASSERT_TRUE(strong.picture);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const float f = noiseFactor(lattice, type, 1.5f, 0.35f, ox, oy, int(x), int(y));
+                ASSERT_TRUE(near(strong.image.at(x, y), {f, f, f, f}, kPasses)) << type << " strong at " << x << ", " << y;
+            }
+    }
     const float depth = float(7.3 * (10.0 / 30.0) * 3);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {

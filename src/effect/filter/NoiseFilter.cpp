@@ -43,6 +43,30 @@ enum Item { kLevel, kSpeedX, kSpeedY, kChange, kCycleX, kCycleY, kLimit, kSeed, 
 // The ramp type reads the shuffled ramp; every other type the smoothed lattice.
 constexpr int32_t kRampType = 3;
 
+// n = scale x + shift: the noise value each type's threshold applies to, from the shader's
+// last value x (the octave sum, or the sine of the wave types, or the ramp's).
+struct FactorForm {
+    double scale;
+    double shift;
+};
+
+FactorForm factorForm(int32_t type)
+{
+    switch (type) {
+    case 1:
+        return {-2, 1};
+    case 2:
+        return {2, 0};
+    case kRampType:
+        return {1, 0};
+    case 4:
+    case 5:
+        return {0.5, 0.5};
+    default:
+        return {1, 0.5};
+    }
+}
+
 } // namespace
 
 namespace {
@@ -180,6 +204,15 @@ Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Re
     const float r1 = System::MixingStep::unit(a1), r2 = System::MixingStep::unit(a2);
     const float cycleX = float(number(kCycleX, section)), cycleY = float(number(kCycleY, section));
     const int32_t type = selected(kType);
+    const float offsetX = float(number(kSpeedX, section) * t * 30) + r1 * 256 - float(input->getWidth()) * cycleX * 0.5f;
+    const float offsetY = float(number(kSpeedY, section) * t * 30) + r2 * 256 - float(input->getHeight()) * cycleY * 0.5f;
+    const float limitRatio = 1.0f / (1.0f - limit);
+    // The factor is low + span v: 1 - level (1 - v) up to level 1, (2 - level) v above it.
+    // v is clamp((n - limit) ratio, 0, 1) with n = scale x + shift of the type's last value x
+    // (the ramp's v has no ratio), so the factor is one clamp of a multiply-add of x.
+    const double low = level <= 1.0f ? 1.0 - level : 0.0, span = level <= 1.0f ? level : 2.0 - level;
+    const FactorForm form = factorForm(type);
+    const double ratio = type == kRampType ? 1.0 : double(limitRatio);
     const struct {
         float step[3];
         int32_t type;
@@ -189,10 +222,13 @@ Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Re
         float level;
         float limit;
         float limitRatio;
-    } constants{{7.0f / 256, 17.0f / 256, 31.0f / 256}, type,
-        {float(number(kSpeedX, section) * t * 30) + r1 * 256 - float(input->getWidth()) * cycleX * 0.5f,
-            float(number(kSpeedY, section) * t * 30) + r2 * 256 - float(input->getHeight()) * cycleY * 0.5f},
-        {cycleX, cycleY}, float(number(kChange, section) * t * 3), level, limit, 1.0f / (1.0f - limit)};
+        float gain;
+        float bias;
+        float low;
+        float high;
+    } constants{{7.0f / 256, 17.0f / 256, 31.0f / 256}, type, {offsetX, offsetY}, {cycleX, cycleY},
+        float(number(kChange, section) * t * 3), level, limit, limitRatio, float(span * ratio * form.scale),
+        float(low + span * ratio * (form.shift - double(limit))), float(low), float(low + span)};
     NoiseShaders& made = shaders();
     const auto octaves = type == kRampType ? std::shared_ptr<Media::ResourceBuffer>() : made.octaves(constants.accelerate);
     Media::ResourceBuffer& pattern = octaves ? *octaves : *made.ramp;

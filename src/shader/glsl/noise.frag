@@ -33,6 +33,13 @@ layout(std140, binding = 32) uniform constant0 {
     float level;
     float limit;
     float limitRatio;
+    // Worked out once a draw: the factor as the clamp of the type's last value x times gain
+    // plus bias between low and high, the threshold, its ratio, the type's scale and the
+    // strength folded in.
+    float gain;
+    float bias;
+    float low;
+    float high;
 };
 layout(location = 0) out vec4 target;
 
@@ -71,41 +78,35 @@ float ramp(vec2 t)
 void main()
 {
     const vec2 pixel = vec2(pixelPosition());
-    vec3 p = vec3(pixel * cycle + offset, accelerate);
-    const vec3 first = p;
-    float v;
+    float x;
     if (kType == 3) {
+        const vec2 p = pixel * cycle + offset;
         const float z = accelerate * 10.0;
         const float cz = floor(z);
         // Sampled at (P + 79 cz + 0.5) / 256 through a linear sampler: texel position P + 79 cz.
-        const float s0 = ramp(p.xy + 79.0 * cz);
-        const float s1 = ramp(p.xy + 79.0 * (cz + 1.0));
-        v = clamp(s0 + (s1 - s0) * (z - cz) - limit, 0.0, 1.0);
+        const float s0 = ramp(p + 79.0 * cz);
+        const float s1 = ramp(p + 79.0 * (cz + 1.0));
+        x = s0 + (s1 - s0) * (z - cz);
     } else {
         const bool signedSum = kType == 0 || kType == 5;
-        float sum = 0.0;
         // P - 1/2 follows P: halved, plus the step less a quarter.
-        vec2 h = p.xy - 0.5;
-        const vec2 hStep = stepVector.xy - 0.25;
+        const vec2 first = pixel * cycle + offset;
+        vec2 h = first - 0.5;
+        const vec2 cellStep = stepVector.xy - 0.25;
+        float sum = 0.0;
         for (int k = 0; k < 6; ++k) {
             const float o = octave(h, k);
             sum = sum * 0.5 + (signedSum ? o : abs(o));
-            h = h * 0.5 + hStep;
+            h = h * 0.5 + cellStep;
         }
-        float n;
-        if (kType == 1)
-            n = 1.0 - 2.0 * sum;
-        else if (kType == 2)
-            n = 2.0 * sum;
-        else if (kType == 4)
-            n = sin(4.0 * kPi * (0.5 - sum + first.x / 256.0)) * 0.5 + 0.5;
+        if (kType == 4)
+            x = sin(4.0 * kPi * (0.5 - sum + first.x / 256.0));
         else if (kType == 5)
-            n = sin(2.0 * kPi * sin(8.0 * kPi * sum)) * 0.5 + 0.5;
+            x = sin(2.0 * kPi * sin(8.0 * kPi * sum));
         else
-            n = sum + 0.5;
-        v = clamp((n - limit) * limitRatio, 0.0, 1.0);
+            x = sum;
     }
-    const float f = level > 1.0 ? (2.0 - level) * v : 1.0 - level * (1.0 - v);
+    const float f = clamp(x * gain + bias, low, high);
     const vec4 picture = texelFetch(texture1, ivec2(pixel), 0);
     target = kBrightness ? vec4(picture.rgb * f, picture.a) : picture * f;
 }
