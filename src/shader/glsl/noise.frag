@@ -9,10 +9,10 @@
 // from row 256 k, each texel its cell with corners q0 = (x, y), q1 = (x + 1, y),
 // q2 = (x, y + 1), q3 = (x + 1, y + 1), wrapped, in bilinear form about the cell's centre
 // (a, b, c, d) = ((q0 + q1 + q2 + q3) / 4, (q1 - q0 + q3 - q2) / 2, (q2 - q0 + q3 - q1) / 2,
-// q3 - q2 - q1 + q0): one load brings an octave's cell, and its value at the cosine weights
-// less one half (sx, sy) is a + sx b + sy (c + sx d). For type 3 it is the shuffled ramp with the four
-// corners themselves, interpolated here by hand with wrapping so that every device gives
-// the same values.
+// q3 - q2 - q1 + q0): one load brings an octave's cell, and its value at the cosine
+// weights less one half (sx, sy) is a + sx b + sy (c + sx d). For type 3 it is the shuffled
+// ramp with the four corners themselves, interpolated here by hand with wrapping so that
+// every device gives the same values.
 //
 // The type, and 8 for the brightness, is the draw's pixel constant (PixelConstantScope): the
 // branches on them, and the other types' code, compile away.
