@@ -77,7 +77,8 @@ float ramp(vec2 t)
 
 void main()
 {
-    const vec2 pixel = vec2(pixelPosition());
+    const ivec2 position = pixelPosition();
+    const vec2 pixel = vec2(position);
     float x;
     if (kType == 3) {
         const vec2 p = pixel * cycle + offset;
@@ -107,6 +108,6 @@ void main()
             x = sum;
     }
     const float f = clamp(x * gain + bias, low, high);
-    const vec4 picture = texelFetch(texture1, ivec2(pixel), 0);
+    const vec4 picture = texelFetch(texture1, position, 0);
     target = kBrightness ? vec4(picture.rgb * f, picture.a) : picture * f;
 }
