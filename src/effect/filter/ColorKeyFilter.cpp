@@ -76,7 +76,7 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
         return result;
     }
     if (b <= KeyBorder::kDirectBorder) {
-        auto mask = KeyBorder::newPackedWeights(w, h);
+        auto mask = KeyBorder::newPackedWeights(w, h, KeyBorder::kPackedMaskFormat);
         FilterPass::draw(s.packedMask, *mask, input.get(), nullptr, constants);
         KeyBorder::multiply(s.sums, *input, *mask, std::max(b, 0));
         return input;

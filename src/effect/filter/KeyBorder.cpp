@@ -28,10 +28,10 @@ Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)
     return Media::ResourceBuffer::createForFullDraw(width, height, kWeightFormat);
 }
 
-Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height)
+Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height, int format)
 {
     return Media::ResourceBuffer::createForFullDraw((width + 1) / 2 + 2 * kPackedApron,
-        (height + 1) / 2 + 2 * kPackedApron, kPackedWeightFormat);
+        (height + 1) / 2 + 2 * kPackedApron, format);
 }
 
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range)

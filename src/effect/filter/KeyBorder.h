@@ -32,7 +32,10 @@ Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);
 // floats would put up to border x 2^-11 into a corrected weight).
 constexpr uint32_t kPackedApron = 2;
 constexpr int kPackedWeightFormat = 2;
-Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height);
+// Weights that are only ever 0 or 1 (a mask) are exact in 8 bits, which the passes that
+// apply them load for about a sixth less of the key's time than four floats.
+constexpr int kPackedMaskFormat = 28;
+Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height, int format = kPackedWeightFormat);
 
 struct Shaders {
     Shaders();
