@@ -78,7 +78,7 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
     if (b <= KeyBorder::kDirectBorder) {
         auto mask = KeyBorder::newPackedWeights(w, h, KeyBorder::kPackedMaskFormat);
         FilterPass::draw(s.packedMask, *mask, input.get(), nullptr, constants);
-        KeyBorder::multiply(s.sums, *input, *mask, std::max(b, 0));
+        KeyBorder::multiply(s.sums, *input, *mask, b);
         return input;
     }
     auto mask = KeyBorder::newWeights(w, h);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "effect/ChoiceLists.h"
 #include "effect/filter/BokashiFilter.h"
 #include "media/Direct3DService.h"

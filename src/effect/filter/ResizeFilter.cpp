@@ -71,19 +71,18 @@ Media::ResourceBufferPtr ResizeFilter::process(Media::ResourceBufferPtr input, R
     if (width < 1 || height < 1)
         return nullptr;
     auto result = Media::ResourceBuffer::createForFullDraw(uint32_t(width), uint32_t(height));
-    const struct {
+    // The picture's pixels per pixel of the result, along each axis.
+    struct Ratio {
         float inverseRatio[2];
         float pad[2];
-    } constants{{1.0f / sx, 1.0f / sy}, {}};
+    };
     if (checked(kNearest)) {
         // The picture spread over the new size as a whole (the size was rounded): pixel
         // centre x of the result falls on x x W / W' of the picture.
-        const struct {
-            float inverseRatio[2];
-            float pad[2];
-        } spread{{w / float(width), h / float(height)}, {}};
+        const Ratio spread{{w / float(width), h / float(height)}, {}};
         FilterPass::draw(shaders().nearest, *result, input.get(), nullptr, spread);
     } else {
+        const Ratio constants{{1.0f / sx, 1.0f / sy}, {}};
         // The shader's grid of samples per pixel, as it would work it out, fixed for the draw.
         auto cells = [](float inverse) { return std::min(int32_t(std::abs(inverse) * 0.5f + 1.5f), 16); };
         PixelConstantScope scope(uint32_t(cells(constants.inverseRatio[0]) + 256 * cells(constants.inverseRatio[1])));
