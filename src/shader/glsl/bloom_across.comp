@@ -18,6 +18,7 @@
 #include "bloom_rows.glsl"
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 1) uniform texture2D texture1;
 layout(binding = 2) uniform texture2D texture2;
@@ -119,7 +120,7 @@ ivec2 litColumns(int row, int length, int reach)
 
 void main()
 {
-    const int y = int(gl_GlobalInvocationID.x);
+    const int y = spreadLine();
     if (y >= size.y)
         return;
     ADD_HALO(0)

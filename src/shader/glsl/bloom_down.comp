@@ -13,6 +13,7 @@
 #include "bloom_rows.glsl"
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 layout(binding = 0) uniform texture2D texture0;
 // The targets' format left to the images (the working one): their texel type then differs
 // from the texture's, which a software device may so read as a storage image.
@@ -62,7 +63,7 @@ vec4 lightAt(int column, int y, int height)
 void main()
 {
     const ivec2 size = textureSize(texture0, 0);
-    const int column = int(gl_GlobalInvocationID.x);
+    const int column = spreadLine();
     const int height = size.y;
     // The band every column writes, and this column's own lit rows.
     ivec2 band = ivec2(height, -1);

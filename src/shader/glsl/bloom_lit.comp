@@ -9,6 +9,7 @@
 #include "bloom_rows.glsl"
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48) uniform writeonly image2D groupRows;
 layout(binding = 49) uniform writeonly image2D columnRows;
@@ -18,7 +19,7 @@ shared int groupFirst, groupLast;
 void main()
 {
     const ivec2 size = textureSize(texture0, 0);
-    const int column = int(gl_GlobalInvocationID.x);
+    const int column = spreadLine();
     int firstLight = size.y, last = -1;
     if (column < size.x) {
         for (int y = 0; y < size.y; ++y)
@@ -37,5 +38,5 @@ void main()
     atomicMax(groupLast, last);
     barrier();
     if (gl_LocalInvocationIndex == 0)
-        imageStore(groupRows, ivec2(gl_WorkGroupID.x, 0), encodeRows(groupFirst, groupLast));
+        imageStore(groupRows, ivec2(spreadGroup(), 0), encodeRows(groupFirst, groupLast));
 }

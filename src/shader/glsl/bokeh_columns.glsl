@@ -13,6 +13,7 @@
 const int kSide = SIDE, kColumns = COLUMNS;
 
 layout(local_size_x = 32, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 
 layout(std140, binding = 32) uniform constant0 {
     ivec4 size;   // target width, height, rows of a segment, segments of a column
@@ -56,7 +57,7 @@ layout(std140, binding = 32) uniform constant0 {
 
 void main()
 {
-    const int id = int(gl_GlobalInvocationID.x);
+    const int id = spreadLine();
     const int across = max((size.x + kColumns - 1) / kColumns, 1);
     const int x = (id % across) * kColumns, segment = id / across;
     if (segment >= size.w)

@@ -4,10 +4,11 @@
 #include "bokeh_kernel.glsl"
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 
 void main()
 {
-    const int id = int(gl_GlobalInvocationID.x);
+    const int id = spreadLine();
     const int segments = max(size.w, 1);
     const int y = id / segments;
     if (y >= size.y)

@@ -6,6 +6,7 @@
 #extension GL_EXT_samplerless_texture_functions : require
 
 layout(local_size_x = 64, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48, rgba16f) uniform writeonly image2D dst;
 layout(std140, binding = 32) uniform constant0 {
@@ -32,11 +33,11 @@ vec4 inputAt(ivec2 start, int k, int from, int to)
 void main()
 {
 #if AXIS == 0
-    const int line = area.y + int(gl_GlobalInvocationID.x), lastLine = area.w;
+    const int line = area.y + spreadLine(), lastLine = area.w;
     const int from = area.x, to = area.z, length = min(width, 16384);
     const ivec2 start = ivec2(0, line);
 #else
-    const int line = area.x + int(gl_GlobalInvocationID.x), lastLine = area.z;
+    const int line = area.x + spreadLine(), lastLine = area.z;
     const int from = area.y, to = area.w, length = min(height, 16384);
     const ivec2 start = ivec2(line, 0);
 #endif

@@ -8,6 +8,7 @@
 #include "bright_pass.glsl"
 
 layout(local_size_x = 64, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48, rg32f) uniform writeonly image2D dst;
 layout(std140, binding = 32) uniform constant0 {
@@ -19,7 +20,7 @@ layout(std140, binding = 32) uniform constant0 {
 void main()
 {
     const ivec2 size = textureSize(texture0, 0);
-    const int y = int(gl_GlobalInvocationID.x);
+    const int y = spreadLine();
     if (y >= size.y)
         return;
     int first = size.x, last = -1;

@@ -1,4 +1,5 @@
 #version 450
+#extension GL_GOOGLE_include_directive : require
 #extension GL_EXT_samplerless_texture_functions : require
 // One thread per ray from the centre: texel j of row k holds the sum of the picture along the
 // ray at angle k x 2 pi / angles from distance j outward, each pixel of distance taken as
@@ -7,6 +8,7 @@
 // length, whatever its length, and of one where nothing lies past the stretch. Row `angles`
 // repeats row 0, so that reading between two rays wraps around the circle without a branch.
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 layout(std140, binding = 32) uniform constant0 {
     vec2 center; // in input pixels
     int angles;
@@ -32,7 +34,7 @@ void store(int j, int row, vec4 sum)
 
 void main()
 {
-    const int row = int(gl_GlobalInvocationID.x);
+    const int row = spreadLine();
     const ivec2 size = imageSize(dst);
     if (row >= size.y)
         return;

@@ -14,6 +14,7 @@
 #define ROWS 32
 
 layout(local_size_x = COLUMNS, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 layout(binding = 0) uniform texture2D texture0;
 layout(binding = 48) uniform writeonly image2D dst;
 layout(std140, binding = 32) uniform constant0 {
@@ -38,7 +39,7 @@ void main()
     const ivec2 size = textureSize(texture0, 0);
     // Groups cover blocks of COLUMNS x ROWS pixels, row by row of blocks.
     const int blocksAcross = (size.x + COLUMNS - 1) / COLUMNS;
-    const int block = int(gl_WorkGroupID.x);
+    const int block = int(spreadGroup());
     const int x = (block % blocksAcross) * COLUMNS + int(gl_LocalInvocationID.x);
     const int top = (block / blocksAcross) * ROWS;
     if (x >= size.x || top >= size.y)

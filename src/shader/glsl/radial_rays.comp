@@ -8,6 +8,7 @@
 #include "radial_rays.glsl"
 
 layout(local_size_x = 16, local_size_y = 1, local_size_z = 1) in;
+#include "group_spread.glsl"
 layout(binding = 0) uniform texture2D texture0;
 // The target's format left to the image (the working one): its texel type then differs from
 // the texture's, which a software device may so read as a storage image.
@@ -23,7 +24,7 @@ vec4 column(int row, int x, int length)
 
 void main()
 {
-    const int row = int(gl_GlobalInvocationID.x);
+    const int row = spreadLine();
     if (row >= min(angles, 16384))
         return;
     const int length = textureSize(texture0, 0).x;
