@@ -172,10 +172,8 @@ Media::ResourceBufferPtr ChromaKeyFilter::process(Media::ResourceBufferPtr input
     // Wide borders come corrected.
     const int32_t sumRange = range > KeyBorder::kDirectBorder ? 0 : range;
     // Without corrections the key only scales each pixel by its weight.
-    if (!corrections) {
-        KeyBorder::multiply(shaders().sums, *input, *weights, sumRange);
-        return input;
-    }
+    if (!corrections)
+        return KeyBorder::multiply(shaders().sums, *input, *weights, sumRange);
     auto picture = result();
     PixelConstantScope scope{uint32_t(sumRange) | corrections};
     FilterPass::draw(shaders().apply, *picture, input.get(), weights.get(), constants);

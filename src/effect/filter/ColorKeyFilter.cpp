@@ -78,8 +78,7 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
     if (b <= KeyBorder::kDirectBorder) {
         auto mask = KeyBorder::newPackedWeights(w, h, KeyBorder::kPackedMaskFormat);
         FilterPass::draw(s.packedMask, *mask, input.get(), nullptr, constants);
-        KeyBorder::multiply(s.sums, *input, *mask, b);
-        return input;
+        return KeyBorder::multiply(s.sums, *input, *mask, b);
     }
     auto mask = KeyBorder::newWeights(w, h);
     FilterPass::draw(s.mask, *mask, input.get(), nullptr, constants);

@@ -9,18 +9,20 @@ Shaders::Shaders()
 {
     rows.loadEmbedded("key_sum_h.frag");
     columns.loadEmbedded("key_sum_v.frag");
-    blend.loadEmbedded("key_weight_blend.frag");
+    apply.loadEmbedded("key_weight_apply.frag");
 }
 
-void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights, int32_t range)
+Media::ResourceBufferPtr multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights,
+    int32_t range)
 {
     const struct {
         float divie;
         float pad[3];
     } constants{1.0f / float((2 * range + 1) * (2 * range + 1)), {}};
-    // The blend reads the picture for less than a texture read would.
     PixelConstantScope scope{uint32_t(range)};
-    FilterPass::draw(shaders.blend, picture, &weights, nullptr, constants, FilterPass::Blend::kMultiplyBySourceAlpha);
+    auto result = Media::ResourceBuffer::createForFullDraw(picture.getWidth(), picture.getHeight());
+    FilterPass::draw(shaders.apply, *result, &picture, &weights, constants);
+    return result;
 }
 
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)

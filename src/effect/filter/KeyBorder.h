@@ -39,13 +39,14 @@ Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height, int f
 
 struct Shaders {
     Shaders();
-    Media::PixelShader rows, columns, blend;
+    Media::PixelShader rows, columns, apply;
 };
 
-// Multiplies the picture in place by the packed weights of its pixels, each border-corrected
-// over its (2 range + 1)^2 neighbourhood (range at most kDirectBorder; 0 takes them as they
-// are); a pixel whose own weight is below 0.001 vanishes.
-void multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights, int32_t range);
+// A new picture: the picture multiplied by the packed weights of its pixels, each
+// border-corrected over its (2 range + 1)^2 neighbourhood (range at most kDirectBorder; 0
+// takes them as they are); a pixel whose own weight is below 0.001 vanishes.
+Media::ResourceBufferPtr multiply(Shaders& shaders, Media::ResourceBuffer& picture, Media::ResourceBuffer& weights,
+    int32_t range);
 
 // The sums of the weights, a new weight-format buffer of their size.
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range);

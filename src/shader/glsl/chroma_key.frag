@@ -5,7 +5,7 @@
 // its chroma pushed away from the key's by the distance. The pixel constant holds the
 // border range, at bit 4 whether a correction is on, and at bit 5 whether the weight is
 // measured here from the pixel (without a border) instead of read from the packed weights
-// (texture1). Without corrections and with a border the key is the weights' multiply blend
+// (texture1). Without corrections and with a border the key is its weights applied
 // alone.
 #include "fetch.glsl"
 #include "key_border.glsl"
