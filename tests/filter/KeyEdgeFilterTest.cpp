@@ -256,11 +256,13 @@ TEST_F(KeyEdgeFilterTest, ColorChangeFollowsTheFormulaOnPartlyTransparentColours
         }
 }
 
-TEST_F(KeyEdgeFilterTest, KeysReadEverythingAsPlainTexelLoads)
+TEST_F(KeyEdgeFilterTest, KeysReadEverythingAsPlainTexelLoadsAndNeverMakeTheirInputsCopy)
 {
     // Every pass of the keys, at their default border and without one, only loads texels, so
     // a software device runs each in its cheaper storage-read form: a gather or a sampler
-    // creeping back into one of them shows here.
+    // creeping back into one of them shows here. The keys take a copy of a kept picture (as an
+    // image object's cached picture comes) and write new pictures, so that copy is never
+    // made: a software device would make it on one thread while the others wait.
     auto& context = Media::Direct3DService::Get().context();
     const Picture input = stored(noisy(16, 12));
     for (const char* section : {"effect.name=クロマキー\n基準色=00ff00\n", "effect.name=クロマキー\n基準色=00ff00\n境界補正=0\n",
@@ -270,12 +272,13 @@ TEST_F(KeyEdgeFilterTest, KeysReadEverythingAsPlainTexelLoads)
              "effect.name=特定色域変換\n変換前の色=00ff00\n変換後の色=ff0000\n境界補正=0\n色彩補正=1\n"}) {
         FilterHarness::Chain chain;
         chain.add(section);
-        auto buffer = FilterHarness::upload(input);
+        auto kept = FilterHarness::upload(input);
         const auto before = context.statistics();
-        auto out = chain.run(std::move(buffer));
+        auto out = chain.run(kept->clone());
         const auto after = context.statistics();
         EXPECT_GT(after.draws, before.draws) << section;
         EXPECT_EQ(after.storageReads - before.storageReads, after.draws - before.draws) << section;
+        EXPECT_EQ(after.transfers, before.transfers) << section;
     }
 }
 
