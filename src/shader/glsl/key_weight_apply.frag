@@ -4,7 +4,7 @@
 // picture: a pixel whose own weight is below 0.001 vanishes, any other is scaled by its
 // weight corrected by its neighbourhood. A new picture rather than a blend over the old: the
 // old is often a copy still waiting to be made, which a software device would make on one
-// thread while the rest wait, and the picture reads for less than the blend's.
+// thread while the rest wait.
 #include "fetch.glsl"
 #include "key_border.glsl"
 
