@@ -21,12 +21,23 @@ struct Fault {
 // Guards may nest.
 bool runGuarded(void (*body)(void*), void* context, Fault& fault);
 
+// The guarded calls take a plain function and its context: these run a callable through them.
+template <class F>
+void callCallable(void* context)
+{
+    (*static_cast<F*>(context))();
+}
+
+template <class F>
+void* callableContext(F& function)
+{
+    return const_cast<void*>(static_cast<const void*>(&function));
+}
+
 template <class F>
 bool runGuarded(F&& function, Fault& fault)
 {
-    using Function = std::remove_reference_t<F>;
-    return runGuarded([](void* context) { (*static_cast<Function*>(context))(); },
-        const_cast<void*>(static_cast<const void*>(&function)), fault);
+    return runGuarded(&callCallable<std::remove_reference_t<F>>, callableContext(function), fault);
 }
 
 // The file name (without folder) of the loaded module that contains address, or
@@ -56,9 +67,7 @@ public:
     template <class F>
     bool run(F&& function, Fault& fault)
     {
-        using Function = std::remove_reference_t<F>;
-        return run([](void* context) { (*static_cast<Function*>(context))(); },
-            const_cast<void*>(static_cast<const void*>(&function)), fault);
+        return run(&callCallable<std::remove_reference_t<F>>, callableContext(function), fault);
     }
 
     // Threads that the calling thread starts between these two calls are recorded as this
