@@ -106,11 +106,13 @@ TEST_F(KeyEdgeFilterTest, ChromaKeyWeighsEveryHueByItsAngleFromTheKeyAllRoundThe
     // Keys in each quadrant of the chroma plane and a grey one, a hue range whose soft edge
     // many of the random colours fall in, and a saturation range wide enough to leave the
     // hue to decide.
-    // With a border of 2 each weight is corrected by the 5 x 5 around it.
-    constexpr uint32_t kW = 40, kH = 30;
+    // With a border of b each weight is corrected by the (2b + 1)^2 around it: the default 1,
+    // and 3, the widest summed where the weights are applied, which adds up the most of their
+    // rounding. An odd width leaves the last column alone in its texel of packed weights.
+    constexpr uint32_t kW = 39, kH = 30;
     const Picture input = stored(noisy(kW, kH, 7));
     for (const char* key : {"00ff00", "0000ff", "ff00ff", "ff8000", "20c0a0", "808080"})
-        for (int border : {0, 2}) {
+        for (int border : {0, 1, 3}) {
             const uint32_t rgb = uint32_t(std::stoul(key, nullptr, 16));
             const Pixel k{float(rgb >> 16) / 255, float((rgb >> 8) & 255) / 255, float(rgb & 255) / 255, 1};
             auto weight = [&](int64_t x, int64_t y) {

@@ -29,7 +29,7 @@ public:
     };
     static KeyMeasures keyMeasures(const FilterPass::Color& key, float hueRange, float saturationRange);
     // The keep weights of the key map alone, as the passes that apply them read them: packed
-    // 2 x 2 into a half-size picture (KeyBorder), for half of the map's bytes. For a
+    // two by one into a half-width picture of one channel (KeyBorder). For a
     // border wider than those passes sum, they come border-corrected already: apply them with
     // range 0.
     Media::ResourceBufferPtr makeWeights(Media::ResourceBuffer& picture, const FilterPass::Color& key, float hueRange,

@@ -76,7 +76,7 @@ Media::ResourceBufferPtr ColorKeyFilter::process(Media::ResourceBufferPtr input,
         return result;
     }
     if (b <= KeyBorder::kDirectBorder) {
-        auto mask = KeyBorder::newPackedWeights(w, h, KeyBorder::kPackedMaskFormat);
+        auto mask = KeyBorder::newPackedWeights(w, h);
         FilterPass::draw(s.packedMask, *mask, input.get(), nullptr, constants);
         return KeyBorder::multiply(s.sums, *input, *mask, b);
     }

@@ -30,10 +30,10 @@ Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height)
     return Media::ResourceBuffer::createForFullDraw(width, height, kWeightFormat);
 }
 
-Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height, int format)
+Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height)
 {
-    return Media::ResourceBuffer::createForFullDraw((width + 1) / 2 + 2 * kPackedApron,
-        (height + 1) / 2 + 2 * kPackedApron, format);
+    return Media::ResourceBuffer::createForFullDraw((width + 1) / 2 + 2 * kPackedApronX, height + 2 * kPackedApronY,
+        kPackedWeightFormat);
 }
 
 Media::ResourceBufferPtr sums(Shaders& shaders, Media::ResourceBuffer& weights, int32_t range)

@@ -3,7 +3,7 @@
 // border correction for wide borders: the weights summed over the (2 range + 1)^2 texels
 // around each pixel, in a row pass and a column pass, outside texels counting 0. Narrow
 // borders are summed inside the pass that applies the weights, which reads them packed
-// 2 x 2 into a half-size picture (key_weights.glsl, key_border.glsl).
+// two by one into a half-width picture (key_weights.glsl, key_border.glsl).
 #include <cstdint>
 
 #include "media/PixelShader.h"
@@ -27,15 +27,15 @@ constexpr uint32_t kMeasuredBit = 32;
 
 // A weight buffer for a pass that writes every texel of it (not cleared first).
 Media::ResourceBufferPtr newWeights(uint32_t width, uint32_t height);
-// The same for the weights of a width x height picture packed 2 x 2 (key_packing.glsl): half
-// its size, rounded up, and a frame of kPackedApron texels, in four 32-bit floats (half
-// floats would put up to border x 2^-11 into a corrected weight).
-constexpr uint32_t kPackedApron = 2;
-constexpr int kPackedWeightFormat = 2;
-// Weights that are only ever 0 or 1 (a mask) are exact in 8 bits, which the passes that
-// apply them load for about a sixth less of the key's time than four floats.
-constexpr int kPackedMaskFormat = 28;
-Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height, int format = kPackedWeightFormat);
+// The same for the weights of a width x height picture packed two by one (key_packing.glsl):
+// half its width, rounded up, its height, and a frame of kPackedApronX texels left and
+// right and kPackedApronY rows above and below, in one 32-bit float channel holding two
+// weights of 4095 steps each (the weights of a mask, 0 and 1, exactly). One channel rather
+// than four packed 2 x 2: a software device loads a texel channel by channel, and the passes
+// that apply the weights then take about a third less time.
+constexpr uint32_t kPackedApronX = 2, kPackedApronY = 4;
+constexpr int kPackedWeightFormat = kWeightFormat;
+Media::ResourceBufferPtr newPackedWeights(uint32_t width, uint32_t height);
 
 struct Shaders {
     Shaders();

@@ -1,6 +1,6 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// The chroma key's keep weights packed 2 x 2 into a half-size picture: what the key and the
+// The chroma key's keep weights packed two by one into a half-width picture: what the key and the
 // colour-range conversion read around every pixel.
 #define PACKED
 #include "fetch.glsl"

@@ -23,11 +23,13 @@ layout(location = 0) out vec4 target;
 
 void main()
 {
-    const ivec2 origin = 2 * (pixelPosition() - kPackedApron);
-    for (int k = 0; k < 4; ++k) {
-        const ivec2 position = origin + ivec2(k & 1, k >> 1);
+    const ivec2 origin = ivec2(2, 1) * (pixelPosition() - kPackedApron);
+    vec2 corrected;
+    for (int k = 0; k < 2; ++k) {
+        const ivec2 position = origin + ivec2(k, 0);
         const float w = loadTexel(texture0, position).r;
         const float sum = loadTexel(texture1, position).r;
-        target[k] = max(1.0 + float(range) * (sum * w * divie - 1.0), 0.0);
+        corrected[k] = max(1.0 + float(range) * (sum * w * divie - 1.0), 0.0);
     }
+    target = vec4(packWeights(corrected.x, corrected.y));
 }

@@ -1,6 +1,6 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// A key's weights (texture1, packed 2 x 2) applied to the picture (texture0) into a new
+// A key's weights (texture1, packed two by one) applied to the picture (texture0) into a new
 // picture: a pixel whose own weight is below 0.001 vanishes, any other is scaled by its
 // weight corrected by its neighbourhood. A new picture rather than a blend over the old: the
 // old is often a copy still waiting to be made, which a software device would make on one

@@ -15,11 +15,9 @@ layout(location = 0) out vec4 target;
 void main()
 {
 #ifdef PACKED
-    const ivec2 origin = 2 * (pixelPosition() - kPackedApron);
-    vec4 w;
-    for (int k = 0; k < 4; ++k)
-        w[k] = keepWeight(loadTexel(texture0, origin + ivec2(k & 1, k >> 1)));
-    target = w;
+    const ivec2 origin = ivec2(2, 1) * (pixelPosition() - kPackedApron);
+    target = vec4(packWeights(keepWeight(loadTexel(texture0, origin)),
+        keepWeight(loadTexel(texture0, origin + ivec2(1, 0)))));
 #else
     target = vec4(keepWeight(loadTexel(texture0, pixelPosition())));
 #endif
