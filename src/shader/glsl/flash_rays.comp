@@ -14,18 +14,10 @@ layout(std140, binding = 32) uniform constant0 {
     int angles;
 };
 layout(binding = 0) uniform texture2D texture0;
+#include "texel.glsl"
 layout(binding = 48, rgba32f) uniform writeonly image2D dst;
 
 const float kTurn = 6.28318530718;
-
-// A texel, transparent outside the picture; read without a branch, so every lane of the
-// software device keeps to one path.
-vec4 loadTexel(ivec2 position)
-{
-    const ivec2 inside = clamp(position, ivec2(0), max(textureSize(texture0, 0) - 1, ivec2(0)));
-    const vec4 texel = texelFetch(texture0, inside, 0);
-    return inside == position ? texel : vec4(0.0);
-}
 
 void store(int j, int row, vec4 sum)
 {
@@ -71,7 +63,7 @@ void main()
         const float from = float(j - 1);
         vec4 column = vec4(0.0);
         for (int s = 0; s < 4; ++s)
-            column += loadTexel(ivec2(center + (from + (float(s) + 0.5) * 0.25) * direction));
+            column += loadTexel(texture0, ivec2(center + (from + (float(s) + 0.5) * 0.25) * direction));
         sum += column * 0.25;
         store(j - 1, row, sum);
     }
