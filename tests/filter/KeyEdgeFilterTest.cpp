@@ -108,36 +108,45 @@ TEST_F(KeyEdgeFilterTest, ChromaKeyWeighsEveryHueByItsAngleFromTheKeyAllRoundThe
     // hue to decide.
     // With a border of b each weight is corrected by the (2b + 1)^2 around it: the default 1,
     // and 3, the widest summed where the weights are applied, which adds up the most of their
-    // rounding. An odd width leaves the last column alone in its texel of packed weights.
-    constexpr uint32_t kW = 39, kH = 30;
-    const Picture input = stored(noisy(kW, kH, 7));
-    for (const char* key : {"00ff00", "0000ff", "ff00ff", "ff8000", "20c0a0", "808080"})
-        for (int border : {0, 1, 3}) {
-            const uint32_t rgb = uint32_t(std::stoul(key, nullptr, 16));
-            const Pixel k{float(rgb >> 16) / 255, float((rgb >> 8) & 255) / 255, float(rgb & 255) / 255, 1};
-            auto weight = [&](int64_t x, int64_t y) {
-                return x < 0 || y < 0 || x >= kW || y >= kH ? 0.0f
-                                                            : chromaWeight(input.at(uint32_t(x), uint32_t(y)), k, 48, 256);
-            };
-            const auto result = runOne(std::string("effect.name=クロマキー\n色相範囲=48\n彩度範囲=256\n境界補正=")
-                    + std::to_string(border) + "\n基準色=" + key + "\n",
-                input);
-            const Picture expected = made(kW, kH, [&](uint32_t x, uint32_t y) {
-                const Pixel p = input.at(x, y);
-                float w = weight(x, y);
-                if (border > 0 && w >= 0.001f) {
-                    float sum = 0;
-                    for (int dy = -border; dy <= border; ++dy)
-                        for (int dx = -border; dx <= border; ++dx)
-                            sum += weight(int64_t(x) + dx, int64_t(y) + dy);
-                    w = std::max(1 + float(border) * (sum * w / float((2 * border + 1) * (2 * border + 1)) - 1), 0.0f);
-                } else if (w < 0.001f) {
-                    w = 0;
-                }
-                return Pixel{p[0] * w, p[1] * w, p[2] * w, p[3] * w};
-            });
-            EXPECT_TRUE(same(result.image, expected, kOnePass)) << key << " border " << border;
-        }
+    // rounding. An odd width leaves the last column alone in its texel of packed weights; the
+    // small pictures are narrower and lower than the neighbourhood.
+    const struct {
+        uint32_t w, h;
+    } sizes[] = {{39, 30}, {1, 1}, {3, 1}, {2, 5}};
+    for (const auto& size : sizes) {
+        const uint32_t kW = size.w, kH = size.h;
+        const Picture input = stored(noisy(kW, kH, 7));
+        for (const char* key : {"00ff00", "0000ff", "ff00ff", "ff8000", "20c0a0", "808080"})
+            for (int border : {0, 1, 3}) {
+                const uint32_t rgb = uint32_t(std::stoul(key, nullptr, 16));
+                const Pixel k{float(rgb >> 16) / 255, float((rgb >> 8) & 255) / 255, float(rgb & 255) / 255, 1};
+                auto weight = [&](int64_t x, int64_t y) {
+                    return x < 0 || y < 0 || x >= kW || y >= kH
+                        ? 0.0f
+                        : chromaWeight(input.at(uint32_t(x), uint32_t(y)), k, 48, 256);
+                };
+                const auto result = runOne(std::string("effect.name=クロマキー\n色相範囲=48\n彩度範囲=256\n境界補正=")
+                        + std::to_string(border) + "\n基準色=" + key + "\n",
+                    input);
+                const Picture expected = made(kW, kH, [&](uint32_t x, uint32_t y) {
+                    const Pixel p = input.at(x, y);
+                    float w = weight(x, y);
+                    if (border > 0 && w >= 0.001f) {
+                        float sum = 0;
+                        for (int dy = -border; dy <= border; ++dy)
+                            for (int dx = -border; dx <= border; ++dx)
+                                sum += weight(int64_t(x) + dx, int64_t(y) + dy);
+                        w = std::max(1 + float(border) * (sum * w / float((2 * border + 1) * (2 * border + 1)) - 1),
+                            0.0f);
+                    } else if (w < 0.001f) {
+                        w = 0;
+                    }
+                    return Pixel{p[0] * w, p[1] * w, p[2] * w, p[3] * w};
+                });
+                EXPECT_TRUE(same(result.image, expected, kOnePass))
+                    << key << " border " << border << " on " << kW << " x " << kH;
+            }
+    }
 }
 
 TEST_F(KeyEdgeFilterTest, ChromaKeyTransparencyFollowsTheColourDistance)
