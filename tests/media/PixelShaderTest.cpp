@@ -200,7 +200,9 @@ TEST_F(PixelShaderTest, BlendStatesMatchTheirFormulas)
 }
 
 // A pass over the whole of a picture made cleared writes every texel itself, so the clear is
-// left out; blending, a shader that leaves pixels and a pass that reads its target need it.
+// left out; blending, a shader that leaves pixels and a pass that reads its target need it. A
+// large picture's clear is made as the start of the pass's own rendering (no rendering, and so
+// no wait, of its own) unless the pass reads its target.
 TEST_F(PixelShaderTest, APassOverAWholeClearedPictureRecordsTheClearOnlyWhenItShows)
 {
     Media::PixelShader leaving;
@@ -222,20 +224,26 @@ TEST_F(PixelShaderTest, APassOverAWholeClearedPictureRecordsTheClearOnlyWhenItSh
         {"reading its own target", copy, 4, true, cleared, cleared, true},
     };
     auto& context = service().context();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto target = Media::ResourceBuffer::createFilled(2, 2, 10, cleared.data());
-        setColour(s);
-        const uint64_t transfers = context.statistics().transfers;
-        if (c.readsTarget)
-            c.shader.drawFromResource(*target, *target, blend(c.blendState));
-        else
-            c.shader.drawNoInput(*target, constants.get(), blend(c.blendState));
-        EXPECT_EQ(context.statistics().transfers != transfers, c.clearRecorded);
-        const auto pixels = readPixels(*target);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            EXPECT_TRUE(near(pixels[i], i % 2 == 0 ? c.firstColumn : c.rest)) << i;
-    }
+    for (const uint32_t side : {2u, 300u})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(side));
+            auto target = Media::ResourceBuffer::createFilled(side, side, 10, cleared.data());
+            setColour(s);
+            context.flush();
+            const auto before = context.statistics();
+            if (c.readsTarget)
+                c.shader.drawFromResource(*target, *target, blend(c.blendState));
+            else
+                c.shader.drawNoInput(*target, constants.get(), blend(c.blendState));
+            const auto after = context.statistics();
+            EXPECT_EQ(after.transfers != before.transfers, c.clearRecorded);
+            // A clear made as a rendering of its own puts a barrier between it and the pass.
+            const bool ownRendering = c.clearRecorded && (side == 2 || c.readsTarget);
+            EXPECT_EQ(after.barriers - before.barriers, ownRendering ? 1u : 0u);
+            const auto pixels = readPixels(*target);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                ASSERT_TRUE(near(pixels[i], i % side == 0 ? c.firstColumn : c.rest)) << i;
+        }
 }
 
 TEST_F(PixelShaderTest, DualSourceBlendTakesTheSecondOutputAsTheFactor)

@@ -144,14 +144,16 @@ void GpuContext::Impl::endRendering()
     }
 }
 
-void GpuContext::Impl::beginRendering()
+void GpuContext::Impl::beginRendering(const float* clearColour)
 {
     barrier();
     VkRenderingAttachmentInfo attachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     attachment.imageView = target->plainView;
     attachment.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
-    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    attachment.loadOp = clearColour ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
     attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    if (clearColour)
+        std::memcpy(attachment.clearValue.color.float32, clearColour, sizeof attachment.clearValue.color.float32);
     VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
     info.renderArea = {{0, 0}, {target->texelWidth, target->height}};
     info.layerCount = 1;
@@ -622,8 +624,17 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
     // A draw that reads the target (or what it reads through a waiting copy) needs what it
     // holds, so it never stands for a whole new picture.
     bool whole = covering && replacesTarget();
+    bool readsTarget = false;
     for (auto* t : d.graphics.textures)
-        whole &= t != d.target && d.readOf(t) != d.target;
+        readsTarget |= t == d.target || d.readOf(t) == d.target;
+    whole &= !readsTarget;
+    // A clear still waiting on the target is made as the load of the rendering the draw
+    // begins, not as a rendering of its own: on a software device each rendering is one more
+    // wait for all of its drawing threads.
+    const bool clearOnLoad = !whole && !readsTarget && d.target->clearPending && !d.target->copyOf
+        && d.clearsAsAttachment(*d.target);
+    if (clearOnLoad)
+        d.target->clearPending = false;
     d.beforeWrite(d.target, whole);
     for (auto* u : d.graphics.storage)
         d.beforeWrite(u, false);
@@ -636,7 +647,8 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
     bool feedback = false;
     for (auto* t : d.graphics.textures)
         feedback |= d.readOf(t) == d.target;
-    if (d.renderingOpen && (d.renderingTarget != d.target || d.renderingUsedStorage || storage || feedback))
+    if (d.renderingOpen
+        && (d.renderingTarget != d.target || d.renderingUsedStorage || storage || feedback || clearOnLoad))
         d.endRendering();
     // Constants and vertices go into the ring together; a full ring flushes before either.
     d.reserve(d.constantBytes(layout, d.graphics) + (fed ? d.vertices.size() + 16 : 0));
@@ -649,7 +661,11 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
         d.barrier();
     d.pushDescriptors(VK_PIPELINE_BIND_POINT_GRAPHICS, layout, d.graphics, true);
     if (!d.renderingOpen)
-        d.beginRendering();
+        d.beginRendering(clearOnLoad ? d.target->clearColour.data() : nullptr);
+    if (clearOnLoad) {
+        ++d.counts.transfers;
+        d.target->copiedSinceClear.clear();
+    }
     VkCommandBuffer cb = d.commands;
     vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
     // A negative height keeps Direct3D's clip space: +y up, the first row at the top.

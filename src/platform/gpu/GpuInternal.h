@@ -188,7 +188,8 @@ struct GpuContext::Impl {
     VkCommandBuffer begin();
     void barrier();
     void endRendering();
-    void beginRendering();
+    // The target's rendering; with a colour, the attachment is first cleared to it.
+    void beginRendering(const float* clearColour = nullptr);
     // Makes room for bytes (with alignment slack) in the ring, running what is recorded when
     // the ring is full, so that the allocations of one command never straddle a flush.
     void reserve(VkDeviceSize bytes);
