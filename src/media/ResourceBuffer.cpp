@@ -18,8 +18,7 @@ constexpr int32_t kFail = static_cast<int32_t>(0x80004005);
 bool isRenderable(const Direct3DService& service, int format)
 {
     return format == service.PixelFormat || format == service.MaskFormat || format == Platform::GpuFormat::kR32F
-        || format == Platform::GpuFormat::kRG32F || format == Platform::GpuFormat::kRGBA32F
-        || format == Platform::GpuFormat::kRGBA8;
+        || format == Platform::GpuFormat::kRG32F || format == Platform::GpuFormat::kRGBA32F;
 }
 
 int gpuFormatOf(int format)

@@ -1,7 +1,7 @@
 #pragma once
 // A single-sample GPU image: what effects receive, transform and hand on, held by exactly one
-// owner. In the working format (and the mask, R32F, RG32F, RGBA32F and RGBA8 formats) it can
-// be drawn into, written as storage and cleared; in any other format it is a read-only upload.
+// owner. In the working format (and the mask, R32F, RG32F and RGBA32F formats) it can be drawn
+// into, written as storage and cleared; in any other format it is a read-only upload.
 #include <cstdint>
 #include <memory>
 

@@ -215,20 +215,16 @@ Media::ResourceBufferPtr NoiseFilter::process(Media::ResourceBufferPtr input, Re
     const double ratio = type == kRampType ? 1.0 : double(limitRatio);
     const struct {
         float step[3];
-        int32_t type;
+        float accelerate;
         float offset[2];
         float cycle[2];
-        float accelerate;
-        float level;
-        float limit;
-        float limitRatio;
         float gain;
         float bias;
         float low;
         float high;
-    } constants{{7.0f / 256, 17.0f / 256, 31.0f / 256}, type, {offsetX, offsetY}, {cycleX, cycleY},
-        float(number(kChange, section) * t * 3), level, limit, limitRatio, float(span * ratio * form.scale),
-        float(low + span * ratio * (form.shift - double(limit))), float(low), float(low + span)};
+    } constants{{7.0f / 256, 17.0f / 256, 31.0f / 256}, float(number(kChange, section) * t * 3), {offsetX, offsetY},
+        {cycleX, cycleY}, float(span * ratio * form.scale), float(low + span * ratio * (form.shift - double(limit))),
+        float(low), float(low + span)};
     NoiseShaders& made = shaders();
     const auto octaves = type == kRampType ? std::shared_ptr<Media::ResourceBuffer>() : made.octaves(constants.accelerate);
     Media::ResourceBuffer& pattern = octaves ? *octaves : *made.ramp;

@@ -26,13 +26,9 @@ layout(binding = 0) uniform texture2D texture0;
 layout(binding = 1) uniform texture2D texture1;
 layout(std140, binding = 32) uniform constant0 {
     vec3 stepVector;
-    int type;
+    float accelerate;
     vec2 offset;
     vec2 cycle;
-    float accelerate;
-    float level;
-    float limit;
-    float limitRatio;
     // Worked out once a draw: the factor as the clamp of the type's last value x times gain
     // plus bias between low and high, the threshold, its ratio, the type's scale and the
     // strength folded in.
