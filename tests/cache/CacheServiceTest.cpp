@@ -220,7 +220,9 @@ TEST_F(CacheServiceTest, WaveformsBuildInTheBackgroundUnlessPlaybackOrExportRuns
     readers->files[u"w.wav"] = {1000, 2500};
     auto& waveforms = caches().getWaveformCache();
     EXPECT_EQ(waveforms.getWaveform(u"w.wav", 0), nullptr);
-    EXPECT_EQ(waveforms.getWaveform(u"w.wav", 0), nullptr); // one build only
+    // Asked again while it builds (or just after, on a quick worker): no second build, which
+    // the three reads below show.
+    waveforms.getWaveform(u"w.wav", 0);
     waveforms.getStore().getWorker().waitAll();
     const auto built = waveforms.getWaveform(u"w.wav", 0);
     ASSERT_NE(built, nullptr);
