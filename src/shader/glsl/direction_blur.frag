@@ -21,7 +21,7 @@ void main()
 {
     const vec2 p = gl_FragCoord.xy + offset;
     // More samples than the largest diagonal cannot be meant; capped so a draw always ends.
-    const int n = clamp(sampleNum, 1, 32768);
+    const int n = clamp(unfolded(sampleNum), 1, 32768);
     const float square = float(n) * float(n);
     const vec2 ahead = p + float(n - 1) * stepVector, behind = p - float(n - 1) * stepRatio * stepVector;
     // A margin of a pixel keeps the samples between the two ends inside, however they round.

@@ -16,7 +16,7 @@ vec4 gatherLine(Line l)
 {
     const vec2 p = gl_FragCoord.xy + l.offset;
     // More samples than the largest diagonal cannot be meant; capped so a draw always ends.
-    const int n = clamp(l.sampleNum, 1, 32768);
+    const int n = clamp(unfolded(l.sampleNum), 1, 32768);
     const float fn = float(n);
     vec4 sum = vec4(0.0);
     float weights = 0.0;

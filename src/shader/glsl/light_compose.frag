@@ -13,7 +13,7 @@ void main()
     const int r = clamp(range, 0, 16384);
     const ivec2 objectAt = position - ivec2(r);
     vec4 object = loadTexel(texture1, objectAt);
-    if (inner > 0.0)
+    if (unfolded(inner) > 0.0)
         object.rgb += innerLight(objectAt, textureSize(texture1, 0).x) * object.a;
     const vec4 around = glow * meanAlpha(position) * color;
     target = object + around * (1.0 - object.a);

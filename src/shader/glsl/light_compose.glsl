@@ -27,7 +27,7 @@ vec3 innerLight(ivec2 p, int objectWidth)
     const int r = clamp(range, 0, 16384);
     const float mean = meanAlpha(p + ivec2(r));
     float amount = mean;
-    if (backlight != 0) {
+    if (unfolded(backlight) != 0) {
         const int columns = min(p.x + r, objectWidth - 1) - max(p.x - r, 0) + 1;
         amount = float(columns) / float(2 * r + 1) - mean;
     }

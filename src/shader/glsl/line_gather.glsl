@@ -22,7 +22,7 @@ vec4 gatherLine(Line l)
 {
     const vec2 p = gl_FragCoord.xy + l.offset;
     // More samples than the largest diagonal cannot be meant; capped so a draw always ends.
-    const int n = clamp(l.sampleNum, 1, 32768);
+    const int n = clamp(unfolded(l.sampleNum), 1, 32768);
     const vec2 ahead = p + float(n - 1) * l.stepVector, behind = p - float(n - 1) * l.stepRatio * l.stepVector;
     // A margin of a pixel keeps the samples between the two ends inside, however they round.
     const vec2 low = min(min(ahead, behind), p), high = max(max(ahead, behind), p);

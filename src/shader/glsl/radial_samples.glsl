@@ -4,7 +4,7 @@
 vec4 radialSamples(texture2D source, vec2 p, vec2 center, int sampleNum, float sampleStep)
 {
     const vec2 d = center - p;
-    const int n = clamp(sampleNum, 1, 32768);
+    const int n = clamp(unfolded(sampleNum), 1, 32768);
     vec4 sum = vec4(0.0);
     for (int i = 0; i < n; ++i)
         sum += loadTexel(source, ivec2(p + float(i) * sampleStep * d));
