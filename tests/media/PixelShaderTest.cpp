@@ -200,9 +200,9 @@ TEST_F(PixelShaderTest, BlendStatesMatchTheirFormulas)
 }
 
 // A pass over the whole of a picture made cleared writes every texel itself, so the clear is
-// left out; blending, a shader that leaves pixels and a pass that reads its target need it. A
-// large picture's clear is made as the start of the pass's own rendering (no rendering, and so
-// no wait, of its own) unless the pass reads its target.
+// left out; blending, a shader that leaves pixels and a pass that reads its target need it. The
+// clear is made as the start of the pass's own rendering (no command, and so no wait, of its
+// own) unless the pass reads its target.
 TEST_F(PixelShaderTest, APassOverAWholeClearedPictureRecordsTheClearOnlyWhenItShows)
 {
     Media::PixelShader leaving;
@@ -237,8 +237,10 @@ TEST_F(PixelShaderTest, APassOverAWholeClearedPictureRecordsTheClearOnlyWhenItSh
                 c.shader.drawNoInput(*target, constants.get(), blend(c.blendState));
             const auto after = context.statistics();
             EXPECT_EQ(after.transfers != before.transfers, c.clearRecorded);
-            // A clear made as a rendering of its own puts a barrier between it and the pass.
-            const bool ownRendering = c.clearRecorded && (side == 2 || c.readsTarget);
+            // A clear the pass shows is the load of the pass's rendering, whatever the picture's
+            // size; only a pass reading its own target needs it made first (a transfer on the
+            // small picture, a rendering on the large one), with a barrier between.
+            const bool ownRendering = c.clearRecorded && c.readsTarget;
             EXPECT_EQ(after.barriers - before.barriers, ownRendering ? 1u : 0u);
             const auto pixels = readPixels(*target);
             for (size_t i = 0; i < pixels.size(); ++i)

@@ -629,10 +629,9 @@ void GpuContext::Impl::draw(uint32_t vertexCount, uint32_t firstVertex, bool cov
         readsTarget |= t == d.target || d.readOf(t) == d.target;
     whole &= !readsTarget;
     // A clear still waiting on the target is made as the load of the rendering the draw
-    // begins, not as a rendering of its own: on a software device each rendering is one more
-    // wait for all of its drawing threads.
-    const bool clearOnLoad = !whole && !readsTarget && d.target->clearPending && !d.target->copyOf
-        && d.clearsAsAttachment(*d.target);
+    // begins, not as a command of its own: on a software device each rendering or transfer is
+    // one more wait for all of its drawing threads, however small the picture.
+    const bool clearOnLoad = !whole && !readsTarget && d.target->clearPending && !d.target->copyOf;
     if (clearOnLoad)
         d.target->clearPending = false;
     d.beforeWrite(d.target, whole);
