@@ -240,8 +240,8 @@ TEST_F(PixelShaderTest, APassOverAWholeClearedPictureRecordsTheClearOnlyWhenItSh
             // A clear the pass shows is the load of the pass's rendering, whatever the picture's
             // size; only a pass reading its own target needs it made first (a transfer on the
             // small picture, a rendering on the large one), with a barrier between.
-            const bool ownRendering = c.clearRecorded && c.readsTarget;
-            EXPECT_EQ(after.barriers - before.barriers, ownRendering ? 1u : 0u);
+            const bool clearMadeFirst = c.clearRecorded && c.readsTarget;
+            EXPECT_EQ(after.barriers - before.barriers, clearMadeFirst ? 1u : 0u);
             const auto pixels = readPixels(*target);
             for (size_t i = 0; i < pixels.size(); ++i)
                 ASSERT_TRUE(near(pixels[i], i % side == 0 ? c.firstColumn : c.rest)) << i;
