@@ -208,8 +208,8 @@ void benchTransforms(const Media::ResourceBuffer& source, const std::string& png
     benchRows(rows, source, pngPath, folder, copy);
 
     // 画像ループ 2 x 2 writes four pictures' bytes.
-    const double loopCopy = memcpySeconds(size_t(source.getWidth()) * source.getHeight() * 8 * 4);
-    {
+    if (rowWanted("画像ループ 2x2")) {
+        const double loopCopy = memcpySeconds(size_t(source.getWidth()) * source.getHeight() * 8 * 4);
         FilterHarness::Chain chain;
         chain.add("effect.name=画像ループ\n横回数=2\n縦回数=2\n");
         uint64_t allocations = 0;
@@ -221,6 +221,8 @@ void benchTransforms(const Media::ResourceBuffer& source, const std::string& png
     // the output drawing each tile into the frame.
     for (bool drawn : {false, true})
         for (int divisions : {10, 100}) {
+            if (!rowWanted("オブジェクト分割"))
+                break;
             FilterHarness::Chain chain;
             chain.setDrawingsDrawn(drawn);
             chain.add("effect.name=オブジェクト分割\n横分割数=" + std::to_string(divisions) + "\n縦分割数="

@@ -69,6 +69,12 @@ int main(int argc, char** argv)
         context.copyRegion(*c->getTexture(), 0, 0, *working.getTexture(), 0, 0, 1, 1);
         context.flush();
     });
+    // What any pass costs beyond its pixels: on a software device, waking its drawing threads.
+    report("pass over 8 x 8 pixels", frameBytes, [&] {
+        const Media::PixelRect corner[1] = {{0, 0, 8, 8}};
+        copy.drawOver(other, working, nullptr, corner, nullptr);
+        context.flush();
+    });
     report("clear", frameBytes, [&] {
         const float zero[4] = {0, 0, 0, 0};
         other.clear(zero);

@@ -52,22 +52,27 @@ void PixelShader::setupDrawFunction()
     else
         return; // drawn through vertex lists, which bind it themselves
     drawKind = textured ? DrawKind::Textured : DrawKind::Position;
-    drawFunction = [textured](PixelShader& self, const Platform::GpuBlendState* blend, const float* factor) {
+    drawFunction = [textured](PixelShader& self, const Platform::GpuBlendState* blend, const float* factor,
+                       const PixelRegion* region) {
         auto& service = *self.direct3D;
         service.bindRasterizerState(Shader::RasterizerStateList::shared()[0].createResource());
         service.bindBlendState(blend ? blend : Shader::BlendStateList::shared()[4].createResource(), factor);
         service.bindPixelShader(&self);
-        ScreenQuad::shared().draw(textured);
+        if (region)
+            ScreenQuad::shared().drawRects(textured, *region);
+        else
+            ScreenQuad::shared().draw(textured);
     };
 }
 
 void PixelShader::draw(const Platform::GpuBlendState* blend, const float* blendFactor)
 {
-    drawFunction(*this, blend, blendFactor);
+    drawFunction(*this, blend, blendFactor, nullptr);
 }
 
 void PixelShader::runPass(const Target& target, Platform::GpuImage* input0, Platform::GpuImage* input1,
-    const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend, const float* factor)
+    const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend, const float* factor,
+    const PixelRegion* region)
 {
     auto& context = direct3D->context();
     auto lock = context.lock();
@@ -81,7 +86,7 @@ void PixelShader::runPass(const Target& target, Platform::GpuImage* input0, Plat
     for (uint32_t slot = 0; slot < 2; ++slot)
         if (inputs[slot])
             context.setTexture(slot, inputs[slot]);
-    draw(blend, factor);
+    drawFunction(*this, blend, factor, region);
     for (uint32_t slot = 0; slot < 2; ++slot)
         if (inputs[slot])
             context.setTexture(slot, nullptr);
@@ -111,6 +116,20 @@ void PixelShader::drawTwoInputs(ResourceBuffer& target, ResourceBuffer& input0, 
     const Platform::GpuBlendState* blend)
 {
     runPass({&target, nullptr}, input0.getTexture(), input1.getTexture(), nullptr, blend, nullptr);
+}
+
+void PixelShader::drawOver(ResourceBuffer& target, ResourceBuffer& input0, ResourceBuffer* input1,
+    std::span<const PixelRect> rects, const Platform::GpuBlendState* blend)
+{
+    bool any = false;
+    for (const PixelRect& r : rects)
+        any = any || !r.empty();
+    if (!any)
+        return;
+    input0.createShaderResourceView();
+    const PixelRegion region{rects, target.getWidth(), target.getHeight()};
+    runPass({&target, nullptr}, input0.getTexture(), input1 ? input1->getTexture() : nullptr, nullptr, blend, nullptr,
+        &region);
 }
 
 void PixelShader::drawFromRenderBuffer(ResourceBuffer& target, RenderBuffer& input)

@@ -9,6 +9,7 @@
 #include "media/ConstantBufferCommon.h"
 #include <string>
 
+#include "media/ScreenQuad.h"
 #include "media/ShaderBase.h"
 
 namespace Media {
@@ -18,7 +19,9 @@ class RenderBuffer;
 
 class PixelShader : public ShaderBase {
 public:
-    using DrawFunction = std::function<void(PixelShader&, const Platform::GpuBlendState*, const float*)>;
+    // The draw over a region of the target, or over the whole of it (region null).
+    using DrawFunction
+        = std::function<void(PixelShader&, const Platform::GpuBlendState*, const float*, const PixelRegion*)>;
     enum class DrawKind { None, Position, Textured };
 
     void loadFromMemory(const void* bytes, size_t size);
@@ -36,6 +39,10 @@ public:
         const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend);
     void drawTwoInputs(ResourceBuffer& target, ResourceBuffer& input0, ResourceBuffer& input1,
         const Platform::GpuBlendState* blend);
+    // The same passes over rectangles of the target only (none: nothing is drawn); the rest
+    // of the target keeps what it holds. input1 may be null.
+    void drawOver(ResourceBuffer& target, ResourceBuffer& input0, ResourceBuffer* input1,
+        std::span<const PixelRect> rects, const Platform::GpuBlendState* blend);
     void drawFromRenderBuffer(ResourceBuffer& target, RenderBuffer& input);
     void drawToRenderBuffer(RenderBuffer& target, ResourceBuffer& input);
     void drawResourceToRenderBuffer(RenderBuffer& target, ResourceBuffer& input, const Platform::GpuBlendState* blend,
@@ -55,9 +62,10 @@ private:
     void load(const void* bytes, size_t size) override { loadFromMemory(bytes, size); }
     struct Target;
     void runPass(const Target& target, Platform::GpuImage* input0, Platform::GpuImage* input1,
-        const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend, const float* factor);
+        const ConstantBufferCommon* constants, const Platform::GpuBlendState* blend, const float* factor,
+        const PixelRegion* region = nullptr);
 
-    DrawFunction drawFunction = [](PixelShader&, const Platform::GpuBlendState*, const float*) {};
+    DrawFunction drawFunction = [](PixelShader&, const Platform::GpuBlendState*, const float*, const PixelRegion*) {};
     DrawKind drawKind = DrawKind::None;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectRequest.h"
@@ -80,6 +81,26 @@ TEST_F(DeformFilterTest, ExpandAddsMarginsTransparentOrRepeatingTheBorder)
     const auto repeated = runOne("effect.name=領域拡張\n右=10\n塗りつぶし=1", input);
     EXPECT_TRUE(same(repeated.image,
         made(15, 4, [&](uint32_t x, uint32_t y) { return texel(input, int(x), int(y), true); }), kOnePass));
+}
+
+TEST_F(DeformFilterTest, ExpandOfALargePictureWritesEveryPixelOfAReusedImage)
+{
+    // Large enough that the inside is copied and only the margins drawn; each form runs after
+    // the other, so the image it writes into may hold the other's pixels.
+    const Picture input = noisy(150, 90, 7);
+    const struct {
+        int top, bottom, left, right;
+    } cases[] = {{20, 3, 7, 30}, {0, 0, 5, 0}, {0, 12, 0, 1}};
+    for (const auto& c : cases)
+        for (bool repeat : {true, false, true}) {
+            std::ostringstream section;
+            section << "effect.name=領域拡張\n上=" << c.top << "\n下=" << c.bottom << "\n左=" << c.left << "\n右="
+                    << c.right << "\n塗りつぶし=" << repeat;
+            const auto r = runOne(section.str(), input);
+            const Picture expected = made(uint32_t(150 + c.left + c.right), uint32_t(90 + c.top + c.bottom),
+                [&](uint32_t x, uint32_t y) { return texel(input, int(x) - c.left, int(y) - c.top, repeat); });
+            EXPECT_TRUE(same(r.image, expected, kOnePass)) << section.str();
+        }
 }
 
 TEST_F(DeformFilterTest, InvertFlipsAndInvertsLuminanceHueAndTransparency)

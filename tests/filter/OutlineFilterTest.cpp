@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 
 #include "effect/BuiltinEffect.h"
@@ -117,17 +119,14 @@ TEST_F(OutlineFilterTest, UnreadablePatternDrawsThePlainColour)
     EXPECT_TRUE(same(frameMissing.image, frame.image, 0));
 }
 
-TEST_F(OutlineFilterTest, FrameLineDrawsItsRoundedRectangleAroundThePicture)
+// 枠線 worked on the CPU: the line of width c, its corners rounded, the picture inside.
+Picture frameLine(const Picture& input, int x0, int y0, int c, int round, const Pixel& colour)
 {
-    const Picture input = noisy(20, 12);
-    const int c = 3, x0 = 2, y0 = -1, round = 4;
-    const auto result = runOne("effect.name=枠線\nX=2\nY=-1\nサイズ=3\n丸み=4\n枠色=ff0000\n", input);
-    const int fw = 20 + 2 * (x0 + c), fh = 12 + 2 * (y0 + c);
-    ASSERT_EQ(result.image.width, uint32_t(fw));
-    ASSERT_EQ(result.image.height, uint32_t(fh));
-    const float cx = fw * 0.5f, cy = fh * 0.5f, dx = 21 * 0.5f + x0 + c, dy = 13 * 0.5f + y0 + c;
+    const int w = int(input.width), h = int(input.height);
+    const int fw = w + 2 * (x0 + c), fh = h + 2 * (y0 + c);
+    round = std::min({round, fw / 2, fh / 2});
+    const float cx = fw * 0.5f, cy = fh * 0.5f, dx = (w + 1) * 0.5f + x0 + c, dy = (h + 1) * 0.5f + y0 + c;
     Picture expected(fw, fh);
-    const Pixel red{1, 0, 0, 1};
     for (int y = 0; y < fh; ++y)
         for (int x = 0; x < fw; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
@@ -141,9 +140,33 @@ TEST_F(OutlineFilterTest, FrameLineDrawsItsRoundedRectangleAroundThePicture)
             const Pixel in = texel(input, int64_t(std::floor(px - (x0 + c))), int64_t(std::floor(py - (y0 + c))));
             const float t = std::min(d - c, 1.0f);
             for (int k = 0; k < 4; ++k)
-                out[k] = d < c ? red[k] * std::min(d, 1.0f) : in[k] * t + red[k] * (1 - t);
+                out[k] = d < c ? colour[k] * std::min(d, 1.0f) : in[k] * t + colour[k] * std::min(float(c), 1.0f) * (1 - t);
         }
-    EXPECT_TRUE(same(result.image, expected, kPasses));
+    return expected;
+}
+
+TEST_F(OutlineFilterTest, FrameLineDrawsItsRoundedRectangleAroundThePicture)
+{
+    // Small and large pictures (a large one is copied inside the line and drawn only around
+    // it), the frame outside, on and inside the picture. Each case runs twice after a
+    // picture of its size in another colour, so the image it writes into holds other pixels.
+    const struct {
+        uint32_t w, h;
+        int x, y, size, round;
+    } cases[] = {{20, 12, 2, -1, 3, 4}, {160, 100, 2, -1, 3, 4}, {160, 100, 0, 0, 5, 0}, {160, 100, -20, 6, 4, 40},
+        {160, 100, 3, 3, 0, 10}, {130, 90, -30, -20, 8, 200}};
+    for (const auto& c : cases) {
+        const Picture input = noisy(c.w, c.h, 3);
+        std::ostringstream section;
+        section << "effect.name=枠線\nX=" << c.x << "\nY=" << c.y << "\nサイズ=" << c.size << "\n丸み=" << c.round;
+        for (const char* colour : {"00ff00", "ff0000", "ff0000"}) {
+            const auto result = runOne(section.str() + "\n枠色=" + colour + "\n", colour[0] == 'f' ? input : noisy(c.w, c.h, 9));
+            if (colour[0] != 'f')
+                continue;
+            EXPECT_TRUE(same(result.image, frameLine(input, c.x, c.y, c.size, c.round, {1, 0, 0, 1}), kPasses))
+                << section.str();
+        }
+    }
 }
 
 TEST_F(OutlineFilterTest, FrameLineTurnedInsideOutGivesNoPictureAndStopsTheChain)

@@ -52,8 +52,11 @@ Media::ResourceBufferPtr BasicExpand::process(Media::ResourceBufferPtr input, Re
         int32_t pad[2];
     } constants{{-left, -top}, {}};
     // The centre stays: unequal margins move the picture against the object's position.
-    FilterPass::draw(Resource::ResourceService::Get().shaders().image(checked(kRepeat) ? kClampedOffsetCopy : kOffsetCopy),
-        *result, input.get(), nullptr, constants);
+    // Inside, the picture is copied as it is; the shader fills the margins.
+    const Media::PixelRect inside{0, 0, int32_t(result->getWidth()), int32_t(result->getHeight())};
+    FilterPass::drawAroundCopy(
+        Resource::ResourceService::Get().shaders().image(checked(kRepeat) ? kClampedOffsetCopy : kOffsetCopy), *result,
+        *input, nullptr, constants, inside, -left, -top);
     return result;
 }
 

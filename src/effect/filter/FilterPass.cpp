@@ -69,8 +69,12 @@ Media::ResourceBufferPtr newBufferForFullDraw(int64_t width, int64_t height)
     return Media::ResourceBuffer::createForFullDraw(side(width), side(height));
 }
 
-void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
-    Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Blend blend, Sampler sampler)
+namespace {
+
+// A pass over the whole target, or over the rectangles given only (at least one, input0 set).
+void drawPass(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
+    Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Blend blend, Sampler sampler,
+    std::span<const Media::PixelRect> rects)
 {
     // A picture of no pixels has nothing to draw or to read.
     if (!target.hasTexture() || (input0 && !input0->hasTexture()) || (input1 && !input1->hasTexture()))
@@ -88,7 +92,9 @@ void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::Reso
     if (sampler != kNoSampler)
         direct3D.bindPixelSampler0(Shader::SamplerStateList::shared()[sampler].createResource());
     const Platform::GpuBlendState* state = Shader::BlendStateList::shared()[blend].createResource();
-    if (input1)
+    if (!rects.empty())
+        shader.drawOver(target, *input0, input1, rects, state);
+    else if (input1)
         shader.drawTwoInputs(target, *input0, *input1, state);
     else if (input0)
         shader.drawFromResource(target, *input0, state);
@@ -96,6 +102,47 @@ void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::Reso
         shader.drawNoInput(target, nullptr, state);
 }
 
+} // namespace
+
+void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
+    Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Blend blend, Sampler sampler)
+{
+    drawPass(shader, target, input0, input1, constants, bytes, blend, sampler, {});
+}
+
+void drawAroundCopy(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input,
+    Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Media::PixelRect inner, int32_t offsetX,
+    int32_t offsetY)
+{
+    const int64_t w = target.getWidth(), h = target.getHeight();
+    // Where the input lies under the target, and inside the target.
+    const int64_t left = std::max<int64_t>({inner.left, 0, -int64_t(offsetX)});
+    const int64_t top = std::max<int64_t>({inner.top, 0, -int64_t(offsetY)});
+    const int64_t right = std::min<int64_t>({inner.right, w, int64_t(input.getWidth()) - offsetX});
+    const int64_t bottom = std::min<int64_t>({inner.bottom, h, int64_t(input.getHeight()) - offsetY});
+    // Below this many pixels the copy saves less than a second draw and a copy cost.
+    constexpr int64_t kFewestCopied = 64 * 64;
+    if (!target.hasTexture() || !input.hasTexture() || right <= left || bottom <= top
+        || (right - left) * (bottom - top) < kFewestCopied) {
+        drawPass(shader, target, &input, input1, constants, bytes, Blend::kCopy, kNoSampler, {});
+        return;
+    }
+    const auto l = int32_t(left), t = int32_t(top), r = int32_t(right), b = int32_t(bottom);
+    const auto W = int32_t(w), H = int32_t(h);
+    const Media::PixelRect around[4] = {{0, 0, W, t}, {0, b, W, H}, {0, t, l, b}, {r, t, W, b}};
+    bool drawn = false;
+    for (const auto& a : around)
+        drawn = drawn || !a.empty();
+    if (drawn)
+        drawPass(shader, target, &input, input1, constants, bytes, Blend::kCopy, kNoSampler, around);
+    // Pictures of other formats or sample counts cannot be copied into each other: the shader
+    // draws the inside too.
+    if (!Media::Direct3DService::Get().context().copyRegion(*target.getTexture(), uint32_t(l), uint32_t(t),
+            *input.getTexture(), uint32_t(l + offsetX), uint32_t(t + offsetY), uint32_t(r - l), uint32_t(b - t))) {
+        const Media::PixelRect inside[1] = {{l, t, r, b}};
+        drawPass(shader, target, &input, input1, constants, bytes, Blend::kCopy, kNoSampler, inside);
+    }
+}
 void fill(Media::ResourceBuffer& target, const Color& color, Blend blend)
 {
     const Floats c{{color[0], color[1], color[2], color[3]}};

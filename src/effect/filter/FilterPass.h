@@ -55,6 +55,21 @@ void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::Reso
     draw(shader, target, input0, input1, &constants, sizeof(Constants), blend, sampler);
 }
 
+// The same pass, copy blended, where the caller knows it copies the input: every target
+// pixel (x, y) of the rectangle inner that has an input pixel (x + offsetX, y + offsetY) is
+// that pixel. Those are copied from the input, and the shader draws only the rest of the
+// target: a software device copies a picture several times faster than it draws one.
+void drawAroundCopy(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input,
+    Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Media::PixelRect inner, int32_t offsetX,
+    int32_t offsetY);
+template <class Constants>
+void drawAroundCopy(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input,
+    Media::ResourceBuffer* input1, const Constants& constants, Media::PixelRect inner, int32_t offsetX, int32_t offsetY)
+{
+    static_assert(sizeof(Constants) % 16 == 0, "constants are whole 16-byte rows");
+    drawAroundCopy(shader, target, input, input1, &constants, sizeof(Constants), inner, offsetX, offsetY);
+}
+
 // The shared passes of the image shader set (constants in the general 16-byte buffer).
 // Every colour "color" below is premultiplied and drawn with the blend given.
 void fill(Media::ResourceBuffer& target, const Color& color, Blend blend = Blend::kCopy);

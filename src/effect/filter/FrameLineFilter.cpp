@@ -1,6 +1,7 @@
 #include "effect/filter/FrameLineFilter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "effect/EffectItemFile.h"
 #include "effect/FileFilters.h"
@@ -77,10 +78,18 @@ Media::ResourceBufferPtr FrameLineFilter::process(Media::ResourceBufferPtr input
         {float(w - fw) * 0.5f, float(h - fh) * 0.5f},
         {float(w + 1) * 0.5f + float(x + c), float(h + 1) * 0.5f + float(y + c)}, float(radius), float(c)};
     auto pattern = FilterPattern::get(table.file(kPattern).path);
-    // The pass writes every pixel.
+    // The pass writes every pixel. Inside the line, at least a pixel clear of it and of the
+    // rounded corners, it shows the input as it is: that part is copied, one pixel short on
+    // every side so that no rounding of the shader's can differ.
     auto frame = FilterPass::newBufferForFullDraw(fw, fh);
     FrameLineFilterShaders& s = shaders();
-    FilterPass::draw(pattern ? s.framePattern : s.frame, *frame, input.get(), pattern.get(), constants);
+    const double clear = std::max<double>(c + 1.0, double(radius));
+    const double halfX = constants.dist[0] - clear, halfY = constants.dist[1] - clear;
+    const double cx = constants.center[0], cy = constants.center[1];
+    const Media::PixelRect inside{int32_t(std::ceil(cx - halfX - 0.5)) + 1, int32_t(std::ceil(cy - halfY - 0.5)) + 1,
+        int32_t(std::floor(cx + halfX - 0.5)), int32_t(std::floor(cy + halfY - 0.5))};
+    FilterPass::drawAroundCopy(pattern ? s.framePattern : s.frame, *frame, *input, pattern.get(), constants, inside,
+        int32_t(constants.offset[0]), int32_t(constants.offset[1]));
     return frame;
 }
 
