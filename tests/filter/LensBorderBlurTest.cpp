@@ -1,6 +1,8 @@
 #include "FilterTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "effect/filter/BokehFilter.h"
 #include "platform/draw/Canvas.h"
@@ -144,21 +146,33 @@ TEST_F(LensBorderBlurTest, LensBlurRangeZeroStillClampsColour)
 
 TEST_F(LensBorderBlurTest, BorderBlurFadesTheEdgesOfItsAxes)
 {
-    const Picture input = filled(30, 20, {0.6f, 0.6f, 0.6f, 1});
-    const auto result = runOne("effect.name=境界ぼかし\n範囲=6\n", input);
     auto fade = [](float d, int r) {
-        const float t = std::clamp(d / float(r), 0.0f, 1.0f);
+        const float t = r > 0 ? std::clamp(d / float(r), 0.0f, 1.0f) : 1.0f;
         return 1 - t * t * (3 - 2 * t);
     };
-    Picture expected(30, 20);
-    for (uint32_t y = 0; y < 20; ++y)
-        for (uint32_t x = 0; x < 30; ++x) {
-            const float ux = fade(std::min(x + 0.5f, 30 - x - 0.5f), 6), uy = fade(std::min(y + 0.5f, 20 - y - 0.5f), 6);
+    // Small and large pictures (a large one has its inside copied and only its edges drawn),
+    // each run after another picture of its size, so the image it writes into holds other pixels.
+    const struct {
+        uint32_t w, h;
+        int range, aspect, rh, rv;
+    } cases[] = {{30, 20, 6, 0, 6, 6}, {160, 100, 6, 0, 6, 6}, {160, 100, 20, 50, 20, 10}, {160, 100, 9, -100, 0, 9}};
+    for (const auto& c : cases) {
+        const Picture input = noisy(c.w, c.h, 4);
+        const std::string section
+            = "effect.name=境界ぼかし\n範囲=" + std::to_string(c.range) + "\n縦横比=" + std::to_string(c.aspect) + "\n";
+        runOne(section, noisy(c.w, c.h, 5));
+        const auto result = runOne(section, input);
+        const Picture expected = made(c.w, c.h, [&](uint32_t x, uint32_t y) {
+            const float ux = fade(std::min(x + 0.5f, c.w - x - 0.5f), c.rh);
+            const float uy = fade(std::min(y + 0.5f, c.h - y - 0.5f), c.rv);
             const float f = std::max(1 - std::sqrt(ux * ux + uy * uy), 0.0f);
-            expected.at(x, y) = {0.6f * f, 0.6f * f, 0.6f * f, f};
-        }
-    EXPECT_TRUE(same(result.image, expected, kOnePass));
+            const Pixel p = input.at(x, y);
+            return Pixel{p[0] * f, p[1] * f, p[2] * f, p[3] * f};
+        });
+        EXPECT_TRUE(same(result.image, expected, kOnePass)) << section;
+    }
 
+    const Picture input = filled(30, 20, {0.6f, 0.6f, 0.6f, 1});
     // 縦横比 100: only the left and right edges fade.
     const auto across = runOne("effect.name=境界ぼかし\n範囲=6\n縦横比=100\n", input);
     EXPECT_TRUE(near(across.image.at(15, 0), input.at(15, 0), kOnePass));

@@ -65,7 +65,10 @@ Media::ResourceBufferPtr BorderBlurFilter::process(Media::ResourceBufferPtr inpu
     // Every pass writes every pixel.
     auto result = FilterPass::newBufferForFullDraw(w, h);
     if (!checked(kAlphaEdge)) {
-        FilterPass::draw(s.fade, *result, input.get(), nullptr, constants);
+        // Farther than the radii from every edge nothing fades: that inside is copied, one
+        // pixel short on every side so that no rounding of the shader's can differ.
+        const Media::PixelRect inside{rh + 1, rv + 1, int32_t(w) - rh - 1, int32_t(h) - rv - 1};
+        FilterPass::drawAroundCopy(s.fade, *result, *input, nullptr, constants, inside, 0, 0);
         return result;
     }
     FilterPass::draw(s.down, *result, input.get(), nullptr, constants);
