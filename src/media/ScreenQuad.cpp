@@ -50,7 +50,6 @@ void ScreenQuad::draw(bool textured)
     context.drawCovering(4, 0);
 }
 
-
 void ScreenQuad::drawRects(bool textured, const PixelRegion& region)
 {
     const uint32_t targetWidth = region.targetWidth, targetHeight = region.targetHeight;
@@ -86,4 +85,5 @@ void ScreenQuad::drawRects(bool textured, const PixelRegion& region)
         Platform::GpuTopology::TriangleList);
     context.draw(count, 0);
 }
+
 } // namespace Media

@@ -143,6 +143,7 @@ void drawAroundCopy(Media::PixelShader& shader, Media::ResourceBuffer& target, M
         drawPass(shader, target, &input, input1, constants, bytes, Blend::kCopy, kNoSampler, inside);
     }
 }
+
 void fill(Media::ResourceBuffer& target, const Color& color, Blend blend)
 {
     const Floats c{{color[0], color[1], color[2], color[3]}};
