@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     // What any pass costs beyond its pixels: on a software device, waking its drawing threads.
     report("pass over 8 x 8 pixels", frameBytes, [&] {
         const Media::PixelRect corner[1] = {{0, 0, 8, 8}};
-        copy.drawOver(other, working, nullptr, corner, nullptr);
+        copy.drawOver(other, &working, nullptr, corner, nullptr);
         context.flush();
     });
     report("clear", frameBytes, [&] {

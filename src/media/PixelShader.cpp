@@ -118,7 +118,7 @@ void PixelShader::drawTwoInputs(ResourceBuffer& target, ResourceBuffer& input0, 
     runPass({&target, nullptr}, input0.getTexture(), input1.getTexture(), nullptr, blend, nullptr);
 }
 
-void PixelShader::drawOver(ResourceBuffer& target, ResourceBuffer& input0, ResourceBuffer* input1,
+void PixelShader::drawOver(ResourceBuffer& target, ResourceBuffer* input0, ResourceBuffer* input1,
     std::span<const PixelRect> rects, const Platform::GpuBlendState* blend)
 {
     bool any = false;
@@ -126,10 +126,11 @@ void PixelShader::drawOver(ResourceBuffer& target, ResourceBuffer& input0, Resou
         any = any || !r.empty();
     if (!any)
         return;
-    input0.createShaderResourceView();
+    if (input0)
+        input0->createShaderResourceView();
     const PixelRegion region{rects, target.getWidth(), target.getHeight()};
-    runPass({&target, nullptr}, input0.getTexture(), input1 ? input1->getTexture() : nullptr, nullptr, blend, nullptr,
-        &region);
+    runPass({&target, nullptr}, input0 ? input0->getTexture() : nullptr, input1 ? input1->getTexture() : nullptr,
+        nullptr, blend, nullptr, &region);
 }
 
 void PixelShader::drawFromRenderBuffer(ResourceBuffer& target, RenderBuffer& input)

@@ -40,8 +40,8 @@ public:
     void drawTwoInputs(ResourceBuffer& target, ResourceBuffer& input0, ResourceBuffer& input1,
         const Platform::GpuBlendState* blend);
     // The same passes over rectangles of the target only (none: nothing is drawn); the rest
-    // of the target keeps what it holds. input1 may be null.
-    void drawOver(ResourceBuffer& target, ResourceBuffer& input0, ResourceBuffer* input1,
+    // of the target keeps what it holds. Either input may be null.
+    void drawOver(ResourceBuffer& target, ResourceBuffer* input0, ResourceBuffer* input1,
         std::span<const PixelRect> rects, const Platform::GpuBlendState* blend);
     void drawFromRenderBuffer(ResourceBuffer& target, RenderBuffer& input);
     void drawToRenderBuffer(RenderBuffer& target, ResourceBuffer& input);

@@ -77,9 +77,15 @@ TEST_F(FlashLightShiftTest, FlashOfManySamplesMatchesItsSamples)
     for (const auto& k : cases) {
         const auto g = Effect::BlurFilter::radialGeometry(220, 150, 75, float(k.x), -10, k.fixed);
         ASSERT_GE(g.samples, 256);
-        const auto result = runOne(std::string("effect.name=閃光\n強さ=60\nX=") + std::to_string(k.x)
-                + "\nY=-10\n光色=40c0ff\n合成モード=" + k.mode + "\nサイズ固定=" + (k.fixed ? "1" : "0") + "\n",
-            input);
+        auto section = [&](const char* strength, const char* colour) {
+            return std::string("effect.name=閃光\n強さ=") + strength + "\nX=" + std::to_string(k.x) + "\nY=-10\n光色="
+                + colour + "\n合成モード=" + k.mode + "\nサイズ固定=" + (k.fixed ? "1" : "0") + "\n";
+        };
+        // First a picture of the same size in other colours, so that the image the second
+        // run writes into (the pass around the object's box and the one over the box) holds
+        // other pixels.
+        runOne(section("100", "ff0000"), input);
+        const auto result = runOne(section("60", "40c0ff"), input);
         ASSERT_TRUE(result.picture);
         ASSERT_EQ(result.image.width, uint32_t(g.right - g.left));
         ASSERT_EQ(result.image.height, uint32_t(g.bottom - g.top));

@@ -71,7 +71,7 @@ Media::ResourceBufferPtr newBufferForFullDraw(int64_t width, int64_t height)
 
 namespace {
 
-// A pass over the whole target, or over the rectangles given only (at least one, input0 set).
+// A pass over the whole target, or over the rectangles given only.
 void drawPass(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
     Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Blend blend, Sampler sampler,
     std::span<const Media::PixelRect> rects)
@@ -93,7 +93,7 @@ void drawPass(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::
         direct3D.bindPixelSampler0(Shader::SamplerStateList::shared()[sampler].createResource());
     const Platform::GpuBlendState* state = Shader::BlendStateList::shared()[blend].createResource();
     if (!rects.empty())
-        shader.drawOver(target, *input0, input1, rects, state);
+        shader.drawOver(target, input0, input1, rects, state);
     else if (input1)
         shader.drawTwoInputs(target, *input0, *input1, state);
     else if (input0)
@@ -108,6 +108,16 @@ void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::Reso
     Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, Blend blend, Sampler sampler)
 {
     drawPass(shader, target, input0, input1, constants, bytes, blend, sampler, {});
+}
+
+void drawOver(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
+    Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, std::span<const Media::PixelRect> rects)
+{
+    bool any = false;
+    for (const auto& r : rects)
+        any = any || !r.empty();
+    if (any)
+        drawPass(shader, target, input0, input1, constants, bytes, Blend::kCopy, kNoSampler, rects);
 }
 
 void drawAroundCopy(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer& input,
@@ -130,17 +140,13 @@ void drawAroundCopy(Media::PixelShader& shader, Media::ResourceBuffer& target, M
     const auto l = int32_t(left), t = int32_t(top), r = int32_t(right), b = int32_t(bottom);
     const auto W = int32_t(w), H = int32_t(h);
     const Media::PixelRect around[4] = {{0, 0, W, t}, {0, b, W, H}, {0, t, l, b}, {r, t, W, b}};
-    bool drawn = false;
-    for (const auto& a : around)
-        drawn = drawn || !a.empty();
-    if (drawn)
-        drawPass(shader, target, &input, input1, constants, bytes, Blend::kCopy, kNoSampler, around);
+    drawOver(shader, target, &input, input1, constants, bytes, around);
     // Pictures of other formats or sample counts cannot be copied into each other: the shader
     // draws the inside too.
     if (!Media::Direct3DService::Get().context().copyRegion(*target.getTexture(), uint32_t(l), uint32_t(t),
             *input.getTexture(), uint32_t(l + offsetX), uint32_t(t + offsetY), uint32_t(r - l), uint32_t(b - t))) {
         const Media::PixelRect inside[1] = {{l, t, r, b}};
-        drawPass(shader, target, &input, input1, constants, bytes, Blend::kCopy, kNoSampler, inside);
+        drawOver(shader, target, &input, input1, constants, bytes, inside);
     }
 }
 

@@ -55,6 +55,18 @@ void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::Reso
     draw(shader, target, input0, input1, &constants, sizeof(Constants), blend, sampler);
 }
 
+// The same pass, copy blended, over rectangles of the target only; the rest of it keeps what
+// it holds.
+void drawOver(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
+    Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, std::span<const Media::PixelRect> rects);
+template <class Constants>
+void drawOver(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
+    Media::ResourceBuffer* input1, const Constants& constants, std::span<const Media::PixelRect> rects)
+{
+    static_assert(sizeof(Constants) % 16 == 0, "constants are whole 16-byte rows");
+    drawOver(shader, target, input0, input1, &constants, sizeof(Constants), rects);
+}
+
 // The same pass, copy blended, where the caller knows it copies the input: every target
 // pixel (x, y) of the rectangle inner that has an input pixel (x + offsetX, y + offsetY) is
 // that pixel. Those are copied from the input, and the shader draws only the rest of the

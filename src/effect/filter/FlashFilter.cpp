@@ -107,13 +107,17 @@ Media::ResourceBufferPtr sumsAlongRays(FlashShaders& s, Media::ResourceBuffer& i
 }
 
 // A pass of the flash with the sums along rays bound as a storage image beside its target.
+// Over the rectangles of the target given, or over all of it when none are.
 void drawWithSums(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input,
-    Media::ResourceBuffer& sums, const LightConstants& c)
+    Media::ResourceBuffer& sums, const LightConstants& c, std::span<const Media::PixelRect> rects = {})
 {
     auto& context = Media::Direct3DService::Get().context();
     auto lock = context.lock();
     context.setStorageImage(1, sums.getTexture());
-    FilterPass::draw(shader, target, input, nullptr, c);
+    if (rects.empty())
+        FilterPass::draw(shader, target, input, nullptr, c);
+    else
+        FilterPass::drawOver(shader, target, input, nullptr, c, rects);
     context.setStorageImage(1, nullptr);
 }
 
@@ -192,27 +196,25 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
         x1 = std::clamp<int64_t>(x1, x0, width);
         y1 = std::clamp<int64_t>(y1, y0, height);
         sums = sumsAlongRays(s, *input, g.centerX, g.centerY);
-        // A box over the whole target (a picture of fixed size) leaves the first pass nothing.
-        if (x0 > 0 || y0 > 0 || x1 < width || y1 < height)
-            drawWithSums(s.light, *light, nullptr, *sums, c);
     }
-    // The box is drawn apart and copied into place (the whole target needs no copy).
+    // The first pass draws around the box (nothing when the box is all of the target, a
+    // picture of fixed size), the second the box alone.
     const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
-    auto box = whole ? nullptr : Media::ResourceBuffer::createForFullDraw(uint32_t(x1 - x0), uint32_t(y1 - y0));
-    c.offset[0] += float(x0);
-    c.offset[1] += float(y0);
-    c.inputOffset[0] += int32_t(x0);
-    c.inputOffset[1] += int32_t(y0);
+    const auto l = int32_t(x0), t = int32_t(y0), r = int32_t(x1), b = int32_t(y1);
+    const auto W = int32_t(width), H = int32_t(height);
+    if (sums && !whole) {
+        const Media::PixelRect around[4] = {{0, 0, W, t}, {0, b, W, H}, {0, t, l, b}, {r, t, W, b}};
+        drawWithSums(s.light, *light, nullptr, *sums, c, around);
+    }
     {
         // The composition is the pass's pixel constant: the other modes compile away.
         PixelConstantScope scope{uint32_t(mode)};
         // Without sums the pass reads none, but its image slot takes one.
         if (!sums)
             sums = Media::ResourceBuffer::createForFullDraw(1, 1, Platform::GpuFormat::kRGBA32F);
-        drawWithSums(s.near, box ? *box : *light, input.get(), *sums, c);
+        const Media::PixelRect box[1] = {{l, t, r, b}};
+        drawWithSums(s.near, *light, input.get(), *sums, c, whole ? std::span<const Media::PixelRect>() : box);
     }
-    if (box)
-        FilterPass::place(*light, *box, int32_t(x0), int32_t(y0));
     return light;
 }
 
