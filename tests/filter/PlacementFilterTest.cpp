@@ -189,6 +189,20 @@ TEST_F(PlacementFilterTest, ImageLoopRepeatsAndShiftsWithWrapAround)
         kOnePass));
     EXPECT_EQ(grid.placement.centreX, 0);
     EXPECT_TRUE(grid.drawings.empty());
+
+    // Shifts of whole pixels either way, each tile in four pieces, after a picture of the
+    // same size with other pixels.
+    runChain({"effect.name=画像ループ\n横回数=2\n縦回数=2"}, noisy(8, 6, 2));
+    const auto shifted = runChain({"effect.name=画像ループ\n横回数=2\n縦回数=2\nオフセットX=-0.25\nオフセットY=1.5"}, input);
+    EXPECT_TRUE(same(shifted.image,
+        made(16, 12, [&](uint32_t x, uint32_t y) { return input.at((x + 6) % 8, (y + 3) % 6); }), kOnePass));
+
+    // Half a pixel: the filtered read between neighbours, wrapping.
+    const auto half = runChain({"effect.name=画像ループ\nオフセットX=0.0625"}, input);
+    EXPECT_TRUE(same(half.image, made(8, 6, [&](uint32_t x, uint32_t y) {
+        const Pixel l = input.at(x, y), r = input.at((x + 1) % 8, y);
+        return Pixel{(l[0] + r[0]) / 2, (l[1] + r[1]) / 2, (l[2] + r[2]) / 2, (l[3] + r[3]) / 2};
+    }), kSampler));
 }
 
 TEST_F(PlacementFilterTest, ImageLoopAsSeparateObjectsDrawsEachThroughTheLaterFilters)

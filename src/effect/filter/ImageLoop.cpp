@@ -1,7 +1,9 @@
 #include "effect/filter/ImageLoop.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "media/Direct3DService.h"
 #include "media/ScreenQuad.h"
 #include "media/VertexList.h"
 #include "resource/ShaderTables.h"
@@ -46,7 +48,7 @@ ImageLoop::ImageLoop()
 void ImageLoop::drawWrapped(Media::ResourceBuffer& target, Media::ResourceBuffer& input, float left, float top,
     float right, float bottom)
 {
-    if (!target.hasTexture() || !input.hasTexture())
+    if (!target.hasTexture() || !input.hasTexture() || copyWrapped(target, input, left, top, right, bottom))
         return;
     auto& s = services();
     // Clip space, +y up: the negative-height viewport puts the top coordinates on the top row.
@@ -61,6 +63,42 @@ void ImageLoop::drawWrapped(Media::ResourceBuffer& target, Media::ResourceBuffer
     s.d3d->bindPixelShader(&s.shaders->image(kTexcoordShader));
     s.d3d->setRenderTarget(target);
     drawWithTexture(&input, quad);
+}
+
+bool ImageLoop::copyWrapped(Media::ResourceBuffer& target, Media::ResourceBuffer& input, float left, float top,
+    float right, float bottom)
+{
+    const int64_t w = input.getWidth(), h = input.getHeight();
+    // A value within this of a whole number samples, through the linear sampler, the texel
+    // it names alone (the weights are far finer than the sampler's precision).
+    constexpr double kWhole = 1e-3;
+    auto whole = [](double v, int64_t& n) {
+        n = std::llround(v);
+        return std::fabs(v - double(n)) <= kWhole;
+    };
+    int64_t across = 0, down = 0, sx = 0, sy = 0;
+    if (!whole(double(right) - double(left), across) || !whole(double(bottom) - double(top), down)
+        || !whole(double(left) * double(w), sx) || !whole(double(top) * double(h), sy)
+        || across * w != int64_t(target.getWidth()) || down * h != int64_t(target.getHeight()))
+        return false;
+    // Each tile shows the input from (sx, sy) on, wrapped: up to four pieces.
+    sx = (sx % w + w) % w;
+    sy = (sy % h + h) % h;
+    auto& context = Media::Direct3DService::Get().context();
+    auto lock = context.lock();
+    const int64_t columns[2][3] = {{sx, 0, w - sx}, {0, w - sx, sx}}; // source x, target x, width
+    const int64_t rows[2][3] = {{sy, 0, h - sy}, {0, h - sy, sy}};
+    for (int64_t i = 0; i < down; ++i)
+        for (int64_t j = 0; j < across; ++j)
+            for (const auto& r : rows)
+                for (const auto& c : columns) {
+                    if (c[2] == 0 || r[2] == 0)
+                        continue;
+                    if (!context.copyRegion(*target.getTexture(), uint32_t(j * w + c[1]), uint32_t(i * h + r[1]),
+                            *input.getTexture(), uint32_t(c[0]), uint32_t(r[0]), uint32_t(c[2]), uint32_t(r[2])))
+                        return false;
+                }
+    return true;
 }
 
 Media::ResourceBufferPtr ImageLoop::process(Media::ResourceBufferPtr input, Render::RenderSection& section)

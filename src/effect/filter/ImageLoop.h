@@ -18,6 +18,11 @@ private:
     // coordinates run from (left, top) to (right, bottom), wrapping around the picture.
     void drawWrapped(Media::ResourceBuffer& target, Media::ResourceBuffer& input, float left, float top, float right,
         float bottom);
+    // The same by copies, where the tiles fall on whole pixels of the target at the input's
+    // own size (a software device copies far faster than it draws); false where they do not,
+    // or where a copy is refused, and the quad is drawn over all of the target.
+    static bool copyWrapped(Media::ResourceBuffer& target, Media::ResourceBuffer& input, float left, float top,
+        float right, float bottom);
 };
 
 } // namespace Effect
