@@ -4,22 +4,18 @@
 // saturation (never below 0.001), lenH and lenS the ranges.
 #ifndef CHROMA_DISTANCE_GLSL
 #define CHROMA_DISTANCE_GLSL
+#include "atan_ratio.glsl"
 const float kPi = 3.14159265358979;
 
 // The angle between the chroma's hue and the key's over pi (0 to 1): the chroma turned back
-// by the key's hue, its angle from the axis taken by a polynomial of atan over 0..1 (within
-// 2e-6) and folded out. One division, where a general atan2 spends two and several more
-// steps. A grey chroma has no hue: it counts as hue 0. The chroma may be premultiplied,
+// by the key's hue, its angle from the axis taken by atanOfRatio and folded out. A grey chroma has no hue: it counts as hue 0. The chroma may be premultiplied,
 // which leaves its angle as it is.
 float hueDistance(vec2 uv, vec2 hueDirection)
 {
     const vec2 d = uv == vec2(0.0) ? vec2(1.0, 0.0) : uv;
     const float along = dot(d, hueDirection);
     const float across = abs(d.y * hueDirection.x - d.x * hueDirection.y);
-    const float t = min(across, abs(along)) / max(across, abs(along));
-    const float t2 = t * t;
-    float angle = t
-        * (0.99997726 + t2 * (-0.33262347 + t2 * (0.19354346 + t2 * (-0.11643287 + t2 * (0.05265332 + t2 * -0.01172120)))));
+    float angle = atanOfRatio(min(across, abs(along)) / max(across, abs(along)));
     angle = across > abs(along) ? 0.5 * kPi - angle : angle;
     angle = along < 0.0 ? kPi - angle : angle;
     return angle / kPi;

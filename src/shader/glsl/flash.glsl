@@ -16,6 +16,8 @@ layout(std140, binding = 32) uniform constant0 {
     float level;
 };
 
+#include "atan_ratio.glsl"
+
 const float kTurn = 6.28318530718;
 
 vec4 tinted(vec4 light)
@@ -57,10 +59,7 @@ struct RayPlace {
 RayPlace rayPlace(vec2 d)
 {
     const int rows = imageSize(sums).y;
-    float angle = atan(d.y, d.x);
-    if (angle < 0.0)
-        angle += kTurn;
-    const float row = angle * (float(rows - 1) / kTurn);
+    const float row = turnAngle(d) * (float(rows - 1) / kTurn);
     const int r = clamp(int(row), 0, max(rows - 2, 0));
     return RayPlace(length(d), r, clamp(row - float(r), 0.0, 1.0));
 }
