@@ -8,8 +8,9 @@
 const float kPi = 3.14159265358979;
 
 // The angle between the chroma's hue and the key's over pi (0 to 1): the chroma turned back
-// by the key's hue, its angle from the axis taken by atanOfRatio and folded out. A grey chroma has no hue: it counts as hue 0. The chroma may be premultiplied,
-// which leaves its angle as it is.
+// by the key's hue, its angle from the axis taken by atanOfRatio and folded out. A grey
+// chroma has no hue: it counts as hue 0. The chroma may be premultiplied, which leaves its
+// angle as it is.
 float hueDistance(vec2 uv, vec2 hueDirection)
 {
     const vec2 d = uv == vec2(0.0) ? vec2(1.0, 0.0) : uv;
