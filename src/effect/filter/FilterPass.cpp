@@ -110,13 +110,17 @@ void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::Reso
     drawPass(shader, target, input0, input1, constants, bytes, blend, sampler, {});
 }
 
+std::array<Media::PixelRect, 4> bandsAround(Media::PixelRect inner, int32_t width, int32_t height)
+{
+    const int32_t l = inner.left, t = inner.top, r = inner.right, b = inner.bottom;
+    return {{{0, 0, width, t}, {0, b, width, height}, {0, t, l, b}, {r, t, width, b}}};
+}
+
 void drawOver(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,
     Media::ResourceBuffer* input1, const void* constants, uint32_t bytes, std::span<const Media::PixelRect> rects)
 {
-    bool any = false;
-    for (const auto& r : rects)
-        any = any || !r.empty();
-    if (any)
+    // No rectangles draw nothing (the pass leaves out empty ones itself).
+    if (!rects.empty())
         drawPass(shader, target, input0, input1, constants, bytes, Blend::kCopy, kNoSampler, rects);
 }
 
@@ -137,17 +141,14 @@ void drawAroundCopy(Media::PixelShader& shader, Media::ResourceBuffer& target, M
         drawPass(shader, target, &input, input1, constants, bytes, Blend::kCopy, kNoSampler, {});
         return;
     }
-    const auto l = int32_t(left), t = int32_t(top), r = int32_t(right), b = int32_t(bottom);
-    const auto W = int32_t(w), H = int32_t(h);
-    const Media::PixelRect around[4] = {{0, 0, W, t}, {0, b, W, H}, {0, t, l, b}, {r, t, W, b}};
-    drawOver(shader, target, &input, input1, constants, bytes, around);
+    const Media::PixelRect inside[1] = {{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)}};
+    drawOver(shader, target, &input, input1, constants, bytes, bandsAround(inside[0], int32_t(w), int32_t(h)));
     // Pictures of other formats or sample counts cannot be copied into each other: the shader
     // draws the inside too.
-    if (!Media::Direct3DService::Get().context().copyRegion(*target.getTexture(), uint32_t(l), uint32_t(t),
-            *input.getTexture(), uint32_t(l + offsetX), uint32_t(t + offsetY), uint32_t(r - l), uint32_t(b - t))) {
-        const Media::PixelRect inside[1] = {{l, t, r, b}};
+    if (!Media::Direct3DService::Get().context().copyRegion(*target.getTexture(), uint32_t(left), uint32_t(top),
+            *input.getTexture(), uint32_t(left + offsetX), uint32_t(top + offsetY), uint32_t(right - left),
+            uint32_t(bottom - top)))
         drawOver(shader, target, &input, input1, constants, bytes, inside);
-    }
 }
 
 void fill(Media::ResourceBuffer& target, const Color& color, Blend blend)

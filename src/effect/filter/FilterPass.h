@@ -55,6 +55,10 @@ void draw(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::Reso
     draw(shader, target, input0, input1, &constants, sizeof(Constants), blend, sampler);
 }
 
+// The up to four bands of a width x height target around the rectangle inner (inside it):
+// above and below it across the whole width, left and right of it between them.
+std::array<Media::PixelRect, 4> bandsAround(Media::PixelRect inner, int32_t width, int32_t height);
+
 // The same pass, copy blended, over rectangles of the target only; the rest of it keeps what
 // it holds.
 void drawOver(Media::PixelShader& shader, Media::ResourceBuffer& target, Media::ResourceBuffer* input0,

@@ -200,19 +200,16 @@ Media::ResourceBufferPtr FlashFilter::process(Media::ResourceBufferPtr input, Re
     // The first pass draws around the box (nothing when the box is all of the target, a
     // picture of fixed size), the second the box alone.
     const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
-    const auto l = int32_t(x0), t = int32_t(y0), r = int32_t(x1), b = int32_t(y1);
-    const auto W = int32_t(width), H = int32_t(height);
-    if (sums && !whole) {
-        const Media::PixelRect around[4] = {{0, 0, W, t}, {0, b, W, H}, {0, t, l, b}, {r, t, W, b}};
-        drawWithSums(s.light, *light, nullptr, *sums, c, around);
-    }
+    const Media::PixelRect box[1] = {{int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)}};
+    if (sums && !whole)
+        drawWithSums(
+            s.light, *light, nullptr, *sums, c, FilterPass::bandsAround(box[0], int32_t(width), int32_t(height)));
     {
         // The composition is the pass's pixel constant: the other modes compile away.
         PixelConstantScope scope{uint32_t(mode)};
         // Without sums the pass reads none, but its image slot takes one.
         if (!sums)
             sums = Media::ResourceBuffer::createForFullDraw(1, 1, Platform::GpuFormat::kRGBA32F);
-        const Media::PixelRect box[1] = {{l, t, r, b}};
         drawWithSums(s.near, *light, input.get(), *sums, c, whole ? std::span<const Media::PixelRect>() : box);
     }
     return light;
