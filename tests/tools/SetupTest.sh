@@ -72,6 +72,12 @@ run root "ffmpeg" 0 0
 if grep -q "^sudo " "$log"; then fail "as root: sudo was used"; fi
 grep -q "^apt-get install .* ffmpeg \[DEBIAN_FRONTEND=noninteractive\]$" "$log" || fail "as root: not installed: $(cat "$log")"
 
+# The screen tests' window manager and window lister are asked for like any other package.
+run screen "openbox x11-utils" 0 0
+[ "$rc" -eq 0 ] || fail "screen tools: exit $rc"
+grep -q "^apt-get install .* openbox x11-utils \[DEBIAN_FRONTEND=noninteractive\]$" "$log" \
+  || fail "screen tools: openbox and x11-utils not installed: $(cat "$log")"
+
 # Nothing missing: no apt-get call at all.
 run complete "" 0 1000
 [ "$rc" -eq 0 ] || fail "nothing missing: exit $rc: $(cat "$err")"
