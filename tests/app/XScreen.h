@@ -1,34 +1,120 @@
 #pragma once
-// The real program on an X server (Xvfb): the server itself, a screenshot through ffmpeg's
-// x11grab, colour checks on it and input sent with xdotool as a user's mouse and keyboard.
+// The real program on an X server (Xvfb) managed by a window manager (openbox), as on a
+// desktop: the server itself, a screenshot through ffmpeg's x11grab, colour checks on it,
+// input sent with xdotool as a user's mouse and keyboard, and what the server says of a
+// window (its client area and the frame the window manager put around it).
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace TestSupport {
 
+// Polls a condition until it holds or the time is up; a loaded machine may take long.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000, int stepMs = 100)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (condition())
+            return true;
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(stepMs);
+    }
+}
+
+// Runs an X client on the display; its standard output, or a null string when it failed.
+inline QString xClient(const QString& display, const QString& program, const QStringList& args)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    tool.setProcessEnvironment(env);
+    tool.start(program, args);
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    // Not null when it printed nothing.
+    return QString::fromUtf8(tool.readAllStandardOutput()) + QStringLiteral("");
+}
+
 class XServer {
 public:
+    // On a display number that no other server uses (the server picks it); started: the
+    // server answers and openbox manages its windows.
+    XServer()
+    {
+        if (!toolsPresent())
+            return;
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        if (!server.waitForStarted(5000))
+            return;
+        QByteArray number;
+        waitUntil([&] {
+            server.waitForReadyRead(100);
+            number += server.readAllStandardOutput();
+            return number.contains('\n') || server.state() != QProcess::Running;
+        });
+        if (!number.trimmed().isEmpty())
+            display = ":" + QString::fromLatin1(number.trimmed());
+        startWindowManager();
+    }
     explicit XServer(const QString& display) : display(display)
     {
+        if (!toolsPresent())
+            return;
         server.start("Xvfb", {display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        started = server.waitForStarted(5000);
-        QThread::msleep(500);
-        started = started && server.state() == QProcess::Running;
+        if (server.waitForStarted(5000))
+            startWindowManager();
     }
     ~XServer()
     {
-        server.terminate();
-        if (!server.waitForFinished(5000))
-            server.kill();
+        for (QProcess* p : {&windowManager, &server}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
     }
     QString display;
     QProcess server;
+    QProcess windowManager;
     bool started = false;
+
+private:
+    static bool toolsPresent()
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return false;
+        return true;
+    }
+    void startWindowManager()
+    {
+        if (display.isEmpty()
+            || !waitUntil([&] {
+                   return server.state() == QProcess::Running && !xClient(display, "xprop", {"-root"}).isNull();
+               }))
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        windowManager.setProcessEnvironment(env);
+        windowManager.start("openbox", {"--sm-disable"});
+        // The manager is at work once it has announced itself on the root window.
+        started = windowManager.waitForStarted(10000) && waitUntil([&] {
+            return xClient(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        }, 60000);
+    }
 };
 
 inline bool shoot(const QString& display, const std::filesystem::path& png)
@@ -47,12 +133,51 @@ inline bool near(QRgb c, int r, int g, int b, int tolerance)
 // Sends input through the X server as a user's mouse and keyboard would.
 inline bool xdotool(const QString& display, const QStringList& args)
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    tool.setProcessEnvironment(env);
-    tool.start("xdotool", args);
-    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+    return !xClient(display, "xdotool", args).isNull();
+}
+
+// The first shown window whose title matches the pattern (a regular expression), as a
+// decimal id; empty when there is none.
+inline QString findWindow(const QString& display, const QString& titlePattern)
+{
+    const QStringList ids
+        = xClient(display, "xdotool", {"search", "--onlyvisible", "--name", titlePattern}).split('\n', Qt::SkipEmptyParts);
+    return ids.isEmpty() ? QString() : ids.first().trimmed();
+}
+
+// Where a window is on the screen: its client area and the frame the window manager drew
+// around it (the same rectangle when it has none). Null rectangles when the server does not
+// know the window.
+struct WindowPlace {
+    QRect client, frame;
+};
+
+inline WindowPlace windowPlace(const QString& display, const QString& id)
+{
+    WindowPlace place;
+    const QString info = xClient(display, "xwininfo", {"-id", id});
+    auto number = [&](const char* label) {
+        const QRegularExpressionMatch m = QRegularExpression(QString(label) + ":\\s*(-?\\d+)").match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    if (info.isEmpty())
+        return place;
+    place.client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    place.frame = place.client;
+    // left, right, top, bottom
+    const QRegularExpressionMatch m = QRegularExpression("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")
+                                          .match(xClient(display, "xprop", {"-id", id, "_NET_FRAME_EXTENTS"}));
+    if (m.hasMatch())
+        place.frame = place.client.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(),
+            m.captured(4).toInt());
+    return place;
+}
+
+// The client area of the first shown window with a title that matches; null when there is none.
+inline QRect clientArea(const QString& display, const QString& titlePattern)
+{
+    const QString id = findWindow(display, titlePattern);
+    return id.isEmpty() ? QRect() : windowPlace(display, id).client;
 }
 
 } // namespace TestSupport
