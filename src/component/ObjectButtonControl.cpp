@@ -76,14 +76,11 @@ ObjectButtonControl::ObjectButtonControl(Control::ListItemControl& list, ObjectL
     lock->uncheckedBitmap = &icon(Icons::kUnlockedGrey);
     lock->backgroundOf = [this]() -> const Platform::Brush& { return bodyBrush(); };
     visibility = std::make_unique<Control::CheckButtonControl>(*this, -row + h - 3, 3, size, size);
-    lock->setOnChange([this](Control::ButtonControl&) {
-        if (!objectRef->effects.empty())
-            Edit::EditCommand::setLockEffect(objectRef, objectRef->effects.front(), lock->checked);
-    });
-    visibility->setOnChange([this](Control::ButtonControl&) {
-        if (!objectRef->effects.empty())
-            Edit::EditCommand::setEnableEffect(objectRef, objectRef->effects.front(), visibility->checked);
-    });
+    // The whole object (every effect of a filter object); with Ctrl on a selected object,
+    // every object of the selection.
+    lock->setOnChange([this](Control::ButtonControl&) { Edit::EditCommand::setLockObject(objectRef, lock->checked); });
+    visibility->setOnChange(
+        [this](Control::ButtonControl&) { Edit::EditCommand::setEnableObject(objectRef, visibility->checked); });
     action = [this](ButtonControl&) { click(); };
     setObject(std::move(object));
 }

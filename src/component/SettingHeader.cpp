@@ -17,6 +17,7 @@
 #include "system/Text.h"
 #include "window/Menu.h"
 #include "window/StyleBrushTable.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 
 namespace Component {
@@ -24,10 +25,13 @@ namespace Component {
 namespace {
 
 // Style colours the gauge uses beyond the named ones of the brush table.
+constexpr size_t kBorderSelect = 8;
 constexpr size_t kObjectVideo = 35;
 constexpr size_t kObjectVideoSelect = 36;
 constexpr size_t kObjectSection = 49;
 constexpr size_t kFrameCursor = 54;
+// Within this many pixels of a key point the mouse is on it.
+constexpr int32_t kKeyPointReach = 8;
 
 Edit::Scene* scene()
 {
@@ -83,6 +87,34 @@ int32_t SettingHeaderGaugeControl::frameAtX(int32_t x) const
     return viewStart + int32_t((int64_t(x - margin) * (viewLength - 1) + trackWidth / 2) / (trackWidth - 1));
 }
 
+int32_t SettingHeaderGaugeControl::keyPointAt(int32_t x) const
+{
+    if (!object)
+        return -1;
+    const int32_t f = frameAtX(x);
+    const int32_t s = object->getSectionIndex(f);
+    const int64_t before = int64_t(f) - keyPointFrame(s), after = int64_t(keyPointFrame(s + 1)) - f;
+    const int32_t k = std::abs(after) < std::abs(before) ? s + 1 : s;
+    const int32_t frame = keyPointFrame(k);
+    return frame >= frameAtX(x - kKeyPointReach) && frame <= frameAtX(x + kKeyPointReach) ? k : -1;
+}
+
+int32_t SettingHeaderGaugeControl::sectionAt(int32_t x) const
+{
+    if (!object)
+        return -1;
+    return std::clamp(object->getSectionIndex(frameAtX(x)), 0, int32_t(object->sections.size()));
+}
+
+std::u16string SettingHeaderGaugeControl::keyPointText(int32_t k, int32_t rate, int32_t scale) const
+{
+    if (!object || rate <= 0)
+        return {};
+    const int32_t a = object->start, b = k <= 0 ? a : keyPointFrame(k);
+    const double unit = double(scale) / rate;
+    return System::formatTimeCode(b * unit) + u" ( " + clock((b - a) * unit) + u" )";
+}
+
 std::u16string SettingHeaderGaugeControl::clock(double seconds)
 {
     const double t = std::abs(seconds);
@@ -132,21 +164,34 @@ void SettingHeaderGaugeControl::draw()
     }
     const int32_t n = int32_t(object->sections.size());
     const auto& state = settings.sectionState();
-    if (settings.sectionViewMode == 2 && n >= 1 && state.shownIndex >= 0) {
-        const int32_t i = state.shownIndex;
+    int32_t highlighted = hoveredSection;
+    if (highlighted < 0 && settings.sectionViewMode == 2 && n >= 1 && state.shownIndex >= 0)
+        highlighted = state.shownIndex;
+    if (highlighted >= 0) {
+        const int32_t i = highlighted;
         const int32_t x1 = std::max(0, xOfFrame(keyPointFrame(i)));
         const int32_t x2 = i >= n ? w - 1 : xOfFrame(keyPointFrame(i + 1));
         fillRectangle(ox + x1, oy + t, ox + std::max(x1, x2), oy + b, brush(kObjectVideoSelect));
     }
     endLines();
+    auto boundaryMark = [&](int32_t x, const Platform::Brush& colour) {
+        fillRectangle(ox + x, oy + t, ox + x + 1, oy + b, colour);
+        fillRectangle(ox + x - 1, oy + t / 2 - 2, ox + x + 2, oy + t / 2 + 1, colour);
+    };
     int32_t previous = -2;
     for (int32_t k = 1; k <= n; ++k) {
         const int32_t x = xOfFrame(keyPointFrame(k));
         if (x == previous)
             continue;
         previous = x;
-        fillRectangle(ox + x, oy + t, ox + x + 1, oy + b, brush(B::kBorder));
-        fillRectangle(ox + x - 1, oy + t / 2 - 2, ox + x + 2, oy + t / 2 + 1, brush(B::kBorder));
+        boundaryMark(x, brush(B::kBorder));
+    }
+    if (hoveredKeyPoint == 0 || hoveredKeyPoint == n + 1) {
+        const int32_t x = hoveredKeyPoint == 0 ? 0 : w - 1;
+        fillRectangle(ox + x, oy, ox + x + 1, oy + b, brush(kBorderSelect));
+    } else if (hoveredKeyPoint > 0 && hoveredKeyPoint <= n) {
+        if (const int32_t x = xOfFrame(keyPointFrame(hoveredKeyPoint)); x >= 0)
+            boundaryMark(x, brush(kBorderSelect));
     }
     auto triangle = [&](int32_t k) {
         const int32_t x = k < n + 1 ? xOfFrame(keyPointFrame(k)) : w - 1;
@@ -155,7 +200,7 @@ void SettingHeaderGaugeControl::draw()
         const float fx = float(ox + x), fy = float(oy);
         fillPath({Platform::DrawPoint{fx - float(t) + 2, fy + 1}, Platform::DrawPoint{fx + float(t) - 1, fy + 1},
                      Platform::DrawPoint{fx + 0.5f, fy + float(t)}},
-            brush(kObjectSection));
+            brush(k == hoveredKeyPoint ? kBorderSelect : kObjectSection));
     };
     triangle(state.shownIndex);
     if (settings.sectionViewMode == 2)
@@ -185,20 +230,83 @@ void SettingHeaderGaugeControl::moveTo(int32_t x)
     Edit::EditService::get()->setCurrentFrame(frame);
 }
 
+void SettingHeaderGaugeControl::onMouseMove(int32_t x, int32_t)
+{
+    if (!object)
+        return;
+    measure();
+    const int32_t gx = gaugeX(x);
+    bool redraw = false;
+    if (const int32_t k = keyPointAt(gx); k != hoveredKeyPoint) {
+        hoveredKeyPoint = k;
+        redraw = true;
+        // The mouse resting on the new key point shows its time.
+        if (k >= 0)
+            trackMouseLeave();
+    }
+    if (const int32_t section = settings.sectionViewMode == 2 ? -1 : sectionAt(gx); section != hoveredSection) {
+        hoveredSection = section;
+        redraw = true;
+    }
+    if (redraw)
+        draw();
+    if (hoveredKeyPoint >= 0)
+        mouseService->currentCursor = Platform::CursorShape::Hand;
+}
+
+void SettingHeaderGaugeControl::onMouseLeave()
+{
+    if (hoveredKeyPoint < 0 && (hoveredSection < 0 || menuOpen))
+        return;
+    hoveredKeyPoint = -1;
+    if (!menuOpen)
+        hoveredSection = -1;
+    draw();
+}
+
+void SettingHeaderGaugeControl::clearHoveredSection()
+{
+    hoveredSection = -1;
+    draw();
+}
+
+void SettingHeaderGaugeControl::onMouseHover()
+{
+    auto* s = scene();
+    if (!object || object->layer < 0 || hoveredKeyPoint < 0 || !s)
+        return;
+    const std::u16string text = keyPointText(hoveredKeyPoint, s->videoRate, s->videoScale);
+    if (!text.empty())
+        Window::ToolTips::showAtCursor(text, -1);
+}
+
 void SettingHeaderGaugeControl::onLButtonDown(int32_t x, int32_t y)
 {
     pressX = x;
+    if (object && hoveredKeyPoint >= 0) {
+        // A key point: its frame, the object's end one past the last frame brought back inside.
+        mouseService->beginDrag(x, y, Platform::CursorShape::Hand);
+        const int32_t frame = std::clamp(keyPointFrame(hoveredKeyPoint), object->start, object->end);
+        Edit::EditService::get()->setCurrentFrame(frame);
+        return;
+    }
     mouseService->beginDrag(x, y, Platform::CursorShape::Arrow);
-    moveTo(x - fullRect.x);
+    moveTo(gaugeX(x));
 }
 
-void SettingHeaderGaugeControl::onMouseDrag(int32_t dx, int32_t) { moveTo(pressX + dx - fullRect.x); }
+void SettingHeaderGaugeControl::onMouseDrag(int32_t dx, int32_t)
+{
+    mouseService->currentCursor = Platform::CursorShape::Arrow;
+    moveTo(gaugeX(pressX + dx));
+}
 
 SettingHeader::SettingHeader(Window::ControlContainer& container, SettingComponent& settings, int32_t height)
     : WindowControlRenderTarget(container, 0, 0, -(Setting::scrollBarSize > 0 ? Setting::scrollBarSize : 20), height),
       settings(settings)
 {
     acceptsWheelEvents = true;
+    // The gauge takes no menu of its own: a right click on it opens this one.
+    acceptsContextMenu = true;
     const int32_t h = height, d = h / 4;
     gaugeControl = std::make_unique<SettingHeaderGaugeControl>(*this, settings);
     gaugeControl->setAnchors(0, 0, 3 * d / 2 - h, 0);
@@ -235,6 +343,40 @@ std::vector<Window::MenuEntry> SettingHeader::filterMenu() const
     return builtEntries([&](Edit::MenuTarget& popup) {
         Menu::buildEffectMenu(popup, object, Effect::EffectService::kFilterMenu, filterMedia(*object), nullptr);
     });
+}
+
+std::vector<Window::MenuEntry> SettingHeader::gaugeMenu()
+{
+    std::vector<Window::MenuEntry> entries;
+    const Edit::ObjectRef object = settings.target();
+    if (object) {
+        auto& g = *gaugeControl;
+        const int32_t n = int32_t(object->sections.size());
+        const int32_t shown = settings.sectionState().shownIndex;
+        const int32_t selected = settings.sectionViewMode == 2 ? shown : g.hoveredSection;
+        const int32_t frame = g.currentFrame;
+        entries.push_back(menuItem(u"カーソル位置に中間点を追加",
+            [object, frame] { Edit::EditCommand::createSection(object, frame); }, object->canAddSectionAt(frame)));
+        entries.push_back(menuItem(u"中間点を削除", [object, shown] { Edit::EditCommand::deleteSection(object, shown); },
+            shown >= 1 && shown <= n));
+        entries.push_back(Window::MenuEntry::line());
+        entries.push_back(menuItem(u"中間点を均等配置", [object] { Edit::EditCommand::changeSectionSpaceEvenly(object); },
+            n + 1 >= 2));
+        entries.push_back(menuItem(u"選択区間の長さを変更",
+            [object, selected] { Edit::EditCommand::changeSectionLength(object, selected); }, selected != -1));
+        entries.push_back(Window::MenuEntry::line());
+    }
+    settings.addWindowMenu(entries);
+    return entries;
+}
+
+void SettingHeader::onContextMenu(int32_t, int32_t)
+{
+    auto& g = *gaugeControl;
+    g.menuOpen = true;
+    showPopup(gaugeMenu());
+    g.menuOpen = false;
+    g.clearHoveredSection();
 }
 
 void SettingHeader::update()

@@ -192,7 +192,7 @@ void PopupMenu::show(std::function<void()> onClose)
     pointX = x;
     pointY = y;
     QAction* chosen = nullptr;
-    if (Platform::Application::automationMode()) {
+    if (Platform::Application::skipsPopupMenus()) {
         System::Log::info("Window::PopupMenu::show", "popup menu not shown in automation mode.");
     } else {
         active = true;

@@ -6,6 +6,7 @@
 #include "component/ObjectListComponent.h"
 #include "component/PanesFixture.h"
 #include "system/Singleton.h"
+#include "undo/UndoService.h"
 #include "window/StyleIconTable.h"
 
 namespace {
@@ -17,11 +18,15 @@ ObjectListComponent& pane() { return *System::Singleton<ObjectListComponent>::ge
 
 class ObjectListProgram : public PanesTest::PanesFixture {
 public:
-    // A click at the middle of a control of the pane.
-    static void clickOn(const Window::WindowControl& control)
+    // A click at the middle of a control of the pane, with the keys held.
+    static void clickOn(const Window::WindowControl& control, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         const auto& r = control.fullRect;
-        click(pane(), r.x - pane().clientRect.x + r.width / 2, r.y - pane().clientRect.y + r.height / 2);
+        const int x = r.x - pane().clientRect.x + r.width / 2, y = r.y - pane().clientRect.y + r.height / 2;
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouse(pane(), QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton, keys);
+        mouse(pane(), QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton, keys);
+        mouse(pane(), QEvent::MouseButtonRelease, x, y, Qt::NoButton, Qt::LeftButton, keys);
         settle();
     }
 };
@@ -86,6 +91,67 @@ TEST_F(ObjectListProgram, AReusedEntryTakesTheLockAndTooltipOfItsNewObject)
             EXPECT_EQ(entry->iconIndex(), Icons::kSparkles);
             EXPECT_TRUE(entry->lockButton().visible);
             EXPECT_EQ(entry->visibilityButton().toolTip, u"フィルタ効果の有効・無効");
+        },
+        project);
+}
+
+// The toggles reach the whole object: every effect of a locked object is locked, every
+// effect of a disabled filter object disabled, only the first of another object. With Ctrl
+// on a selected object they reach the whole selection; each change is one undo step.
+TEST_F(ObjectListProgram, TogglesActOnWholeObjectsAndWithCtrlOnTheSelection)
+{
+    std::string project = TestSupport::sceneHeader(640, 360);
+    project += TestSupport::object(0, 0, 0, 29, {"図形", "標準描画", "ぼかし"});
+    project += TestSupport::object(1, 1, 0, 29, {"図形", "標準描画"});
+    project += TestSupport::object(2, 2, 0, 29, {"ぼかし"});
+    run(
+        [this] {
+            ASSERT_EQ(pane().entryCount(), 3u);
+            auto flag = [](const std::string& saved, const std::string& section, const std::string& key) {
+                const size_t at = saved.find("[" + section + "]");
+                if (at == std::string::npos)
+                    return false;
+                const size_t end = saved.find("\n[", at + 1);
+                const size_t found = saved.find("\n" + key + "=1", at);
+                return found != std::string::npos && found < end;
+            };
+            clickOn(pane().entry(0)->lockButton());
+            std::string saved = savedProject();
+            for (const char* section : {"0.0", "0.1", "0.2"})
+                EXPECT_TRUE(flag(saved, section, "display.lock")) << section;
+            EXPECT_FALSE(flag(saved, "1.0", "display.lock"));
+            EXPECT_TRUE(pane().entry(0)->lockButton().checked);
+            Edit::EditService::get()->getUndoService()->undo();
+            settle();
+            saved = savedProject();
+            for (const char* section : {"0.0", "0.1", "0.2"})
+                EXPECT_FALSE(flag(saved, section, "display.lock")) << section;
+            EXPECT_FALSE(pane().entry(0)->lockButton().checked);
+
+            clickOn(pane().entry(2)->visibilityButton());
+            EXPECT_TRUE(flag(savedProject(), "2.0", "effect.disable"));
+            Edit::EditService::get()->getUndoService()->undo();
+            settle();
+
+            // Objects 0 and 1 selected; Ctrl held on 1's box: both lose their first effect,
+            // the filter object stays.
+            auto* edit = Edit::EditService::get();
+            edit->selectObject(nullptr, pane().entry(0)->object(), false);
+            edit->selectObject(nullptr, pane().entry(1)->object(), false);
+            clickOn(pane().entry(1)->visibilityButton(), Qt::ControlModifier);
+            saved = savedProject();
+            EXPECT_TRUE(flag(saved, "0.0", "effect.disable"));
+            EXPECT_FALSE(flag(saved, "0.2", "effect.disable"));
+            EXPECT_TRUE(flag(saved, "1.0", "effect.disable"));
+            EXPECT_FALSE(flag(saved, "2.0", "effect.disable"));
+            EXPECT_TRUE(logged("set enable effect num=2 enable=0"));
+            Edit::EditService::get()->getUndoService()->undo();
+            settle();
+            // Without Ctrl only the clicked object, selected or not.
+            clickOn(pane().entry(1)->visibilityButton());
+            saved = savedProject();
+            EXPECT_FALSE(flag(saved, "0.0", "effect.disable"));
+            EXPECT_TRUE(flag(saved, "1.0", "effect.disable"));
         },
         project);
 }

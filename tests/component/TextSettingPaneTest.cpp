@@ -213,8 +213,17 @@ TEST_F(TextSettingPane, TheWordColourAndFontMenusInsertWhatIsChosen)
         show();
         ASSERT_TRUE(editor().hasTarget());
 
-        // The installation's word list: "赤" wraps the selection in a colour tag pair.
+        // The installation's word list: "赤" wraps the selection in a colour tag pair. The
+        // menu takes the keyboard while it is open; the editor keeps its selection for it.
         place(0, 3);
+        auto focusOut = [](Qt::FocusReason reason) {
+            QFocusEvent out(QEvent::FocusOut, reason);
+            QCoreApplication::sendEvent(editor().window->widget(), &out);
+            settle();
+        };
+        focusOut(Qt::PopupFocusReason);
+        EXPECT_TRUE(editor().focused);
+        EXPECT_EQ(editor().selectedText(), u"abc");
         const auto words = Window::popupEntries(editor().buildWordMenu());
         const auto red = std::find_if(words.begin(), words.end(),
             [](const auto& e) { return e.text.rfind(u"赤\t<#ff0000>", 0) == 0; });
@@ -222,6 +231,11 @@ TEST_F(TextSettingPane, TheWordColourAndFontMenusInsertWhatIsChosen)
         red->action();
         EXPECT_EQ(itemText(), u"<#ff0000>abc<#>");
         EXPECT_EQ(editor().selectedText(), u"ff0000");
+        // Another window taking the keyboard ends the editing there.
+        focusOut(Qt::ActiveWindowFocusReason);
+        EXPECT_FALSE(editor().focused);
+        editor().setFocus(true);
+        editor().setSelection(2, 8, false);
 
         // The context menu offers the colour menu only inside a colour field.
         std::vector<Platform::PopupEntry> context;

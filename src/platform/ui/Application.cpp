@@ -35,6 +35,12 @@ bool Application::automationMode()
     return v && std::string(v) == "1";
 }
 
+bool Application::skipsPopupMenus()
+{
+    const char* menus = std::getenv("TARVOK2_AUTOMATION_MENUS");
+    return automationMode() && !(menus && std::string(menus) == "1");
+}
+
 std::vector<std::u16string> Application::arguments()
 {
     std::vector<std::u16string> out;

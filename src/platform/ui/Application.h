@@ -23,6 +23,9 @@ public:
     // TARVOK2_AUTOMATION=1: message boxes take their default answer and are logged;
     // SIGTERM and SIGINT close the main window like the close command.
     static bool automationMode();
+    // Whether popup menus are left out: in automation mode, unless TARVOK2_AUTOMATION_MENUS=1
+    // asks for them to open for the input a screen test sends through the X server.
+    static bool skipsPopupMenus();
     // The program's arguments (without the program name), as UTF-16.
     static std::vector<std::u16string> arguments();
 

@@ -39,7 +39,7 @@ void fill(QMenu& menu, const std::vector<PopupEntry>& entries, std::vector<std::
 
 void runPopupMenu(const std::vector<PopupEntry>& entries, int screenX, int screenY)
 {
-    if (Application::automationMode()) {
+    if (Application::skipsPopupMenus()) {
         log(2, "Platform::runPopupMenu", "popup menu not shown in automation mode.");
         return;
     }

@@ -383,6 +383,10 @@ protected:
     void focusOutEvent(QFocusEvent* e) override
     {
         QWidget::focusOutEvent(e);
+        // A popup menu holds the keyboard only while it is open: the control with the focus
+        // keeps it, and its selection, for the command chosen there to act on.
+        if (e->reason() == Qt::PopupFocusReason)
+            return;
         InputMessage m;
         m.kind = InputKind::KillFocus;
         impl.send(m);
