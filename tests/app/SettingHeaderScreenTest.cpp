@@ -1,0 +1,119 @@
+// The settings pane's section gauge in the real program on an X server under a window
+// manager: the mouse resting on a key point marks it and shows its time, and the four
+// commands of the header's menu, chosen with the keyboard as a user would, change the key
+// points in the project the program saves; Ctrl+Z takes each back. Geometry follows the
+// style's [Layout]: header 48 high, scroll bar 16. Skipped where the X tools are missing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include "app/ProjectText.h"
+#include "app/ScreenSession.h"
+
+namespace {
+
+using TestSupport::ScreenSession;
+
+// A figure over frames 0-99 with key points at 30 and 60, the cursor at frame 45 (section 1).
+std::string project()
+{
+    std::string figure = TestSupport::object(0, 0, 0, 99, {"図形", "標準描画"});
+    figure.replace(figure.find("frame=0,99"), 10, "focus=1\nframe=0,30,60,99");
+    return TestSupport::sceneHeader(640, 360) + "cursor.frame=45\n" + figure;
+}
+
+// Where the gauge draws, from the pane's client area: the header is 48 high and ends 16 (the
+// scroll bar) + 48 - 18 (the add button's column) before the right edge; the gauge's origin is
+// (12, 11) inside it, its marker band 8 high.
+struct GaugePlace {
+    explicit GaugePlace(const QRect& client) : left(client.x() + 12), top(client.y() + 11), width(client.width() - 46 - 24) {}
+    int x(int frame) const { return left + frame * (width - 1) / 99; }
+    int trackY() const { return top + 8 + 3; }
+    int markerY() const { return top + 3; }
+    int left, top, width;
+};
+
+bool isColour(const QImage& screen, int x, int y, int r, int g, int b)
+{
+    return TestSupport::near(screen.pixel(x, y), r, g, b, 12);
+}
+
+// Pale tooltip pixels in the box below and right of a point.
+int tooltipPixels(const QImage& screen, int x, int y)
+{
+    int n = 0;
+    for (int py = y + 10; py < y + 60; ++py)
+        for (int px = x - 10; px < x + 220; ++px)
+            if (px >= 0 && py >= 0 && px < screen.width() && py < screen.height()
+                && TestSupport::near(screen.pixel(px, py), 255, 255, 220, 10))
+                ++n;
+    return n;
+}
+
+TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPoints)
+{
+    if (!ScreenSession::available())
+        GTEST_SKIP() << "Xvfb, ffmpeg, xdotool and x11-utils are needed";
+    const QString display = ":" + QString::number(500 + ::getpid() % 400);
+    TestSupport::XServer server(display);
+    if (!server.started)
+        GTEST_SKIP() << "no X server could be started";
+    ScreenSession program(display,
+        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=600\r\n", project(),
+        R"([{"dialog":"区間の長さを変更","rows":{"フレーム数指定":"20"}}])");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = program.clientArea("オブジェクト設定");
+    ASSERT_FALSE(client.isNull());
+    const GaugePlace gauge(client);
+    const QString trackY = QString::number(gauge.trackY());
+
+    // Resting on key point 1 (frame 30): its triangle turns to the selection colour and the
+    // tooltip shows its time; elsewhere the triangle is plain again.
+    program.input({"mousemove", QString::number(gauge.x(30) + 2), trackY});
+    QImage screen;
+    EXPECT_TRUE(ScreenSession::waitFor([&] {
+        screen = program.shot();
+        return !screen.isNull() && tooltipPixels(screen, gauge.x(30) + 2, gauge.trackY()) > 500;
+    })) << "no tooltip";
+    EXPECT_TRUE(isColour(screen, gauge.x(30), gauge.markerY(), 0xf0, 0xb4, 0x3c)) << "hovered key point";
+    EXPECT_TRUE(isColour(screen, gauge.x(60), gauge.markerY(), 0xe0, 0xe0, 0xe0)) << "the next shown key point";
+    program.input({"mousemove", QString::number(gauge.x(80)), trackY});
+    EXPECT_TRUE(ScreenSession::waitFor([&] {
+        screen = program.shot();
+        return !screen.isNull() && isColour(screen, gauge.x(30), gauge.markerY(), 0xe0, 0xe0, 0xe0);
+    })) << "the key point left";
+    EXPECT_LT(tooltipPixels(screen, gauge.x(30) + 2, gauge.trackY()), 100) << "the tooltip went with the mouse";
+
+    // The menu's items in order, greyed ones skipped by the keyboard: at frame 45 in section 1
+    // all four are offered.
+    auto choose = [&](int downs) {
+        program.input({"mousemove", QString::number(gauge.x(80)), trackY});
+        program.input({"click", "3"});
+        EXPECT_TRUE(program.waitForMenuAt(gauge.x(80), gauge.trackY())) << "no menu";
+        for (int i = 0; i < downs; ++i)
+            program.input({"key", "Down"}, 100);
+        program.input({"key", "Return"}, 500);
+    };
+    const auto frames = [](const std::string& saved) { return ScreenSession::value(saved, "0", "frame"); };
+    struct Case {
+        const char* item;
+        int downs;
+        const char* after;
+    } cases[] = {
+        {"カーソル位置に中間点を追加", 1, "0,30,45,60,99"},
+        {"中間点を削除 (the shown section's first key point)", 2, "0,60,99"},
+        {"中間点を均等配置", 3, "0,33,66,99"},
+        {"選択区間の長さを変更 (to 20 frames)", 4, "0,30,50,89"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        choose(c.downs);
+        EXPECT_EQ(frames(program.save()), c.after);
+        program.input({"key", "ctrl+z"}, 400);
+        EXPECT_EQ(frames(program.save()), "0,30,60,99");
+    }
+    program.finish();
+}
+
+} // namespace

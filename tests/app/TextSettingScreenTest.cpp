@@ -1,0 +1,56 @@
+// The text window's word menu in the real program on an X server under a window manager:
+// with the text selected, Ctrl+Space opens the menu and 赤 wraps the selection in its colour
+// tags, though the open menu held the keyboard; Ctrl+Z in the editor takes it back. Skipped
+// where the X tools are missing.
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+#include "app/ProjectText.h"
+#include "app/ScreenSession.h"
+
+namespace {
+
+using TestSupport::ScreenSession;
+
+TEST(TextSettingScreen, TheWordMenuWrapsTheSelection)
+{
+    if (!ScreenSession::available())
+        GTEST_SKIP() << "Xvfb, ffmpeg, xdotool and x11-utils are needed";
+    const QString display = ":" + QString::number(500 + (::getpid() + 100) % 400);
+    TestSupport::XServer server(display);
+    if (!server.started)
+        GTEST_SKIP() << "no X server could be started";
+    std::string text = TestSupport::object(0, 0, 0, 99, {"テキスト\nテキスト=abc", "標準描画"});
+    text.replace(text.find("frame="), 6, "focus=1\nframe=");
+    const std::string project = TestSupport::sceneHeader(640, 360) + text;
+    const std::string settings = "[Window.setting.text]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=500\r\nh=300\r\n";
+    // The whole text selected in the editor, the word menu's first entry (赤) chosen.
+    auto wrap = [](ScreenSession& program) {
+        const QRect client = program.clientArea("テキスト編集");
+        ASSERT_FALSE(client.isNull());
+        const QPoint inside = client.center();
+        program.input({"mousemove", QString::number(inside.x()), QString::number(inside.y())});
+        program.input({"click", "1"});
+        program.input({"key", "ctrl+a"});
+        program.input({"key", "ctrl+space"});
+        EXPECT_TRUE(program.waitForMenuAt(inside.x(), inside.y())) << "no word menu";
+        program.input({"key", "Down"}, 100);
+        program.input({"key", "Return"}, 500);
+    };
+    {
+        ScreenSession program(display, settings, project);
+        ASSERT_TRUE(program.started) << program.run.standardError();
+        wrap(program);
+        EXPECT_EQ(ScreenSession::value(program.finish(), "0.0", "テキスト"), "<#ff0000>abc<#>");
+    }
+    {
+        ScreenSession program(display, settings, project);
+        ASSERT_TRUE(program.started);
+        wrap(program);
+        program.input({"key", "ctrl+z"}, 400);
+        EXPECT_EQ(ScreenSession::value(program.finish(), "0.0", "テキスト"), "abc");
+    }
+}
+
+} // namespace
