@@ -49,11 +49,11 @@ QImage box(const QImage& screen, int x, int y) { return screen.copy(x - 8, y - 8
 TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
 {
     if (!ScreenSession::available())
-        GTEST_SKIP() << "Xvfb, ffmpeg, xdotool and x11-utils are needed";
-    const QString display = ":" + QString::number(500 + (::getpid() + 200) % 400);
-    TestSupport::XServer server(display);
+        GTEST_SKIP() << "ffmpeg and xdotool are needed";
+    TestSupport::XServer server;
+    const QString display = server.display;
     if (!server.started)
-        GTEST_SKIP() << "no X server could be started";
+        GTEST_SKIP() << "no X server with a window manager could be started";
     ScreenSession program(display,
         "[Window.object.list]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=300\r\nh=250\r\n", project());
     ASSERT_TRUE(program.started) << program.run.standardError();
@@ -61,7 +61,7 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
     ASSERT_FALSE(client.isNull());
     QImage screen;
     int top = -1;
-    ASSERT_TRUE(ScreenSession::waitFor([&] {
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
         screen = program.shot();
         return !screen.isNull() && (top = firstEntryTop(screen, client)) >= 0;
     })) << "no entry drawn";
@@ -87,11 +87,11 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
         EXPECT_TRUE(flag(saved, section, "display.lock")) << section;
     EXPECT_FALSE(flag(saved, "1.0", "display.lock"));
     EXPECT_NE(box(program.shot(), lockX, rowY), openLock) << "the box still draws the open lock";
-    program.input({"key", "ctrl+z"}, 400);
+    program.undo();
     saved = program.save();
     for (const char* section : {"0.0", "0.1", "0.2"})
         EXPECT_FALSE(flag(saved, section, "display.lock")) << section;
-    EXPECT_TRUE(ScreenSession::waitFor([&] { return box(program.shot(), lockX, rowY) == openLock; }, 5000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return box(program.shot(), lockX, rowY) == openLock; }, 5000));
 
     // The visibility box hides the figure (its first effect) and clears its check mark.
     const QImage shown = box(program.shot(), showX, rowY);
@@ -100,7 +100,7 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
     EXPECT_TRUE(flag(saved, "0.0", "effect.disable"));
     EXPECT_FALSE(flag(saved, "0.2", "effect.disable"));
     EXPECT_NE(box(program.shot(), showX, rowY), shown);
-    program.input({"key", "ctrl+z"}, 400);
+    program.undo();
     EXPECT_FALSE(flag(program.save(), "0.0", "effect.disable"));
 
     // Ctrl held: a click on the second entry selects both objects, a click on its box hides both.
@@ -115,7 +115,7 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
     saved = program.save();
     EXPECT_TRUE(flag(saved, "0.0", "effect.disable"));
     EXPECT_TRUE(flag(saved, "1.0", "effect.disable"));
-    program.input({"key", "ctrl+z"}, 400);
+    program.undo();
     saved = program.save();
     EXPECT_FALSE(flag(saved, "0.0", "effect.disable"));
     EXPECT_FALSE(flag(saved, "1.0", "effect.disable"));

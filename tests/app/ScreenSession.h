@@ -1,19 +1,17 @@
 #pragma once
-// One run of the real program on an X server for a screen test: a window manager (openbox)
-// when none runs yet, the user's settings and a project written first, popup menus opened
-// for the input sent with xdotool, the project saved with Ctrl+S and read back, and where a
-// pane's window shows its client area. Skips are the caller's: see available().
+// One run of the real program on an X server for a screen test: the user's settings and a
+// project written first, popup menus opened for the input sent with xdotool, the project
+// saved with Ctrl+S and read back, and where a pane's window shows its client area. Skips
+// are the caller's: see available() and the server's started.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QImage>
-#include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "app/ProgramRun.h"
@@ -23,36 +21,13 @@ namespace TestSupport {
 
 class ScreenSession {
 public:
-    // What the screen tests need on the machine.
+    // What the screen tests need beyond the server and its window manager.
     static bool available()
     {
-        for (const char* tool : {"Xvfb", "xdotool", "ffmpeg", "xwininfo", "xprop"})
+        for (const char* tool : {"xdotool", "ffmpeg"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return false;
         return true;
-    }
-    // Polls until the condition holds or the time is up (a loaded machine may be slow).
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QThread::msleep(100);
-        }
-        return true;
-    }
-    static QString runTool(const QString& display, const QString& program, const QStringList& args)
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        tool.setProcessEnvironment(env);
-        tool.start(program, args);
-        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(tool.readAllStandardOutput());
     }
 
     // settings: the sections of tarvok2.ini beside the logger's and the main window's; answers:
@@ -61,7 +36,6 @@ public:
         const std::string& answers = {})
         : display(display)
     {
-        startWindowManager();
         run.environment.insert("QT_QPA_PLATFORM", "xcb");
         run.environment.insert("DISPLAY", display);
         run.environment.insert("TARVOK2_AUTOMATION_MENUS", "1");
@@ -78,15 +52,21 @@ public:
         // The floating panes are shown after start-up; give the server time to map them.
         QThread::msleep(1500);
     }
+    // A failed test shows what the program logged of its commands.
     ~ScreenSession()
     {
-        if (windowManager.state() != QProcess::NotRunning) {
-            windowManager.terminate();
-            if (!windowManager.waitForFinished(5000))
-                windowManager.kill();
+        if (!::testing::Test::HasFailure())
+            return;
+        const std::string log = run.allLogText(run.dataFolder() / "Log");
+        for (size_t at = 0; at < log.size();) {
+            const size_t end = std::min(log.find('\n', at), log.size());
+            const std::string line = log.substr(at, end - at);
+            if (line.find("[INFO]") != std::string::npos && line.find("registerFont") == std::string::npos
+                && line.find("Direct3D") == std::string::npos && line.find("Plugin::") == std::string::npos)
+                std::fprintf(stderr, "%s\n", line.c_str());
+            at = end + 1;
         }
     }
-
     std::filesystem::path projectPath() const { return run.root / "p.tvp2"; }
 
     void input(const QStringList& args, int settleMs = 200)
@@ -100,9 +80,18 @@ public:
         const std::string marker = "save project file";
         const size_t before = count(marker);
         input({"key", "ctrl+s"});
-        EXPECT_TRUE(waitFor([&] { return count(marker) > before; })) << "no save logged";
+        EXPECT_TRUE(waitUntil([&] { return count(marker) > before; })) << "no save logged";
         return run.readFile(projectPath());
     }
+    // A key, waiting until the program logged the text once more.
+    void keyLogged(const QString& key, const std::string& marker)
+    {
+        const size_t before = count(marker);
+        input({"key", key});
+        EXPECT_TRUE(waitUntil([&] { return count(marker) > before; })) << "not logged: " << marker;
+    }
+    // Ctrl+Z on the whole project.
+    void undo() { keyLogged("ctrl+z", "[Undo::UndoService::undo]"); }
     // Ends the program (SIGTERM closes it as the close command does); the resumed project.
     std::string finish()
     {
@@ -120,7 +109,7 @@ public:
     // pointer, over the program's dark panes.
     bool waitForMenuAt(int x, int y)
     {
-        return waitFor([&] {
+        return waitUntil([&] {
             const QImage s = shot();
             if (s.isNull())
                 return false;
@@ -128,24 +117,11 @@ public:
             return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
         });
     }
-    // The client area of the shown window with this title; null until it is mapped.
+    // The client area of the shown window with this title, once it is mapped.
     QRect clientArea(const QString& title)
     {
         QRect area;
-        waitFor([&] {
-            const QStringList ids
-                = runTool(display, "xdotool", {"search", "--onlyvisible", "--name", title}).split('\n', Qt::SkipEmptyParts);
-            if (ids.isEmpty())
-                return false;
-            const QString info = runTool(display, "xwininfo", {"-id", ids.first().trimmed()});
-            auto number = [&](const char* label) {
-                const auto m = QRegularExpression(QString(label) + ":\\s*(-?\\d+)").match(info);
-                return m.hasMatch() ? m.captured(1).toInt() : 0;
-            };
-            area = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                number("Height"));
-            return area.width() > 0;
-        });
+        waitUntil([&] { return !(area = TestSupport::clientArea(display, title)).isNull(); });
         return area;
     }
     size_t count(const std::string& text) const
@@ -174,22 +150,6 @@ public:
     ProgramRun run;
     bool started = false;
 
-private:
-    // Windows are placed, framed and focused as on a desktop.
-    void startWindowManager()
-    {
-        if (QStandardPaths::findExecutable("openbox").isEmpty()
-            || runTool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
-            return;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        windowManager.setProcessEnvironment(env);
-        windowManager.start("openbox", {"--sm-disable"});
-        waitFor([&] { return runTool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); },
-            10000);
-    }
-
-    QProcess windowManager;
 };
 
 } // namespace TestSupport

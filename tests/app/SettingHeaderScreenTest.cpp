@@ -54,11 +54,11 @@ int tooltipPixels(const QImage& screen, int x, int y)
 TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPoints)
 {
     if (!ScreenSession::available())
-        GTEST_SKIP() << "Xvfb, ffmpeg, xdotool and x11-utils are needed";
-    const QString display = ":" + QString::number(500 + ::getpid() % 400);
-    TestSupport::XServer server(display);
+        GTEST_SKIP() << "ffmpeg and xdotool are needed";
+    TestSupport::XServer server;
+    const QString display = server.display;
     if (!server.started)
-        GTEST_SKIP() << "no X server could be started";
+        GTEST_SKIP() << "no X server with a window manager could be started";
     ScreenSession program(display,
         "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=600\r\n", project(),
         R"([{"dialog":"区間の長さを変更","rows":{"フレーム数指定":"20"}}])");
@@ -72,14 +72,14 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
     // tooltip shows its time; elsewhere the triangle is plain again.
     program.input({"mousemove", QString::number(gauge.x(30) + 2), trackY});
     QImage screen;
-    EXPECT_TRUE(ScreenSession::waitFor([&] {
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
         screen = program.shot();
         return !screen.isNull() && tooltipPixels(screen, gauge.x(30) + 2, gauge.trackY()) > 500;
     })) << "no tooltip";
     EXPECT_TRUE(isColour(screen, gauge.x(30), gauge.markerY(), 0xf0, 0xb4, 0x3c)) << "hovered key point";
     EXPECT_TRUE(isColour(screen, gauge.x(60), gauge.markerY(), 0xe0, 0xe0, 0xe0)) << "the next shown key point";
     program.input({"mousemove", QString::number(gauge.x(80)), trackY});
-    EXPECT_TRUE(ScreenSession::waitFor([&] {
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
         screen = program.shot();
         return !screen.isNull() && isColour(screen, gauge.x(30), gauge.markerY(), 0xe0, 0xe0, 0xe0);
     })) << "the key point left";
@@ -110,7 +110,7 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
         SCOPED_TRACE(c.item);
         choose(c.downs);
         EXPECT_EQ(frames(program.save()), c.after);
-        program.input({"key", "ctrl+z"}, 400);
+        program.undo();
         EXPECT_EQ(frames(program.save()), "0,30,60,99");
     }
     program.finish();

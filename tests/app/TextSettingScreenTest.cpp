@@ -16,11 +16,11 @@ using TestSupport::ScreenSession;
 TEST(TextSettingScreen, TheWordMenuWrapsTheSelection)
 {
     if (!ScreenSession::available())
-        GTEST_SKIP() << "Xvfb, ffmpeg, xdotool and x11-utils are needed";
-    const QString display = ":" + QString::number(500 + (::getpid() + 100) % 400);
-    TestSupport::XServer server(display);
+        GTEST_SKIP() << "ffmpeg and xdotool are needed";
+    TestSupport::XServer server;
+    const QString display = server.display;
     if (!server.started)
-        GTEST_SKIP() << "no X server could be started";
+        GTEST_SKIP() << "no X server with a window manager could be started";
     std::string text = TestSupport::object(0, 0, 0, 99, {"テキスト\nテキスト=abc", "標準描画"});
     text.replace(text.find("frame="), 6, "focus=1\nframe=");
     const std::string project = TestSupport::sceneHeader(640, 360) + text;
@@ -48,7 +48,8 @@ TEST(TextSettingScreen, TheWordMenuWrapsTheSelection)
         ScreenSession program(display, settings, project);
         ASSERT_TRUE(program.started);
         wrap(program);
-        program.input({"key", "ctrl+z"}, 400);
+        // The editor takes back its own item's last change.
+        program.keyLogged("ctrl+z", "[Undo::UndoService::undoText]");
         EXPECT_EQ(ScreenSession::value(program.finish(), "0.0", "テキスト"), "abc");
     }
 }
