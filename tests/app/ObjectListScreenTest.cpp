@@ -48,12 +48,10 @@ QImage box(const QImage& screen, int x, int y) { return screen.copy(x - 8, y - 8
 
 TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
 {
-    if (!ScreenSession::available())
-        GTEST_SKIP() << "ffmpeg and xdotool are needed";
     TestSupport::XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     const QString display = server.display;
-    if (!server.started)
-        GTEST_SKIP() << "no X server with a window manager could be started";
     ScreenSession program(display,
         "[Window.object.list]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=300\r\nh=250\r\n", project());
     ASSERT_TRUE(program.started) << program.run.standardError();

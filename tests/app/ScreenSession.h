@@ -2,7 +2,7 @@
 // One run of the real program on an X server for a screen test: the user's settings and a
 // project written first, popup menus opened for the input sent with xdotool, the project
 // saved with Ctrl+S and read back, and where a pane's window shows its client area. Skips
-// are the caller's: see available() and the server's started.
+// are the caller's: see unavailable().
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -21,13 +21,14 @@ namespace TestSupport {
 
 class ScreenSession {
 public:
-    // What the screen tests need beyond the server and its window manager.
-    static bool available()
+    // Why a screen test cannot run here (empty when it can): the tools it drives the server
+    // with, or the server with its window manager.
+    static std::string unavailable(const XServer& server)
     {
         for (const char* tool : {"xdotool", "ffmpeg"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
-                return false;
-        return true;
+                return std::string(tool) + " is needed";
+        return server.started ? std::string() : "no X server with a window manager could be started";
     }
 
     // settings: the sections of tarvok2.ini beside the logger's and the main window's; answers:

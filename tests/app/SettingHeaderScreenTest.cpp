@@ -53,12 +53,10 @@ int tooltipPixels(const QImage& screen, int x, int y)
 
 TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPoints)
 {
-    if (!ScreenSession::available())
-        GTEST_SKIP() << "ffmpeg and xdotool are needed";
     TestSupport::XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     const QString display = server.display;
-    if (!server.started)
-        GTEST_SKIP() << "no X server with a window manager could be started";
     ScreenSession program(display,
         "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=600\r\n", project(),
         R"([{"dialog":"区間の長さを変更","rows":{"フレーム数指定":"20"}}])");

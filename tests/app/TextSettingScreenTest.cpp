@@ -15,12 +15,10 @@ using TestSupport::ScreenSession;
 
 TEST(TextSettingScreen, TheWordMenuWrapsTheSelection)
 {
-    if (!ScreenSession::available())
-        GTEST_SKIP() << "ffmpeg and xdotool are needed";
     TestSupport::XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     const QString display = server.display;
-    if (!server.started)
-        GTEST_SKIP() << "no X server with a window manager could be started";
     std::string text = TestSupport::object(0, 0, 0, 99, {"テキスト\nテキスト=abc", "標準描画"});
     text.replace(text.find("frame="), 6, "focus=1\nframe=");
     const std::string project = TestSupport::sceneHeader(640, 360) + text;
