@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 
 #include "app/ProgramRun.h"
 #include "app/XScreen.h"
@@ -75,13 +77,17 @@ public:
         EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
         QThread::msleep(settleMs);
     }
-    // Ctrl+S, then the project file once the program logged its save.
+    // Ctrl+S, then the project file once the program has put the new one in its place (it
+    // writes a file beside it and renames that over the old one).
     std::string save()
     {
-        const std::string marker = "save project file";
-        const size_t before = count(marker);
+        auto stamp = [&] {
+            struct stat st {};
+            return ::stat(projectPath().c_str(), &st) == 0 ? std::pair(st.st_ino, st.st_mtim.tv_nsec) : std::pair(ino_t(0), 0L);
+        };
+        const auto before = stamp();
         input({"key", "ctrl+s"});
-        EXPECT_TRUE(waitUntil([&] { return count(marker) > before; })) << "no save logged";
+        EXPECT_TRUE(waitUntil([&] { return stamp() != before; })) << "the project was not saved";
         return run.readFile(projectPath());
     }
     // A key, waiting until the program logged the text once more.
@@ -106,17 +112,31 @@ public:
             return {};
         return QImage(QString::fromStdString(png.string()));
     }
-    // Waits for a popup menu opened at the mouse pointer (x, y): its light body beside the
-    // pointer, over the program's dark panes.
+    // Waits for a popup menu opened at the mouse pointer (x, y): its white body beside the
+    // pointer, over the program's dark panes (a tooltip is pale yellow).
     bool waitForMenuAt(int x, int y)
     {
         return waitUntil([&] {
             const QImage s = shot();
-            if (s.isNull())
-                return false;
-            const QRgb c = s.pixel(x + 40, y + 12);
-            return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+            return !s.isNull() && near(s.pixel(x + 40, y + 12), 255, 255, 255, 12);
         });
+    }
+    // Chooses the entry of the menu open at (x, y) that is the given number of Down keys away,
+    // once the first key shows the menu has the keyboard (its highlight bar appears).
+    void chooseInMenuAt(int x, int y, int downs)
+    {
+        EXPECT_TRUE(waitForMenuAt(x, y)) << "no menu";
+        input({"key", "Down"}, 100);
+        EXPECT_TRUE(waitUntil([&] {
+            const QImage s = shot();
+            for (int py = y; !s.isNull() && py < std::min(s.height(), y + 400); ++py)
+                if (near(s.pixel(x + 40, py), 48, 140, 198, 24))
+                    return true;
+            return false;
+        })) << "the menu did not take the keyboard";
+        for (int i = 1; i < downs; ++i)
+            input({"key", "Down"}, 100);
+        input({"key", "Return"}, 500);
     }
     // The client area of the shown window with this title, once it is mapped.
     QRect clientArea(const QString& title)

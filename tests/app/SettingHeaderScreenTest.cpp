@@ -88,10 +88,7 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
     auto choose = [&](int downs) {
         program.input({"mousemove", QString::number(gauge.x(80)), trackY});
         program.input({"click", "3"});
-        EXPECT_TRUE(program.waitForMenuAt(gauge.x(80), gauge.trackY())) << "no menu";
-        for (int i = 0; i < downs; ++i)
-            program.input({"key", "Down"}, 100);
-        program.input({"key", "Return"}, 500);
+        program.chooseInMenuAt(gauge.x(80), gauge.trackY(), downs);
     };
     const auto frames = [](const std::string& saved) { return ScreenSession::value(saved, "0", "frame"); };
     struct Case {

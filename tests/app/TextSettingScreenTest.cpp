@@ -32,9 +32,7 @@ TEST(TextSettingScreen, TheWordMenuWrapsTheSelection)
         program.input({"click", "1"});
         program.input({"key", "ctrl+a"});
         program.input({"key", "ctrl+space"});
-        EXPECT_TRUE(program.waitForMenuAt(inside.x(), inside.y())) << "no word menu";
-        program.input({"key", "Down"}, 100);
-        program.input({"key", "Return"}, 500);
+        program.chooseInMenuAt(inside.x(), inside.y(), 1);
     };
     {
         ScreenSession program(display, settings, project);
