@@ -72,7 +72,8 @@ TEST_F(SettingGauge, TheKeyPointWithinEightPixelsIsHit)
 {
     runGauge([] {
         auto& g = gauge();
-        ASSERT_GE(g.trackWidth, 150) << "the pane is too narrow for the cases";
+        // Eight pixels must stay within half of a 30-frame section for the cases.
+        ASSERT_GE(g.trackWidth, 60) << "the pane is too narrow for the cases";
         struct Case {
             const char* name;
             int x;
