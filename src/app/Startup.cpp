@@ -11,6 +11,7 @@
 
 #include "app/Placeholders.h"
 #include "component/ColorPaletteControl.h"
+#include "control/ControlDraw.h"
 #include "component/EffectColorSettingComponent.h"
 #include "component/EffectTimeSettingComponent.h"
 #include "component/ExplorerComponent.h"
@@ -322,6 +323,7 @@ void runServices(const std::function<void()>& afterStartup)
         afterStartup();
     outputService->runAutomationExport();
     Menu::AutomationSteps automationSteps(menus->bar());
+    const Control::PaintedTextLog paintedTexts;
     automationSteps.start();
 
     try {

@@ -36,6 +36,7 @@ EffectItemBaseControl::EffectItemBaseControl(EffectSetting& block, const std::sh
       children(std::make_unique<Window::ControlContainer>(container.owner, &fullRect, depth))
 {
     children->clipRect = &visibleRect;
+    children->holder = this;
     // The content spans the row beside its parts: a pointer resting on it rests on the row.
     content = std::make_unique<RowHoverPart<Control::LayoutControl>>(*this, *children, margin, 0, -margin, -2);
 }

@@ -36,6 +36,7 @@ EffectSetting::EffectSetting(SettingComponent& settings, Window::ControlContaine
     acceptsContextMenu = true;
     acceptsFileDrop = true;
     rows->clipRect = &visibleRect;
+    rows->holder = this;
     // Two pixels of the pane's ground part the blocks; the header takes the rest.
     headerRow = std::make_unique<EffectSettingHeader>(*this, *rows, 2, header - 2);
     buildRows();

@@ -147,6 +147,7 @@ void LogComponent::draw()
 
 void LogComponent::resize()
 {
+    vbar->anchorY = viewControl->anchorY = header->fitPane(isFloating());
     controls.updateLayout();
     viewControl->resize();
     updateScrollBars();

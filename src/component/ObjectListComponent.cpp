@@ -174,7 +174,11 @@ void ObjectListComponent::draw()
     drawPane(controls);
 }
 
-void ObjectListComponent::resize() { controls.updateLayout(); }
+void ObjectListComponent::resize()
+{
+    listControl->anchorY = header->fitPane(isFloating());
+    controls.updateLayout();
+}
 
 void ObjectListComponent::setVisible(bool visible)
 {

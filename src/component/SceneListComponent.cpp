@@ -123,7 +123,11 @@ void SceneListComponent::draw()
     drawPane(controls);
 }
 
-void SceneListComponent::resize() { controls.updateLayout(); }
+void SceneListComponent::resize()
+{
+    listControl->anchorY = header->fitPane(isFloating());
+    controls.updateLayout();
+}
 
 void SceneListComponent::setVisible(bool visible)
 {

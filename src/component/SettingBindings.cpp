@@ -78,7 +78,11 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Effect::EffectItem& ite
         return rowFor<EffectItemSceneControl, Effect::EffectItemScene>(item, block, ref);
     case Effect::kItemButton:
         return rowFor<EffectItemButtonControl, Effect::EffectItemButton>(item, block, ref);
+    // Kinds edited through other rows (the number group through its members' menus, the
+    // YUV setting through the movie's file row) or never shown have no row of their own.
     case Effect::kItemHiddenInteger:
+    case Effect::kItemNumberGroup:
+    case Effect::kItemYUV:
     case Effect::kItemData:
     case Effect::kItemScriptValue:
     case Effect::kItemScriptTable:

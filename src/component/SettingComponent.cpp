@@ -59,6 +59,7 @@ SettingComponent::SettingComponent()
     blockArea = std::make_unique<Control::LayoutControl>(controls, 0, headerHeight, -s, 0);
     blockContainer = std::make_unique<Window::ControlContainer>(this, &blockArea->fullRect);
     blockContainer->clipRect = &blockArea->visibleRect;
+    blockContainer->holder = blockArea.get();
     scroll = std::make_unique<Control::ScrollBarControl>(controls, -s, 0, s, 0);
     scroll->step = 2 * rowHeight;
     acceptsRightButton = true;
@@ -215,8 +216,10 @@ void SettingComponent::fillBlank()
 {
     const int32_t bottom = blockArea->fullRect.y + blockArea->fullRect.height;
     const int32_t top = std::max(blockArea->fullRect.y, blockArea->fullRect.y + contentHeight - position);
+    // The pane draws from its own corner: a docked pane's corner is not the window's.
+    const int32_t x = blockArea->fullRect.x - clientRect.x;
     if (top < bottom)
-        fillRectangle(blockArea->fullRect.x, top, blockArea->fullRect.x + blockArea->fullRect.width, bottom,
+        fillRectangle(x, top - clientRect.y, x + blockArea->fullRect.width, bottom - clientRect.y,
             brush(Window::StyleBrushTable::kBackground));
 }
 

@@ -2,10 +2,29 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/TopWindow.h"
+#include "system/Text.h"
 
 namespace Control {
 namespace {
+
+std::FILE* paintedTexts = nullptr;
+
+void recordPainted(const Media::RenderTarget& target, int32_t x, int32_t y, const MeasuredText& t)
+{
+    const auto* control = dynamic_cast<const Window::WindowMouse*>(&target);
+    if (!control || !control->window)
+        return;
+    int sx = x, sy = y;
+    control->window->clientToScreen(sx, sy);
+    std::fprintf(paintedTexts, "%d %d %d %d %s\n", sx, sy, t.width, t.height, System::WideToUtf8(t.text).c_str());
+    std::fflush(paintedTexts);
+}
 
 constexpr std::array<const char*, Resource::ResourceService::kFontCount> kFontKeys = {
     "Control", "Control", "EditControl", "LayerObject", "PreviewTime", "TimeGauge", "LevelMeter", "Footer",
@@ -28,7 +47,7 @@ const Resource::TextFormat& styleFont(Resource::ResourceService::FontIndex index
 
 bool isDrawable(const Window::WindowControl& control)
 {
-    return control.visible && control.visibleRect.width > 0 && control.visibleRect.height > 0;
+    return control.isShowing() && control.visibleRect.width > 0 && control.visibleRect.height > 0;
 }
 
 ControlScope::Opened::Opened(Window::WindowControlRenderTarget& c)
@@ -45,7 +64,8 @@ ControlScope::ControlScope(Window::WindowControlRenderTarget& control)
         scope = std::make_unique<Opened>(control);
 }
 
-MeasuredText::MeasuredText(const Resource::TextFormat& format, std::u16string_view text) : layout(format, text)
+MeasuredText::MeasuredText(const Resource::TextFormat& format, std::u16string_view text)
+    : layout(format, text), text(text)
 {
     const Resource::TextMetrics m = layout.getMetrics();
     width = static_cast<int32_t>(std::ceil(m.width));
@@ -54,8 +74,26 @@ MeasuredText::MeasuredText(const Resource::TextFormat& format, std::u16string_vi
 
 void MeasuredText::draw(Media::RenderTarget& target, int32_t x, int32_t y, const Platform::Brush& brush) const
 {
-    if (Platform::Painter* painter = target.target())
-        layout.draw(*painter, static_cast<float>(x + target.originX), static_cast<float>(y + target.originY), brush);
+    Platform::Painter* painter = target.target();
+    if (!painter)
+        return;
+    layout.draw(*painter, static_cast<float>(x + target.originX), static_cast<float>(y + target.originY), brush);
+    if (paintedTexts)
+        recordPainted(target, x + target.originX, y + target.originY, *this);
+}
+
+PaintedTextLog::PaintedTextLog()
+{
+    const char* path = std::getenv("TARVOK2_AUTOMATION_PAINTED");
+    if (path && *path && Platform::Application::automationMode() && !paintedTexts)
+        paintedTexts = std::fopen(path, "w");
+}
+
+PaintedTextLog::~PaintedTextLog()
+{
+    if (paintedTexts)
+        std::fclose(paintedTexts);
+    paintedTexts = nullptr;
 }
 
 } // namespace Control

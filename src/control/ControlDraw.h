@@ -34,9 +34,22 @@ bool isDrawable(const Window::WindowControl& control);
 struct MeasuredText {
     MeasuredText(const Resource::TextFormat& format, std::u16string_view text);
     Resource::TextLayout layout;
+    std::u16string text;
     int32_t width = 0, height = 0;
     // Draws at (x, y) of the control's drawing origin.
     void draw(Media::RenderTarget& target, int32_t x, int32_t y, const Platform::Brush& brush) const;
+};
+
+// A test tool: while a screen test asks for it in automation mode (TARVOK2_AUTOMATION_PAINTED
+// names a file), every text a control draws is written there with its place on the screen,
+// "x y width height text" a line, in the order drawn; a test then reads what the window
+// shows rather than what the model holds. Outside automation mode it does nothing.
+class PaintedTextLog {
+public:
+    PaintedTextLog();
+    ~PaintedTextLog();
+    PaintedTextLog(const PaintedTextLog&) = delete;
+    PaintedTextLog& operator=(const PaintedTextLog&) = delete;
 };
 
 } // namespace Control

@@ -15,6 +15,12 @@ TitleHeaderControl::TitleHeaderControl(Window::ControlContainer& parent, int32_t
 {
 }
 
+int32_t TitleHeaderControl::fitPane(bool floating)
+{
+    visible = !floating;
+    return floating ? 0 : headerHeight;
+}
+
 void TitleHeaderControl::draw()
 {
     ControlScope scope(*this);

@@ -13,6 +13,9 @@ class TitleHeaderControl : public Window::WindowControlRenderTarget {
 public:
     TitleHeaderControl(Window::ControlContainer& parent, int32_t x, int32_t y, int32_t w, int32_t h);
     void draw() override;
+    // Shown above a docked pane; hidden and taking no space while the pane floats in a window
+    // of its own, whose title bar names it. Returns the height the header takes.
+    int32_t fitPane(bool floating);
 
     const Resource::TextFormat* format;
     std::function<std::u16string()> title;

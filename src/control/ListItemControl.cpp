@@ -18,6 +18,7 @@ ListItemControl::ListItemControl(Window::ControlContainer& parent, int32_t x, in
     acceptsWheelEvents = true;
     items_->clipRect = &visibleRect;
     barContainer->clipRect = &visibleRect;
+    items_->holder = barContainer->holder = this;
     bar = std::make_unique<ScrollBarControl>(*barContainer, -Setting::scrollBarSize, 0, Setting::scrollBarSize, 0);
     bar->visible = false;
     bar->onPosition = [this](ScrollBarControl&, int32_t first, int32_t) {

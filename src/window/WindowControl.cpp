@@ -39,7 +39,7 @@ Media::RenderTargetWindow* ControlContainer::renderTarget() const { return owner
 
 WindowControl::WindowControl(ControlContainer& c, int32_t ax, int32_t ay, int32_t aw, int32_t ah)
     : WindowMouse(c.window(), &visibleRect, c.depth + 1), container(c), anchorX(ax), anchorY(ay), anchorW(aw),
-      anchorH(ah), clip(c.clipRect), layout(&c.layoutRect)
+      anchorH(ah), clip(c.clipRect), layout(&c.layoutRect), parentControl(c.holder)
 {
     container.children.push_back(this);
     WindowControl::updateLayout();
@@ -47,10 +47,19 @@ WindowControl::WindowControl(ControlContainer& c, int32_t ax, int32_t ay, int32_
 
 WindowControl::WindowControl(WindowControl& parent, int32_t ax, int32_t ay, int32_t aw, int32_t ah)
     : WindowMouse(parent.window, &visibleRect, parent.depth + 1), container(parent.container), anchorX(ax),
-      anchorY(ay), anchorW(aw), anchorH(ah), clip(&parent.visibleRect), layout(&parent.fullRect)
+      anchorY(ay), anchorW(aw), anchorH(ah), clip(&parent.visibleRect), layout(&parent.fullRect),
+      parentControl(&parent)
 {
     container.children.push_back(this);
     WindowControl::updateLayout();
+}
+
+bool WindowControl::isShowing() const
+{
+    for (const WindowControl* c = this; c; c = c->parentControl)
+        if (!c->visible)
+            return false;
+    return true;
 }
 
 WindowControl::~WindowControl()

@@ -35,6 +35,9 @@ public:
     int32_t depth;
     Rect* clipRect;
     Rect* ownerRect;
+    // The control whose parts the controls of this container are (none for a pane's own):
+    // they show only while it does.
+    const WindowControl* holder = nullptr;
     Rect layoutRect;
     std::vector<WindowControl*> children;
 };
@@ -52,6 +55,9 @@ public:
     void setAnchors(int32_t x, int32_t y, int32_t w, int32_t h);
     // Asks again for leave and hover after something else took the mouse.
     void trackMouseLeave();
+    // A control shows only while the control it is part of shows: a hidden control's parts
+    // are neither drawn nor hit, though each keeps its own flag.
+    bool isShowing() const override;
 
     ControlContainer& container;
     Rect visibleRect;
@@ -59,6 +65,7 @@ public:
     int32_t anchorX, anchorY, anchorW, anchorH;
     const Rect* clip;
     const Rect* layout;
+    const WindowControl* parentControl;
 };
 
 // A control that draws into its window's back buffer with the window's style brushes.

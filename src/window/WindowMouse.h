@@ -65,6 +65,8 @@ public:
     virtual void onFileDragLeave() {}
     virtual void onColorPickEnd(const PickedColor*) {}
     virtual void onMouseHover() {}
+    // Whether the object shows: its own flag, and for controls that of every control it lies in.
+    virtual bool isShowing() const { return visible; }
 
     WindowMouseService* mouseService;
     Rect* rect;

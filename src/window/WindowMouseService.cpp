@@ -81,7 +81,7 @@ WindowMouse* WindowMouseService::hitTest(Platform::TopWindow* window, int32_t x,
     WindowMouse* best = nullptr;
     int64_t bestDistance = 0;
     for (WindowMouse* o : objects) {
-        if (o->window != window || !o->visible || !o->rect || !o->rect->contains(x, y))
+        if (o->window != window || !o->isShowing() || !o->rect || !o->rect->contains(x, y))
             continue;
         if (accepts && !accepts(o))
             continue;

@@ -22,7 +22,9 @@ using namespace TestSupport;
 
 constexpr int kLeft = 100, kTop = 600;          // the scene list's client area
 constexpr int kObjectsLeft = 500;               // the object list's, at the same height
-constexpr int kHeader = 22, kEntry = 26;        // "TitleHeaderHeight"; "ListItemHeight" + 2
+// A floating list has no title strip (its window's title names it): the entries start at
+// the top of the client area. "ListItemHeight" + 2 each.
+constexpr int kHeader = 0, kEntry = 26;
 
 std::string qProject()
 {

@@ -15,6 +15,7 @@
 #include "component/EffectItemStringControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
+#include "control/ControlDraw.h"
 #include "edit/EffectManager.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectItemCheck.h"
@@ -24,6 +25,7 @@
 #include "system/Logger.h"
 #include "window/ListBox.h"
 #include "window/ToolTips.h"
+#include "window/WindowMouseService.h"
 
 using namespace TimelineTest;
 using Component::SettingComponent;
@@ -628,5 +630,24 @@ TEST_F(SettingRows, EveryRegisteredEffectBuildsAndReloadsItsRows)
                     EXPECT_NO_THROW(c->reload());
             settings().draw();
         }
+    });
+}
+
+TEST_F(SettingRows, AOneSliderNumberRowShowsAndTakesTheMouseOnlyWithItsNameAndItsSlider)
+{
+    runObjects({{"図形", "標準描画\nX=200.00"}}, [&] {
+        auto& x = row<Component::EffectItemNumberControl>(u"X");
+        ASSERT_FALSE(x.endSlider().visible);
+        auto* mouse = Window::WindowMouseService::get();
+        auto hit = [&](const Window::Rect& r) {
+            Window::WindowMouse* found = mouse->hitTest(x.window, r.x + r.width / 2, r.y + r.height / 2);
+            mouse->releaseBusy();
+            return found;
+        };
+        // The hidden end slider spans the row: its parts neither draw nor take the mouse.
+        EXPECT_FALSE(Control::isDrawable(x.endSlider().bar()));
+        EXPECT_EQ(hit(x.headerButton().fullRect), &x.headerButton());
+        EXPECT_EQ(hit(x.startSlider().bar().fullRect), &x.startSlider().bar());
+        EXPECT_EQ(x.startSlider().valueText, u"200.00");
     });
 }

@@ -1,0 +1,267 @@
+// The settings window as a person sees it: the real program on an X server with a window
+// manager, driven with xdotool. What the rows show is read from what they paint (the texts
+// the controls draw, with their places on the screen, and the screen's pixels there), never
+// from the items, so a row that draws something else than its item holds is caught.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ProgramRun.h"
+#include "app/ProjectText.h"
+#include "app/XScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace TestSupport;
+
+// A text a control drew: its place on the screen and the text, in drawing order.
+struct Painted {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+    int centreY() const { return y + height / 2; }
+};
+
+std::vector<Painted> readPainted(const fs::path& file)
+{
+    std::vector<Painted> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Painted p;
+        if (!(fields >> p.x >> p.y >> p.width >> p.height))
+            continue;
+        fields.get();
+        std::getline(fields, p.text);
+        out.push_back(p);
+    }
+    return out;
+}
+
+class SettingRowsRun {
+public:
+    SettingRowsRun(const QString& display, const std::string& project) : display(display)
+    {
+        run.environment.insert("QT_QPA_PLATFORM", "xcb");
+        run.environment.insert("DISPLAY", display);
+        run.environment.insert("TARVOK2_AUTOMATION_PAINTED", QString::fromStdString(paintedFile().string()));
+        // The main window's own layout: the settings docked at the right, as a new user has it.
+        run.writeFile(run.dataFolder() / "tarvok2.ini",
+            "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1600\r\nh=900\r\n"
+            "[Setting]\r\nSliderMoveMode=0\r\n[Edit]\r\nEditResume=1\r\n");
+        const fs::path file = run.root / "p.tvp2";
+        run.writeFile(file, project);
+        run.start({QString::fromStdString(file.string())});
+        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 60000);
+        settle();
+    }
+    fs::path paintedFile() const { return run.root / "painted.txt"; }
+    std::vector<Painted> painted() const { return readPainted(paintedFile()); }
+    // Waits until the drawing has been quiet for a while (a loaded machine draws late).
+    void settle() const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::error_code ec;
+        auto size = fs::file_size(paintedFile(), ec);
+        QElapsedTimer quiet;
+        quiet.start();
+        while (timer.elapsed() < 20000 && quiet.elapsed() < 1200) {
+            QThread::msleep(100);
+            const auto now = fs::file_size(paintedFile(), ec);
+            if (now != size) {
+                size = now;
+                quiet.restart();
+            }
+        }
+    }
+    void input(const QStringList& args)
+    {
+        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
+        QThread::msleep(100);
+    }
+    void clickAt(int x, int y)
+    {
+        input({"mousemove", QString::number(x), QString::number(y)});
+        input({"click", "1"});
+        settle();
+    }
+    std::string finish()
+    {
+        EXPECT_TRUE(run.terminate());
+        return run.readFile(run.dataFolder() / "resume.tvp2");
+    }
+
+    QString display;
+    ProgramRun run;
+    bool started = false;
+};
+
+// The last drawing of a row's name, and what the row drew last right of it on its line.
+struct Row {
+    Painted name;
+    std::optional<Painted> value;
+};
+
+std::optional<Row> rowOf(const std::vector<Painted>& painted, const std::string& name, size_t from)
+{
+    std::optional<Row> row;
+    for (size_t i = from; i < painted.size(); ++i)
+        if (painted[i].text == name)
+            row = Row{painted[i], std::nullopt};
+    if (!row)
+        return row;
+    // The value is the first column right of the name on its line (a row may show more
+    // after it, such as a colour's components); the last text drawn there is what shows.
+    auto onLine = [&](const Painted& p) {
+        return p.x > row->name.x + row->name.width && p.x < row->name.x + 600
+            && std::abs(p.centreY() - row->name.centreY()) <= 3;
+    };
+    int column = -1;
+    for (size_t i = from; i < painted.size(); ++i)
+        if (onLine(painted[i]) && (column < 0 || painted[i].x + painted[i].width / 2 < column))
+            column = painted[i].x + painted[i].width / 2;
+    for (size_t i = from; i < painted.size(); ++i)
+        if (onLine(painted[i]) && painted[i].x <= column && column <= painted[i].x + painted[i].width)
+            row->value = painted[i];
+    return row;
+}
+
+// Text on the screen: enough pixels of the style's text colour inside the place it was drawn.
+bool textShows(const QImage& screen, const Painted& p)
+{
+    int lit = 0;
+    for (int y = p.y; y < p.y + p.height; ++y)
+        for (int x = p.x; x < p.x + p.width; ++x)
+            if (near(screen.pixel(x, y), 0xe0, 0xe0, 0xe0, 40))
+                ++lit;
+    return lit >= 3;
+}
+
+// What the rows of the settings window show now, name by name: the value drawn beside the
+// name, checked on the screen too ("" when the name or the value is missing or covered).
+std::string shown(SettingRowsRun& program, const std::string& name, size_t from, const fs::path& png)
+{
+    const std::optional<Row> row = rowOf(program.painted(), name, from);
+    if (!row || !row->value)
+        return "";
+    if (!shoot(program.display, png))
+        return "no screenshot";
+    const QImage screen(QString::fromStdString(png.string()));
+    if (!textShows(screen, row->name))
+        return "name covered";
+    if (!textShows(screen, row->value->text == "" ? row->name : *row->value))
+        return "value covered";
+    return row->value->text;
+}
+
+std::string focusedFigure()
+{
+    std::string text = object(0, 0, 0, 299, {"図形", "標準描画\nX=200.00\nY=-150.00\n拡大率=73.000", "ぼかし\n範囲=21"});
+    return text;
+}
+
+} // namespace
+
+TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
+{
+    for (const char* tool : {"xdotool", "ffmpeg"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is needed";
+    XServer server;
+    if (!server.started)
+        GTEST_SKIP() << "no X server with a window manager could be started";
+    const QString display = server.display;
+    const std::string project = sceneHeader(640, 360) + focusedFigure()
+        + object(1, 1, 0, 299, {"音声ファイル", "音声再生\n音量=50.00"});
+    SettingRowsRun program(display, project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const fs::path png = program.run.root / "screen.png";
+
+    // The timeline's layer names place its rows: the objects start at the left of the area.
+    auto layer = [&](const std::string& name) {
+        const std::optional<Row> row = rowOf(program.painted(), name, 0);
+        EXPECT_TRUE(row.has_value()) << name;
+        return row ? row->name : Painted{};
+    };
+    const Painted layer1 = layer("Layer1"), layer2 = layer("Layer2");
+    const int objectX = layer1.x + 160;
+
+    // 1. The figure clicked on the timeline: every row names its item and shows its value.
+    size_t mark = program.painted().size();
+    program.clickAt(objectX, layer1.centreY());
+    EXPECT_EQ(shown(program, "X", mark, png), "200.00");
+    EXPECT_EQ(shown(program, "Y", mark, png), "-150.00");
+    EXPECT_EQ(shown(program, "拡大率", mark, png), "73.000");
+    // The number group has no row of its own.
+    const std::vector<Painted> drawn = program.painted();
+    for (size_t i = mark; i < drawn.size(); ++i)
+        EXPECT_NE(drawn[i].text, "Group");
+    // The filter's block lies below the pane's bottom: the wheel brings it up, and back.
+    const Painted name = rowOf(drawn, "X", mark)->name;
+    auto wheel = [&](const char* button) {
+        program.input({"mousemove", QString::number(name.x), QString::number(name.centreY())});
+        for (int i = 0; i < 12; ++i)
+            program.input({"click", button});
+        program.settle();
+    };
+    mark = program.painted().size();
+    wheel("5");
+    EXPECT_EQ(shown(program, "範囲", mark, png), "21");
+    wheel("4");
+
+    // 2. A sound, whose block is shorter: nothing of the figure's rows stays below it.
+    mark = program.painted().size();
+    program.clickAt(objectX, layer2.centreY());
+    {
+        const std::vector<Painted> after = program.painted();
+        const std::optional<Row> volume = rowOf(after, "音量", mark);
+        ASSERT_TRUE(volume.has_value());
+        EXPECT_EQ(shown(program, "音量", mark, png), "50.00");
+        int bottom = 0;
+        for (size_t i = mark; i < after.size(); ++i)
+            if (after[i].x >= volume->name.x - 4 && after[i].x < volume->name.x + 300)
+                bottom = std::max(bottom, after[i].y + after[i].height);
+        ASSERT_TRUE(shoot(display, png));
+        const QImage screen(QString::fromStdString(png.string()));
+        // From a row below the last text (a check box's label is drawn as a picture) down.
+        int stale = 0;
+        for (int y = bottom + 40; y < bottom + 160; ++y)
+            for (int x = volume->name.x; x < volume->name.x + 200; ++x)
+                if (near(screen.pixel(x, y), 0xe0, 0xe0, 0xe0, 40))
+                    ++stale;
+        EXPECT_EQ(stale, 0) << "text of the earlier block stays below the last row";
+    }
+
+    // 3. The figure again: its own values, not the defaults.
+    mark = program.painted().size();
+    program.clickAt(objectX, layer1.centreY());
+    EXPECT_EQ(shown(program, "X", mark, png), "200.00");
+
+    // 4. A 10-pixel drag on X's value moves it from the stored 200 (one unit a pixel).
+    const std::optional<Row> x = rowOf(program.painted(), "X", mark);
+    ASSERT_TRUE(x && x->value);
+    const QString y = QString::number(x->value->centreY());
+    const int startX = x->value->x + x->value->width + 10;
+    program.input({"mousemove", QString::number(startX), y});
+    program.input({"mousedown", "1"});
+    for (int dx = 2; dx <= 10; dx += 2)
+        program.input({"mousemove", QString::number(startX + dx), y});
+    program.input({"mouseup", "1"});
+    program.settle();
+    EXPECT_EQ(shown(program, "X", 0, png), "210.00");
+    const std::string saved = program.finish();
+    EXPECT_NE(saved.find("X=210.00"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("拡大率=73.000"), std::string::npos) << saved;
+}
