@@ -37,6 +37,7 @@
 #include "edit/EditService.h"
 #include "effect/AnchorEffectBase.h"
 #include "effect/EffectService.h"
+#include "effect/ScriptEffect.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/BasicOutput.h"
 #include "effect/object/ObjectCatalogue.h"
@@ -62,7 +63,9 @@
 #include "render/RenderSection.h"
 #include "render/RenderService.h"
 #include "resource/ResourceService.h"
+#include "script/LuaInstance.h"
 #include "script/LuaModule.h"
+#include "script/LuaSandbox.h"
 #include "script/ScriptDraw.h"
 #include "script/ScriptEngineBinding.h"
 #include "script/ScriptQueries.h"
@@ -162,9 +165,26 @@ Binding bindAnchorColours()
 // then something a run can show. Outside automation mode the variable means nothing.
 Binding bindLuaFolders()
 {
+    // Automation runs may shorten the time and memory project Lua gets, so a test of a
+    // script that never ends does not wait the whole limit.
+    Binding timeLimit;
+    if (Platform::Application::automationMode()) {
+        const char* limit = std::getenv("TARVOK2_SCRIPT_TIME_LIMIT_MS");
+        const char* budget = std::getenv("TARVOK2_SCRIPT_MEMORY_LIMIT_MB");
+        const long milliseconds = limit ? std::strtol(limit, nullptr, 10) : 0;
+        const long megabytes = budget ? std::strtol(budget, nullptr, 10) : 0;
+        if (milliseconds > 0)
+            Plugin::LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds(milliseconds));
+        if (megabytes > 0)
+            Plugin::LuaSandbox::setMemoryBudget(size_t(megabytes) << 20);
+        timeLimit = Binding([] {
+            Plugin::LuaInstance::setRestrictedTimeLimit(Plugin::LuaInstance::kTimeLimit);
+            Plugin::LuaSandbox::setMemoryBudget(Plugin::LuaSandbox::kMemoryBudget);
+        });
+    }
     const char* folders = std::getenv("TARVOK2_LUA_FOLDERS");
     if (!folders || !Platform::Application::automationMode())
-        return Binding();
+        return timeLimit;
     std::vector<std::string> list;
     for (std::string rest = folders;;) {
         const size_t colon = rest.find(':');
@@ -174,7 +194,9 @@ Binding bindLuaFolders()
         rest.erase(0, colon + 1);
     }
     Plugin::LuaModule::setSearchFolders(std::move(list));
-    return Binding([] { Plugin::LuaModule::setSearchFolders({}); });
+    return Binding([previous = std::make_shared<Binding>(std::move(timeLimit))] {
+        Plugin::LuaModule::setSearchFolders({});
+    });
 }
 
 void runServices(const std::function<void()>& afterStartup)
@@ -243,10 +265,18 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Render::RenderService> renderService;
     Binding playback = bindPlayback(*editService, *windowService, *renderService);
     Binding cacheScenes = bindCacheScenes(*cacheService, *editService, *renderService);
-    // Scripts draw into their drawing target through the object's standard output.
+    // Scripts draw into their drawing target through the object's standard output; a
+    // scene-change script, whose object has no output, through the standard drawing's own.
     Plugin::ScriptDraw::setDrawForScript([](Render::RenderSection& section, const Effect::OutputView& state,
                                              Media::ResourceBuffer& target, Media::ResourceBuffer& image,
                                              Media::VertexList* list) {
+        if (section.object && !section.object->effects.empty()
+            && dynamic_cast<const Effect::SceneChangeScript*>(section.object->effects.front().get())) {
+            if (auto* effects = Effect::EffectService::get())
+                if (auto standard = effects->getDefaultEffect<Effect::BasicOutput>(u"標準描画"))
+                    standard->drawForScript(state, target, image, list);
+            return;
+        }
         if (!section.sectionList || section.sectionList->empty() || section.sectionList->front()->effects.size() < 2)
             return;
         if (auto* output = dynamic_cast<Effect::BasicOutput*>(section.sectionList->front()->effects[1].get()))

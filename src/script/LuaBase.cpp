@@ -1,6 +1,9 @@
 #include "script/LuaBase.h"
 
 #include "script/LuaInstance.h"
+#include "script/LuaSandbox.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptPatterns.h"
 #include "script/ScriptFunctionSet.h"
 #include "system/Exception.h"
 #include "system/Log.h"
@@ -12,8 +15,15 @@ namespace {
 // Lua arriving inside a project may not load code it brings as bytes (bytecode can break
 // out of the interpreter) nor reach files: the loaders check the first byte themselves, with
 // functions taken before the script could replace them, and the file loaders go.
+//
+// The time limit must not be outrun either: newproxy goes (a __gc handler runs with the
+// hooks off, during collection and when the state closes), an xpcall handler is not called
+// once the run is past its time (Lua 5.1 calls it with the hooks off), and string.rep
+// refuses beforehand a text larger than the memory budget (or repeats nothing billions of
+// times in one C call).
 constexpr const char kRestrictedPrelude[] = R"lua(
-local rawloadstring, type, byte, concat = loadstring, type, string.byte, table.concat
+local expired, budget = ...
+local rawloadstring, type, byte, concat, tostring, error = loadstring, type, string.byte, table.concat, tostring, error
 local function loadtext(s, name)
   if type(s) ~= "string" then return nil, "text expected" end
   if byte(s, 1) == 27 then return nil, "binary chunks are not loaded" end
@@ -33,7 +43,37 @@ load = function(f, name)
   return loadtext(concat(parts), name)
 end
 dofile, loadfile = nil, nil
+newproxy = nil
+local rawxpcall = xpcall
+xpcall = function(f, handler, ...)
+  return rawxpcall(f, function(e)
+    if expired() then return e end
+    return handler(e)
+  end, ...)
+end
+local rawrep = string.rep
+string.rep = function(s, n, sep)
+  if type(s) == "number" then s = tostring(s) end
+  if type(s) == "string" and type(n) == "number" and n > 0 then
+    local total = #s * n
+    if type(sep) == "string" then total = total + #sep * (n - 1) end
+    if total > budget then error("not enough memory", 2) end
+    if total == 0 then return "" end
+  end
+  return rawrep(s, n, sep)
+end
 )lua";
+
+// Whether the run of the calling state is past its time (for the prelude's xpcall).
+int runExpired(lua_State* state)
+{
+    const LuaModule* lua = ScriptContext::currentModule();
+    if (!lua)
+        return 0;
+    LuaSandbox* sandbox = LuaSandbox::of(*lua, state);
+    lua->lua_pushboolean(state, sandbox && sandbox->pastDeadline());
+    return 1;
+}
 
 } // namespace
 
@@ -95,6 +135,7 @@ Lua::lua_State* LuaBase::createLuaStateRestricted()
     Lua::lua_State* state = module.luaL_newstate();
     if (!state)
         throw System::Exception::make("Plugin::LuaBase::createLuaStateRestricted", "luaL_newstate() failed.");
+    LuaSandbox::install(module, state);
     const struct {
         lua_CFunction opener;
         const char* name;
@@ -106,10 +147,17 @@ Lua::lua_State* LuaBase::createLuaStateRestricted()
         module.lua_call(state, 1, 0);
     }
     registerTables(state, true);
-    if (module.luaL_loadstring(state, kRestrictedPrelude) != 0 || module.lua_pcall(state, 0, 0, 0) != 0) {
+    ScriptPatterns::install(module, state);
+    bool loaded = module.luaL_loadstring(state, kRestrictedPrelude) == 0;
+    if (loaded) {
+        module.lua_pushcclosure(state, &runExpired, 0);
+        module.lua_pushnumber(state, double(LuaSandbox::memoryBudget()));
+        loaded = module.lua_pcall(state, 2, 0, 0) == 0;
+    }
+    if (!loaded) {
         const char* text = module.lua_tolstring(state, -1, nullptr);
         std::string reason = text ? text : "";
-        module.lua_close(state);
+        LuaSandbox::close(module, state);
         throw System::Exception::make("Plugin::LuaBase::createLuaStateRestricted", "restricted state failed.",
             reason.c_str());
     }
@@ -121,7 +169,7 @@ void LuaBase::releaseState(Lua::lua_State* state, bool own)
 {
     // A state the library faulted in is not touched again.
     if (own && !faulted)
-        module.lua_close(state);
+        LuaSandbox::close(module, state);
     else if (level > 0)
         --level;
 }

@@ -10,6 +10,7 @@
 #include "platform/os/NumericLocale.h"
 #include "render/RenderSection.h"
 #include "script/LuaBase.h"
+#include "script/LuaSandbox.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptFunction.h"
 #include "system/Exception.h"
@@ -20,23 +21,20 @@ namespace Plugin {
 
 namespace {
 
-std::atomic<int64_t> restrictedLimitMs{10000};
-
-// Every so many instructions of a restricted run: past its time the run ends with a Lua
-// error. Nothing here owns anything, so the error may leave this frame at once.
-void timeLimitHook(lua_State* state, lua_Debug*)
-{
-    const auto* run = dynamic_cast<const LuaInstance*>(ScriptContext::currentInstance());
-    const LuaModule* lua = ScriptContext::currentModule();
-    if (run && lua && run->secondsSinceStart() * 1000 > double(restrictedLimitMs.load()))
-        lua->luaL_error(state, "script time limit exceeded");
-}
+std::atomic<int64_t> restrictedLimitMs{LuaInstance::kTimeLimit.count()};
 
 } // namespace
 
 void LuaInstance::armTimeLimit(Lua::lua_State* restricted)
 {
-    lua.lua_sethook(restricted, timeLimitHook, LUA_MASKCOUNT, 10000);
+    if (LuaSandbox* sandbox = LuaSandbox::of(lua, restricted))
+        sandbox->arm(restricted, std::chrono::milliseconds(restrictedLimitMs.load()));
+}
+
+void LuaInstance::disarmTimeLimit(Lua::lua_State* restricted)
+{
+    if (LuaSandbox* sandbox = LuaSandbox::of(lua, restricted))
+        sandbox->disarm();
 }
 
 void LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds limit)
@@ -80,10 +78,11 @@ void LuaInstance::enter(bool restricted)
 
 LuaInstance::~LuaInstance()
 {
-    if (valueState)
+    if (valueState && !valueStateLost)
         engine.releaseState(valueState, true);
     if (entered) {
-        engine.releaseState(state, ownState);
+        if (!stateLost)
+            engine.releaseState(state, ownState);
         ScriptContext::setCurrent(savedInstance, savedModule);
     }
 }
@@ -153,7 +152,10 @@ void LuaInstance::runChunk(const std::string& chunk, int results, const char* pl
     runStart = std::chrono::steady_clock::now();
     if (ownState)
         armTimeLimit(state);
-    if (callPcallGuarded(state, results, place) != 0)
+    const int status = callPcallGuarded(state, results, place);
+    if (ownState)
+        disarmTimeLimit(state);
+    if (status != 0)
         failWithTopMessage(chunk);
 }
 
@@ -220,9 +222,18 @@ int LuaInstance::callPcallGuarded(Lua::lua_State* target, int results, const cha
         int* status;
         void operator()() const { *status = lua.lua_pcall(state, 0, results, 0); }
     } call{lua, target, results, &status};
+    // Known before the call: a state the library faulted in is not touched again.
+    LuaSandbox* sandbox = LuaSandbox::of(lua, target);
     if (!Platform::runGuarded(call, fault)) {
-        // The library's state is unknown after a fault: the engine runs nothing more.
-        engine.markFaulted();
+        if (sandbox) {
+            // A state of its own (Lua from a project): that state is given up, never closed,
+            // and the engine goes on; a project cannot switch scripting off.
+            sandbox->disarm();
+            (target == valueState ? valueStateLost : stateLost) = true;
+        } else {
+            // A pool state: the library's state is unknown, the engine runs nothing more.
+            engine.markFaulted();
+        }
         throw System::Exception::makeStructured("lua.pcall", place, System::Exception::toFaultRecord(fault));
     }
     return status;

@@ -45,6 +45,7 @@ public:
 
     // How long Lua from a project may run at one time before it is stopped (a loop that
     // never ends must not hold the render for ever).
+    static constexpr std::chrono::milliseconds kTimeLimit{10000};
     static void setRestrictedTimeLimit(std::chrono::milliseconds limit);
 
     // The text made of the message proper and up to three lines of the chunk around the
@@ -69,6 +70,7 @@ private:
     void setPackagePath();
     // Restricted runs end with a Lua error once they run past the time limit.
     void armTimeLimit(Lua::lua_State* restricted);
+    void disarmTimeLimit(Lua::lua_State* restricted);
     void runChunk(const std::string& chunk, int results, const char* place);
     // The chunk compiled, on top of the stack; a pool state keeps what it compiled.
     void loadChunk(const std::string& chunk);
@@ -90,6 +92,9 @@ private:
     std::chrono::steady_clock::time_point runStart;
     bool ownState = false;
     bool entered = false;
+    // The library faulted inside a restricted state: it is left as it is.
+    bool stateLost = false;
+    bool valueStateLost = false;
     // The variables prefix of this run and the values handed in beside it.
     std::string variablesPrefix;
     int32_t passedValues = 0;

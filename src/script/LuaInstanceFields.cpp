@@ -189,6 +189,8 @@ void LuaInstance::setValueVariable(const std::string& left, const std::string& e
         runStart = std::chrono::steady_clock::now();
         armTimeLimit(valueState);
         status = callPcallGuarded(valueState, 1, "Plugin::LuaInstance::setScriptVariables");
+        if (!valueStateLost)
+            disarmTimeLimit(valueState);
     }
     if (status != 0) {
         const char* text = lua.lua_tolstring(valueState, -1, nullptr);

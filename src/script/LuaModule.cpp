@@ -88,7 +88,9 @@ void LuaModule::loadModule(const std::string& fileName)
         complete = name != nullptr;                                                                                   \
     }
     TARVOK2_LUA_FUNCTIONS(TARVOK2_LUA_BIND)
+    TARVOK2_LUA_GUARD_FUNCTIONS(TARVOK2_LUA_BIND)
 #undef TARVOK2_LUA_BIND
+    luaJIT_setmode = reinterpret_cast<decltype(luaJIT_setmode)>(Platform::findSymbol(handle, "luaJIT_setmode"));
     if (!complete) {
         // An incomplete table is never used: the library goes again, so the next use
         // reports the same failure instead of calling a missing function.
@@ -119,7 +121,9 @@ void LuaModule::clearPointers()
 {
 #define TARVOK2_LUA_CLEAR(name) name = nullptr;
     TARVOK2_LUA_FUNCTIONS(TARVOK2_LUA_CLEAR)
+    TARVOK2_LUA_GUARD_FUNCTIONS(TARVOK2_LUA_CLEAR)
 #undef TARVOK2_LUA_CLEAR
+    luaJIT_setmode = nullptr;
 }
 
 } // namespace Plugin

@@ -30,6 +30,12 @@ using ::lua_Number;
     X(lua_rawseti) X(luaopen_base) X(luaopen_math) X(luaopen_string) X(luaopen_table) X(lua_pushcclosure)           \
     X(lua_call)
 
+// Besides those, what keeps a state in bounds: growing the stack before a caller-chosen
+// number of pushes, counted texts, upvalues, and the allocator a restricted state's memory
+// budget wraps. Both libraries export them; they are bound after the 45, just as strictly.
+#define TARVOK2_LUA_GUARD_FUNCTIONS(X)                                                                               \
+    X(lua_checkstack) X(lua_pushlstring) X(lua_pushvalue) X(lua_replace) X(lua_getallocf) X(lua_setallocf)
+
 namespace Plugin {
 
 class LuaModule {
@@ -52,7 +58,11 @@ public:
 
 #define TARVOK2_LUA_POINTER(name) decltype(&::name) name = nullptr;
     TARVOK2_LUA_FUNCTIONS(TARVOK2_LUA_POINTER)
+    TARVOK2_LUA_GUARD_FUNCTIONS(TARVOK2_LUA_POINTER)
 #undef TARVOK2_LUA_POINTER
+    // LuaJIT's switch for its compiler (absent from Lua 5.1): compiled loops never call the
+    // count hook, so states whose time is limited run interpreted.
+    int (*luaJIT_setmode)(lua_State* L, int index, int mode) = nullptr;
 
     // Helpers for what the Lua headers offer only as macros over the functions above.
     void pop(lua_State* L, int n) const { lua_settop(L, -n - 1); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "script/LuaSandbox.h"
 #include "script/ScriptContext.h"
 #include "system/Text.h"
 
@@ -21,6 +22,7 @@ __attribute__((noinline)) bool callBody(Lua::lua_State* state, const char* name,
         const LuaModule* lua = ScriptContext::currentModule();
         if (!lua)
             throw ScriptError("no script run on this thread");
+        LuaSandbox::HostCall host(*lua, state);
         ScriptCall call(state, *lua, name);
         results = body(call);
         return true;
@@ -41,11 +43,14 @@ int runScriptBody(Lua::lua_State* state, const char* name, ScriptBody body)
 {
     char message[kMessageSize] = {};
     int results = 0;
+    const LuaModule* lua = ScriptContext::currentModule();
+    const int base = lua ? lua->lua_gettop(state) : 0;
     if (callBody(state, name, body, results, message))
         return results;
-    const LuaModule* lua = ScriptContext::currentModule();
     if (!lua)
         return 0; // no table to raise with: the call gives nothing
+    // What the body pushed before it failed goes, so the error has room on the stack.
+    lua->lua_settop(state, base);
     return lua->luaL_error(state, "%s", message);
 }
 
@@ -89,8 +94,15 @@ std::string_view ScriptCall::text(int index) const
     return {data, length};
 }
 
+void ScriptCall::grow(int n) const
+{
+    if (!lua.lua_checkstack(state, n))
+        throw ScriptError("stack overflow");
+}
+
 void ScriptCall::pushText(std::string_view text) const
 {
+    grow(1);
     // Lua receives text up to its first zero byte (the interface has no counted push).
     const std::string copy(text.substr(0, text.find('\0')));
     lua.lua_pushstring(state, copy.c_str());

@@ -54,11 +54,31 @@ public:
     int64_t optionalInteger(int index, int64_t fallback) const { return isNoneOrNil(index) ? fallback : integer(index); }
     double optionalNumber(int index, double fallback) const { return isNoneOrNil(index) ? fallback : number(index); }
 
-    void pushNumber(double value) const { lua.lua_pushnumber(state, value); }
-    void pushInteger(int64_t value) const { lua.lua_pushinteger(state, static_cast<Lua::lua_Integer>(value)); }
+    // Every push grows the stack first: a script that asks for more values than Lua's stack
+    // holds (obj.getpoint(0, 0, 100000)) gets "stack overflow" as its Lua error.
+    void pushNumber(double value) const
+    {
+        grow(1);
+        lua.lua_pushnumber(state, value);
+    }
+    void pushInteger(int64_t value) const
+    {
+        grow(1);
+        lua.lua_pushinteger(state, static_cast<Lua::lua_Integer>(value));
+    }
     void pushText(std::string_view text) const;
-    void pushBoolean(bool value) const { lua.lua_pushboolean(state, value ? 1 : 0); }
-    void pushNil() const { lua.lua_pushnil(state); }
+    void pushBoolean(bool value) const
+    {
+        grow(1);
+        lua.lua_pushboolean(state, value ? 1 : 0);
+    }
+    void pushNil() const
+    {
+        grow(1);
+        lua.lua_pushnil(state);
+    }
+    // Room for n more values on the stack, or the Lua error "stack overflow".
+    void grow(int n) const;
 
     // The run this call belongs to (the current instance of the calling thread).
     ScriptPluginInstance& instance() const;

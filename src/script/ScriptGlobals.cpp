@@ -65,7 +65,14 @@ double objectProgress(const ScriptCall& call)
     return elapsed / length;
 }
 
-int32_t channel(double value) { return std::clamp(int32_t(std::round(value)), 0, 255); }
+// Clamped as a number before it becomes an integer: a value past the integer range (1e10, or
+// not a number at all) must land on 255 or 0, not wrap.
+int32_t channel(double value)
+{
+    if (!(value > 0))
+        return 0;
+    return value >= 255 ? 255 : int32_t(std::round(value));
+}
 int64_t pack(int32_t r, int32_t g, int32_t b) { return int64_t(r) * 65536 + g * 256 + b; }
 
 int rgb(ScriptCall& call)
@@ -84,8 +91,9 @@ int rgb(ScriptCall& call)
         return 1;
     }
     std::array<double, 6> v{};
+    // Whole numbers, read as numbers: an integer conversion of 1e30 would already be garbage.
     for (int i = 0; i < 6; ++i)
-        v[i] = double(call.integer(i + 1));
+        v[i] = std::trunc(call.number(i + 1));
     const double e = objectProgress(call);
     auto mix = [&](int i) { return channel(v[i] * (1 - e) + v[i + 3] * e); };
     call.pushInteger(pack(mix(0), mix(1), mix(2)));
@@ -95,8 +103,7 @@ int rgb(ScriptCall& call)
 int pushHsvColor(ScriptCall& call, double hue, double saturation, double value)
 {
     const Media::Color::Float4 c = Media::Color::hsvToRgb(float(hue / 360), float(saturation / 100), float(value / 100));
-    auto byte = [](float f) { return std::clamp(int32_t(std::round(double(f) * 255)), 0, 255); };
-    call.pushInteger(pack(byte(c[0]), byte(c[1]), byte(c[2])));
+    call.pushInteger(pack(channel(double(c[0]) * 255), channel(double(c[1]) * 255), channel(double(c[2]) * 255)));
     return 1;
 }
 

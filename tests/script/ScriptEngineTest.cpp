@@ -10,6 +10,7 @@
 #include "script/LuaBase.h"
 #include "script/LuaInstance.h"
 #include "script/LuaModule.h"
+#include "script/LuaSandbox.h"
 
 using namespace ScriptTest;
 
@@ -288,4 +289,106 @@ TEST_P(ScriptEngineTest, AnObjTableThatRefusesFieldsEndsTheRunNotTheProgram)
     const LogCapture::Split lines = log.split();
     EXPECT_NE(lines.warnings.find("refused"), std::string::npos) << lines.warnings;
     EXPECT_TRUE(lines.script.empty() || lines.script.back() != "ran");
+}
+
+// Project Lua that tries to outrun its limits: loops that catch the time limit's error with
+// pcall, xpcall (with a handler that never returns), coroutines and deep recursion, a pattern
+// that backtracks for ever, memory without end. Each run ends with its limit's error and the
+// engine runs the next script.
+TEST_P(ScriptEngineTest, ProjectLuaCannotOutrunItsLimits)
+{
+    struct Limits {
+        ~Limits()
+        {
+            Plugin::LuaInstance::setRestrictedTimeLimit(Plugin::LuaInstance::kTimeLimit);
+            Plugin::LuaSandbox::setMemoryBudget(Plugin::LuaSandbox::kMemoryBudget);
+        }
+    } restore;
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"while true do pcall(function() while true do end end) end", "script time limit exceeded"},
+        {"while true do xpcall(function() while true do end end, function() while true do end end) end",
+            "script time limit exceeded"},
+        {"while true do xpcall(function() error('x') end, function() while true do end end) end",
+            "script time limit exceeded"},
+        {"while true do local co = coroutine.create(function() while true do pcall(function() while true do end "
+         "end) end end) coroutine.resume(co) end",
+            "script time limit exceeded"},
+        {"local co = coroutine.wrap(function() while true do end end) while true do pcall(co) end",
+            "script time limit exceeded"},
+        {"local function f() pcall(f) while true do pcall(f) end end f()", "script time limit exceeded"},
+        {"string.find(string.rep('a', 4000), '.-.-.-.-.-.-.-.-b')", "script time limit exceeded"},
+        {"while true do pcall(string.gsub, string.rep('a', 4000), '.-.-.-.-.-.-.-.-b', '') end",
+            "script time limit exceeded"},
+        {"local t, s = {}, string.rep('x', 1048576) while true do t[#t + 1] = s .. #t end", "not enough memory"},
+        {"local s = string.rep('ab', 1e8)", "not enough memory"},
+    };
+    Plugin::LuaSandbox::setMemoryBudget(size_t(8) << 20);
+    for (const auto& c : cases) {
+        // Memory runs out long before a generous limit; the loops need a short one.
+        const bool memory = std::string(c.error) == "not enough memory";
+        Plugin::LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds(memory ? 60000 : 300));
+        stage.run(c.script, 0, key(), false);
+        const std::vector<std::string> lines = log.scriptLines();
+        ASSERT_FALSE(lines.empty()) << c.script;
+        EXPECT_NE(lines.front().find(c.error), std::string::npos) << c.script << "\n" << lines.front();
+    }
+    stage.run("debug_print(tostring(newproxy) .. ' ' .. #string.rep('', 2^31 - 1) .. ' ' .. "
+              "string.gsub('abc', '%w', function(c) return (string.gsub(c, '.', function(d) return d:upper() end)) end))",
+        0, key(), false);
+    EXPECT_EQ(log.scriptLines(), std::vector<std::string>{"nil 0 ABC"});
+}
+
+// The pattern functions of project Lua give what the library's own give, errors included.
+TEST_P(ScriptEngineTest, ProjectLuaPatternsMatchTheLibrarys)
+{
+    const std::string script = R"(
+local function show(...)
+  local t = {}
+  for i = 1, select('#', ...) do t[#t + 1] = tostring((select(i, ...))) end
+  return table.concat(t, ',')
+end
+local function words(s, p) local t = {} for a, b in string.gmatch(s, p) do t[#t + 1] = a .. (b or '') end return table.concat(t, '|') end
+debug_print(show(string.find('hello world', 'o w')))
+debug_print(show(string.find('hello world', 'l+')))
+debug_print(show(string.find('a.b', '.', 1, true)))
+debug_print(show(string.find('hello', 'l', -2)))
+debug_print(show(string.find('hello', '')))
+debug_print(show(string.find('hello', 'xyz')))
+debug_print(show(string.match('key = value', '(%w+)%s*=%s*(%w+)')))
+debug_print(show(string.match('  trim  ', '^%s*(.-)%s*$')))
+debug_print(show(string.match('f(a(b)c)d', '%b()')))
+debug_print(show(string.match('THE (quick) fox', '%f[%a]%a+', 5)))
+debug_print(show(string.match('hello', '()ll()')))
+debug_print(show(string.match('abab', '(ab)%1')))
+debug_print(show(string.match('x = [[a]]', '%[(%[?)(.-)%]%1%]')))
+debug_print(show(string.match('A1 b2', '[%u%d]+')))
+debug_print(show(string.match('price: $12', '[^%d]*(%d+)$')))
+debug_print(show(('x'):rep(3):match('^(x-)(x*)$')))
+debug_print(show(string.gsub('hello world', 'o', '0')))
+debug_print(show(string.gsub('hello world', '(%w+)', '<%1>')))
+debug_print(show(string.gsub('abc', '%w', '%0%0%%')))
+debug_print(show(string.gsub('hello', '', '-')))
+debug_print(show(string.gsub('abc', '%w', {b = 'B', c = false})))
+debug_print(show(string.gsub('abc', '%w', function(c) if c == 'b' then return nil end return c:upper() end)))
+debug_print(show(string.gsub('hello world', 'l', 'L', 2)))
+debug_print(show(string.gsub('abc', '^a', 'A')))
+debug_print(show(string.gsub('a b c', '%s', 1)))
+debug_print(words('one two  three', '%a+'))
+debug_print(words('a=1, b=2', '(%w+)=(%w+)'))
+debug_print(words('abc', ''))
+debug_print(show(pcall(string.find, 'abc', '[a')))
+debug_print(show((pcall(string.find, 'abc', '%'))))
+debug_print(show((pcall(string.gsub, 'abc', '(a)', '%2'))))
+debug_print(show((pcall(string.match, 'abc', '(()'))))
+debug_print(show((pcall(string.gsub, 'abc', 'a', true))))
+)";
+    stage.run(script, 0, key(), true);
+    const std::vector<std::string> native = log.scriptLines();
+    stage.run(script, 0, key(), false);
+    const std::vector<std::string> restricted = log.scriptLines();
+    ASSERT_EQ(native.size(), 33u);
+    EXPECT_EQ(restricted, native);
 }

@@ -1,0 +1,91 @@
+// Projects that attack the program through their Lua, rendered by tarvok2-render: scripts
+// that never end however they catch the time limit, a pattern that backtracks for ever,
+// memory without end, nested gsub callbacks, and (on Lua 5.1) a project value of a trusted
+// script that loops. Every one ends with its limit's error and the render goes on: the
+// frame is written and the object after them moves as its script says.
+#include <gtest/gtest.h>
+
+#include "TrustedScripts.h"
+#include "app/ProjectText.h"
+#include "app/RenderFixture.h"
+
+using namespace ScriptTest;
+
+namespace {
+
+class ScriptLimitProgramTest : public TestSupport::RenderFixture {};
+
+// The figure's centre of mass along x, in pixels.
+double inkX(const QImage& image)
+{
+    double mass = 0, sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double a = qAlpha(image.pixel(x, y)) / 255.0;
+            mass += a;
+            sum += a * x;
+        }
+    return mass > 0 ? sum / mass : -1;
+}
+
+std::string controlled(int index, int layer, const std::string& script)
+{
+    return TestSupport::object(index, layer, 0, 9, {"図形\nサイズ=10", "標準描画", "スクリプト制御\nスクリプト=" + script});
+}
+
+} // namespace
+
+TEST_F(ScriptLimitProgramTest, ProjectLuaCannotHangOrFloodTheRender)
+{
+    run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "500");
+    run.environment.insert("TARVOK2_SCRIPT_MEMORY_LIMIT_MB", "4");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    TrustedScripts scripts(run);
+    // A trusted legacy script (Lua 5.1) whose value the project gives as a Lua expression.
+    scripts.add("lim.anm", "--value@v:式,0\r\ndebug_print('lim ran')\r\n");
+    const std::string loop = "(function() while true do pcall(function() while true do end end) end end)()";
+
+    render(TestSupport::sceneHeader(64, 64)
+            + controlled(0, 0, "while true do pcall(function() while true do end end) end")
+            + controlled(1, 1, "while true do xpcall(function() while true do end end, function() while true do end end) end")
+            + controlled(2, 2,
+                "while true do local co = coroutine.create(function() while true do pcall(function() while true do "
+                "end end) end end) coroutine.resume(co) end")
+            + controlled(3, 3, "string.find(string.rep('a', 4000), '.-.-.-.-.-.-.-.-b')")
+            + controlled(4, 4, "local function f() pcall(f) while true do pcall(f) end end f()")
+            + controlled(5, 5, "local t, s = {}, string.rep('x', 524288) while true do t[#t + 1] = s .. #t end")
+            + controlled(6, 6,
+                "debug_print('gsub ' .. string.gsub('abc', '%w', function(c) return (string.gsub(c, '.', "
+                "function(d) return d:upper() end)) end))")
+            + TestSupport::object(7, 7, 0, 9, {"図形\nサイズ=10", "標準描画", "lim\n式=" + loop})
+            + controlled(8, 8, "debug_print('after') obj.ox = 20"),
+        0, 0);
+
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_EQ(occurrences(log, "script time limit exceeded"), 6) << log;
+    EXPECT_NE(log.find("not enough memory"), std::string::npos) << log;
+    EXPECT_NE(log.find("gsub ABC"), std::string::npos) << log;
+    EXPECT_EQ(log.find("lim ran"), std::string::npos) << log;
+    EXPECT_EQ(log.find("script engine stopped"), std::string::npos) << log;
+    EXPECT_NE(log.find("after"), std::string::npos) << log;
+    // Eight squares cover one another in the middle; the last one stands 20 pixels right of
+    // them, so the ink's centre lies halfway.
+    EXPECT_NEAR(inkX(frame(0)), 32 - 0.5 + 10, 1.0);
+}
+
+// A trusted movement script that asks for more points than Lua's stack holds: a Lua error
+// of that script, on both engines, and the render goes on.
+TEST_F(ScriptLimitProgramTest, AMovementAskingForTooManyPointsFailsWithALuaError)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    TrustedScripts scripts(run);
+    scripts.add("many.tra", "return select('#', obj.getpoint(0, 0, 100000))\r\n");
+    scripts.add("many2.tra2", "return select('#', obj.getpoint(0, 0, 100000))\r\n");
+    render(TestSupport::sceneHeader(64, 64)
+            + TestSupport::object(0, 0, 0, 9, {"図形\nサイズ=10", "標準描画\nX=0.0,10.0,many,0"})
+            + TestSupport::object(1, 1, 0, 9, {"図形\nサイズ=10", "標準描画\nX=0.0,10.0,many2,0"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_GE(occurrences(log, "stack overflow"), 2) << log;
+    EXPECT_NEAR(inkX(frame(0)), 32 - 0.5, 1.0);
+}
