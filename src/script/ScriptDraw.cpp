@@ -36,7 +36,8 @@ void drawIntoTarget(ScriptBufferHost& host, const DrawArgs& args, Media::Resourc
     state.scaleX = state.scaleY = state.scaleZ = args.zoom;
     state.opacity = args.alpha;
     state.blendMode = section.state.blendMode;
-    state.sampler = section.state.sampler;
+    // The sampler obj.setoption("sampler") chose, else the object's own.
+    state.sampler = section.sampler ? static_cast<const void*>(section.sampler) : section.state.sampler;
     state.glossiness = 0.7f;
     if (drawForScript())
         drawForScript()(section, state, *host.drawingTarget(), image, list);

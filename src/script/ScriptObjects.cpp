@@ -7,9 +7,12 @@
 #include "cache/CacheService.h"
 #include "cache/ImageCache.h"
 #include "media/ImageBuffer.h"
+#include "plugin/InputFile.h"
+#include "plugin/InputService.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/ScriptSource.h"
+#include "effect/object/CameraControl.h"
 #include "media/RenderBuffer.h"
 #include "media/SvgDocument.h"
 #include "media/TextDraw.h"
@@ -261,8 +264,8 @@ int loadFigure(ScriptCall& call, int first)
     return 0;
 }
 
-// The frame of a movie at a time (default: the time within the object). The file's length
-// comes from the input service, which this layer does not reach: it is given as 0.
+// The frame of a movie at a time (default: the time within the object); the result is the
+// movie's length in seconds as the input service opens it (0 when it does not open).
 int loadMovie(ScriptCall& call, int first)
 {
     ScriptPluginInstance& run = call.instance();
@@ -273,11 +276,18 @@ int loadMovie(ScriptCall& call, int first)
     const double time = call.optionalNumber(first + 1, timeInObject(section));
     if (!call.isNoneOrNil(first + 2))
         call.integer(first + 2);
+    const std::u16string path = scriptFilePath(run, name);
     Cache::CacheService* caches = Cache::CacheService::get();
-    std::shared_ptr<Media::ImageBuffer> frame =
-        caches ? caches->getImageCache().getVideoFrame(scriptFilePath(run, name), 0, time) : nullptr;
+    std::shared_ptr<Media::ImageBuffer> frame = caches ? caches->getImageCache().getVideoFrame(path, 0, time) : nullptr;
     run.setVideoBuffer(frame ? std::make_unique<Media::ResourceBuffer>(*frame, Media::YUVformat::Choice{}) : nullptr);
-    call.pushNumber(0);
+    double length = 0;
+    if (InputService* input = InputService::get())
+        if (std::shared_ptr<InputFile> file = input->openInputFile(path, InputService::kVideo)) {
+            const InputFile::Info& info = file->getInfo();
+            if (info.rate > 0 && info.scale > 0)
+                length = double(info.frameCount) * info.scale / info.rate;
+        }
+    call.pushNumber(length);
     return 1;
 }
 
@@ -307,11 +317,14 @@ int load(ScriptCall& call)
         const size_t dot = kind.rfind('.');
         std::string extension = dot == std::string_view::npos ? std::string() : std::string(kind.substr(dot + 1));
         std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-        static const std::string_view kImages[] = {"png", "jpg", "jpeg", "bmp", "tga", "gif", "webp", "tif", "tiff"};
-        static const std::string_view kMovies[] = {"avi", "mp4", "mov", "mkv", "webm", "wmv", "mpg", "mpeg", "m4v"};
-        if (std::find(std::begin(kImages), std::end(kImages), extension) != std::end(kImages))
+        // The extensions the input service's readers claim.
+        const InputService* input = InputService::get();
+        const std::u16string wideExtension = System::Utf8ToWide(extension);
+        if (extension.empty() || extension.find('\\') != std::string::npos)
+            input = nullptr;
+        if (input && input->isImageExtension(wideExtension))
             loader = loadImage;
-        else if (std::find(std::begin(kMovies), std::end(kMovies), extension) != std::end(kMovies))
+        else if (input && input->isVideoExtension(wideExtension))
             loader = loadMovie;
         else if (extension == "svg" || builtInFigure(kind) >= 0)
             loader = loadFigure;
@@ -434,6 +447,7 @@ int setoption(ScriptCall& call)
             ScriptCall::error("no camera control");
         if (!call.isTable(2))
             call.argumentError(2, "table");
+        call.grow(2);
         auto field = [&](const char* key) {
             // Read raw: a metatable on the table cannot raise in the middle of this call.
             call.lua.lua_pushstring(call.state, key);
@@ -445,6 +459,12 @@ int setoption(ScriptCall& call)
         auto& camera = *section.cameraScope;
         camera.eye = {field("x"), field("y"), field("z")};
         camera.lookAt = {field("tx"), field("ty"), field("tz")};
+        if (auto* frame = static_cast<Effect::CameraControl::FrameState*>(camera.data.get())) {
+            frame->own.roll = field("rz");
+            frame->own.focal = field("d");
+            // The camera keeps its up direction with the opposite sign.
+            frame->own.up = {-field("ux"), -field("uy"), -field("uz"), 0};
+        }
         return 0;
     }
     if (name == "antialias" || name == "shadow")

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effect/object/CameraControl.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemData.h"
 #include "effect/EffectItemNumber.h"
@@ -338,13 +339,17 @@ int getoption(ScriptCall& call)
         const Render::ScopeRecord* camera = section.cameraScope.get();
         if (!camera)
             ScriptCall::error("no camera control");
+        // Eye and target travel in the scope; the rest of the camera in its frame record.
+        const auto* frame = static_cast<const Effect::CameraControl::FrameState*>(camera->data.get());
+        const Effect::CameraControl::Record own = frame ? frame->own : Effect::CameraControl::Record{};
+        call.grow(3);
         call.lua.lua_createtable(call.state, 0, 11);
         const struct {
             const char* key;
             double value;
         } fields[] = {{"x", camera->eye[0]}, {"y", camera->eye[1]}, {"z", camera->eye[2]}, {"tx", camera->lookAt[0]},
-            {"ty", camera->lookAt[1]}, {"tz", camera->lookAt[2]}, {"rz", 0}, {"d", 1024}, {"ux", 0}, {"uy", -1},
-            {"uz", 0}};
+            {"ty", camera->lookAt[1]}, {"tz", camera->lookAt[2]}, {"rz", own.roll}, {"d", own.focal},
+            {"ux", -own.up[0]}, {"uy", -own.up[1]}, {"uz", -own.up[2]}};
         for (const auto& field : fields) {
             call.lua.lua_pushnumber(call.state, field.value);
             call.lua.lua_setfield(call.state, -2, field.key);

@@ -8,6 +8,7 @@
 #include "script/ScriptFunctionSet.h"
 #include "script/ScriptEffects.h"
 #include "script/ScriptGlobals.h"
+#include "script/ScriptModules.h"
 #include "script/ScriptObjects.h"
 #include "script/ScriptQueries.h"
 #include "system/Exception.h"
@@ -39,6 +40,7 @@ ScriptService::ScriptService() : functionSet(std::make_shared<ScriptFunctionSet>
     addFunctions(ScriptTable::kObject, ScriptObjects::objectFunctions());
     addFunctions(ScriptTable::kObject, ScriptQueries::objectFunctions());
     addFunctions(ScriptTable::kObject, ScriptEffects::objectFunctions());
+    addFunctions(ScriptTable::kObject, ScriptModules::objectFunctions(), ScriptTrust::kTrustedOnly);
     registerPlugin<LuaScript>("lua", u"Lua5.1.4", "liblua5.1.so.0");
     registerPlugin<LuaJitScript>("luaJIT", u"LuaJIT2.1", "libluajit-5.1.so.2");
 }

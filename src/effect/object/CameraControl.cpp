@@ -305,6 +305,9 @@ void CameraControl::begin(Render::RenderSection& section, Render::ScopeRecord& s
         auto lock = context.lock();
         openScopeBuffers(*target);
     }
+    // Camera scripts read and write the rest of the camera (tilt, focal distance, up) in the
+    // frame's record itself.
+    scope.data = frame;
     section.makeSectionList(Render::RenderSection::kCamera);
     section.preInputVideoPass();
     section.sectionList.reset();

@@ -1,0 +1,106 @@
+// The script interface in the real program (tarvok2-render with trusted script files):
+// a script module called through obj.module, a movie's length from obj.load, the camera
+// read and written whole through "camera_param", the sampler of a drawing into the
+// temporary buffer, and a scene-change script that draws through the temporary buffer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TrustedScripts.h"
+#include "app/ProjectText.h"
+#include "app/RenderFixture.h"
+#include "media/MediaTestSupport.h"
+
+using namespace ScriptTest;
+
+namespace {
+
+class ScriptInterfaceProgramTest : public TestSupport::RenderFixture {
+protected:
+    void SetUp() override { run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n"); }
+};
+
+int inkCount(const QImage& image, int x0, int x1)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = x0; x < x1; ++x)
+            count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(ScriptInterfaceProgramTest, ModulesMoviesAndTheCameraReachScripts)
+{
+    REQUIRE_FFMPEG();
+    TrustedScripts scripts(run);
+    scripts.copy(std::filesystem::path(TARVOK2_SAMPLE_DIR) / "module_sample.mod2", "module_sample.mod2");
+    // 45 frames at 30 per second: 1.5 seconds.
+    ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x32:rate=30", "-frames:v", "45", "-c:v",
+        "mjpeg", "-f", "avi", (scripts.folder() / "m.avi").string()}));
+    scripts.add("iface.anm2",
+        "local m = obj.module('module_sample')\r\n"
+        "debug_print('module ' .. m.sum(1, 2.5) .. ' ' .. m.size({w = 4, h = 3}) .. ' ' .. #m.range(5))\r\n"
+        "debug_print('module error ' .. select(2, pcall(m.fail)))\r\n"
+        "debug_print('movie ' .. obj.load('movie', 'm.avi') .. ' ' .. obj.load('m.avi') .. ' ' .. obj.w)\r\n"
+        "obj.alpha = 0\r\n");
+    scripts.add("camrt.cam2",
+        "local c = obj.getoption('camera_param')\r\n"
+        "debug_print(string.format('camera before %g up %g %g %g', c.rz, c.ux, c.uy, c.uz))\r\n"
+        "c.x, c.rz, c.d, c.ux, c.uy, c.uz = 5, 30, 500, 1, 0, 0\r\n"
+        "obj.setoption('camera_param', c)\r\n"
+        "local d = obj.getoption('camera_param')\r\n"
+        "debug_print(string.format('camera after %g %g %g %g %g %g', d.x, d.rz, d.d, d.ux, d.uy, d.uz))\r\n");
+    render(TestSupport::sceneHeader(64, 64) + TestSupport::object(0, 0, 0, 0, {"図形\nサイズ=10", "標準描画", "iface"})
+            + TestSupport::object(1, 1, 0, 0, {"カメラ制御"}) + TestSupport::object(2, 2, 0, 0, {"camrt"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("module 3.5 12 5"), std::string::npos) << log;
+    EXPECT_NE(log.find("module error module_sample failed at 100%"), std::string::npos) << log;
+    EXPECT_NE(log.find("movie 1.5 1.5 32"), std::string::npos) << log;
+    EXPECT_NE(log.find("camera before 0 up -0 -1 -0"), std::string::npos) << log;
+    EXPECT_NE(log.find("camera after 5 30 500 1 0 0"), std::string::npos) << log;
+}
+
+// A 10 x 10 square drawn into a 40 x 20 temporary buffer with texture coordinates twice its
+// width: the "clip" sampler leaves the right half empty, "loop" repeats the square there.
+TEST_F(ScriptInterfaceProgramTest, DrawingIntoTheTemporaryBufferUsesTheScriptsSampler)
+{
+    TrustedScripts scripts(run);
+    scripts.add("samp.anm2",
+        "obj.setoption('drawtarget', 'tempbuffer', 40, 20)\r\n"
+        "obj.setoption('sampler', obj.frame == 0 and 'clip' or 'loop')\r\n"
+        "obj.drawpoly({{-20, -10, 0, 20, -10, 0, 20, 10, 0, -20, 10, 0, 0, 0, 20, 0, 20, 10, 0, 10}})\r\n"
+        "obj.load('tempbuffer')\r\n");
+    render(TestSupport::sceneHeader(64, 64)
+            + TestSupport::object(0, 0, 0, 1, {"図形\n図形の種類=四角形\nサイズ=10", "標準描画", "samp"}),
+        0, 1);
+    const int clip = inkCount(frame(0), 0, 64), loop = inkCount(frame(1), 0, 64);
+    EXPECT_GT(clip, 100);
+    EXPECT_GT(loop, clip * 3 / 2) << clip << " " << loop;
+    EXPECT_GT(inkCount(frame(1), 34, 64), 100); // the repeated half, right of the middle
+}
+
+// A scene-change script that draws the picture before the change into the temporary buffer
+// and then shows that buffer: the square of the first part stays in the frame beside the
+// square of the second.
+TEST_F(ScriptInterfaceProgramTest, ASceneChangeScriptDrawsIntoTheTemporaryBuffer)
+{
+    TrustedScripts scripts(run);
+    scripts.add("keep.scn2",
+        "local w, h = obj.w, obj.h\r\n"
+        "obj.setoption('drawtarget', 'tempbuffer', w, h)\r\n"
+        "obj.draw()\r\n"
+        "obj.setoption('drawtarget', 'framebuffer')\r\n"
+        "obj.load('tempbuffer')\r\n"
+        "obj.draw()\r\n");
+    render(TestSupport::sceneHeader(64, 64)
+            + TestSupport::object(0, 0, 0, 4, {"図形\n図形の種類=四角形\nサイズ=10", "標準描画\nX=-16"})
+            + TestSupport::object(1, 0, 5, 9, {"図形\n図形の種類=四角形\nサイズ=10", "標準描画\nX=16"})
+            + TestSupport::object(2, 1, 5, 9, {"keep"}),
+        5, 5);
+    const QImage image = frame(5);
+    EXPECT_GT(inkCount(image, 0, 32), 50);  // the square before the change
+    EXPECT_GT(inkCount(image, 32, 64), 50); // the square after it
+}
