@@ -1,0 +1,1 @@
+local s = string.gsub("a(b)c", "%b()", function(s) return (string.gsub(s, ".", "%0%0")) end) debug_print(s)
