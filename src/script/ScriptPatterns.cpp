@@ -1,6 +1,5 @@
 #include "script/ScriptPatterns.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -418,8 +417,9 @@ int gmatchNext(ScriptCall& call)
         return 0;
     MatchState ms = startState(call, {subject, subjectLength}, {pattern, patternLength});
     const int64_t position = call.lua.lua_tointeger(call.state, upvalue(3));
-    for (const char* src = subject + std::min<int64_t>(position, int64_t(subjectLength)); src <= ms.subjectEnd;
-         src++) {
+    if (position < 0 || position > int64_t(subjectLength))
+        return 0; // past the end (after an empty match at the end)
+    for (const char* src = subject + position; src <= ms.subjectEnd; src++) {
         ms.level = 0;
         ms.step();
         if (const char* e = match(ms, src, pattern)) {
