@@ -15,19 +15,6 @@ namespace {
 
 class ScriptLimitProgramTest : public TestSupport::RenderFixture {};
 
-// The figure's centre of mass along x, in pixels.
-double inkX(const QImage& image)
-{
-    double mass = 0, sum = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const double a = qAlpha(image.pixel(x, y)) / 255.0;
-            mass += a;
-            sum += a * x;
-        }
-    return mass > 0 ? sum / mass : -1;
-}
-
 std::string controlled(int index, int layer, const std::string& script)
 {
     return TestSupport::object(index, layer, 0, 9, {"図形\nサイズ=10", "標準描画", "スクリプト制御\nスクリプト=" + script});

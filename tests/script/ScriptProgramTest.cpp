@@ -4,26 +4,16 @@
 
 #include <filesystem>
 
+#include "TrustedScripts.h"
 #include "app/ProjectText.h"
 #include "app/RenderFixture.h"
 #include "platform/os/FileTrust.h"
 
+using ScriptTest::inkX;
+
 namespace {
 
 class ScriptProgramTest : public TestSupport::RenderFixture {};
-
-// The figure's centre of mass along x, in pixels.
-double inkX(const QImage& image)
-{
-    double mass = 0, sum = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const double a = qAlpha(image.pixel(x, y)) / 255.0;
-            mass += a;
-            sum += a * x;
-        }
-    return mass > 0 ? sum / mass : -1;
-}
 
 } // namespace
 

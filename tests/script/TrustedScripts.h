@@ -1,6 +1,8 @@
 #pragma once
 // Script files in a run's Script folder, recorded as trusted in its module.ini, so that the
 // program registers them at start-up without asking.
+#include <QImage>
+
 #include <filesystem>
 #include <string>
 
@@ -40,6 +42,19 @@ private:
     TestSupport::ProgramRun& run;
     std::string ini;
 };
+
+// The ink's centre of mass along x, in pixels (-1 without ink).
+inline double inkX(const QImage& image)
+{
+    double mass = 0, sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double a = qAlpha(image.pixel(x, y)) / 255.0;
+            mass += a;
+            sum += a * x;
+        }
+    return mass > 0 ? sum / mass : -1;
+}
 
 // How often a text occurs in another.
 inline int occurrences(const std::string& text, const std::string& part)
