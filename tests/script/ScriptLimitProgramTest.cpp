@@ -28,8 +28,9 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaCannotHangOrFloodTheRender)
     run.environment.insert("TARVOK2_SCRIPT_MEMORY_LIMIT_MB", "4");
     run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
     TrustedScripts scripts(run);
-    // A trusted legacy script (Lua 5.1) whose value the project gives as a Lua expression.
-    scripts.add("lim.anm", "--value@v:式,0\r\ndebug_print('lim ran')\r\n");
+    // A trusted legacy script (Lua 5.1) whose value the project gives as a Lua expression
+    // (legacy files are read as CP932: the label is plain ASCII).
+    scripts.add("lim.anm", "--value@v:expr,0\r\ndebug_print('lim ran')\r\n");
     const std::string loop = "(function() while true do pcall(function() while true do end end) end end)()";
 
     render(TestSupport::sceneHeader(64, 64)
@@ -44,12 +45,17 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaCannotHangOrFloodTheRender)
             + controlled(6, 6,
                 "debug_print('gsub ' .. string.gsub('abc', '%w', function(c) return (string.gsub(c, '.', "
                 "function(d) return d:upper() end)) end))")
-            + TestSupport::object(7, 7, 0, 9, {"図形\nサイズ=10", "標準描画", "lim\n式=" + loop})
+            + TestSupport::object(7, 7, 0, 9, {"図形\nサイズ=10", "標準描画", "lim\nexpr=" + loop})
             + controlled(8, 8, "debug_print('after') obj.ox = 20"),
         0, 0);
 
     const std::string log = run.allLogText(run.dataFolder() / "Log");
-    EXPECT_EQ(occurrences(log, "script time limit exceeded"), 6) << log;
+    // Five runs of the script-control filter and the value of lim each end with the time
+    // limit's error (the frame may be drawn more than once); lim's own line says so too.
+    const size_t lim = log.find("[SCRIPT] [lim] ");
+    ASSERT_NE(lim, std::string::npos) << log;
+    EXPECT_NE(log.substr(lim, log.find('\n', lim) - lim).find("script time limit exceeded"), std::string::npos) << log;
+    EXPECT_GE(occurrences(log, "script time limit exceeded"), 6) << log;
     EXPECT_NE(log.find("not enough memory"), std::string::npos) << log;
     EXPECT_NE(log.find("gsub ABC"), std::string::npos) << log;
     EXPECT_EQ(log.find("lim ran"), std::string::npos) << log;
