@@ -83,15 +83,37 @@ std::runtime_error makeFormat(const char* place, const char* message, const char
     return finish(logLine, formatNarrow("%s\n\n[Note]\n%s\n\n[Place]\n%s()", message, note.c_str(), place));
 }
 
-std::runtime_error makeHResult(const char* call, const char* place, int32_t hresult)
+namespace {
+
+// The texts of the few result codes the program's own calls report (the GPU layer's); the
+// system has no text for them.
+std::string resultText(int32_t hresult)
+{
+    switch (static_cast<uint32_t>(hresult)) {
+    case 0x80004005u: return "Unspecified error";
+    case 0x80070057u: return "The parameter is incorrect";
+    case 0x8007000Eu: return "Not enough memory resources are available";
+    case 0x887A0005u: return "The GPU device has been removed";
+    default: return formatNarrow("error %s", hex32(static_cast<uint32_t>(hresult)).c_str());
+    }
+}
+
+// The box names the failure in words only: a code the system cannot explain helps nobody
+// there. The log keeps the code.
+std::runtime_error failedCall(const char* call, const char* place, const std::string& text, int32_t code)
 {
     call = orEmpty(call);
     place = orEmpty(place);
-    std::string text = systemMessage(hresult);
-    std::string code = hex32(static_cast<uint32_t>(hresult));
-    return finish(formatNarrow("%s() failed in %s() [%s] (HRESULT: %s)", call, place, text.c_str(), code.c_str()),
-        formatNarrow("%s() failed.\n\n[Note]\nHRESULT: %s\n%s\n\n[Place]\n%s()", call, code.c_str(), text.c_str(),
-            place));
+    const std::string number = hex32(static_cast<uint32_t>(code));
+    return finish(formatNarrow("%s() failed in %s() [%s] (HRESULT: %s)", call, place, text.c_str(), number.c_str()),
+        formatNarrow("%s() failed.\n\n[Note]\n%s\n\n[Place]\n%s()", call, text.c_str(), place));
+}
+
+} // namespace
+
+std::runtime_error makeHResult(const char* call, const char* place, int32_t hresult)
+{
+    return failedCall(call, place, resultText(hresult), hresult);
 }
 
 std::runtime_error makeLastError(const char* call, const char* place)
@@ -101,7 +123,8 @@ std::runtime_error makeLastError(const char* call, const char* place)
 
 std::runtime_error makeLastError(const char* call, const char* place, int error)
 {
-    return makeHResult(call, place, toHResult(error));
+    const int32_t code = toHResult(error);
+    return failedCall(call, place, systemMessage(code), code);
 }
 
 std::runtime_error makeWin32Error(const char* place, int error)

@@ -425,7 +425,7 @@ std::vector<File::FileEntry> File::findDirectories(const std::u16string& pattern
 void File::createDirectory(const std::u16string& path)
 {
     if (int rc = Platform::makeFolders(nativePath(path), 0777); rc != 0)
-        throw Exception::makeHResult("mkdir", "System::File::createDirectory", Exception::toHResult(rc));
+        throw Exception::makeLastError("mkdir", "System::File::createDirectory", rc);
 }
 
 bool File::exists(const std::u16string& path)

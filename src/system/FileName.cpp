@@ -58,7 +58,7 @@ std::u16string toLower(std::u16string_view text)
 void makeFolder(const std::u16string& path, unsigned mode)
 {
     if (int rc = Platform::makeFolders(WideToUtf8(path), mode); rc != 0)
-        throw Exception::makeHResult("mkdir", "System::File::createDirectory", Exception::toHResult(rc));
+        throw Exception::makeLastError("mkdir", "System::File::createDirectory", rc);
 }
 
 std::u16string withoutTrailingSeparators(std::u16string folder)

@@ -73,11 +73,15 @@ TEST(Exception, LastErrorOfAMissingFile)
     ASSERT_EQ(::open("/nonexistent-folder-of-tests/missing.txt", O_RDONLY), -1);
     std::string text = textOf(Exception::makeLastError("open", "System::File::open"));
     EXPECT_EQ(text,
-        "open() failed.\n\n[Note]\nHRESULT: 0x80070002\nNo such file or directory\n\n[Place]\nSystem::File::open()");
+        "open() failed.\n\n[Note]\nNo such file or directory\n\n[Place]\nSystem::File::open()");
     EXPECT_EQ(capture.lines.back().text,
         "open() failed in System::File::open() [No such file or directory] (HRESULT: 0x80070002)");
     EXPECT_EQ(textOf(Exception::makeLastError("open", "A::b", EACCES)),
-        "open() failed.\n\n[Note]\nHRESULT: 0x8007000D\nPermission denied\n\n[Place]\nA::b()");
+        "open() failed.\n\n[Note]\nPermission denied\n\n[Place]\nA::b()");
+    // The box says it in words; the code stays in the log.
+    EXPECT_EQ(textOf(Exception::makeLastError("write", "A::b", ENOSPC)),
+        "write() failed.\n\n[Note]\nNo space left on device\n\n[Place]\nA::b()");
+    EXPECT_EQ(capture.lines.back().text, "write() failed in A::b() [No space left on device] (HRESULT: 0x8007001C)");
 }
 
 TEST(Exception, Win32ErrorAndHResult)
@@ -86,9 +90,15 @@ TEST(Exception, Win32ErrorAndHResult)
     EXPECT_EQ(textOf(Exception::makeWin32Error("A::b", 0)), "Success\n\n[Place]\nA::b()");
     EXPECT_EQ(capture.lines.back().text, "Success in A::b()");
     EXPECT_EQ(textOf(Exception::makeWin32Error("A::b", ENOENT)), "No such file or directory\n\n[Place]\nA::b()");
-    EXPECT_EQ(textOf(Exception::makeHResult("vkCreateDevice", "Media::Device::create", int32_t(0x80004005))),
-        "vkCreateDevice() failed.\n\n[Note]\nHRESULT: 0x80004005\nunknown error\n\n[Place]\n"
-        "Media::Device::create()");
+    // The program's own result codes are not the system's error numbers: 0x80070057 is an
+    // invalid argument, not errno 87.
+    const std::pair<int32_t, const char*> results[] = {{int32_t(0x80004005), "Unspecified error"},
+        {int32_t(0x80070057), "The parameter is incorrect"}, {int32_t(0x80001234), "error 0x80001234"}};
+    for (const auto& [code, words] : results)
+        EXPECT_EQ(textOf(Exception::makeHResult("vkCreateDevice", "Media::Device::create", code)),
+            std::string("vkCreateDevice() failed.\n\n[Note]\n") + words + "\n\n[Place]\nMedia::Device::create()");
+    EXPECT_EQ(capture.lines.back().text,
+        "vkCreateDevice() failed in Media::Device::create() [error 0x80001234] (HRESULT: 0x80001234)");
 
     const std::pair<int, int32_t> codes[] = {
         {0, 0}, {-5, -5}, {2, int32_t(0x80070002)}, {0x12345, int32_t(0x80072345)}};
