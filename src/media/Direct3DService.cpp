@@ -105,7 +105,9 @@ void Direct3DService::logDevice()
     // Rasterizer-ordered views need fragment-shader interlock.
     System::Log::info(kPlace, "D3D ROVsSupported : %d", info.fragmentShaderInterlock ? 1 : 0);
     if (!info.fragmentShaderInterlock) {
-        std::u16string text = u"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります";
+        // The first line names what the GPU lacks in this system's own terms.
+        std::u16string text = u"Vulkan: ordered pixel access (fragment shader interlock) not supported.\n\n"
+                              u"一部の機能が正しく動作しない可能性があります";
         if (Translate::TranslateService::isActive())
             if (auto* translate = Translate::TranslateService::get())
                 text = translate->translate(Translate::TranslateService::Message, text.c_str());

@@ -78,7 +78,8 @@ TEST_F(Direct3DServiceTest, LogsTheDeviceTheFormatsAndWarnsOnceWithoutOrderedVie
     for (const auto& line : log.lines) {
         if (line.source == "Media::Direct3DService::Direct3DService")
             device.push_back(line.text);
-        if (line.text.starts_with("message box [Tarvok Plenar2]\nD3D ROVs not supported.\n\n"))
+        if (line.text.starts_with("message box [Tarvok Plenar2]\nVulkan: ordered pixel access (fragment shader interlock) "
+                                  "not supported.\n\n一部の機能が正しく動作しない可能性があります"))
             ++boxes;
         if (line.text == "D3D ROVsSupported : 0")
             interlock = false;
