@@ -4,16 +4,58 @@
 #include "dialog/FileDialogTemplate.h"
 #include "dialog/MessageBox.h"
 #include "dialog/ModalGuard.h"
+#include "edit/EditService.h"
 #include "platform/ui/FileDialog.h"
+#include "system/Config.h"
+#include "system/File.h"
 #include "system/FileName.h"
+#include "system/Text.h"
 
 namespace Dialog {
 namespace {
+
+// The folder last used is kept per kind of file, the kind named by the patterns of the
+// filter's first entry ("*.tvp2"), in the user's settings.
+constexpr const char* kFolderSection = "FileDialog";
+
+std::string kindOf(const std::u16string& filter)
+{
+    const auto pairs = System::FileName::getFilterPairs(filter);
+    return pairs.empty() || pairs.front().second.empty() ? std::string("*") : System::WideToUtf8(pairs.front().second);
+}
+
+// The user's settings; in a tool that has none, an empty document that goes with the call.
+std::shared_ptr<System::IniFile> settings() { return System::Config::acquireUserDocument(); }
+
+// Where a dialog opens when its path names no folder that exists: the folder last used for
+// this kind of file, else the project's folder; empty leaves it to the user's home.
+std::u16string startFolder(const std::u16string& filter)
+{
+    if (const auto document = settings()) {
+        const auto& last = document->getSection(kFolderSection).findValue(kindOf(filter));
+        if (!last.text.empty() && System::File::isDirectory(last.toString()))
+            return last.toString();
+    }
+    if (auto* edit = Edit::EditService::get()) {
+        const std::u16string folder = System::FileName::getDirectory(System::FileName::expand(edit->getProject().path));
+        if (!folder.empty() && System::File::isDirectory(folder))
+            return folder;
+    }
+    return {};
+}
+
+void rememberFolder(const std::u16string& filter, const std::u16string& chosen)
+{
+    const std::u16string folder = System::FileName::getDirectory(chosen);
+    if (const auto document = settings(); document && !folder.empty())
+        document->getOrCreateValue(kFolderSection, kindOf(filter)).setWide(folder);
+}
 
 Platform::FileDialogRequest request(const std::u16string& path, const std::u16string& filter)
 {
     Platform::FileDialogRequest r;
     r.path = path;
+    r.folder = startFolder(filter);
     r.filters = System::FileName::getFilterPairs(filter);
     r.filterIndex = std::max(System::FileName::findFilterIndex(filter, path) - 1, 0);
     r.failure = [](const std::exception& e) { showException(e); };
@@ -29,13 +71,14 @@ std::u16string defaultExtension(const std::u16string& path, const std::u16string
     return System::FileName::getFilterExtension(filter, std::max(found - 1, 0));
 }
 
-bool run(std::u16string& path, const Platform::FileDialogRequest& r)
+bool run(std::u16string& path, const std::u16string& filter, const Platform::FileDialogRequest& r)
 {
     ModalGuard guard;
     const auto chosen = Platform::showFileDialog(r);
     if (!chosen)
         return false;
     path = *chosen;
+    rememberFolder(filter, path);
     return true;
 }
 
@@ -46,7 +89,7 @@ bool showOpenFileDialog(std::u16string& path, const std::u16string& filter)
     Platform::FileDialogRequest r = request(path, filter);
     r.save = false;
     r.defaultSuffix = defaultExtension(path, filter);
-    return run(path, r);
+    return run(path, filter, r);
 }
 
 bool showSaveFileDialog(std::u16string& path, const std::u16string& filter, const std::u16string& title,
@@ -70,7 +113,7 @@ bool showSaveFileDialog(std::u16string& path, const std::u16string& filter, cons
             strip->strip = nullptr;
         };
     }
-    return run(path, r);
+    return run(path, filter, r);
 }
 
 } // namespace Dialog

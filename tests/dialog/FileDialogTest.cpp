@@ -1,15 +1,19 @@
 // The file dialogs: answers in automation mode, and the real dialog with the export strip.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 
 #include "dialog/DialogTestSupport.h"
 #include "dialog/FileDialog.h"
 #include "dialog/FileDialogTemplate.h"
+#include "system/Config.h"
 #include "system/FileName.h"
 
 using namespace DialogTest;
@@ -125,4 +129,70 @@ TEST(FileDialog, TheRealDialogTakesTheWholePathAndItsStripRunsTheSettings)
     EXPECT_EQ(shownBefore, QString::fromUtf8("64x48 / PNGファイル(透過付き)"));
     EXPECT_EQ(shownAfter, QString::fromUtf8("PNGファイル(透過無し)"));
     EXPECT_EQ(strip.settingRuns, 1);
+}
+
+// With no folder in its path a dialog opens where a file of its kind was last chosen, else in
+// home (never in the folder the program was started from); each filter names its patterns once.
+TEST(FileDialog, OpensInTheFolderLastUsedForItsKindAndNamesEachFilterOnce)
+{
+    ::unsetenv("TARVOK2_AUTOMATION");
+    auto document = System::Config::acquireUserDocument();
+    char pattern[] = "/tmp/tarvok2-dialog-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const QString projects = QString::fromUtf8(pattern) + "/projects";
+    ASSERT_TRUE(QDir().mkpath(projects));
+    QFile(projects + "/a.tvp2").open(QIODevice::WriteOnly);
+    struct Seen {
+        QString folder, name;
+        QStringList filters;
+    };
+    // Answers the next dialog: what it shows, then the file picked (or Cancel).
+    auto answer = [](Seen& seen, const QString& pick) {
+        QTimer::singleShot(0, [&seen, pick] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            if (!files && modal)
+                files = modal->findChild<QFileDialog*>();
+            ASSERT_NE(files, nullptr);
+            seen.folder = files->directory().absolutePath();
+            seen.filters = files->nameFilters();
+            for (auto* edit : files->findChildren<QLineEdit*>())
+                if (!edit->text().isEmpty())
+                    seen.name = edit->text();
+            if (pick.isEmpty()) {
+                files->reject();
+                return;
+            }
+            files->selectFile(pick);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+    };
+    const QString home = QDir::homePath();
+    const std::u16string projectFilter = System::FileName::projectFilter();
+    const std::u16string wavFilter = System::FileName::makeFilterString(u"WavFile (*.wav)\0*.wav\0\0");
+
+    Seen first, second, otherKind, named;
+    std::u16string path;
+    answer(first, projects + "/a.tvp2");
+    EXPECT_TRUE(Dialog::showOpenFileDialog(path, projectFilter));
+    EXPECT_EQ(first.folder, home);
+    EXPECT_EQ(first.filters, (QStringList{"ProjectFile (*.tvp2)", "AllFile (*.*)"}));
+    EXPECT_EQ(QString::fromStdU16String(path), projects + "/a.tvp2");
+
+    path.clear();
+    answer(second, {});
+    EXPECT_FALSE(Dialog::showOpenFileDialog(path, projectFilter));
+    EXPECT_EQ(second.folder, projects);
+    answer(otherKind, {});
+    EXPECT_FALSE(Dialog::showOpenFileDialog(path, wavFilter));
+    EXPECT_EQ(otherKind.folder, home);
+    EXPECT_EQ(otherKind.filters, QStringList{"WavFile (*.wav)"});
+    // A bare name keeps its name and takes the kind's folder.
+    path = u"new.tvp2";
+    answer(named, {});
+    EXPECT_FALSE(Dialog::showSaveFileDialog(path, projectFilter, u"", nullptr, true, Dialog::kOverwritePrompt));
+    EXPECT_EQ(named.folder, projects);
+    EXPECT_EQ(named.name, "new.tvp2");
+    ::setenv("TARVOK2_AUTOMATION", "1", 1);
+    std::filesystem::remove_all(pattern);
 }

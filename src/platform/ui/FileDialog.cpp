@@ -4,8 +4,10 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <atomic>
 #include <cstdlib>
 
@@ -26,13 +28,19 @@ std::u16string fromQString(const QString& s)
 
 std::atomic<int> environmentAnswers{0};
 
+// Each entry's label with its patterns in parentheses, once: the dialog takes the patterns
+// from there. A label that names its patterns itself ("ProjectFile (*.tvp2)") loses that
+// part first, so the patterns are those of the entry, separated as the dialog wants them.
 QStringList nameFilters(const FileDialogRequest& request)
 {
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
     QStringList filters;
     for (const auto& [label, patterns] : request.filters) {
         QString pattern = toQString(patterns);
         pattern.replace(';', ' ');
-        filters << toQString(label) + " (" + pattern + ")";
+        QString name = toQString(label);
+        name.remove(trailingPatterns);
+        filters << (name.isEmpty() ? pattern : name + " (" + pattern + ")");
     }
     return filters;
 }
@@ -60,13 +68,22 @@ void configure(QFileDialog& dialog, const FileDialogRequest& request)
         dialog.setDefaultSuffix(toQString(request.defaultSuffix));
     if (!request.title.empty())
         dialog.setWindowTitle(toQString(request.title));
-    // The whole path goes in: the folder and the name, never cut.
+    // The whole path goes in: the folder and the name, never cut. A path without a folder
+    // of its own (or with one that is gone) opens in the request's folder, else in home:
+    // never in the folder the program happened to be started in.
+    QString folder = QDir::homePath();
+    if (!request.folder.empty() && QFileInfo(toQString(request.folder)).isDir())
+        folder = toQString(request.folder);
+    QString name;
     if (!request.path.empty() && acceptableFileName(request.path)) {
         const QFileInfo info(toQString(request.path));
-        if (info.dir().exists())
-            dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
+        if (info.isAbsolute() && info.dir().exists())
+            folder = info.absolutePath();
+        name = info.fileName();
     }
+    dialog.setDirectory(folder);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
 }
 
 // Keeps the strip under the file controls when the window changes size.

@@ -36,6 +36,8 @@ struct FileDialogRequest {
     bool save = false;
     std::u16string title;                                          // empty: the toolkit's
     std::u16string path;                                           // the initial path
+    // Where the dialog opens when the path names no folder that exists (empty: home).
+    std::u16string folder;
     std::vector<std::pair<std::u16string, std::u16string>> filters; // (label, "*.a;*.b")
     int filterIndex = 0;                                           // 0-based, preselected
     std::u16string defaultSuffix;                                  // added to a name without one
