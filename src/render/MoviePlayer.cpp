@@ -49,6 +49,8 @@ MoviePlayer::~MoviePlayer()
 {
     try {
         stop(false);
+        // Completions still on their way would reach a player that is gone.
+        host.waitForRenders();
     } catch (const std::exception& e) {
         System::Log::error("Render::MoviePlayer::~MoviePlayer", "%s", e.what());
     }
@@ -130,11 +132,13 @@ void MoviePlayer::stop(bool returnToStart)
     running = false;
     host.disarmTimer();
     host.stopVoice();
-    // Once both workers are idle no callback can add to the queues.
+    // The renders still running are not waited for: with the rounds moved on, nothing they
+    // deliver can reach the queues emptied here.
     host.dropVideo();
     host.dropAudio();
     {
         std::lock_guard lock(frameMutex);
+        ++videoRound;
         for (auto& entry : frameQueue)
             if (entry.image)
                 spareImages.push_back(std::move(entry.image));
@@ -142,6 +146,7 @@ void MoviePlayer::stop(bool returnToStart)
     }
     {
         std::lock_guard lock(audioMutex);
+        ++audioRound;
         audioQueue.clear();
     }
     levels.clear();
@@ -187,9 +192,8 @@ void MoviePlayer::requestVideo()
         rebase();
     const int64_t free = int64_t(videoWindow) - int64_t(frameQueue.size()) - int64_t(host.queuedVideo());
     for (int64_t i = 0; i < std::min<int64_t>(free, kRequestsPerTick); ++i) {
-        host.requestVideo(nextVideoFrame, [this](int32_t frame, const PlayerHost::FrameFill& fill) {
-            onVideoFrame(frame, fill);
-        });
+        host.requestVideo(nextVideoFrame, [this, round = videoRound.load()](int32_t frame,
+                                              const PlayerHost::FrameFill& fill) { onVideoFrame(round, frame, fill); });
         if (++nextVideoFrame > endFrame)
             break;
     }
@@ -240,11 +244,18 @@ void MoviePlayer::display()
 
 void MoviePlayer::onVideoFrame(int32_t frame, const PlayerHost::FrameFill& fill)
 {
-    if (!isPlaying())
+    onVideoFrame(videoRound.load(), frame, fill);
+}
+
+void MoviePlayer::onVideoFrame(uint32_t round, int32_t frame, const PlayerHost::FrameFill& fill)
+{
+    if (!isPlaying() || round != videoRound.load())
         return;
     std::shared_ptr<Media::FrameImage> image;
     {
         std::lock_guard lock(frameMutex);
+        if (round != videoRound.load())
+            return;
         const int32_t current = frameAt(clockTime());
         host.setPlaybackFrame(current);
         if (int64_t(frame) + 1 < current && !frameQueue.empty())
@@ -260,6 +271,11 @@ void MoviePlayer::onVideoFrame(int32_t frame, const PlayerHost::FrameFill& fill)
     if (image && fill)
         fill(*image);
     std::lock_guard lock(frameMutex);
+    if (round != videoRound.load()) {
+        if (image)
+            spareImages.push_back(std::move(image));
+        return;
+    }
     frameQueue.push_back({frame, std::move(image)});
 }
 
@@ -273,6 +289,7 @@ void MoviePlayer::refillAudio()
         voiceStarted = false;
         ++underruns;
         std::lock_guard lock(audioMutex);
+        ++audioRound;
         audioQueue.clear();
         const double resume = clockTime() + kUnderrunLead;
         audioStartTime = resume;
@@ -284,9 +301,8 @@ void MoviePlayer::refillAudio()
         return;
     const int64_t free = int64_t(audioWindow) - int64_t(audioQueue.size()) - int64_t(host.queuedAudio());
     for (int64_t i = 0; i < std::min<int64_t>(free, kRequestsPerTick); ++i) {
-        host.requestAudio(nextAudioFrame, [this](int32_t frame, const Media::AudioBuffer& buffer) {
-            onAudioBlock(frame, buffer);
-        });
+        host.requestAudio(nextAudioFrame, [this, round = audioRound.load()](int32_t frame,
+                                              const Media::AudioBuffer& buffer) { onAudioBlock(round, frame, buffer); });
         if (++nextAudioFrame > endFrame)
             break;
     }
@@ -322,9 +338,21 @@ void MoviePlayer::feedAudio()
 
 void MoviePlayer::onAudioBlock(int32_t frame, const Media::AudioBuffer& buffer)
 {
-    if (!isPlaying())
+    onAudioBlock(audioRound.load(), frame, buffer);
+}
+
+void MoviePlayer::onAudioBlock(uint32_t round, int32_t frame, const Media::AudioBuffer& buffer)
+{
+    if (!isPlaying() || round != audioRound.load())
         return;
-    levels.update(frame, buffer);
+    {
+        // Under the queue's lock, as the restart clears the levels under it: a block of a
+        // round that has ended adds no level.
+        std::lock_guard lock(audioMutex);
+        if (round != audioRound.load())
+            return;
+        levels.update(frame, buffer);
+    }
     const int32_t samples = std::max(buffer.getSamples(), 0);
     auto block = std::make_unique<System::AlignedBuffer>();
     block->allocMemory(size_t(samples) * 2 * sizeof(float));
@@ -339,7 +367,8 @@ void MoviePlayer::onAudioBlock(int32_t frame, const Media::AudioBuffer& buffer)
         }
     }
     std::lock_guard lock(audioMutex);
-    audioQueue.push_back({frame, std::move(block)});
+    if (round == audioRound.load())
+        audioQueue.push_back({frame, std::move(block)});
 }
 
 void MoviePlayer::setVolume(int32_t value)

@@ -60,8 +60,12 @@ public:
     bool isPlaying() const;
 
     // Results of playback requests, on the render workers' threads.
+    // Results of the current round (the workers' completions hand in the round of their
+    // request).
     void onVideoFrame(int32_t frame, const PlayerHost::FrameFill& fill);
     void onAudioBlock(int32_t frame, const Media::AudioBuffer& buffer);
+    void onVideoFrame(uint32_t round, int32_t frame, const PlayerHost::FrameFill& fill);
+    void onAudioBlock(uint32_t round, int32_t frame, const Media::AudioBuffer& buffer);
 
     // The image of the frame being shown; valid while list 7 is called.
     const Media::FrameImage* getShownImage() const { return shownImage; }
@@ -106,6 +110,11 @@ private:
 
     std::mutex frameMutex; // frameQueue, nextVideoFrame, spareImages
     std::mutex audioMutex; // audioQueue, nextAudioFrame, the audio restart
+    // Raised under its queue's mutex whenever the queue is emptied for good (stop, an audio
+    // restart): a result asked for before arrives with an older number and is dropped, so
+    // stop need not wait for the renders still running.
+    std::atomic<uint32_t> videoRound{0};
+    std::atomic<uint32_t> audioRound{0};
 
     // The scene being played; set before its playing flag, so the callbacks that see the
     // flag see the scene's values below.

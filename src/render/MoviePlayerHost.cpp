@@ -1,6 +1,7 @@
 #include "render/MoviePlayerHost.h"
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "edit/EditService.h"
@@ -91,7 +92,14 @@ size_t MoviePlayerHost::queuedVideo() { return video.frameWorker().queuedTasks()
 void MoviePlayerHost::dropVideo()
 {
     video.frameWorker().removeTasks(kPlaybackTask);
+    // The frame being rendered is cut short: its remaining objects are not drawn.
+    video.playbackFrame = INT32_MAX;
+}
+
+void MoviePlayerHost::waitForRenders()
+{
     video.frameWorker().waitAll();
+    audio.frameWorker().waitAll();
 }
 
 void MoviePlayerHost::setPlaybackFrame(int32_t frame) { video.playbackFrame = frame; }
@@ -112,11 +120,7 @@ void MoviePlayerHost::requestAudio(int32_t frame, AudioDone done)
 
 size_t MoviePlayerHost::queuedAudio() { return audio.frameWorker().queuedTasks(); }
 
-void MoviePlayerHost::dropAudio()
-{
-    audio.frameWorker().removeTasks(kPlaybackTask);
-    audio.frameWorker().waitAll();
-}
+void MoviePlayerHost::dropAudio() { audio.frameWorker().removeTasks(kPlaybackTask); }
 
 void MoviePlayerHost::prepareVoice(uint32_t sampleRate, int32_t volume)
 {

@@ -39,6 +39,7 @@ public:
     void requestVideo(int32_t frame, VideoDone done) override;
     size_t queuedVideo() override;
     void dropVideo() override;
+    void waitForRenders() override;
     void setPlaybackFrame(int32_t frame) override;
     std::shared_ptr<Media::FrameImage> makeFrameImage() override;
     void requestAudio(int32_t frame, AudioDone done) override;

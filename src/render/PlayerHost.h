@@ -44,7 +44,8 @@ public:
     // Playback requests of the video worker; queued counts waiting tasks only.
     virtual void requestVideo(int32_t frame, VideoDone done) = 0;
     virtual size_t queuedVideo() = 0;
-    // Withdraws the queued playback requests and returns once the worker is idle.
+    // Withdraws the queued playback requests; one the worker is rendering goes on, and its
+    // completion may still come.
     virtual void dropVideo() = 0;
     // The worker skips playback requests for frames below this one.
     virtual void setPlaybackFrame(int32_t frame) = 0;
@@ -54,6 +55,8 @@ public:
     virtual void requestAudio(int32_t frame, AudioDone done) = 0;
     virtual size_t queuedAudio() = 0;
     virtual void dropAudio() = 0;
+    // Returns once no completion of a request made so far can come any more.
+    virtual void waitForRenders() {}
 
     // The voice: made (or moved) to the rate with its volume; its buffers are kept by
     // whoever plays them until played or flushed.

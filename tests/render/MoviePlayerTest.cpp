@@ -413,4 +413,39 @@ TEST_F(MoviePlayerTest, AFrameThatArrivesTooLateIsDroppedAndResultsAfterStopAreI
     EXPECT_EQ(p.levelMeter().getQueuedCount(), 0u);
 }
 
+// Stop does not wait for the renders still running: what they deliver afterwards, even
+// after playback has started again, reaches neither the queues nor the level meter.
+TEST_F(MoviePlayerTest, StopWaitsForNoRenderAndWhatArrivesAfterItIsDropped)
+{
+    auto& p = makePlayer();
+    p.play(false);
+    host.advance(0.012);
+    p.tick();
+    ASSERT_TRUE(p.isPlaying());
+    // The workers have started on the last two asked for when stop comes.
+    ASSERT_FALSE(host.video.empty());
+    ASSERT_FALSE(host.audio.empty());
+    auto video = std::move(host.video.back());
+    auto audio = std::move(host.audio.back());
+    host.video.pop_back();
+    host.audio.pop_back();
+    ASSERT_GT(video.first, 0);
+    p.stop(true);
+    EXPECT_EQ(host.cursorSets.back(), 0);
+    shownFrames.clear();
+    p.play(false);
+    video.second(video.first, {});
+    Media::AudioBuffer buffer;
+    buffer.allocate(1600, 2);
+    buffer.clear();
+    audio.second(audio.first, buffer);
+    EXPECT_EQ(p.levelMeter().getQueuedCount(), 0u);
+    run(host.seconds() + 3.0);
+    EXPECT_FALSE(p.isPlaying());
+    ASSERT_FALSE(shownFrames.empty());
+    EXPECT_EQ(shownFrames.front(), 0);
+    EXPECT_TRUE(std::is_sorted(shownFrames.begin(), shownFrames.end()));
+    EXPECT_EQ(shownFrames.back(), 59);
+}
+
 } // namespace
