@@ -181,6 +181,8 @@ ExplorerComponent::ExplorerComponent(int index)
         return true;
     };
     explorer->onPathChanged = [this](Control::ExplorerControl&) { onNavigated(); };
+    // The list covers most of the pane: a right click on it is a right click on the pane.
+    explorer->onContextMenu = [this] { onContextMenu(0, 0); };
     Event::EventService::get()->addListener<Event::kBookmarksChanged>(this, [this] { updatePathField(); });
     if (index == 0)
         loadBookmarks();

@@ -3,10 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QListView>
+#include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "platform/ui/TopWindow.h"
@@ -53,31 +57,60 @@ int columnOf(const std::u16string& key)
     return it == keys.end() ? -1 : static_cast<int>(it - keys.begin());
 }
 
-} // namespace
+// How each "FolderViewMode" shows the folder: the details view with its columns, or a list
+// of names flowing down (list) or across (small icons, tiles), or icons in a grid (icons,
+// thumbnails, content) or in one row (thumbnail strip). Unknown modes show the details.
+struct ModeLook {
+    int32_t mode;
+    bool details;
+    QListView::ViewMode listMode;
+    QListView::Flow flow;
+    bool wrapping;
+    int smallIcon; // the icon size of the modes that ignore "FolderIconSize" (0: use it)
+};
+constexpr ModeLook kModeLooks[] = {
+    {1, false, QListView::IconMode, QListView::LeftToRight, true, 0},
+    {2, false, QListView::ListMode, QListView::LeftToRight, true, 16},
+    {3, false, QListView::ListMode, QListView::TopToBottom, true, 16},
+    {4, true, QListView::ListMode, QListView::TopToBottom, false, 16},
+    {5, false, QListView::IconMode, QListView::LeftToRight, true, 0},
+    {6, false, QListView::ListMode, QListView::LeftToRight, true, 0},
+    {7, false, QListView::IconMode, QListView::LeftToRight, false, 0},
+    {8, false, QListView::ListMode, QListView::TopToBottom, false, 0},
+};
 
-// The list itself. Activating an entry browses into a folder; a file is left alone: the
-// view opens nothing and runs nothing. Backspace goes up a folder.
-class ExplorerControl::View : public QTreeView {
+const ModeLook& lookOf(int32_t mode)
+{
+    for (const ModeLook& look : kModeLooks)
+        if (look.mode == mode)
+            return look;
+    return kModeLooks[3];
+}
+
+// The steps Ctrl and the wheel go through, from the smallest look to the largest.
+struct ModeStep {
+    int32_t mode;
+    int32_t iconSize;
+};
+constexpr ModeStep kModeSteps[] = {{4, 16}, {3, 16}, {2, 16}, {1, 48}, {1, 96}, {1, 256}};
+
+// What both views do alike: a file is never opened or run, Backspace goes up, a right
+// click asks for the pane's menu, Ctrl and the wheel change the look.
+template <class Base>
+class FolderList : public Base {
 public:
-    View(ExplorerControl& owner, QWidget* parent) : QTreeView(parent), owner(owner)
+    FolderList(ExplorerControl& owner, QFileSystemModel& model) : owner(owner), model(model)
     {
-        model.setReadOnly(true);
-        model.setRootPath(QDir::rootPath());
-        setModel(&model);
-        setRootIsDecorated(false);
-        // Every row is one line of text: the view need not measure each of ten thousand rows.
-        setUniformRowHeights(true);
-        setItemsExpandable(false);
-        setSortingEnabled(true);
-        setSelectionMode(QAbstractItemView::ExtendedSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        this->setModel(&model);
+        this->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        this->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // Files leave as local file URLs, offered for copying; nothing is dropped in here.
-        setDragEnabled(true);
-        setDragDropMode(QAbstractItemView::DragOnly);
-        setDefaultDropAction(Qt::CopyAction);
+        this->setDragEnabled(true);
+        this->setDragDropMode(QAbstractItemView::DragOnly);
+        this->setDefaultDropAction(Qt::CopyAction);
         QObject::connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-            if (model.isDir(index))
-                this->owner.activate(fromQString(model.filePath(index)));
+            if (this->model.isDir(index))
+                this->owner.activateFolder(fromQString(this->model.filePath(index)));
         });
     }
 
@@ -87,11 +120,62 @@ public:
             owner.browseUp();
             return;
         }
-        QTreeView::keyPressEvent(e);
+        Base::keyPressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        e->accept();
+        if (auto menu = owner.onContextMenu)
+            menu();
+    }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        if (!(e->modifiers() & Qt::ControlModifier)) {
+            Base::wheelEvent(e);
+            return;
+        }
+        e->accept();
+        owner.stepViewMode(e->angleDelta().y() > 0 ? 1 : e->angleDelta().y() < 0 ? -1 : 0);
+    }
+
+    ExplorerControl& owner;
+    QFileSystemModel& model;
+};
+
+} // namespace
+
+// The two views over one model, one of them shown.
+class ExplorerControl::View : public QWidget {
+public:
+    View(ExplorerControl& owner, QWidget* parent)
+        : QWidget(parent), details(owner, model), list(owner, model), layout(this)
+    {
+        model.setReadOnly(true);
+        model.setRootPath(QDir::rootPath());
+        details.setRootIsDecorated(false);
+        // Every row is one line of text: the view need not measure each of ten thousand rows.
+        details.setUniformRowHeights(true);
+        details.setItemsExpandable(false);
+        details.setSortingEnabled(true);
+        list.setUniformItemSizes(true);
+        list.setResizeMode(QListView::Adjust);
+        list.setMovement(QListView::Static);
+        layout.setContentsMargins(0, 0, 0, 0);
+        layout.addWidget(&details);
+        layout.addWidget(&list);
+    }
+
+    void setRoot(const QString& folder)
+    {
+        const QModelIndex root = model.setRootPath(folder);
+        details.setRootIndex(root);
+        list.setRootIndex(root);
     }
 
     QFileSystemModel model;
-    ExplorerControl& owner;
+    FolderList<QTreeView> details;
+    FolderList<QListView> list;
+    QStackedLayout layout;
 };
 
 const std::vector<std::u16string>& ExplorerControl::columnKeys()
@@ -126,7 +210,47 @@ ExplorerControl::~ExplorerControl()
     }
 }
 
-QTreeView* ExplorerControl::viewWidget() const { return view; }
+QTreeView* ExplorerControl::viewWidget() const { return view ? &view->details : nullptr; }
+QListView* ExplorerControl::listWidget() const { return view ? &view->list : nullptr; }
+
+QAbstractItemView* ExplorerControl::shownView() const
+{
+    if (!view)
+        return nullptr;
+    return lookOf(folderViewMode).details ? static_cast<QAbstractItemView*>(&view->details) : &view->list;
+}
+
+void ExplorerControl::applyViewMode()
+{
+    if (!view)
+        return;
+    const ModeLook& look = lookOf(folderViewMode);
+    const int size = std::clamp(look.smallIcon ? look.smallIcon : folderIconSize, 16, 256);
+    QListView& list = view->list;
+    list.setViewMode(look.listMode);
+    list.setFlow(look.flow);
+    list.setWrapping(look.wrapping);
+    list.setIconSize(QSize(size, size));
+    // Icons sit in a grid wide enough for a short name under them.
+    list.setGridSize(look.listMode == QListView::IconMode ? QSize(std::max(size + 32, 96), size + 40) : QSize());
+    view->details.setIconSize(QSize(16, 16));
+    view->layout.setCurrentWidget(look.details ? static_cast<QWidget*>(&view->details) : &list);
+}
+
+void ExplorerControl::stepViewMode(int direction)
+{
+    if (!view || direction == 0)
+        return;
+    // The step nearest to the present look, then one further.
+    int at = 0;
+    for (int i = 0; i < int(std::size(kModeSteps)); ++i)
+        if (kModeSteps[i].mode == folderViewMode && (kModeSteps[i].iconSize <= folderIconSize || i == 0))
+            at = i;
+    at = std::clamp(at + direction, 0, int(std::size(kModeSteps)) - 1);
+    folderViewMode = kModeSteps[at].mode;
+    folderIconSize = kModeSteps[at].iconSize;
+    applyViewMode();
+}
 
 void ExplorerControl::initialize()
 {
@@ -141,15 +265,19 @@ void ExplorerControl::resize()
     if (visible && visibleRect.width > 0 && visibleRect.height > 0) {
         initialize();
         if (view) {
-            view->setGeometry(visibleRect.x, visibleRect.y, visibleRect.width, visibleRect.height);
+            // The rectangle is the client area's; the widget's own area starts above it, with
+            // the menu bar.
+            view->setGeometry(visibleRect.x, visibleRect.y + window->menuBarHeight(), visibleRect.width,
+                visibleRect.height);
             view->show();
+            view->raise();
         }
     } else if (view) {
         view->hide();
     }
 }
 
-void ExplorerControl::activate(const std::u16string& path)
+void ExplorerControl::activateFolder(const std::u16string& path)
 {
     saveSetting();
     browseTo(path);
@@ -166,7 +294,7 @@ bool ExplorerControl::browseTo(const std::u16string& path)
     target = QFileInfo(target).absoluteFilePath();
     folderPath = fromQString(target);
     if (view) {
-        view->setRootIndex(view->model.setRootPath(target));
+        view->setRoot(target);
         loadSetting();
     }
     if (auto f = onPathChanged)
@@ -178,19 +306,20 @@ void ExplorerControl::browseUp()
 {
     QDir dir(toQString(folderPath));
     if (dir.cdUp())
-        activate(fromQString(dir.absolutePath()));
+        activateFolder(fromQString(dir.absolutePath()));
 }
 
 void ExplorerControl::loadSetting()
 {
     if (!view)
         return;
-    view->setIconSize(QSize(folderIconSize, folderIconSize) / 3);
+    applyViewMode();
+    QTreeView& details = view->details;
     const int sort = columnOf(sortColumn);
     if (sort >= 0)
-        view->sortByColumn(sort, sortDirection < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        details.sortByColumn(sort, sortDirection < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
     else
-        view->header()->setSortIndicator(-1, Qt::AscendingOrder);
+        details.header()->setSortIndicator(-1, Qt::AscendingOrder);
 
     std::vector<std::u16string> keys = split(columnList);
     std::vector<std::u16string> widthTexts = split(columnWidth);
@@ -208,7 +337,7 @@ void ExplorerControl::loadSetting()
         widths.assign(keys.size(), 0);
         columnNum = static_cast<int32_t>(keys.size());
     }
-    QHeaderView* header = view->header();
+    QHeaderView* header = details.header();
     const int count = static_cast<int>(columnKeys().size());
     for (int c = 0; c < count; ++c)
         header->setSectionHidden(c, true);
@@ -228,8 +357,8 @@ void ExplorerControl::saveSetting()
 {
     if (!view)
         return;
-    folderIconSize = view->iconSize().width() * 3;
-    QHeaderView* header = view->header();
+    // The mode and icon size are the members themselves: the look follows them.
+    QHeaderView* header = view->details.header();
     const int sort = header->sortIndicatorSection();
     if (sort >= 0 && sort < static_cast<int>(columnKeys().size())) {
         sortColumn = columnKeys()[static_cast<size_t>(sort)];

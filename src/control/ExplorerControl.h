@@ -11,6 +11,8 @@
 #include "system/Config.h"
 #include "window/WindowControl.h"
 
+class QAbstractItemView;
+class QListView;
 class QTreeView;
 
 namespace Control {
@@ -30,6 +32,10 @@ public:
     bool browseTo(const std::u16string& path);
     // Up to the folder above.
     void browseUp();
+    // Into a folder from the list: the settings of the one left are kept first.
+    void activateFolder(const std::u16string& path);
+    // Ctrl and the wheel: a larger look (1) or a smaller one (-1).
+    void stepViewMode(int direction);
     void loadSetting();
     void saveSetting();
 
@@ -37,7 +43,15 @@ public:
     void resize() override;
 
     std::function<void(ExplorerControl&)> onPathChanged;
+    // A right click on the list: the hosting pane's menu.
+    std::function<void()> onContextMenu;
+    // The details view (its header holds the columns), the list of the other modes, and
+    // whichever of the two "FolderViewMode" shows.
     QTreeView* viewWidget() const;
+    QListView* listWidget() const;
+    QAbstractItemView* shownView() const;
+    // "FolderViewMode" and "FolderIconSize" applied to the view now.
+    void applyViewMode();
 
     std::u16string folderPath;
     int32_t folderViewMode = 4;
@@ -50,7 +64,6 @@ public:
 
 private:
     class View;
-    void activate(const std::u16string& path);
 
     std::vector<std::u16string> defaults;
     std::string sectionName;

@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFileSystemModel>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QListView>
 #include <QMimeData>
+#include <QWheelEvent>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <fstream>
@@ -131,4 +135,45 @@ TEST_F(ExplorerTest, APaneHiddenBeforeItWasShownNeverMakesTheView)
     explorer->visible = false;
     explorer->resize();
     EXPECT_FALSE(explorer->isInitialized());
+}
+
+// The stored view mode is the look the folder is shown in; Ctrl and the wheel change it as the
+// user goes, and it is kept. A right click on the list is the pane's.
+TEST_F(ExplorerTest, TheViewModeIsAppliedChangedWithCtrlAndTheWheelAndKept)
+{
+    start("FolderPath=" + folder.path("media") + "\r\nFolderViewMode=1\r\nFolderIconSize=96\r\n");
+    QListView* list = explorer->listWidget();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(explorer->shownView(), list);
+    EXPECT_EQ(list->viewMode(), QListView::IconMode);
+    EXPECT_EQ(list->iconSize(), QSize(96, 96));
+    EXPECT_EQ(list->rootIndex(), explorer->viewWidget()->rootIndex());
+
+    auto wheel = [&](int notches) {
+        QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(explorer->shownView()->viewport(), &e);
+    };
+    wheel(-1); // smaller: medium icons
+    EXPECT_EQ(list->iconSize(), QSize(48, 48));
+    wheel(-1); // small icons, flowing across
+    EXPECT_EQ(list->viewMode(), QListView::ListMode);
+    EXPECT_EQ(list->flow(), QListView::LeftToRight);
+    wheel(-1); // list
+    EXPECT_EQ(list->flow(), QListView::TopToBottom);
+    EXPECT_EQ(explorer->folderViewMode, 3);
+
+    int menus = 0;
+    explorer->onContextMenu = [&] { ++menus; };
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(list->viewport(), &menu);
+    EXPECT_EQ(menus, 1);
+    stop();
+    EXPECT_EQ(saved("FolderViewMode"), "3");
+    EXPECT_EQ(saved("FolderIconSize"), "16");
+
+    start();
+    EXPECT_EQ(explorer->shownView(), explorer->listWidget());
+    wheel(-1); // details
+    EXPECT_EQ(explorer->shownView(), explorer->viewWidget());
 }
