@@ -1,8 +1,11 @@
 #include "app/Startup.h"
+#include "edit/EditService.h"
+#include "edit/RecoverySnapshot.h"
 #include "platform/os/LogHook.h"
 #include "platform/os/TerminationSignals.h"
 #include "platform/ui/Application.h"
 #include "system/Log.h"
+#include "undo/UndoService.h"
 #include "window/WindowService.h"
 
 #include <csignal>
@@ -21,6 +24,42 @@ const System::Log::Type& levelRecord(int level)
     }
 }
 
+// Unsaved edits, when the system ends the program, become the recovery copy the next start
+// offers.
+void keepUnsavedWork()
+{
+    auto* edit = Edit::EditService::get();
+    auto* undo = edit ? edit->getUndoService() : nullptr;
+    if (undo && undo->isModified())
+        edit->saveProject(Edit::RecoverySnapshot::kRecoveryPath, true);
+}
+
+// A signal asks the program to end: in automation mode the main window closes as the close
+// command closes it (its questions take their default answers); otherwise the program ends
+// as File > Exit ends it, but asks nothing. Before the window exists the loop ends as soon
+// as it starts.
+void endOnRequest()
+{
+    System::Log::info("App::runApplication", "end requested by a signal.");
+    auto* window = Window::WindowService::get();
+    if (!window) {
+        Platform::quitLoop();
+        return;
+    }
+    if (!Platform::Application::automationMode()) {
+        keepUnsavedWork();
+        window->setCloseGuard({});
+    }
+    window->close();
+}
+
+// The main thread did not come back to take the request. Its marker stays, so the next
+// start recovers the project from the last snapshot; the log says why.
+void reportStuck()
+{
+    System::Log::error("App::runApplication", "the main thread does not answer: the program ends without it.");
+}
+
 } // namespace
 
 int runApplication(int argc, char** argv, const std::function<void()>& afterStartup)
@@ -29,24 +68,14 @@ int runApplication(int argc, char** argv, const std::function<void()>& afterStar
     Platform::setLogHook([](int level, const char* source, const std::string& text) {
         System::Log::write(levelRecord(level), source, text);
     });
-    if (Platform::Application::automationMode()) {
-        // A signal closes the main window as the close command does, so shutdown runs
-        // in full; before the window exists it ends the loop as soon as it starts.
-        Platform::installTerminationHandler([] {
-            if (auto* window = Window::WindowService::get())
-                window->close();
-            else
-                Platform::quitLoop();
-        });
-    }
+    Platform::installTerminationHandler({endOnRequest, reportStuck});
     const int code = runProgram(afterStartup);
     Platform::removeTerminationHandler();
-    if (Platform::Application::automationMode()) {
-        // The program is ending already: a late signal (a driver closing a run that just
-        // closed itself) must not cut the teardown short and look like a crash.
-        std::signal(SIGTERM, SIG_IGN);
-        std::signal(SIGINT, SIG_IGN);
-    }
+    // The program is ending already: a late signal (a driver closing a run that just closed
+    // itself) must not cut the teardown short and look like a crash.
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
     return code;
 }
 

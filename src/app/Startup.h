@@ -10,7 +10,7 @@ namespace App {
 // exception from it fails start-up.
 int runProgram(const std::function<void()>& afterStartup = {});
 
-// The program's entry: the Qt application, the log hook, in automation mode the signals
-// that close the main window, then runProgram.
+// The program's entry: the Qt application, the log hook, the signals that end the program
+// in order (SIGTERM, SIGHUP, SIGINT), then runProgram.
 int runApplication(int argc, char** argv, const std::function<void()>& afterStartup = {});
 } // namespace App

@@ -6,6 +6,7 @@
 
 #include "edit/EditService.h"
 #include "edit/RecoverySnapshot.h"
+#include "platform/os/TerminationSignals.h"
 #include "platform/ui/MessageBox.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
@@ -133,7 +134,9 @@ void EditService::applicationBegin()
             recovered = true;
             openCopy(RecoverySnapshot::kRecoveryPath);
         }
-        removeFile(RecoverySnapshot::kRecoveryPath);
+        // A question that the end of the program cut short is asked again at the next start.
+        if (recovered || !Platform::terminationRequested())
+            removeFile(RecoverySnapshot::kRecoveryPath);
     }
     if (recovered) {
         // The recovered project is the one to show.

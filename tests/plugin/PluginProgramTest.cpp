@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/ProgramRun.h"
+#include "app/RunMarker.h"
 #include "platform/os/FileTrust.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +166,64 @@ TEST(PluginProgram, ACrashingPluginIsDisabledAndTheProgramRunsOn)
         EXPECT_FALSE(contains(run.resume(), "saved=yes")) << run.resume();
         // The other plugin was not harmed.
         EXPECT_TRUE(contains(run.resume(), "k=0aff00")) << run.resume();
+    }
+}
+
+// abort() inside a guarded call (a plugin's failed assertion) is contained as a crash is: one
+// ERROR line, the plugin disabled, the program on to a clean exit.
+TEST(PluginProgram, APluginThatAbortsIsDisabledLikeOneThatCrashes)
+{
+    PluginRun run;
+    run.install("crash_sample.tvx2", true);
+    run.program.environment.insert("TARVOK2_SAMPLE_CRASH", "load");
+    run.program.environment.insert("TARVOK2_SAMPLE_CRASH_HOW", "abort");
+    const std::string log = run.run("startup finished.");
+    EXPECT_TRUE(contains(log, "funcProjectLoad() structured exception in "
+                              "Plugin::CommonPluginService::registerProjectLoadHandler::funcProjectLoad() "
+                              "[Code: 0x00000006")) << log;
+    const size_t line = log.find("[Code: 0x00000006");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_TRUE(contains(log.substr(line, log.find('\n', line) - line), "Plugin: crash_sample]")) << log;
+    EXPECT_TRUE(contains(log, "plugin disabled for this session [crash_sample.tvx2]")) << log;
+}
+
+
+// SIGTERM while a plugin loops on the main thread: the loop is ended as a fault would end it
+// and the program then ends in order, its settings written and its marker gone. A plugin
+// that takes no signal either is not waited for: the program ends all the same, saying why
+// in its log, and leaves its marker for the next start to recover from.
+TEST(PluginProgram, SigtermEndsTheProgramWhileAPluginLoopsOnTheMainThread)
+{
+    for (const char* how : {"loop", "deaf"}) {
+        SCOPED_TRACE(how);
+        PluginRun run;
+        run.install("crash_sample.tvx2", true);
+        run.program.environment.insert("TARVOK2_SAMPLE_CRASH", "load");
+        run.program.environment.insert("TARVOK2_SAMPLE_CRASH_HOW", how);
+        run.program.writeFile(run.program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+        run.program.writeFile(run.program.dataFolder() / "module.ini", run.trust);
+        const fs::path project = run.program.root / "p.tvp2";
+        run.program.writeFile(project, kProject);
+        run.program.start({QString::fromStdString(project.string())});
+        const fs::path logs = run.program.dataFolder() / "Log";
+        // The load handler runs right after the project's file is read.
+        ASSERT_TRUE(run.program.waitForLog(logs, "register common plugin", 60000)) << run.program.standardError();
+        ASSERT_TRUE(run.program.terminate(60000)) << "still running after SIGTERM";
+        const std::string log = run.program.allLogText(logs);
+        if (std::string(how) == "loop") {
+            const std::string settings = run.program.readFile(run.program.dataFolder() / "tarvok2.ini");
+            EXPECT_TRUE(contains(settings, "[Player]")) << settings;
+            EXPECT_FALSE(run.program.crashed()) << run.program.standardError();
+            EXPECT_EQ(run.program.exitCode(), 0);
+            EXPECT_TRUE(contains(log, "funcProjectLoad() structured exception")) << log;
+            EXPECT_TRUE(contains(log, "[Code: 0x0000000F")) << log;
+            EXPECT_TRUE(contains(log, "shutdown started.")) << log;
+            EXPECT_FALSE(TestSupport::hasRunningMarker(run.program.dataFolder()));
+        } else {
+            EXPECT_TRUE(run.program.crashed());
+            EXPECT_TRUE(contains(log, "the main thread does not answer")) << log;
+            EXPECT_TRUE(TestSupport::hasRunningMarker(run.program.dataFolder()));
+        }
     }
 }
 

@@ -3,7 +3,12 @@
  * TARVOK2_SAMPLE_CRASH chooses where: "register" (inside RegisterPlugin), "load" (in the
  * project load handler) or "edit" (in an edit section's callback); its import menu entry
  * always faults. After a fault its handlers must no longer be called.
+ * TARVOK2_SAMPLE_CRASH_HOW chooses how: a write through a null pointer (the default),
+ * "abort" (a failed assertion's end), "loop" (it never returns) or "deaf" (it never returns
+ * and takes no signal either).
  */
+#define _POSIX_C_SOURCE 200809L
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,6 +25,18 @@ static int crash_at(const char* place)
 
 static void fault(void)
 {
+    const char* how = getenv("TARVOK2_SAMPLE_CRASH_HOW");
+    if (how && strcmp(how, "abort") == 0)
+        abort();
+    if (how && (strcmp(how, "loop") == 0 || strcmp(how, "deaf") == 0)) {
+        if (strcmp(how, "deaf") == 0) {
+            sigset_t all;
+            sigfillset(&all);
+            sigprocmask(SIG_BLOCK, &all, NULL);
+        }
+        for (volatile unsigned long spins = 0;; spins = spins + 1) {
+        }
+    }
     volatile int* volatile nowhere = NULL;
     *nowhere = 1;
 }

@@ -1,4 +1,5 @@
 #include "platform/os/FaultGuard.h"
+#include "platform/os/GuardWatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +22,8 @@
 namespace Platform {
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// abort() inside a guarded call (a plugin's failed assertion) is contained like a fault.
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Plain data only: the signal handler reads it, so it must need no initialisation.
 struct GuardState {
@@ -31,8 +33,23 @@ struct GuardState {
     FaultContext* context;   // of the innermost call into an object with threads of its own
     sigjmp_buf* contextJump; // that call's guard
     FaultContext* adopting;  // whose threads this thread is starting (its name is changed)
+    bool watched;            // the thread whose guards another thread watches
 };
 thread_local GuardState guardState;
+
+// The watched thread: its id and when it entered its outermost guarded call (0: in none).
+std::atomic<pid_t> watchedThread{0};
+std::atomic<int64_t> watchedEntry{0};
+
+int64_t steadyNanoseconds()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Ends the watched thread's guarded call; taken once, like the wake signal's number.
+int interruptSignalNumber = 0;
 
 // How a guard was left by a jump: a fault on its own thread, or one of the object's threads
 // faulted while the call waited for it.
@@ -244,6 +261,17 @@ void onFault(int signal, siginfo_t* info, void* context)
     siglongjmp(*state.jump, kOwnFault);
 }
 
+// A request to leave the guarded call the thread is in: a jump out of it, as a fault would.
+void onInterrupt(int, siginfo_t* info, void* context)
+{
+    GuardState& state = guardState;
+    if (!state.jump)
+        return;
+    state.address = instructionAddress(info, context);
+    state.signal = SIGTERM;
+    siglongjmp(*state.jump, kOwnFault);
+}
+
 // A wake ends the innermost call into an object only when that object has faulted and the
 // call is waiting; a late or stray wake is ignored (the faulting thread sends another).
 void onWake(int, siginfo_t*, void* context)
@@ -275,6 +303,12 @@ void installHandlers()
         wake.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&wake.sa_mask);
         sigaction(wakeSignal(), &wake, nullptr);
+        interruptSignalNumber = SIGRTMAX - 5;
+        struct sigaction interrupt {};
+        interrupt.sa_sigaction = onInterrupt;
+        interrupt.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+        sigemptyset(&interrupt.sa_mask);
+        sigaction(interruptSignalNumber, &interrupt, nullptr);
     });
 }
 
@@ -296,6 +330,8 @@ bool guardedCall(FaultContext* owner, void (*body)(void*), void* context, Fault&
         state.context = previous.context;
         state.contextJump = previous.contextJump;
         state.adopting = previous.adopting;
+        if (state.watched && !previous.jump)
+            watchedEntry.store(0);
         if (caller)
             caller->store(previousCaller);
     };
@@ -314,6 +350,8 @@ bool guardedCall(FaultContext* owner, void (*body)(void*), void* context, Fault&
         return false;
     }
     state.jump = &jump;
+    if (state.watched && !previous.jump)
+        watchedEntry.store(steadyNanoseconds());
     if (owner) {
         state.context = owner;
         state.contextJump = &jump;
@@ -337,6 +375,22 @@ bool guardedCall(FaultContext* owner, void (*body)(void*), void* context, Fault&
 }
 
 } // namespace
+
+void watchThisThreadsGuards()
+{
+    installHandlers();
+    guardState.watched = true;
+    watchedThread.store(currentThread());
+}
+
+int64_t watchedGuardSince() { return watchedEntry.load(); }
+
+void interruptWatchedGuard()
+{
+    const pid_t thread = watchedThread.load();
+    if (thread != 0 && interruptSignalNumber != 0)
+        syscall(SYS_tgkill, getpid(), thread, interruptSignalNumber);
+}
 
 bool runGuarded(void (*body)(void*), void* context, Fault& fault)
 {

@@ -1,10 +1,30 @@
 #pragma once
-// SIGTERM and SIGINT turned into a call on the main thread (through a self-pipe watched
-// by the main loop), so the program can close its main window and shut down in full.
+// SIGTERM, SIGHUP and SIGINT (a logout, `kill`, a closed terminal) turned into a call on the
+// main thread (through a self-pipe watched by the main loop), so the program can end in full.
+//
+// A main thread that cannot take the call because it is stuck inside a guarded call (a
+// plugin looping) is not waited for: a watcher thread ends that call after a short while,
+// as if it had faulted, and the main thread goes on to take the request. When even that
+// does not bring it back, the watcher lets the program say so (onStuck, on a thread of its
+// own, for at most two seconds) and ends the process with the signal's default action.
 #include <functional>
 
 namespace Platform {
-// Installs the handlers; onSignal runs on the main thread for each signal received.
-void installTerminationHandler(std::function<void()> onSignal);
+
+struct TerminationHandlers {
+    std::function<void()> onSignal; // main thread, once per signal received
+    std::function<void()> onStuck;  // another thread, at most once, just before the end
+};
+
+// Installs the handlers on the main thread (the thread whose guarded calls are watched).
+void installTerminationHandler(TerminationHandlers handlers);
 void removeTerminationHandler();
+// Whether one of the signals has come since the handlers were installed: a question that
+// it cut short was not answered by the user.
+bool terminationRequested();
+
+// How long a guarded call on the main thread may keep a termination request waiting before
+// it is ended, and how long after that before the process ends without it.
+constexpr int kStuckCallMs = 1500;
+
 } // namespace Platform
