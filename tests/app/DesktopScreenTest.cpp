@@ -1,0 +1,169 @@
+// The real program on a desktop: Xvfb with a window manager (openbox), input sent with xdotool
+// as a user's mouse and keyboard. The media explorer goes up a folder from where it was left,
+// a picture dragged from its list lands on the timeline and a right click on the list opens
+// the pane's menu; SIGTERM (a logout, `kill`) with
+// no automation ends the program as its exit command does, asking nothing: its settings and
+// log are written, its running marker goes, and unsaved edits stay as the recovery copy the
+// next start offers. Skipped where the tools are missing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <QStandardPaths>
+#include <QThread>
+#include <filesystem>
+#include <string>
+
+#include "app/ProgramRun.h"
+#include "app/RunMarker.h"
+#include "app/ProjectText.h"
+#include "app/XScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace TestSupport;
+
+// Closes the program's message boxes with Return, as a user would.
+void closeBoxes(const QString& display)
+{
+    for (const QString& id : xClient(display, "xdotool", {"search", "--onlyvisible", "--name", "^Tarvok Plenar2$"})
+                                 .split('\n', Qt::SkipEmptyParts)) {
+        const QRect area = windowPlace(display, id.trimmed()).client;
+        if (area.width() < 800 && area.height() < 400) {
+            xdotool(display, {"windowactivate", "--sync", id.trimmed()});
+            xdotool(display, {"key", "Return"});
+        }
+    }
+}
+
+QString pathText(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+
+// style.conf [Layout]: the explorer's button row ("ExplorerHeaderHeight"); the folder list's
+// header and rows as the list draws them with the style's font.
+constexpr int kRow = 28;
+constexpr int kListHeader = 19, kListRow = 15;
+// Above the docked explorer: the menu bar and nothing else.
+constexpr int kMenuBar = 23;
+
+// A desktop of its own for each test.
+class DesktopScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x.started || QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "Xvfb, openbox, xprop, xwininfo and xdotool are needed";
+        display = x.display;
+    }
+    XServer x;
+    QString display;
+};
+
+TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnTheTimeline)
+{
+    ProgramRun run;
+    run.environment.insert("QT_QPA_PLATFORM", "xcb");
+    run.environment.insert("DISPLAY", display);
+    // The folder's entries sort the same with or without folders first.
+    const fs::path media = run.root / "media";
+    fs::create_directories(media / "0sub");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(pathText(media / "a.png")));
+    run.writeFile(run.dataFolder() / "tarvok2.ini",
+        "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1200\r\nh=600\r\n"
+        // Clear of the main window, which a click in the explorer brings to the front.
+        "[Window.edit]\r\nfloating=1\r\nx=300\r\ny=720\r\nw=900\r\nh=300\r\n"
+        "[Window.explorer:1]\r\nFolderPath=" + (media / "0sub").string() + "\r\nSortColumn=name\r\n"
+        "[Edit]\r\nEditResume=1\r\n");
+    const fs::path project = run.root / "p.tvp2";
+    run.writeFile(project, sceneHeader(640, 360));
+    run.start({pathText(project)});
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.", 60000)) << run.standardError();
+    QRect main, timeline;
+    ASSERT_TRUE(waitUntil([&] {
+        main = clientArea(display, "^p\\.tvp2$");
+        timeline = clientArea(display, "^レイヤー編集$");
+        return main.width() >= 1000 && timeline.width() > 0;
+    }));
+    QThread::msleep(1000);
+    auto input = [&](const QStringList& args) {
+        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
+        QThread::msleep(200);
+    };
+    auto at = [](int x, int y) { return QStringList{"mousemove", QString::number(x), QString::number(y)}; };
+    // The explorer is docked at the top left, under the menu bar; its buttons in a row on top.
+    const int paneX = main.x(), paneY = main.y() + kMenuBar;
+    input(at(paneX + 2 * kRow + kRow / 2, paneY + kRow / 2));
+    input({"click", "1"});
+    QThread::msleep(1500); // the folder is listed on a thread of the list's own
+    // "0sub" then "a.png".
+    const int rowY = paneY + kRow + kListHeader + kListRow + kListRow / 2;
+    input(at(paneX + 40, rowY));
+    input({"mousedown", "1"});
+    for (int step = 1; step <= 10; ++step)
+        input(at(paneX + 40 + (timeline.x() + 300 - paneX - 40) * step / 10,
+            rowY + (timeline.y() + 120 - rowY) * step / 10));
+    QThread::msleep(300);
+    input({"mouseup", "1"});
+    QThread::msleep(1000);
+    // A right click on the list is the pane's: its menu (automation logs it unshown).
+    const fs::path logs = run.dataFolder() / "Log";
+    const std::string menuLine = "popup menu not shown in automation mode.";
+    auto menus = [&] {
+        const std::string log = run.allLogText(logs);
+        size_t n = 0;
+        for (size_t at = log.find(menuLine); at != std::string::npos; at = log.find(menuLine, at + 1))
+            ++n;
+        return n;
+    };
+    const size_t menusBefore = menus();
+    input(at(paneX + 40, rowY + 4 * kListRow));
+    input({"click", "3"});
+    EXPECT_TRUE(waitUntil([&] { return menus() > menusBefore; }));
+
+    ASSERT_TRUE(run.terminate(60000));
+    const std::string resumed = run.readFile(run.dataFolder() / "resume.tvp2");
+    EXPECT_TRUE(contains(resumed, "ファイル=" + (media / "a.png").string())) << resumed;
+    const std::string settings = run.readFile(run.dataFolder() / "tarvok2.ini");
+    EXPECT_TRUE(contains(settings, "FolderPath=" + media.string() + "\r\n")) << settings;
+}
+
+TEST_F(DesktopScreen, SigtermEndsTheProgramInOrderKeepingUnsavedEditsForTheNextStart)
+{
+    ProgramRun run;
+    run.environment.remove("TARVOK2_AUTOMATION");
+    run.environment.insert("QT_QPA_PLATFORM", "xcb");
+    run.environment.insert("DISPLAY", display);
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n[Edit]\r\nEditResume=1\r\n");
+    // The project of the last run comes back with its edits unsaved.
+    run.writeFile(run.dataFolder() / "resume.tvp2",
+        sceneHeader(640, 360) + object(0, 3, 0, 29, {"図形\nサイズ=77", "標準描画"}));
+    run.start();
+    const fs::path logs = run.dataFolder() / "Log";
+    // A warning box may come first (a GPU without ordered pixel access): a user closes it.
+    ASSERT_TRUE(waitUntil([&] {
+        if (run.allLogText(logs).find("startup finished.") != std::string::npos)
+            return true;
+        closeBoxes(display);
+        return false;
+    }, 90000)) << run.standardError();
+    QThread::msleep(1000);
+    EXPECT_TRUE(TestSupport::hasRunningMarker(run.dataFolder()));
+
+    ASSERT_TRUE(run.terminate(60000)) << "still running after SIGTERM";
+    EXPECT_FALSE(run.crashed()) << run.standardError();
+    EXPECT_EQ(run.exitCode(), 0);
+    const std::string settings = run.readFile(run.dataFolder() / "tarvok2.ini");
+    EXPECT_TRUE(contains(settings, "[Player]")) << settings;
+    EXPECT_TRUE(contains(run.allLogText(logs), "shutdown started.")) << run.allLogText(logs);
+    EXPECT_FALSE(TestSupport::hasRunningMarker(run.dataFolder()));
+    ASSERT_TRUE(fs::exists(run.dataFolder() / "recover.tvp2"));
+    EXPECT_TRUE(contains(run.readFile(run.dataFolder() / "recover.tvp2"), "サイズ=77"));
+}
+
+} // namespace
