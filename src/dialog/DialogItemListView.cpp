@@ -6,6 +6,7 @@
 #include "dialog/DialogItemComboBox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/MenuPath.h"
 #include "system/Log.h"
 #include "system/Text.h"
 
@@ -37,10 +38,11 @@ DialogItemNameFolderComboBox* DialogItemListViewBase::addLabelColumn()
     return raw;
 }
 
-void DialogItemListViewBase::addContextEntry(const std::u16string& text, std::function<void()> action)
+Window::MenuItem DialogItemListViewBase::addContextEntry(const std::u16string& text, std::function<void()> action)
 {
-    contextMenu.insertItem(text, action);
-    contextEntries.emplace_back(text, std::move(action));
+    const Window::MenuItem item = contextMenu.insertItem(text, action);
+    contextEntries.push_back({text, std::move(action), item});
+    return item;
 }
 
 int32_t DialogItemListViewBase::indexOf(const Item* item) const
@@ -62,6 +64,7 @@ void DialogItemListViewBase::create(Platform::DialogHost& dialog, int x, int y, 
         handlers.checked = [this](int32_t item) { return size_t(item) < itemList.size() && itemList[size_t(item)]->isChecked(); };
     handlers.press = [this](int32_t line, int32_t column, bool onCheckBox) { pressed(line, column, onCheckBox); };
     handlers.drag = [this](int32_t line) { dragged(line); };
+    handlers.hover = [this](int32_t line, int32_t column, bool onCheckBox) { hovered(line, column, onCheckBox); };
     handlers.release = [this] {
         dragging = false;
         if (view)
@@ -205,6 +208,34 @@ void DialogItemListViewBase::dragged(int32_t line)
     }
 }
 
+void DialogItemListViewBase::hovered(int32_t line, int32_t column, bool onCheckBox)
+{
+    if (!view)
+        return;
+    // The hand says that a press here does something: a drag, a tick or an editor.
+    const bool editable = size_t(column) < columns.size() && columns[size_t(column)].editor;
+    const bool active = line >= 0 && (dragReorder || (checkBoxes && onCheckBox) || editable);
+    view->setPointer(active ? Platform::ListView::Pointer::Hand : Platform::ListView::Pointer::Default);
+}
+
+bool DialogItemListViewBase::notify(const DialogMessage& message)
+{
+    if (!message.from)
+        return false;
+    for (auto& column : columns) {
+        DialogItem* editor = column.editor.get();
+        if (!editor || editor->control != message.from)
+            continue;
+        if (editor->hook && editor->hook(message))
+            return true;
+        // A dialog that has ended reads nothing back; its editor only loses the focus as it goes.
+        if (message.code == Platform::DialogHost::kFocusLost && !message.from->host().ended())
+            commitEdit();
+        return false;
+    }
+    return false;
+}
+
 void DialogItemListViewBase::showContextMenu(int32_t line)
 {
     if (contextEntries.empty())
@@ -217,11 +248,16 @@ void DialogItemListViewBase::showContextMenu(int32_t line)
 
 void DialogItemListViewBase::runContextEntry(const std::u16string& text)
 {
-    for (const auto& [entry, action] : contextEntries)
-        if (entry == text) {
+    for (const auto& entry : contextEntries)
+        if (entry.text == text) {
             if (onContextMenu)
                 onContextMenu();
-            action();
+            // A greyed entry cannot be chosen.
+            if (!Window::BaseMenu::isEnabled(entry.item)) {
+                System::Log::infoWide(kPlace, u"automation context menu entry greyed [" + text + u"]");
+                return;
+            }
+            entry.action();
             return;
         }
     System::Log::warnWide(kPlace, u"automation context menu entry not found [" + text + u"]");
@@ -287,13 +323,22 @@ void DialogItemListViewBase::answerList(const Platform::AutomationListOp& op)
         if (item->isChecked() != *op.check)
             pressed(op.line, 0, true);
     }
-    if (!op.set.empty() && op.line >= 0 && columns.size() > 1 && columns[1].editor) {
+    DialogItem* editor = columns.size() > 1 ? columns[1].editor.get() : nullptr;
+    if (!op.set.empty() && op.line >= 0 && editor) {
         pressed(op.line, 1, false);
-        columns[1].editor->answer(op.set);
+        editor->answer(op.set);
         if (!commitEdit())
             System::Log::infoWide("Dialog::DialogTemplate",
                 u"automation refused [list] " + DialogItem::lastRefusal());
     }
+    if ((op.edit || !op.type.empty()) && op.line >= 0 && editor)
+        pressed(op.line, 1, false);
+    if (!op.type.empty() && editor && editLine >= 0)
+        editor->answer(op.type);
+    // The key goes where the user's would: to the open editor, which has the focus.
+    if (!op.key.empty() && editor && editor->control && editLine >= 0
+        && !Platform::pressKey(editor->control->widget(), op.key))
+        System::Log::warnWide(kPlace, u"automation key not known [" + op.key + u"]");
     if (!op.menu.empty()) {
         contextItem = op.line >= 0 ? getItem(op.line) : nullptr;
         runContextEntry(op.menu);

@@ -48,6 +48,9 @@ public:
     void create(Platform::DialogHost& dialog, int x, int y, int w, int h) override;
     bool submit() override { return commitEdit(); }
     void update() override;
+    // The messages of the cell editors: each editor's hook hears its own first; an editor
+    // that loses the focus commits the open edit.
+    bool notify(const DialogMessage& message) override;
     std::u16string shownLines() const override;
     void answerList(const Platform::AutomationListOp& op) override;
 
@@ -76,7 +79,12 @@ public:
     std::function<void()> onContextMenu;
     Window::PopupMenu contextMenu;
     // The entries of the context menu by text, for automation (the popup never opens there).
-    std::vector<std::pair<std::u16string, std::function<void()>>> contextEntries;
+    struct ContextEntry {
+        std::u16string text;
+        std::function<void()> action;
+        Window::MenuItem item;
+    };
+    std::vector<ContextEntry> contextEntries;
     bool checkBoxes = false;
     bool dragReorder = false;
     bool dragging = false;
@@ -86,13 +94,15 @@ public:
     std::vector<std::unique_ptr<Item>> itemList;
     std::vector<Item*> itemViewList;
 
-    // Appends a context-menu entry (shown in the popup and reachable by automation).
-    void addContextEntry(const std::u16string& text, std::function<void()> action);
+    // Appends a context-menu entry (shown in the popup and reachable by automation); the
+    // entry is what onContextMenu greys or enables.
+    Window::MenuItem addContextEntry(const std::u16string& text, std::function<void()> action);
 
 private:
     int32_t indexOf(const Item* item) const;
     void pressed(int32_t line, int32_t column, bool onCheckBox);
     void dragged(int32_t line);
+    void hovered(int32_t line, int32_t column, bool onCheckBox);
     void showContextMenu(int32_t line);
     void runContextEntry(const std::u16string& text);
 

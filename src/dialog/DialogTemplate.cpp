@@ -208,6 +208,8 @@ void DialogTemplate::place(Platform::DialogHost& dialog)
 
 void DialogTemplate::command(const DialogMessage& message)
 {
+    if (!host)
+        return;
     Platform::DialogHost& dialog = *host;
     switch (message.id) {
     case kCommandEnter:
@@ -232,6 +234,10 @@ void DialogTemplate::command(const DialogMessage& message)
     }
     for (auto& item : items)
         if (item->hook && item->control && item->control == message.from && item->hook(message))
+            return;
+    // Rows with controls of their own inside (the cell editors of a list) hear them here.
+    for (auto& item : items)
+        if (item->notify(message))
             return;
     procMessage(dialog, message);
 }
@@ -269,6 +275,12 @@ void DialogTemplate::answerInAutomation()
         for (const auto& op : answer->list)
             for (auto& item : items)
                 item->answerList(op);
+        // The lines as the operations left them, before the button: an edit still open shows
+        // its old text.
+        if (!answer->list.empty())
+            for (auto& item : items)
+                if (const std::u16string listed = item->shownLines(); !listed.empty())
+                    System::Log::infoWide(kPlace, u"automation list [" + shown + u"]\n" + listed);
         const std::u16string button = answer->button.empty() ? u"OK" : answer->button;
         DialogItem::lastRefusal().clear();
         if (button == u"Cancel")

@@ -42,7 +42,15 @@ bool InputPluginDialog::show(std::vector<Entry>& entries)
     auto owned = std::make_unique<List>(400, true);
     List* list = owned.get();
     list->addColumn(u"プラグイン(優先順位)", 300);
-    list->addColumn(u"拡張子", 400, std::make_unique<DialogItemText>(u"", u"", false));
+    auto editor = std::make_unique<DialogItemText>(u"", u"", false);
+    // Enter ends the cell's edit as the user expects, whether or not Enter also confirms
+    // the dialog; the release goes on to the dialog.
+    editor->hook = [list](const DialogMessage& message) {
+        if (message.code == Platform::DialogHost::kEnterReleased)
+            list->commitEdit();
+        return false;
+    };
+    list->addColumn(u"拡張子", 400, std::move(editor));
     for (auto& entry : entries)
         list->addItem(std::make_unique<InputPluginItem>(entry));
     auto contextLine = [list] { return list->contextItem ? list->getItemLine(list->contextItem) : -1; };
@@ -62,10 +70,14 @@ bool InputPluginDialog::show(std::vector<Entry>& entries)
         }
     });
     list->contextMenu.insertSeparator();
-    list->addContextEntry(u"プラグインの設定", [list] {
+    const Window::MenuItem setting = list->addContextEntry(u"プラグインの設定", [list] {
         if (auto* item = static_cast<InputPluginItem*>(list->contextItem); item && item->entry.showSetting)
             item->entry.showSetting();
     });
+    list->onContextMenu = [list, setting] {
+        const auto* item = static_cast<InputPluginItem*>(list->contextItem);
+        Window::BaseMenu::setEnabled(setting, item && item->entry.showSetting);
+    };
     add(std::move(owned));
     addStatic(u"プラグイン項目の右クリックメニューから設定が出来ます");
     if (!create(700))

@@ -121,6 +121,14 @@ void BaseMenu::setRadioStyle(const MenuItem& item)
     group->addAction(item.action);
 }
 
+void BaseMenu::setEnabled(const MenuItem& item, bool enabled)
+{
+    if (item.action)
+        item.action->setEnabled(enabled);
+}
+
+bool BaseMenu::isEnabled(const MenuItem& item) { return !item.action || item.action->isEnabled(); }
+
 void BaseMenu::setChecked(const MenuItem& item, bool checked)
 {
     if (!item.action)

@@ -48,6 +48,8 @@ public:
     int32_t findSubMenuPosition(const QMenu* submenu) const;
     void setRadioStyle(const MenuItem& item);
     static void setChecked(const MenuItem& item, bool checked);
+    static void setEnabled(const MenuItem& item, bool enabled);
+    static bool isEnabled(const MenuItem& item);
     // This submenu's own entry in the menu that holds it (empty for a root menu).
     MenuItem entryItem() const;
 

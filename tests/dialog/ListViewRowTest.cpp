@@ -1,5 +1,8 @@
 // The list-view row: our own sort by a column, check boxes whose item is the authority,
 // the label editor over a cell, moving lines, and the typed item lists read back.
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTableView>
 #include <memory>
 
 #include "dialog/DialogItemComboBox.h"
@@ -103,6 +106,58 @@ TEST(ListViewRow, ChecksFollowTheItemAndTheLabelEditorRefusesWhatNoFolderNameHol
     Dialog::DialogTemplate lockedDialog;
     List* locked = run(lockedDialog, {u"red"}, R"([{"line": 0, "check": false}])", true);
     EXPECT_TRUE(locked->getItemList()[0]->checked);
+}
+
+TEST(ListViewRow, AnOpenEditorIsCommittedWhenTheFocusLeavesItAndNotBefore)
+{
+    LogCapture log;
+    Dialog::DialogTemplate dialog;
+    // Tab takes the focus out of a's editor; b's editor is still open when the lines are
+    // logged, and OK commits it.
+    List* list = run(dialog, {u"a", u"b"}, R"([{"line": 0, "type": "lab", "key": "Tab"}, {"line": 1, "type": "open"}])");
+    EXPECT_NE(logText(log).find("automation list [L]\n[x] a\tlab\n[x] b\t\n"), std::string::npos) << logText(log);
+    EXPECT_EQ(list->getItemList()[1]->label, u"open");
+}
+
+// The hand shows over what a press acts on: a check box, an editable cell, and any line of
+// a list whose lines move by dragging.
+TEST(ListViewRow, TheHandShowsOverCheckBoxesEditableCellsAndMovableLines)
+{
+    struct Probe : Dialog::DialogTemplate {
+        void onCreated() override
+        {
+            auto* table = dialog()->widget()->findChild<QTableView*>();
+            ASSERT_TRUE(table);
+            table->resize(400, 200);
+            auto shapeAt = [table](const QModelIndex& index, int dx) {
+                const QRect cell = table->visualRect(index);
+                const QPointF at(cell.left() + dx, cell.center().y());
+                QMouseEvent move(QEvent::MouseMove, at, table->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+                QCoreApplication::sendEvent(table->viewport(), &move);
+                return table->viewport()->cursor().shape();
+            };
+            const QModelIndex name = table->model()->index(0, 0), label = table->model()->index(0, 1);
+            shapes = {shapeAt(name, 4), shapeAt(name, table->columnWidth(0) - 4), shapeAt(label, 8)};
+        }
+        std::vector<Qt::CursorShape> shapes;
+    };
+    for (bool movable : {false, true}) {
+        Probe dialog;
+        dialog.title = u"H";
+        auto list = std::make_unique<List>(200, movable);
+        list->checkBoxes = true;
+        list->addColumn(u"名前", 100);
+        list->addLabelColumn();
+        list->addItem(std::make_unique<Entry>(u"a", true));
+        dialog.add(std::move(list));
+        answers(R"([{"dialog": "H", "button": "Cancel"}])");
+        dialog.create();
+        // Check box, the rest of the name, the label.
+        const std::vector<Qt::CursorShape> expected = {
+            Qt::PointingHandCursor, movable ? Qt::PointingHandCursor : Qt::ArrowCursor, Qt::PointingHandCursor};
+        EXPECT_EQ(dialog.shapes, expected) << movable;
+    }
 }
 
 TEST(ListViewRow, MovedLinesAreReadBackInTheirNewOrderAndAForeignItemIsRefused)

@@ -26,6 +26,13 @@ QString stringOf(const QJsonValue& v, const char* what)
     return v.toString();
 }
 
+bool boolOf(const QJsonValue& v, const char* what)
+{
+    if (!v.isBool())
+        malformed(std::string(what) + " is not true or false");
+    return v.toBool();
+}
+
 std::vector<std::u16string> labelsOf(const QJsonValue& v, const char* what)
 {
     if (!v.isArray() || v.toArray().isEmpty())
@@ -46,11 +53,14 @@ AutomationListOp listOpOf(const QJsonValue& v)
         op.line = o.value("line").toInt(-1);
     if (o.contains("set"))
         op.set = wide(stringOf(o.value("set"), "set"));
-    if (o.contains("check")) {
-        if (!o.value("check").isBool())
-            malformed("check is not true or false");
-        op.check = o.value("check").toBool();
-    }
+    if (o.contains("type"))
+        op.type = wide(stringOf(o.value("type"), "type"));
+    if (o.contains("edit"))
+        op.edit = boolOf(o.value("edit"), "edit");
+    if (o.contains("key"))
+        op.key = wide(stringOf(o.value("key"), "key"));
+    if (o.contains("check"))
+        op.check = boolOf(o.value("check"), "check");
     if (o.contains("menu"))
         op.menu = wide(stringOf(o.value("menu"), "menu"));
     if (o.contains("sort"))

@@ -13,7 +13,10 @@ namespace Platform {
 
 struct AutomationListOp {
     int line = -1;
-    std::u16string set;        // typed into column 1's editor
+    std::u16string set;        // typed into column 1's editor, which is then committed
+    std::u16string type;       // typed into column 1's editor, which stays open
+    bool edit = false;         // column 1's editor opened (a click on the cell), nothing typed
+    std::u16string key;        // a key pressed and released on the open editor ("Enter", "Tab")
     std::optional<bool> check;
     std::u16string menu;       // a context-menu entry (on the line, or on the list without one)
     int sort = -1;             // a column header clicked

@@ -98,6 +98,24 @@ public:
     std::function<void(bool)> onFocus;
 };
 
+// Reports what the rows of an edit line or a combo box hear besides their text: the focus
+// leaving them (not for their own drop-down list) and Enter released on an edit line.
+class ControlWatch : public QObject {
+public:
+    ControlWatch(QObject* parent, std::function<void(int32_t code)> report) : QObject(parent), report(std::move(report)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+            report(DialogHost::kFocusLost);
+        else if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat()
+            && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return || static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter)
+            && qobject_cast<QLineEdit*>(parent()))
+            report(DialogHost::kEnterReleased);
+        return false;
+    }
+    std::function<void(int32_t)> report;
+};
+
 } // namespace
 
 struct DialogHost::Impl : QDialog {
@@ -266,7 +284,9 @@ DialogHost::DialogHost(const std::u16string& title, QWidget* owner, Handlers h) 
 
 DialogHost::~DialogHost()
 {
-    // The controls die with the window; their records first.
+    // The controls die with the window, and a focused one reports its focus leaving as it
+    // goes: nobody listens any more. Their records first.
+    handlers = {};
     list.clear();
 }
 
@@ -327,6 +347,8 @@ DialogControl* DialogHost::createControl(DialogControlKind kind, const std::u16s
             [this, control] { command(control->id(), kTextChanged, control); });
     else if (auto* b = qobject_cast<QPushButton*>(w))
         QObject::connect(b, &QPushButton::clicked, impl.get(), [this, control] { command(control->id(), 0, control); });
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+        w->installEventFilter(new ControlWatch(w, [this, control](int32_t code) { command(control->id(), code, control); }));
     return control;
 }
 

@@ -4,7 +4,9 @@
 // line, combo box, static text, push button) and keep the command ids the dialog layer gives
 // them; Enter reports id 1, Escape and the close box id 2, a button click its own id, and
 // every text change of an edit line or an editable combo box the code 0x400 with the id of
-// its control. Nothing here knows rows or rules.
+// its control; an edit line or an editable combo box that loses the keyboard focus reports
+// the code 0x200, an edit line on which Enter is released 0x401. Nothing here knows rows or
+// rules.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +92,8 @@ public:
         std::function<void(const std::exception& e)> failure;
     };
     static constexpr int32_t kTextChanged = 0x400;
+    static constexpr int32_t kFocusLost = 0x200;
+    static constexpr int32_t kEnterReleased = 0x401;
 
     // owner: null gives the main window (or no owner before it exists).
     DialogHost(const std::u16string& title, QWidget* owner, Handlers handlers);

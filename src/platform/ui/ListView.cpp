@@ -136,6 +136,9 @@ struct ListView::Impl : QObject {
                 const QModelIndex index = view->indexAt(p);
                 if (index.isValid())
                     view->selectRow(index.row());
+                if (handlers.hover)
+                    handlers.hover(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1,
+                        index.isValid() && onCheckBox(index, p));
             }
             return true;
         }

@@ -34,6 +34,9 @@ public:
         std::function<void(int32_t column)> headerClicked;
         // The list scrolled (an open cell editor closes).
         std::function<void()> scrolled;
+        // The pointer moved without a button over a cell (-1, -1: off the cells); the line
+        // under it is selected.
+        std::function<void(int32_t line, int32_t column, bool onCheckBox)> hover;
     };
 
     ListView(DialogHost& host, int x, int y, int width, int height, Handlers handlers);
