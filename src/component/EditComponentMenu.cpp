@@ -3,7 +3,8 @@
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/PopupEntries.h"
-#include "component/RowDialog.h"
+#include "dialog/DialogItemNumber.h"
+#include "dialog/GridDialog.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "system/Log.h"
@@ -73,21 +74,22 @@ void EditComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
 void EditComponent::showTempoDialog()
 {
     auto& s = scene();
-    RowDialog dialog(u"グリッド(BPM)の設定");
-    const size_t tempo = dialog.addNumber(u"テンポ", s.tempoBpm, 1, 1000);
-    const size_t beat = dialog.addInteger(u"拍子", s.tempoBeat, 0, 100);
-    const size_t offset = dialog.addNumber(u"基準時間", s.tempoOffset, -3600, 3600);
+    Dialog::GridTempDialog dialog;
+    dialog.title = u"グリッド(BPM)の設定";
+    const Dialog::DialogItemNumber* tempo = dialog.addNumber(u"テンポ", s.tempoBpm, 1, 1000);
+    const Dialog::DialogItemInteger* beat = dialog.addInteger(u"拍子", s.tempoBeat, 0, 100);
+    const Dialog::DialogItemNumber* offset = dialog.addNumber(u"基準時間", s.tempoOffset, -3600, 3600);
     if (!dialog.create())
         return;
     System::Log::info("Component::EditComponent::showTempoDialog", "set tempo bpm=%f beat=%d offset=%f",
-        dialog.number(tempo), dialog.integer(beat), dialog.number(offset));
+        tempo->value, beat->value, offset->value);
     Edit::UpdateSection section;
     edit->beginEdit(section);
     section.refreshTimeSetting = true;
     section.objectChanged = true;
-    s.tempoBpm = float(dialog.number(tempo));
-    s.tempoBeat = dialog.integer(beat);
-    s.tempoOffset = float(dialog.number(offset));
+    s.tempoBpm = float(tempo->value);
+    s.tempoBeat = beat->value;
+    s.tempoOffset = float(offset->value);
     if (auto* settings = Setting::SettingService::get()) {
         settings->edit().tempoBeatPerMinute = s.tempoBpm;
         settings->edit().tempoBeatTime = s.tempoBeat;

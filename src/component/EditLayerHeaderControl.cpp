@@ -5,8 +5,9 @@
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/PopupEntries.h"
-#include "component/RowDialog.h"
 #include "control/ControlDraw.h"
+#include "dialog/DialogItemText.h"
+#include "dialog/InputDialogs.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/ObjectUndo.h"
@@ -227,15 +228,18 @@ void EditLayerHeaderControl::renameLayer(int32_t layer)
     const auto settings = scene.getLayerEntry(layer).layer;
     if (!settings)
         return;
-    RowDialog dialog(u"レイヤー名を変更");
-    const size_t row = dialog.addText(u"レイヤー名", settings->name);
+    // One row: no OK button, Enter confirms, the dialog opens where the menu did. An empty
+    // name is a name too (the header shows the layer's number).
+    Dialog::InputStringDialog dialog;
+    dialog.title = u"レイヤー名を変更";
+    const Dialog::DialogItemText* row = dialog.addText(settings->name, false);
     if (!dialog.create())
         return;
     System::Log::info("Component::EditLayerHeaderControl::renameLayer", "rename layer=%d", layer);
     LayerEdit edit(false);
     if (auto* undo = Undo::UndoService::get())
         undo->addLayerUpdate(settings);
-    settings->setName(dialog.text(row));
+    settings->setName(row->text);
 }
 
 void EditLayerHeaderControl::toggleOtherLayers(int32_t layer)

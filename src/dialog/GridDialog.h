@@ -11,4 +11,7 @@ public:
     bool show();
 };
 
+// The tempo grid of the timeline: its caller gives the rows and reads them back.
+class GridTempDialog : public DialogTemplate {};
+
 } // namespace Dialog

@@ -5,13 +5,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QTimer>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +20,7 @@
 #include "component/EditComponent.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/TopWindow.h"
@@ -35,7 +32,6 @@
 #include "effect/EffectBase.h"
 #include "window/StyleBrushTable.h"
 #include "window/WindowMouseService.h"
-#include "window/ToolTips.h"
 #include "window/WindowService.h"
 
 namespace fs = std::filesystem;
@@ -245,23 +241,14 @@ TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
         drop({path("")}); // a folder is no file to open
         EXPECT_TRUE(scene().getLayerEntry(8).objects.empty());
 
-        // The tempo dialog: 90 and 3 are written to the scene.
-        // A tempo of 0 is refused: the dialog stays open and says why under the field.
-        QTimer::singleShot(0, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_TRUE(dialog);
-            auto edits = dialog->findChildren<QLineEdit*>();
-            ASSERT_EQ(edits.size(), 3);
-            auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-            edits[0]->setText("0");
-            ok->click();
-            EXPECT_TRUE(dialog->isVisible());
-            EXPECT_EQ(Window::ToolTips::shownText(), u"値が不正です (1 - 1000)");
-            edits[0]->setText("90");
-            edits[1]->setText("3");
-            ok->click();
-        });
+        // The tempo dialog: 90 and 3 are written to the scene. A tempo of 0 is refused: the
+        // dialog stays open and says why under the field.
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(R"([
+            {"dialog": "グリッド(BPM)の設定", "rows": {"テンポ": "0"}},
+            {"dialog": "グリッド(BPM)の設定", "rows": {"テンポ": "90", "拍子": "3"}}
+        ])"));
         chooseOption(u"グリッド(BPM)の設定");
+        EXPECT_TRUE(logHas("automation refused [グリッド(BPM)の設定] 値が不正です (1 - 1000)"));
         const std::string saved = savedProject();
         EXPECT_NE(saved.find("display.tempo.bpm=90.000000"), std::string::npos) << saved;
         EXPECT_NE(saved.find("display.tempo.beat=3"), std::string::npos);

@@ -9,7 +9,6 @@
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/PopupEntries.h"
-#include "component/RowDialog.h"
 #include "component/TimeGaugeControl.h"
 #include "component/TimelineGeometry.h"
 #include "component/TimelineHit.h"
@@ -169,26 +168,6 @@ TEST(TimelineTexts, ProjectNamesKeepTheirAmpersandsInMenus)
     EXPECT_EQ(Window::menuLiteral(u"A&B"), u"A&&B");
     EXPECT_EQ(Window::menuLiteral(u"&&"), u"&&&&");
     EXPECT_EQ(Window::menuLiteral(u"plain"), u"plain");
-}
-
-TEST(TimelineDialog, RangedRowsRefuseWhatIsOutsideTheirRange)
-{
-    std::u16string detail;
-    struct IntCase {
-        const char16_t* text;
-        bool accepted;
-    } ints[] = {{u"3", true}, {u"0", true}, {u"100", true}, {u"101", false}, {u"", false}, {u"x", false},
-        {u" 7abc", true}, {u"-1", false}};
-    for (const auto& c : ints)
-        EXPECT_EQ(RowDialog::parseInteger(c.text, 0, 100, detail).has_value(), c.accepted);
-    EXPECT_EQ(detail, u"(0 - 100)");
-    struct NumberCase {
-        const char16_t* text;
-        bool accepted;
-    } numbers[] = {{u"90", true}, {u" 29.97 ", true}, {u"0", false}, {u"1000.5", false}, {u"nan", false}, {u"", false}};
-    for (const auto& c : numbers)
-        EXPECT_EQ(RowDialog::parseNumber(c.text, 1, 1000, detail).has_value(), c.accepted);
-    EXPECT_EQ(detail, u"(1 - 1000)");
 }
 
 } // namespace
