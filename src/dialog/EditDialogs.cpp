@@ -54,11 +54,8 @@ void bindEditDialogs(Edit::EditService::Hooks& hooks)
         if (auto* effects = Effect::EffectService::get())
             for (const std::u16string* existing : effects->getEffectLabels())
                 labels.push_back(*existing);
-        if (!dialog.inputNameAndLabel(u"エイリアス名", name, label, labels, true))
-            return false;
-        // Checked with "\" between folder names, kept with "/" as every stored path.
-        std::replace(label.begin(), label.end(), u'\\', u'/');
-        return true;
+        // The folder keeps "\" between its names, as every menu label does.
+        return dialog.inputNameAndLabel(u"エイリアス名", name, label, labels, true);
     };
     hooks.frameLengthDialog = [](const std::u16string& title, int32_t& frames) {
         auto* edit = Edit::EditService::get();

@@ -10,6 +10,7 @@
 #include "edit/LayerObjectManager.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
+#include "effect/SafeName.h"
 #include "platform/ui/MessageBox.h"
 #include "system/EventPost.h"
 #include "system/ExceptionBox.h"
@@ -35,7 +36,7 @@ const char16_t* translate(int table, const char16_t* text)
 
 void postLoadFailure()
 {
-    Event::postError(translate(Translate::TranslateService::Message, u"エイリアスの読み込みに失敗しました"));
+    Event::postError(u"エイリアスの読み込みに失敗しました");
 }
 
 std::string indexed(std::string_view prefix, size_t k) { return std::string(prefix) + '.' + std::to_string(k); }
@@ -52,15 +53,17 @@ void saveAlias(const std::u16string& subject, const char16_t* extension,
         = std::u16string(translate(Translate::TranslateService::Dialog, u"エイリアスを作成")) + u" - " + subject;
     static std::u16string name;
     static std::u16string label;
-    std::u16string path;
+    std::u16string folder, path;
     for (;;) {
         if (!hooks.aliasDialog(title, name, label))
             return;
-        if (!EditCommand::isValidAliasName(name)) {
+        if (!EditCommand::isValidAliasName(name) || !Effect::SafeName::isMenuFolder(label)) {
             System::showErrorBox(u"エイリアス名に使えない文字が含まれています");
             continue;
         }
-        path = System::FileName::expand(u"%Alias%/" + name + u"." + extension);
+        // The file is filed in the folder its label names, as the menus show it.
+        folder = Effect::AliasDefine::folderPath(label);
+        path = folder + u"/" + name + u"." + extension;
         if (!System::File::exists(path))
             break;
         if (Platform::showMessageBox(System::kProductTitle,
@@ -70,18 +73,18 @@ void saveAlias(const std::u16string& subject, const char16_t* extension,
             break;
     }
     try {
-        System::File::createDirectory(System::FileName::expand(u"%Alias%"));
+        System::File::createDirectory(folder);
         System::IniFile::Save writer(path);
         write(writer);
         writer.finish();
     } catch (const std::exception&) {
-        System::showErrorBox(translate(Translate::TranslateService::Message, u"エイリアスの保存に失敗しました"));
+        System::showErrorBox(u"エイリアスの保存に失敗しました");
     }
     if (auto* effects = Effect::EffectService::get()) {
         effects->clearAliases();
         effects->registerAlias(u"object", 100);
         effects->registerAlias(u"effect", 101);
-        effects->setAliasLabel(name, label);
+        effects->setAliasLabel(path, label);
     }
 }
 
@@ -104,16 +107,7 @@ void readAliasDocument(const std::u16string& expanded, System::IniFile& document
 
 } // namespace
 
-bool EditCommand::isValidAliasName(std::u16string_view name)
-{
-    static constexpr std::u16string_view kRefused = u"\\/:*?\"'<>|%=,.";
-    if (name.empty() || name == u"..")
-        return false;
-    for (char16_t c : name)
-        if (c < 0x20 || c == 0x7f || kRefused.find(c) != std::u16string_view::npos)
-            return false;
-    return true;
-}
+bool EditCommand::isValidAliasName(std::u16string_view name) { return Effect::SafeName::isMenuName(name); }
 
 void EditCommand::loadObjectAlias(const std::u16string& path, int32_t layer, int32_t frame)
 {

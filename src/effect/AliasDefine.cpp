@@ -1,20 +1,46 @@
 #include "effect/AliasDefine.h"
 
+#include <stdexcept>
+
 #include "effect/EffectDefine.h"
 #include "effect/SafeName.h"
+#include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Text.h"
 
 namespace Effect {
 
-AliasDefine::AliasDefine(std::u16string aliasName, std::u16string aliasExtension, uint8_t aliasKind, int32_t order,
-    EffectFinder effectFinder)
-    : EffectMenuDefine("Effect", aliasExtension + u"." + aliasName, u"", order), name(std::move(aliasName)),
-      extension(std::move(aliasExtension)), kind(aliasKind), finder(std::move(effectFinder))
+namespace {
+
+// Files in different folders may share a name: the folder is part of the key.
+std::u16string aliasKey(const std::u16string& extension, const std::u16string& folder, const std::u16string& name)
 {
+    return extension + u"." + (folder.empty() ? name : folder + u"\\" + name);
 }
 
-std::u16string AliasDefine::getFilePath() const { return SafeName::filePath(u"%Alias%", name, extension); }
+} // namespace
+
+AliasDefine::AliasDefine(std::u16string aliasName, std::u16string aliasExtension, uint8_t aliasKind, int32_t order,
+    EffectFinder effectFinder, std::u16string aliasFolder)
+    : EffectMenuDefine("Effect", aliasKey(aliasExtension, aliasFolder, aliasName), u"", order), name(std::move(aliasName)),
+      extension(std::move(aliasExtension)), folder(std::move(aliasFolder)), kind(aliasKind),
+      finder(std::move(effectFinder))
+{
+    if (!SafeName::isMenuFolder(folder))
+        throw std::invalid_argument("alias folder cannot be filed: " + System::WideToUtf8(folder));
+    if (!hadSettings())
+        setMenuLabel(folder);
+}
+
+std::u16string AliasDefine::folderPath(const std::u16string& folder)
+{
+    std::u16string path = u"%Alias%";
+    for (char16_t c : folder.empty() ? folder : u"\\" + folder)
+        path += c == u'\\' ? u'/' : c;
+    return System::FileName::expand(path);
+}
+
+std::u16string AliasDefine::getFilePath() const { return SafeName::filePath(folderPath(folder), name, extension); }
 
 uint8_t AliasDefine::getMedia()
 {

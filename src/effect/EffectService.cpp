@@ -137,10 +137,16 @@ void EffectService::clearAliases() { aliases.clear(); }
 void EffectService::registerAlias(const std::u16string& extension, uint8_t kind)
 {
     const std::u16string folder = System::FileName::expand(u"%Alias%");
-    if (folder.empty())
-        return;
-    const std::u16string pattern = folder + u"/*." + extension;
-    for (const System::File::FileEntry& file : System::File::findFiles(pattern)) {
+    if (!folder.empty())
+        registerAliasFolder(folder, u"", extension, kind, 0);
+}
+
+void EffectService::registerAliasFolder(const std::u16string& path, const std::u16string& folder,
+    const std::u16string& extension, uint8_t kind, int depth)
+{
+    // Deep enough for any filing a person makes, and an end to folders linked into themselves.
+    constexpr int kDeepest = 8;
+    for (const System::File::FileEntry& file : System::File::findFiles(path + u"/*." + extension)) {
         // The listing ignores case; an alias is only what carries the extension exactly.
         const std::u16string fileName = System::FileName::getFileName(file.path);
         if (fileName.size() <= extension.size() + 1
@@ -150,13 +156,22 @@ void EffectService::registerAlias(const std::u16string& extension, uint8_t kind)
         const int32_t order = counter++;
         try {
             aliases.push_back(std::make_unique<AliasDefine>(name, extension, kind, order,
-                [this](std::u16string_view effectName) { return tryFindEffect(effectName); }));
+                [this](std::u16string_view effectName) { return tryFindEffect(effectName); }, folder));
             System::Log::infoWide("Effect::EffectService::registerAlias",
                 System::formatText("register alias [%s]", System::WideToUtf8(name).c_str()));
         } catch (const std::exception& e) {
             System::showErrorBox(System::Utf8ToWide(System::formatNarrow(
                 "Failed to register alias. [%s]\n\n%s", System::WideToUtf8(name).c_str(), e.what())));
         }
+    }
+    if (depth >= kDeepest)
+        return;
+    for (const System::File::FileEntry& sub : System::File::findDirectories(path + u"/*")) {
+        const std::u16string subName = System::FileName::getFileName(sub.path);
+        // A folder the menus could not file under is not an alias folder.
+        if (!SafeName::isMenuName(subName))
+            continue;
+        registerAliasFolder(path + u"/" + subName, folder.empty() ? subName : folder + u"\\" + subName, extension, kind, depth + 1);
     }
 }
 

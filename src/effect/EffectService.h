@@ -85,7 +85,8 @@ public:
     using ScriptTrust = std::function<bool(const std::u16string& fileName, const std::u16string* subFolder)>;
     static void setScriptTrust(ScriptTrust trust);
 
-    // Enters every "%Alias%/*.<extension>" file.
+    // Enters every "%Alias%/*.<extension>" file, then those of the folders below it whose
+    // names a menu folder may carry (the folder becomes the entry's default submenu).
     void registerAlias(const std::u16string& extension, uint8_t kind);
     // Drops every alias entry (each writes its menu settings back) before a new scan.
     void clearAliases();
@@ -108,7 +109,8 @@ public:
     // The listed movements (plus what the callback adds), sorted by order.
     std::vector<MovementDefine*> getMovementList(
         const std::function<void(std::vector<MovementDefine*>&)>& callback = {}) const;
-    void setAliasLabel(const std::u16string& name, const std::u16string& label);
+    // Files the alias entry of that file (expanded path) under the label.
+    void setAliasLabel(const std::u16string& path, const std::u16string& label);
     const std::vector<std::unique_ptr<AliasDefine>>& getAliases() const { return aliases; }
 
     // Dropped files.
@@ -158,6 +160,8 @@ private:
     NameTable<EffectDefine> effects;
     NameTable<MovementDefine> movements;
     std::vector<std::unique_ptr<AliasDefine>> aliases;
+    void registerAliasFolder(const std::u16string& path, const std::u16string& folder, const std::u16string& extension,
+        uint8_t kind, int depth);
     MediaReaders mediaReaders;
     // Script movements live as long as the registry; the table refers to them.
     std::vector<std::unique_ptr<MovementBase>> scriptMovements;

@@ -80,10 +80,10 @@ std::vector<MovementDefine*> EffectService::getMovementList(
     return list;
 }
 
-void EffectService::setAliasLabel(const std::u16string& name, const std::u16string& label)
+void EffectService::setAliasLabel(const std::u16string& path, const std::u16string& label)
 {
     for (const auto& alias : aliases)
-        if (alias->getName() == name) {
+        if (alias->getFilePath() == path) {
             alias->setMenuLabel(label);
             return;
         }

@@ -15,6 +15,31 @@ bool isSectionKey(std::u16string_view key)
     return true;
 }
 
+bool isMenuName(std::u16string_view name)
+{
+    static constexpr std::u16string_view kRefused = u"\\/:*?\"'<>|%=,.";
+    if (name.empty())
+        return false;
+    for (char16_t c : name)
+        if (c < 0x20 || c == 0x7f || kRefused.find(c) != std::u16string_view::npos)
+            return false;
+    return true;
+}
+
+bool isMenuFolder(std::u16string_view folder)
+{
+    if (folder.empty())
+        return true;
+    for (size_t start = 0;;) {
+        const size_t end = folder.find(u'\\', start);
+        if (!isMenuName(folder.substr(start, end == std::u16string_view::npos ? end : end - start)))
+            return false;
+        if (end == std::u16string_view::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 bool isFileName(std::u16string_view name)
 {
     if (name.empty() || name == u"." || !isSectionKey(name))

@@ -12,6 +12,11 @@ namespace Effect::SafeName {
 bool isFileName(std::u16string_view name);
 // A key inside a section name of the settings files: no "]", "=" or control characters.
 bool isSectionKey(std::u16string_view key);
+// A name the user gives to a menu entry or one of its folders (an alias and the folders it
+// is filed in): not empty, none of \ / : * ? " ' < > | % = , . nor a control character.
+bool isMenuName(std::u16string_view name);
+// A menu folder path: menu names joined by single "\"; empty is the top level.
+bool isMenuFolder(std::u16string_view folder);
 // The folder (file-name variable expanded) with name appended after one separator.
 std::u16string inFolder(std::u16string_view folder, std::u16string_view name);
 // folder + "/" + name + "." + extension, after checking the name; the result lies inside

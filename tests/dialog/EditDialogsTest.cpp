@@ -15,7 +15,7 @@ TEST(EditDialogs, TheAliasFolderIsCheckedWithBackslashesAndKeptWithSlashes)
                 {"dialog": "エイリアスを作成 - 図形", "rows": {"ラベル": "x\\y"}}])");
     ASSERT_TRUE(hooks.aliasDialog(u"エイリアスを作成 - 図形", name, label));
     EXPECT_EQ(utf8(name), "ab");
-    EXPECT_EQ(utf8(label), "x/y");
+    EXPECT_EQ(utf8(label), "x\\y");
 
     answers(R"([{"dialog": "エイリアスを作成 - 図形", "button": "Cancel"}])");
     name = u"kept";

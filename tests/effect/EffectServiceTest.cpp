@@ -249,13 +249,36 @@ TEST_F(Registry, AliasesAreEntriesWhoseMediaIsReadLazily)
     FilesTest::writeBytes(dataPath("Alias/文字.object"), "[Effect.0]\r\neffect.name=テキスト\r\n");
     EXPECT_EQ(object.getMedia(), 1);
 
-    registry.setAliasLabel(u"音", u"私の\\音");
+    registry.setAliasLabel(effect.getFilePath(), u"私の\\音");
     registry.findEffect(u"ぼかし").setMenuLabel(u"ぼかし系");
     registry.findEffect(u"グロー").setMenuLabel(u"ぼかし系");
     const auto labels = registry.getEffectLabels();
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(*labels[0], u"ぼかし系");
     EXPECT_EQ(*labels[1], u"私の\\音");
+}
+
+// An alias in a folder below the alias folder is filed in the menus under that folder; a
+// folder whose name no menu folder may carry, or one too deep, is not looked into.
+TEST_F(Registry, AliasesInFoldersAreFiledUnderTheirFolder)
+{
+    const std::string text = "[Effect.0]\r\neffect.name=テキスト\r\n";
+    for (const char* folder : {"Alias/x/y", "Alias/a.b", "Alias/1/2/3/4/5/6/7/8/9"})
+        std::filesystem::create_directories(dataPath(folder));
+    FilesTest::writeBytes(dataPath("Alias/top.object"), text);
+    FilesTest::writeBytes(dataPath("Alias/x/y/深い.object"), text);
+    FilesTest::writeBytes(dataPath("Alias/x/top.object"), text);
+    FilesTest::writeBytes(dataPath("Alias/a.b/hidden.object"), text);
+    FilesTest::writeBytes(dataPath("Alias/1/2/3/4/5/6/7/8/9/deepest.object"), text);
+    Effect::EffectService& registry = start();
+    std::vector<std::string> filed;
+    for (const auto& alias : registry.getAliases())
+        filed.push_back(System::WideToUtf8(alias->getMenuLabel() + u"|" + alias->getName()) + "|"
+            + alias->getSection() + "|" + System::WideToUtf8(alias->getFilePath()).substr(data.size()));
+    EXPECT_EQ(filed, (std::vector<std::string>{"|top|Effect.object.top|/Alias/top.object",
+                         "x|top|Effect.object.x\\top|/Alias/x/top.object",
+                         "x\\y|深い|Effect.object.x\\y\\深い|/Alias/x/y/深い.object"}));
+    EXPECT_EQ(registry.getAliases()[2]->getMedia(), 1);
 }
 
 TEST_F(Registry, DroppedFilesChooseTheirInputEffect)
