@@ -305,10 +305,10 @@ void EditService::setFooter(const std::u16string& text)
 
 bool EditService::askOkCancel(const char16_t* text)
 {
-    const std::u16string translated = translateMessage(text);
+    // The question box translates what it shows.
     if (hooks.askOkCancel)
-        return hooks.askOkCancel(translated);
-    return Platform::showMessageBox(System::kProductTitle, translated, Platform::MessageIcon::Warning,
+        return hooks.askOkCancel(text);
+    return Platform::showMessageBox(System::kProductTitle, translateMessage(text), Platform::MessageIcon::Warning,
                Platform::MessageButtons::OkCancel, Platform::MessageResult::Ok)
         == Platform::MessageResult::Ok;
 }
@@ -526,7 +526,7 @@ bool EditService::loadProject(const std::u16string& path, bool confirm, bool ado
 {
     const std::u16string expanded = System::FileName::expand(path);
     if (!isRegularFile(expanded)) {
-        System::showErrorBox(translateMessage(u"指定のファイルが存在しません"));
+        System::showErrorBox(u"指定のファイルが存在しません");
         return false;
     }
     if (confirm && !confirmDiscard())
@@ -541,7 +541,7 @@ bool EditService::loadProject(const std::u16string& path, bool confirm, bool ado
         project.load(expanded);
     } catch (const std::exception&) {
         project.clear();
-        Event::postError(translateMessage(u"プロジェクトの読み込みに失敗しました"));
+        Event::postError(u"プロジェクトの読み込みに失敗しました");
         loaded = false;
     }
     if (loaded && adoptPath) {
@@ -581,7 +581,7 @@ bool EditService::saveProject(const std::u16string& path, bool quiet)
             && System::FileName::expand(path) == System::FileName::expand(project.path))
             undoService->setModified(false);
     } catch (const std::exception&) {
-        Event::postError(translateMessage(u"プロジェクトの保存に失敗しました"));
+        Event::postError(u"プロジェクトの保存に失敗しました");
         saved = false;
     }
     if (!quiet) {
@@ -628,7 +628,7 @@ bool EditService::loadPloScene(const std::u16string& path)
         ProjectConvert::loadSceneFromPlo(*scene, path);
     } catch (const std::exception&) {
         project.deleteScene(id);
-        Event::postError(translateMessage(u"シーンの読み込みに失敗しました"));
+        Event::postError(u"シーンの読み込みに失敗しました");
         return false;
     }
     section.sceneChanged = true;

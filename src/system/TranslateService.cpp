@@ -10,6 +10,7 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
+#include "system/Log.h"
 #include "system/Text.h"
 
 namespace Translate {
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kSectionNames[TranslateService::kTableCount] = {"Effect", "Message", "Menu", "Dialog", "Name"};
 constexpr char16_t kExtension[] = u"tvl2";
+constexpr char16_t kBuiltIn[] = u"Default";
 
 // Language files write a line break as the two characters backslash and n.
 std::u16string expandLineBreaks(std::u16string text)
@@ -68,10 +70,19 @@ std::vector<std::u16string> TranslateService::getLanguageList() const
 {
     std::vector<std::u16string> names;
     for (const ::System::File::FileEntry& entry :
-        ::System::File::findFiles(::System::FileName::expand(languageFolder + u"/*." + kExtension)))
-        names.push_back(::System::FileName::getBaseName(entry.path));
+        ::System::File::findFiles(::System::FileName::expand(languageFolder + u"/*." + kExtension))) {
+        std::u16string name = ::System::FileName::getBaseName(entry.path);
+        // "Default" is the choice of the built-in texts: a file of that name would be a second
+        // "Default" that the choice could not tell apart.
+        if (name == kBuiltIn) {
+            ::System::Log::warnWide("Translate::TranslateService::getLanguageList",
+                u"language file not offered, its name is the built-in texts' [" + entry.path + u"]");
+            continue;
+        }
+        names.push_back(std::move(name));
+    }
     std::sort(names.begin(), names.end());
-    names.insert(names.begin(), u"Default");
+    names.insert(names.begin(), kBuiltIn);
     return names;
 }
 
@@ -87,7 +98,7 @@ void TranslateService::loadLanguageFile()
                     languageName = list[1];
             }
         }
-        if (languageName.empty()) {
+        if (languageName.empty() || languageName == kBuiltIn) {
             active = false;
             return;
         }

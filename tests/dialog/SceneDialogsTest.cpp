@@ -67,6 +67,28 @@ TEST(SceneDialog, NewProjectShowsTheDefaultsAndTakesTheAnswer)
     EXPECT_EQ((std::vector<int32_t>{width, height, rate, scale, audio}), (std::vector<int32_t>{640, 360, 125, 10, 48000}));
 }
 
+TEST(SceneDialog, ARateLeftAsShownKeepsItsExactFraction)
+{
+    // 10/3 shows as 3.333333; left alone it stays 10/3, typed anew it is what was typed.
+    struct Case {
+        std::string rows;
+        int32_t rate, scale;
+    } cases[] = {
+        {"{}", 10, 3},
+        {R"({"フレームレート": "3.333333"})", 10, 3},
+        {R"({"フレームレート": "3.5"})", 35, 10},
+    };
+    for (const auto& c : cases) {
+        Dialog::SceneDialog dialog;
+        dialog.title = u"シーンの設定";
+        int32_t width = 640, height = 360, rate = 10, scale = 3, audio = 48000;
+        answers(R"([{"dialog": "シーンの設定", "rows": )" + c.rows + "}]");
+        ASSERT_TRUE(dialog.show(nullptr, &width, &height, &rate, &scale, &audio)) << c.rows;
+        EXPECT_EQ(rate, c.rate) << c.rows;
+        EXPECT_EQ(scale, c.scale) << c.rows;
+    }
+}
+
 TEST(FrameLengthDialog, SecondsAndFramesFollowEachOtherAtTheSceneRate)
 {
     struct Case {

@@ -113,9 +113,14 @@ TEST_F(TranslateServiceTest, LanguageListAndSwitchingBackToBuiltInTexts)
 {
     folder.write("lang/Deutsch.tvl2", "[Menu]\nファイル=Datei\n");
     folder.write("lang/notes.txt", "");
+    // "Default" names the built-in texts: a file of that name is neither offered nor read.
+    folder.write("lang/Default.tvl2", "[Menu]\nファイル=Standard\n");
     user->getOrCreateValue("Translate", "Language").setText("English");
     TranslateService service(folder.widePath("lang"));
     EXPECT_EQ(service.getLanguageList(), (std::vector<std::u16string>{u"Default", u"Deutsch", u"English"}));
+    service.setLanguageName(u"Default");
+    service.buildLanguageMenu();
+    EXPECT_FALSE(TranslateService::isActive());
 
     int calls = 0;
     const int id = TranslateService::addLanguageChangedHandler([&] { ++calls; });
