@@ -391,3 +391,70 @@ TEST(MenusProgram, PresetColourOrderLabelsAndHiddenEntriesLandInTheirSections)
     EXPECT_TRUE(has(section("Color.red"), "\nhide=1\r")) << ini;
     EXPECT_TRUE(has(section("Color.yellow"), "\nhide=0\r")) << ini;
 }
+
+// The extension cell's edit ends when the focus leaves it (Tab) and when Enter is released
+// in it, though Enter does not confirm a dialog with an OK button; the lines are logged as
+// the operations left them. The built-in readers have no settings: their entry is greyed.
+TEST(MenusProgram, InputPluginCellsCommitOnLeavingAndOnEnterAndReadersWithoutSettingsGreyTheirEntry)
+{
+    ProgramRun program;
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "入力プラグインの設定"]},
+        {"dialog": "入力プラグインの設定", "list": [
+            {"line": 3, "type": "*.WAV; *.Foo", "key": "Tab"},
+            {"line": 0, "type": "BMP,Tga,Xyz", "key": "Enter"},
+            {"line": 2, "menu": "プラグインの設定"},
+            {"line": 1, "type": "left open"}]}
+    ])");
+    EXPECT_TRUE(has(log, "automation list [入力プラグインの設定]\nUncompressed Image File Reader\tbmp,tga,xyz\n"
+                         "WIC image file reader\tpng,jpg,bmp,gif\nAVI/AVI2 File Reader\tavi\nWave File Reader\twavfoo"))
+        << log;
+    EXPECT_TRUE(has(log, "automation context menu entry greyed [プラグインの設定]")) << log;
+    EXPECT_TRUE(has(log, "automation answer [入力プラグインの設定] OK")) << log;
+    // OK commits the edit left open.
+    const std::string ini = program.readFile(program.dataFolder() / "tarvok2.ini");
+    for (const char* section : {"[Input.Wave File Reader]\r\npriority=3\r\next=wavfoo\r\n",
+             "[Input.Uncompressed Image File Reader]\r\npriority=0\r\next=bmp,tga,xyz\r\n",
+             "[Input.WIC image file reader]\r\npriority=1\r\next=leftopen\r\n"})
+        EXPECT_TRUE(has(ini, section)) << section << ini;
+}
+
+// The log keeps the program's own text of an error; the box shows the language file's.
+TEST(MenusProgram, ErrorTextsAreLoggedInTheProgramsLanguageAndShownTranslated)
+{
+    // A step, so that the run ends after it.
+    const std::string kShowFile = R"([{"show": ["ファイル"]}])";
+    ProgramRun program;
+    program.writeFile(program.dataFolder() / "Language" / "en.tvl2",
+        "[Message]\r\n指定のファイルが存在しません=File not found\r\n");
+    const std::string log = runWith(program, kShowFile, "[Translate]\r\nLanguage=en\r\n", program.root / "missing.tvp2");
+    EXPECT_TRUE(has(log, "[Dialog::showError] show error dialog.\n指定のファイルが存在しません")) << log;
+    EXPECT_TRUE(has(log, "message box [Tarvok Plenar2]\nFile not found")) << log;
+    EXPECT_FALSE(has(log, "show error dialog.\nFile not found")) << log;
+
+    ProgramRun posted;
+    posted.writeFile(posted.dataFolder() / "Language" / "en.tvl2",
+        "[Message]\r\nプロジェクトの読み込みに失敗しました=The project could not be read\r\n");
+    posted.writeFile(posted.root / "broken.tvp2", "[project]\r\nversion=2001900\r\n[layer.0]\r\nlayer=-1\r\n");
+    const std::string later = runWith(posted, kShowFile, "[Translate]\r\nLanguage=en\r\n", posted.root / "broken.tvp2");
+    EXPECT_TRUE(has(later, "show error dialog.\nプロジェクトの読み込みに失敗しました")) << later;
+    EXPECT_TRUE(has(later, "message box [Tarvok Plenar2]\nThe project could not be read")) << later;
+}
+
+// A language file named "Default" would be a second "Default" choice: it is not offered,
+// and the named language survives an unchanged OK.
+TEST(MenusProgram, LanguageChoicesHoldOneDefaultAndAnUnchangedOkKeepsTheLanguage)
+{
+    ProgramRun program;
+    program.writeFile(program.dataFolder() / "Language" / "Default.tvl2", "[Menu]\r\nファイル=Fichier\r\n");
+    program.writeFile(program.dataFolder() / "Language" / "en.tvl2", "[Menu]\r\nファイル=File\r\n");
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "言語の設定"]},
+        {"dialog": "言語の設定"},
+        {"show": ["File"]}
+    ])", "[Translate]\r\nLanguage=en\r\n");
+    EXPECT_TRUE(has(log, "automation dialog [言語の設定]\n言語=en")) << log;
+    EXPECT_TRUE(has(log, "language file not offered, its name is the built-in texts'")) << log;
+    EXPECT_TRUE(has(log, "automation menu [File]\n")) << log;
+    EXPECT_TRUE(has(program.readFile(program.dataFolder() / "tarvok2.ini"), "[Translate]\r\nLanguage=en\r\n"));
+}

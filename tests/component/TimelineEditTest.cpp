@@ -3,15 +3,11 @@
 // zoom around the mouse, the layer headers' commands and the option menu.
 #include "component/TimelineFixture.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QMouseEvent>
 
 #include "component/PopupEntries.h"
+#include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/InputMessage.h"
 #include "window/ToolTips.h"
 #include "window/WindowFloating.h"
@@ -427,15 +423,8 @@ namespace {
 TEST_F(TimelineFixture, RenamingALayerIsOneUndoStep)
 {
     run({{0, 0, 9}}, [&] {
-        QTimer::singleShot(0, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            ASSERT_TRUE(dialog);
-            auto edits = dialog->findChildren<QLineEdit*>();
-            ASSERT_EQ(edits.size(), 1);
-            EXPECT_EQ(edits[0]->text(), QString());
-            edits[0]->setText("BG & Sky");
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        });
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "レイヤー名を変更", "rows": {"名前": "BG & Sky"}, "button": "Enter"}])"));
         pane().layerHeaders().renameLayer(0);
         EXPECT_EQ(scene().getLayerEntry(0).layer->name, u"BG & Sky");
         Undo::UndoService::get()->undo();

@@ -4,7 +4,7 @@
 
 using namespace DialogTest;
 
-TEST(EditDialogs, TheAliasFolderIsCheckedWithBackslashesAndKeptWithSlashes)
+TEST(EditDialogs, TheAliasFolderIsCheckedAndKeptWithBackslashes)
 {
     Edit::EditService::Hooks hooks;
     Dialog::bindEditDialogs(hooks);

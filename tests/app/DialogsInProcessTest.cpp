@@ -1,0 +1,148 @@
+// Dialogs inside the program's own start-up, answered as in automation: the layer rename's
+// one-row dialog, an alias filed in a folder from the alias dialog to its file, the menus and
+// the menu-order dialog, and the scene settings that keep a rate they only show rounded.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/SettingProgramFixture.h"
+#include "component/EditLayerHeaderControl.h"
+#include "component/PopupEntries.h"
+#include "effect/EffectService.h"
+#include "menu/PopupMenuBuilder.h"
+#include "platform/ui/AutomationAnswers.h"
+#include "platform/ui/MenuPath.h"
+#include "system/FileName.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Dialogs : public SettingTest::SettingProgram {
+protected:
+    static void answer(const std::string& json) { ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(json)); }
+    static const Window::MenuEntry* child(const std::vector<Window::MenuEntry>& entries, std::u16string_view text)
+    {
+        for (const auto& e : entries)
+            if (e.text == text)
+                return &e;
+        return nullptr;
+    }
+};
+
+TEST_F(Dialogs, LayerRenameAsksInOneRowThatEnterConfirmsAndAnEmptyNameClearsTheName)
+{
+    run({{0, 0, 29}}, [&] {
+        answer(R"([{"dialog": "レイヤー名を変更", "rows": {"名前": "背景"}, "button": "Enter"},
+                   {"dialog": "レイヤー名を変更", "button": "Cancel"},
+                   {"dialog": "レイヤー名を変更", "rows": {"名前": ""}, "button": "Enter"}])");
+        pane().layerHeaders().renameLayer(2);
+        EXPECT_EQ(scene().getLayerEntry(2).layer->name, u"背景");
+        // The log window keeps the dialog's lines one by one.
+        EXPECT_TRUE(logHas("automation dialog [レイヤー名を変更]"));
+        EXPECT_TRUE(logHas("automation answer [レイヤー名を変更] Enter"));
+        pane().layerHeaders().renameLayer(2);
+        EXPECT_EQ(scene().getLayerEntry(2).layer->name, u"背景");
+        EXPECT_TRUE(logHas("名前=背景"));
+        pane().layerHeaders().renameLayer(2);
+        EXPECT_EQ(scene().getLayerEntry(2).layer->name, u"");
+        // One undo step per rename.
+        Undo::UndoService::get()->undo();
+        settle();
+        EXPECT_EQ(scene().getLayerEntry(2).layer->name, u"背景");
+    });
+}
+
+TEST_F(Dialogs, AnAliasFiledInAFolderLandsInItNestsInTheMenusAndPassesBothDialogsAgain)
+{
+    run({{0, 0, 599}}, [&] {
+        focusObject(at(0));
+        const fs::path aliases = System::WideToUtf8(System::FileName::expand(u"%Alias%"));
+        struct Remove {
+            fs::path folder;
+            ~Remove()
+            {
+                std::error_code ec;
+                fs::remove_all(folder / "x", ec);
+                fs::remove(folder / "folded.object", ec);
+            }
+        } remove{aliases};
+        answer(R"([{"dialog": "エイリアスを作成 - 全体", "rows": {"エイリアス名": "folded", "ラベル": "x\\y"}}])");
+        auto saveWhole = [&] {
+            const auto menu = settings().blockList().at(0)->contextMenu();
+            const auto* alias = menuEntry(menu, u"エイリアスを作成");
+            ASSERT_TRUE(alias && alias->action);
+            alias->action();
+            settle();
+        };
+        saveWhole();
+        EXPECT_TRUE(fs::is_regular_file(aliases / "x" / "y" / "folded.object"));
+        EXPECT_FALSE(fs::exists(aliases / "folded.object"));
+
+        // The object menu files it under x, then y; choosing it there loads the file.
+        std::vector<Window::MenuEntry> objects = Component::builtEntries(
+            [](Edit::MenuTarget& target) { Menu::buildObjectMenu(target, 3, 0, 200); });
+        const auto* x = child(objects, u"x");
+        const auto* y = x ? child(x->submenu, u"y") : nullptr;
+        const auto* folded = y ? child(y->submenu, u"folded") : nullptr;
+        ASSERT_TRUE(folded && folded->action);
+        folded->action();
+        settle();
+        ASSERT_EQ(scene().getLayerEntry(3).objects.size(), 1u);
+        EXPECT_EQ(std::u16string(scene().getLayerEntry(3).objects.front()->effects.front()->name), u"図形");
+
+        // The menu-order dialog lists the entries in menu order: the alias came last. Its
+        // label cell, opened and left unchanged, is taken back as it is, and so is OK.
+        std::vector<Effect::EffectMenuDefine*> entries;
+        auto* effects = Effect::EffectService::get();
+        for (auto* define : effects->getEffectDefines())
+            entries.push_back(define);
+        for (const auto& alias : effects->getAliases())
+            entries.push_back(alias.get());
+        std::stable_sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->getOrder() < b->getOrder(); });
+        const auto line = std::find_if(entries.begin(), entries.end(), [](auto* e) { return e->getName() == u"folded"; });
+        ASSERT_NE(line, entries.end());
+        answer(R"([{"dialog": "オブジェクト追加メニューの設定", "list": [{"line": )"
+            + std::to_string(line - entries.begin()) + R"(, "edit": true, "key": "Tab"}]},
+                   {"dialog": "エイリアスを作成 - 全体"},
+                   {"dialog": "Tarvok Plenar2", "button": "OK"},
+                   {"dialog": "エイリアスを作成 - 全体", "rows": {"ラベル": ""}}])");
+        QMenuBar* bar = widget()->window()->findChild<QMenuBar*>();
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(Platform::chooseMenuPath(bar, {u"設定", u"オブジェクト追加メニューの設定"}),
+            Platform::MenuPathResult::Chosen);
+        EXPECT_TRUE(logHas("automation answer [オブジェクト追加メニューの設定] OK"));
+
+        // The alias dialog opens with the folder typed last and takes it as it is.
+        saveWhole();
+        EXPECT_TRUE(logHas("エイリアス名=folded"));
+        EXPECT_TRUE(logHas("ラベル=x\\y"));
+        EXPECT_FALSE(logHas("automation refused"));
+        int filed = 0;
+        for (const auto& entry : Effect::EffectService::get()->getAliases())
+            if (entry->getName() == u"folded") {
+                ++filed;
+                EXPECT_EQ(entry->getMenuLabel(), u"x\\y");
+            }
+        EXPECT_EQ(filed, 1);
+        // The dialog remembers what was typed last for the whole run: the top level again.
+        saveWhole();
+        EXPECT_TRUE(fs::is_regular_file(aliases / "folded.object"));
+    });
+}
+
+TEST_F(Dialogs, SceneSettingsLeftAsShownKeepARateThatOnlyShowsRounded)
+{
+    run({{0, 0, 29}}, [&] {
+        answer(R"([{"dialog": "シーンの設定"}])");
+        Edit::EditService::get()->settingScene(0, {u"Root", 640, 360, 10, 3, 48000});
+        EXPECT_TRUE(logHas("フレームレート=3.333333"));
+        EXPECT_EQ(scene().videoRate, 10);
+        EXPECT_EQ(scene().videoScale, 3);
+    });
+}
+
+} // namespace
