@@ -44,13 +44,17 @@ double anchorCopy(size_t bytes)
     });
 }
 
-void report(const char* what, const std::vector<double>& ours, size_t bytes)
+// budget: what the median may take, in ms (0: none of its own, a part of another figure).
+void report(const char* what, const std::vector<double>& ours, size_t bytes, double budget = 0)
 {
     std::vector<double> anchors;
     for (size_t i = 0; i < ours.size(); ++i)
         anchors.push_back(anchorCopy(bytes));
     const double median = percentile(ours, 0.5), anchor = percentile(anchors, 0.5);
-    std::printf("%-18s median %8.4f ms  p95 %8.4f ms   memcpy %zu bytes %8.4f ms   ratio %.1f\n", what, median,
+    char limit[32] = "";
+    if (budget > 0)
+        std::snprintf(limit, sizeof limit, " (budget %.0f ms)", budget);
+    std::printf("%-18s median %8.4f ms%s  p95 %8.4f ms   memcpy %zu bytes %8.4f ms   ratio %.1f\n", what, median, limit,
         percentile(ours, 0.95), bytes, anchor, median / anchor);
 }
 
@@ -91,17 +95,18 @@ int main(int argc, char** argv)
         long before = 0;
         for (int i = 1; i <= 1100; ++i) {
             if (i == 100)
-                before = residentKb();
+                before = ProgramBench::settledResidentKb();
             const double a = double(i) * 0.05;
             const int x = cx + int(std::lround(radius * std::sin(a))), y = cy - int(std::lround(radius * std::cos(a)));
             const double ms = millisecondsOf([&] { circle.onMouseDrag(x - cx, y - (cy - radius)); });
             if (i > 100)
                 steps.push_back(ms);
         }
-        const long after = residentKb();
+        const long after = ProgramBench::settledResidentKb();
         circle.onRelease();
-        report("ring drag step", steps, bytes);
-        std::printf("resident over 1000 drag steps %+ld kB, ring renders %d\n", after - before, circle.renderCount());
+        report("ring drag step", steps, bytes, 8);
+        std::printf("resident over 1000 drag steps %+ld kB (budget +1024 kB), ring renders %d\n", after - before,
+            circle.renderCount());
 
         auto& palette = window.palette();
         std::vector<double> clicks;
@@ -109,7 +114,7 @@ int main(int argc, char** argv)
             palette.setHover(i % 64);
             clicks.push_back(millisecondsOf([&] { palette.onLButtonDown(0, 0); }));
         }
-        report("palette click", clicks, bytes);
+        report("palette click", clicks, bytes, 1);
         std::vector<double> parts[3];
         for (int i = 0; i < 200; ++i) {
             window.setHsv(float(i % 64) / 64.0f, 1, 1);

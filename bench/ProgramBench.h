@@ -19,6 +19,8 @@
 #include "app/Startup.h"
 #include "edit/EditService.h"
 #include "platform/ui/MainThread.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
 #include "system/Text.h"
 #include "window/WindowService.h"
 
@@ -34,6 +36,19 @@ inline double millisecondsOf(const std::function<void()>& f)
 }
 
 using BenchMemory::residentKb;
+
+// The resident size once no render is under way: an edit asks the preview for a frame, and
+// the memory a render works in is that render's, not what the edit kept.
+inline long settledResidentKb()
+{
+    auto& video = Render::RenderService::get()->videoWorker();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        video.frameWorker().waitAll();
+        video.objectWorker().waitAll();
+    }
+    return residentKb();
+}
 
 inline double percentile(std::vector<double> v, double p)
 {

@@ -7,7 +7,7 @@
 // - resident memory over the switches (aim: within 1 MB);
 // - one drag step on X: item written, transaction ended, row redrawn (aim: 2 ms at p95);
 // - one drag step on X until the preview shows the frame it asked for, 1280 x 720 on the
-//   program's GPU (aim: 50 ms at p95).
+//   program's GPU (budget 50 ms).
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         constexpr int kWarmUp = 50;
         for (int i = 0; i < kWarmUp + 100; ++i) {
             if (i == kWarmUp)
-                before = residentKb();
+                before = ProgramBench::settledResidentKb();
             const double ms = millisecondsOf([&] {
                 pane.setTargetObject({});
                 pane.setTargetObject(object);
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
         }
-        after = residentKb();
+        after = ProgramBench::settledResidentKb();
         for (const auto& b : pane.blockList())
             rows += 1 + int(b->controls.size());
         std::vector<double> anchors;
@@ -96,15 +96,17 @@ int main(int argc, char** argv)
             anchors.push_back(anchorPaint(rows));
         const double median = percentile(switches, 0.5), anchor = percentile(anchors, 0.5);
         std::printf("blocks %zu, rows %d\n", pane.blockList().size(), rows);
-        std::printf("target switch median %8.3f ms  worst %8.3f ms   QPainter rows %8.3f ms   ratio %.2f\n", median,
-            percentile(switches, 1.0), anchor, median / anchor);
-        std::printf("resident over 100 switches %+ld kB\n", after - before);
+        std::printf("target switch median %8.3f ms (budget 15 ms)  worst %8.3f ms (budget 30 ms)   QPainter rows %8.3f ms"
+                    "   ratio %.2f\n",
+            median, percentile(switches, 1.0), anchor, median / anchor);
+        std::printf("resident over 100 switches %+ld kB (budget +1024 kB)\n", after - before);
 
         // A frame change inside the first section: no shown index moves.
         std::vector<double> frames;
         for (int i = 0; i < 200; ++i)
             frames.push_back(millisecondsOf([&] { pane.onFrameChanged(i % 100); }));
-        std::printf("frame change median %8.4f ms  p95 %8.4f ms\n", percentile(frames, 0.5), percentile(frames, 0.95));
+        std::printf("frame change median %8.4f ms  p95 %8.4f ms (budget 0.5 ms)\n", percentile(frames, 0.5),
+            percentile(frames, 0.95));
 
         // Drag steps on X: one value change each, within one gesture.
         Component::EffectItemNumberControl* x = nullptr;
@@ -118,7 +120,8 @@ int main(int argc, char** argv)
             for (int i = 0; i < 200; ++i)
                 steps.push_back(millisecondsOf([&] { slider.changeRaw(int64_t(slider.raw) + 1); }));
             slider.endInteraction();
-            std::printf("drag step median %8.4f ms  p95 %8.4f ms\n", percentile(steps, 0.5), percentile(steps, 0.95));
+            std::printf("drag step median %8.4f ms  p95 %8.4f ms (budget 2 ms)\n", percentile(steps, 0.5),
+                percentile(steps, 0.95));
 
             // The same steps, each until the preview has drawn and presented the changed frame.
             int delivered = 0;
@@ -140,7 +143,7 @@ int main(int argc, char** argv)
             }
             slider.endInteraction();
             Event::EventService::get()->removeListeners(&owner);
-            std::printf("drag step to preview frame median %8.2f ms  p95 %8.2f ms (aim: 50 ms at p95)\n",
+            std::printf("drag step to preview frame median %8.2f ms  p95 %8.2f ms (budget 50 ms)\n",
                 percentile(shown, 0.5), percentile(shown, 0.95));
         }
     });

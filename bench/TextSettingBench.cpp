@@ -19,6 +19,12 @@ namespace {
 using ProgramBench::millisecondsOf;
 using ProgramBench::percentile;
 using ProgramBench::residentKb;
+using ProgramBench::settledResidentKb;
+
+// What 1,000 keystrokes may keep: the undo steps (at most UndoMax, each the changed middle of
+// the text) and the allocator's slack.
+constexpr long kKeptBudgetKb = 4096;
+constexpr double kMedianBudgetMs = 5.0;
 
 // 400 lines of 49 characters and a line break each: 20,000 characters, saved with "\n".
 std::string project()
@@ -71,8 +77,9 @@ int main(int argc, char** argv)
         for (int i = 0; i < 200; ++i)
             anchors.push_back(anchorCopy());
         const double median = percentile(keys, 0.5), anchor = percentile(anchors, 0.5);
-        std::printf("keystroke median %8.3f ms  p95 %8.3f ms   memcpy 1920x1080x4 %8.3f ms   ratio %.2f\n", median,
-            percentile(keys, 0.95), anchor, median / anchor);
+        std::printf("keystroke median %8.3f ms (budget %.1f ms)  p95 %8.3f ms (budget %.1f ms)   memcpy 1920x1080x4 "
+                    "%8.3f ms   ratio %.2f\n",
+            median, kMedianBudgetMs, percentile(keys, 0.95), 2 * median, anchor, median / anchor);
 
         // Its parts: the layout (the changed line shaped again), the repaint, and the transaction
         // that writes the text into the item with its undo step.
@@ -88,9 +95,14 @@ int main(int argc, char** argv)
         std::printf("parts: relayout %8.3f ms  repaint %8.3f ms  transaction %8.3f ms (medians)\n",
             percentile(layouts, 0.5), percentile(paints, 0.5), percentile(transactions, 0.5));
 
-        const long before = residentKb();
+        // Each keystroke asks the preview for the text drawn again, a picture of some 140 MB
+        // at this length with its canvas and upload on top: the kept figure is read with no
+        // render under way.
+        const long before = settledResidentKb();
         for (int i = 0; i < 1000; ++i)
             keystroke(i);
-        std::printf("resident over 1000 keystrokes %+ld kB\n", residentKb() - before);
+        const long inFlight = residentKb() - before, kept = settledResidentKb() - before;
+        std::printf("resident over 1000 keystrokes %+ld kB (budget +%ld kB), %+ld kB before the last render ended\n",
+            kept, kKeptBudgetKb, inFlight);
     });
 }

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             }));
         const double median = percentile(steps, 0.5), anchor = percentile(copies, 0.5);
         std::printf("editor %d x %d, %d points\n", curve.fullRect.width, curve.fullRect.height, kPoints);
-        std::printf("curve point drag step median %8.4f ms  p95 %8.4f ms   memcpy of its pixels %8.4f ms   "
+        std::printf("curve point drag step median %8.4f ms (budget 2 ms)  p95 %8.4f ms   memcpy of its pixels %8.4f ms   "
                     "ratio %.1f\n",
             median, percentile(steps, 0.95), anchor, median / std::max(anchor, 1e-6));
         std::printf("of which the editor's repaint median %8.4f ms\n", percentile(paints, 0.5));

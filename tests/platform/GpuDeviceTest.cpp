@@ -76,21 +76,40 @@ TEST_F(GpuDeviceTest, ReleasedImagesAreReusedWithoutNewAllocations)
     EXPECT_EQ(device->allocationCount(), before);
 }
 
-// Two very large pictures made once, over the pool's limit together, must not push out a
-// small one that is taken again and again.
+// Pictures of up to a 4K frame, over the pool's limit together, must not push out a small
+// one that is taken again and again; the one unused longest goes first.
 TEST_F(GpuDeviceTest, ThePoolLetsGoOfTheImagesUnusedLongestFirst)
 {
     auto& context = device->context();
-    device->createImage(8192, 4800, 10, true).reset();
+    device->createImage(3840, 2160, 10, true).reset();
     device->createImage(100, 10, 10, true).reset();
     context.flush();
     const uint64_t before = device->allocationCount();
     device->createImage(100, 10, 10, true).reset();
-    device->createImage(8000, 4800, 10, true).reset();
+    {
+        std::vector<Platform::GpuImagePtr> frames;
+        for (uint32_t i = 1; i <= 8; ++i)
+            frames.push_back(device->createImage(3840, 2160 - i, 10, true));
+    }
     context.flush();
     device->createImage(100, 10, 10, true).reset();
+    device->createImage(3840, 2159, 10, true).reset();
     context.flush();
-    EXPECT_EQ(device->allocationCount(), before + 1); // the second large one only
+    EXPECT_EQ(device->allocationCount(), before + 8); // the eight frames only
+    device->createImage(3840, 2160, 10, true).reset();
+    EXPECT_EQ(device->allocationCount(), before + 9); // the first frame was let go
+}
+
+// A picture larger than a 4K frame (a long text drawn whole) is freed, not kept.
+TEST_F(GpuDeviceTest, APictureLargerThanA4KFrameIsNotPooled)
+{
+    auto& context = device->context();
+    device->createImage(4096, 4096, 10, true).reset();
+    context.flush();
+    const uint64_t before = device->allocationCount();
+    device->createImage(4096, 4096, 10, true).reset();
+    context.flush();
+    EXPECT_EQ(device->allocationCount(), before + 1);
 }
 
 TEST_F(GpuDeviceTest, RegionCopiesStayInsideBothImagesAndFormats)

@@ -12,6 +12,9 @@ namespace {
 std::atomic<GpuDevice*> currentDevice{nullptr};
 
 constexpr VkDeviceSize kPoolLimit = 512ull << 20; // pooled image memory kept for reuse
+// Pictures up to a 4K frame of the working format are pooled; a larger one (a long text
+// drawn whole) is rare enough that keeping it would only hold its memory.
+constexpr VkDeviceSize kPooledImageLimit = 3840ull * 2160 * 8;
 constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
 
 VKAPI_ATTR VkBool32 VKAPI_CALL onValidation(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
@@ -407,6 +410,10 @@ void GpuDevice::Impl::destroyImage(ImageResource& r)
 void GpuDevice::Impl::pool(std::unique_ptr<ImageResource> resource)
 {
     std::lock_guard lock(cacheMutex);
+    if (resource->bytes > kPooledImageLimit) {
+        destroyImage(*resource);
+        return;
+    }
     pooledBytes += resource->bytes;
     auto key = imagePoolKey(resource->width, resource->height, resource->format->format, resource->renderable,
         resource->samples);
