@@ -40,6 +40,10 @@ WindowService::WindowService()
     // The window is gone: the loop ends.
     handlers.destroyed = [] { Platform::quitLoop(); };
 
+    // The menu bar and the frame's title must stay reachable: a stored place that leaves
+    // part of the frame off the screens (another screen layout, a window dragged half off)
+    // comes back wholly on the screen it overlapped most.
+    Platform::fitOnScreen(placeX, placeY, placeW, placeH);
     const Platform::TopWindow::Geometry geometry{placeX, placeY, placeW, placeH, zoom != 0};
     mainWindow = std::make_unique<Platform::TopWindow>(windowTitle, geometry, Platform::TopWindow::Style::Main,
         std::move(handlers));

@@ -1,7 +1,7 @@
-// The real program on an X server (Xvfb) with the scene list and the object list floating
-// at their stored places: a screenshot shows the entries' colours, the X window carries the
-// project's name, and a click on S1 sent with xdotool makes it the current scene. Skipped
-// where Xvfb, ffmpeg or xdotool is missing.
+// The real program on an X server (Xvfb, managed by openbox) with the scene list and the
+// object list floating at their stored places: a screenshot shows the entries' colours, the
+// X window carries the project's name, and a click on S1 sent with xdotool makes it the
+// current scene. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -20,8 +20,6 @@ namespace {
 
 using namespace TestSupport;
 
-constexpr int kLeft = 100, kTop = 600;          // the scene list's client area
-constexpr int kObjectsLeft = 500;               // the object list's, at the same height
 // A floating list has no title strip (its window's title names it): the entries start at
 // the top of the client area. "ListItemHeight" + 2 each.
 constexpr int kHeader = 0, kEntry = 26;
@@ -68,12 +66,18 @@ TEST(PanesScreen, FloatingListsShowTheirEntriesAndTakeAClickFromTheXServer)
 {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("ffmpeg").isEmpty())
         GTEST_SKIP() << "Xvfb and ffmpeg are needed";
-    const QString display = ":" + QString::number(500 + ::getpid() % 400);
-    XServer x(display);
+    XServer x;
     if (!x.started)
-        GTEST_SKIP() << "no X server could be started";
+        GTEST_SKIP() << "no X server with a window manager could be started";
+    const QString display = x.display;
     PanesRun program(display);
     ASSERT_TRUE(program.started) << program.run.standardError();
+    // The client areas inside the frames the window manager drew at the stored places.
+    const QRect scenes = clientArea(display, "シーンリスト"), objects = clientArea(display, "オブジェクトリスト");
+    ASSERT_FALSE(scenes.isNull());
+    ASSERT_FALSE(objects.isNull());
+    const int kLeft = scenes.x(), kTop = scenes.y(), kObjectsLeft = objects.x();
+    EXPECT_EQ(objects.y(), kTop);
     const fs::path png = program.run.root / "screen.png";
     ASSERT_TRUE(shoot(display, png));
     const QImage screen(QString::fromStdString(png.string()));

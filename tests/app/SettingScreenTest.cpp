@@ -52,12 +52,21 @@ public:
         run.start({QString::fromStdString(project.string())});
         started = run.waitForLog(run.dataFolder() / "Log", "startup finished.");
         QThread::msleep(1500);
+        // The stored place is the frame's: the client area lies inside it, where the window
+        // manager's frame leaves it.
+        const QRect client = clientArea(display, "オブジェクト設定");
+        if (!client.isNull())
+            offset = client.topLeft() - QPoint(kLeft, kTop);
     }
-    void input(const QStringList& args)
+    // Pointer positions are given as if the client area were at (kLeft, kTop).
+    void input(QStringList args)
     {
+        if (args.size() == 3 && args[0] == "mousemove")
+            args = {args[0], QString::number(args[1].toInt() + offset.x()), QString::number(args[2].toInt() + offset.y())};
         EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
         QThread::msleep(150);
     }
+    QPoint offset;
     // The project the program writes back when it ends.
     std::string finish()
     {

@@ -54,7 +54,7 @@ TEST(PlacementTest, EveryWindowSectionKeepsItsKeysAcrossARestart)
 TEST(PlacementTest, AMaximisedMainWindowKeepsItsNormalRectangle)
 {
     SettingsTempFolder folder;
-    folder.write("data/tarvok2.ini", "[Window]\r\nx=10\r\ny=20\r\nw=900\r\nh=600\r\nzoom=1\r\n");
+    folder.write("data/tarvok2.ini", "[Window]\r\nx=10\r\ny=20\r\nw=700\r\nh=500\r\nzoom=1\r\n");
     {
         Session s(folder);
         EXPECT_TRUE(s.main().isMaximized());
@@ -64,9 +64,37 @@ TEST(PlacementTest, AMaximisedMainWindowKeepsItsNormalRectangle)
     const auto keys = windowSections(folder).at("Window");
     EXPECT_EQ(keys.at("x"), "10");
     EXPECT_EQ(keys.at("y"), "20");
-    EXPECT_EQ(keys.at("w"), "900");
-    EXPECT_EQ(keys.at("h"), "600");
+    EXPECT_EQ(keys.at("w"), "700");
+    EXPECT_EQ(keys.at("h"), "500");
     EXPECT_EQ(keys.at("zoom"), "1");
+}
+
+TEST(PlacementTest, AMainWindowPlacePartlyOffTheScreenComesWhollyOntoIt)
+{
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Platform::primaryScreenArea(sx, sy, sw, sh);
+    struct Case {
+        int x, y, w, h;
+        int wantX, wantY;
+    };
+    const Case cases[] = {
+        {sx + sw - 100, sy - 40, 400, 300, sx + sw - 400, sy}, // over the right and top edges
+        {sx - 300, sy + sh - 10, 400, 300, sx, sy + sh - 300}, // left and bottom
+        {sx + 50, sy + 60, 400, 300, sx + 50, sy + 60},        // wholly on it: kept
+        {sx + 50, sy + 60, sw + 200, 300, sx, sy + 60},        // wider than the screen: at its left
+        {50000, 40000, 400, 300, sx + sw - 400, sy + sh - 300}, // on no screen
+    };
+    for (const Case& c : cases) {
+        SettingsTempFolder folder;
+        folder.write("data/tarvok2.ini", "[Window]\r\nx=" + std::to_string(c.x) + "\r\ny=" + std::to_string(c.y)
+                + "\r\nw=" + std::to_string(c.w) + "\r\nh=" + std::to_string(c.h) + "\r\n");
+        Session s(folder);
+        const auto g = s.main().geometry();
+        EXPECT_EQ(g.x, c.wantX) << c.x << "," << c.y;
+        EXPECT_EQ(g.y, c.wantY) << c.x << "," << c.y;
+        EXPECT_EQ(g.width, c.w);
+        EXPECT_EQ(g.height, c.h);
+    }
 }
 
 TEST(PlacementTest, AFloatingPaneOpensAtItsPlaceAndClosingItHidesThePane)

@@ -38,6 +38,27 @@ void primaryScreenArea(int& x, int& y, int& width, int& height)
     height = r.height();
 }
 
+void fitOnScreen(int& x, int& y, int width, int height)
+{
+    const QRect r(x, y, std::max(1, width), std::max(1, height));
+    QRect best;
+    int64_t bestArea = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->availableGeometry().intersected(r);
+        const int64_t area = int64_t(common.width()) * common.height();
+        if (!common.isEmpty() && area > bestArea)
+            best = s->availableGeometry(), bestArea = area;
+    }
+    if (best.isNull()) {
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        primaryScreenArea(sx, sy, sw, sh);
+        best = QRect(sx, sy, sw, sh);
+    }
+    // Larger than the screen: its top left corner, where the title and the menu are.
+    x = std::clamp(r.x(), best.x(), std::max(best.x(), best.x() + best.width() - r.width()));
+    y = std::clamp(r.y(), best.y(), std::max(best.y(), best.y() + best.height() - r.height()));
+}
+
 bool screenPixel(int x, int y, uint8_t rgb[3])
 {
     QScreen* s = QGuiApplication::screenAt(QPoint(x, y));

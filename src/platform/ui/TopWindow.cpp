@@ -1,5 +1,6 @@
 #include "platform/ui/TopWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -17,6 +18,7 @@
 #include <QWindow>
 #include <QInputMethod>
 #include <cmath>
+#include <optional>
 #include <algorithm>
 #include <utility>
 
@@ -85,6 +87,9 @@ struct TopWindow::Impl {
     uint32_t repeatKey = 0;
     QString repeatText;
     bool repeatAlt = false;
+    // The outer size asked for before the desktop framed the window: the client area gets
+    // what the frame leaves of it once the frame is known.
+    std::optional<QSize> outerSize;
 
     bool send(const InputMessage& m)
     {
@@ -195,14 +200,17 @@ protected:
     void moveEvent(QMoveEvent* e) override
     {
         QWidget::moveEvent(e);
+        fitToFrame();
         reportPlacement();
     }
 
     void changeEvent(QEvent* e) override
     {
         QWidget::changeEvent(e);
-        if (e->type() == QEvent::WindowStateChange)
+        if (e->type() == QEvent::WindowStateChange) {
+            fitToFrame();
             reportPlacement();
+        }
         if (e->type() == QEvent::ActivationChange) {
             const bool active = isActiveWindow();
             const bool announced = std::exchange(impl.activationAnnounced, false);
@@ -370,7 +378,17 @@ protected:
         }
     }
 
-    void dragEnterEvent(QDragEnterEvent* e) override { fileDrag(e, InputKind::FileDragOver); }
+    // A drag of files is taken into the window wherever it enters, over a part that takes
+    // no file too (the ruler, a header, a scroll bar): Qt gives a window that refused the
+    // entry nothing more of that drag. Each move then asks the control under the pointer.
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        fileDrag(e, InputKind::FileDragOver);
+        if (!e->isAccepted() && !localFiles(e).empty()) {
+            e->setDropAction(Qt::IgnoreAction);
+            e->accept();
+        }
+    }
     void dragMoveEvent(QDragMoveEvent* e) override { fileDrag(e, InputKind::FileDragOver); }
     void dropEvent(QDropEvent* e) override { fileDrag(e, InputKind::FileDrop); }
     void dragLeaveEvent(QDragLeaveEvent*) override
@@ -404,22 +422,28 @@ private:
         return m;
     }
 
-    // Only files of this machine are taken (local file URLs).
+    // Only files of this machine, by their absolute path; nothing is fetched, and an entry
+    // without a name is left out.
+    static std::vector<std::u16string> localFiles(const QDropEvent* e)
+    {
+        std::vector<std::u16string> files;
+        if (e->mimeData())
+            for (const QUrl& url : e->mimeData()->urls()) {
+                if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+                    continue;
+                const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+                files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<size_t>(path.size()));
+            }
+        return files;
+    }
+
     void fileDrag(QDropEvent* e, InputKind kind)
     {
         InputMessage m;
         m.kind = kind;
         m.x = static_cast<int32_t>(e->position().x());
         m.y = static_cast<int32_t>(e->position().y()) - impl.top;
-        if (e->mimeData())
-            for (const QUrl& url : e->mimeData()->urls()) {
-                // Only files of this machine, by their absolute path; nothing is fetched, and
-                // an entry without a name is left out.
-                if (!url.isLocalFile() || url.toLocalFile().isEmpty())
-                    continue;
-                const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
-                m.files.emplace_back(reinterpret_cast<const char16_t*>(path.utf16()), static_cast<size_t>(path.size()));
-            }
+        m.files = localFiles(e);
         bool accepted = false;
         m.accepted = &accepted;
         if (!m.files.empty())
@@ -478,6 +502,21 @@ private:
         impl.send(m);
     }
 
+    // The desktop tells the frame only once it has put the window on the screen (on X11 with
+    // the move that the reparenting brings); until then the client area had the whole outer
+    // size. A maximised window keeps the request for its normal state.
+    void fitToFrame()
+    {
+        if (!impl.outerSize || !windowHandle() || isMaximized() || isMinimized() || isFullScreen())
+            return;
+        const QMargins m = windowHandle()->frameMargins();
+        if (m.isNull())
+            return;
+        const QSize outer = *impl.outerSize;
+        impl.outerSize.reset();
+        resize(std::max(1, outer.width() - m.left() - m.right()), std::max(1, outer.height() - m.top() - m.bottom()));
+    }
+
     void reportPlacement()
     {
         if (!impl.handlers.placementChanged || !isVisible() || isMinimized())
@@ -527,7 +566,9 @@ TopWindow::TopWindow(const std::u16string& title, const Geometry& geometry, Styl
 {
     impl->handlers = std::move(handlers);
     impl->style = style;
-    Qt::WindowFlags flags = Qt::Window;
+    // A floating window belongs to the main window: the desktop keeps it above its owner and
+    // knows it as the owner's (on X11 the owned type is what sets WM_TRANSIENT_FOR).
+    Qt::WindowFlags flags = owner ? Qt::Dialog : Qt::Window;
     if (style == Style::Floating)
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
             Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
@@ -648,19 +689,27 @@ TopWindow::Geometry TopWindow::geometry() const
 
 void TopWindow::setGeometry(const Geometry& g)
 {
-    if (!impl->widget)
+    QWidget* w = impl->widget;
+    if (!w)
         return;
-    // The stored size is the outer size: the platform window is made first so that its
-    // frame is known before the window is shown.
-    impl->widget->winId();
-    int extraW = 0, extraH = 0;
-    if (QWindow* handle = impl->widget->windowHandle()) {
-        const QMargins m = handle->frameMargins();
-        extraW = m.left() + m.right();
-        extraH = m.top() + m.bottom();
-    }
-    impl->widget->move(g.x, g.y);
-    impl->widget->resize(std::max(1, g.width - extraW), std::max(1, g.height - extraH));
+    // The geometry is the outer rectangle, frame included. A window not yet made on the
+    // desktop is placed by its frame's corner (the desktop puts the frame there); a window
+    // that exists is placed by its client area, the frame being known by then.
+    const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    if (w->testAttribute(Qt::WA_WState_Created))
+        w->move(g.x + m.left(), g.y + m.top());
+    else
+        w->move(g.x, g.y);
+    w->resize(std::max(1, g.width - m.left() - m.right()), std::max(1, g.height - m.top() - m.bottom()));
+    if (m.isNull())
+        impl->outerSize = QSize(g.width, g.height);
+    else
+        impl->outerSize.reset();
+}
+
+bool TopWindow::isUnderPointer() const
+{
+    return impl->widget && impl->widget->isVisible() && QApplication::topLevelAt(QCursor::pos()) == impl->widget;
 }
 
 void TopWindow::clientToScreen(int& x, int& y) const

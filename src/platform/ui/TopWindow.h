@@ -86,6 +86,8 @@ public:
 
     Geometry geometry() const;
     void setGeometry(const Geometry& g);
+    // Whether the pointer is over this window, no other window in front of it there.
+    bool isUnderPointer() const;
     // Client pixels to desktop pixels and back.
     void clientToScreen(int& x, int& y) const;
     void screenToClient(int& x, int& y) const;
@@ -141,6 +143,10 @@ void setCursorPosition(int x, int y);
 // The desktop's screens: whether a rectangle meets any of them; the primary's available area.
 bool rectOnAnyScreen(int x, int y, int width, int height);
 void primaryScreenArea(int& x, int& y, int& width, int& height);
+// Moves a rectangle so that it lies wholly in the available area of the screen it overlaps
+// most (the primary screen when it meets none); one larger than that area goes to its top
+// left corner. The size stays.
+void fitOnScreen(int& x, int& y, int width, int height);
 // The colour of one desktop pixel (red, green, blue); false when the desktop does not say.
 bool screenPixel(int x, int y, uint8_t rgb[3]);
 
