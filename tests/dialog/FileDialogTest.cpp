@@ -93,7 +93,7 @@ TEST(FileDialog, TheRealDialogTakesTheWholePathAndItsStripRunsTheSettings)
     std::u16string path = System::Utf8ToWide(folder) + u"/" + longName;
     Strip strip;
     QString typedName, title, shownBefore, shownAfter;
-    bool nativeDialog = true;
+    bool nativeDialog = true, oneWindow = false, nameTakesTyping = false;
     QTimer::singleShot(0, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* files = modal ? modal->findChild<QFileDialog*>() : nullptr;
@@ -107,6 +107,10 @@ TEST(FileDialog, TheRealDialogTakesTheWholePathAndItsStripRunsTheSettings)
         for (auto* edit : files->findChildren<QLineEdit*>())
             if (edit->text().endsWith(".png"))
                 typedName = edit->text();
+        // The file controls are a part of the dialog's window; what is typed replaces the name.
+        oneWindow = !files->isWindow() && files->window() == modal;
+        if (auto* name = qobject_cast<QLineEdit*>(modal->focusWidget()))
+            nameTakesTyping = name->text().endsWith(".png") && name->selectedText() == name->text();
         QLabel* summary = nullptr;
         for (auto* label : modal->findChildren<QLabel*>())
             if (label->text().startsWith("64x48"))
@@ -125,6 +129,8 @@ TEST(FileDialog, TheRealDialogTakesTheWholePathAndItsStripRunsTheSettings)
     EXPECT_FALSE(chosen);
     EXPECT_EQ(title, QString::fromUtf8("PNGファイル出力"));
     EXPECT_FALSE(nativeDialog);
+    EXPECT_TRUE(oneWindow);
+    EXPECT_TRUE(nameTakesTyping);
     EXPECT_EQ(typedName.size(), qsizetype(longName.size())); // never cut to 259 units
     EXPECT_EQ(shownBefore, QString::fromUtf8("64x48 / PNGファイル(透過付き)"));
     EXPECT_EQ(shownAfter, QString::fromUtf8("PNGファイル(透過無し)"));

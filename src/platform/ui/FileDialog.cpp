@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <atomic>
@@ -103,6 +105,10 @@ public:
     {
         QWidget* window = strip.host->widget();
         files.setGeometry(0, 0, window->width(), std::max(window->height() - height, 0));
+        // The strip's button takes the column of the accept button: where that is now, not
+        // after the next turn of the loop.
+        if (files.layout())
+            files.layout()->activate();
         if (request.onStripResized)
             request.onStripResized(strip);
     }
@@ -210,7 +216,10 @@ std::optional<std::u16string> showFileDialog(const FileDialogRequest& request)
          },
             request.failure});
     strip.host = &host;
-    auto* files = new QFileDialog(host.widget(), Qt::Widget);
+    // A dialog made with any flags is a window of its own; only as a plain widget does it
+    // become a part of ours, so that the user sees one window.
+    auto* files = new QFileDialog(host.widget());
+    files->setWindowFlags(Qt::Widget);
     configure(*files, request);
     QObject::connect(files, &QFileDialog::accepted, host.widget(), [&] {
         if (!files->selectedFiles().isEmpty())
@@ -227,6 +236,11 @@ std::optional<std::u16string> showFileDialog(const FileDialogRequest& request)
     host.widget()->setWindowTitle(files->windowTitle());
     host.widget()->resize(files->sizeHint().width(), files->sizeHint().height() + layout.height);
     files->show();
+    // Typing goes to the name, and replaces the one offered, as in a file dialog of its own.
+    if (auto* name = files->findChild<QLineEdit*>("fileNameEdit")) {
+        name->setFocus(Qt::OtherFocusReason);
+        name->selectAll();
+    }
     layout.layout();
     if (request.onStripCreated)
         request.onStripCreated(strip);
