@@ -16,7 +16,11 @@ int changes = 0;
 QLabel& window()
 {
     if (!label) {
-        label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // The tip opens just below the pointer, over what the user may click next: it
+        // takes no input, so the press reaches the window under it.
+        label = new QLabel(nullptr,
+            Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
         label->setMargin(3);
