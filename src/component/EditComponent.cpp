@@ -15,6 +15,7 @@
 #include "edit/Scene.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/TopWindow.h"
 #include "render/RenderTaskType.h"
 #include "system/Singleton.h"
 #include "system/SettingService.h"
@@ -147,9 +148,9 @@ EditComponent::EditComponent()
     });
     eventService->addListener<Event::kObjectsChanged>(this, [this](const Event::ObjectRef&) { queueRefresh(); });
     eventService->addListener<Event::kSceneChanged>(this, [this](int) { onSceneChanged(); });
-    eventService->addListener<Event::kPreviewFrameReady>(this, [this](int type, int) {
+    eventService->addListener<Event::kPreviewFrameReady>(this, [this](int type, int frame) {
         if (type == Render::kPlaybackTask)
-            onPlaybackFrame();
+            onPlaybackFrame(frame);
     });
     eventService->addListener<Event::kPlaybackChanged>(this, [this](bool playing) {
         if (playing)
@@ -157,6 +158,13 @@ EditComponent::EditComponent()
         objects->restoreOverlay();
         objects->draw();
     });
+    // The paste of the Edit menu and its key asks through the holder, so a rebuilt timeline
+    // is the one asked, and none once the timeline has gone.
+    if (edit)
+        edit->hooks.placeUnderPointer = []() -> std::optional<std::pair<int32_t, int32_t>> {
+            const auto* timeline = System::Singleton<EditComponent>::get();
+            return timeline ? timeline->placeUnderPointer() : std::nullopt;
+        };
     placeScrollStrip();
 }
 
@@ -184,6 +192,21 @@ TimelineView EditComponent::view() const
 {
     const auto& s = scene();
     return {s.displayFrame, s.displayLayer, int32_t(s.displayZoom), layerHeight};
+}
+
+std::optional<std::pair<int32_t, int32_t>> EditComponent::placeUnderPointer() const
+{
+    Platform::TopWindow* window = controls.window();
+    if (isHidden() || !window || !window->isUnderPointer() || !objects->rect)
+        return std::nullopt;
+    int x = 0, y = 0;
+    Platform::cursorPosition(x, y);
+    window->screenToClient(x, y);
+    const Window::Rect& area = *objects->rect;
+    if (!area.contains(x, y))
+        return std::nullopt;
+    const TimelineView v = view();
+    return std::pair{std::max(0, v.layerAt(y - area.y)), std::max(0, v.frameAt(x - area.x))};
 }
 
 std::u16string EditComponent::getTitle() const { return Window::menuText(u"レイヤー編集"); }
@@ -454,10 +477,10 @@ void EditComponent::onSceneChanged()
     drawnCursor = s.cursorFrame;
 }
 
-void EditComponent::onPlaybackFrame()
+// The frame is the one the preview shows now; the player's position has already moved on.
+void EditComponent::onPlaybackFrame(int32_t frame)
 {
     auto& s = scene();
-    const int32_t frame = s.playFrame;
     if (frame < s.displayFrame || frame > s.displayFrame + visibleFrames) {
         setDisplayFrame(frame, false);
         drawControls({hscroll.get(), gauge.get(), objects.get()});
@@ -468,7 +491,7 @@ void EditComponent::onPlaybackFrame()
         drawControls({objects.get()});
         drawnCursor = s.cursorFrame;
     }
-    objects->drawPlayCursor();
+    objects->drawPlayCursor(frame);
 }
 
 } // namespace Component

@@ -5,7 +5,9 @@
 // lists and decides what is repainted.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "component/OncePerTurn.h"
@@ -72,6 +74,9 @@ public:
 
     Edit::Scene& scene() const;
     TimelineView view() const;
+    // The layer and frame under the mouse pointer while it lies over the object area (the
+    // pane's window in front there); none elsewhere.
+    std::optional<std::pair<int32_t, int32_t>> placeUnderPointer() const;
     EditLayerObjectControl& objectArea() { return *objects; }
     EditLayerHeaderControl& layerHeaders() { return *headers; }
     TimeGaugeControl& timeGauge() { return *gauge; }
@@ -109,7 +114,7 @@ public:
 
 private:
     void onSceneChanged();
-    void onPlaybackFrame();
+    void onPlaybackFrame(int32_t frame);
     void drawControls(std::initializer_list<Window::WindowControl*> list);
     void keepViewInScene();
 

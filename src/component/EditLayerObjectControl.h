@@ -79,7 +79,7 @@ public:
     // Painting.
     void draw() override;
     void drawRow(int32_t layer);
-    void drawPlayCursor();
+    void drawPlayCursor(int32_t frame);
     void drawPositionMark(int32_t frame);
     void restoreOverlay();
 

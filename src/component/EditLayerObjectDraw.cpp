@@ -427,11 +427,9 @@ void EditLayerObjectControl::restoreOverlay()
     overlaySaved = false;
 }
 
-void EditLayerObjectControl::drawPlayCursor()
+void EditLayerObjectControl::drawPlayCursor(int32_t f)
 {
-    auto& s = scene();
     const TimelineView v = view();
-    const int32_t f = s.playFrame;
     const int64_t f1 = int64_t(v.firstFrame) + 1 + int64_t(fullRect.width) * 10000 / v.zoom;
     if (f < v.firstFrame || f > f1 || !container.renderTarget())
         return;

@@ -190,8 +190,8 @@ bool EditLayerObjectControl::onFileDrop(int32_t x, int32_t y, Window::FileDropRe
     // An empty list places nothing and installs nothing.
     if (record.files.empty())
         return false;
-    dropFiles(record.files, x, y);
-    return true;
+    // A file nothing can read ends the drop, and the drop reports that it failed.
+    return dropFiles(record.files, x, y);
 }
 
 bool EditLayerObjectControl::dropFiles(const std::vector<std::u16string>& files, int32_t x, int32_t y)

@@ -411,6 +411,12 @@ void EditCommand::pasteObject()
     auto& clipboard = service().objectClipboard;
     if (clipboard.empty())
         return;
+    // Over the timeline's objects the paste goes where the pointer is, as from its menu.
+    if (service().hooks.placeUnderPointer)
+        if (const auto place = service().hooks.placeUnderPointer()) {
+            pasteObject(place->first, place->second);
+            return;
+        }
     System::Log::info("Edit::EditCommand::pasteObject", "paste object num=%d", int(clipboard.objects.size()));
     auto& scene = *service().getCurrentScene();
     ObjectBounds::compute(clipboard.bounds, clipboard.objects);

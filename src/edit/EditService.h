@@ -102,6 +102,9 @@ public:
         std::function<bool(const std::u16string& text)> askOkCancel;
         // Backup settings dialog: true on OK with the values edited.
         std::function<bool(const std::u16string& title, BackupSettings& values)> backupSettingDialog;
+        // The layer and frame under the mouse pointer while it lies over the timeline's
+        // object area; none elsewhere.
+        std::function<std::optional<std::pair<int32_t, int32_t>>()> placeUnderPointer;
     };
 
     // The shared counterpart of the edit transaction, for render workers.

@@ -3,10 +3,14 @@
 // zoom around the mouse, the layer headers' commands and the option menu.
 #include "component/TimelineFixture.h"
 
+#include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "component/PopupEntries.h"
+#include "component/TimeGaugeControl.h"
+#include "edit/EditCommand.h"
 #include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/InputMessage.h"
 #include "window/ToolTips.h"
@@ -227,6 +231,16 @@ TEST_F(TimelineFixture, OptionMenusShowTheirLastToggleAndAnEmptyDropPlacesNothin
         EXPECT_FALSE(rows().dropFiles({}, 50, 10));
         Window::FileDropRecord empty;
         EXPECT_FALSE(rows().onFileDrop(50, 10, empty));
+        // A drop that stops at a file nothing reads reports that it failed; what came
+        // before it is placed.
+        const auto picture = makeFolder() / "picture.png", broken = makeFolder() / "broken.png";
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+        std::ofstream(broken) << "not a picture";
+        Window::FileDropRecord files{{System::Utf8ToWide(picture.string()), System::Utf8ToWide(broken.string())}, false};
+        EXPECT_FALSE(rows().onFileDrop(50, rows().view().layerHeight * 2 + 5, files));
+        EXPECT_EQ(scene().getLayerEntry(2).objects.size(), 1u);
         EXPECT_EQ(scene().getLayerEntry(0).objects.size(), objects);
     });
 }
@@ -434,3 +448,36 @@ TEST_F(TimelineFixture, RenamingALayerIsOneUndoStep)
 
 } // namespace
 
+
+TEST_F(TimelineFixture, ThePasteWithoutAPlacePastesUnderThePointerOverTheObjects)
+{
+    run({{0, 100, 199}}, [&] {
+        select({at(0)});
+        Edit::EditCommand::copyObject();
+        const auto v = rows().view();
+        // The pointer on a point of the main window's client area; the window is moved so
+        // that the point lies on the (small) screen of the test platform.
+        // Returns the client point the pointer is at then.
+        auto pointAt = [](int x, int y) {
+            Platform::TopWindow* main = Window::WindowService::get()->mainWindowHandle();
+            main->clientToScreen(x, y);
+            widget()->move(widget()->pos() + QPoint(200 - x, 200 - y));
+            settle();
+            QCursor::setPos(200, 200);
+            x = y = 200;
+            main->screenToClient(x, y);
+            return QPoint(x, y);
+        };
+        // Over layer 3 near the area's left edge, as the Edit menu and Ctrl+V run it.
+        const Window::Rect& area = *rows().rect;
+        const int x = pointAt(area.x + 20, area.y + (3 - v.firstLayer) * v.layerHeight + 5).x() - area.x;
+        Edit::EditCommand::pasteObject();
+        ASSERT_EQ(scene().getLayerEntry(3).objects.size(), 1u);
+        EXPECT_EQ(frames(3), (std::pair{v.frameAt(x), v.frameAt(x) + 99}));
+        // Over the ruler: at the current frame, on the copied layer where it fits.
+        const Window::Rect& ruler = *pane().timeGauge().rect;
+        pointAt(ruler.x + 20, ruler.y + 2);
+        Edit::EditCommand::pasteObject();
+        EXPECT_EQ(frames(0), (std::pair{0, 99}));
+    });
+}

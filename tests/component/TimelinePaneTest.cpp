@@ -47,10 +47,11 @@ TEST_F(TimelineFixture, VisibleCountsRangesAndFollowingTheCursor)
         EXPECT_EQ(s.displayLayer, std::max(0, p.layerRange - p.visibleLayers));
         p.scrollTo(0, 0);
 
-        // A cursor outside the view is centred; a played frame outside it becomes the first.
+        // A cursor outside the view is centred; a played frame outside it becomes the first:
+        // the frame shown, though the player has moved on meanwhile.
         Edit::EditService::get()->setCurrentFrame(2000);
         EXPECT_EQ(s.displayFrame, 2000 - p.visibleFrames / 2);
-        s.playFrame = 100;
+        s.playFrame = 100 + p.visibleFrames + 50;
         Event::EventService::get()->list<Event::kPreviewFrameReady>().fire(2, 100);
         EXPECT_EQ(s.displayFrame, 100);
         Event::EventService::get()->list<Event::kPreviewFrameReady>().fire(1, 2900);
