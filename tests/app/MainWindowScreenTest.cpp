@@ -1,0 +1,213 @@
+// The main window on an X server (Xvfb) managed by openbox, as a user meets it: moved by
+// its title bar and closed through the window manager, it comes back where it was left,
+// frame included, restart after restart; its first place and a place half off the screen
+// show the whole frame. The export's save dialog is one window whose name field has the
+// keyboard: a typed name and Return write the file. Skipped where Xvfb, openbox or xdotool
+// is missing.
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+#include <QThread>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/ProgramRun.h"
+#include "app/ProjectText.h"
+#include "app/XScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace TestSupport;
+
+// How often the text stands in the program's logs.
+int logCount(const ProgramRun& run, const std::string& text)
+{
+    const std::string all = run.allLogText(run.dataFolder() / "Log");
+    int count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+// The program on the server with one project; its main window's X id once it is shown.
+class MainRun {
+public:
+    explicit MainRun(const QString& display) : display(display)
+    {
+        run.environment.insert("QT_QPA_PLATFORM", "xcb");
+        run.environment.insert("DISPLAY", display);
+        project = run.root / "m.tvp2";
+        run.writeFile(project, sceneHeader(64, 36) + object(0, 0, 0, 9, {"図形", "標準描画"}));
+    }
+    // Starts the program and waits for its main window; the window's id, empty when it did
+    // not come.
+    QString start()
+    {
+        const int before = logCount(run, "startup finished.");
+        run.start({QString::fromStdString(project.string())});
+        QString id;
+        waitUntil([&] {
+            answerBoxes();
+            if (logCount(run, "startup finished.") <= before)
+                return false;
+            id = findWindow(display, "^m\\.tvp2");
+            // Framed by the window manager.
+            return !id.isEmpty() && windowPlace(display, id).frame != windowPlace(display, id).client;
+        }, 60000);
+        QThread::msleep(500);
+        return id;
+    }
+    // Without automation the program may greet with a box (no ordered pixel access on this
+    // GPU): its default button takes it away.
+    void answerBoxes()
+    {
+        if (run.environment.value("TARVOK2_AUTOMATION") == "1")
+            return;
+        const QString box = findWindow(display, "^Tarvok Plenar2$");
+        if (box.isEmpty() || !xClient(display, "xprop", {"-id", box, "_NET_WM_WINDOW_TYPE"}).contains("DIALOG"))
+            return;
+        xdotool(display, {"windowactivate", "--sync", box});
+        xdotool(display, {"key", "Return"});
+    }
+    // The frame of the main window.
+    QRect frame(const QString& id) const { return windowPlace(display, id).frame; }
+    // Alt+F4: the window manager asks the window to close.
+    bool closeByWindowManager(const QString& id)
+    {
+        xdotool(display, {"windowactivate", "--sync", id});
+        QThread::msleep(300);
+        xdotool(display, {"key", "alt+F4"});
+        return run.waitForExit(30000);
+    }
+    QString display;
+    ProgramRun run;
+    fs::path project;
+};
+
+bool near2(const QRect& a, const QRect& b)
+{
+    return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2 && std::abs(a.width() - b.width()) <= 2
+        && std::abs(a.height() - b.height()) <= 2;
+}
+
+std::string rectText(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+        + std::to_string(r.height());
+}
+
+// Each test on a server of its own.
+class MainWindowScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "xdotool is needed";
+        server = std::make_unique<XServer>();
+        if (!server->started)
+            GTEST_SKIP() << "no X server with a window manager could be started";
+        program = std::make_unique<MainRun>(server->display);
+    }
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<MainRun> program;
+};
+
+TEST_F(MainWindowScreen, TheWindowComesBackWhereItWasLeftFrameIncluded)
+{
+    program->run.writeFile(program->run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+
+    // The first start: the whole frame at the corner of the screen, its title bar on it.
+    QString id = program->start();
+    ASSERT_FALSE(id.isEmpty()) << program->run.standardError();
+    const QRect first = program->frame(id);
+    EXPECT_TRUE(near2(first, QRect(0, 0, 1280, 720))) << rectText(first);
+
+    // Dragged by its title bar 101 to the right and 120 down, then closed by the window manager.
+    const int grabX = first.x() + 300, grabY = first.y() + (windowPlace(server->display, id).client.y() - first.y()) / 2;
+    xdotool(server->display, {"mousemove", QString::number(grabX), QString::number(grabY)});
+    QThread::msleep(200);
+    xdotool(server->display, {"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+        QThread::msleep(100);
+        xdotool(server->display,
+            {"mousemove", QString::number(grabX + 101 * step / 4), QString::number(grabY + 120 * step / 4)});
+    }
+    QThread::msleep(300);
+    xdotool(server->display, {"mouseup", "1"});
+    const QRect moved(first.x() + 101, first.y() + 120, first.width(), first.height());
+    EXPECT_TRUE(waitUntil([&] { return near2(program->frame(id), moved); }, 10000)) << rectText(program->frame(id));
+    const QRect left = program->frame(id);
+    ASSERT_TRUE(program->closeByWindowManager(id));
+    const std::string ini = program->run.readFile(program->run.dataFolder() / "tarvok2.ini");
+    EXPECT_NE(ini.find("x=" + std::to_string(left.x())), std::string::npos) << ini;
+    EXPECT_NE(ini.find("y=" + std::to_string(left.y())), std::string::npos) << ini;
+
+    // Twice back, and it stays where it was left.
+    for (int restart = 0; restart < 2; ++restart) {
+        id = program->start();
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_TRUE(near2(program->frame(id), left)) << restart << ": " << rectText(program->frame(id)) << " left "
+                                                     << rectText(left);
+        ASSERT_TRUE(program->closeByWindowManager(id));
+    }
+
+    // A place with the frame half off the screen: the whole frame comes onto it.
+    program->run.writeFile(program->run.dataFolder() / "tarvok2.ini",
+        "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=1500\r\ny=-200\r\nw=800\r\nh=600\r\n");
+    id = program->start();
+    ASSERT_FALSE(id.isEmpty());
+    const QRect shown = program->frame(id);
+    EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(shown)) << rectText(shown);
+    EXPECT_TRUE(near2(shown, QRect(1920 - 800, 0, 800, 600))) << rectText(shown);
+    EXPECT_TRUE(program->closeByWindowManager(id));
+}
+
+TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWritesTheFile)
+{
+    // As a user runs it: the dialogs are shown and wait for the user.
+    program->run.environment.remove("TARVOK2_AUTOMATION");
+    program->run.writeFile(program->run.dataFolder() / "tarvok2.ini",
+        "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=100\r\ny=50\r\nw=1280\r\nh=720\r\n");
+    const QString id = program->start();
+    ASSERT_FALSE(id.isEmpty()) << program->run.standardError();
+    xdotool(server->display, {"windowactivate", "--sync", id});
+    QThread::msleep(300);
+
+    // ファイル → ファイル出力 → AVIファイル出力 from the keyboard: F10 opens the File menu; the
+    // export list is its eighth item.
+    auto key = [&](const QString& k) {
+        xdotool(server->display, {"key", k});
+        QThread::msleep(150);
+    };
+    key("F10");
+    for (int i = 0; i < 8; ++i)
+        key("Down");
+    key("Right");
+    key("Return");
+    QStringList dialogs;
+    waitUntil([&] {
+        dialogs = xClient(server->display, "xdotool", {"search", "--onlyvisible", "--name", "AVIファイル出力"})
+                      .split('\n', Qt::SkipEmptyParts);
+        return !dialogs.isEmpty();
+    });
+    QThread::msleep(1000);
+    dialogs = xClient(server->display, "xdotool", {"search", "--onlyvisible", "--name", "AVIファイル出力"})
+                  .split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(dialogs.size(), 1) << "the export dialog is one window";
+
+    // The name field has the keyboard.
+    const fs::path written = program->run.root / "clip.avi";
+    xdotool(server->display, {"type", "--delay", "30", QString::fromStdString((program->run.root / "clip").string())});
+    QThread::msleep(500);
+    key("Return");
+    EXPECT_TRUE(waitUntil([&] {
+        std::error_code ec;
+        return fs::file_size(written, ec) > 0 && !ec;
+    }, 60000)) << "no " << written;
+    program->run.terminate();
+}
+
+} // namespace
