@@ -49,6 +49,8 @@ public:
     void outputFileEnd();
     // Any thread may ask (the waveform cache's worker does).
     bool isExporting() const { return exportRuns.load(); }
+    // The running job (main thread), or none.
+    const OutputFile* getJob() const { return job.get(); }
     // The cancel prompt: OK sets the running job's abort flag.
     void confirmCancel();
     void showProgress();

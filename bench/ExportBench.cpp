@@ -1,0 +1,260 @@
+// The program's own export of the standard composition (StandardComposition.h) as a user
+// makes it: the File menu's writers started through the output service, with the
+// read-ahead, the read-back and conversion, the writer and the file, in one run of the real
+// program in automation mode. Beside each, ffmpeg writes the same file from the same inputs
+// in the same run of this bench:
+// - "AVIファイル出力" (RGB24, PCM 16-bit): ffmpeg's graph into rawvideo bgr24 and pcm_s16le in
+//   an AVI (aim: 1.3x ffmpeg);
+// - "連番ファイル出力" (PNG with transparency): 300 numbered RGBA PNG files through ffmpeg's
+//   image2 muxer (aim: 1.0x);
+// - "PNGファイル出力": the cursor frame as one RGBA PNG file, ffmpeg making one frame.
+// The render alone (300 frames rendered and read back in the working format, as bench_render
+// measures it) runs first, so the export's rate can be read against it (aim: within 80 %).
+//
+// The program brings every file it writes to the disk before it names it, so that an export
+// that reports success survives a crash; ffmpeg does not. ffmpeg's time is shown as it ran
+// and with the same flush of its files timed after it, which is the same work as ours.
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Resident.h"
+#include "StandardComposition.h"
+#include "app/Startup.h"
+#include "edit/EditService.h"
+#include "platform/ui/AutomationAnswers.h"
+#include "platform/ui/MainThread.h"
+#include "plugin/OutputService.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
+#include "system/Text.h"
+#include "window/WindowService.h"
+
+using namespace StandardComposition;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// One export through the program.
+struct Export {
+    const char* label;
+    std::u16string writer;
+    fs::path target;    // the path the save dialog answers
+    int frames;         // how many the export writes
+    double seconds = 0; // from the menu's start to the export's end
+    double residentAt30 = 0, residentAt300 = 0;
+    bool ended = false;
+};
+
+class Bench {
+public:
+    explicit Bench(std::vector<Export>& exports) : exports(exports) {}
+
+    // The render alone first, then each export in turn; the window closes after the last.
+    void start()
+    {
+        auto& video = Render::RenderService::get()->videoWorker();
+        renderStart = Clock::now();
+        for (int f = 0; f < kFrames; ++f)
+            video.requestTask(Render::kOneOffTask, f, [this](int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                auto image = Render::RenderVideoWorker::readBack(target);
+                if (!image || image->width() != kWidth)
+                    failed = true;
+                if (frame == kFrames - 1) {
+                    renderSeconds = secondsSince(renderStart);
+                    Platform::postToMainThread([this] { next(); });
+                }
+            });
+    }
+
+    double renderSeconds = 0;
+    bool failed = false;
+
+private:
+    void next()
+    {
+        if (current >= exports.size()) {
+            Window::WindowService::get()->close();
+            return;
+        }
+        Export& run = exports[current];
+        auto* output = Plugin::OutputService::get();
+        const int32_t index = output->findPlugin(run.writer);
+        exportStart = Clock::now();
+        if (index >= 0)
+            output->outputFile(index);
+        if (!output->isExporting()) { // it did not start: it stays not ended
+            ++current;
+            Platform::postToMainThread([this] { next(); });
+            return;
+        }
+        // The progress is the writer's frames done; it is read where the main thread reads it.
+        poll.setInterval(1);
+        QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+        QObject::connect(&poll, &QTimer::timeout, [this, &run, output] {
+            if (output->isExporting()) {
+                const Plugin::OutputFile* job = output->getJob();
+                const int32_t done = job ? job->getProgressDone() : 0;
+                if (done >= 30 && run.residentAt30 == 0)
+                    run.residentAt30 = BenchMemory::residentMegabytes();
+                if (done >= kFrames - 1 && run.residentAt300 == 0)
+                    run.residentAt300 = BenchMemory::residentMegabytes();
+                return;
+            }
+            run.seconds = secondsSince(exportStart);
+            run.ended = true;
+            poll.stop();
+            ++current;
+            Platform::postToMainThread([this] { next(); });
+        });
+        poll.start();
+    }
+
+    std::vector<Export>& exports;
+    size_t current = 0;
+    Clock::time_point renderStart, exportStart;
+    QTimer poll;
+};
+
+// fdatasync of each file, then of their folder: what the program does before naming a file.
+double flushSeconds(const std::vector<fs::path>& files)
+{
+    const auto start = Clock::now();
+    for (const fs::path& file : files) {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+    if (!files.empty())
+        if (const int fd = ::open(files.front().parent_path().c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    return secondsSince(start);
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    return files;
+}
+
+struct FfmpegTime {
+    double seconds = 0; // as ffmpeg ran
+    double flushed = 0; // with the flush after it
+};
+
+// ffmpeg twice, the better time; the output folder emptied before each run, as ours is new.
+FfmpegTime ffmpegAnchor(const QStringList& args, const fs::path& folder)
+{
+    FfmpegTime best{1e9, 1e9};
+    for (int round = 0; round < 2; ++round) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ::sync();
+        const double seconds = ffmpegSeconds(args);
+        if (seconds <= 0)
+            return {};
+        const double flush = flushSeconds(filesIn(folder));
+        best.seconds = std::min(best.seconds, seconds);
+        best.flushed = std::min(best.flushed, seconds + flush);
+    }
+    fs::remove_all(folder);
+    return best;
+}
+
+void printRow(const char* what, int frames, double seconds)
+{
+    std::printf("  %-44s %8.3f s %8.1f frames/s\n", what, seconds, seconds > 0 ? frames / seconds : 0.0);
+}
+
+} // namespace
+
+int main(int, char** argv)
+{
+    const fs::path folder = makeFolder();
+    Inputs inputs;
+    if (!prepareRun(folder, inputs, "bench_export"))
+        return 1;
+
+    const fs::path ffmpegFolder = folder / "ffmpeg";
+    const QStringList silence{"-f", "lavfi", "-t", "10", "-i", "anullsrc=r=48000:cl=stereo"};
+    const FfmpegTime aviAnchor = ffmpegAnchor(graphArguments(inputs, "bgr24", silence)
+            + QStringList{"-map", "2:a", "-c:v", "rawvideo", "-c:a", "pcm_s16le", pathText(ffmpegFolder / "o.avi")},
+        ffmpegFolder);
+    const FfmpegTime numberedAnchor = ffmpegAnchor(
+        graphArguments(inputs, "rgba") + QStringList{"-c:v", "png", "-f", "image2", pathText(ffmpegFolder / "shot%03d.png")},
+        ffmpegFolder);
+    QStringList oneFrame = graphArguments(inputs, "rgba");
+    oneFrame[oneFrame.indexOf("-frames:v") + 1] = "1";
+    const FfmpegTime pngAnchor = ffmpegAnchor(oneFrame + QStringList{"-c:v", "png", pathText(ffmpegFolder / "still.png")},
+        ffmpegFolder);
+
+    fs::create_directories(folder / "numbered");
+    std::vector<Export> exports{
+        {"AVI, RGB24 and PCM 16-bit", u"AVIファイル出力", folder / "export.avi", kFrames},
+        {"numbered PNG files with transparency", u"連番ファイル出力", folder / "numbered" / "shot.png", kFrames},
+        {"one PNG file (the cursor frame)", u"PNGファイル出力", folder / "still.png", 1},
+    };
+    // Each writer's save dialog answers its target.
+    std::string answers = "[";
+    for (const Export& e : exports)
+        answers += std::string(answers.size() > 1 ? "," : "") + "{\"dialog\":\"" + System::WideToUtf8(e.writer)
+            + "\",\"path\":\"" + e.target.string() + "\"}";
+    Platform::AutomationAnswers::instance().parse(answers + "]");
+    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide(inputs.project.string())});
+    Bench bench(exports);
+    int qtArgc = 1;
+    const int code = App::runApplication(qtArgc, argv, [&bench] { bench.start(); });
+    std::error_code ec;
+    const uintmax_t aviBytes = fs::file_size(exports[0].target, ec);
+    fs::remove_all(folder, ec);
+    if (code != 0 || bench.failed || bench.renderSeconds <= 0
+        || !std::all_of(exports.begin(), exports.end(), [](const Export& e) { return e.ended; })) {
+        std::fprintf(stderr, "bench_export: the run failed (exit %d, render %s, exports ended:%s%s%s)\n", code,
+            bench.failed || bench.renderSeconds <= 0 ? "failed" : "done", exports[0].ended ? " AVI" : "",
+            exports[1].ended ? " numbered" : "", exports[2].ended ? " PNG" : "");
+        return 1;
+    }
+
+    const double renderRate = kFrames / bench.renderSeconds;
+    std::printf("standard composition %dx%d, %d frames\n", kWidth, kHeight, kFrames);
+    printRow("render alone, working format read back", kFrames, bench.renderSeconds);
+    const FfmpegTime anchors[] = {aviAnchor, numberedAnchor, pngAnchor};
+    const double aims[] = {1.3, 1.0, 1.0};
+    for (size_t i = 0; i < exports.size(); ++i) {
+        const Export& e = exports[i];
+        std::printf("%s%s\n", e.label, i == 0 ? QString(" (%1 MB)").arg(double(aviBytes) / 1e6, 0, 'f', 0).toUtf8().constData() : "");
+        printRow("program's export", e.frames, e.seconds);
+        if (anchors[i].seconds <= 0) {
+            std::printf("  ffmpeg did not run (tools/setup installs it)\n");
+            continue;
+        }
+        printRow("ffmpeg", e.frames, anchors[i].seconds);
+        printRow("ffmpeg, then its files flushed (same work)", e.frames, anchors[i].flushed);
+        std::printf("  ratio: %.2fx ffmpeg, %.2fx ffmpeg with the flush (aim >= %.1fx)\n", anchors[i].seconds / e.seconds,
+            anchors[i].flushed / e.seconds, aims[i]);
+        if (e.frames == kFrames) {
+            std::printf("  export rate / render-alone rate: %.0f %% (aim >= 80 %%)\n",
+                100.0 * (e.frames / e.seconds) / renderRate);
+            std::printf("  resident size: %.1f MB after frame 30, %.1f MB after frame 300\n", e.residentAt30,
+                e.residentAt300);
+        }
+    }
+    return 0;
+}

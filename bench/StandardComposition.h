@@ -1,0 +1,117 @@
+#pragma once
+// The standard composition the render and export benches share (1920 x 1080, 30 fps, 300
+// frames): a full-frame picture (ffmpeg testsrc2), an 800 x 600 picture (ffmpeg mandelbrot)
+// with its top-left corner at pixel (200, 100) blurred by ぼかし 範囲 5, and "テスト Text"
+// (Noto Sans CJK JP, 96, white) with its top-left corner at (100, 800); and ffmpeg's filter
+// graph of the same composition, its anchor. ffmpeg decodes each picture once and loops it,
+// as our image cache keeps the decoded ones.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/ProjectText.h"
+
+namespace StandardComposition {
+
+namespace fs = std::filesystem;
+
+constexpr int kFrames = 300;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// Runs the ffmpeg command line; false when it is missing or fails.
+inline bool runFfmpeg(const QStringList& args)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-nostdin", "-hide_banner", "-loglevel", "error", "-y"} + args);
+    return ffmpeg.waitForFinished(600000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+// The same, timed: seconds, or 0 when it fails.
+inline double ffmpegSeconds(const QStringList& args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!runFfmpeg(args))
+        return 0;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+inline QString pathText(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// A new private folder for one bench run.
+inline fs::path makeFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
+    return ::mkdtemp(pattern.data());
+}
+
+struct Inputs {
+    fs::path full;    // the full-frame picture
+    fs::path small;   // the 800 x 600 one
+    fs::path project; // the composition as a project file
+};
+
+// The two pictures made by ffmpeg and the project drawing them; false when ffmpeg is missing.
+inline bool makeInputs(const fs::path& folder, Inputs& inputs)
+{
+    inputs.full = folder / "full.png";
+    inputs.small = folder / "mandelbrot.png";
+    inputs.project = folder / "standard.tvp2";
+    if (!runFfmpeg({"-f", "lavfi", "-i", QString("testsrc2=s=%1x%2").arg(kWidth).arg(kHeight), "-frames:v", "1",
+            pathText(inputs.full)})
+        || !runFfmpeg({"-f", "lavfi", "-i", "mandelbrot=s=800x600", "-frames:v", "1", pathText(inputs.small)}))
+        return false;
+    // An object's position is its centre from the frame's centre; the text's alignment
+    // 左寄せ[上] puts its top-left corner there.
+    std::ofstream(inputs.project) << TestSupport::sceneHeader(kWidth, kHeight)
+            + TestSupport::object(0, 0, 0, kFrames - 1, {"画像ファイル\nファイル=" + inputs.full.string(), "標準描画"})
+            + TestSupport::object(1, 1, 0, kFrames - 1,
+                {"画像ファイル\nファイル=" + inputs.small.string(), "ぼかし\n範囲=5",
+                    "標準描画\nX=" + std::to_string(200 + 400 - kWidth / 2) + "\nY=" + std::to_string(100 + 300 - kHeight / 2)})
+            + TestSupport::object(2, 2, 0, kFrames - 1,
+                {"テキスト\nサイズ=96.00\nフォント=Noto Sans CJK JP\n文字色=ffffff\n文字揃え=左寄せ[上]\nテキスト=テスト Text",
+                    "標準描画\nX=" + std::to_string(100 - kWidth / 2) + "\nY=" + std::to_string(800 - kHeight / 2)});
+    return true;
+}
+
+// A run of the program in this process: its data folder in the bench's folder, automation
+// mode, offscreen; and the inputs. False, said on stderr and the folder removed, when ffmpeg
+// is missing.
+inline bool prepareRun(const fs::path& folder, Inputs& inputs, const char* bench)
+{
+    ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
+    ::setenv("TARVOK2_AUTOMATION", "1", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (makeInputs(folder, inputs))
+        return true;
+    std::fprintf(stderr, "%s: the ffmpeg command line is needed (tools/setup installs it)\n", bench);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return false;
+}
+
+// ffmpeg's arguments that read the two pictures (and the inputs given after them, from
+// input 2 on) and draw the composition as the video stream [out] in the pixel format
+// (e.g. rgba64le, bgr24, rgba), 300 frames; the outputs follow.
+inline QStringList graphArguments(const Inputs& inputs, const QString& pixelFormat, const QStringList& moreInputs = {})
+{
+    const QString loop = QString("loop=loop=%1:size=1,setpts=N/30/TB").arg(kFrames - 1);
+    const QString graph = QString("[0:v]%1[bg];[1:v]%1,boxblur=5:1[fg];[bg][fg]overlay=200:100:format=rgb,"
+                                  "drawtext=font='Noto Sans CJK JP':text='テスト Text':fontsize=96:fontcolor=white:"
+                                  "x=100:y=800,format=%2[out]")
+                              .arg(loop, pixelFormat);
+    return QStringList{"-i", pathText(inputs.full), "-i", pathText(inputs.small)} + moreInputs
+        + QStringList{"-filter_complex", graph, "-map", "[out]", "-frames:v", QString::number(kFrames), "-fps_mode",
+            "passthrough"};
+}
+
+} // namespace StandardComposition
