@@ -91,14 +91,18 @@ namespace {
 // Half to byte as workingToRGBA8 stores it, eight channels at a time on processors with
 // F16C: the product of a half and 255 is exact in a float, and rounding it to nearest
 // even differs from rounding halves away from zero only at 127.5, which both round to
-// 128. NaN becomes 0 (the maximum with 0 answers its second operand for a NaN). For the
-// screen, each four bytes are turned to B, G, R and the alpha set.
-template <bool kScreen>
+// 128. NaN becomes 0 (the maximum with 0 answers its second operand for a NaN). With a
+// fourth byte given (the screen's 255, format 88's 0), each four bytes are turned to B, G, R
+// and that byte; kKeepAlpha keeps R, G, B, A.
+constexpr int kKeepAlpha = -1;
+
+template <int kFourth>
 __attribute__((target("avx2,f16c"))) void halvesToBytesF16C(const uint8_t* in, uint8_t* out, uint32_t count)
 {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(255.0f);
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    // B, G, R and a zero byte (a shuffle index with its top bit set gives 0), then the fourth.
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+    const __m128i fourth = _mm_set1_epi32(int32_t(uint32_t(uint8_t(kFourth)) << 24));
     for (uint32_t i = 0; i < count; i += 16) {
         __m256i scaled[2];
         for (int k = 0; k < 2; ++k) {
@@ -108,8 +112,8 @@ __attribute__((target("avx2,f16c"))) void halvesToBytesF16C(const uint8_t* in, u
         // Packing works within 128-bit lanes: the permute puts the 16 words back in order.
         const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(scaled[0], scaled[1]), 0xd8);
         __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-        if constexpr (kScreen)
-            bytes = _mm_or_si128(_mm_shuffle_epi8(bytes, order), opaque);
+        if constexpr (kFourth != kKeepAlpha)
+            bytes = _mm_or_si128(_mm_shuffle_epi8(bytes, order), fourth);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
     }
 }
@@ -126,7 +130,7 @@ const uint8_t* halfByteTable()
     return table.data();
 }
 
-template <bool kScreen>
+template <int kFourth>
 void workingToBytes(const uint8_t* working, uint32_t workingPitch, uint8_t* bytes, uint32_t bytesPitch,
     uint32_t width, uint32_t height)
 {
@@ -137,15 +141,15 @@ void workingToBytes(const uint8_t* working, uint32_t workingPitch, uint8_t* byte
         const uint8_t* in = working + size_t(workingPitch) * y;
         uint8_t* out = bytes + size_t(bytesPitch) * y;
         if (fast)
-            halvesToBytesF16C<kScreen>(in, out, fast);
+            halvesToBytesF16C<kFourth>(in, out, fast);
         for (uint32_t i = fast; i < channels; i += 4) {
             const uint8_t r = lookup[read16(in + size_t(i) * 2)], g = lookup[read16(in + size_t(i) * 2 + 2)],
                           b = lookup[read16(in + size_t(i) * 2 + 4)];
-            if constexpr (kScreen) {
+            if constexpr (kFourth != kKeepAlpha) {
                 out[i] = b;
                 out[i + 1] = g;
                 out[i + 2] = r;
-                out[i + 3] = 255;
+                out[i + 3] = uint8_t(kFourth);
             } else {
                 out[i] = r;
                 out[i + 1] = g;
@@ -161,13 +165,19 @@ void workingToBytes(const uint8_t* working, uint32_t workingPitch, uint8_t* byte
 void ImageConvert::workingToRGBA8(const uint8_t* working, uint32_t workingPitch, uint8_t* rgba, uint32_t rgbaPitch,
     uint32_t width, uint32_t height)
 {
-    workingToBytes<false>(working, workingPitch, rgba, rgbaPitch, width, height);
+    workingToBytes<kKeepAlpha>(working, workingPitch, rgba, rgbaPitch, width, height);
 }
 
 void ImageConvert::workingToScreen(const uint8_t* working, uint32_t workingPitch, uint8_t* bgra, uint32_t bgraPitch,
     uint32_t width, uint32_t height)
 {
-    workingToBytes<true>(working, workingPitch, bgra, bgraPitch, width, height);
+    workingToBytes<255>(working, workingPitch, bgra, bgraPitch, width, height);
+}
+
+void ImageConvert::workingToBgrx(const uint8_t* working, uint32_t workingPitch, uint8_t* bgrx, uint32_t bgrxPitch,
+    uint32_t width, uint32_t height)
+{
+    workingToBytes<0>(working, workingPitch, bgrx, bgrxPitch, width, height);
 }
 
 void ImageConvert::rgba8ToScreen(const uint8_t* rgba, uint32_t rgbaPitch, uint8_t* bgra, uint32_t bgraPitch,

@@ -36,6 +36,10 @@ public:
     // (a shown frame's own alpha is not shown).
     static void workingToScreen(const uint8_t* working, uint32_t workingPitch, uint8_t* bgra, uint32_t bgraPitch,
         uint32_t width, uint32_t height);
+    // The same B, G, R with a zero fourth byte: the frame of format 88 (opaque 24-bit colour
+    // in four-byte pixels) as its read-back pass stores it.
+    static void workingToBgrx(const uint8_t* working, uint32_t workingPitch, uint8_t* bgrx, uint32_t bgrxPitch,
+        uint32_t width, uint32_t height);
     // RGBA8 rows (28) into that order.
     static void rgba8ToScreen(const uint8_t* rgba, uint32_t rgbaPitch, uint8_t* bgra, uint32_t bgraPitch,
         uint32_t width, uint32_t height);

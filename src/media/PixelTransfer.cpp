@@ -366,15 +366,32 @@ void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Orde
     });
 }
 
-void readScreen(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch)
+namespace {
+
+using RowsConversion = void (*)(const uint8_t*, uint32_t, uint8_t*, uint32_t, uint32_t, uint32_t);
+
+// The image's rows converted where the read-back lands, shared among the helpers.
+void readConverted(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch,
+    Threads threads, RowsConversion convert)
 {
     context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
         const uint32_t width = image.width();
-        RowHelpers::get().run(width, image.height(), Threads::kHelpers, [&](uint32_t from, uint32_t to) {
-            ImageConvert::workingToScreen(rows + rowBytes * from, uint32_t(rowBytes), pixels + pitch * from,
-                uint32_t(pitch), width, to - from);
+        RowHelpers::get().run(width, image.height(), threads, [&](uint32_t from, uint32_t to) {
+            convert(rows + rowBytes * from, uint32_t(rowBytes), pixels + pitch * from, uint32_t(pitch), width, to - from);
         });
     });
+}
+
+} // namespace
+
+void readScreen(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch)
+{
+    readConverted(context, image, pixels, pitch, Threads::kHelpers, &ImageConvert::workingToScreen);
+}
+
+void readOpaque(Platform::GpuContext& context, Platform::GpuImage& image, void* pixels, size_t pitch, Threads threads)
+{
+    readConverted(context, image, static_cast<uint8_t*>(pixels), pitch, threads, &ImageConvert::workingToBgrx);
 }
 
 void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,

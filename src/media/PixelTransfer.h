@@ -30,6 +30,10 @@ void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Orde
 // The image, single-sampled in the working format, as the screen shows it (ImageConvert's
 // workingToScreen): 8-bit B, G, R and an opaque alpha, rows pitch apart.
 void readScreen(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch);
+// The image, single-sampled in the working format, as the opaque read-back pass stores format
+// 88 (ImageConvert's workingToBgrx): 8-bit B, G, R and a zero fourth byte, rows pitch apart.
+void readOpaque(Platform::GpuContext& context, Platform::GpuImage& image, void* pixels, size_t pitch,
+    Threads threads = Threads::kHelpers);
 // Replaces every pixel of the image (single-sampled, working format) with the straight 8-bit
 // rows (pitch apart, of the image's size) premultiplied.
 void writePremultiplied(Platform::GpuContext& context, Platform::GpuImage& image, const void* pixels, size_t pitch,

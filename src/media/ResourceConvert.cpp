@@ -190,16 +190,21 @@ void ResourceConvert::readBackRows(const Source& source, int32_t format, bool st
             threads);
         return;
     }
+    if (format == PixelFormat::kBGRX8) {
+        // The opaque pass's bytes made on the CPU where the read-back lands: on a software
+        // rasteriser the full-frame draw into an 8-bit target and the pass over its alpha
+        // cost several times the conversion.
+        PixelTransfer::readOpaque(direct3D->context(), *source.view, pixels, pitch, threads);
+        return;
+    }
 
-    // The pass draws into a render buffer of the target's GPU format: 88 through BGRA with
-    // alpha 1.
+    // The pass draws into a render buffer of the target's GPU format.
     PixelShader* shader = &copy;
     int32_t renderFormat = format;
     switch (format) {
     case PixelFormat::kYC48: shader = &rgbToYuv; break;
     case PixelFormat::kRGBA8:
     case PixelFormat::kBGRA8: shader = straightAlpha ? &straighten : &withinAlpha; break;
-    case PixelFormat::kBGRX8: shader = &opaque; renderFormat = PixelFormat::kBGRA8; break;
     default: break;
     }
     std::lock_guard guard(mutex);
@@ -216,12 +221,6 @@ void ResourceConvert::readBackRows(const Source& source, int32_t format, bool st
         shader->drawFromView(*readTarget, source.view, nullptr);
     }
     readTarget->readBackInto(pixels, pitch);
-    if (format == PixelFormat::kBGRX8)
-        for (uint32_t y = 0; y < source.height; ++y) {
-            uint8_t* row = static_cast<uint8_t*>(pixels) + size_t(pitch) * y;
-            for (uint32_t x = 0; x < source.width; ++x)
-                row[size_t(x) * 4 + 3] = 0;
-        }
 }
 
 } // namespace Media

@@ -58,6 +58,35 @@ protected:
         return bytes;
     }
 
+    // The round trip of every colour at every alpha, then random bit patterns (NaN, infinity,
+    // negatives and subnormals among them) with alphas of every kind, then chosen awkward
+    // texels: 255 x 461 texels of the working format.
+    void fillWithAwkwardHalves(Media::ResourceBuffer& source)
+    {
+        std::vector<uint16_t> halves = premultiplyOnGpu(everyColourAtEveryAlpha(), PixelFormat::kRGBA8, 255, 257);
+        std::mt19937 random(5);
+        for (int i = 0; i < 255 * 200 * 4; ++i)
+            halves.push_back(uint16_t(random()));
+        for (size_t i = size_t(255) * 257 * 4; i < halves.size(); i += 4)
+            if (random() % 2)
+                halves[i + 3] = Media::HalfFloat::fromFloat(float(random() % 1000) / 999.0f);
+        const uint16_t kInf = 0x7c00, kNaN = 0x7e00, kOne = 0x3c00, kNegative = 0xb800, kTiny = 0x0001;
+        const uint16_t awkward[][4] = {{kInf, kOne, 0x3800, 0x3800}, {kNaN, 0x3400, kNegative, 0x3800},
+            {kOne, kOne, kOne, kInf}, {kOne, kOne, kOne, kNaN}, {kTiny, 0x0002, kTiny, kTiny},
+            {0x3800, 0x3800, 0x3800, kNegative}, {0x3800, 0x3800, 0x3800, 0}, {kInf, kInf, kNaN, kInf}};
+        for (const auto& texel : awkward)
+            halves.insert(halves.end(), texel, texel + 4);
+        // Two rows of mostly opaque texels of every kind of colour (NaN, infinity, negatives,
+        // above 1), every seventh translucent, so runs of four opaque ones and mixed runs both occur.
+        for (int i = 0; i < 255 * 2; ++i) {
+            const uint16_t alpha = i % 7 == 3 ? uint16_t(0x3400 + random() % 0x800) : kOne;
+            const uint16_t texel[4] = {uint16_t(random()), uint16_t(random()), uint16_t(random()), alpha};
+            halves.insert(halves.end(), texel, texel + 4);
+        }
+        halves.resize(size_t(255) * 461 * 4, kOne);
+        source.assignPixels(PixelFormat::kRGBA16F, 255, 461, halves.data(), 255 * 8);
+    }
+
     static void expectSame(const uint8_t* got, const uint8_t* want, size_t bytes, size_t elementBytes,
         const std::string& what)
     {
@@ -90,38 +119,36 @@ TEST_F(PixelTransferTest, UploadsPremultiplyExactlyAsTheGpuPass)
 
 TEST_F(PixelTransferTest, ReadBacksStraightenExactlyAsTheGpuPass)
 {
-    // The round trip of every colour at every alpha, then random bit patterns (NaN, infinity,
-    // negatives and subnormals among them) with alphas of every kind, then chosen awkward texels.
-    std::vector<uint16_t> halves = premultiplyOnGpu(everyColourAtEveryAlpha(), PixelFormat::kRGBA8, 255, 257);
-    std::mt19937 random(5);
-    for (int i = 0; i < 255 * 200 * 4; ++i)
-        halves.push_back(uint16_t(random()));
-    for (size_t i = size_t(255) * 257 * 4; i < halves.size(); i += 4)
-        if (random() % 2)
-            halves[i + 3] = Media::HalfFloat::fromFloat(float(random() % 1000) / 999.0f);
-    const uint16_t kInf = 0x7c00, kNaN = 0x7e00, kOne = 0x3c00, kNegative = 0xb800, kTiny = 0x0001;
-    const uint16_t awkward[][4] = {{kInf, kOne, 0x3800, 0x3800}, {kNaN, 0x3400, kNegative, 0x3800},
-        {kOne, kOne, kOne, kInf}, {kOne, kOne, kOne, kNaN}, {kTiny, 0x0002, kTiny, kTiny},
-        {0x3800, 0x3800, 0x3800, kNegative}, {0x3800, 0x3800, 0x3800, 0}, {kInf, kInf, kNaN, kInf}};
-    for (const auto& texel : awkward)
-        halves.insert(halves.end(), texel, texel + 4);
-    // Two rows of mostly opaque texels of every kind of colour (NaN, infinity, negatives,
-    // above 1), every seventh translucent, so runs of four opaque ones and mixed runs both occur.
-    for (int i = 0; i < 255 * 2; ++i) {
-        const uint16_t alpha = i % 7 == 3 ? uint16_t(0x3400 + random() % 0x800) : kOne;
-        const uint16_t texel[4] = {uint16_t(random()), uint16_t(random()), uint16_t(random()), alpha};
-        halves.insert(halves.end(), texel, texel + 4);
-    }
-    halves.resize(size_t(255) * 461 * 4, kOne);
-
     Media::ResourceBuffer source(0, 0);
-    source.assignPixels(PixelFormat::kRGBA16F, 255, 461, halves.data(), 255 * 8);
+    fillWithAwkwardHalves(source);
     for (int32_t format : {PixelFormat::kRGBA8, PixelFormat::kBGRA8}) {
         const auto want = straightenOnGpu(source, format);
         std::vector<uint8_t> got(want.size());
         Media::ResourceConvert::shared().readBackInto(source, format, true, got.data(), 255 * 4);
         expectSame(got.data(), want.data(), want.size(), 1, "read-back to format " + std::to_string(format));
     }
+}
+
+// Format 88 (what the AVI writer's 24-bit frames come from): the opaque pass drawn into BGRA
+// with its fourth byte cleared, which the read-back now computes on the CPU.
+TEST_F(PixelTransferTest, OpaqueReadBacksAreTheGpuPassBitForBit)
+{
+    Media::ResourceBuffer source(0, 0);
+    fillWithAwkwardHalves(source);
+    const uint32_t w = source.getWidth(), h = source.getHeight();
+    Media::RenderBuffer drawn(PixelFormat::kBGRA8, {1, 0});
+    drawn.createTexture2D(w, h);
+    imageShader(14)->drawFromView(drawn, source.getTexture(), nullptr);
+    std::vector<uint8_t> want(size_t(w) * h * 4);
+    drawn.readBackInto(want.data(), w * 4);
+    for (size_t i = 3; i < want.size(); i += 4)
+        want[i] = 0;
+    const auto image = Media::ResourceConvert::shared().readBack(source, PixelFormat::kBGRX8, false);
+    ASSERT_EQ(image->format(), PixelFormat::kBGRX8);
+    std::vector<uint8_t> got;
+    for (uint32_t y = 0; y < h; ++y)
+        got.insert(got.end(), image->row(int32_t(y)), image->row(int32_t(y)) + size_t(w) * 4);
+    expectSame(got.data(), want.data(), want.size(), 4, "read-back to format 88");
 }
 
 // A frame large enough to be shared among the helper threads, read into pictures whose rows
