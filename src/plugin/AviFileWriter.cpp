@@ -113,6 +113,8 @@ bool AviFileSaveFile::save()
     Media::ImageBuffer::getBitmapInfoHeader(header, format, getScene().width, getScene().height);
     file.open(path, System::File::kWrite);
     position = writtenBack = 0;
+    setVideoPrefetchDepth(kWriterDepth);
+    setAudioPrefetchDepth(kWriterDepth);
     try {
         writeHeaders();
         const int32_t count = getFrameCount();

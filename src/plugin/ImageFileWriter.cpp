@@ -318,6 +318,7 @@ bool SequentialFileSaveFile::save()
     const int32_t count = getFrameCount();
     const auto type = StillImageSaveFile::Kind(kind);
     NumberedFiles files;
+    setVideoPrefetchDepth(kWriterDepth);
     int32_t next = 0;
     int32_t written = 0;
     bool missing = false;
