@@ -3,6 +3,7 @@
 // the program closes when the export has ended.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "app/ProgramRun.h"
+#include "app/ProjectText.h"
 
 namespace fs = std::filesystem;
 using TestSupport::ProgramRun;
@@ -41,11 +43,12 @@ std::string run(const std::string& command)
 }
 
 // Runs the program on the project with the writer and the answer of the save dialog.
-std::string exportWith(ProgramRun& program, const char* writer, const fs::path& target, int last = 9)
+std::string exportWith(ProgramRun& program, const char* writer, const fs::path& target, int last = 9,
+    const std::string& projectText = {})
 {
     program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
     const fs::path projectPath = program.root / "p.tvp2";
-    program.writeFile(projectPath, project(last));
+    program.writeFile(projectPath, projectText.empty() ? project(last) : projectText);
     program.environment.insert("TARVOK2_AUTOMATION_EXPORT", QString::fromUtf8(writer));
     program.environment.insert("TARVOK2_AUTOMATION_SAVE", QString::fromStdString(target.string()));
     program.start({QString::fromStdString(projectPath.string())});
@@ -54,7 +57,44 @@ std::string exportWith(ProgramRun& program, const char* writer, const fs::path& 
     return program.allLogText(program.dataFolder() / "Log");
 }
 
+std::string md5Of(const std::string& bytes)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Md5).toHex().toStdString();
+}
+
 } // namespace
+
+// The bytes of an export stay what they were when the path from the render to the file was
+// made faster: a translucent blurred figure (edges of every coverage) and a tone, three
+// frames, as an AVI file and as numbered PNG files with transparency.
+TEST(ExportProgram, ExportsKeepTheirBytes)
+{
+    const auto scene = [](const fs::path& tone) {
+        return TestSupport::sceneHeader(96, 64)
+            + TestSupport::object(0, 0, 0, 2,
+                {"図形\nサイズ=50\n色=ff8040", "標準描画\nX=-7\n透明度=30.00", "ぼかし\n範囲=8"})
+            + TestSupport::object(1, 1, 0, 2, {"音声ファイル\nファイル=" + tone.string(), "音声再生"});
+    };
+    {
+        ProgramRun program;
+        TestSupport::writeSine(program.root / "tone.wav", 1);
+        const fs::path target = program.root / "o.avi";
+        const std::string log = exportWith(program, "AVIファイル出力", target, 2, scene(program.root / "tone.wav"));
+        ASSERT_NE(log.find("export file complete"), std::string::npos) << log;
+        EXPECT_EQ(md5Of(program.readFile(target)), "c82839425a2fed244cc38725b7d4adcf");
+    }
+    ProgramRun program;
+    TestSupport::writeSine(program.root / "tone.wav", 1);
+    fs::create_directories(program.root / "shots");
+    const std::string log = exportWith(program, "連番ファイル出力", program.root / "shots" / "shot.png", 2,
+        scene(program.root / "tone.wav"));
+    ASSERT_NE(log.find("export file complete"), std::string::npos) << log;
+    const char* const want[] = {"bc581a67ae63a38e346300a383c89102", "bc581a67ae63a38e346300a383c89102",
+        "bc581a67ae63a38e346300a383c89102"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(md5Of(program.readFile(program.root / "shots" / ("shot" + std::to_string(i) + ".png"))), want[i])
+            << "frame " << i;
+}
 
 TEST(ExportProgram, AviFileOutputWritesAFileTheToolsAccept)
 {
