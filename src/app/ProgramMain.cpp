@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "edit/EditService.h"
 #include "edit/RecoverySnapshot.h"
+#include "platform/gpu/GpuDriverLoading.h"
 #include "platform/os/LogHook.h"
 #include "platform/os/TerminationSignals.h"
 #include "platform/ui/Application.h"
@@ -64,6 +65,8 @@ void reportStuck()
 
 int runApplication(int argc, char** argv, const std::function<void()>& afterStartup)
 {
+    // The drivers load while the application, the settings and the fonts are made.
+    Platform::startGpuDriverLoading();
     Platform::Application application(argc, argv);
     Platform::setLogHook([](int level, const char* source, const std::string& text) {
         System::Log::write(levelRecord(level), source, text);

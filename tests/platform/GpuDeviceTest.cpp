@@ -11,6 +11,7 @@
 
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuDriverLoading.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ protected:
         const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
         if (!std::getenv("VK_ICD_FILENAMES") && std::filesystem::exists(lavapipe))
             setenv("VK_ICD_FILENAMES", lavapipe, 1);
+        // As the program starts: the drivers load ahead (a second call changes nothing), and
+        // the device made afterwards is the one every test below uses.
+        Platform::startGpuDriverLoading();
+        Platform::startGpuDriverLoading();
         Platform::GpuDeviceOptions options;
         options.validation = true;
         options.validationMessage = [](const char* text) { ADD_FAILURE() << text; };

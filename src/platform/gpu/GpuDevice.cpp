@@ -2,8 +2,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
 
+#include "platform/gpu/GpuDriverLoading.h"
 #include "platform/gpu/GpuInternal.h"
 
 namespace Platform {
@@ -65,11 +70,89 @@ VkSamplerAddressMode toAddress(int value)
 
 } // namespace
 
+// ---- driver loading ahead ---------------------------------------------------------------
+
+namespace {
+
+// Making the first instance loads every installed driver and lets each find its devices,
+// a large part of the program's start-up. A bare instance made early on a thread does that
+// work; it is kept until the device's own instance exists, so that the drivers stay loaded
+// in between.
+class DriverLoading {
+public:
+    static DriverLoading& get()
+    {
+        static DriverLoading loading;
+        return loading;
+    }
+
+    void start()
+    {
+        std::lock_guard lock(mutex);
+        if (started)
+            return;
+        started = true;
+        try {
+            thread = std::thread([this] {
+                VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+                app.apiVersion = VK_API_VERSION_1_3;
+                VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+                info.pApplicationInfo = &app;
+                if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS) {
+                    instance = VK_NULL_HANDLE; // the device's own attempt reports the failure
+                    return;
+                }
+                uint32_t count = 0;
+                vkEnumeratePhysicalDevices(instance, &count, nullptr);
+            });
+        } catch (const std::system_error&) {
+            // No thread: the device loads the drivers itself.
+        }
+    }
+
+    // Waits for the loading; the instance it made, which the caller destroys once its own
+    // instance exists (none when nothing was started or it failed).
+    VkInstance take()
+    {
+        std::lock_guard lock(mutex);
+        if (thread.joinable())
+            thread.join();
+        return std::exchange(instance, VK_NULL_HANDLE);
+    }
+
+    // A program that ends before it makes a device waits for the thread; the drivers are
+    // left to the process's end.
+    ~DriverLoading()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    bool started = false;
+    std::thread thread;
+    VkInstance instance = VK_NULL_HANDLE;
+};
+
+} // namespace
+
+void startGpuDriverLoading() { DriverLoading::get().start(); }
+
 // ---- device -------------------------------------------------------------------------------
 
 GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Impl>())
 {
     auto& d = *data;
+    // The drivers loaded ahead stay loaded while the instance below is made.
+    struct EarlyInstance {
+        VkInstance instance = DriverLoading::get().take();
+        ~EarlyInstance()
+        {
+            if (instance)
+                vkDestroyInstance(instance, nullptr);
+        }
+    } early;
     d.options = options;
     const bool validation = options.validation && hasLayer(kValidationLayer);
 
