@@ -113,20 +113,25 @@ void OutputReadAhead::produceAudio(int32_t frame, uint32_t formatTag)
 std::shared_ptr<Media::ImageBuffer> OutputReadAhead::video(int32_t frame, int32_t lastFrame, int32_t format,
     bool straightAlpha)
 {
+    // Frame f is taken before the frames ahead are asked for: rendered faster than the writer
+    // takes them, they would otherwise push it out of the cache before it was taken. The
+    // frames ahead of it were asked for with the frame before, so they render meanwhile.
+    produceVideo(frame, format, straightAlpha);
+    auto image = videoCache.get(frame, nullptr);
     const int32_t ahead = std::min<int64_t>(int64_t(frame) + videoDepth.load() / 2, lastFrame);
-    for (int32_t k = frame; k <= ahead; ++k)
+    for (int32_t k = frame + 1; k <= ahead; ++k)
         produceVideo(k, format, straightAlpha);
-    // Frame f went in first and at most depth / 2 after it, so the cache of depth entries
-    // still holds it or its render is pending.
-    return videoCache.get(frame, nullptr);
+    return image;
 }
 
 std::shared_ptr<Media::RawAudioBuffer> OutputReadAhead::audio(int32_t frame, int32_t lastFrame, uint32_t formatTag)
 {
+    produceAudio(frame, formatTag);
+    auto audio = audioCache.get(frame, nullptr);
     const int32_t ahead = std::min<int64_t>(int64_t(frame) + audioDepth.load() / 2, lastFrame);
-    for (int32_t k = frame; k <= ahead; ++k)
+    for (int32_t k = frame + 1; k <= ahead; ++k)
         produceAudio(k, formatTag);
-    return audioCache.get(frame, nullptr);
+    return audio;
 }
 
 } // namespace Plugin

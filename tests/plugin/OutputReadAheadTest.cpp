@@ -70,6 +70,25 @@ TEST(OutputReadAhead, DepthDecidesHowFarAheadAndHowManyAreKept)
     EXPECT_TRUE(readAhead.audio(3, 20, 1));
 }
 
+// Frames that render at once, faster than the writer takes them: every frame the writer
+// asks for is there, none pushed out of the cache by the frames rendered ahead of it.
+TEST(OutputReadAhead, FramesRenderedFasterThanTakenAreAllThere)
+{
+    Recorder recorder;
+    OutputReadAhead readAhead(recorder.renderers());
+    for (uint32_t depth : {2u, 4u, 9u}) {
+        readAhead.reset();
+        readAhead.setVideoDepth(depth);
+        readAhead.setAudioDepth(depth);
+        for (int32_t f = 0; f < 40; ++f) {
+            auto image = readAhead.video(f, 39, 88, false);
+            ASSERT_TRUE(image) << "depth " << depth << ", frame " << f;
+            EXPECT_EQ(image->row(0)[0], pixelByte(f, 0, 0, 0));
+            ASSERT_TRUE(readAhead.audio(f, 39, 1)) << "depth " << depth << ", frame " << f;
+        }
+    }
+}
+
 TEST(OutputReadAhead, AFailedFrameIsNoneAndIsAskedAgain)
 {
     Recorder recorder;
