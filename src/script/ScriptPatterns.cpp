@@ -8,6 +8,9 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptFunction.h"
 
+// The pattern rules are those of Lua 5.1's string library (lstrlib.c; Copyright (C) 1994-2012
+// Lua.org, PUC-Rio; MIT licence), so a script matches the same text here as in the library; what
+// is ours is the step deadline and the depth bound of the restricted state.
 namespace Plugin::ScriptPatterns {
 
 namespace {
