@@ -212,9 +212,10 @@ TEST_F(TimelineScreen, CtrlVPastesUnderThePointer)
 }
 
 // Files dragged from another program enter the pane over the ruler, as a drag from a file
-// manager above the window does: the pane keeps taking the drag, and the layer under the
-// pointer accepts the file (the other program is told it may copy).
-TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerIsAcceptedOverALayer)
+// manager above the window does: the pane keeps taking the drag, the layer under the
+// pointer accepts the file (the other program is told it may copy), and the drop places it
+// there.
+TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerDropsTheFileOnALayer)
 {
     ScreenRun program(server->display, twoFigures());
     ASSERT_TRUE(program.started) << program.run.standardError();
@@ -243,7 +244,11 @@ TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerIsAcceptedOverALayer)
     program.input({"mouseup", "1"}, 500);
     EXPECT_TRUE(source.waitForFinished(20000));
     EXPECT_EQ(source.readAllStandardOutput().trimmed().split('\n').last().toStdString(), "copy");
-    program.finish();
+    const std::string resumed = program.finish();
+    // The picture on layer 2 from the frame under the drop (pane x 300, one pixel a frame).
+    const std::string dropped = objectOnLayer(resumed, 2);
+    EXPECT_NE(dropped.find("ファイル=" + picture.string()), std::string::npos) << resumed;
+    EXPECT_NE(dropped.find("\nframe=190,"), std::string::npos) << dropped;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A file manager's part in a drag, for the screen tests: a small window at a given place
 // that, pressed with the left button, drags the given files (as text/uri-list, through the
 // desktop's drag protocol) until the button goes up. It prints what the target answered
-// ("copy", or "none" when the drop was refused or failed) and ends.
+// ("copy", or "none" when the drop was refused or failed) and ends once the target has
+// fetched the files and said it is done with the drop.
 //
 //   tarvok2-drag-source X Y FILE...
 #include <QApplication>
@@ -39,10 +40,16 @@ protected:
         auto* data = new QMimeData;
         data->setUrls(urls);
         drag->setMimeData(data);
+        // exec() returns once the drop has been sent to another program, which then asks for
+        // the files: the drag stays alive (it holds them) until that program says it has
+        // finished, or the toolkit gives up on it. Leaving before then takes the files away
+        // from under the drop.
+        QObject::connect(drag, &QObject::destroyed, qApp, &QApplication::quit, Qt::QueuedConnection);
         const Qt::DropAction answer = drag->exec(Qt::CopyAction);
         std::printf("%s\n", answer == Qt::CopyAction ? "copy" : "none");
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QApplication::quit);
+        // A drop refused before it was sent has nothing to wait for.
+        QTimer::singleShot(answer == Qt::CopyAction ? 10000 : 0, qApp, &QApplication::quit);
     }
 
 private:
