@@ -226,10 +226,12 @@ TEST_F(SettingProgram, EachNewRowKindClipboardAndDropChangeOnlyTheirKeys)
             data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &enter);
-            const bool taken = enter.isAccepted();
+            // The window takes every file drag in (so later moves reach it); a block that
+            // refuses the file says so by the drop action and by refusing the drop.
+            const bool taken = enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction;
             QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &drop);
-            return taken;
+            return taken && drop.isAccepted();
         };
         // A file the image input does not read is refused and changes nothing.
         const auto notes = folder / "notes.txt";

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "app/ScreenSession.h"
 #include "app/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +56,7 @@ public:
         run.environment.insert("QT_QPA_PLATFORM", "xcb");
         run.environment.insert("DISPLAY", display);
         run.environment.insert("TARVOK2_AUTOMATION_PAINTED", QString::fromStdString(paintedFile().string()));
+        run.environment.insert("TARVOK2_AUTOMATION_MENUS", "1");
         // The main window's own layout: the settings docked at the right, as a new user has it.
         run.writeFile(run.dataFolder() / "tarvok2.ini",
             "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1600\r\nh=900\r\n"
@@ -117,21 +118,30 @@ struct Row {
 std::optional<Row> rowOf(const std::vector<Painted>& painted, const std::string& name, size_t from)
 {
     std::optional<Row> row;
+    size_t nameAt = from;
     for (size_t i = from; i < painted.size(); ++i)
-        if (painted[i].text == name)
+        if (painted[i].text == name) {
             row = Row{painted[i], std::nullopt};
+            nameAt = i;
+        }
     if (!row)
         return row;
     // The value is the first column right of the name on its line (a row may show more
     // after it, such as a colour's components); the last text drawn there is what shows.
+    // The column is taken from the row's last drawing: while the pane scrolled, other rows
+    // were drawn on this line before it.
     auto onLine = [&](const Painted& p) {
         return p.x > row->name.x + row->name.width && p.x < row->name.x + 600
             && std::abs(p.centreY() - row->name.centreY()) <= 3;
     };
     int column = -1;
-    for (size_t i = from; i < painted.size(); ++i)
-        if (onLine(painted[i]) && (column < 0 || painted[i].x + painted[i].width / 2 < column))
-            column = painted[i].x + painted[i].width / 2;
+    for (size_t first : {nameAt, from}) {
+        for (size_t i = first; i < painted.size(); ++i)
+            if (onLine(painted[i]) && (column < 0 || painted[i].x + painted[i].width / 2 < column))
+                column = painted[i].x + painted[i].width / 2;
+        if (column >= 0)
+            break;
+    }
     for (size_t i = from; i < painted.size(); ++i)
         if (onLine(painted[i]) && painted[i].x <= column && column <= painted[i].x + painted[i].width)
             row->value = painted[i];
@@ -176,12 +186,9 @@ std::string focusedFigure()
 
 TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
 {
-    for (const char* tool : {"xdotool", "ffmpeg"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is needed";
     XServer server;
-    if (!server.started)
-        GTEST_SKIP() << "no X server with a window manager could be started";
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     const QString display = server.display;
     const std::string project = sceneHeader(640, 360) + focusedFigure()
         + object(1, 1, 0, 299, {"音声ファイル", "音声再生\n音量=50.00"});
@@ -220,6 +227,24 @@ TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
     wheel("5");
     EXPECT_EQ(shown(program, "範囲", mark, png), "21");
     wheel("4");
+
+    // A filter added from the block's menu (its first entry, then the first filter): the
+    // blocks are built again, and show the stored values still.
+    {
+        const std::optional<Row> title = rowOf(program.painted(), "円 [標準描画]", 0);
+        ASSERT_TRUE(title.has_value());
+        mark = program.painted().size();
+        program.input({"mousemove", QString::number(title->name.x + 4), QString::number(title->name.centreY())});
+        program.input({"click", "3"});
+        QThread::msleep(1000);
+        for (const char* key : {"Down", "Right", "Down", "Return"}) {
+            program.input({"key", key});
+            QThread::msleep(400);
+        }
+        program.settle();
+        EXPECT_EQ(shown(program, "X", mark, png), "200.00");
+        EXPECT_EQ(shown(program, "拡大率", mark, png), "73.000");
+    }
 
     // 2. A sound, whose block is shorter: nothing of the figure's rows stays below it.
     mark = program.painted().size();
@@ -264,4 +289,50 @@ TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
     const std::string saved = program.finish();
     EXPECT_NE(saved.find("X=210.00"), std::string::npos) << saved;
     EXPECT_NE(saved.find("拡大率=73.000"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[0.3]"), std::string::npos) << "the filter was not added: " << saved;
+}
+// A selection made with Ctrl held lasts while Ctrl is held, and while the control opened
+// with it holds the keyboard: the colour typed into the hex entry reaches both objects.
+TEST(SettingRowsScreen, AColourTypedWithTwoObjectsSelectedReachesBoth)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string project = sceneHeader(640, 360) + object(0, 0, 0, 299, {"図形", "標準描画"})
+        + object(1, 1, 0, 299, {"図形", "標準描画"});
+    SettingRowsRun program(server.display, project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const fs::path png = program.run.root / "screen.png";
+    const std::optional<Row> layer1 = rowOf(program.painted(), "Layer1", 0), layer2 = rowOf(program.painted(), "Layer2", 0);
+    ASSERT_TRUE(layer1 && layer2);
+    const int objectX = layer1->name.x + 160;
+    program.clickAt(objectX, layer1->name.centreY());
+
+    // The colour row lies below the pane's bottom: the wheel over the pane brings it up.
+    const std::optional<Row> x = rowOf(program.painted(), "X", 0);
+    ASSERT_TRUE(x.has_value());
+    program.input({"mousemove", QString::number(x->name.x), QString::number(x->name.centreY())});
+    for (int i = 0; i < 12; ++i)
+        program.input({"click", "5"});
+    program.settle();
+    EXPECT_EQ(shown(program, "色", 0, png), "ffffff");
+    const std::optional<Row> colour = rowOf(program.painted(), "色", 0);
+    ASSERT_TRUE(colour && colour->value);
+
+    // Ctrl held: both objects clicked, then the hex entry, which opens; Ctrl released.
+    program.input({"keydown", "ctrl"});
+    program.clickAt(objectX, layer1->name.centreY());
+    program.clickAt(objectX, layer2->name.centreY());
+    program.clickAt(colour->value->x + colour->value->width / 2, colour->value->centreY());
+    program.input({"keyup", "ctrl"});
+    program.input({"key", "ctrl+a", "BackSpace"});
+    program.input({"type", "ff0000"});
+    program.input({"key", "Return"});
+    program.settle();
+    EXPECT_EQ(shown(program, "色", 0, png), "ff0000");
+    const std::string saved = program.finish();
+    size_t count = 0;
+    for (size_t at = saved.find("色=ff0000"); at != std::string::npos; at = saved.find("色=ff0000", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << saved;
 }
