@@ -132,6 +132,10 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
         return true;
     }
     case InputKind::MouseLeave:
+        // Leaving the window is the pointer's next move too: a tip that goes with the mouse
+        // would otherwise stay over whatever the pointer went to.
+        if (hideToolTip)
+            hideToolTip();
         leaveHover();
         return true;
     case InputKind::KeyDown:

@@ -16,6 +16,7 @@
 
 #include "WindowTestSupport.h"
 #include "platform/ui/KeyMap.h"
+#include "window/ToolTips.h"
 
 using namespace WindowTest;
 using Window::Rect;
@@ -301,9 +302,13 @@ TEST_F(DispatchTest, HoverComesOnceAfterThePointerRests)
     while (std::count(log.begin(), log.end(), "a:hover") == 0 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:hover"), 1);
+    // A tip shown on hover until the next move goes when the pointer leaves the window.
+    Window::ToolTips::showAtCursor(u"tip", -1);
+    ASSERT_TRUE(Window::ToolTips::isVisible());
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(window->widget(), &leave);
     EXPECT_EQ(log.back(), "a:leave");
+    EXPECT_FALSE(Window::ToolTips::isVisible());
 }
 
 TEST_F(DispatchTest, WheelBurstsStayWithTheirObjectAndLargeDeltasNeverWrap)
