@@ -130,6 +130,12 @@ Effect::EffectCatalogue builtinEffects()
 // save that cannot succeed is in the log too, not only on stderr, it is tried once more while
 // the logger still runs (the services released later change nothing in it).
 struct SettingsSaveCheck {
+    SettingsSaveCheck()
+    {
+        auto* settings = Setting::SettingService::get();
+        if (settings && !settings->userIniProblem().empty())
+            System::Log::error("Setting::SettingService::SettingService", "%s", settings->userIniProblem().c_str());
+    }
     ~SettingsSaveCheck()
     {
         auto* settings = Setting::SettingService::get();

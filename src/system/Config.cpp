@@ -1,5 +1,6 @@
 #include "system/Config.h"
 
+#include <cmath>
 #include <mutex>
 
 #include "system/Exception.h"
@@ -21,7 +22,8 @@ void Int::format(IniFile::VALUE& value) const { value.text = std::to_string(*mem
 
 void Float::parse(const IniFile::VALUE& value)
 {
-    if (!NumberText::parseFloat(value.text, *member))
+    // Infinity and NaN are no setting: like text that is no number, they give the default.
+    if (!NumberText::parseFloat(value.text, *member) || !std::isfinite(*member))
         reset();
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,21 +37,68 @@ std::string folderOf(const std::string& path)
     return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
+// Whether name is ".BASE.<16 hex digits>.tmp": a temporary of the file BASE.
+bool isTemporaryOf(std::string_view name, std::string_view base)
+{
+    constexpr size_t kDigits = 16;
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() != 1 + base.size() + 1 + kDigits + kEnd.size() || name[0] != '.'
+        || name.substr(1, base.size()) != base || name[1 + base.size()] != '.' || !name.ends_with(kEnd))
+        return false;
+    const std::string_view digits = name.substr(base.size() + 2, kDigits);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether the descriptor is still the file of that name (nobody removed or replaced it).
+bool stillNamed(int fd, const std::string& name)
+{
+    struct stat open, named;
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
+}
+
+// A writer holds a lock on its temporary until the file is in place: the temporaries of the
+// target that nobody holds are what killed saves left behind, and go.
+void removeStaleTemporaries(const std::string& folder, const std::string& base)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!isTemporaryOf(name, base))
+            continue;
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, path))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
 // Creates a new, empty file beside the target whose name cannot collide with another
-// writer's; returns its descriptor and fills name.
+// writer's, and locks it for as long as it is open; returns its descriptor and fills name.
 int createTemporaryBeside(const std::string& target, std::string& name)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     const std::string folder = folderOf(target);
     const size_t cut = target.find_last_of('/');
     const std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
+    removeStaleTemporaries(folder, base);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
         name = folder + "/." + base + suffix;
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0 && errno != EEXIST)
             return fd;
+        if (fd < 0)
+            continue;
+        // Another writer's clean-up may have taken the new file for a stale one before the
+        // lock: then it is made again under another name.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, name))
+            return fd;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
@@ -302,17 +350,11 @@ uint64_t File::size() const
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool File::read(const std::u16string& path, std::u16string& text)
+bool File::read(const std::u16string& path, std::u16string& text, uint64_t limit)
 {
     std::string bytes;
-    try {
-        File file;
-        file.open(path, kRead);
-        bytes.resize(static_cast<size_t>(file.size()));
-        file.readBlock(bytes.data(), bytes.size());
-    } catch (const std::exception&) {
-        return false; // already logged by the exception builders
-    }
+    if (!readBytes(path, bytes, limit))
+        return false;
     // Text ends at the first NUL; a UTF-8 byte-order mark is kept as U+FEFF.
     if (size_t nul = bytes.find('\0'); nul != std::string::npos)
         bytes.resize(nul);

@@ -51,8 +51,9 @@ public:
     uint64_t size() const;
     const std::u16string& path() const { return targetPath; }
 
-    // Whole file as text: UTF-8 when valid, else legacy CP932; stops at the first NUL.
-    static bool read(const std::u16string& path, std::u16string& text);
+    // Whole file as text: UTF-8 when valid, else legacy CP932; stops at the first NUL. A
+    // file of more than limit bytes is refused (EFBIG); false with errno on failure.
+    static bool read(const std::u16string& path, std::u16string& text, uint64_t limit = UINT64_MAX);
     // Whole file as bytes; false on failure, without logging (a missing file is a normal
     // case for its callers), errno telling why (readErrorText). Only regular files are
     // read: a folder, FIFO or device is refused. A file of more than limit bytes is

@@ -1,6 +1,7 @@
 #include "system/IniFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -446,6 +447,8 @@ private:
         std::string_view key = line.substr(0, equals);
         auto [value, inserted] =
             current->keys.insert(key, VALUE(std::string(line.substr(equals + 1)), &document, lineNumber));
+        if (inserted)
+            value->source = source;
         if (!inserted && !append) {
             // The first value wins; the later one is dropped.
             if (fromFile)
@@ -462,12 +465,17 @@ private:
     const bool fromFile;
     const bool legacyAnsi;
     Section* current = nullptr;
+
+public:
+    int source = 0; // what the values read are marked with: the file they come from
+
+private:
     std::string converted;
     std::string pending;
     int lineNumber = 0;
 };
 
-void IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
+bool IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
 {
     const std::u16string expanded = FileName::expand(path);
     if (!append) {
@@ -475,25 +483,37 @@ void IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
         filePath = expanded;
     }
     Parser parser(*this, append, path, true, legacyAnsi);
+    if (append && expanded != filePath) {
+        // Values from this file name it in their errors, not the document's own file.
+        addedPaths.push_back(expanded);
+        parser.source = int(addedPaths.size());
+    }
     bool read = false;
+    int error = 0;
     if (append) {
         // Added to a document in use: read whole first, so a failed read adds nothing.
         std::string bytes;
         read = File::readBytes(expanded, bytes);
+        error = errno;
         if (read)
             parser.feed(bytes);
     } else {
         // Projects run to megabytes: pieces spare a buffer of the file's size. A read that
         // fails part-way leaves the document empty, as one that fails at once.
         read = File::readPieces(expanded, [&parser](std::string_view piece) { parser.feed(piece); });
+        error = errno;
         if (!read)
             clear();
     }
-    if (!read)
-        return; // a missing file is an empty document, not an error
+    if (!read) {
+        // A missing file is an empty document, not an error.
+        errno = error;
+        return error == ENOENT || error == ENOTDIR;
+    }
     parser.finish();
     Log::verbose("System::IniFile::loadFile", "load ini file : %s (section=%d)", WideToUtf8(expanded).c_str(),
         static_cast<int>(sections.size()));
+    return true;
 }
 
 void IniFile::loadMemory(std::string_view text)
@@ -558,6 +578,7 @@ bool IniFile::removeSection(std::string_view name)
 void IniFile::clear()
 {
     sections.clear();
+    addedPaths.clear();
     textBytes = 0;
 }
 

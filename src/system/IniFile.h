@@ -31,6 +31,7 @@ public:
         IniFile* owner = nullptr;
         const VALUE* parent = nullptr;
         int line = 0;
+        int source = 0; // 0: the document's file; n: the n-th file added to it (named in errors)
 
         int toInt() const;
         int toInt(int defaultValue) const;
@@ -187,9 +188,10 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    // A file that cannot be opened is not an error: nothing is read (without append the
-    // document is then empty and bound to the path).
-    void loadFile(const std::u16string& path, bool append = false, bool legacyAnsi = false);
+    // A missing file is not an error: nothing is read (without append the document is then
+    // empty and bound to the path). False when the file is there but could not be read, or
+    // not to its end (errno says why); the document then holds nothing of it.
+    bool loadFile(const std::u16string& path, bool append = false, bool legacyAnsi = false);
     void loadMemory(std::string_view text);
     // Writes the whole document atomically; line breaks are written as the Save writer
     // does. Throws the File errors.
@@ -212,6 +214,12 @@ public:
 
     const std::u16string& path() const { return filePath; }
     void setSaveAtDestruction(bool on) { saveAtDestruction = on; }
+    // Unbinds the document from its file: nothing is written to it any more.
+    void detachFile()
+    {
+        filePath.clear();
+        saveAtDestruction = false;
+    }
     bool getSaveAtDestruction() const { return saveAtDestruction; }
 
     static const VALUE& emptyValue();
@@ -245,6 +253,7 @@ private:
     IniSectionTable<Section> sections;
     size_t textBytes = 0;
     std::u16string filePath;
+    std::vector<std::u16string> addedPaths; // the files loaded into the document after its own
     bool saveAtDestruction = false;
 };
 

@@ -132,8 +132,11 @@ std::u16string IniFile::VALUE::getErrorContext(int atLine) const
     if (!owner)
         return {};
     std::u16string context;
-    if (!owner->filePath.empty()) {
-        context = u"file=" + owner->filePath;
+    const std::u16string& path = source > 0 && size_t(source) <= owner->addedPaths.size()
+        ? owner->addedPaths[size_t(source) - 1]
+        : owner->filePath;
+    if (!path.empty()) {
+        context = u"file=" + path;
         if (int shown = atLine != 0 ? atLine : line; shown != 0)
             context += formatText("(line %d)", shown);
     }

@@ -10,8 +10,12 @@
 
 #include "platform/ui/SystemMetrics.h"
 #include "system/Exception.h"
+#include "system/File.h"
+#include "system/FileName.h"
+#include "system/Log.h"
 #include "system/NumberText.h"
 #include "system/StyleMetrics.h"
+#include "system/Text.h"
 
 namespace Setting {
 
@@ -112,8 +116,19 @@ SettingService::SettingService(const Sources& sources)
     userDocument = ::System::Config::acquireUserDocument();
     startNanoseconds = steadyNanoseconds();
     const int32_t dpi = measureSystem(sources);
-    userDocument->loadFile(sources.dataFolder + u"/tarvok2.ini");
-    userDocument->setSaveAtDestruction(true);
+    const std::u16string userPath = sources.dataFolder + u"/tarvok2.ini";
+    if (userDocument->loadFile(userPath)) {
+        userDocument->setSaveAtDestruction(true);
+    } else {
+        // The user's file is there but could not be read: writing the defaults back at exit
+        // would replace every setting in it. It is left as it is for this run.
+        const int error = errno;
+        userFileProblem = "settings file not read, it is kept and not written in this run: "
+            + ::System::WideToUtf8(::System::FileName::expand(userPath)) + " ("
+            + ::System::File::readErrorText(error) + ")";
+        ::System::Log::error("Setting::SettingService::SettingService", "%s", userFileProblem.c_str());
+        userDocument->detachFile();
+    }
 
     loadSettingFile(*styleDocument, sources.dataFolder + u"/style.conf", sources.installFolder + u"/style.conf");
     loadSettingFile(*effectDocument, sources.dataFolder + u"/effect.conf", sources.installFolder + u"/effect.conf");

@@ -76,6 +76,9 @@ public:
     ::System::IniFile& styleConf() { return *styleDocument; }
     ::System::IniFile& effectConf() { return *effectDocument; }
     ::System::IniFile& userIni() { return *userDocument; }
+    // Why tarvok2.ini was left unread and unwritten in this run; empty when it was read (or
+    // was not there). Made before the logger runs, so the program logs it again later.
+    const std::string& userIniProblem() const { return userFileProblem; }
 
     // Section references of the setting files.
     ::System::IniFile::SectionRef config() { return systemDocument->getSection("Config"); }
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<::System::IniFile> styleDocument;
     std::unique_ptr<::System::IniFile> effectDocument;
     std::shared_ptr<::System::IniFile> userDocument;
+    std::string userFileProblem;
     int64_t startNanoseconds = 0;
     // Declared last so the values exist before loading and are written back first.
     struct Bindings;

@@ -97,7 +97,12 @@ TEST(Startup, BadSettingValuesFallBackAndNumbersKeepTheirPointUnderACommaLocale)
             "ProjectHeight=abc\r\n"
             "GridStep=\r\n"
             "TempoOffsetTime=2.5\r\n"
-            "not a key line\r\n");
+            "TempoBeatPerMinute=nan\r\n"
+            "GridRange=inf\r\n"
+            "not a key line\r\n"
+            "[Window.edit]\r\n"
+            "left=nan\r\n"
+            "top=-inf\r\n");
     run.start();
     ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
     ASSERT_TRUE(run.terminate());
@@ -109,7 +114,10 @@ TEST(Startup, BadSettingValuesFallBackAndNumbersKeepTheirPointUnderACommaLocale)
     EXPECT_TRUE(hasLine(ini, "ProjectHeight=1080")) << ini;   // unreadable: default
     EXPECT_TRUE(hasLine(ini, "GridStep=200.000000")) << ini;  // empty: default
     EXPECT_TRUE(hasLine(ini, "TempoOffsetTime=2.500000")) << ini;
-    EXPECT_TRUE(hasLine(ini, "TempoBeatPerMinute=120.000000")) << ini;
+    EXPECT_TRUE(hasLine(ini, "TempoBeatPerMinute=120.000000")) << ini; // not a finite number: default
+    EXPECT_TRUE(hasLine(ini, "GridRange=10000.000000")) << ini;
+    for (const char* kept : {"=nan", "=inf", "=-inf"})
+        EXPECT_EQ(ini.find(kept), std::string::npos) << ini;
     if (!haveLocale)
         GTEST_SKIP() << "no comma-decimal locale could be built here";
 }
@@ -165,20 +173,30 @@ TEST(Startup, WithoutADataFolderBesideTheProgramUsesThePrivateUserFolder)
     EXPECT_TRUE(fs::exists(xdg / "tarvok2" / "tarvok2.ini"));
 }
 
-TEST(Startup, ASettingsFileThatCannotBeSavedIsReportedInTheLogAndOnStderr)
+TEST(Startup, ASettingsFileThatCannotBeReadIsReportedAndLeftAsItIs)
 {
-    ProgramRun run;
-    // A folder where the settings file should be: it reads as nothing and cannot be replaced.
-    fs::create_directories(run.dataFolder() / "tarvok2.ini");
-    run.start();
-    // Without settings only errors reach the log file; its creation shows the logger runs,
-    // and a signal from then on ends the program through its full shutdown.
-    for (int i = 0; i < 200 && !(fs::exists(run.dataFolder() / "Log") && !fs::is_empty(run.dataFolder() / "Log")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(run.terminate());
-    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
-    EXPECT_NE(run.standardError().find("settings file not saved"), std::string::npos) << run.standardError();
-    EXPECT_TRUE(run.waitForLog(run.dataFolder() / "Log", "settings file not saved", 2000));
+    // A folder or a FIFO where the settings file should be: neither can be read, and writing
+    // the defaults at exit would replace the FIFO (a rename goes over it) with a new file.
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "folder");
+        ProgramRun run;
+        const fs::path ini = run.dataFolder() / "tarvok2.ini";
+        fs::create_directories(run.dataFolder());
+        if (fifo)
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+        else
+            fs::create_directories(ini);
+        run.start();
+        // Without settings only errors reach the log file: the report itself shows the logger
+        // runs, and a signal from then on ends the program through its full shutdown.
+        ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "settings file not read")) << run.standardError();
+        ASSERT_TRUE(run.terminate());
+        EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+        EXPECT_TRUE(fifo ? fs::is_fifo(ini) : fs::is_directory(ini));
+        const std::string log = run.allLogText(run.dataFolder() / "Log");
+        EXPECT_NE(log.find("tarvok2.ini"), std::string::npos) << log;
+        EXPECT_EQ(log.find("settings file not saved"), std::string::npos) << log;
+    }
 }
 
 TEST(Startup, TheUsersStyleSetsHowManyMediaExplorersThereAre)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FilesTestSupport.h"
 #include "system/File.h"
@@ -117,6 +120,34 @@ TEST_F(FileTest, ARewriteReplacesTheFileOnlyAtCommit)
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the replacement keeps the permissions";
     EXPECT_EQ(folderNames(root), (std::vector<std::string>{"install", "settings.ini", "user"}));
+}
+
+TEST_F(FileTest, ARewriteRemovesTheTemporariesKilledWritesLeftButNotALiveOne)
+{
+    const std::string path = root + "/scene.tvp2";
+    writeBytes(path, "old");
+    // Two left by killed saves, one of a save still running (it holds its lock), and files
+    // that only look alike.
+    const std::vector<std::string> stale{".scene.tvp2.0123456789abcdef.tmp", ".scene.tvp2.fedcba9876543210.tmp"};
+    for (const auto& name : stale)
+        writeBytes(root + "/" + name, "half");
+    const std::string live = root + "/.scene.tvp2.00000000000000aa.tmp";
+    writeBytes(live, "running");
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    for (const char* other : {".other.tvp2.0123456789abcdef.tmp", ".scene.tvp2.tmp", ".scene.tvp2.0123456789abcdeg.tmp"})
+        writeBytes(root + "/" + other, "other");
+
+    File file;
+    file.open(wide(path), File::kWrite);
+    file.write("new");
+    file.commit();
+    ::close(held);
+    EXPECT_EQ(readBytes(path), "new");
+    EXPECT_EQ(folderNames(root),
+        (std::vector<std::string>{".other.tvp2.0123456789abcdef.tmp", ".scene.tvp2.00000000000000aa.tmp",
+            ".scene.tvp2.0123456789abcdeg.tmp", ".scene.tvp2.tmp", "install", "scene.tvp2", "user"}));
 }
 
 TEST_F(FileTest, ARewriteThroughALinkKeepsTheLink)

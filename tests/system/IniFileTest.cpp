@@ -327,9 +327,16 @@ TEST_F(IniFileTest, ErrorsNameFileLineSectionAndKey)
     EXPECT_TRUE(contains(bad, "file=" + data + "/style.conf(line 3) section=Layout key=FooterHeight")) << bad;
     EXPECT_TRUE(contains(bad, "System::IniFile::VALUE::toInt")) << bad;
 
-    const std::string missing = messageOf([&] { layout.getValue("ListItemHeight"); });
+    // A value that the installation's file filled in names that file, not the user's.
+    writeBytes(install + "/style.conf", "[Layout]\nFooterHeight=1\n\nListItemHeight=tall\n");
+    ini.loadFile(u"%AppInstall%/style.conf", true);
+    const std::string filled = messageOf([&] { layout.getValue("ListItemHeight").toInt(1); });
+    EXPECT_TRUE(contains(filled, "file=" + install + "/style.conf(line 4) section=Layout key=ListItemHeight"))
+        << filled;
+
+    const std::string missing = messageOf([&] { layout.getValue("ItemHeight"); });
     EXPECT_TRUE(contains(missing, "ini file parameter undefined.")) << missing;
-    EXPECT_TRUE(contains(missing, "section=Layout key=ListItemHeight")) << missing;
+    EXPECT_TRUE(contains(missing, "section=Layout key=ItemHeight")) << missing;
     EXPECT_TRUE(contains(missing, "System::IniFile::SectionRef::getValue")) << missing;
 
     // Absent sections and keys look up as the shared empty value.
