@@ -84,7 +84,8 @@ void dropRemovedFromSelection(Scene& scene)
 // size or rate would be written into a project that cannot be read again.
 void checkSceneValues(const EditService::SceneValues& values, const char* place)
 {
-    if (!Scene::isValidVideo(values.width, values.height, values.rate, values.scale) || values.audioRate <= 0)
+    if (!Scene::isValidVideo(values.width, values.height, values.rate, values.scale)
+        || !Scene::isValidAudioRate(values.audioRate))
         throw System::Exception::makeFormat(place, "invalid scene setting.", "width=%d height=%d rate=%d scale=%d audio=%d",
             values.width, values.height, values.rate, values.scale, values.audioRate);
 }
@@ -539,7 +540,9 @@ bool EditService::loadProject(const std::u16string& path, bool confirm, bool ado
     beginEdit(section);
     try {
         project.load(expanded);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        System::Log::error("Edit::EditService::loadProject", "project file not loaded: %s\n%s", utf8(path).c_str(),
+            e.what());
         project.clear();
         Event::postError(u"プロジェクトの読み込みに失敗しました");
         loaded = false;

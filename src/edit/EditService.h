@@ -190,6 +190,10 @@ public:
     BackupHistory& backupHistory() { return *backupFiles; }
     // The program's arguments (the first is the program); set by the entry before start-up.
     static void setArguments(std::vector<std::u16string> arguments);
+    // For a run that only renders the project it is given (a tool beside the editor): no
+    // recovery offer, no recovery files of its own and no resume project, so what the
+    // editor left for its next start stays as it is.
+    static void leaveRecoveryAlone();
     void clearBackupTimer();
     // The restart copy that the next start with "-restart" opens; false when not written.
     bool saveRestartProject();

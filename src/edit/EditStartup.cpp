@@ -1,5 +1,6 @@
 // What the edit service does at the end of start-up, on a crash and at shutdown: the
 // command line, the recovery offer, the restart and resume projects and the backups.
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -28,6 +29,7 @@ constexpr const char16_t* kResumePath = u"%AppData%/resume.tvp2";
 
 std::mutex argumentsMutex;
 std::vector<std::u16string>* givenArguments = nullptr;
+std::atomic<bool> recoveryLeftAlone{false};
 
 // The process's own argument vector, as the kernel keeps it.
 std::vector<std::u16string> processArguments()
@@ -76,6 +78,8 @@ void removeFile(const char16_t* path) { System::File::remove(System::FileName::e
 
 } // namespace
 
+void EditService::leaveRecoveryAlone() { recoveryLeftAlone = true; }
+
 void EditService::setArguments(std::vector<std::u16string> arguments)
 {
     std::lock_guard guard(argumentsMutex);
@@ -117,7 +121,8 @@ void EditService::applicationBegin()
     };
     // What an earlier run left behind when it ended uncleanly becomes the recovery copy
     // and an exception backup, so the scan has to see the folder again.
-    if (recovery->begin())
+    const bool withRecovery = !recoveryLeftAlone;
+    if (withRecovery && recovery->begin())
         backupFiles->load();
     // A copy that holds more than the project's own file is unsaved work: closing the
     // project must ask before it is gone.
@@ -129,7 +134,7 @@ void EditService::applicationBegin()
         return true;
     };
     bool recovered = false;
-    if (exists(RecoverySnapshot::kRecoveryPath)) {
+    if (withRecovery && exists(RecoverySnapshot::kRecoveryPath)) {
         if (askOkCancel(u"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？")) {
             recovered = true;
             openCopy(RecoverySnapshot::kRecoveryPath);
@@ -158,6 +163,8 @@ void EditService::applicationBegin()
 
 void EditService::applicationRecovery()
 {
+    if (recoveryLeftAlone)
+        return;
     System::recoveryInProgress = true;
     const auto backup = System::FileName::makeTimeStampedName(u"%Backup%/", u"ExceptionBackup", u"tvp2");
     System::Log::info("Edit::EditService::applicationRecovery", "exception backup : %s", System::WideToUtf8(backup).c_str());
@@ -199,7 +206,7 @@ void EditService::clearBackupTimer() { backupFiles->stopTimer(); }
 void EditService::saveResume()
 {
     backupFiles->stopTimer();
-    if (!editResume || System::recoveryInProgress)
+    if (!editResume || System::recoveryInProgress || recoveryLeftAlone)
         return;
     try {
         writeProjectFile(kResumePath);

@@ -65,7 +65,7 @@ void ObjectList::paste(int32_t layer, int32_t frame, bool focusFirst)
             }
         }
     }
-    placeAt(layerOffset, int32_t(d), focusFirst);
+    placeAt(layerOffset, d, focusFirst);
 }
 
 bool ObjectList::fitsAt(int32_t frameOffset, int32_t& layerOffset)
@@ -80,8 +80,11 @@ bool ObjectList::fitsAt(int32_t frameOffset, int32_t& layerOffset)
     return true;
 }
 
-void ObjectList::placeAt(int32_t layerOffset, int32_t frameOffset, bool focusFirst)
+void ObjectList::placeAt(int32_t layerOffset, int64_t frameOffset, bool focusFirst)
 {
+    for (const auto& source : objects)
+        Scene::checkObjectPlace(int64_t(source->layer) + layerOffset, source->start + frameOffset,
+            source->end + frameOffset);
     auto* undo = service.getUndoService();
     UpdateSection section;
     service.beginEdit(section);
@@ -93,13 +96,15 @@ void ObjectList::placeAt(int32_t layerOffset, int32_t frameOffset, bool focusFir
     GroupIndexMap groups;
     ObjectRef firstPlaced;
     for (const auto& source : objects) {
-        auto object = scene.createObject(source->layer + layerOffset, source->start + frameOffset,
-            source->end + frameOffset);
+        const int32_t layer = source->layer + layerOffset;
+        const auto start = int32_t(source->start + frameOffset);
+        const auto end = int32_t(source->end + frameOffset);
+        auto object = scene.createObject(layer, start, end);
         source->copyTo(*object);
         object->group.reset();
-        object->layer = source->layer + layerOffset;
-        object->start = source->start + frameOffset;
-        object->end = source->end + frameOffset;
+        object->layer = layer;
+        object->start = start;
+        object->end = end;
         if (undo)
             undo->addObjectCreate(object);
         if (source->group) {

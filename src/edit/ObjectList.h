@@ -37,7 +37,9 @@ public:
     // Places the list with its lowest layer on `layer` and its first frame at `frame` or
     // the first later frame where it collides with nothing.
     void paste(int32_t layer, int32_t frame, bool focusFirst);
-    void placeAt(int32_t layerOffset, int32_t frameOffset, bool focusFirst);
+    // All or nothing: a set with an object beyond the scene's layers or frames there throws
+    // before anything is placed.
+    void placeAt(int32_t layerOffset, int64_t frameOffset, bool focusFirst);
     // False (and the offset grown by one) when a layer of the list collides there.
     bool fitsAt(int32_t frameOffset, int32_t& layerOffset);
 

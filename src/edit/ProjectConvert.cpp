@@ -105,13 +105,16 @@ bool ProjectConvert::loadSceneFromPlo(Scene& scene, const std::u16string& path)
     const int32_t height = header.getValue("height").toInt();
     const int32_t rate = header.getValue("rate").toInt();
     const int32_t scale = header.getValue("scale").toInt();
-    if (width <= 0 || height <= 0 || rate <= 0 || scale <= 0)
-        throw System::Exception::make("Edit::ProjectConvert::loadSceneFromPlo", "invalid scene setting.");
+    const int32_t audioRate = header.findValue("audio_rate").toInt(48000);
+    if (!Scene::isValidVideo(width, height, rate, scale) || !Scene::isValidAudioRate(audioRate))
+        throw System::Exception::makeFormat("Edit::ProjectConvert::loadSceneFromPlo", "invalid scene setting.",
+            "%s width=%d height=%d rate=%d scale=%d audio_rate=%d", System::WideToUtf8(expanded).c_str(), width,
+            height, rate, scale, audioRate);
     scene.width = width;
     scene.height = height;
     scene.videoRate = rate;
     scene.videoScale = scale;
-    scene.audioRate = header.findValue("audio_rate").toInt(48000);
+    scene.audioRate = audioRate;
 
     const Effect::LegacyImport import;
     GroupIndexMap groups;

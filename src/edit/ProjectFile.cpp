@@ -186,9 +186,13 @@ void Scene::load(const System::IniFile::SectionRef& section)
     videoRate = section.getValue("video.rate").toInt();
     videoScale = section.getValue("video.scale").toInt();
     if (!isValidVideo(width, height, videoRate, videoScale))
-        throw System::Exception::makeFormat("Edit::Scene::load", "invalid scene setting.", "%s",
-            System::WideToUtf8(section.getErrorContext("video.rate")).c_str());
+        throw System::Exception::makeFormat("Edit::Scene::load", "invalid scene setting.",
+            "%s width=%d height=%d rate=%d scale=%d", System::WideToUtf8(section.getErrorContext("video.rate")).c_str(),
+            width, height, videoRate, videoScale);
     audioRate = section.findValue("audio.rate").toInt(48000);
+    if (!isValidAudioRate(audioRate))
+        throw System::Exception::makeFormat("Edit::Scene::load", "invalid scene setting.", "%s value=%d",
+            System::WideToUtf8(section.getErrorContext("audio.rate")).c_str(), audioRate);
     cursorFrame = section.findValue("cursor.frame").toInt(0);
     displayFrame = section.findValue("display.frame").toInt(0);
     displayLayer = section.findValue("display.layer").toInt(0);

@@ -131,7 +131,7 @@ Scene::Scene(int32_t id, int32_t displayOrder) : id(id), displayOrder(displayOrd
             width = edit.projectWidth;
             height = edit.projectHeight;
         }
-        if (edit.projectAudioRate > 0)
+        if (isValidAudioRate(edit.projectAudioRate))
             audioRate = edit.projectAudioRate;
         tempoBpm = edit.tempoBeatPerMinute;
         tempoBeat = edit.tempoBeatTime;
@@ -259,10 +259,17 @@ std::shared_ptr<Layer> Scene::deleteLayer(int32_t index)
     return moved.layer;
 }
 
-ObjectRef& Scene::createObject(int32_t layer, int32_t start, int32_t end)
+void Scene::checkObjectPlace(int64_t layer, int64_t start, int64_t end)
 {
     if (layer < 0 || start < 0 || end < start || end > kMaxFrame)
         throw System::Exception::make("Edit::Scene::createObject", "invalid frame number list.");
+    if (layer > kMaxLayerIndex)
+        throw System::Exception::make("Edit::Scene::ensureLayer", "invalid layer index.");
+}
+
+ObjectRef& Scene::createObject(int32_t layer, int32_t start, int32_t end)
+{
+    checkObjectPlace(layer, start, end);
     ensureLayer(layer);
     auto& entry = *layers[size_t(layer)];
     entry.orderDirty = true;

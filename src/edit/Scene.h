@@ -127,6 +127,9 @@ public:
     bool moveLayer(int32_t from, int32_t to);
 
     ObjectRef& createObject(int32_t layer, int32_t start, int32_t end);
+    // Throws what createObject throws for a place no object can have (a layer or frames
+    // outside the scene's range); the wide numbers let callers check sums before they wrap.
+    static void checkObjectPlace(int64_t layer, int64_t start, int64_t end);
     ObjectRef& createObjectWithEffect(std::u16string_view effectName, int32_t layer, int32_t start, int32_t end);
     void placeObject(const ObjectRef& object, int32_t layer);
     // Takes an object off its layer (index -1); the next rebuild drops it from the list.
@@ -154,10 +157,15 @@ public:
 
     // Every frame computation divides by the rate and scale, and a picture needs a size:
     // a scene holds only positive values, so that every project written reads back.
+    // Sizes up to what the scene dialog offers (and a GPU image holds); a larger one from a
+    // file would cost memory and time without bound.
+    static constexpr int32_t kMaxSide = 16384;
+    static constexpr int32_t kMaxAudioRate = 3072000;
     static bool isValidVideo(int32_t width, int32_t height, int32_t rate, int32_t scale)
     {
-        return width > 0 && height > 0 && rate > 0 && scale > 0;
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && rate > 0 && scale > 0;
     }
+    static bool isValidAudioRate(int32_t rate) { return rate > 0 && rate <= kMaxAudioRate; }
 
     // The frame rate as a number.
     double frameRate() const { return videoScale ? double(videoRate) / double(videoScale) : 0.0; }

@@ -111,6 +111,25 @@ TEST_F(AliasTest, NamesThatLeaveTheFolderAreRefusedAndBadFilesChangeNothing)
     scene().rebuild();
     EXPECT_TRUE(scene().getLayerEntry(0).objects.empty());
     EXPECT_EQ(service->getUndoService()->history()->steps.size(), steps);
+
+    // Several objects, the last of which would land above the top layer: none is placed.
+    FilesTest::writeBytes(data + "/tall.object",
+        "[0]\nlayer=0\nframe=0,9\n[0.0]\neffect.name=画像ファイル\n[0.1]\neffect.name=標準描画\n"
+        "[1]\nlayer=5\nframe=0,9\n[1.0]\neffect.name=画像ファイル\n[1.1]\neffect.name=標準描画\n");
+    EditCommand::loadObjectAlias(FilesTest::wide(data + "/tall.object"), 996, 0);
+    scene().rebuild();
+    EXPECT_TRUE(scene().getLayerEntry(996).objects.empty());
+    EXPECT_EQ(service->getUndoService()->history()->steps.size(), steps);
+    // Nor does a duplicate of a set that spans every layer leave half of itself.
+    auto low = place(0, 0, 9);
+    auto top = place(999, 100, 109);
+    select({low, top});
+    const auto placed = service->getUndoService()->history()->steps.size();
+    EXPECT_ANY_THROW(EditCommand::duplicateObject());
+    scene().rebuild();
+    EXPECT_EQ(scene().getLayerEntry(0).objects.size(), 1u);
+    EXPECT_EQ(scene().getLayerEntry(999).objects.size(), 1u);
+    EXPECT_EQ(service->getUndoService()->history()->steps.size(), placed);
 }
 
 } // namespace

@@ -105,6 +105,10 @@ void writePng(const Media::ImageBuffer& image, const fs::path& path)
     const int width = image.width();
     const int height = image.height();
     QImage out(width, height, QImage::Format_RGBA64);
+    // Qt gives an empty picture when it cannot have the memory (a large frame under a limit).
+    if (out.isNull())
+        throw std::runtime_error("no memory for a picture of " + std::to_string(width) + " x "
+            + std::to_string(height) + " to write " + path.string());
     for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const uint16_t*>(image.data() + size_t(y) * size_t(image.pitch()));
         auto* row = reinterpret_cast<uint16_t*>(out.scanLine(y));
@@ -188,12 +192,24 @@ public:
 private:
     // Counts a request down when its completion is destroyed: after it ran, or when the
     // worker dropped it unrun, so a request never keeps the run waiting.
+    // A request whose completion never ran (its render failed, see the log) fails the run.
     struct Ticket {
-        explicit Ticket(Driver* driver) : driver(driver) {}
-        ~Ticket() { driver->finishOne(); }
+        Ticket(Driver* driver, const char* what, int32_t frame) : driver(driver), what(what), frame(frame) {}
+        ~Ticket()
+        {
+            if (!done) {
+                System::Log::error(kPlace, "%s of frame [%d] not rendered.", what, frame);
+                std::fprintf(stderr, "%s: frame %d not rendered (%s)\n", kPlace, frame, what);
+                driver->failed = true;
+            }
+            driver->finishOne();
+        }
         Ticket(const Ticket&) = delete;
         Ticket& operator=(const Ticket&) = delete;
         Driver* driver;
+        const char* what;
+        int32_t frame;
+        bool done = false;
     };
 
     void startRender()
@@ -207,16 +223,20 @@ private:
         sound.resize(size_t(count));
         auto& render = *Render::RenderService::get();
         for (int32_t f = first; f <= last; ++f) {
-            auto ticket = std::make_shared<Ticket>(this);
+            auto ticket = std::make_shared<Ticket>(this, "the picture", f);
             render.videoWorker().requestTask(Render::kOneOffTask, f,
                 [this, ticket](int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                    ticket->done = true;
                     saveFrame(frame, target);
                 });
             if (!options.audio)
                 continue;
-            auto audioTicket = std::make_shared<Ticket>(this);
+            auto audioTicket = std::make_shared<Ticket>(this, "the sound", f);
             render.audioWorker().requestTask(Render::kOneOffTask, f,
-                [this, audioTicket](int32_t frame, Media::AudioBuffer& buffer) { keepSound(frame, buffer); });
+                [this, audioTicket](int32_t frame, Media::AudioBuffer& buffer) {
+                    audioTicket->done = true;
+                    keepSound(frame, buffer);
+                });
         }
     }
 
@@ -231,6 +251,7 @@ private:
             writePng(*image, options.outDir / name);
         } catch (const std::exception& e) {
             System::Log::error(kPlace, "frame [%d] not written. %s", frame, e.what());
+            std::fprintf(stderr, "%s: frame %d not written: %s\n", kPlace, frame, e.what());
             failed = true;
         }
     }
@@ -333,6 +354,8 @@ int main(int argc, char** argv)
     }
     // The project reaches the edit service as the program's command line would give it.
     Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide(options.project)});
+    // What an editor run left for its next start (a recovery copy after a crash) is not ours.
+    Edit::EditService::leaveRecoveryAlone();
     Driver driver(options);
     // Qt takes its own options from the arguments; ours are not among them.
     int qtArgc = 1;
