@@ -94,8 +94,10 @@ bool EditSectionAccess::runSection(EDIT_SECTION_CALLBACK callback)
     try {
         CommonEditSection::run(callback);
     } catch (const std::exception& e) {
-        // The section has ended; its failure stays with the program (shown once).
+        // The section has ended; its failure stays with the program (shown once), and the
+        // plugin learns that its section did not run to its end (or, switched off, at all).
         reportPluginFailure(e, u"");
+        return false;
     }
     return true;
 }

@@ -183,6 +183,11 @@ bool ModuleService::isSafeFile(const std::u16string& path, const char* place) co
     const Platform::FileSafety file = Platform::inspectFile(native);
     const std::string folderPath = utf8(System::FileName::getDirectory(path));
     const Platform::FileSafety folder = Platform::inspectFolder(folderPath.empty() ? "." : folderPath);
+    // A link in the folder names a file elsewhere: whoever may write that file's own folder
+    // may replace it there.
+    const std::string real = Platform::realPathOf(native);
+    const size_t cut = real.find_last_of('/');
+    const Platform::FileSafety realFolder = Platform::inspectFolder(cut == 0 ? "/" : real.substr(0, cut));
     const char* reason = nullptr;
     if (!file.regular)
         reason = "not a regular file";
@@ -194,6 +199,12 @@ bool ModuleService::isSafeFile(const std::u16string& path, const char* place) co
         reason = "its folder is owned by another user";
     else if (folder.writableByOthers)
         reason = "its folder is writable by other users";
+    else if (real.empty() || cut == std::string::npos)
+        reason = "its real path cannot be resolved";
+    else if (realFolder.foreignOwner)
+        reason = "the folder of the file it links to is owned by another user";
+    else if (realFolder.writableByOthers)
+        reason = "the folder of the file it links to is writable by other users";
     if (!reason)
         return true;
     System::Log::warn(place, "file refused (%s): %s", reason, native.c_str());

@@ -17,6 +17,7 @@
 #include "plugin/CommonEditSection.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/PluginLibrary.h"
+#include "system/ExceptionBox.h"
 #include "system/Log.h"
 
 namespace {
@@ -192,6 +193,26 @@ TEST_F(EditSectionTest, AFaultingCallbackStillEndsTheTransaction)
     EXPECT_FALSE(Plugin::CommonEditSection::isRunning());
     EXPECT_EQ(undoSteps(), before + 1);
     section([&](EDIT_SECTION* s) { EXPECT_EQ(s->get_object_layer_frame(object).layer, 3); });
+}
+
+TEST_F(EditSectionTest, ASectionThatFaultedIsNotReportedAsDone)
+{
+    std::vector<std::u16string> errors;
+    System::setMessageBoxHandlers({{}, {}, [&](const std::u16string& text) { errors.push_back(text); }, {}});
+    EDIT_ACCESS* access = plugins->editAccess().createHandle();
+    EDIT_SECTION_CALLBACK faulting = [](EDIT_SECTION*) {
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    };
+    EXPECT_FALSE(access->call_edit_section(faulting));
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(Plugin::CommonEditSection::isRunning());
+    static std::atomic<int> runs{0};
+    runs = 0;
+    EDIT_SECTION_CALLBACK count = [](EDIT_SECTION*) { ++runs; };
+    EXPECT_TRUE(access->call_edit_section(count));
+    EXPECT_EQ(runs.load(), 1);
+    System::setMessageBoxHandlers({});
 }
 
 TEST_F(EditSectionTest, RequestsThatCouldNeverBeServedAreRefused)

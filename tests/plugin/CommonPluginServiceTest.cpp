@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "edit/EditTestSupport.h"
+#include "platform/ui/MainThread.h"
+#include "plugin/CommonEditAccess.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/ModuleService.h"
 #include "system/Log.h"
@@ -91,6 +93,39 @@ TEST_F(GeneralPluginTest, AFaultingMenuEntryIsShownOnceThenSkipped)
     EXPECT_EQ(countLines("structured exception in"), 1u);
     // The skipped entry began no transaction, so it left no undo step either.
     EXPECT_EQ(undo->history() ? undo->history()->steps.size() : 0, steps);
+}
+
+// A section asked for with a callback of a plugin switched off after a fault is skipped, and
+// the plugin is told so.
+TEST_F(GeneralPluginTest, AnEditSectionOfASwitchedOffPluginIsSkippedAndSaysSo)
+{
+    install("menu_fixture.tvx2", TARVOK2_TEST_PLUGIN_DIR);
+    plugins = std::make_unique<Plugin::CommonPluginService>(&trust);
+    ASSERT_EQ(plugins->importMenus().size(), 1u);
+    const EDIT_SECTION_CALLBACK callback = plugins->importMenus()[0].callback;
+    Platform::openMainThreadQueue();
+    EDIT_ACCESS* access = plugins->editAccess().createHandle();
+    EXPECT_TRUE(access->call_edit_section(callback));
+    plugins->getPlugins()[0]->library->disable();
+    EXPECT_FALSE(access->call_edit_section(callback));
+    EXPECT_EQ(countLines("callback() skipped: the plugin is disabled after a fault"), 1u);
+    Platform::closeMainThreadQueue();
+}
+
+// A plugin that is a link is judged by the file it names: one whose folder anybody may write
+// is refused, whatever the plugin folder's own rights.
+TEST_F(GeneralPluginTest, ALinkToAFileInAFolderOthersCanWriteIsRefused)
+{
+    const fs::path open = fs::path(data) / "open";
+    fs::create_directories(open);
+    fs::permissions(open, fs::perms::all);
+    fs::copy_file(fs::path(TARVOK2_TEST_PLUGIN_DIR) / "menu_fixture.tvx2", open / "menu_fixture.tvx2");
+    fs::permissions(open / "menu_fixture.tvx2", fs::perms::owner_all);
+    fs::create_symlink(open / "menu_fixture.tvx2", fs::path(data) / "Plugin" / "menu_fixture.tvx2");
+    plugins = std::make_unique<Plugin::CommonPluginService>(&trust);
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(plugins->getPlugins().empty());
+    EXPECT_EQ(countLines("the folder of the file it links to is writable by other users"), 1u);
 }
 
 // The table keeps nothing of the plugin's that may change: a menu name is copied. And once

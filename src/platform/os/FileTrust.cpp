@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,16 @@ std::string sha256OfFile(const std::string& path)
     if (!hash.addData(&file))
         return {};
     return hash.result().toHex().toStdString();
+}
+
+std::string realPathOf(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return {};
+    std::string out(real);
+    std::free(real);
+    return out;
 }
 
 bool copyFilePrivately(const std::string& from, const std::string& to)

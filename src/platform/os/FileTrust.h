@@ -20,6 +20,9 @@ FileSafety inspectFolder(const std::string& path);
 // be read.
 std::string sha256OfFile(const std::string& path);
 
+// The path with every link resolved; empty when it cannot be resolved.
+std::string realPathOf(const std::string& path);
+
 // Copies a file: the bytes go to a temporary name in the target's folder, readable and
 // writable by this user only, and are renamed over the target once complete. False with
 // errno set on failure (the target then stays as it was).
