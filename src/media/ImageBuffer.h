@@ -65,6 +65,10 @@ public:
     int32_t height() const { return imageHeight; }
     int32_t pitch() const { return rowPitch; }
     int32_t format() const { return pixelFormat; }
+    // For YUV pictures: the entry of the YUV-to-RGB table (counted from 1) the file's
+    // picture was coded with; 0 when the file does not say, and the choice is the viewer's.
+    int32_t codedColor() const { return codedColorEntry; }
+    void setCodedColor(int32_t entry) { codedColorEntry = entry; }
     // height x pitch
     size_t byteSize() const { return storage.size(); }
     uint8_t* data() { return storage.data(); }
@@ -80,6 +84,7 @@ private:
     int32_t imageHeight = 0;
     int32_t rowPitch = 0;
     int32_t pixelFormat = 0;
+    int32_t codedColorEntry = 0;
 };
 
 } // namespace Media

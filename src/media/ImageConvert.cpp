@@ -282,7 +282,8 @@ std::shared_ptr<ImageBuffer> ImageConvert::toWorking(const ImageBuffer& image, c
 {
     const int32_t format = image.format();
     if (format == PixelFormat::kYC48 || format == PixelFormat::kYUY2)
-        return toWorking(image, &YUVformat::uploadBlock(format, choice, image.height()));
+        return toWorking(
+            image, &YUVformat::uploadBlock(format, YUVformat::forCoded(choice, image.codedColor()), image.height()));
     return toWorking(image, nullptr);
 }
 

@@ -1,8 +1,12 @@
 #include "media/ImageService.h"
 
+#include <mutex>
+#include <set>
+
 #include "media/PixelFormat.h"
 #include "platform/image/ImageFile.h"
 #include "system/Exception.h"
+#include "system/FileName.h"
 #include "system/Text.h"
 
 namespace Media {
@@ -45,6 +49,17 @@ int32_t jpegSourceFormat(const ImageBuffer& image)
     return image.format() == PixelFormat::kBGRA8 ? PixelFormat::kBGRX8 : image.format();
 }
 
+// A picture that cannot be read is asked for again in every frame that shows it: its error
+// goes to the log once per file in a run.
+std::runtime_error readError(const char* place, const std::string& file, const char* what)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    return reported.insert(file).second ? System::Exception::make(place, what)
+                                        : System::Exception::makeRepeated(place, what);
+}
+
 } // namespace
 
 ImageService::ImageService() = default;
@@ -57,18 +72,56 @@ ImageService& ImageService::Get()
     return *service;
 }
 
+namespace {
+
+// Frame 0 of the file, decoded as R, G, B, A bytes into an image of the format; throws the
+// platform's file errors.
+std::shared_ptr<ImageBuffer> decode(const std::string& file, int32_t format)
+{
+    std::shared_ptr<ImageBuffer> image;
+    Platform::ImageFile::read(file, [&image, format](int width, int height, size_t& pitch) {
+        image = ImageBuffer::makeShared(format, width, height);
+        pitch = static_cast<size_t>(image->pitch());
+        return image->data();
+    });
+    return image;
+}
+
+} // namespace
+
 std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::u16string& path) const
 {
     const std::string file = System::WideToUtf8(path);
+    try {
+        return decode(file, PixelFormat::kRGBA8);
+    } catch (const Platform::ImageFileError& e) {
+        throw readError(kLoadPlace, file, e.what());
+    }
+}
+
+std::shared_ptr<ImageBuffer> ImageService::loadFromResource(const std::u16string& name) const
+{
+    constexpr const char* kPlace = "Media::ImageService::loadFromResource";
+    // Only the assets' own pictures: no folder, no way out of it.
+    if (name.empty() || name.find_first_of(u"/\\") != std::u16string::npos)
+        throw System::Exception::makeFormat(kPlace, "FindResource() failed.", "name=%s", System::WideToUtf8(name).c_str());
+    const std::string file = System::WideToUtf8(System::FileName::expand(u"%AppInstall%/assets/" + name + u".png"));
     std::shared_ptr<ImageBuffer> image;
     try {
-        Platform::ImageFile::read(file, [&image](int width, int height, size_t& pitch) {
-            image = ImageBuffer::makeShared(PixelFormat::kRGBA8, width, height);
-            pitch = static_cast<size_t>(image->pitch());
-            return image->data();
-        });
+        image = decode(file, PixelFormat::kBGRA8);
     } catch (const Platform::ImageFileError& e) {
-        throw System::Exception::make(kLoadPlace, e.what());
+        throw System::Exception::make(kPlace, e.what());
+    }
+    // Decoded as R, G, B, A with straight alpha; a bitmap to draw is B, G, R, A premultiplied.
+    for (int32_t y = 0; y < image->height(); ++y) {
+        uint8_t* p = image->row(y);
+        for (int32_t x = 0; x < image->width(); ++x, p += 4) {
+            const uint32_t a = p[3];
+            const uint8_t r = p[0];
+            p[0] = uint8_t((p[2] * a + 127) / 255);
+            p[1] = uint8_t((p[1] * a + 127) / 255);
+            p[2] = uint8_t((r * a + 127) / 255);
+        }
     }
     return image;
 }
@@ -76,10 +129,11 @@ std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::u16string& pa
 bool ImageService::canLoadFile(const std::u16string& path, ImageInfo& info) const
 {
     int width = 0, height = 0;
+    const std::string file = System::WideToUtf8(path);
     try {
-        Platform::ImageFile::probe(System::WideToUtf8(path), width, height);
+        Platform::ImageFile::probe(file, width, height);
     } catch (const Platform::ImageFileError& e) {
-        throw System::Exception::make(kProbePlace, e.what());
+        throw readError(kProbePlace, file, e.what());
     }
     info.format = PixelFormat::kRGBA8;
     info.width = width;

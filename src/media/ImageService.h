@@ -30,6 +30,10 @@ public:
 
     // Frame 0 of the file as a new image of format 28.
     std::shared_ptr<ImageBuffer> loadFromFile(const std::u16string& path) const;
+    // One of the installation's PNG pictures ("%AppInstall%/assets/NAME.png") as a bitmap
+    // to draw: format 87 (B, G, R, A), premultiplied. A name that is not a plain file name,
+    // and a picture that is missing or cannot be decoded, throw.
+    std::shared_ptr<ImageBuffer> loadFromResource(const std::u16string& name) const;
     // Whether frame 0 can be decoded, with its size and the format it loads as (28), read
     // from the header alone. A file that cannot be opened or read throws.
     bool canLoadFile(const std::u16string& path, ImageInfo& info) const;

@@ -20,6 +20,10 @@ constexpr const char* kPlace = "Media::ModelLoaderObj::loadFromFile";
 // point at any file, and the whole file is held in memory while it is parsed.
 constexpr uint64_t kObjFileLimit = uint64_t(512) << 20;
 constexpr uint64_t kMtlFileLimit = uint64_t(16) << 20;
+// What one model may hold: a face of many corners becomes as many triangles, each kept with
+// its corners, so a file within its limit could otherwise ask for twenty times its size.
+constexpr size_t kMaxTriangles = size_t(1) << 22;
+constexpr size_t kMaxVertices = size_t(1) << 22; // of each kind: positions, texture points, normals
 
 const char16_t* const kImageExtensions[] = {u"bmp", u"png", u"jpg", u"jpeg", u"gif", u"tga", u"tif", u"tiff", u"webp"};
 
@@ -151,6 +155,7 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::u16string& 
 {
     const std::u16string expanded = System::FileName::expand(path);
     folder = System::FileName::getDirectory(expanded);
+    fileName = System::WideToUtf8(expanded);
     mirror = mirrored;
     const std::string bytes = readTextFile(expanded, kObjFileLimit, kPlace, "obj file read failed");
     fileKind = "obj";
@@ -171,6 +176,13 @@ void ModelLoaderObj::parseObjLine(std::string_view keyword, std::string_view res
         return;
     }
     const std::vector<std::string_view> tokens = splitTokens(rest);
+    const size_t vertices = keyword == "v" ? positions.size() / 3
+        : keyword == "vt"                   ? textureCoordinates.size() / 2
+        : keyword == "vn"                   ? normals.size() / 3
+                                            : 0;
+    if (vertices >= kMaxVertices)
+        throw System::Exception::makeFormat(kPlace, "model too large", "%s line %d: more than %zu \"%.*s\" vertices in %s",
+            fileKind, lineNumber, kMaxVertices, int(keyword.size()), keyword.data(), fileName.c_str());
     float values[3];
     if (keyword == "v" && tokens.size() >= 3) {
         readFloats(tokens, 3, values);
@@ -219,6 +231,10 @@ void ModelLoaderObj::parseFace(const std::vector<std::string_view>& tokens)
                 fileKind, lineNumber, int(token.size()), token.data());
         corners.push_back({values[0] - 1, texture.empty() ? -1 : values[1] - 1, values[2] - 1});
     }
+    triangles += corners.size() - 2;
+    if (triangles > kMaxTriangles)
+        throw System::Exception::makeFormat(kPlace, "model too large", "%s line %d: more than %zu triangles in %s",
+            fileKind, lineNumber, kMaxTriangles, fileName.c_str());
     RawPart& part = currentPart < 0 ? startPart() : rawParts[currentPart];
     for (size_t i = 2; i < corners.size(); ++i)
         part.indices.insert(part.indices.end(), {corners[0], corners[i - 1], corners[i]});

@@ -60,6 +60,8 @@ private:
     std::shared_ptr<ModelBuffer> buildModel() const;
 
     std::u16string folder; // the model's folder, without a trailing separator
+    std::string fileName;  // the model file, named in the errors
+    size_t triangles = 0;
     std::vector<float> positions;
     std::vector<float> textureCoordinates;
     std::vector<float> normals;

@@ -54,7 +54,8 @@ ResourceConvert::ResourceConvert()
 std::unique_ptr<ResourceBuffer> ResourceConvert::convert(const ImageBuffer& image, const YUVformat::Choice& choice)
 {
     return convertRows(image.format(), static_cast<uint32_t>(image.width()), static_cast<uint32_t>(image.height()),
-        image.data(), static_cast<uint32_t>(image.pitch()), choice, PixelTransfer::Threads::kHelpers);
+        image.data(), static_cast<uint32_t>(image.pitch()), YUVformat::forCoded(choice, image.codedColor()),
+        PixelTransfer::Threads::kHelpers);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::convertPixels(int32_t format, uint32_t width, uint32_t height,

@@ -141,6 +141,8 @@ void VideoDecompressor::seek(int32_t keyFrame)
     pending.clear();
 }
 
+std::string VideoDecompressor::codedMatrix() const { return codec ? codec->codedMatrix() : std::string(); }
+
 size_t VideoDecompressor::writeSlack() { return Platform::VideoCodec::kWriteSlack; }
 
 bool VideoDecompressor::decodeFrame(int32_t frame, VideoPacketSource& packets)

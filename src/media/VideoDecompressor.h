@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "system/File.h"
 
@@ -66,6 +67,8 @@ public:
     const BitmapInfoHeader& getOutputFormat() const { return output; }
     uint32_t getRowBytes() const { return rowBytes; }
     const uint8_t* getFrame() const { return frameBuffer.data(); }
+    // The colour matrix of the last picture's YUV ("BT.601", ...), empty when unknown.
+    std::string codedMatrix() const;
     uint32_t getFrameBytes() const { return begun ? output.sizeImage : 0; }
 
 private:

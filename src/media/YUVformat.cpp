@@ -148,6 +148,19 @@ const YUVformat::Block& YUVformat::blockFor(const ColorValues& entry, int32_t fo
     return fullRange ? entry.full : entry.limited;
 }
 
+int32_t YUVformat::entryNumber(const std::u16string& name)
+{
+    return name.empty() ? 0 : yuvToRgb().find(name) + 1;
+}
+
+YUVformat::Choice YUVformat::forCoded(const Choice& choice, int32_t codedEntry)
+{
+    Choice coded = choice;
+    if (coded.index <= 0 && codedEntry > 0)
+        coded.index = codedEntry;
+    return coded;
+}
+
 const YUVformat::Block& YUVformat::uploadBlock(int32_t format, const Choice& choice, int32_t height)
 {
     const ColorTable& table = yuvToRgb();

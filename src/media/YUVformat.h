@@ -68,6 +68,12 @@ public:
     // less chooses by height).
     static int32_t selectByNumber(const ColorTable& table, int32_t number, int32_t height);
 
+    // The number (counted from 1) of the YUV-to-RGB entry of a name; 0 when there is none.
+    static int32_t entryNumber(const std::u16string& name);
+    // The choice for a picture coded with the numbered entry: an automatic choice takes the
+    // picture's own matrix, one the user made stays.
+    static Choice forCoded(const Choice& choice, int32_t codedEntry);
+
     // The block an upload of an image of format 13 or 107 uses.
     static const Block& uploadBlock(int32_t format, const Choice& choice, int32_t height);
     // The block a read-back to format 13 or 107 uses: the colour space by name (empty or

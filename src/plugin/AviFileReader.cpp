@@ -11,12 +11,14 @@
 #include "media/LittleEndian.h"
 #include "media/PixelFormat.h"
 #include "media/VideoPacketSource.h"
+#include "media/YUVformat.h"
 #include "plugin/AudioStreamInput.h"
 #include "plugin/AviVideoCodec.h"
 #include "plugin/ReadBuffers.h"
 #include "plugin/RiffFile.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/Text.h"
 
 namespace Plugin {
 
@@ -506,6 +508,8 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame)
         auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height, slack);
         if (!codec->decodeFrameInto(t, *this, image->data(), size_t(image->pitch()), image->byteSize() + slack))
             throw cannotDecode();
+        // Its colours are converted once, with the matrix they were coded with.
+        image->setCodedColor(Media::YUVformat::entryNumber(System::Utf8ToWide(codec->codedMatrix())));
         return image;
     }
     if (!codec->decodeFrame(t, *this))

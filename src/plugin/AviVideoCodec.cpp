@@ -57,6 +57,8 @@ bool AviVideoCodec::decodeFrameInto(int32_t frame, Media::VideoPacketSource& pac
 
 size_t AviVideoCodec::writeSlack() { return Media::VideoDecompressor::writeSlack(); }
 
+std::string AviVideoCodec::codedMatrix() const { return decoder ? decoder->codedMatrix() : std::string(); }
+
 const uint8_t* AviVideoCodec::getFrame() const { return decoder ? decoder->getFrame() : nullptr; }
 
 uint32_t AviVideoCodec::getFrameBytes() const { return decoder ? decoder->getOutputFormat().sizeImage : 0; }

@@ -37,6 +37,9 @@ public:
     int32_t getWidth() const { return width; }
     int32_t getHeight() const { return height; }
     const uint8_t* getFrame() const;
+    // The colour matrix the last picture's YUV was coded with; empty when the stream does
+    // not say.
+    std::string codedMatrix() const;
     uint32_t getFrameBytes() const;
 
 private:

@@ -67,6 +67,11 @@ std::runtime_error make(const char* place, const char* message, const char* note
         formatNarrow("%s\n\n[Note]\n%s\n\n[Place]\n%s()", message, note, place));
 }
 
+std::runtime_error makeRepeated(const char* place, const char* message)
+{
+    return std::runtime_error(formatNarrow("%s\n\n[Place]\n%s()", orEmpty(message), orEmpty(place)));
+}
+
 std::runtime_error makeFormat(const char* place, const char* message, const char* noteFormat, ...)
 {
     place = orEmpty(place);

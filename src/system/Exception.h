@@ -22,6 +22,9 @@ struct FaultRecord {
 };
 
 std::runtime_error make(const char* place, const char* message, const char* note = nullptr);
+// make's exception without its log line: for a failure that is already in the log and comes
+// again (the same file failing in every frame that shows it).
+std::runtime_error makeRepeated(const char* place, const char* message);
 std::runtime_error makeFormat(const char* place, const char* message, const char* noteFormat, ...)
     __attribute__((format(printf, 3, 4)));
 std::runtime_error makeHResult(const char* call, const char* place, int32_t hresult);

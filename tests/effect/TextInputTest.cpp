@@ -285,6 +285,23 @@ TEST_F(TextInputTest, DroppedTextFileBecomesTheText)
     request.argument = reinterpret_cast<intptr_t>(&missing);
     EXPECT_FALSE(effect->onRequest(request));
     EXPECT_EQ(textOf(*effect), u"一行目\n二行目");
+
+    // A text file beyond 4 MB is refused, the text kept, and the file and its size named.
+    const std::string big = dataPath("big.txt");
+    std::ofstream(big, std::ios::binary) << std::string((4u << 20) + 1, 'a');
+    const std::u16string bigWide = System::Utf8ToWide(big);
+    std::vector<std::string> errors;
+    System::Log::setSink([&](const System::Log::Type& type, const char* source, const char* text) {
+        if (std::string(type.name) == "ERROR" && std::string(source) == "Effect::TextInput::onRequest")
+            errors.push_back(text);
+    });
+    request.argument = reinterpret_cast<intptr_t>(&bigWide);
+    EXPECT_FALSE(effect->onRequest(request));
+    System::Log::setSink({});
+    EXPECT_EQ(textOf(*effect), u"一行目\n二行目");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(big), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("4194304"), std::string::npos) << errors[0];
 }
 
 TEST_F(TextInputTest, OnlyOnePlacementCheckIsShown)

@@ -6,6 +6,7 @@
 
 #include "media/ImageService.h"
 #include "media/PixelFormat.h"
+#include "system/FileName.h"
 #include "system/FilesTestSupport.h"
 #include "system/Text.h"
 
@@ -89,6 +90,35 @@ TEST_F(ImageServiceTest, SavedImagesLoadAsStraightRgbaWithTheDefaultPitch)
         EXPECT_EQ(info.width, 3);
         EXPECT_EQ(info.height, 2);
     }
+}
+
+TEST_F(ImageServiceTest, AnInstalledPictureLoadsAsAPremultipliedBitmap)
+{
+    const std::string install = folder + "/install";
+    std::filesystem::create_directories(install + "/assets");
+    System::FileName::setVariableList(
+        System::FileName::buildVariableList(System::Utf8ToWide(install), System::Utf8ToWide(folder + "/user")));
+    const auto source = sample(PixelFormat::kRGBA8);
+    images().saveToFile(System::Utf8ToWide(install + "/assets/icon.png"), source->data(), 3, 2, source->pitch(),
+        PixelFormat::kRGBA8, ImageService::Container::Png);
+    const auto bitmap = images().loadFromResource(u"icon");
+    ASSERT_EQ(bitmap->format(), PixelFormat::kBGRA8);
+    ASSERT_EQ(bitmap->width(), 3);
+    ASSERT_EQ(bitmap->height(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t* want = source->row(y) + x * 4;
+            const uint8_t* got = bitmap->row(y) + x * 4;
+            const int a = want[3];
+            EXPECT_EQ(got[0], (want[2] * a + 127) / 255) << x << "," << y;
+            EXPECT_EQ(got[1], (want[1] * a + 127) / 255) << x << "," << y;
+            EXPECT_EQ(got[2], (want[0] * a + 127) / 255) << x << "," << y;
+            EXPECT_EQ(got[3], a);
+        }
+    // Only the assets' own pictures, by plain name.
+    for (const char16_t* bad : {u"missing", u"../icon", u"assets/icon", u""})
+        EXPECT_THROW(images().loadFromResource(bad), std::runtime_error) << System::WideToUtf8(bad);
+    System::FileName::setVariableList({});
 }
 
 TEST_F(ImageServiceTest, JpegKeepsFlatColoursAndFollowsTheQuality)

@@ -261,6 +261,26 @@ TEST(ModelLoaderObjTest, MalformedFilesGiveClearErrors)
     }
     ModelLoaderObj loader;
     EXPECT_THROW(loader.loadFromFile(wide(folder / "absent.obj"), false), std::runtime_error);
+
+    // A file well within its size limit whose faces or vertices would take far more memory:
+    // one face of 2^22 + 2 corners (2^22 + 1 triangles), and 2^22 + 1 positions.
+    std::string fan = points + "f";
+    for (int i = 0; i < (1 << 22) + 3; ++i)
+        fan += " 1//1";
+    std::string many;
+    for (int i = 0; i <= 1 << 22; ++i)
+        many += "v 0 0 0\n";
+    for (const std::string* text : {&fan, &many}) {
+        try {
+            loadText(folder, *text, "");
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("model too large"), std::string::npos) << what;
+            EXPECT_NE(what.find("4194304"), std::string::npos) << what;
+            EXPECT_NE(what.find("model.obj"), std::string::npos) << what;
+        }
+    }
 }
 
 } // namespace

@@ -117,7 +117,8 @@ protected:
         for (size_t i = 0; i + 1 < packed.size(); i += 2) {
             const unsigned v = uint8_t(packed[i]) | uint8_t(packed[i + 1]) << 8;
             const unsigned r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-            bgra += {char(b << 3), char(g << 2), char(r << 3), char(255)};
+            // Each field's high bits repeated into the low ones: full scale is 255.
+            bgra += {char(b << 3 | b >> 2), char(g << 2 | g >> 4), char(r << 3 | r >> 2), char(255)};
         }
         return bgra;
     }

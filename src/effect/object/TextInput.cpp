@@ -1,6 +1,7 @@
 #include "effect/object/TextInput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 
@@ -520,9 +521,18 @@ bool TextInput::onRequest(const EffectRequest& request)
     case EffectRequest::kSetFile: {
         const auto* path = reinterpret_cast<const std::u16string*>(request.argument);
         std::u16string contents;
-        if (path && System::File::read(*path, contents)) {
+        // A text is something to read and edit: a file of many megabytes is not one, and
+        // would cost its size several times over in every copy of the object.
+        constexpr uint64_t kTextFileLimit = uint64_t(4) << 20;
+        if (path && System::File::read(*path, contents, kTextFileLimit)) {
             table.text(kText).text = std::move(contents);
             return true;
+        }
+        if (path) {
+            const int error = errno;
+            System::Log::error("Effect::TextInput::onRequest", "text file not read: %s (%s)",
+                System::WideToUtf8(*path).c_str(),
+                error == EFBIG ? "larger than 4194304 bytes" : System::File::readErrorText(error).c_str());
         }
         const char16_t* message = u"ファイルの読み込みに失敗しました";
         if (auto* translate = Translate::TranslateService::get())

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -110,6 +111,17 @@ struct VideoCodec::State {
             scaler = nullptr;
             return false;
         }
+        // A YUV picture turned into RGB here is converted with the matrix it was coded with
+        // (the converter's own default is BT.601 for any picture); YUV stays as it is.
+        const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(from);
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (output->bottomUp && layout && !(layout->flags & AV_PIX_FMT_FLAG_RGB)
+            && sws_getColorspaceDetails(scaler, &inverse, &sourceRange, &table, &targetRange, &brightness, &contrast,
+                   &saturation) >= 0)
+            sws_setColorspaceDetails(scaler, sws_getCoefficients(frame.colorspace), sourceRange, table, targetRange,
+                brightness, contrast, saturation);
         scalerFrom = from;
         scalerTo = output->pixelFormat;
         scalerSize[0] = frame.width, scalerSize[1] = frame.height, scalerSize[2] = width, scalerSize[3] = height;
@@ -317,6 +329,33 @@ bool VideoCodec::pictureSize(int& width, int& height) const
     width = state->current->width;
     height = state->current->height;
     return true;
+}
+
+std::string VideoCodec::codedMatrix() const
+{
+    if (!isOpen() || !state->current)
+        return {};
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(AVPixelFormat(state->current->format));
+    if (!layout || (layout->flags & AV_PIX_FMT_FLAG_RGB))
+        return {};
+    switch (state->current->colorspace) {
+    case AVCOL_SPC_BT709: return "BT.709";
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_FCC: return "BT.601";
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return "BT.2020";
+    default: break;
+    }
+    // JPEG pictures are BT.601 by their own definition, whatever their size.
+    switch (state->context->codec_id) {
+    case AV_CODEC_ID_MJPEG:
+    case AV_CODEC_ID_MJPEGB:
+    case AV_CODEC_ID_LJPEG:
+    case AV_CODEC_ID_JPEGLS:
+    case AV_CODEC_ID_AMV: return "BT.601";
+    default: return {};
+    }
 }
 
 bool VideoCodec::writePicture(uint8_t* out, int width, int height, size_t rowBytes, size_t bytes)

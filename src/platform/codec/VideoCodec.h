@@ -65,6 +65,9 @@ public:
     static constexpr size_t kWriteSlack = 64;
     // The size of the current picture as the decoder delivered it; false when there is none.
     bool pictureSize(int& width, int& height) const;
+    // The colour matrix the current picture's YUV was coded with ("BT.601", "BT.709",
+    // "BT.2020"), or empty when the stream does not say (or the picture is not YUV).
+    std::string codedMatrix() const;
     // Writes the current picture in the output format into memory holding height rows of
     // rowBytes, each at least width pixels, plus kWriteSlack bytes. False when there is no
     // current picture, the conversion fails, the memory is too small, or the picture is not

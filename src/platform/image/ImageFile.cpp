@@ -6,7 +6,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <array>
+#include <bit>
 #include <cerrno>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -108,6 +111,54 @@ RowsInPlace byteOrderToRgba(QImage::Format format)
     }
 }
 
+// The bits of red, green and blue in a BMP of 16 bits a pixel (5-5-5 unless bit fields say
+// otherwise); none for any other file.
+std::optional<std::array<int, 3>> shortBmpChannels(QIODevice& device)
+{
+    const QByteArray head = device.peek(66);
+    auto at = [&](int offset, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | uint8_t(head[offset + i]);
+        return v;
+    };
+    if (head.size() < 54 || head[0] != 'B' || head[1] != 'M' || at(14, 4) < 40 || at(28, 2) != 16)
+        return std::nullopt;
+    const uint32_t compression = at(30, 4);
+    if (compression == 0)
+        return std::array<int, 3>{5, 5, 5};
+    if (compression != 3 || head.size() < 66)
+        return std::nullopt;
+    // The masks follow the 40 bytes of the header's first part, whatever its length.
+    return std::array<int, 3>{std::popcount(at(54, 4)), std::popcount(at(58, 4)), std::popcount(at(62, 4))};
+}
+
+// Qt scales a field of n bits by 2^(8 - n), so full scale in five bits reads 248: the high
+// bits are repeated into the low ones, as the field's value is meant (31 reads 255).
+void widenShortFields(uint8_t* rows, int width, int height, size_t pitch, const std::array<int, 3>& bits)
+{
+    std::array<uint8_t, 256> tables[3];
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) {
+            const int n = bits[size_t(c)];
+            if (n <= 0 || n >= 8) {
+                tables[c][size_t(v)] = uint8_t(v);
+                continue;
+            }
+            const int field = v >> (8 - n);
+            int out = 0;
+            for (int shift = 8 - n; shift > -n; shift -= n)
+                out |= shift >= 0 ? field << shift : field >> -shift;
+            tables[c][size_t(v)] = uint8_t(out);
+        }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = rows + pitch * size_t(y);
+        for (int x = 0; x < width; ++x, p += 4)
+            for (int c = 0; c < 3; ++c)
+                p[c] = tables[c][p[c]];
+    }
+}
+
 const char* containerName(ImageContainer container)
 {
     static const char* const names[] = {"png", "jpeg", "bmp"};
@@ -134,6 +185,8 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
     raiseAllocationLimit();
     SourceFile source(path);
     QImageReader& reader = source.reader;
+    // Read before the reader has taken anything from the file, while it is at its start.
+    const auto shortFields = reader.device() ? shortBmpChannels(*reader.device()) : std::nullopt;
     const QSize header = headerSize(reader, path);
     const QImage::Format produced = reader.imageFormat();
     const bool turned = reader.autoTransform() && reader.transformation() != QImageIOHandler::TransformationNone;
@@ -158,6 +211,8 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
         throw ImageFileError("image file is corrupt: " + path + " (size differs from the header)");
     if (rows && image.constBits() == rows && image.format() == produced && image.size() == header) {
         byteOrderToRgba(produced)(rows, header.width(), header.height(), pitch);
+        if (shortFields)
+            widenShortFields(rows, header.width(), header.height(), pitch, *shortFields);
         return;
     }
     // The decoder made a picture of its own: converted, then copied.
@@ -171,6 +226,8 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
     }
     for (int y = 0; y < height; ++y)
         std::memcpy(rows + pitch * y, image.constScanLine(y), row);
+    if (shortFields)
+        widenShortFields(rows, width, height, pitch, *shortFields);
 }
 
 DecodedImage ImageFile::read(const std::string& path)
