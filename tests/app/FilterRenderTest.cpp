@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <iterator>
 #include <string>
 
 #include "app/ProjectText.h"
@@ -72,6 +73,37 @@ TEST_F(FilterRenderTest, FiltersOnAFigureClipMaskAndRecolourIt)
 
     EXPECT_TRUE(is(frame(2), 100, 50, 0, 0, 255)) << "the figure's colour comes from the expanded colour";
     EXPECT_TRUE(is(frame(3), 100, 50, 255, 0, 0));
+}
+
+TEST_F(FilterRenderTest, AClippingObjectClipsByItsShapeWhateverItsColour)
+{
+    // Per frame: a blue ground, a 40 x 40 clipping square of one colour over it and a red
+    // 60 x 60 square above, which the clipping square cuts away where it covers (80..119,
+    // 30..69): there the ground shows, in the measure of the square's own opacity.
+    struct Case {
+        const char* colour;
+        int opacity; // percent
+    };
+    const Case cases[] = {{"ffffff", 100}, {"00ff00", 100}, {"0000ff", 100}, {"800000", 100}, {"00ff00", 50}};
+    std::string text = sceneHeader(200, 100);
+    int index = 0;
+    for (int f = 0; f < int(std::size(cases)); ++f) {
+        std::string clipping = object(index + 1, 1, f, f,
+            {square(40, cases[f].colour), "標準描画\n透明度=" + std::to_string(100 - cases[f].opacity)});
+        clipping.insert(clipping.find("[", 1), "clipping=1\n");
+        text += object(index, 0, f, f, {square(400, "0000ff"), "標準描画"}) + clipping
+            + object(index + 2, 2, f, f, {square(60, "ff0000"), "標準描画"});
+        index += 3;
+    }
+    render(text, 0, int(std::size(cases)) - 1);
+    for (int f = 0; f < int(std::size(cases)); ++f) {
+        SCOPED_TRACE(std::string(cases[f].colour) + " at " + std::to_string(cases[f].opacity) + "%");
+        const QImage image = frame(f);
+        const int m = (255 * cases[f].opacity + 50) / 100;
+        EXPECT_TRUE(is(image, 100, 50, 255 - m, 0, m));
+        EXPECT_TRUE(is(image, 75, 50, 255, 0, 0)) << "outside the shape the red square stays";
+        EXPECT_TRUE(is(image, 20, 50, 0, 0, 255));
+    }
 }
 
 TEST_F(FilterRenderTest, MaskTakesItsShapeFromAnotherScene)

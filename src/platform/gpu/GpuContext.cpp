@@ -834,10 +834,25 @@ void GpuContext::resolve(GpuImage& destination, GpuImage& source)
 
 void GpuContext::upload(GpuImage& image, const void* pixels, uint32_t pitch)
 {
-    const VkDeviceSize row = VkDeviceSize(image.impl().resource->texelWidth) * image.impl().resource->format->texelBytes;
+    const FormatInfo& format = *image.impl().resource->format;
+    const uint32_t texelWidth = image.impl().resource->texelWidth;
+    const VkDeviceSize row = VkDeviceSize(texelWidth) * (format.alphaOfFour ? 1 : format.texelBytes);
     if (pitch < row)
         throw std::runtime_error("upload refused (pitch shorter than a row)");
     const auto* in = static_cast<const uint8_t*>(pixels);
+    if (format.alphaOfFour) {
+        uploadWith(image, [&](uint8_t* staging, size_t rowBytes) {
+            for (uint32_t y = 0; y < image.height(); ++y) {
+                uint8_t* out = staging + rowBytes * y;
+                const uint8_t* alpha = in + size_t(pitch) * y;
+                for (uint32_t x = 0; x < texelWidth; ++x) {
+                    out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = 0;
+                    out[4 * x + 3] = alpha[x];
+                }
+            }
+        });
+        return;
+    }
     uploadWith(image, [&](uint8_t* staging, size_t rowBytes) {
         if (pitch == rowBytes)
             std::memcpy(staging, in, rowBytes * image.height());
@@ -894,10 +909,20 @@ void GpuContext::uploadWith(GpuImage& image, const RowsFill& fill)
 
 void GpuContext::readBack(GpuImage& image, void* pixels, uint32_t pitch)
 {
-    const VkDeviceSize row = VkDeviceSize(image.impl().resource->texelWidth) * image.impl().resource->format->texelBytes;
+    const FormatInfo& format = *image.impl().resource->format;
+    const uint32_t texelWidth = image.impl().resource->texelWidth;
+    const VkDeviceSize row = VkDeviceSize(texelWidth) * (format.alphaOfFour ? 1 : format.texelBytes);
     if (pitch < row)
         throw std::runtime_error("read-back refused (pitch shorter than a row)");
     auto* out = static_cast<uint8_t*>(pixels);
+    if (format.alphaOfFour) {
+        readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
+            for (uint32_t y = 0; y < image.height(); ++y)
+                for (uint32_t x = 0; x < texelWidth; ++x)
+                    out[size_t(pitch) * y + x] = rows[rowBytes * y + 4 * x + 3];
+        });
+        return;
+    }
     readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
         if (pitch == rowBytes)
             std::memcpy(out, rows, rowBytes * image.height());

@@ -518,7 +518,7 @@ void GpuDevice::Impl::pool(std::unique_ptr<ImageResource> resource)
 
 GpuImagePtr GpuDevice::createImage(uint32_t width, uint32_t height, int format, bool renderable, uint32_t samples)
 {
-    const auto* info = findFormat(format);
+    const auto* info = findFormat(format, renderable);
     if (!info)
         throw std::runtime_error("vkCreateImage failed (unknown format " + std::to_string(format) + ")");
     if (width == 0 || height == 0 || width > 16384 || height > 16384)

@@ -12,6 +12,10 @@ constexpr VkComponentMapping kIdentity{VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONE
 // The mask is stored in red and read as alpha.
 constexpr VkComponentMapping kAlphaFromRed{VK_COMPONENT_SWIZZLE_ZERO, VK_COMPONENT_SWIZZLE_ZERO,
     VK_COMPONENT_SWIZZLE_ZERO, VK_COMPONENT_SWIZZLE_R};
+// A drawn mask keeps its coverage in alpha, where drawing writes it (a red-only target would
+// take each fragment's red), and is read as alpha alone like the uploaded one.
+constexpr VkComponentMapping kAlphaOnly{VK_COMPONENT_SWIZZLE_ZERO, VK_COMPONENT_SWIZZLE_ZERO,
+    VK_COMPONENT_SWIZZLE_ZERO, VK_COMPONENT_SWIZZLE_IDENTITY};
 constexpr VkComponentMapping kOpaque{VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_IDENTITY,
     VK_COMPONENT_SWIZZLE_IDENTITY, VK_COMPONENT_SWIZZLE_ONE};
 
@@ -29,6 +33,8 @@ const FormatInfo kFormats[] = {
     {GpuFormat::kBGRX8, VK_FORMAT_B8G8R8A8_UNORM, 4, kOpaque, false},
 };
 
+const FormatInfo kDrawnMask{GpuFormat::kA8, VK_FORMAT_R8G8B8A8_UNORM, 4, kAlphaOnly, false, true};
+
 } // namespace
 
 const FormatInfo* findFormat(int format)
@@ -37,6 +43,11 @@ const FormatInfo* findFormat(int format)
         if (info.format == format)
             return &info;
     return nullptr;
+}
+
+const FormatInfo* findFormat(int format, bool renderable)
+{
+    return renderable && format == GpuFormat::kA8 ? &kDrawnMask : findFormat(format);
 }
 
 uint32_t gpuFormatTexelBytes(int format)

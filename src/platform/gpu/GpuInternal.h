@@ -30,8 +30,13 @@ struct FormatInfo {
     uint32_t texelBytes;
     VkComponentMapping swizzle;
     bool halfWidth;
+    // An alpha-only form kept in the alpha of four bytes: uploads and read-backs carry one
+    // byte a texel, which is that alpha.
+    bool alphaOfFour = false;
 };
 const FormatInfo* findFormat(int format);
+// The form an image of the format is made in: a mask that is drawn into differs.
+const FormatInfo* findFormat(int format, bool renderable);
 
 // The Vulkan objects of one image; kept alive past its GpuImage until the commands that
 // use it have run, then pooled for the next image of the same shape.
