@@ -55,8 +55,10 @@ void RenderAudioWorker::runFrameTask(int32_t frame, const Callback& callback)
         ReadAccess access(project);
         ObjectWait wait(*objectThread);
         clearSceneKeys();
-        if (access.scene())
+        if (access.scene()) {
+            std::lock_guard walking(walkMutex);
             SceneWalk::audio(*this, *access.scene(), frame, &buffer);
+        }
     }
     callback(frame, buffer);
 }
@@ -112,6 +114,7 @@ void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, int32_t block,
         [blockBuffer, callback = std::move(callback)] { callback(blockBuffer); });
     const int64_t start = int64_t(block) * blockLength;
     int32_t written = 0;
+    std::lock_guard walking(walkMutex);
     for (int32_t f = firstFrameOfBlock(scene, block); written < blockLength && f <= scene.lastFrame; ++f) {
         SceneWalk::audio(*this, scene, f, frameBuffer.get());
         const int32_t offset = int32_t(start + written - sampleOf(scene, f));
@@ -149,6 +152,7 @@ std::shared_ptr<PreInputBuffer> RenderAudioWorker::createRenderingBuffer(Edit::S
     auto completion = std::make_shared<Completion>();
     completion->buffer = buffer;
     QueuedRelease release(*objectThread, {completion}, [c = completion.get()] { c->mixed = c->walked; });
+    std::lock_guard walking(walkMutex);
     SceneWalk::audio(*this, scene, frame, buffer.get());
     completion->walked = true;
     return buffer;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "media/AudioBuffer.h"
 #include "render/PreInputBuffer.h"
@@ -39,7 +40,9 @@ public:
     // holds the read access; the completion runs on the object thread.
     void createSceneAudioBlock(Edit::Scene& scene, int32_t block, BlockCallback callback);
     // The scene's sound at a frame: walked now on the calling thread, which holds the read
-    // access; the buffer's event is set once the object thread has mixed it.
+    // access, but never beside another walk of this worker (the effects' preparations run
+    // one walk at a time, as their drawing runs on the one object thread); the buffer's
+    // event is set once the object thread has mixed it.
     std::shared_ptr<PreInputBuffer> createRenderingBuffer(Edit::Scene& scene, int32_t frame);
 
     // The first frame of block k: (rate x k x audioRate) div (audioRate x scale).
@@ -59,6 +62,10 @@ private:
     void effectTask(F&& f);
 
     ProjectSource project;
+    // Held for each walk: the walks of frame requests, of scene blocks and of the rendering
+    // buffers other workers ask for reach the same effect instances. A walk inside a walk
+    // (a scene's sound within the sound) is on the same thread.
+    std::recursive_mutex walkMutex;
     std::unique_ptr<Worker::WorkerThread> frameThread;
     std::unique_ptr<Worker::WorkerThread> objectThread;
 };

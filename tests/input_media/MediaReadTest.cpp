@@ -161,7 +161,10 @@ TEST_F(MediaReadTest, BackwardsPlaysTheWaveFromItsEnd)
     audio->speedItem->setValue(0, -100);
     auto object = scene->createObject(0, 0, 29);
     object->effects.push_back(audio);
-    expectSound(*audio, object, [](int64_t n) { return n < kSamples ? kSamples - 1 - n : -1; });
+    // A frame plays from the position of the frame before down to its own: the first frame,
+    // at the end, is silent, and the second starts with the file's last sample.
+    const int64_t first = Render::RenderSection::sampleAt(48000, 1, 30000, 1001);
+    expectSound(*audio, object, [first](int64_t n) { return n >= first ? kSamples - 1 + first - n : -1; });
 }
 
 TEST_F(MediaReadTest, BackwardsAFrameReachingPastTheStartEndsInSilence)
@@ -174,7 +177,10 @@ TEST_F(MediaReadTest, BackwardsAFrameReachingPastTheStartEndsInSilence)
     audio->speedItem->setValue(0, -100);
     auto object = scene->createObject(0, 0, 31);
     object->effects.push_back(audio);
-    expectSound(*audio, object, [](int64_t n) { return n < 48000 ? 47999 - n : -1; }, second);
+    const int64_t first = Render::RenderSection::sampleAt(48000, 1, 30000, 1001);
+    expectSound(
+        *audio, object, [first](int64_t n) { return n >= first && n <= 47999 + first ? 47999 + first - n : -1; },
+        second);
 }
 
 TEST_F(MediaReadTest, TheInformationTooltipDescribesTheFile)

@@ -2,6 +2,9 @@
 // rendering buffers that effects ask for inside a render.
 #include "render/RenderTestSupport.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -108,6 +111,37 @@ TEST_F(AudioWorkerTest, RenderingBufferOfAnEffectNeverLocksAgain)
     access.reset();
     writer.join();
     EXPECT_EQ(queuedFrame.get_future().get(), 3);
+}
+
+TEST_F(AudioWorkerTest, AnotherWorkersRenderingBufferNeverWalksBesideTheWorkersOwnWalk)
+{
+    // An input that notes how many walks are inside its preparation at once, and stays there
+    // a while, so that two walks at the same time meet in it.
+    struct Watched : CountingInput {
+        void preInputAudio(Render::RenderSection&) override
+        {
+            most = std::max(most.load(), ++inside);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            --inside;
+        }
+        std::atomic<int> inside{0};
+        std::atomic<int> most{0};
+    };
+    auto watched = std::make_shared<Watched>();
+    builder.add(0, 0, 99, {watched, output("out", 2)});
+    Edit::Scene& scene = builder.build();
+    RenderAudioWorker worker(source());
+    for (int round = 0; round < 5; ++round) {
+        std::promise<void> framed;
+        worker.requestTask(Render::kOneOffTask, round, [&](int32_t, Media::AudioBuffer&) { framed.set_value(); });
+        // A video render (a waveform display) asks for the same scene's sound meanwhile.
+        Render::ReadAccess access(source());
+        auto buffer = std::static_pointer_cast<RenderAudioWorker::RenderingBuffer>(
+            worker.createRenderingBuffer(scene, round));
+        buffer->wait();
+        framed.get_future().wait();
+    }
+    EXPECT_EQ(watched->most.load(), 1);
 }
 
 TEST_F(AudioWorkerTest, RenderingBufferIsSetOnEveryOutcome)

@@ -316,15 +316,28 @@ bool InputMovieEffect::getAudioReadOffset(Render::RenderSection& section, double
         offset = p - elapsed;
         return true;
     }
-    // Backwards the frame plays the window that ends at its position, read forwards and
-    // turned round by the cache. The window is placed from the object's sample count, not
-    // its time, so that consecutive frames meet sample for sample.
+    // Backwards, as forwards, a frame's sound starts at its position and takes the frame's
+    // time: it plays from the position of the frame before down to its own, read forwards
+    // and turned round by the cache. The first frame, at the end of the range, is silent.
+    // The window is placed from the object's sample count, not its time, so that
+    // consecutive frames meet sample for sample.
+    if (section.audioRate == 0 || !section.scene)
+        return false;
     const Range range = getPlayRange();
     const double b = wrapPosition(rawPosition(section, false), range);
-    if (b <= range.start || b > range.end || section.audioRate == 0)
+    const double frameTime = std::abs(rate) * secondsPerFrame(*section.scene);
+    if (b + frameTime <= range.start || b >= range.end)
         return false;
     const auto samples = Render::RenderSection::getFrameSampleRange(section);
-    offset = (b + elapsed) - double(2 * samples.objectOffset + samples.count) * std::abs(rate) / section.audioRate;
+    // The stream runs one frame late: by the samples of the object's first frame, so that
+    // its second frame starts at the range's last sample.
+    const Edit::Scene& scene = *section.scene;
+    const int32_t start = section.object ? section.object->start : section.start;
+    const int64_t late = Render::RenderSection::sampleAt(uint32_t(section.audioRate), int64_t(start) + 1,
+                             scene.videoRate, scene.videoScale)
+        - Render::RenderSection::sampleAt(uint32_t(section.audioRate), start, scene.videoRate, scene.videoScale);
+    offset = (b + elapsed)
+        - double(2 * samples.objectOffset + samples.count - late) * std::abs(rate) / section.audioRate;
     return true;
 }
 
