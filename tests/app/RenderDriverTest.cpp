@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
+#include <algorithm>
+#include <sys/resource.h>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -168,24 +171,92 @@ TEST_F(RenderDriverTest, BadInputLeavesEveryFrameRenderedAndTheReasonLogged)
     }
     EXPECT_TRUE(fs::exists(run.root / "out" / "audio.wav"));
     const std::string text = log();
-    EXPECT_NE(text.find("image file cannot be read: /nonexistent/missing.png"), std::string::npos) << text;
+    // Asked for in each of the five frames, the missing picture is reported once.
+    const std::string missing = "image file cannot be read: /nonexistent/missing.png";
+    const size_t first = text.find(missing);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(missing, first + 1), std::string::npos) << text;
     EXPECT_NE(text.find("not found effect."), std::string::npos) << text;
+}
+
+TEST_F(RenderDriverTest, WhatAnEditorRunLeftForItsNextStartIsNeitherRenderedNorRemoved)
+{
+    // A killed editor run: its marker (pid 2^22, beyond any pid), its snapshot and the
+    // recovery copy of the run before, each a scene of another size.
+    const std::string other = sceneHeader(100, 50, 30, 1, 48000);
+    const std::vector<fs::path> left{run.dataFolder() / "recover.tvp2", run.dataFolder() / "running-4194304.marker",
+        run.dataFolder() / "snapshot-4194304.tvp2"};
+    run.writeFile(left[0], other);
+    run.writeFile(left[1], "4194304");
+    run.writeFile(left[2], other);
+    const fs::path path = project(sceneHeader(64, 36, 30, 1, 48000));
+    drive({str(path), out(), "--frames", "0-0"});
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    const QImage frame(str(run.root / "out" / "frame_000000.png"));
+    EXPECT_EQ(frame.size(), QSize(64, 36));
+    for (const fs::path& file : left)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(run.readFile(left[0]), other);
+    for (const auto& entry : fs::directory_iterator(run.dataFolder()))
+        EXPECT_EQ(entry.path().filename().string().find("resume"), std::string::npos) << entry.path();
+}
+
+TEST_F(RenderDriverTest, TheLargestSceneRendersOrFailsWithItsReasonUnderAMemoryLimit)
+{
+    // 16384 x 16384, the largest size the scene dialog offers, with 8 GB of address space:
+    // the frame is written, or the run ends with an error that says what was not done.
+    const fs::path path = project(sceneHeader(16384, 16384));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t(8) << 30);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+    run.startTool(TARVOK2_RENDER_BINARY, {str(path), out(), "--frames", "0-0"});
+    ::setrlimit(RLIMIT_AS, &before);
+    ASSERT_TRUE(run.waitForExit(600000)) << run.standardError();
+    ASSERT_FALSE(run.crashed()) << run.standardError();
+    if (run.exitCode() == 0) {
+        EXPECT_EQ(QImageReader(str(run.root / "out" / "frame_000000.png")).size(), QSize(16384, 16384));
+        return;
+    }
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_NE(run.standardError().find("frame 0 not"), std::string::npos) << run.standardError();
+    const std::string text = log();
+    EXPECT_NE(text.find("frame [0] not"), std::string::npos) << text;
 }
 
 TEST(RenderDriver, AProjectThatDoesNotOpenEndsWithAnError)
 {
-    for (const std::string name : {"absent.tvp2", "broken.tvp2"}) {
-        SCOPED_TRACE(name);
+    // Sizes and sound rates beyond what the scene dialog offers are refused when the file is
+    // read, with the value in the log, before any memory or time is spent on them.
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* logged;
+    };
+    const Case cases[] = {{"absent.tvp2", "", nullptr},
+        {"broken.tvp2", sceneHeader(640, 360, 30, 0, 48000), "scale=0"}, // a scale of 0 is refused
+        {"wide.tvp2", sceneHeader(200000, 200000), "width=200000"},
+        {"tall.tvp2", sceneHeader(64, 2147483647), "height=2147483647"},
+        {"silent.tvp2", sceneHeader(64, 36, 30, 1, -5), "value=-5"},
+        {"dense.tvp2", sceneHeader(64, 36, 30, 1, 2000000000), "value=2000000000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ProgramRun run;
-        const fs::path path = run.root / name;
-        if (name == "broken.tvp2")
-            run.writeFile(path, sceneHeader(640, 360, 30, 0, 48000)); // a scale of 0 is refused
+        const fs::path path = run.root / c.name;
+        if (!c.text.empty())
+            run.writeFile(path, c.text);
         run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
                                                  QString::fromStdString((run.root / "out").string())});
         ASSERT_TRUE(run.waitForExit(60000));
         EXPECT_FALSE(run.crashed());
         EXPECT_EQ(run.exitCode(), 1);
         EXPECT_NE(run.standardError().find("did not open"), std::string::npos) << run.standardError();
+        if (!c.logged)
+            continue;
+        const std::string log = run.allLogText(run.dataFolder() / "Log");
+        EXPECT_NE(log.find("project file not loaded: " + path.string()), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -181,6 +182,101 @@ void RenderProgramTest::expectWave(const std::vector<int16_t>& samples)
         float value = 0;
         std::memcpy(&value, out.data() + data + 8 + size_t(i) * 4, 4);
         ASSERT_FLOAT_EQ(value, float(samples[size_t(i)]) / 32768.0f) << "sample " << i / 2 << " channel " << i % 2;
+    }
+}
+
+// The rendered frame's colour channels against raw RGB that ffmpeg decoded from the same file.
+double psnrAgainst(const QImage& image, const std::string& rawRgb)
+{
+    std::vector<uint8_t> ours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const uchar* p = image.constScanLine(y) + x * 4;
+            ours.insert(ours.end(), p, p + 3);
+        }
+    if (ours.size() != rawRgb.size())
+        return 0;
+    return MediaTest::psnr(ours.data(), reinterpret_cast<const uint8_t*>(rawRgb.data()), ours.size());
+}
+
+TEST_F(RenderProgramTest, AnHdMjpegFrameHasTheColoursItWasCodedWith)
+{
+    // JPEG is BT.601 at every size; from 720 rows up a picture of unknown matrix is BT.709,
+    // which this one must not be taken for.
+    REQUIRE_FFMPEG();
+    const std::string movie = *folder / "hd.avi", raw = *folder / "hd.rgb";
+    ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-frames:v", "1", "-vf",
+        "gblur=sigma=1.5", "-c:v", "mjpeg", "-q:v", "2", "-f", "avi", movie}));
+    ASSERT_TRUE(MediaTest::runFfmpeg({"-i", movie, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+    drive("[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=1280\nvideo.height=720\nvideo.rate=30\n"
+          "video.scale=1\naudio.rate=48000\n"
+            + object(0, 0, 0, 0, {"動画ファイル\nファイル=" + movie, "標準描画"}),
+        {"--frames", "0-0"});
+    EXPECT_GE(psnrAgainst(frame(0), MediaTest::readFile(raw)), 35.0);
+}
+
+TEST_F(RenderProgramTest, A16BitBmpReadsFullScaleAsFullScale)
+{
+    // Five- and six-bit fields widened as ffmpeg widens them: full scale is 255, not 248.
+    REQUIRE_FFMPEG();
+    for (const char* layout : {"rgb555le", "rgb565le"}) {
+        SCOPED_TRACE(layout);
+        const std::string picture = *folder / (std::string(layout) + ".bmp"), raw = *folder / (std::string(layout) + ".rgb");
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + std::to_string(kWidth) + "x"
+            + std::to_string(kHeight), "-frames:v", "1", "-pix_fmt", layout, picture}));
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-i", picture, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+        drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
+                + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + picture, "標準描画"}),
+            {"--frames", "0-0"});
+        const QImage image = frame(0);
+        const std::string reference = MediaTest::readFile(raw);
+        ASSERT_EQ(reference.size(), size_t(kWidth) * kHeight * 3);
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(image.constScanLine(y)[x * 4 + c])
+                        - int(uint8_t(reference[(size_t(y) * kWidth + x) * 3 + c]))));
+        EXPECT_LE(worst, 1);
+    }
+}
+
+TEST_F(RenderProgramTest, BackwardsTheFirstFrameIsSilentAndEachFramePlaysItsOwnSamples)
+{
+    // A one-second ramp played at -100%: frame k sounds from the position of frame k - 1
+    // down to its own, which is ffmpeg's reversal of the file one frame (1600 samples) late.
+    REQUIRE_FFMPEG();
+    std::string wave = "RIFF";
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wave += char((v >> (8 * i)) & 0xff);
+    };
+    put(36 + 48000 * 4, 4);
+    wave += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(2, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(16, 2);
+    wave += "data";
+    put(48000 * 4, 4);
+    for (int i = 0; i < 48000; ++i)
+        put(uint32_t(i * 32767 / 48000), 2), put(uint32_t(i * 32767 / 48000), 2);
+    MediaTest::writeFile(*folder / "ramp.wav", wave);
+    ASSERT_TRUE(MediaTest::runFfmpeg({"-i", *folder / "ramp.wav", "-af", "areverse,adelay=delays=1600S:all=1", "-f",
+        "f32le", "-ac", "2", *folder / "ramp.raw"}));
+    drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
+            + object(0, 0, 0, 29, {"音声ファイル\nファイル=" + *folder / "ramp.wav" + "\n再生速度=-100", "音声再生"}),
+        {"--frames", "0-29", "--audio"});
+    const std::string reference = MediaTest::readFile(*folder / "ramp.raw");
+    const std::string out = run.readFile(run.root / "out" / "audio.wav");
+    const size_t data = out.find("data");
+    ASSERT_NE(data, std::string::npos);
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, out.data() + data + 4, 4);
+    ASSERT_EQ(bytes, 48000u * 8) << "thirty frames of 1600 samples";
+    ASSERT_GE(reference.size(), size_t(bytes));
+    for (size_t i = 0; i < 48000 * 2; ++i) {
+        float ours = 0, theirs = 0;
+        std::memcpy(&ours, out.data() + data + 8 + i * 4, 4);
+        std::memcpy(&theirs, reference.data() + i * 4, 4);
+        ASSERT_NEAR(ours, theirs, 1e-6) << "sample " << i / 2 << " (frame " << i / 2 / 1600 << ")";
     }
 }
 
