@@ -54,6 +54,27 @@ TEST(Canvas, SizesAreCheckedBeforeAllocation)
     EXPECT_EQ(c.copy(2, 1, 5, 5).width(), 1);
 }
 
+// A large canvas lies in memory of its own (huge pages): it starts transparent, is drawn and
+// copied like a small one, and a copy changed later leaves the first as it was.
+TEST(Canvas, ALargeCanvasBehavesLikeASmallOne)
+{
+    for (CanvasFormat format : {CanvasFormat::Bgra8, CanvasFormat::Rgba16F}) {
+        Canvas large(1921, 1081, format);
+        EXPECT_EQ(large.pixel(1920, 1080).a, 0.0f);
+        {
+            Painter painter(large);
+            painter.fillRect({1900, 1000, 1921, 1081}, kWhite);
+        }
+        EXPECT_NEAR(large.pixel(1920, 1080).a, 1.0f, 0.01f);
+        Canvas copy = large;
+        copy.clear({0, 0, 0, 0});
+        EXPECT_NEAR(large.pixel(1920, 1080).a, 1.0f, 0.01f);
+        EXPECT_EQ(copy.pixel(1920, 1080).a, 0.0f);
+        Canvas moved = std::move(large);
+        EXPECT_NEAR(moved.pixel(1910, 1010).a, 1.0f, 0.01f);
+    }
+}
+
 TEST(Painter, ClipsLayersAndGradients)
 {
     Canvas canvas(20, 10, CanvasFormat::Bgra8);

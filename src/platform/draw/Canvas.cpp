@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QFloat16>
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 
 #include "platform/draw/QtDraw.h"
 
@@ -16,13 +18,39 @@ QImage::Format toQFormat(CanvasFormat format)
                                            : QImage::Format_ARGB32_Premultiplied;
 }
 
+namespace {
+
+// A picture of this many bytes or more is laid on huge pages where the system grants them
+// on request: each small page costs a fault on its first touch, and on some machines those
+// faults cost more than drawing the picture (a window's buffer took tens of milliseconds to
+// clear). Smaller pictures take Qt's own memory.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+QImage newImage(int width, int height, QImage::Format format)
+{
+    const qsizetype bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(width) * bitsPerPixel + 31) / 32 * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(height);
+    if (bytes < kHugePage)
+        return QImage(width, height, format);
+    const size_t reserved = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, reserved);
+    if (!memory)
+        return QImage(width, height, format);
+    ::madvise(memory, reserved, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(memory), width, height, bytesPerLine, format,
+        [](void* block) { std::free(block); }, memory);
+}
+
+} // namespace
+
 Canvas::Canvas() : d(std::make_unique<Impl>()) {}
 
 Canvas::Canvas(int width, int height, CanvasFormat format) : d(std::make_unique<Impl>())
 {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
         throw std::invalid_argument("canvas size out of range.");
-    d->image = QImage(width, height, toQFormat(format));
+    d->image = newImage(width, height, toQFormat(format));
     if (d->image.isNull())
         throw std::bad_alloc();
     d->image.fill(Qt::transparent);
