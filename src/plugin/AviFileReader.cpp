@@ -104,7 +104,8 @@ public:
     }
 
     bool parse(ByteSource& source);
-    bool finishOpen(const std::shared_ptr<ByteSource>& source);
+    // name: the file, named in what the log says of it (empty for bytes in memory).
+    bool finishOpen(const std::shared_ptr<ByteSource>& source, const std::u16string& name);
 
 private:
     struct Parse;
@@ -394,15 +395,26 @@ void AviFileInput::scanMovi(Parse& p)
     }
 }
 
-bool AviFileInput::finishOpen(const std::shared_ptr<ByteSource>& source)
+bool AviFileInput::finishOpen(const std::shared_ptr<ByteSource>& source, const std::u16string& name)
 {
     if (hasAudio) {
         if (info.sampleCount <= 0 || !audio.open(audioFormat))
             hasAudio = false;
     }
     if (hasVideo) {
-        if (info.frameCount <= 0 || info.width < 1 || info.height < 1 || info.width > Media::PixelFormat::kMaxSide ||
-            info.height > Media::PixelFormat::kMaxSide) {
+        // The picture's size is judged once, here: a header asking for more than a picture
+        // can be is refused with its values, not found out again in every frame.
+        const uint64_t frameBytes =
+            uint64_t(std::max(info.height, 0)) * ((uint64_t(std::max(info.width, 0)) * bitCount + 31) / 32 * 4);
+        if (info.frameCount <= 0) {
+            hasVideo = false;
+        } else if (info.width < 1 || info.height < 1 || info.width > Media::PixelFormat::kMaxSide
+            || info.height > Media::PixelFormat::kMaxSide || frameBytes > UINT32_MAX) {
+            System::Log::error(kOpenPlace,
+                "video stream refused: frame of %d x %d at %u bits (%llu bytes), beyond %d x %d or 32 bits of bytes [%s]",
+                info.width, info.height, unsigned(bitCount), static_cast<unsigned long long>(frameBytes),
+                Media::PixelFormat::kMaxSide, Media::PixelFormat::kMaxSide,
+                name.empty() ? "(memory)" : System::WideToUtf8(name).c_str());
             hasVideo = false;
         } else if (normalFourCC(handler) == 0) {
             info.format = bitCount == 24 ? Media::PixelFormat::kBGRX8 : bitCount == 32 ? Media::PixelFormat::kBGRA8 : 0;
@@ -551,7 +563,7 @@ AviFileReader::AviFileReader()
 std::shared_ptr<InputFile> AviFileReader::openFile(const std::u16string& path, int32_t)
 {
     try {
-        return openSource(ByteSource::openFile(path));
+        return openNamedSource(ByteSource::openFile(path), path);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -559,9 +571,15 @@ std::shared_ptr<InputFile> AviFileReader::openFile(const std::u16string& path, i
 
 std::shared_ptr<InputFile> AviFileReader::openSource(const std::shared_ptr<ByteSource>& source)
 {
+    return openNamedSource(source, u"");
+}
+
+std::shared_ptr<InputFile> AviFileReader::openNamedSource(const std::shared_ptr<ByteSource>& source,
+    const std::u16string& name)
+{
     try {
         auto file = std::make_shared<AviFileInput>();
-        if (!file->parse(*source) || !file->finishOpen(source))
+        if (!file->parse(*source) || !file->finishOpen(source, name))
             return nullptr;
         return file;
     } catch (const std::exception&) {

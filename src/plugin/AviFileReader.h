@@ -20,6 +20,9 @@ public:
     // The same open over any bytes: the file, or none when they cannot be parsed or hold
     // neither usable video nor usable audio.
     static std::shared_ptr<InputFile> openSource(const std::shared_ptr<ByteSource>& source);
+    // name: the file the bytes come from, named in the log.
+    static std::shared_ptr<InputFile> openNamedSource(const std::shared_ptr<ByteSource>& source,
+        const std::u16string& name);
 };
 
 } // namespace Plugin

@@ -241,6 +241,50 @@ TEST_F(RenderProgramTest, A16BitBmpReadsFullScaleAsFullScale)
     }
 }
 
+TEST_F(RenderProgramTest, AVideoHeaderAskingForTooLargeAFrameIsRefusedOnceWithItsValues)
+{
+    // Sides beyond any picture, and sides that fit with a bit count whose frame no 32 bits
+    // of bytes hold: the open says so once, naming the file and the values, and every frame
+    // renders without the movie.
+    REQUIRE_FFMPEG();
+    const std::string raw = *folder / "small.avi";
+    ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-frames:v", "5", "-c:v",
+        "rawvideo", "-pix_fmt", "bgra", "-f", "avi", raw}));
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        uint16_t bits;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"wide.avi", 65536, 65536, 32, "frame of 65536 x 65536 at 32 bits (17179869184 bytes)"},
+             Case{"deep.avi", 16384, 16384, 65535, "frame of 16384 x 16384 at 65535 bits (2198989701120 bytes)"}}) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = MediaTest::readFile(raw);
+        const size_t format = bytes.find("strf");
+        ASSERT_NE(format, std::string::npos);
+        std::memcpy(bytes.data() + format + 12, &c.width, 4);
+        std::memcpy(bytes.data() + format + 16, &c.height, 4);
+        std::memcpy(bytes.data() + format + 22, &c.bits, 2);
+        const std::string movie = *folder / c.name;
+        MediaTest::writeFile(movie, bytes);
+        std::filesystem::remove_all(run.dataFolder() / "Log");
+        drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
+                + object(0, 0, 0, 4, {"動画ファイル\nファイル=" + movie, "標準描画"}),
+            {"--frames", "0-4"});
+        for (int n = 0; n < 5; ++n)
+            EXPECT_FALSE(frame(n).isNull()) << "frame " << n;
+        const std::string log = run.allLogText(run.dataFolder() / "Log");
+        size_t refusals = 0;
+        for (size_t at = log.find("video stream refused"); at != std::string::npos;
+             at = log.find("video stream refused", at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, 1u) << log;
+        EXPECT_NE(log.find(std::string(c.shown) + ", beyond 16384 x 16384 or 32 bits of bytes [" + movie + "]"),
+            std::string::npos)
+            << log;
+    }
+}
+
 TEST_F(RenderProgramTest, BackwardsTheFirstFrameIsSilentAndEachFramePlaysItsOwnSamples)
 {
     // A one-second ramp played at -100%: frame k sounds from the position of frame k - 1
