@@ -6,10 +6,12 @@
 // is missing.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QStandardPaths>
 #include <QThread>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/ProgramRun.h"
@@ -197,6 +199,30 @@ TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWrites
     dialogs = xClient(server->display, "xdotool", {"search", "--onlyvisible", "--name", "AVIファイル出力"})
                   .split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(dialogs.size(), 1) << "the export dialog is one window";
+
+    // The strip's 設定 button stands in the column of 保存 and キャンセル, inside the window:
+    // near the right edge, the buttons' rows below the file list show their right borders in
+    // one column (a rounded corner a few pixels in), down to the window's bottom.
+    {
+        const QRect area = clientArea(server->display, "AVIファイル出力");
+        xdotool(server->display, {"mousemove", "0", "0"});
+        QThread::msleep(300);
+        const fs::path png = program->run.root / "dialog.png";
+        ASSERT_TRUE(!area.isNull() && shoot(server->display, png));
+        const QImage screen(QString::fromStdString(png.string()));
+        std::set<int> edges;
+        int lowest = -1;
+        for (int y = area.bottom() - 100; y <= area.bottom(); ++y)
+            for (int x = area.right(); x > area.right() - 40; --x)
+                if (near(screen.pixel(x, y), 0xab, 0xab, 0xab, 12)) {
+                    edges.insert(x);
+                    lowest = y;
+                    break;
+                }
+        ASSERT_FALSE(edges.empty());
+        EXPECT_LE(*edges.rbegin() - *edges.begin(), 4) << "the buttons' right edges are not in one column";
+        EXPECT_GT(lowest, area.bottom() - 24) << "no button at the window's bottom";
+    }
 
     // The name field has the keyboard.
     const fs::path written = program->run.root / "clip.avi";

@@ -109,6 +109,10 @@ public:
         // after the next turn of the loop.
         if (files.layout())
             files.layout()->activate();
+        // Before the first showing, a part placed by that layout lays out its own buttons
+        // only when it is shown: lay out the button box now, or the first place read is stale.
+        if (auto* box = files.findChild<QDialogButtonBox*>(); box && box->layout())
+            box->layout()->activate();
         if (request.onStripResized)
             request.onStripResized(strip);
     }
