@@ -34,8 +34,8 @@ std::u16string copyText(const char16_t* text)
 
 std::string CommonPlugin::currentProjectPlugin;
 
-CommonPlugin::CommonPlugin(const std::u16string& path)
-    : library(PluginLibrary::load(path, "Plugin::CommonPlugin::CommonPlugin", "Plugin::CommonPlugin::~CommonPlugin"))
+CommonPlugin::CommonPlugin(const TrustedFile& file)
+    : library(PluginLibrary::load(file, "Plugin::CommonPlugin::CommonPlugin", "Plugin::CommonPlugin::~CommonPlugin"))
 {
 }
 
@@ -257,13 +257,16 @@ void CommonPluginService::scanPluginFolder()
 {
     const std::u16string folder = System::FileName::expand(u"%Plugin%");
     for (const auto& file : System::File::findFiles(folder + u"/*.tvx2", &folder)) {
-        if (trust && trust->confirmTrust(file.path))
-            registerPlugin(file.path);
+        if (!trust)
+            continue;
+        if (const TrustedFile trusted = trust->confirmTrust(file.path))
+            registerPlugin(trusted);
     }
 }
 
-void CommonPluginService::registerPlugin(const std::u16string& path)
+void CommonPluginService::registerPlugin(const TrustedFile& file)
 {
+    const std::u16string& path = file.path;
     constexpr const char* kPlace = "Plugin::CommonPluginService::registerPlugin";
     struct Current {
         CommonPluginService& service;
@@ -274,7 +277,7 @@ void CommonPluginService::registerPlugin(const std::u16string& path)
         }
     } current{*this};
     try {
-        auto plugin = std::make_shared<CommonPlugin>(path);
+        auto plugin = std::make_shared<CommonPlugin>(file);
         System::Log::info(kPlace, "register common plugin [%s]", utf8(path).c_str());
         plugins.push_back(plugin);
         currentPlugin = plugin;

@@ -26,7 +26,7 @@ class CommonPlugin : public Event::EventInstance {
 public:
     // The shared load steps (logger, InitializePlugin); RegisterPlugin is called by the
     // service.
-    explicit CommonPlugin(const std::u16string& path);
+    explicit CommonPlugin(const TrustedFile& file);
     ~CommonPlugin() override;
 
     std::u16string name;        // the file stem of the library
@@ -67,7 +67,7 @@ public:
     CommonPluginService& operator=(const CommonPluginService&) = delete;
 
     // Loads one general plugin; failures are shown and the scan goes on.
-    void registerPlugin(const std::u16string& path);
+    void registerPlugin(const TrustedFile& file);
 
     // Run entry #index as an edit section; an index outside the list throws. A fault of
     // the plugin is shown once and not thrown.

@@ -65,8 +65,8 @@ ExternalInputPlugin::ExternalInputPlugin(const INPUT_PLUGIN_TABLE* source, Plugi
 {
 }
 
-ExternalInputPlugin::ExternalInputPlugin(const std::u16string& path)
-    : ExternalInputPlugin(PluginLibrary::load(path, "Plugin::ExternalInputPlugin::ExternalInputPlugin",
+ExternalInputPlugin::ExternalInputPlugin(const TrustedFile& file)
+    : ExternalInputPlugin(PluginLibrary::load(file, "Plugin::ExternalInputPlugin::ExternalInputPlugin",
                               "Plugin::ExternalInputPlugin::~ExternalInputPlugin"),
           nullptr)
 {

@@ -32,7 +32,7 @@ public:
     // it), kept loaded while the reader or a file of it lives; none for the program's own.
     ExternalInputPlugin(const INPUT_PLUGIN_TABLE* table, PluginLibraryRef library);
     // Loads the library at path and takes its table.
-    explicit ExternalInputPlugin(const std::u16string& path);
+    explicit ExternalInputPlugin(const TrustedFile& file);
     // Readers are held by shared pointers (the service's list, and each open file).
     ~ExternalInputPlugin() override;
 

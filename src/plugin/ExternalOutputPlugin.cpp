@@ -48,8 +48,8 @@ ExternalOutputPlugin::ExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* source, Pl
 {
 }
 
-ExternalOutputPlugin::ExternalOutputPlugin(const std::u16string& path)
-    : ExternalOutputPlugin(PluginLibrary::load(path, "Plugin::ExternalOutputPlugin::ExternalOutputPlugin",
+ExternalOutputPlugin::ExternalOutputPlugin(const TrustedFile& file)
+    : ExternalOutputPlugin(PluginLibrary::load(file, "Plugin::ExternalOutputPlugin::ExternalOutputPlugin",
                                "Plugin::ExternalOutputPlugin::~ExternalOutputPlugin"),
           nullptr)
 {

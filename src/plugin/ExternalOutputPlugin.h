@@ -22,7 +22,7 @@ public:
     // it), kept loaded while the writer or a job of it lives; none for the program's own.
     ExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* table, PluginLibraryRef library);
     // Loads the library at path and takes its table.
-    explicit ExternalOutputPlugin(const std::u16string& path);
+    explicit ExternalOutputPlugin(const TrustedFile& file);
     ~ExternalOutputPlugin() override;
 
     std::shared_ptr<OutputFile> createOutputFile(OutputFrameSource& source) override;

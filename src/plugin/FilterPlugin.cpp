@@ -45,8 +45,8 @@ FilterPlugin::FilterPlugin(const FILTER_PLUGIN_TABLE* source, PluginLibraryRef o
     initializeFilterPlugin(source);
 }
 
-FilterPlugin::FilterPlugin(const std::u16string& path)
-    : library(PluginLibrary::load(path, "Plugin::FilterPlugin::FilterPlugin", "Plugin::FilterPlugin::~FilterPlugin"))
+FilterPlugin::FilterPlugin(const TrustedFile& file)
+    : library(PluginLibrary::load(file, "Plugin::FilterPlugin::FilterPlugin", "Plugin::FilterPlugin::~FilterPlugin"))
 {
     initializeFilterPlugin(library->getTable<FILTER_PLUGIN_TABLE>("GetFilterPluginTable",
         "(FILTER_PLUGIN_TABLE* (*)())proc", "Plugin::FilterPlugin::FilterPlugin"));

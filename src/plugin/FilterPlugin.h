@@ -44,7 +44,7 @@ public:
     // it), kept loaded as long as the plugin; none for tables of the program itself.
     FilterPlugin(const FILTER_PLUGIN_TABLE* table, PluginLibraryRef library);
     // Loads the library at path and takes its table.
-    explicit FilterPlugin(const std::u16string& path);
+    explicit FilterPlugin(const TrustedFile& file);
     ~FilterPlugin();
     FilterPlugin(const FilterPlugin&) = delete;
     FilterPlugin& operator=(const FilterPlugin&) = delete;

@@ -14,8 +14,8 @@ namespace Plugin {
 
 FilterPluginService::FilterPluginService()
 {
-    for (const std::u16string& path : findTrustedPlugins(u"tvf2"))
-        registerPlugin(path);
+    for (const TrustedFile& file : findTrustedPlugins(u"tvf2"))
+        registerPlugin(file);
 }
 
 FilterPluginService::~FilterPluginService() = default;
@@ -32,9 +32,9 @@ void FilterPluginService::add(const std::function<std::shared_ptr<FilterPlugin>(
     }
 }
 
-void FilterPluginService::registerPlugin(const std::u16string& path)
+void FilterPluginService::registerPlugin(const TrustedFile& file)
 {
-    add([&] { return std::make_shared<FilterPlugin>(path); });
+    add([&] { return std::make_shared<FilterPlugin>(file); });
 }
 
 void FilterPluginService::registerPlugin(const FILTER_PLUGIN_TABLE* table, PluginLibraryRef library)

@@ -25,7 +25,7 @@ public:
 
     // Loads a library. A failure shows "Failed to register filter plugin.\n\n<text>" and
     // adds nothing.
-    void registerPlugin(const std::u16string& path);
+    void registerPlugin(const TrustedFile& file);
     // A table handed in by a general plugin; library keeps that plugin's code loaded.
     void registerPlugin(const FILTER_PLUGIN_TABLE* table, PluginLibraryRef library = nullptr);
 

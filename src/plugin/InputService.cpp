@@ -56,8 +56,8 @@ void InputService::registerBuiltins()
     registerPlugin("Plugin::WindowsImageReader", [] { return std::make_shared<WindowsImageReader>(); });
     registerPlugin("Plugin::AviFileReader", [] { return std::make_shared<AviFileReader>(); });
     registerPlugin("Plugin::WaveFileReader", [] { return std::make_shared<WaveFileReader>(); });
-    for (const std::u16string& path : findTrustedPlugins(u"tvi2"))
-        registerPlugin("Plugin::ExternalInputPlugin", [&] { return std::make_shared<ExternalInputPlugin>(path); });
+    for (const TrustedFile& file : findTrustedPlugins(u"tvi2"))
+        registerPlugin("Plugin::ExternalInputPlugin", [&] { return std::make_shared<ExternalInputPlugin>(file); });
 }
 
 void InputService::registerPlugin(const char* className, const std::function<std::shared_ptr<InputPlugin>()>& create)

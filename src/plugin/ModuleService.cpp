@@ -6,6 +6,7 @@
 
 #include "edit/EditService.h"
 #include "platform/os/FileTrust.h"
+#include "platform/os/RegularFile.h"
 #include "platform/ui/Application.h"
 #include "plugin/ConfirmTrustModule.h"
 #include "system/Exception.h"
@@ -177,15 +178,15 @@ void ModuleService::saveTrustList()
     }
 }
 
-bool ModuleService::isSafeFile(const std::u16string& path, const char* place) const
+bool ModuleService::isSafeFile(const std::u16string& path, const Platform::HeldFile& held, const char* place) const
 {
     const std::string native = utf8(path);
-    const Platform::FileSafety file = Platform::inspectFile(native);
+    const Platform::FileSafety file = held.safety();
     const std::string folderPath = utf8(System::FileName::getDirectory(path));
     const Platform::FileSafety folder = Platform::inspectFolder(folderPath.empty() ? "." : folderPath);
     // A link in the folder names a file elsewhere: whoever may write that file's own folder
     // may replace it there.
-    const std::string real = Platform::realPathOf(native);
+    const std::string real = held.realPath();
     const size_t cut = real.find_last_of('/');
     const Platform::FileSafety realFolder = Platform::inspectFolder(cut == 0 ? "/" : real.substr(0, cut));
     const char* reason = nullptr;
@@ -211,34 +212,18 @@ bool ModuleService::isSafeFile(const std::u16string& path, const char* place) co
     return false;
 }
 
-bool ModuleService::confirmFile(const std::u16string& path, const std::u16string& name,
-    const std::u16string& subFolder, bool install)
+bool ModuleService::namesAccepted(const std::u16string& path, const std::u16string& name,
+    const std::u16string& subFolder)
 {
-    constexpr const char* kPlace = "Plugin::ModuleService::confirmTrustModule";
-    if (!isAcceptableName(name) || (!subFolder.empty() && !isAcceptableName(subFolder))) {
-        System::Log::warn(kPlace, "file name refused: %s", utf8(path).c_str());
-        return false;
-    }
-    const std::u16string key = makeKey(name, subFolder);
-    std::string digest;
-    if (!install) {
-        // A dropped file is copied privately before its digest is taken (installFiles).
-        if (!isSafeFile(path, kPlace))
-            return false;
-        digest = Platform::sha256OfFile(utf8(path));
-        if (digest.empty()) {
-            System::Log::warn(kPlace, "file not readable: %s", utf8(path).c_str());
-            return false;
-        }
-        auto found = trustMap.find(key);
-        if (found != trustMap.end()) {
-            found->second.seen = true;
-            if (found->second.trust != 0 && found->second.sha256 == digest)
-                return true;
-            if (found->second.trust != 0)
-                System::Log::info(kPlace, "file changed since it was trusted: %s", utf8(path).c_str());
-        }
-    }
+    if (isAcceptableName(name) && (subFolder.empty() || isAcceptableName(subFolder)))
+        return true;
+    System::Log::warn("Plugin::ModuleService::confirmTrustModule", "file name refused: %s", utf8(path).c_str());
+    return false;
+}
+
+bool ModuleService::askAndRecord(const std::u16string& key, const std::u16string& path, bool install,
+    const std::string& digest)
+{
     if (!question || !question(key, path, install))
         return false;
     TrustEntry& entry = trustMap[key];
@@ -250,6 +235,48 @@ bool ModuleService::confirmFile(const std::u16string& path, const std::u16string
     return true;
 }
 
+TrustedFile ModuleService::confirmFile(const std::u16string& path, const std::u16string& name,
+    const std::u16string& subFolder)
+{
+    constexpr const char* kPlace = "Plugin::ModuleService::confirmTrustModule";
+    if (!namesAccepted(path, name, subFolder))
+        return {path, nullptr};
+    // Opened once: the rights, the digest and later the load all concern this open file.
+    const std::shared_ptr<Platform::HeldFile> held = Platform::HeldFile::open(utf8(path));
+    if (!held) {
+        const int error = errno;
+        System::Log::warn(kPlace, "file refused (%s): %s", Platform::describeOpenError(error).c_str(),
+            utf8(path).c_str());
+        return {path, nullptr};
+    }
+    if (!isSafeFile(path, *held, kPlace))
+        return {path, nullptr};
+    const std::string digest = held->sha256();
+    if (digest.empty()) {
+        System::Log::warn(kPlace, "file not readable: %s", utf8(path).c_str());
+        return {path, nullptr};
+    }
+    const std::u16string key = makeKey(name, subFolder);
+    auto found = trustMap.find(key);
+    if (found != trustMap.end()) {
+        found->second.seen = true;
+        if (found->second.trust != 0 && found->second.sha256 == digest)
+            return {path, held};
+        if (found->second.trust != 0)
+            System::Log::info(kPlace, "file changed since it was trusted: %s", utf8(path).c_str());
+    }
+    if (!askAndRecord(key, path, false, digest))
+        return {path, nullptr};
+    return {path, held};
+}
+
+bool ModuleService::confirmInstall(const std::u16string& path, const std::u16string& name,
+    const std::u16string& subFolder)
+{
+    // A dropped file is copied privately before its digest is taken (installFiles).
+    return namesAccepted(path, name, subFolder) && askAndRecord(makeKey(name, subFolder), path, true, {});
+}
+
 bool ModuleService::confirmTrustModule(const std::u16string& name, const std::u16string& subFolder, bool install)
 {
     const int kind = install ? installKindOf(name) : trustKindOf(name);
@@ -259,17 +286,17 @@ bool ModuleService::confirmTrustModule(const std::u16string& name, const std::u1
         return false;
     }
     const std::u16string path = System::FileName::expand(getInstallPluginScriptPath(kind, subFolder)) + name;
-    return confirmFile(path, name, subFolder, install);
+    return install ? confirmInstall(path, name, subFolder) : bool(confirmFile(path, name, subFolder));
 }
 
-bool ModuleService::confirmTrust(const std::u16string& path)
+TrustedFile ModuleService::confirmTrust(const std::u16string& path)
 {
-    return confirmFile(path, System::FileName::getFileName(path), u"", false);
+    return confirmFile(path, System::FileName::getFileName(path), u"");
 }
 
-bool ModuleService::confirmTrust(const std::u16string& path, const std::u16string& subFolder)
+TrustedFile ModuleService::confirmTrust(const std::u16string& path, const std::u16string& subFolder)
 {
-    return confirmFile(path, System::FileName::getFileName(path), subFolder, false);
+    return confirmFile(path, System::FileName::getFileName(path), subFolder);
 }
 
 bool ModuleService::isInstallFileList(const std::vector<std::u16string>& paths)
@@ -328,7 +355,7 @@ void ModuleService::installFiles(const std::vector<std::u16string>& paths)
             System::Log::warn(kPlace, "install target outside its folder refused: %s", utf8(destination).c_str());
             continue;
         }
-        if (!confirmFile(path, name, subFolder, true))
+        if (!confirmInstall(path, name, subFolder))
             continue;
         // The bytes the user accepted are the bytes installed: a private copy is taken now,
         // and the list records its digest.

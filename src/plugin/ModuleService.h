@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/TrustedFile.h"
 #include "system/Service.h"
 
 namespace Plugin {
@@ -51,9 +52,11 @@ public:
     // The trust check of one file (load form) or one dropped file (install form) by name
     // and sub-folder of the script folder (empty for none).
     bool confirmTrustModule(const std::u16string& name, const std::u16string& subFolder, bool install);
-    // The load form for a file found by a folder scan.
-    bool confirmTrust(const std::u16string& path);
-    bool confirmTrust(const std::u16string& path, const std::u16string& subFolder);
+    // The load form for a file found by a folder scan: the file is opened once, and its
+    // rights and digest are judged on that open file, which a trusted result holds for the
+    // load.
+    TrustedFile confirmTrust(const std::u16string& path);
+    TrustedFile confirmTrust(const std::u16string& path, const std::u16string& subFolder);
 
     static bool isInstallFileList(const std::vector<std::u16string>& paths);
     static int getInstallFileType(const std::u16string& name);
@@ -78,9 +81,12 @@ public:
     std::function<void()> quitForInstall;
 
 private:
-    bool confirmFile(const std::u16string& path, const std::u16string& name, const std::u16string& subFolder,
-        bool install);
-    bool isSafeFile(const std::u16string& path, const char* place) const;
+    TrustedFile confirmFile(const std::u16string& path, const std::u16string& name, const std::u16string& subFolder);
+    bool confirmInstall(const std::u16string& path, const std::u16string& name, const std::u16string& subFolder);
+    static bool namesAccepted(const std::u16string& path, const std::u16string& name, const std::u16string& subFolder);
+    // Asks the question and records a yes (with the digest of the load form).
+    bool askAndRecord(const std::u16string& key, const std::u16string& path, bool install, const std::string& digest);
+    bool isSafeFile(const std::u16string& path, const Platform::HeldFile& file, const char* place) const;
 
     std::map<std::u16string, TrustEntry> trustMap;
     bool installFlag = false;

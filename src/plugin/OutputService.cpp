@@ -47,8 +47,8 @@ OutputService::OutputService()
     registerPlugin(std::make_shared<PngFileSave>());
     registerPlugin(std::make_shared<JpgFileSave>());
     registerPlugin(std::make_shared<SequentialFileSave>());
-    for (const std::u16string& path : findTrustedPlugins(u"tvo2"))
-        registerOutputFile(*this, path);
+    for (const TrustedFile& file : findTrustedPlugins(u"tvo2"))
+        registerOutputFile(*this, file);
 }
 
 OutputService::~OutputService()

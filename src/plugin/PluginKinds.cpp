@@ -33,16 +33,16 @@ void registerOutput(OutputService& service, const std::function<std::shared_ptr<
 
 } // namespace
 
-std::vector<std::u16string> findTrustedPlugins(const char16_t* extension)
+std::vector<TrustedFile> findTrustedPlugins(const char16_t* extension)
 {
-    std::vector<std::u16string> trusted;
+    std::vector<TrustedFile> trusted;
     auto* trust = ModuleService::get();
     if (!trust)
         return trusted;
     const std::u16string folder = System::FileName::expand(u"%Plugin%");
     for (const auto& file : System::File::findFiles(folder + u"/*." + extension, &folder))
-        if (trust->confirmTrust(file.path))
-            trusted.push_back(file.path);
+        if (TrustedFile held = trust->confirmTrust(file.path))
+            trusted.push_back(std::move(held));
     return trusted;
 }
 
@@ -53,9 +53,9 @@ void registerInputTable(InputService& service, const INPUT_PLUGIN_TABLE* table, 
     service.updateExtTypeList();
 }
 
-void registerOutputFile(OutputService& service, const std::u16string& path)
+void registerOutputFile(OutputService& service, const TrustedFile& file)
 {
-    registerOutput(service, [&] { return std::make_shared<ExternalOutputPlugin>(path); });
+    registerOutput(service, [&] { return std::make_shared<ExternalOutputPlugin>(file); });
 }
 
 void registerOutputTable(OutputService& service, const OUTPUT_PLUGIN_TABLE* table, PluginLibraryRef library)

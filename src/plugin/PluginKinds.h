@@ -17,13 +17,13 @@ class ScriptModuleService;
 
 // The files "%Plugin%/*.<extension>" (listing order) that the trust list accepts; none
 // without a trust list.
-std::vector<std::u16string> findTrustedPlugins(const char16_t* extension);
+std::vector<TrustedFile> findTrustedPlugins(const char16_t* extension);
 
 // A reader from a general plugin's table: registered, then the extension tables rebuilt.
 void registerInputTable(InputService& service, const INPUT_PLUGIN_TABLE* table, PluginLibraryRef library);
 // A writer from a plugin file or a general plugin's table; a failure shows "failed to
 // register output plugin." and adds nothing.
-void registerOutputFile(OutputService& service, const std::u16string& path);
+void registerOutputFile(OutputService& service, const TrustedFile& file);
 void registerOutputTable(OutputService& service, const OUTPUT_PLUGIN_TABLE* table, PluginLibraryRef library);
 
 // Points the general plugins' table registration at the services (start-up, before the

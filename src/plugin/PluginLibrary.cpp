@@ -160,13 +160,17 @@ PluginLibrary::PluginLibrary(std::u16string path, const char* unloadPlace)
 {
 }
 
-std::shared_ptr<PluginLibrary> PluginLibrary::load(const std::u16string& path, const char* place,
+std::shared_ptr<PluginLibrary> PluginLibrary::load(const TrustedFile& file, const char* place,
     const char* unloadPlace)
 {
+    const std::u16string& path = file.path;
     System::Log::info(place, "LoadLibrary: %s", System::WideToUtf8(path).c_str());
+    if (!file)
+        throw System::Exception::make(place, "LoadLibrary() failed.", "the file was not accepted by the trust list");
     std::shared_ptr<PluginLibrary> self(new PluginLibrary(path, unloadPlace));
+    self->heldFile = file.file;
     std::string error;
-    self->library = Platform::openLibrary(self->nativePath, error);
+    self->library = Platform::openLibraryAs(file.file->openName(), self->nativePath, error);
     if (!self->library)
         throw System::Exception::make(place, "LoadLibrary() failed.", error.c_str());
 
@@ -182,6 +186,7 @@ std::shared_ptr<PluginLibrary> PluginLibrary::load(const std::u16string& path, c
             std::string ignored;
             Platform::closeLibrary(library.library, ignored);
             library.library = nullptr;
+            library.releaseHeldFile();
         }
     } closeOnFailure{*self};
 
@@ -206,6 +211,17 @@ std::shared_ptr<PluginLibrary> PluginLibrary::load(const std::u16string& path, c
     return self;
 }
 
+void PluginLibrary::releaseHeldFile()
+{
+    if (heldFile && (library || Platform::isLibraryLoaded(heldFile->openName()))) {
+        static std::mutex mutex;
+        static auto* kept = new std::vector<std::shared_ptr<Platform::HeldFile>>();
+        std::lock_guard lock(mutex);
+        kept->push_back(std::move(heldFile));
+    }
+    heldFile.reset();
+}
+
 PluginLibrary::~PluginLibrary()
 {
     if (!library)
@@ -213,6 +229,7 @@ PluginLibrary::~PluginLibrary()
     if (isDisabled()) {
         // Its code is left mapped: a thread of its own may still be running in it.
         System::Log::warn(unloadPlace, "plugin left loaded after a fault [%s]", nativePath.c_str());
+        releaseHeldFile();
         return;
     }
     try {
@@ -222,9 +239,11 @@ PluginLibrary::~PluginLibrary()
         // Logged by the exception builder; the library is closed all the same.
     }
     std::string error;
-    if (!Platform::closeLibrary(library, error))
+    if (Platform::closeLibrary(library, error))
+        library = nullptr;
+    else
         System::Exception::make(unloadPlace, "FreeLibrary() failed.", error.c_str());
-    library = nullptr;
+    releaseHeldFile();
 }
 
 void* PluginLibrary::symbol(const char* name) const

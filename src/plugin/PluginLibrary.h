@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "plugin/TrustedFile.h"
 #include "system/Exception.h"
 
 namespace Plugin {
@@ -155,11 +156,12 @@ void reportPluginFailure(const std::exception& failure, const std::u16string& pr
 
 class PluginLibrary {
 public:
-    // The load steps shared by every kind: log "LoadLibrary: <path>", dlopen, then
+    // The load steps shared by every kind: log "LoadLibrary: <path>", dlopen of the file
+    // the trust check held open (never of whatever the path leads to now), then
     // InitializeLogger and InitializePlugin(2001900) when the library exports them. Throws
-    // on failure, with nothing left loaded. place and unloadPlace are the kind's
-    // constructor and destructor names.
-    static std::shared_ptr<PluginLibrary> load(const std::u16string& path, const char* place, const char* unloadPlace);
+    // on failure (an untrusted file among them), with nothing left loaded. place and
+    // unloadPlace are the kind's constructor and destructor names.
+    static std::shared_ptr<PluginLibrary> load(const TrustedFile& file, const char* place, const char* unloadPlace);
     // UninitializePlugin (guarded) and dlclose; failures are logged and dropped. A library
     // that faulted is neither called nor closed: its own threads may still run its code.
     ~PluginLibrary();
@@ -195,12 +197,16 @@ public:
 private:
     PluginLibrary(std::u16string path, const char* unloadPlace);
     [[noreturn]] void refuseNullTable(const char* place) const;
+    // Lets the held file go once the library is out of the process. While it is mapped the
+    // descriptor stays open, so that its name is never another file's.
+    void releaseHeldFile();
 
     std::u16string libraryPath;
     std::u16string libraryFileName;
     std::string nativePath;
     const char* unloadPlace;
     void* library = nullptr;
+    std::shared_ptr<Platform::HeldFile> heldFile;
     std::atomic<bool> disabled{false};
 };
 

@@ -19,9 +19,10 @@ ScriptModule::ScriptModule(const SCRIPT_MODULE_TABLE* table, const std::u16strin
         ownerPath, library.get());
 }
 
-ScriptModule::ScriptModule(const std::u16string& path)
-    : library(PluginLibrary::load(path, kPlace, "Plugin::ScriptModule::~ScriptModule"))
+ScriptModule::ScriptModule(const TrustedFile& file)
+    : library(PluginLibrary::load(file, kPlace, "Plugin::ScriptModule::~ScriptModule"))
 {
+    const std::u16string& path = file.path;
     const auto* table = library->getTable<SCRIPT_MODULE_TABLE>("GetScriptModuleTable",
         "(SCRIPT_MODULE_TABLE * (*)())proc", kPlace);
     callPluginFunction([&] { initializeScriptModule(*this, table, path); }, "initializeScriptModule", kPlace, path,

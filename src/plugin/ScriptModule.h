@@ -23,7 +23,7 @@ public:
     // that plugin's code loaded.
     ScriptModule(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath, PluginLibraryRef library);
     // Loads the library at path and takes its table.
-    explicit ScriptModule(const std::u16string& path);
+    explicit ScriptModule(const TrustedFile& file);
     ~ScriptModule();
     ScriptModule(const ScriptModule&) = delete;
     ScriptModule& operator=(const ScriptModule&) = delete;

@@ -184,14 +184,14 @@ ScriptModuleService::ScriptModuleService()
     // sub-folder is trusted under "<sub-folder>/<name>" but named by its stem alone.
     const std::u16string folder = System::FileName::expand(u"%Script%");
     for (const auto& file : System::File::findFiles(folder + u"/*.mod2", &folder))
-        if (trust->confirmTrust(file.path))
-            registerPlugin(file.path);
+        if (const TrustedFile trusted = trust->confirmTrust(file.path))
+            registerPlugin(trusted);
     for (const auto& sub : System::File::findDirectories(folder + u"/*")) {
         const std::u16string subName = System::FileName::getFileName(sub.path);
         const std::u16string subFolder = folder + u"/" + subName;
         for (const auto& file : System::File::findFiles(subFolder + u"/*.mod2", &subFolder))
-            if (trust->confirmTrustModule(System::FileName::getFileName(file.path), subName, false))
-                registerPlugin(file.path);
+            if (const TrustedFile trusted = trust->confirmTrust(file.path, subName))
+                registerPlugin(trusted);
     }
 }
 
@@ -218,9 +218,9 @@ void ScriptModuleService::add(const std::function<std::unique_ptr<ScriptModule>(
     System::Log::infoWide(place, u"register script module [" + name + u"]");
 }
 
-void ScriptModuleService::registerPlugin(const std::u16string& path)
+void ScriptModuleService::registerPlugin(const TrustedFile& file)
 {
-    add([&] { return std::make_unique<ScriptModule>(path); });
+    add([&] { return std::make_unique<ScriptModule>(file); });
 }
 
 void ScriptModuleService::registerPlugin(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath,

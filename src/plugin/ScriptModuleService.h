@@ -27,7 +27,7 @@ public:
     ScriptModuleService& operator=(const ScriptModuleService&) = delete;
 
     // A module library. A name already taken keeps its first module (error box).
-    void registerPlugin(const std::u16string& path);
+    void registerPlugin(const TrustedFile& file);
     // A table of the general plugin at ownerPath, under that plugin's stem.
     void registerPlugin(const SCRIPT_MODULE_TABLE* table, const std::u16string& ownerPath,
         PluginLibraryRef library = nullptr);

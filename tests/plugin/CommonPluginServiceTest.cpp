@@ -128,6 +128,30 @@ TEST_F(GeneralPluginTest, ALinkToAFileInAFolderOthersCanWriteIsRefused)
     EXPECT_EQ(countLines("the folder of the file it links to is writable by other users"), 1u);
 }
 
+// What runs is the file whose digest the user was asked about: one put in its place after
+// the digest (here while the question is open) is not loaded.
+TEST_F(GeneralPluginTest, AFileSwappedInAfterItsDigestIsNotTheOneLoaded)
+{
+    install("menu_fixture.tvx2", TARVOK2_TEST_PLUGIN_DIR);
+    const fs::path path = fs::path(data) / "Plugin" / "menu_fixture.tvx2";
+    const fs::path other = fs::path(data) / "swapped.tvx2";
+    fs::copy_file(fs::path(TARVOK2_SAMPLE_DIR) / "crash_sample.tvx2", other);
+    fs::permissions(other, fs::perms::owner_all);
+    trust.question = [&](const std::u16string&, const std::u16string&, bool) {
+        ++questions;
+        fs::rename(other, path);
+        return true;
+    };
+    plugins = std::make_unique<Plugin::CommonPluginService>(&trust);
+    EXPECT_EQ(questions, 1);
+    ASSERT_EQ(plugins->importMenus().size(), 1u);
+    EXPECT_EQ(plugins->importMenus()[0].name, u"Import sample");
+    EXPECT_EQ(countLines("register import menu [Crash on import]"), 0u);
+    // The plugin is still known by its own path in what the log says of it.
+    ASSERT_EQ(plugins->getPlugins().size(), 1u);
+    EXPECT_EQ(plugins->getPlugins()[0]->library->path(), path.u16string());
+}
+
 // The table keeps nothing of the plugin's that may change: a menu name is copied. And once
 // start-up is over every table function refuses, as a failure of the plugin's call.
 TEST_F(GeneralPluginTest, MenuNamesAreCopiedAndLateRegistrationsRefused)

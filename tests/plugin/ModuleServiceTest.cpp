@@ -55,7 +55,7 @@ protected:
     void writeList(const std::string& text) { FilesTest::writeBytes(data + "/module.ini", text); }
     std::string list() const { return FilesTest::readBytes(data + "/module.ini"); }
 
-    bool confirm(const std::string& path) { return service->confirmTrust(FilesTest::wide(path)); }
+    bool confirm(const std::string& path) { return bool(service->confirmTrust(FilesTest::wide(path))); }
 
     std::unique_ptr<ModuleService> service;
     std::vector<std::string> asked, askedPaths, warnings;

@@ -32,8 +32,9 @@ protected:
 
     std::shared_ptr<PluginLibrary> load(const char* variant)
     {
-        return PluginLibrary::load(fixture(variant), "Plugin::FilterPlugin::FilterPlugin",
-            "Plugin::FilterPlugin::~FilterPlugin");
+        const std::u16string path = fixture(variant);
+        return PluginLibrary::load({path, Platform::HeldFile::open(System::WideToUtf8(path))},
+            "Plugin::FilterPlugin::FilterPlugin", "Plugin::FilterPlugin::~FilterPlugin");
     }
 
     std::string failureOf(const std::function<void()>& step)

@@ -1,5 +1,6 @@
 #include "platform/os/FaultGuard.h"
 #include "platform/os/GuardWatch.h"
+#include "platform/os/SharedLibrary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -477,7 +478,7 @@ std::string moduleName(const void* address)
     Dl_info info{};
     if (!address || dladdr(address, &info) == 0)
         return "unknown";
-    std::string path = info.dli_fname ? info.dli_fname : "";
+    std::string path = info.dli_fname ? knownLibraryName(info.dli_fname) : "";
     if (path.empty()) {
         // The main program may be listed without a name.
         char buffer[4096];

@@ -1,11 +1,11 @@
 #include "platform/os/FileTrust.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,15 +24,27 @@ FileSafety judge(const struct stat& info)
     return safety;
 }
 
-} // namespace
-
-FileSafety inspectFile(const std::string& path)
+// SHA-256 of the bytes of an open file from its start, read at positions of their own (the
+// descriptor's offset stays).
+std::string sha256Of(int fd)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return {};
-    return judge(info);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer, n));
+        at += n;
+    }
+    return hash.result().toHex().toStdString();
 }
+
+} // namespace
 
 FileSafety inspectFolder(const std::string& path)
 {
@@ -51,26 +63,42 @@ std::string sha256OfFile(const std::string& path)
     const int fd = openRegularFile(path);
     if (fd < 0)
         return {};
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return hash.result().toHex().toStdString();
+    std::string digest = sha256Of(fd);
+    ::close(fd);
+    return digest;
 }
 
-std::string realPathOf(const std::string& path)
+std::shared_ptr<HeldFile> HeldFile::open(const std::string& path)
 {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real)
-        return {};
-    std::string out(real);
-    std::free(real);
-    return out;
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<HeldFile>(new HeldFile(fd));
 }
+
+HeldFile::~HeldFile() { ::close(descriptor); }
+
+FileSafety HeldFile::safety() const
+{
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        return {};
+    return judge(info);
+}
+
+std::string HeldFile::realPath() const
+{
+    char target[4096];
+    const ssize_t n = ::readlink(openName().c_str(), target, sizeof target - 1);
+    // A file removed since it was opened has " (deleted)" after its old name: no path.
+    if (n <= 0 || target[0] != '/' || std::string_view(target, size_t(n)).ends_with(" (deleted)"))
+        return {};
+    return std::string(target, size_t(n));
+}
+
+std::string HeldFile::sha256() const { return sha256Of(descriptor); }
+
+std::string HeldFile::openName() const { return "/proc/self/fd/" + std::to_string(descriptor); }
 
 bool copyFilePrivately(const std::string& from, const std::string& to)
 {

@@ -1,6 +1,7 @@
 #include "platform/os/SharedLibrary.h"
 
 #include <dlfcn.h>
+#include <map>
 #include <mutex>
 
 namespace Platform {
@@ -20,6 +21,18 @@ std::string lastError()
     return text ? text : "unknown error";
 }
 
+// The paths libraries opened from held files stand for, by the name the loader knows.
+struct KnownNames {
+    std::mutex mutex;
+    std::map<std::string, std::string> paths;
+};
+
+KnownNames& knownNames()
+{
+    static KnownNames names;
+    return names;
+}
+
 } // namespace
 
 void* openLibrary(const std::string& path, std::string& error)
@@ -30,6 +43,35 @@ void* openLibrary(const std::string& path, std::string& error)
     if (!library)
         error = lastError();
     return library;
+}
+
+void* openLibraryAs(const std::string& openName, const std::string& name, std::string& error)
+{
+    {
+        // Set first: the library's own start-up code may already fault.
+        KnownNames& names = knownNames();
+        std::lock_guard lock(names.mutex);
+        names.paths.insert_or_assign(openName, name);
+    }
+    return openLibrary(openName, error);
+}
+
+bool isLibraryLoaded(const std::string& openName)
+{
+    std::lock_guard lock(loaderMutex());
+    void* library = dlopen(openName.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    dlclose(library);
+    return true;
+}
+
+std::string knownLibraryName(const std::string& loaderName)
+{
+    KnownNames& names = knownNames();
+    std::lock_guard lock(names.mutex);
+    const auto found = names.paths.find(loaderName);
+    return found == names.paths.end() ? loaderName : found->second;
 }
 
 void* findSymbol(void* library, const char* name)
@@ -55,7 +97,7 @@ std::string modulePathOf(const void* address)
     Dl_info info{};
     if (!address || dladdr(address, &info) == 0 || !info.dli_fname)
         return {};
-    return info.dli_fname;
+    return knownLibraryName(info.dli_fname);
 }
 
 } // namespace Platform
