@@ -179,6 +179,23 @@ TEST_F(RenderDriverTest, BadInputLeavesEveryFrameRenderedAndTheReasonLogged)
     EXPECT_NE(text.find("not found effect."), std::string::npos) << text;
 }
 
+TEST_F(RenderDriverTest, ABadStyleValueNamesTheFileItCameFrom)
+{
+    // The installation's style fills in what the user's leaves out: its bad value is
+    // reported with its own file, not the user's.
+    const fs::path style = run.root / "assets" / "style.conf";
+    std::string text = run.readFile(style);
+    const size_t at = text.find("\nFooterHeight=");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 1, text.find('\n', at + 1) - at - 1, "FooterHeight=tall");
+    run.writeFile(style, text);
+    drive({str(project(sceneHeader(64, 36))), out(), "--frames", "0-0"});
+    const std::string said = run.standardError() + log();
+    EXPECT_NE(said.find("file=" + style.string() + "(line "), std::string::npos) << said;
+    EXPECT_NE(said.find("section=Layout key=FooterHeight"), std::string::npos) << said;
+    EXPECT_EQ(said.find("data/style.conf"), std::string::npos) << said;
+}
+
 TEST_F(RenderDriverTest, WhatAnEditorRunLeftForItsNextStartIsNeitherRenderedNorRemoved)
 {
     // A killed editor run: its marker (pid 2^22, beyond any pid), its snapshot and the
