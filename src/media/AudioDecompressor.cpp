@@ -113,7 +113,7 @@ void AudioDecompressor::decode(bool endOfStream)
     try {
         System::Exception::guardCall("avcodec_send_packet", "Media::AudioDecompressor::decode", [&] {
             result = codec->decode(sourceBuffer.data(), sourceWaiting, endOfStream, destinationBuffer.data(),
-                destinationBuffer.size());
+                destinationBuffer.size(), wholePackets);
         });
     } catch (...) {
         // After a fault the codec's state is unknown: never touch (or free) it again.

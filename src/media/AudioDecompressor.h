@@ -30,6 +30,9 @@ public:
     // follows from them).
     bool findDriver();
     bool isOpen() const { return codec != nullptr; }
+    // The waiting bytes of each decode are one packet as stored (chunks of a stream without
+    // fixed-size blocks, such as MP3 or AAC in AVI), not a run of bytes to cut into packets.
+    void setWholePackets(bool on) { wholePackets = on; }
 
     // Appends compressed bytes after the waiting ones; throws "not enough source buffer."
     // when they do not fit.
@@ -57,6 +60,7 @@ private:
     uint32_t sourceWaiting = 0;
     uint32_t destinationUsed = 0;
     uint32_t decodedRemaining = 0;
+    bool wholePackets = false;
 };
 
 } // namespace Media

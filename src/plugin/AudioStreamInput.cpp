@@ -70,6 +70,7 @@ bool AudioStreamInput::open(const std::string& stored)
         bitsPerSample = source.bitsPerSample;
     } else {
         decoder = std::make_unique<Media::AudioDecompressor>(stored.data(), uint32_t(stored.size()));
+        decoder->setWholePackets(wholePackets);
         bool found = false;
         try {
             found = decoder->findDriver();
@@ -94,6 +95,7 @@ void AudioStreamInput::restartDecoder()
 {
     // A fresh decoder forgets the waiting bytes and the state of the stream before.
     decoder = std::make_unique<Media::AudioDecompressor>(record.data(), uint32_t(record.size()));
+    decoder->setWholePackets(wholePackets);
     if (!decoder->findDriver()) {
         decoder.reset();
         throw System::Exception::make("Plugin::AudioStreamInput::readBlock", "audio decoder can not be opened.");
@@ -101,7 +103,7 @@ void AudioStreamInput::restartDecoder()
 }
 
 std::shared_ptr<Media::AudioBlockBuffer> AudioStreamInput::readBlock(int32_t block, uint64_t offset,
-    ByteSource& source, const std::vector<Chunk>& chunks)
+    ByteSource& source, const std::vector<Chunk>& chunks, uint64_t dropped)
 {
     Cache::AudioStagingBuffer& buffer = ReadBuffers::audio();
     std::lock_guard lock(buffer.mutex);
@@ -119,6 +121,22 @@ std::shared_ptr<Media::AudioBlockBuffer> AudioStreamInput::readBlock(int32_t blo
     lastBlock = -256; // set again only when this read succeeds
     size_t filled = 0;
     uint64_t inner = 0;
+    // Decoded bytes before the block's start, dropped as they come (through the block's
+    // own memory, which they precede).
+    uint64_t skip = continuing || !decoder ? 0 : dropped * channels * 2;
+    auto takeDecoded = [&] {
+        uint32_t taken = 0;
+        while (skip > 0) {
+            const uint32_t n = decoder->takeDecoded(out, uint32_t(std::min<uint64_t>(skip, size)));
+            if (n == 0)
+                return taken;
+            skip -= n;
+            taken += n;
+        }
+        const uint32_t n = decoder->takeDecoded(out + filled, uint32_t(size - filled));
+        filled += n;
+        return taken + n;
+    };
     if (block >= 0) {
         if (continuing) {
             filled = decoder->takeDecoded(out, uint32_t(size));
@@ -137,9 +155,7 @@ std::shared_ptr<Media::AudioBlockBuffer> AudioStreamInput::readBlock(int32_t blo
             // decoded before the next chunk.
             if (decoder && decoder->getSourceWaiting() > 0 && inner == 0) {
                 decoder->decode();
-                const uint32_t taken = decoder->takeDecoded(out + filled, uint32_t(size - filled));
-                filled += taken;
-                if (taken > 0)
+                if (takeDecoded() > 0)
                     continue;
             }
             if (nextChunk >= chunks.size())
@@ -155,11 +171,13 @@ std::shared_ptr<Media::AudioBlockBuffer> AudioStreamInput::readBlock(int32_t blo
                 source.read(chunk.position + inner, compressed.data(), rest);
                 decoder->insertSourceData(compressed.data(), rest);
                 decoder->decode();
-                filled += decoder->takeDecoded(out + filled, uint32_t(size - filled));
+                takeDecoded();
             }
             ++nextChunk;
             inner = 0;
         }
+        // Past the stream's end the block is silent, dropped bytes there included.
+        std::memset(out + filled, 0, size - filled);
     }
     auto result = std::make_shared<Media::AudioBlockBuffer>(out, uint32_t(size), formatTag, bitsPerSample, channels);
     lastBlock = block;

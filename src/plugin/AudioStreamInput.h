@@ -47,6 +47,8 @@ public:
     // Chooses how the stream is read; false when it cannot be (a short record, an
     // unsupported sample format, no decoder, an implausible rate or channel count).
     bool open(const std::string& record);
+    // Each chunk is one coded packet (a stream without fixed-size blocks); set before open.
+    void setWholePackets(bool on) { wholePackets = on; }
     bool usesDecoder() const { return decoder != nullptr; }
     // The format of the blocks: tag 1 with 16 or 24 bits, or tag 3 with 32 bits.
     uint32_t getFormatTag() const { return formatTag; }
@@ -58,9 +60,10 @@ public:
 
     // Block `block` (one second of output): starts at stream byte offset `offset` unless
     // it follows the last block read through a decoder, which continues the decoding.
-    // Takes the process-wide audio read buffer. Read failures throw.
+    // Takes the process-wide audio read buffer. Read failures throw. A decoder's first
+    // `dropped` sample frames from the offset come before the block and are left out.
     std::shared_ptr<Media::AudioBlockBuffer> readBlock(int32_t block, uint64_t offset, ByteSource& source,
-        const std::vector<Chunk>& chunks);
+        const std::vector<Chunk>& chunks, uint64_t dropped = 0);
 
 private:
     void restartDecoder();
@@ -76,6 +79,7 @@ private:
     size_t nextChunk = 0;
     int32_t lastBlock = -256;
     std::vector<uint8_t> compressed;
+    bool wholePackets = false;
 };
 
 } // namespace Plugin

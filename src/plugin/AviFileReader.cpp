@@ -137,6 +137,7 @@ private:
     uint32_t audioRate = 0;
     uint32_t audioScale = 0;
     uint32_t audioLength = 0;
+    bool audioFramed = false; // one coded frame of dwScale / dwRate seconds per chunk
 };
 
 struct AviFileInput::Parse {
@@ -204,7 +205,8 @@ bool AviFileInput::parse(ByteSource& source)
         System::Log::info(kOpenPlace, "invalid video frame num info.");
         info.frameCount = int32_t(videoIndex.size());
     }
-    if (hasAudio && audioBlockAlign && audioTotal / audioBlockAlign < audioLength)
+    const uint64_t audioUnits = audioFramed ? audioIndex.size() : audioBlockAlign ? audioTotal / audioBlockAlign : audioLength;
+    if (hasAudio && audioUnits < audioLength)
         System::Log::info(kOpenPlace, "invalid audio sample num info.");
     return hasVideo || hasAudio;
 }
@@ -268,8 +270,11 @@ void AviFileInput::readStreamHeader(Parse& p, RiffFile::Chunk& strl, uint16_t st
         expected = &p.expectedVideo;
     } else {
         AudioStreamInput::Format f;
-        if (!AudioStreamInput::parseFormat(format, f) || dwSampleSize == 0)
+        // A stream of chunks of no fixed size (dwSampleSize 0: MP3, AAC) holds one frame of
+        // dwScale / dwRate seconds in each chunk; only a decoder reads it.
+        if (!AudioStreamInput::parseFormat(format, f) || (dwSampleSize == 0 && (f.formatTag == 1 || f.formatTag == 3)))
             return;
+        audioFramed = dwSampleSize == 0;
         p.audioId = streamId;
         audioFormat = std::move(format);
         info.bitsPerSample = f.bitsPerSample;
@@ -398,8 +403,18 @@ void AviFileInput::scanMovi(Parse& p)
 bool AviFileInput::finishOpen(const std::shared_ptr<ByteSource>& source, const std::u16string& name)
 {
     if (hasAudio) {
-        if (info.sampleCount <= 0 || !audio.open(audioFormat))
+        audio.setWholePackets(audioFramed);
+        if (info.sampleCount <= 0) {
             hasAudio = false;
+        } else if (!audio.open(audioFormat)) {
+            // Sound that cannot be read is said so, not played as silence unexplained.
+            AudioStreamInput::Format f;
+            AudioStreamInput::parseFormat(audioFormat, f);
+            System::Log::error(kOpenPlace, "audio stream not read: format tag 0x%04X, %u bits, %u channels, %u Hz [%s]",
+                unsigned(f.formatTag), unsigned(f.bitsPerSample), unsigned(f.channels), unsigned(f.sampleRate),
+                name.empty() ? "(memory)" : System::WideToUtf8(name).c_str());
+            hasAudio = false;
+        }
     }
     if (hasVideo) {
         // The picture's size is judged once, here: a header asking for more than a picture
@@ -543,6 +558,23 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
 {
     if (!(info.flags & kFlagAudio))
         return nullptr;
+    if (audioFramed) {
+        // Chunk k starts at sample k x dwScale x rate / dwRate. Decoding starts a few chunks
+        // before the one holding the second's first sample, as the coded frames lean on the
+        // ones before them (MP3's bit reservoir, AAC's overlapping transforms), and what
+        // comes before that sample is dropped.
+        constexpr uint64_t kLeadChunks = 4;
+        uint64_t first = 0, dropped = 0;
+        if (block > 0 && audioScale != 0 && audioRate != 0) {
+            const unsigned __int128 sample = (unsigned __int128)uint64_t(block) * info.sampleRate;
+            const unsigned __int128 chunk = (unsigned __int128)uint64_t(block) * audioRate / audioScale;
+            first = chunk > kLeadChunks ? uint64_t(std::min<unsigned __int128>(chunk - kLeadChunks, UINT64_MAX)) : 0;
+            const unsigned __int128 start = (unsigned __int128)first * audioScale * uint64_t(info.sampleRate) / audioRate;
+            dropped = uint64_t(std::min<unsigned __int128>(sample - std::min(start, sample), UINT64_MAX));
+        }
+        const uint64_t offset = first < audioIndex.size() ? audioIndex[size_t(first)].before : audioTotal;
+        return audio.readBlock(block, offset, *audioSource, audioIndex, dropped);
+    }
     // The stream byte where the second starts, on a block boundary.
     uint64_t offset = 0;
     if (block > 0 && audioScale != 0) {

@@ -324,6 +324,46 @@ TEST_F(RenderProgramTest, BackwardsTheFirstFrameIsSilentAndEachFramePlaysItsOwnS
     }
 }
 
+TEST_F(RenderProgramTest, Mp3AndAacSoundInsideAviPlaysAsFfmpegDecodesIt)
+{
+    // Chunks of no fixed size (one coded frame each): read from the start, and from a second
+    // that begins inside a frame (frame 70 of 30 fps is 2.33 s), where decoding restarts.
+    REQUIRE_FFMPEG();
+    struct Case {
+        const char* encoder;
+        int first, last;
+    };
+    for (const Case& c : {Case{"libmp3lame", 0, 29}, Case{"aac", 0, 29}, Case{"libmp3lame", 70, 89}, Case{"aac", 70, 89}}) {
+        SCOPED_TRACE(std::string(c.encoder) + " from frame " + std::to_string(c.first));
+        const std::string movie = *folder / (std::string(c.encoder) + ".avi");
+        const std::string raw = *folder / (std::string(c.encoder) + ".s16");
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-f", "lavfi", "-i",
+            "sine=frequency=440:sample_rate=48000,volume=0.5+0.4*sin(t*7):eval=frame", "-t", "3", "-c:v", "mjpeg",
+            "-c:a", c.encoder, "-ac", "2", "-f", "avi", movie}));
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-i", movie, "-map", "0:a", "-f", "s16le", "-ac", "2", raw}));
+        drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
+                + object(0, 0, 0, 89, {"音声ファイル\nファイル=" + movie, "音声再生"}),
+            {"--frames", QString("%1-%2").arg(c.first).arg(c.last), "--audio"});
+        const std::string reference = MediaTest::readFile(raw);
+        const std::string out = run.readFile(run.root / "out" / "audio.wav");
+        const size_t data = out.find("data");
+        ASSERT_NE(data, std::string::npos);
+        const size_t values = size_t(c.last - c.first + 1) * 1600 * 2, from = size_t(c.first) * 1600 * 2;
+        ASSERT_GE(reference.size(), (from + values) * 2);
+        ASSERT_GE(out.size(), data + 8 + values * 4);
+        float loudest = 0;
+        for (size_t i = 0; i < values; ++i) {
+            float ours = 0;
+            int16_t theirs = 0;
+            std::memcpy(&ours, out.data() + data + 8 + i * 4, 4);
+            std::memcpy(&theirs, reference.data() + (from + i) * 2, 2);
+            loudest = std::max(loudest, std::abs(ours));
+            ASSERT_NEAR(ours * 32768.0f, float(theirs), 4.0f) << "sample " << i / 2 << " channel " << i % 2;
+        }
+        EXPECT_GT(loudest, 0.05f) << "sound, not silence";
+    }
+}
+
 TEST_F(RenderProgramTest, ASceneShowsAnotherAtHalfSpeed)
 {
     REQUIRE_FFMPEG();

@@ -171,7 +171,7 @@ bool AudioCodec::open(const AudioStreamFormat& format)
 }
 
 AudioCodec::Result AudioCodec::decode(const uint8_t* data, size_t size, bool endOfStream, uint8_t* out,
-    size_t capacity)
+    size_t capacity, bool wholePacket)
 {
     Result result;
     if (!isOpen())
@@ -188,7 +188,10 @@ AudioCodec::Result AudioCodec::decode(const uint8_t* data, size_t size, bool end
     while (result.error == 0 && s.pending.size() < capacity && result.consumed < size) {
         const uint8_t* in = data + result.consumed;
         size_t left = size - result.consumed;
-        if (s.parser) {
+        if (wholePacket) {
+            result.consumed = size;
+            result.error = s.feedBytes(in, left);
+        } else if (s.parser) {
             uint8_t* packetData = nullptr;
             int packetSize = 0;
             int used = av_parser_parse2(s.parser, s.context, &packetData, &packetSize, in, int(std::min<size_t>(left, 1 << 20)),
@@ -213,7 +216,7 @@ AudioCodec::Result AudioCodec::decode(const uint8_t* data, size_t size, bool end
         }
     }
     if (endOfStream && result.error == 0 && !s.drained && s.pending.size() < capacity) {
-        if (s.parser) {
+        if (s.parser && !wholePacket) {
             uint8_t* packetData = nullptr;
             int packetSize = 0;
             av_parser_parse2(s.parser, s.context, &packetData, &packetSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);

@@ -41,8 +41,11 @@ public:
     // Decodes from data until the input runs out or capacity bytes of PCM are written;
     // decoded PCM beyond capacity is kept for the next call, and no further input is taken
     // while it waits. endOfStream drains the decoder's delayed output. The bytes need no
-    // padding after them: nothing past size is read.
-    Result decode(const uint8_t* data, size_t size, bool endOfStream, uint8_t* out, size_t capacity);
+    // padding after them: nothing past size is read. wholePacket: the bytes are one coded
+    // packet as the container stored it (a chunk of a stream without fixed-size blocks),
+    // handed to the decoder as they are.
+    Result decode(const uint8_t* data, size_t size, bool endOfStream, uint8_t* out, size_t capacity,
+        bool wholePacket = false);
 
 private:
     struct State;
