@@ -25,19 +25,6 @@ namespace {
 
 using namespace TestSupport;
 
-// Closes the program's message boxes with Return, as a user would.
-void closeBoxes(const QString& display)
-{
-    for (const QString& id : xClient(display, "xdotool", {"search", "--onlyvisible", "--name", "^Tarvok Plenar2$"})
-                                 .split('\n', Qt::SkipEmptyParts)) {
-        const QRect area = windowPlace(display, id.trimmed()).client;
-        if (area.width() < 800 && area.height() < 400) {
-            xdotool(display, {"windowactivate", "--sync", id.trimmed()});
-            xdotool(display, {"key", "Return"});
-        }
-    }
-}
-
 QString pathText(const fs::path& path) { return QString::fromStdString(path.string()); }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -149,7 +136,7 @@ TEST_F(DesktopScreen, SigtermEndsTheProgramInOrderKeepingUnsavedEditsForTheNextS
     ASSERT_TRUE(waitUntil([&] {
         if (run.allLogText(logs).find("startup finished.") != std::string::npos)
             return true;
-        closeBoxes(display);
+        answerMessageBoxes(display);
         return false;
     }, 90000)) << run.standardError();
     QThread::msleep(1000);

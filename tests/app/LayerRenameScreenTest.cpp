@@ -43,8 +43,7 @@ public:
         run.start({QString::fromStdString(project.string())});
         // Without automation the start-up's warning about the GPU waits for the user.
         started = waitUntil([&] {
-            if (const QString box = findWindow(display, "^Tarvok Plenar2$"); !box.isEmpty())
-                xdotool(display, {"key", "--window", box, "Return"});
+            answerMessageBoxes(display);
             return run.waitForLog(run.dataFolder() / "Log", "startup finished.", 500);
         }, 60000);
     }

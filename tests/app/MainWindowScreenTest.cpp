@@ -68,11 +68,7 @@ public:
     {
         if (run.environment.value("TARVOK2_AUTOMATION") == "1")
             return;
-        const QString box = findWindow(display, "^Tarvok Plenar2$");
-        if (box.isEmpty() || !xClient(display, "xprop", {"-id", box, "_NET_WM_WINDOW_TYPE"}).contains("DIALOG"))
-            return;
-        xdotool(display, {"windowactivate", "--sync", box});
-        xdotool(display, {"key", "Return"});
+        answerMessageBoxes(display);
     }
     // The frame of the main window.
     QRect frame(const QString& id) const { return windowPlace(display, id).frame; }

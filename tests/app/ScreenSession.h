@@ -21,6 +21,36 @@
 
 namespace TestSupport {
 
+// A failed test shows what the program logged of its commands.
+inline void printCommandLog(const ProgramRun& run)
+{
+    if (!::testing::Test::HasFailure())
+        return;
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        if (line.find("[INFO]") != std::string::npos && line.find("registerFont") == std::string::npos
+            && line.find("Direct3D") == std::string::npos && line.find("Plugin::") == std::string::npos)
+            std::fprintf(stderr, "%s\n", line.c_str());
+        at = end + 1;
+    }
+}
+
+// Ctrl+S, then the project file once the program has put the new one in its place (it
+// writes a file beside it and renames that over the old one).
+inline std::string saveWithCtrlS(const QString& display, const ProgramRun& run, const std::filesystem::path& project)
+{
+    auto stamp = [&] {
+        struct stat st {};
+        return ::stat(project.c_str(), &st) == 0 ? std::pair(st.st_ino, st.st_mtim.tv_nsec) : std::pair(ino_t(0), 0L);
+    };
+    const auto before = stamp();
+    EXPECT_TRUE(xdotool(display, {"key", "ctrl+s"}));
+    EXPECT_TRUE(waitUntil([&] { return stamp() != before; })) << "the project was not saved";
+    return run.readFile(project);
+}
+
 class ScreenSession {
 public:
     // Why a screen test cannot run here (empty when it can): the tools it drives the server
@@ -55,21 +85,7 @@ public:
         // The floating panes are shown after start-up; give the server time to map them.
         QThread::msleep(1500);
     }
-    // A failed test shows what the program logged of its commands.
-    ~ScreenSession()
-    {
-        if (!::testing::Test::HasFailure())
-            return;
-        const std::string log = run.allLogText(run.dataFolder() / "Log");
-        for (size_t at = 0; at < log.size();) {
-            const size_t end = std::min(log.find('\n', at), log.size());
-            const std::string line = log.substr(at, end - at);
-            if (line.find("[INFO]") != std::string::npos && line.find("registerFont") == std::string::npos
-                && line.find("Direct3D") == std::string::npos && line.find("Plugin::") == std::string::npos)
-                std::fprintf(stderr, "%s\n", line.c_str());
-            at = end + 1;
-        }
-    }
+    ~ScreenSession() { printCommandLog(run); }
     std::filesystem::path projectPath() const { return run.root / "p.tvp2"; }
 
     void input(const QStringList& args, int settleMs = 200)
@@ -77,19 +93,7 @@ public:
         EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
         QThread::msleep(settleMs);
     }
-    // Ctrl+S, then the project file once the program has put the new one in its place (it
-    // writes a file beside it and renames that over the old one).
-    std::string save()
-    {
-        auto stamp = [&] {
-            struct stat st {};
-            return ::stat(projectPath().c_str(), &st) == 0 ? std::pair(st.st_ino, st.st_mtim.tv_nsec) : std::pair(ino_t(0), 0L);
-        };
-        const auto before = stamp();
-        input({"key", "ctrl+s"});
-        EXPECT_TRUE(waitUntil([&] { return stamp() != before; })) << "the project was not saved";
-        return run.readFile(projectPath());
-    }
+    std::string save() { return saveWithCtrlS(display, run, projectPath()); }
     // A key, waiting until the program logged the text once more.
     void keyLogged(const QString& key, const std::string& marker)
     {

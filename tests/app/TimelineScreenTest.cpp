@@ -1,21 +1,24 @@
 // The real program on an X server (Xvfb, managed by openbox) with the timeline floating at
 // its stored place: a screenshot taken with ffmpeg's x11grab shows A's bar and the cursor
 // where the pane draws them; a drag, Ctrl+Z, a click under an object's tooltip, Ctrl+C and
-// Ctrl+V under the pointer sent with xdotool end in the projects a user expects, and a file
-// dragged in from another program through the desktop's drag protocol is taken. Skipped
-// where Xvfb, openbox, ffmpeg or xdotool is missing.
+// Ctrl+V under the pointer sent with xdotool end in the projects a user expects; a file
+// dragged in from another program through the desktop's drag protocol lands on a layer; the
+// tempo dialog opened from the pane's menu redraws the grid; Space plays with the play
+// cursor running over the rows. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "app/ScreenSession.h"
 #include "app/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -35,24 +38,37 @@ std::string twoFigures()
 }
 
 // The program on the X server with the timeline floating at (100, 700), 600 x 280 (its frame
-// there); the project is written back to resume.tvp2 when it ends.
+// there); the project is written back to resume.tvp2 when it ends. editSettings: more keys of
+// the settings' "Edit" section. A desktop run is started as a user starts the program, without
+// automation: its dialogs wait for the mouse and the keyboard, and the warning box of the
+// start-up is closed as a user would.
 class ScreenRun {
 public:
-    ScreenRun(const QString& display, const std::string& project) : display(display)
+    ScreenRun(const QString& display, const std::string& project, const std::string& editSettings = {},
+        bool desktop = false)
+        : display(display)
     {
         run.environment.insert("QT_QPA_PLATFORM", "xcb");
         run.environment.insert("DISPLAY", display);
+        if (desktop)
+            run.environment.remove("TARVOK2_AUTOMATION");
         run.writeFile(run.dataFolder() / "tarvok2.ini",
             "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=0\r\ny=0\r\nw=1280\r\nh=400\r\n"
-            "[Window.edit]\r\nfloating=1\r\nx=100\r\ny=700\r\nw=600\r\nh=280\r\n[Edit]\r\nEditResume=1\r\n");
-        const fs::path path = run.root / "p.tvp2";
-        run.writeFile(path, project);
-        run.start({QString::fromStdString(path.string())});
-        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.");
-        pane = clientArea(display, "レイヤー編集");
-        started = started && !pane.isNull() && waitUntil([&] { return !clientArea(display, "レイヤー編集").isNull(); });
+            "[Window.edit]\r\nfloating=1\r\nx=100\r\ny=700\r\nw=600\r\nh=280\r\n[Edit]\r\nEditResume=1\r\n"
+                + editSettings);
+        run.writeFile(projectPath(), project);
+        run.start({QString::fromStdString(projectPath().string())});
+        const fs::path logs = run.dataFolder() / "Log";
+        started = desktop ? waitUntil([&] {
+            answerMessageBoxes(display);
+            return run.waitForLog(logs, "startup finished.", 500);
+        }, 60000)
+                          : run.waitForLog(logs, "startup finished.");
+        // The floating pane is mapped after start-up.
+        started = started && waitUntil([&] { return !(pane = clientArea(display, "^レイヤー編集$")).isNull(); });
         QThread::msleep(1000);
     }
+    ~ScreenRun() { printCommandLog(run); }
     // A point of the pane on the screen.
     QString x(int px) const { return QString::number(pane.x() + px); }
     QString y(int py) const { return QString::number(pane.y() + py); }
@@ -67,6 +83,8 @@ public:
         EXPECT_TRUE(run.terminate());
         return run.readFile(run.dataFolder() / "resume.tvp2");
     }
+
+    fs::path projectPath() const { return run.root / "p.tvp2"; }
     QString display;
     ProgramRun run;
     QRect pane; // the timeline's client area on the screen
@@ -249,6 +267,170 @@ TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerDropsTheFileOnALayer)
     const std::string dropped = objectOnLayer(resumed, 2);
     EXPECT_NE(dropped.find("ファイル=" + picture.string()), std::string::npos) << resumed;
     EXPECT_NE(dropped.find("\nframe=190,"), std::string::npos) << dropped;
+}
+
+// A figure on layer 0 over the scene's ten seconds (frames 0..299, pane x 110..409).
+std::string tenSeconds()
+{
+    return TestSupport::sceneHeader(640, 360) + object(0, 0, 0, 299, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"});
+}
+
+// style.conf [Color]: the tempo grid's bar and beat lines, the cursor and the
+// play cursor.
+constexpr QRgb kBarLine = 0x4a4a4a, kBeatLine = 0x606060, kCursor = 0xff4040, kPlayCursor = 0x40c0ff;
+
+bool is(QRgb c, QRgb colour) { return near(c, qRed(colour), qGreen(colour), qBlue(colour), 8); }
+
+// The tempo lines crossing an empty layer row between the cursor's column and the scene's
+// end, as "frame:b" for a bar line and "frame:-" for a beat line. The lines are dashed: a
+// column counts when any pixel of the row has a line's colour.
+std::string gridOf(const QImage& screen, const QRect& pane, int layer)
+{
+    std::string lines;
+    for (int frame = 1; frame < 295 && !screen.isNull(); ++frame)
+        for (int y = kRuler + layer * kLayer + 2; y < kRuler + (layer + 1) * kLayer - 1; ++y) {
+            const QRgb c = screen.pixel(pane.x() + kHeaders + frame, pane.y() + y);
+            if (is(c, kBarLine) || is(c, kBeatLine)) {
+                lines += std::to_string(frame) + (is(c, kBarLine) ? ":b " : ":- ");
+                break;
+            }
+        }
+    return lines;
+}
+
+// The grid of a tempo at 30 frames a second: a line every period frames, every bar-th one
+// a bar line.
+std::string expectedGrid(int period, int bar)
+{
+    std::string lines;
+    for (int i = 1; i * period < 295; ++i)
+        lines += std::to_string(i * period) + (i % bar == 0 ? ":b " : ":- ");
+    return lines;
+}
+
+// The frame whose column in a layer row has the colour (-1 when none has).
+int frameWith(const QImage& screen, const QRect& pane, int layer, QRgb colour)
+{
+    const int y = pane.y() + kRuler + layer * kLayer + kLayer / 2;
+    for (int frame = 0; frame < 420 && !screen.isNull(); ++frame)
+        if (is(screen.pixel(pane.x() + kHeaders + frame, y), colour))
+            return frame;
+    return -1;
+}
+
+// The timeline's menu, opened with a right click and walked with the keyboard as a user
+// does: "オプション" (second from the bottom), its first entry "グリッド(BPM)の設定", opens the
+// tempo dialog; 150 beats a minute in threes, typed there and confirmed with OK, redraw the
+// grid every 12 frames with a bar line every third, and the saved project keeps them.
+TEST_F(TimelineScreen, TheTempoDialogOpensFromTheMenuAndItsValuesRedrawTheGrid)
+{
+    ScreenRun program(server->display, tenSeconds(), "TempoGrid=1\r\n", /* desktop */ true);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect& pane = program.pane;
+    // 120 beats a minute in fours: a beat every 15 frames.
+    std::string grid;
+    EXPECT_TRUE(waitUntil([&] { return (grid = gridOf(screenshot(server->display, program.run.root / "s.png"), pane, 2)) == expectedGrid(15, 4); }))
+        << grid;
+
+    // The menu at an empty place of layer 1; its body is white beside the pointer and the
+    // entry the keyboard is on has the highlight colour.
+    const QPoint at(pane.x() + kHeaders + 200, pane.y() + kRuler + kLayer + 15);
+    program.input({"mousemove", QString::number(at.x()), QString::number(at.y())}, 300);
+    program.input({"click", "3"}, 300);
+    auto highlighted = [&](const QImage& s, int x, int y) { return near(s.pixel(x, y), 48, 140, 198, 24); };
+    // The highlighted row of the menu's column, from the top.
+    auto highlightTop = [&](const QImage& s) {
+        for (int y = at.y(); !s.isNull() && y < std::min(s.height(), at.y() + 400); ++y)
+            if (highlighted(s, at.x() + 40, y))
+                return y;
+        return -1;
+    };
+    // A highlighted entry right of the menu: the submenu's (the screen's bottom may push it up).
+    auto submenuHighlight = [&](const QImage& s) {
+        for (int y = 0; !s.isNull() && y < s.height(); y += 2)
+            if (highlighted(s, at.x() + 260, y))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage s = screenshot(server->display, program.run.root / "s.png");
+        return !s.isNull() && near(s.pixel(at.x() + 40, at.y() + 12), 255, 255, 255, 12);
+    })) << "no menu";
+    int last = -1, options = -1;
+    program.input({"key", "Up"});
+    ASSERT_TRUE(waitUntil([&] { return (last = highlightTop(screenshot(server->display, program.run.root / "s.png"))) > 0; }))
+        << "the menu did not take the keyboard";
+    program.input({"key", "Up"});
+    ASSERT_TRUE(waitUntil([&] {
+        options = highlightTop(screenshot(server->display, program.run.root / "s.png"));
+        return options > 0 && options < last;
+    }));
+    // The submenu opens beside it with its first entry highlighted.
+    ASSERT_FALSE(submenuHighlight(screenshot(server->display, program.run.root / "s.png")));
+    program.input({"key", "Right"});
+    ASSERT_TRUE(waitUntil([&] { return submenuHighlight(screenshot(server->display, program.run.root / "s.png")); }))
+        << "no submenu";
+    program.input({"key", "Return"});
+    const QString title = "^グリッド.BPM.の設定$";
+    QString id;
+    ASSERT_TRUE(waitUntil([&] { return !(id = findWindow(server->display, title)).isEmpty(); })) << "no tempo dialog";
+    // Once the window manager has placed it and given it the keyboard.
+    ASSERT_TRUE(waitUntil([&] { return xClient(server->display, "xdotool", {"getactivewindow"}).trimmed() == id; }))
+        << "the dialog is not the active window";
+    QThread::msleep(500);
+    const QRect dialog = windowPlace(server->display, id).client;
+
+    // "テンポ" has the keyboard; "拍子" is next.
+    program.input({"key", "ctrl+a"});
+    program.input({"type", "150"});
+    program.input({"key", "Tab"});
+    program.input({"key", "ctrl+a"});
+    program.input({"type", "3"});
+    // OK at the bottom right (Enter does not submit a dialog with an OK button by default).
+    program.input({"mousemove", QString::number(dialog.right() - 58), QString::number(dialog.bottom() - 24)}, 300);
+    program.input({"click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return findWindow(server->display, title).isEmpty(); })) << "the dialog stayed open";
+
+    // A beat every 60 × 30 / 150 = 12 frames, a bar every third.
+    program.input({"windowraise", findWindow(server->display, "^レイヤー編集$")}, 300);
+    EXPECT_TRUE(waitUntil([&] { return (grid = gridOf(screenshot(server->display, program.run.root / "s.png"), pane, 2)) == expectedGrid(12, 3); }))
+        << grid;
+    const std::string saved = saveWithCtrlS(server->display, program.run, program.projectPath());
+    EXPECT_NE(saved.find("display.tempo.bpm=150.000000"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("display.tempo.beat=3"), std::string::npos) << saved;
+    EXPECT_TRUE(program.run.terminate());
+}
+
+// Space plays: the play cursor runs over the timeline while the cursor stays; Space again
+// stops, the play cursor goes and the cursor takes the frame where playback stopped.
+TEST_F(TimelineScreen, SpacePlaysWithThePlayCursorRunningOverTheTimeline)
+{
+    ScreenRun program(server->display, tenSeconds());
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect& pane = program.pane;
+    auto shot = [&] { return screenshot(server->display, program.run.root / "s.png"); };
+    // A press on the ruler at frame 0 gives the timeline the keyboard; the pointer then
+    // rests below the rows that are read.
+    program.input({"mousemove", program.x(kHeaders), program.y(10)}, 200);
+    program.input({"click", "1"}, 300);
+    program.input({"mousemove", program.x(kHeaders + 300), program.y(kRuler + 6 * kLayer + 10)}, 300);
+    ASSERT_EQ(frameWith(shot(), pane, 2, kCursor), 0);
+
+    program.input({"key", "space"}, 0);
+    int first = -1, later = -1;
+    ASSERT_TRUE(waitUntil([&] { return (first = frameWith(shot(), pane, 2, kPlayCursor)) > 0; })) << "no play cursor";
+    // Half a second of playback further on, at 30 frames a second.
+    EXPECT_TRUE(waitUntil([&] { return (later = frameWith(shot(), pane, 2, kPlayCursor)) >= first + 15; }))
+        << first << " then " << later;
+    EXPECT_EQ(frameWith(shot(), pane, 2, kCursor), 0) << "the cursor stays while playing";
+
+    program.input({"key", "space"}, 0);
+    int stopped = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage s = shot();
+        return frameWith(s, pane, 2, kPlayCursor) < 0 && (stopped = frameWith(s, pane, 2, kCursor)) >= later;
+    })) << "the cursor at " << stopped << " after playing past " << later;
+    program.finish();
 }
 
 } // namespace

@@ -180,4 +180,21 @@ inline QRect clientArea(const QString& display, const QString& titlePattern)
     return id.isEmpty() ? QRect() : windowPlace(display, id).client;
 }
 
+// Without automation the program may greet with a message box (no ordered pixel access on
+// this GPU): its default button takes it away, as a user's Return does. Only dialog windows
+// are answered: while the program starts, its other windows may bear the same title, and a
+// Return sent to them would reach the pane that has the keyboard.
+inline void answerMessageBoxes(const QString& display)
+{
+    const QStringList ids
+        = xClient(display, "xdotool", {"search", "--onlyvisible", "--name", "^Tarvok Plenar2$"}).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : ids) {
+        const QString id = line.trimmed();
+        if (!xClient(display, "xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}).contains("DIALOG"))
+            continue;
+        xdotool(display, {"windowactivate", "--sync", id});
+        xdotool(display, {"key", "Return"});
+    }
+}
+
 } // namespace TestSupport
