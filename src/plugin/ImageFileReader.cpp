@@ -1,14 +1,19 @@
 #include "plugin/ImageFileReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "media/LittleEndian.h"
 #include "media/PixelFormat.h"
 #include "plugin/ReadBuffers.h"
+#include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/Text.h"
 
 namespace Plugin {
 
@@ -95,6 +100,8 @@ private:
     bool topDown = false;
 };
 
+// TGA: true colour (24 or 32 bits), grey (8 bits) or colour-mapped (8-bit indexes into a
+// map of 24- or 32-bit entries), each stored plain or run-length coded.
 class InputTgaImageFile final : public StillImageFile {
 public:
     using StillImageFile::StillImageFile;
@@ -107,25 +114,55 @@ public:
         source->read(0, h, sizeof h);
         const uint8_t mapType = h[1];
         const uint8_t type = h[2];
+        const uint16_t mapFirst = read16(h + 3);
         const uint16_t mapLength = read16(h + 5);
         const uint8_t mapBits = h[7];
         const uint16_t width = read16(h + 12);
         const uint16_t height = read16(h + 14);
         bits = h[16];
         const uint8_t descriptor = h[17];
-        // Uncompressed true colour only, pixels left to right.
-        if (type != 2 || (bits != 24 && bits != 32) || (descriptor & 0x10) || mapType > 1)
+        kind = type & 7;
+        runLength = (type & 8) != 0;
+        const bool known = (type & ~uint8_t(8)) >= 1 && (type & ~uint8_t(8)) <= 3;
+        // Pixels left to right only.
+        if (!known || (descriptor & 0x10) || mapType > 1)
+            return false;
+        if ((kind == kTrueColour && bits != 24 && bits != 32) || (kind != kTrueColour && bits != 8))
+            return false;
+        if (kind == kMapped && (mapType != 1 || mapLength == 0 || (mapBits != 24 && mapBits != 32)))
             return false;
         if (!validSide(width) || !validSide(height))
             return false;
-        // The pixels follow the ID field and the colour map, which is skipped.
-        offset = 18 + uint64_t(h[0]) + (mapType == 1 ? uint64_t(mapLength) * ((mapBits + 7) / 8) : 0);
+        // The pixels follow the ID field and the colour map.
+        const uint64_t mapAt = 18 + uint64_t(h[0]);
+        const uint64_t mapBytes = mapType == 1 ? uint64_t(mapLength) * ((mapBits + 7) / 8) : 0;
+        offset = mapAt + mapBytes;
+        if (offset > source->size())
+            return false;
+        if (kind == kMapped) {
+            std::vector<uint8_t> entries(static_cast<size_t>(mapBytes));
+            source->read(mapAt, entries.data(), entries.size());
+            // Indexes count from the map's first entry; those outside it are black.
+            palette.assign(256, 0);
+            for (uint32_t i = 0; i < mapLength && mapFirst + i < 256; ++i) {
+                const uint8_t* e = entries.data() + size_t(i) * (mapBits / 8);
+                palette[mapFirst + i] =
+                    uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 | uint32_t(mapBits == 32 ? e[3] : 0) << 24;
+            }
+        }
         rowBytes = uint64_t(width) * (bits / 8);
         dataBytes = rowBytes * height;
         topDown = (descriptor & 0x20) != 0;
-        if (offset > source->size() || dataBytes > source->size() - offset)
+        if (runLength) {
+            // A run-length packet holds at least one pixel in at most 1 + its size bytes.
+            dataBytes = std::min(source->size() - offset, uint64_t(width) * height * (bits / 8 + 1));
+            if (dataBytes == 0)
+                return false;
+        } else if (dataBytes > source->size() - offset) {
             return false; // cut short
-        setPicture(bits == 32 ? Media::PixelFormat::kBGRA8 : Media::PixelFormat::kBGRX8, width, height);
+        }
+        const bool alpha = (kind == kTrueColour && bits == 32) || (kind == kMapped && mapBits == 32);
+        setPicture(alpha ? Media::PixelFormat::kBGRA8 : Media::PixelFormat::kBGRX8, width, height);
         return true;
     }
 
@@ -135,23 +172,78 @@ public:
         std::lock_guard lock(buffer.mutex);
         const uint8_t* pixels = readPixels(buffer, offset, size_t(dataBytes));
         auto image = Media::ImageBuffer::makeShared(info.format, info.width, info.height);
-        for (int32_t y = 0; y < info.height; ++y) {
-            const uint8_t* from = pixels + rowBytes * uint64_t(topDown ? y : info.height - 1 - y);
-            uint8_t* to = image->row(y);
-            if (bits == 32)
-                std::memcpy(to, from, size_t(rowBytes));
-            else
-                Media::ImageBuffer::widenRow(to, from, info.width);
+        auto imageRow = [&](int32_t stored) { return image->row(topDown ? stored : info.height - 1 - stored); };
+        if (kind == kTrueColour && !runLength) {
+            for (int32_t y = 0; y < info.height; ++y) {
+                const uint8_t* from = pixels + rowBytes * uint64_t(y);
+                if (bits == 32)
+                    std::memcpy(imageRow(y), from, size_t(rowBytes));
+                else
+                    Media::ImageBuffer::widenRow(imageRow(y), from, info.width);
+            }
+            return image;
+        }
+        // Pixel by pixel in stored order; runs may cross rows but never the picture's end,
+        // and every byte is taken from within the bytes read.
+        const size_t size = bits / 8;
+        uint8_t* to = imageRow(0);
+        int32_t x = 0, y = 0;
+        auto put = [&](const uint8_t* p) {
+            uint8_t* out = to + size_t(x) * 4;
+            if (kind == kTrueColour) {
+                out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = size == 4 ? p[3] : 0;
+            } else if (kind == kGrey) {
+                out[0] = out[1] = out[2] = p[0], out[3] = 0;
+            } else {
+                const uint32_t c = palette[p[0]];
+                out[0] = uint8_t(c), out[1] = uint8_t(c >> 8), out[2] = uint8_t(c >> 16), out[3] = uint8_t(c >> 24);
+            }
+            if (++x == info.width && ++y < info.height) {
+                x = 0;
+                to = imageRow(y);
+            }
+        };
+        const uint64_t total = uint64_t(info.width) * uint64_t(info.height);
+        uint64_t done = 0, at = 0;
+        auto cutShort = [&] {
+            return System::Exception::makeFormat(kTgaPlace, "TGA pixel data cut short.", "%llu of %llu pixels [%s]",
+                static_cast<unsigned long long>(done), static_cast<unsigned long long>(total), name.c_str());
+        };
+        while (done < total) {
+            uint64_t count = 1;
+            bool repeat = false;
+            if (runLength) {
+                if (at >= dataBytes)
+                    throw cutShort();
+                const uint8_t header = pixels[at++];
+                count = std::min<uint64_t>((header & 0x7F) + 1, total - done);
+                repeat = (header & 0x80) != 0;
+            }
+            for (uint64_t k = 0; k < count; ++k, ++done) {
+                if (at + size > dataBytes)
+                    throw cutShort();
+                put(pixels + at);
+                if (!repeat || k + 1 == count)
+                    at += size;
+            }
         }
         return image;
     }
 
 private:
+    static constexpr uint8_t kMapped = 1, kTrueColour = 2, kGrey = 3;
+    static constexpr const char* kTgaPlace = "Plugin::ImageFileReader::InputTgaImageFile::readVideo";
     uint64_t offset = 0;
     uint64_t rowBytes = 0;
-    uint64_t dataBytes = 0;
+    uint64_t dataBytes = 0; // stored pixel bytes; for run-length coding, at most those the picture can use
     uint8_t bits = 0;
+    uint8_t kind = kTrueColour;
+    bool runLength = false;
     bool topDown = false;
+    std::vector<uint32_t> palette; // B, G, R, A from the low byte up
+
+public:
+    std::string name; // the file, for what a failed read says
 };
 
 template <class File>
@@ -185,7 +277,7 @@ std::shared_ptr<InputFile> ImageFileReader::openFile(const std::u16string& path,
     } catch (const std::exception&) {
         return nullptr;
     }
-    return extension == u"bmp" ? openBmp(source) : openTga(source);
+    return extension == u"bmp" ? openBmp(source) : openNamedTga(source, path);
 }
 
 std::shared_ptr<InputFile> ImageFileReader::openBmp(const std::shared_ptr<ByteSource>& source)
@@ -195,7 +287,16 @@ std::shared_ptr<InputFile> ImageFileReader::openBmp(const std::shared_ptr<ByteSo
 
 std::shared_ptr<InputFile> ImageFileReader::openTga(const std::shared_ptr<ByteSource>& source)
 {
-    return openImage<InputTgaImageFile>(source);
+    return openNamedTga(source, u"");
+}
+
+std::shared_ptr<InputFile> ImageFileReader::openNamedTga(const std::shared_ptr<ByteSource>& source,
+    const std::u16string& name)
+{
+    auto file = openImage<InputTgaImageFile>(source);
+    if (file)
+        static_cast<InputTgaImageFile&>(*file).name = name.empty() ? "(memory)" : System::WideToUtf8(name);
+    return file;
 }
 
 } // namespace Plugin

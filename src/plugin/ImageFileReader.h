@@ -19,6 +19,8 @@ public:
     // The same opens over any bytes: the image, or none.
     static std::shared_ptr<InputFile> openBmp(const std::shared_ptr<ByteSource>& source);
     static std::shared_ptr<InputFile> openTga(const std::shared_ptr<ByteSource>& source);
+    // name: the file, named in what a failed read says.
+    static std::shared_ptr<InputFile> openNamedTga(const std::shared_ptr<ByteSource>& source, const std::u16string& name);
 };
 
 } // namespace Plugin

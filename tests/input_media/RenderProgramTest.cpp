@@ -97,6 +97,25 @@ protected:
         };
         return {at(movieFrame), at(movieFrame + 1)};
     }
+    // A picture file shown at its own size on a scene of that size: the largest difference
+    // of any colour channel from ffmpeg's raw RGB decode of it (256 when the sizes differ).
+    int worstChannelOfPicture(const std::string& picture, const std::string& raw)
+    {
+        drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
+                + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + picture, "標準描画"}),
+            {"--frames", "0-0"});
+        const QImage image = frame(0);
+        const std::string reference = MediaTest::readFile(raw);
+        if (image.size() != QSize(kWidth, kHeight) || reference.size() != size_t(kWidth) * kHeight * 3)
+            return 256;
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(image.constScanLine(y)[x * 4 + c])
+                        - int(uint8_t(reference[(size_t(y) * kWidth + x) * 3 + c]))));
+        return worst;
+    }
     static std::string movieEffect(const std::string& items = "")
     {
         return "動画ファイル\nファイル=" + *folder / "movie.avi" + "\n" + items;
@@ -225,19 +244,7 @@ TEST_F(RenderProgramTest, A16BitBmpReadsFullScaleAsFullScale)
         ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + std::to_string(kWidth) + "x"
             + std::to_string(kHeight), "-frames:v", "1", "-pix_fmt", layout, picture}));
         ASSERT_TRUE(MediaTest::runFfmpeg({"-i", picture, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
-        drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
-                + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + picture, "標準描画"}),
-            {"--frames", "0-0"});
-        const QImage image = frame(0);
-        const std::string reference = MediaTest::readFile(raw);
-        ASSERT_EQ(reference.size(), size_t(kWidth) * kHeight * 3);
-        int worst = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(int(image.constScanLine(y)[x * 4 + c])
-                        - int(uint8_t(reference[(size_t(y) * kWidth + x) * 3 + c]))));
-        EXPECT_LE(worst, 1);
+        EXPECT_LE(worstChannelOfPicture(picture, raw), 1);
     }
 }
 
@@ -362,6 +369,32 @@ TEST_F(RenderProgramTest, Mp3AndAacSoundInsideAviPlaysAsFfmpegDecodesIt)
         }
         EXPECT_GT(loudest, 0.05f) << "sound, not silence";
     }
+}
+
+TEST_F(RenderProgramTest, TgaPicturesStoredPlainOrRunLengthCodedReadAsFfmpegReadsThem)
+{
+    // True colour, grey and colour-mapped, each plain (types 2, 3, 1) and run-length coded
+    // (10, 11, 9); then a coded file cut short, which is reported with its name.
+    REQUIRE_FFMPEG();
+    for (const char* layout : {"bgr24", "bgra", "gray", "pal8"})
+        for (const char* coded : {"0", "1"}) {
+            SCOPED_TRACE(std::string(layout) + " rle " + coded);
+            const std::string picture = *folder / (std::string(layout) + coded + ".tga");
+            const std::string raw = *folder / (std::string(layout) + coded + ".rgb");
+            ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + std::to_string(kWidth) + "x"
+                + std::to_string(kHeight), "-frames:v", "1", "-pix_fmt", layout, "-rle", coded, picture}));
+            ASSERT_TRUE(MediaTest::runFfmpeg({"-i", picture, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+            EXPECT_LE(worstChannelOfPicture(picture, raw), 1);
+        }
+    const std::string whole = MediaTest::readFile(*folder / "bgr241.tga");
+    const std::string cut = *folder / "cut.tga";
+    MediaTest::writeFile(cut, whole.substr(0, whole.size() / 3));
+    drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
+            + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + cut, "標準描画"}),
+        {"--frames", "0-0"});
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("TGA pixel data cut short."), std::string::npos) << log;
+    EXPECT_NE(log.find(cut), std::string::npos) << log;
 }
 
 TEST_F(RenderProgramTest, ASceneShowsAnotherAtHalfSpeed)

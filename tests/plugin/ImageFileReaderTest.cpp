@@ -38,6 +38,7 @@ const Fixture kFixtures[] = {
     {"rgb565.bmp", {"-pix_fmt", "rgb565"}, 28, "WIC image file reader", INFINITY},
     {"bgr24.tga", {"-c:v", "targa", "-rle", "0", "-pix_fmt", "bgr24"}, 88, "Uncompressed Image File Reader", INFINITY},
     {"bgra.tga", {"-c:v", "targa", "-rle", "0", "-pix_fmt", "bgra"}, 87, "Uncompressed Image File Reader", INFINITY},
+    {"rle.tga", {"-c:v", "targa", "-rle", "1", "-pix_fmt", "bgr24"}, 88, "Uncompressed Image File Reader", INFINITY},
     {"rgba.png", {"-pix_fmt", "rgba"}, 28, "WIC image file reader", INFINITY},
     {"yuv444.jpg", {"-pix_fmt", "yuvj444p", "-q:v", "2"}, 28, "WIC image file reader", 50.0},
     {"pal8.gif", {"-pix_fmt", "pal8"}, 28, "WIC image file reader", INFINITY},
@@ -58,11 +59,8 @@ public:
                     folder / (std::string(f.file) + ".bgra")}))
                 return false;
         }
-        if (!MediaTest::runFfmpeg({"-i", folder / "rgb565.bmp", "-f", "rawvideo", "-pix_fmt", "rgb565le",
-                folder / "rgb565.bmp.565"}))
-            return false;
-        return MediaTest::runFfmpeg({"-f", "lavfi", "-i", source, "-frames:v", "1", "-update", "1", "-c:v", "targa",
-            "-pix_fmt", "bgr24", folder / "rle.tga"});
+        return MediaTest::runFfmpeg({"-i", folder / "rgb565.bmp", "-f", "rawvideo", "-pix_fmt", "rgb565le",
+            folder / "rgb565.bmp.565"});
     }
 
 protected:
@@ -170,9 +168,13 @@ TEST_F(ImageFileReaderTest, RowOrdersAndColourMapsReadUpright)
     expectPicture(variant("mapped.tga", mapped), reference("bgr24.tga"), 88, INFINITY);
 }
 
-TEST_F(ImageFileReaderTest, RleOversizedAndCutFilesOpenAsNothing)
+TEST_F(ImageFileReaderTest, OversizedAndCutFilesOpenAsNothing)
 {
-    EXPECT_EQ(open(*folder / "rle.tga"), nullptr);
+    // Run-length coded pixels are only known cut short when they are read: the read fails.
+    const std::string rle = MediaTest::readFile(*folder / "rle.tga");
+    const auto cutRle = Plugin::ImageFileReader::openTga(Plugin::ByteSource::fromBytes(rle.substr(0, rle.size() / 2)));
+    ASSERT_NE(cutRle, nullptr);
+    EXPECT_ANY_THROW(cutRle->readVideo(0));
 
     std::string tga = MediaTest::readFile(*folder / "bgra.tga");
     std::string huge = tga;
