@@ -397,6 +397,56 @@ TEST_F(RenderProgramTest, TgaPicturesStoredPlainOrRunLengthCodedReadAsFfmpegRead
     EXPECT_NE(log.find(cut), std::string::npos) << log;
 }
 
+TEST_F(RenderProgramTest, EveryCodecsFrameNIsFfmpegsFrameN)
+{
+    // Decoders that hold pictures back (B-frames, frame threads) or none: frames 0 to 9 in
+    // order, the last ones through the drain at the stream's end, then from frame 0 again
+    // at double speed, which seeks back and skips.
+    REQUIRE_FFMPEG();
+    const std::vector<std::vector<std::string>> codecs = {{"-c:v", "mpeg4", "-bf", "2", "-q:v", "3"},
+        {"-c:v", "ffv1"}, {"-c:v", "libx264", "-bf", "3", "-pix_fmt", "yuv420p"}};
+    constexpr int kMovieFrames = 12;
+    const size_t frameBytes = size_t(kWidth) * kHeight * 3;
+    for (const auto& codec : codecs) {
+        SCOPED_TRACE(codec[1]);
+        const std::string movie = *folder / (codec[1] + ".avi"), raw = *folder / (codec[1] + ".rgb");
+        std::vector<std::string> make = {"-f", "lavfi", "-i",
+            "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=30", "-frames:v",
+            std::to_string(kMovieFrames), "-vf", "gblur=sigma=1.5"};
+        make.insert(make.end(), codec.begin(), codec.end());
+        make.insert(make.end(), {"-f", "avi", movie});
+        ASSERT_TRUE(MediaTest::runFfmpeg(make));
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-i", movie, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+        const std::string reference = MediaTest::readFile(raw);
+        ASSERT_EQ(reference.size(), frameBytes * kMovieFrames);
+        const std::string effect = "動画ファイル\nファイル=" + movie + "\n";
+        drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1) + object(0, 0, 0, 11, {effect, "標準描画"})
+                + object(1, 0, 12, 17, {effect + "再生速度=200\n", "標準描画"}),
+            {"--frames", "0-17"});
+        for (int n = 0; n < 18; ++n) {
+            const int expected = n < 12 ? n : 2 * (n - 12);
+            const QImage image = frame(n);
+            std::vector<uint8_t> ours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const uchar* p = image.constScanLine(y) + x * 4;
+                    ours.insert(ours.end(), p, p + 3);
+                }
+            ASSERT_EQ(ours.size(), frameBytes);
+            int best = -1;
+            double bestPsnr = 0;
+            for (int k = 0; k < kMovieFrames; ++k) {
+                const double value = MediaTest::psnr(ours.data(),
+                    reinterpret_cast<const uint8_t*>(reference.data()) + frameBytes * size_t(k), frameBytes);
+                if (value > bestPsnr)
+                    best = k, bestPsnr = value;
+            }
+            EXPECT_EQ(best, expected) << "scene frame " << n;
+            EXPECT_GE(bestPsnr, 35.0) << "scene frame " << n;
+        }
+    }
+}
+
 TEST_F(RenderProgramTest, ASceneShowsAnotherAtHalfSpeed)
 {
     REQUIRE_FFMPEG();
