@@ -25,6 +25,7 @@ struct OutputView {
     const void* sampler = nullptr;   // the GPU sampler that overrides the drawing's, or none
     bool culling = false;
     int32_t billboard = 0;
+    bool fixedSize = false;          // under a camera, drawn at its pixel size at any depth
     Media::RenderBuffer* target = nullptr;
     std::shared_ptr<Edit::Object> camera;
     std::shared_ptr<Edit::Object> group;

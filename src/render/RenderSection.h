@@ -52,6 +52,7 @@ struct ScopeRecord {
     bool hasViewProjection = false;
     std::array<float, 3> lookAt{0, 0, 0}; // a camera's look-at point
     std::array<float, 3> eye{0, 0, -1024}; // a camera's eye (objects facing it turn along lookAt - eye)
+    float focal = 1024.0f;               // a camera's focal length: what stands this far from the eye keeps its pixel size
     float gainLeft = 1.0f;               // an audio group's gains
     float gainRight = 1.0f;
     std::shared_ptr<void> data;          // whatever else the control effect keeps per frame
@@ -165,6 +166,10 @@ public:
     RowMatrix getGroupCameraTransform(const Effect::OutputView& view) const;
     RowMatrix getGroupCameraMatrix(const Effect::OutputView& view) const;
     RowMatrix getCameraTransform(const Effect::OutputView& view) const;
+    // An object of fixed size under a camera: its world matrix scaled about its position so
+    // that it keeps its pixel size whatever its distance from the eye and the camera's focal
+    // length; any other object's matrix unchanged.
+    RowMatrix keepFixedSize(const Effect::OutputView& view, const RowMatrix& world) const;
     // The shadow map's view-projection for a light of the camera scope: from the look-at
     // point plus the light's offset (pos) towards that point, an orthographic window of
     // range x range and depth z / depth + 0.5.

@@ -98,6 +98,20 @@ RowMatrix RenderSection::getCameraTransform(const Effect::OutputView& view) cons
     return RowMatrix::translation(0, 0, -view.z) * getGroupCameraTransform(view);
 }
 
+RowMatrix RenderSection::keepFixedSize(const Effect::OutputView& view, const RowMatrix& world) const
+{
+    if (!view.fixedSize || !view.camera || !cameraScope || !(cameraScope->focal > 0))
+        return world;
+    const auto p = getGroupTransform(view).transform({view.centreX, view.centreY, view.centreZ, 1});
+    // The perspective's w is the depth before the eye; there it draws at focal / depth.
+    const float depth = cameraScope->viewProjection.transform(p)[3];
+    if (!(depth > 0))
+        return world; // behind the eye nothing is drawn
+    const float s = depth / cameraScope->focal;
+    return world * RowMatrix::translation(-p[0], -p[1], -p[2]) * RowMatrix::scaling(s, s, s)
+        * RowMatrix::translation(p[0], p[1], p[2]);
+}
+
 RowMatrix RenderSection::getShadowViewProjection(const Effect::OutputView&, const Media::LightSource& light) const
 {
     const glm::vec3 lookAt = cameraScope ? glm::vec3(cameraScope->lookAt[0], cameraScope->lookAt[1],

@@ -381,7 +381,9 @@ int setoption(ScriptCall& call)
     ScriptPluginInstance& run = call.instance();
     const std::string_view name = call.text(1);
     if (name == "focus_mode") {
-        run.getRenderVideoTarget();
+        Render::RenderSection& section = run.getRenderVideoTarget();
+        if (call.text(2) == "fixed_size")
+            section.state.fixedSize = true;
         return 0;
     }
     if (name == "drawtarget" || name == "dst") {

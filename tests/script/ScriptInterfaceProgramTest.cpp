@@ -1,9 +1,12 @@
-// The script interface in the real program (tarvok2-render with trusted script files):
-// a script module called through obj.module, a movie's length from obj.load, the camera
-// read and written whole through "camera_param", the sampler of a drawing into the
-// temporary buffer, and a scene-change script that draws through the temporary buffer.
+// The script interface in the real program (tarvok2-render with trusted script files, on
+// LuaJIT and on Lua 5.1): a script module called through obj.module, a movie's length from
+// obj.load, the camera read and written whole through "camera_param", the sampler of a
+// drawing into the temporary buffer, a scene-change script that draws through the
+// temporary buffer, and an object kept at its pixel size under a camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "TrustedScripts.h"
@@ -15,9 +18,12 @@ using namespace ScriptTest;
 
 namespace {
 
-class ScriptInterfaceProgramTest : public TestSupport::RenderFixture {
+// The parameter ends every script file's extension: "2" for LuaJIT, nothing for the legacy
+// kinds, which run on Lua 5.1.
+class ScriptInterfaceProgramTest : public TestSupport::RenderFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override { run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n"); }
+    std::string file(const std::string& name) const { return name + GetParam(); }
 };
 
 int inkCount(const QImage& image, int x0, int x1)
@@ -29,9 +35,20 @@ int inkCount(const QImage& image, int x0, int x1)
     return count;
 }
 
+// The columns and rows of the opaque pixels: left, top, right, bottom.
+std::array<int, 4> inkBox(const QImage& image)
+{
+    std::array<int, 4> box{image.width(), image.height(), -1, -1};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
+
 } // namespace
 
-TEST_F(ScriptInterfaceProgramTest, ModulesMoviesAndTheCameraReachScripts)
+TEST_P(ScriptInterfaceProgramTest, ModulesMoviesAndTheCameraReachScripts)
 {
     REQUIRE_FFMPEG();
     TrustedScripts scripts(run);
@@ -39,13 +56,13 @@ TEST_F(ScriptInterfaceProgramTest, ModulesMoviesAndTheCameraReachScripts)
     // 45 frames at 30 per second: 1.5 seconds.
     ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x32:rate=30", "-frames:v", "45", "-c:v",
         "mjpeg", "-f", "avi", (scripts.folder() / "m.avi").string()}));
-    scripts.add("iface.anm2",
+    scripts.add(file("iface.anm"),
         "local m = obj.module('module_sample')\r\n"
         "debug_print('module ' .. m.sum(1, 2.5) .. ' ' .. m.size({w = 4, h = 3}) .. ' ' .. #m.range(5))\r\n"
         "debug_print('module error ' .. select(2, pcall(m.fail)))\r\n"
         "debug_print('movie ' .. obj.load('movie', 'm.avi') .. ' ' .. obj.load('m.avi') .. ' ' .. obj.w)\r\n"
         "obj.alpha = 0\r\n");
-    scripts.add("camrt.cam2",
+    scripts.add(file("camrt.cam"),
         "local c = obj.getoption('camera_param')\r\n"
         "debug_print(string.format('camera before %g up %g %g %g', c.rz, c.ux, c.uy, c.uz))\r\n"
         "c.x, c.rz, c.d, c.ux, c.uy, c.uz = 5, 30, 500, 1, 0, 0\r\n"
@@ -65,10 +82,10 @@ TEST_F(ScriptInterfaceProgramTest, ModulesMoviesAndTheCameraReachScripts)
 
 // A 10 x 10 square drawn into a 40 x 20 temporary buffer with texture coordinates twice its
 // width: the "clip" sampler leaves the right half empty, "loop" repeats the square there.
-TEST_F(ScriptInterfaceProgramTest, DrawingIntoTheTemporaryBufferUsesTheScriptsSampler)
+TEST_P(ScriptInterfaceProgramTest, DrawingIntoTheTemporaryBufferUsesTheScriptsSampler)
 {
     TrustedScripts scripts(run);
-    scripts.add("samp.anm2",
+    scripts.add(file("samp.anm"),
         "obj.setoption('drawtarget', 'tempbuffer', 40, 20)\r\n"
         "obj.setoption('sampler', obj.frame == 0 and 'clip' or 'loop')\r\n"
         "obj.drawpoly({{-20, -10, 0, 20, -10, 0, 20, 10, 0, -20, 10, 0, 0, 0, 20, 0, 20, 10, 0, 10}})\r\n"
@@ -85,10 +102,10 @@ TEST_F(ScriptInterfaceProgramTest, DrawingIntoTheTemporaryBufferUsesTheScriptsSa
 // A scene-change script that draws the picture before the change into the temporary buffer
 // and then shows that buffer: the square of the first part stays in the frame beside the
 // square of the second.
-TEST_F(ScriptInterfaceProgramTest, ASceneChangeScriptDrawsIntoTheTemporaryBuffer)
+TEST_P(ScriptInterfaceProgramTest, ASceneChangeScriptDrawsIntoTheTemporaryBuffer)
 {
     TrustedScripts scripts(run);
-    scripts.add("keep.scn2",
+    scripts.add(file("keep.scn"),
         "local w, h = obj.w, obj.h\r\n"
         "obj.setoption('drawtarget', 'tempbuffer', w, h)\r\n"
         "obj.draw()\r\n"
@@ -104,3 +121,34 @@ TEST_F(ScriptInterfaceProgramTest, ASceneChangeScriptDrawsIntoTheTemporaryBuffer
     EXPECT_GT(inkCount(image, 0, 32), 50);  // the square before the change
     EXPECT_GT(inkCount(image, 32, 64), 50); // the square after it
 }
+
+// A 100-pixel square whose script asks for a fixed size keeps its 100 pixels under a camera
+// twice as far as the default (frame 0, the square 100 to the right, where the camera sees
+// that point) and under a narrow field of view (frame 1). Another mode (frame 2) leaves the
+// perspective's size, and so does the flag without a camera (frame 3, the square twice as
+// deep as the frame).
+TEST_P(ScriptInterfaceProgramTest, AFixedSizeObjectKeepsItsPixelSizeUnderACamera)
+{
+    TrustedScripts scripts(run);
+    scripts.add(file("fixed.anm"), "obj.setoption('focus_mode', 'fixed_size')\r\n");
+    scripts.add(file("other.anm"), "obj.setoption('focus_mode', 'other')\r\n");
+    const std::string square = "図形\n図形の種類=四角形\nサイズ=100";
+    render(TestSupport::sceneHeader(320, 240) + TestSupport::object(0, 0, 0, 0, {"カメラ制御\nZ=-2048"})
+            + TestSupport::object(1, 0, 1, 1, {"カメラ制御\n視野角=90"})
+            + TestSupport::object(2, 0, 2, 2, {"カメラ制御\nZ=-2048"})
+            + TestSupport::object(3, 1, 0, 0, {square, "標準描画\nX=100", "fixed"})
+            + TestSupport::object(4, 1, 1, 1, {square, "標準描画", "fixed"})
+            + TestSupport::object(5, 1, 2, 2, {square, "標準描画", "other"})
+            + TestSupport::object(6, 1, 3, 3, {square, "標準描画\nZ=1024", "fixed"}),
+        0, 3);
+    const std::array<int, 4> full{110, 70, 209, 169}, half{135, 95, 184, 144};
+    const std::array<int, 4> expected[] = {{160, 70, 259, 169}, full, half, half};
+    for (int index = 0; index < 4; ++index) {
+        const std::array<int, 4> box = inkBox(frame(index));
+        for (size_t side = 0; side < 4; ++side)
+            EXPECT_NEAR(box[side], expected[index][side], 1) << "frame " << index << " side " << side;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptInterfaceProgramTest, ::testing::Values("2", ""),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(*info.param ? "LuaJit" : "Lua51"); });

@@ -325,6 +325,7 @@ void CameraControl::begin(Render::RenderSection& section, Render::ScopeRecord& s
         scope.eye[size_t(i)] = used.eye[size_t(i)];
         scope.lookAt[size_t(i)] = used.target[size_t(i)];
     }
+    scope.focal = used.focal;
     scope.data = std::move(frame);
     // The camera's handles are added after its end call only.
     section.anchorList = nullptr;

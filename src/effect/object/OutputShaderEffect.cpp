@@ -554,6 +554,7 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
         // A turned object marks its handle as a point at its origin.
         section.drawn = true;
     }
+    world = section.keepFixedSize(state, world);
     const Render::RowMatrix viewProjection = section.getGroupCameraTransform(state);
 
     const int32_t mode = objectBlendMode(state.blendMode);
@@ -643,7 +644,8 @@ Media::RenderBuffer::Extent OutputShaderEffect::drawShadow(const Media::LightSou
     auto& s = services();
     const OutputView state = Render::RenderSection::getOutputView(section);
     ShadowConstants constants{};
-    const Render::RowMatrix toLight = section.getGroupTransform(state) * section.getShadowViewProjection(state, light);
+    const Render::RowMatrix toLight = section.keepFixedSize(state, section.getGroupTransform(state))
+        * section.getShadowViewProjection(state, light);
     writeMatrix(constants.lightProjection, toLight.transposed());
     auto* sampler = static_cast<Platform::GpuSampler*>(const_cast<void*>(state.sampler));
     if (!sampler)
