@@ -1,6 +1,7 @@
 #include "FilterHarness.h"
 
 #include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "media/ImageService.h"
 #include "plugin/InputService.h"
 #include "resource/ResourceService.h"
+#include "script/LuaInstance.h"
 #include "script/ScriptEngineBinding.h"
 #include "script/ScriptService.h"
 #include "system/Config.h"
@@ -131,6 +133,10 @@ Services::Services(const std::string& dataFolder) : held(std::make_unique<Held>(
     Plugin::InputService::acquire();
     Cache::CacheService::acquire();
     held->scriptEngine = std::make_unique<Plugin::ScriptEngineBinding>(*Plugin::ScriptService::acquire());
+    // A run may shorten the time project Lua gets, as automation runs of the program may, so
+    // that a script that never ends does not hold it for the whole limit.
+    if (const char* limit = std::getenv("TARVOK2_SCRIPT_TIME_LIMIT_MS"); limit && std::atol(limit) > 0)
+        Plugin::LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds(std::atol(limit)));
     // The runner reads the scripts of the data folder it was given: that folder is the
     // caller's own choice.
     if (!held->ownFolder)
@@ -147,6 +153,7 @@ Services::~Services()
     Effect::EffectService::release();
     Effect::EffectService::setScriptTrust({});
     held->scriptEngine.reset();
+    Plugin::LuaInstance::setRestrictedTimeLimit(Plugin::LuaInstance::kTimeLimit);
     Plugin::ScriptService::release();
     Cache::CacheService::release();
     Plugin::InputService::release();

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "TrustedScripts.h"
 #include "system/FilesTestSupport.h"
 
 extern char** environ;
@@ -166,6 +167,40 @@ TEST_P(ScriptRunnerTest, ObjectLoadDrawsText)
                                "obj.load('text', 'A')\\ndebug_print(tostring(obj.w > 10 and obj.h > 10))\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("スクリプト制御: true"), std::string::npos) << result.err;
+}
+
+// Project values of trusted scripts that never end however they catch the time limit, on
+// Lua 5.1 (a legacy script) and LuaJIT, and movements that ask for more points than Lua's
+// stack holds: each ends with its Lua error and the chain goes on to the last filter.
+TEST_P(ScriptRunnerTest, EndlessValuesAndTooManyPointsEndWithLuaErrors)
+{
+    for (const char* name : {"Lim.anm", "Lim2.anm2"})
+        FilesTest::writeBytes(folder + "/data/user/Script/" + name, "--value@v:expr,0\ndebug_print('lim ran')\n");
+    for (const char* name : {"many.tra", "many2.tra2"})
+        FilesTest::writeBytes(folder + "/data/user/Script/" + name, "return select('#', obj.getpoint(0, 0, 100000))\n");
+    const char* loops[] = {
+        "(function() while true do pcall(function() while true do end end) end end)()",
+        "(function() while true do xpcall(function() while true do end end, function() while true do end end) end "
+        "end)()",
+        "(function() while true do coroutine.resume(coroutine.create(function() while true do pcall(function() while "
+        "true do end end) end end)) end end)()",
+    };
+    std::string chain;
+    int section = 0;
+    for (const char* script : {"Lim", "Lim2"})
+        for (const char* loop : loops)
+            chain += "[" + std::to_string(section++) + "]\neffect.name=" + script + "\nexpr=" + loop + "\n";
+    chain += "[6]\neffect.name=座標\nX=0.0,10.0,many,0\nY=0.0,10.0,many2,0\n"
+             "[7]\neffect.name=スクリプト制御\nスクリプト=debug_print('after') obj.ox = obj.ox + 5\n";
+    ::setenv("TARVOK2_SCRIPT_TIME_LIMIT_MS", "300", 1);
+    const ToolRun result = run(chain);
+    ::unsetenv("TARVOK2_SCRIPT_TIME_LIMIT_MS");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("x=5 y=0"), std::string::npos) << result.out;
+    EXPECT_GE(ScriptTest::occurrences(result.err, "script time limit exceeded"), 6) << result.err;
+    EXPECT_GE(ScriptTest::occurrences(result.err, "stack overflow"), 2) << result.err;
+    EXPECT_EQ(result.err.find("lim ran"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("スクリプト制御: after"), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ScriptRunnerTest, ::testing::Values("C.UTF-8", "de_DE.UTF-8"));
