@@ -56,9 +56,13 @@ LuaSandbox* LuaSandbox::of(const LuaModule& lua, Lua::lua_State* state)
 void LuaSandbox::close(const LuaModule& lua, Lua::lua_State* state)
 {
     LuaSandbox* sandbox = of(lua, state);
-    if (sandbox)
+    if (sandbox) {
         sandbox->disarm();
-    lua.lua_close(state); // frees through the sandbox's allocator
+        // The engine's own allocator back: LuaJIT gives its memory arenas back only when it
+        // closes a state that still allocates through them, and kept them for ever otherwise.
+        lua.lua_setallocf(state, sandbox->original, sandbox->originalData);
+    }
+    lua.lua_close(state);
     delete sandbox;
 }
 

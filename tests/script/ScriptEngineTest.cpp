@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <latch>
 #include <thread>
+#include <unistd.h>
 
 #include "ScriptTestSupport.h"
 #include "script/LuaBase.h"
@@ -339,6 +341,27 @@ TEST_P(ScriptEngineTest, ProjectLuaCannotOutrunItsLimits)
               "string.gsub('abc', '%w', function(c) return (string.gsub(c, '.', function(d) return d:upper() end)) end))",
         0, key(), false);
     EXPECT_EQ(log.scriptLines(), std::vector<std::string>{"nil 0 ABC"});
+}
+
+// A restricted state is made and closed for every run of project Lua (a script filter runs
+// once a frame): closing it gives all its memory back, the engine's own arenas included.
+TEST_P(ScriptEngineTest, RestrictedRunsGiveTheirMemoryBack)
+{
+    const auto residentMegabytes = [] {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    };
+    const std::string text = "local t = {} for i = 1, 100 do t[i] = i end obj.ox = #t";
+    for (int i = 0; i < 50; ++i)
+        stage.run(text, 0, key(), false);
+    const double before = residentMegabytes();
+    for (int i = 0; i < 2000; ++i)
+        stage.run(text, 0, key(), false);
+    // Each state takes well over 64 KiB while it lives: 2000 of them kept would be 120 MiB.
+    EXPECT_LT(residentMegabytes() - before, 24.0);
+    EXPECT_TRUE(log.scriptLines().empty());
 }
 
 // The pattern functions of project Lua give what the library's own give, errors included.
