@@ -1,6 +1,7 @@
 #include "system/Config.h"
 
 #include <cmath>
+#include <vector>
 #include <mutex>
 
 #include "system/Exception.h"
@@ -10,7 +11,25 @@
 
 namespace System::Config {
 
-Parameter::Parameter(Section& section, const char* key) : key(key) { section.parameters.push_back(this); }
+Parameter::Parameter(Section& section, const char* key) : key(key), section(&section)
+{
+    section.parameters.push_back(this);
+}
+
+Parameter::~Parameter()
+{
+    if (section)
+        std::erase(section->parameters, this);
+}
+
+Section::~Section() { destroyParameterList(); }
+
+void Section::destroyParameterList()
+{
+    for (Parameter* parameter : parameters)
+        parameter->section = nullptr;
+    parameters.clear();
+}
 
 void Int::parse(const IniFile::VALUE& value)
 {

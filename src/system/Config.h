@@ -22,11 +22,19 @@ class Section;
 class Parameter {
 public:
     Parameter(Section& section, const char* key);
-    virtual ~Parameter() = default;
+    // A parameter leaves its section when it goes, so that a section saved later (a pane's
+    // own keys go before the window part's section is written back) never reaches it.
+    virtual ~Parameter();
+    Parameter(const Parameter&) = delete;
+    Parameter& operator=(const Parameter&) = delete;
     const char* key;
     virtual void parse(const IniFile::VALUE& value) = 0;
     virtual void format(IniFile::VALUE& value) const = 0;
     virtual void reset() = 0;
+
+private:
+    friend class Section;
+    Section* section;
 };
 
 template <class T>
@@ -83,11 +91,12 @@ std::vector<std::unique_ptr<Int>> bindInts(Section& section, Owner& owner, const
 class Section {
 public:
     explicit Section(const char* name) : name(name) {}
+    ~Section();
     Section(const Section&) = delete;
     Section& operator=(const Section&) = delete;
     void load(IniFile& document);
     void save(IniFile& document) const;
-    void destroyParameterList() { parameters.clear(); }
+    void destroyParameterList();
     const char* name; // null: never loaded or saved
     std::vector<Parameter*> parameters;
 };

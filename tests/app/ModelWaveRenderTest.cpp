@@ -125,13 +125,16 @@ TEST_F(ModelWaveRenderTest, BackwardsTheWaveformStartsFromTheFilesEnd)
     render(sceneHeader(100, 40)
             + object(0, 0, 0, 29, {"音声波形表示\n横幅=100\n高さ=40\nファイル=" + wave, "標準描画"})
             + object(1, 0, 30, 59, {"音声波形表示\n横幅=100\n高さ=40\n再生速度=-100\nファイル=" + wave, "標準描画"}),
-        0, 30);
+        0, 31);
     const std::vector<int> forwards = coveredRows(frame(0));
-    const std::vector<int> backwards = coveredRows(frame(30));
+    const std::vector<int> backwards = coveredRows(frame(31));
     ASSERT_FALSE(forwards.empty());
     ASSERT_FALSE(backwards.empty());
     EXPECT_GE(forwards.front(), 19) << "forwards the first frame is silent: the middle line";
-    EXPECT_LE(backwards.front(), 11) << "backwards the first frame is the file's loud end";
+    // Backwards a frame sounds from the place of the frame before down to its own: the first
+    // frame's sound lies past the file's end (nothing to show), the second is its loud end.
+    EXPECT_TRUE(coveredRows(frame(30)).empty());
+    EXPECT_LE(backwards.front(), 11) << "backwards the second frame is the file's loud end";
 }
 
 } // namespace

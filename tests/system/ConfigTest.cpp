@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "FilesTestSupport.h"
 #include "system/Config.h"
 #include "system/Text.h"
@@ -93,6 +95,32 @@ TEST(ConfigTest, WritesEveryKeyBackWhenTheComponentGoes)
     CacheComponent again(document);
     EXPECT_EQ(again.label, u"キャッシュ");
     EXPECT_FLOAT_EQ(again.ratio, 1.5f);
+}
+
+// A pane's own keys go before the window part saves its section: what is saved then is the
+// keys still there, and a key that outlives its section leaves it alone.
+TEST(ConfigTest, AKeyGoneBeforeItsSectionIsSavedIsLeftOut)
+{
+    IniFile document;
+    Config::Section section("Pane");
+    int32_t kept = 7, gone = 8;
+    Config::Int keep(section, "Kept", &kept, 0);
+    {
+        Config::Int temporary(section, "Gone", &gone, 0);
+        ASSERT_EQ(section.parameters.size(), 2u);
+    }
+    section.save(document);
+    EXPECT_EQ(document.getSection("Pane").getValue("Kept").text, "7");
+    EXPECT_FALSE(document.getSection("Pane").keyMap().find("Gone"));
+
+    auto outliving = std::make_unique<Config::Int>(section, "Later", &gone, 0);
+    {
+        Config::Section shortLived("Short");
+        Config::Int inShort(shortLived, "Key", &kept, 0);
+        outliving = std::make_unique<Config::Int>(shortLived, "Outliving", &gone, 0);
+    }
+    outliving.reset();   // its section went first: nothing to leave
+    EXPECT_EQ(section.parameters.size(), 1u);
 }
 
 TEST(ConfigTest, FloatsKeepThePointUnderACommaLocale)
