@@ -3,8 +3,13 @@
 // read back from its back buffer and from the saved project.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <QElapsedTimer>
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -163,8 +168,13 @@ TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
         // waveform colour over the bar.
         const int waveY = 32 + 3 * 30 + 18;
         bool waveform = false;
-        for (int i = 0; i < 400 && !waveform; ++i) {
+        // Processing returns at once when nothing is queued: wait by the clock, long enough
+        // for the sound to be read on a loaded machine.
+        QElapsedTimer waited;
+        waited.start();
+        while (!waveform && waited.elapsed() < 30000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
             const auto c = pixel(300, waveY);
             waveform = c.g > c.r + 0.25f && c.g > 0.55f;
         }
