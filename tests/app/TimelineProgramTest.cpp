@@ -3,16 +3,13 @@
 // read back from its back buffer and from the saved project.
 #include <gtest/gtest.h>
 
-#include <QThread>
-
-#include <QElapsedTimer>
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
