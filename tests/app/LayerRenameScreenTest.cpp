@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QStandardPaths>
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "app/ScreenSession.h"
 #include "app/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -97,12 +97,9 @@ bool differs(const QImage& a, const QImage& b, const QRect& r)
 
 TEST(LayerRenameScreen, TheOneRowDialogOpensAtTheMenuPointAndEnterNamesTheLayer)
 {
-    for (const char* tool : {"ffmpeg", "xdotool"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is needed";
     XServer server;
-    if (!server.started)
-        GTEST_SKIP() << "no X server with a window manager could be started";
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     const QString display = server.display;
     RenameRun program(display);
     ASSERT_TRUE(program.started) << program.run.standardError();
