@@ -39,7 +39,8 @@ const SourceLayout* findLayout(int32_t format)
 Platform::ImageContainer platformContainer(ImageService::Container container)
 {
     static const Platform::ImageContainer table[] = {
-        Platform::ImageContainer::Png, Platform::ImageContainer::Jpeg, Platform::ImageContainer::Bmp};
+        Platform::ImageContainer::Png, Platform::ImageContainer::Jpeg, Platform::ImageContainer::Bmp,
+        Platform::ImageContainer::PngQuick};
     return table[static_cast<int>(container)];
 }
 

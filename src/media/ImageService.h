@@ -15,7 +15,8 @@ namespace Media {
 
 class ImageService : public System::Service<ImageService> {
 public:
-    enum class Container { Png, Jpeg, Bmp };
+    // PngQuick: PNG compressed for speed, for the many files of a numbered export.
+    enum class Container { Png, Jpeg, Bmp, PngQuick };
 
     // What canLoadFile reports of a file.
     struct ImageInfo {

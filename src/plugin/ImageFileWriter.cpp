@@ -37,11 +37,14 @@ std::shared_ptr<Media::ImageBuffer> framePicture(OutputFile& job, int32_t frame,
     return job.getVideoFrame(frame, Media::PixelFormat::kBGRX8, 0);
 }
 
+// A numbered export writes its PNG files compressed for speed: hundreds of frames wait on
+// them, where one picture is kept as small as the default writer makes it.
 std::string encodePicture(const std::u16string& path, const Media::ImageBuffer& image, StillImageSaveFile::Kind kind,
-    int32_t quality)
+    int32_t quality, bool numbered = false)
 {
+    using Container = Media::ImageService::Container;
     if (kind == StillImageSaveFile::kPng)
-        return Media::ImageService::Get().encodeImage(path, image, Media::ImageService::Container::Png);
+        return Media::ImageService::Get().encodeImage(path, image, numbered ? Container::PngQuick : Container::Png);
     return Media::ImageService::Get().encodeImage(path, image, Media::ImageService::Container::Jpeg, quality);
 }
 
@@ -83,7 +86,7 @@ public:
             std::unique_ptr<System::File> file;
             std::exception_ptr error;
             try {
-                const std::string bytes = encodePicture(path, *image, kind, quality);
+                const std::string bytes = encodePicture(path, *image, kind, quality, true);
                 image.reset(); // the frame's memory goes back while the bytes are written
                 file = writeUncommitted(path, bytes);
             } catch (...) {

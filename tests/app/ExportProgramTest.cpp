@@ -13,6 +13,7 @@
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "platform/image/ImageFile.h"
 
 namespace fs = std::filesystem;
 using TestSupport::ProgramRun;
@@ -64,9 +65,10 @@ std::string md5Of(const std::string& bytes)
 
 } // namespace
 
-// The bytes of an export stay what they were when the path from the render to the file was
-// made faster: a translucent blurred figure (edges of every coverage) and a tone, three
-// frames, as an AVI file and as numbered PNG files with transparency.
+// The pictures of an export stay what they were when the path from the render to the file
+// was made faster: a translucent blurred figure (edges of every coverage) and a tone, three
+// frames, as an AVI file (its bytes) and as numbered PNG files with transparency (their
+// decoded pixels: the numbered files are compressed for speed since).
 TEST(ExportProgram, ExportsKeepTheirBytes)
 {
     const auto scene = [](const fs::path& tone) {
@@ -89,11 +91,12 @@ TEST(ExportProgram, ExportsKeepTheirBytes)
     const std::string log = exportWith(program, "連番ファイル出力", program.root / "shots" / "shot.png", 2,
         scene(program.root / "tone.wav"));
     ASSERT_NE(log.find("export file complete"), std::string::npos) << log;
-    const char* const want[] = {"bc581a67ae63a38e346300a383c89102", "bc581a67ae63a38e346300a383c89102",
-        "bc581a67ae63a38e346300a383c89102"};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(md5Of(program.readFile(program.root / "shots" / ("shot" + std::to_string(i) + ".png"))), want[i])
-            << "frame " << i;
+    for (int i = 0; i < 3; ++i) {
+        const auto picture = Platform::ImageFile::read((program.root / "shots" / ("shot" + std::to_string(i) + ".png")).string());
+        ASSERT_EQ(picture.width, 96);
+        ASSERT_EQ(picture.height, 64);
+        EXPECT_EQ(md5Of(std::string(picture.rgba.begin(), picture.rgba.end())), "fafb3fb38b10c55964de85346c704e15") << "frame " << i;
+    }
 }
 
 TEST(ExportProgram, AviFileOutputWritesAFileTheToolsAccept)

@@ -68,6 +68,9 @@ TEST_F(ImageServiceTest, SavedImagesLoadAsStraightRgbaWithTheDefaultPitch)
         {PixelFormat::kBGRA8, ImageService::Container::Png, "bgra.png", true},
         {PixelFormat::kBGRX8, ImageService::Container::Png, "bgrx.png", false},
         {PixelFormat::kBGRA8, ImageService::Container::Bmp, "bgra.bmp", false},
+        {PixelFormat::kRGBA8, ImageService::Container::PngQuick, "rgba-quick.png", true},
+        {PixelFormat::kBGRA8, ImageService::Container::PngQuick, "bgra-quick.png", true},
+        {PixelFormat::kBGRX8, ImageService::Container::PngQuick, "bgrx-quick.png", false},
     };
     const auto reference = sample(PixelFormat::kRGBA8);
     for (const Case& c : cases) {

@@ -303,10 +303,11 @@ TEST_F(ImageFileTest, WritesPngAndJpegWholeOrNotAtAll)
     EXPECT_THROW(ImageFile::write(file("no/such/folder/x.png"), bgra.data(), 2, 2, 8, Platform::PixelLayout::Bgra,
                      Platform::ImageContainer::Png),
         Platform::ImageFileError);
-    EXPECT_THROW(ImageFile::write(file("short.png"), bgra.data(), 2, 2, 4, Platform::PixelLayout::Bgra,
-                     Platform::ImageContainer::Png),
-        Platform::ImageFileError);
-    EXPECT_FALSE(std::filesystem::exists(file("short.png")));
+    for (auto container : {Platform::ImageContainer::Png, Platform::ImageContainer::PngQuick}) {
+        EXPECT_THROW(ImageFile::write(file("short.png"), bgra.data(), 2, 2, 4, Platform::PixelLayout::Bgra, container),
+            Platform::ImageFileError);
+        EXPECT_FALSE(std::filesystem::exists(file("short.png")));
+    }
 }
 
 } // namespace

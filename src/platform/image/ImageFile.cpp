@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/image/PngFileRead.h"
+#include "platform/image/PngFileWrite.h"
 #include "platform/os/RegularFile.h"
 
 namespace Platform {
@@ -161,7 +162,7 @@ void widenShortFields(uint8_t* rows, int width, int height, size_t pitch, const 
 
 const char* containerName(ImageContainer container)
 {
-    static const char* const names[] = {"png", "jpeg", "bmp"};
+    static const char* const names[] = {"png", "jpeg", "bmp", "png"};
     return names[static_cast<int>(container)];
 }
 
@@ -249,10 +250,6 @@ namespace {
 QImage writerImage(const uint8_t* pixels, int width, int height, int stride, PixelLayout layout,
     ImageContainer container)
 {
-    if (width < 1 || height < 1 || width > ImageFile::kMaxSide || height > ImageFile::kMaxSide)
-        throw ImageFileError("image size out of range.");
-    if (!pixels || stride < width * 4)
-        throw ImageFileError("invalid image pitch.");
     static const QImage::Format formats[] = {QImage::Format_RGBA8888, QImage::Format_ARGB32, QImage::Format_RGB32};
     // QImage's 32-bit formats are B, G, R, A in memory on little-endian machines.
     QImage image(pixels, width, height, stride, formats[static_cast<int>(layout)]);
@@ -276,23 +273,25 @@ void encodeInto(QIODevice& device, const QImage& image, const std::string& path,
 void ImageFile::write(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
     PixelLayout layout, ImageContainer container, int quality)
 {
-    const QImage image = writerImage(pixels, width, height, stride, layout, container);
+    const std::string bytes = encode(path, pixels, width, height, stride, layout, container, quality);
     QSaveFile file(toQString(path));
     if (!file.open(QIODevice::WriteOnly))
         throw ImageFileError("image file cannot be created: " + path + " (" + file.errorString().toStdString() + ")");
-    try {
-        encodeInto(file, image, path, container, quality);
-    } catch (const ImageFileError&) {
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.commit()) {
         file.cancelWriting();
-        throw;
-    }
-    if (!file.commit())
         throw ImageFileError("image file cannot be written: " + path + " (" + file.errorString().toStdString() + ")");
+    }
 }
 
 std::string ImageFile::encode(const std::string& name, const uint8_t* pixels, int width, int height, int stride,
     PixelLayout layout, ImageContainer container, int quality)
 {
+    if (width < 1 || height < 1 || width > ImageFile::kMaxSide || height > ImageFile::kMaxSide)
+        throw ImageFileError("image size out of range.");
+    if (!pixels || stride < width * 4)
+        throw ImageFileError("invalid image pitch.");
+    if (container == ImageContainer::PngQuick)
+        return encodeQuickPng(name, pixels, width, height, stride, layout);
     const QImage image = writerImage(pixels, width, height, stride, layout, container);
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -24,7 +24,8 @@ struct DecodedImage {
     std::vector<uint8_t> rgba;
 };
 
-enum class ImageContainer { Png, Jpeg, Bmp };
+// PngQuick: PNG compressed for speed (PngFileWrite.h), for the many files of a numbered export.
+enum class ImageContainer { Png, Jpeg, Bmp, PngQuick };
 
 // How the pixels handed to the writer lie in memory (8 bits a channel).
 enum class PixelLayout {
