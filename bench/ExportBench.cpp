@@ -157,7 +157,17 @@ std::vector<fs::path> filesIn(const fs::path& folder)
 struct FfmpegTime {
     double seconds = 0; // as ffmpeg ran
     double flushed = 0; // with the flush after it
+    uintmax_t bytes = 0; // of the files it wrote
 };
+
+uintmax_t bytesIn(const std::vector<fs::path>& files)
+{
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (const fs::path& file : files)
+        total += fs::file_size(file, ec);
+    return total;
+}
 
 // ffmpeg twice, the better time; the output folder emptied before each run, as ours is new.
 FfmpegTime ffmpegAnchor(const QStringList& args, const fs::path& folder)
@@ -170,7 +180,9 @@ FfmpegTime ffmpegAnchor(const QStringList& args, const fs::path& folder)
         const double seconds = ffmpegSeconds(args);
         if (seconds <= 0)
             return {};
-        const double flush = flushSeconds(filesIn(folder));
+        const std::vector<fs::path> files = filesIn(folder);
+        best.bytes = bytesIn(files);
+        const double flush = flushSeconds(files);
         best.seconds = std::min(best.seconds, seconds);
         best.flushed = std::min(best.flushed, seconds + flush);
     }
@@ -222,7 +234,8 @@ int main(int, char** argv)
     int qtArgc = 1;
     const int code = App::runApplication(qtArgc, argv, [&bench] { bench.start(); });
     std::error_code ec;
-    const uintmax_t aviBytes = fs::file_size(exports[0].target, ec);
+    const uintmax_t writtenBytes[] = {fs::file_size(exports[0].target, ec),
+        bytesIn(filesIn(exports[1].target.parent_path())), fs::file_size(exports[2].target, ec)};
     fs::remove_all(folder, ec);
     if (code != 0 || bench.failed || bench.renderSeconds <= 0
         || !std::all_of(exports.begin(), exports.end(), [](const Export& e) { return e.ended; })) {
@@ -239,7 +252,10 @@ int main(int, char** argv)
     const double aims[] = {1.3, 1.0, 1.0};
     for (size_t i = 0; i < exports.size(); ++i) {
         const Export& e = exports[i];
-        std::printf("%s%s\n", e.label, i == 0 ? QString(" (%1 MB)").arg(double(aviBytes) / 1e6, 0, 'f', 0).toUtf8().constData() : "");
+        std::printf("%s (%.1f MB", e.label, double(writtenBytes[i]) / 1e6);
+        if (anchors[i].bytes > 0)
+            std::printf("; ffmpeg's %.1f MB", double(anchors[i].bytes) / 1e6);
+        std::printf(")\n");
         printRow("program's export", e.frames, e.seconds);
         if (anchors[i].seconds <= 0) {
             std::printf("  ffmpeg did not run (tools/setup installs it)\n");
