@@ -2,6 +2,7 @@
 #include "edit/EditService.h"
 #include "edit/RecoverySnapshot.h"
 #include "platform/gpu/GpuDriverLoading.h"
+#include "platform/os/LargePages.h"
 #include "platform/os/LogHook.h"
 #include "platform/os/TerminationSignals.h"
 #include "platform/ui/Application.h"
@@ -65,6 +66,7 @@ void reportStuck()
 
 int runApplication(int argc, char** argv, const std::function<void()>& afterStartup)
 {
+    Platform::LargePages::useLargePagesForHeap();
     // The drivers load while the application, the settings and the fonts are made.
     Platform::startGpuDriverLoading();
     Platform::Application application(argc, argv);

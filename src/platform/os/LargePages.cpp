@@ -1,7 +1,10 @@
 #include "platform/os/LargePages.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 // Under the leak checker mapped memory must be declared: it is not scanned for pointers.
 #if defined(__SANITIZE_ADDRESS__)
@@ -41,6 +44,30 @@ void* reserveRegion()
     __lsan_register_root_region(region, kRegionBytes);
 #endif
     return region;
+}
+
+void useLargePagesForHeap()
+{
+#ifndef TARVOK2_LEAK_CHECKER
+    // Blocks up to this size come from the heap; glibc raises its own limit to the same
+    // once such a block has been freed, so this only skips the warm-up.
+    constexpr int kLargestHeapBlock = 32 << 20;
+    mallopt(M_TOP_PAD, int(kHeapBytes));
+    mallopt(M_TRIM_THRESHOLD, int(2 * kHeapBytes));
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    // A block just larger than the free end of the heap makes it grow by a whole step now.
+    void* grow = std::malloc(mallinfo2().keepcost + 4096);
+    if (!grow)
+        return;
+    std::free(grow);
+    auto* const end = static_cast<std::byte*>(::sbrk(0));
+    const auto first = (reinterpret_cast<std::uintptr_t>(grow) + kRegionBytes - 1) & ~std::uintptr_t(kRegionBytes - 1);
+    auto* const start = reinterpret_cast<std::byte*>(first);
+    // Only when the block came from the heap's end (no other allocator stands in for malloc).
+    if (start >= end || size_t(end - start) > 2 * kHeapBytes)
+        return;
+    ::madvise(start, size_t(end - start) & ~(kRegionBytes - 1), MADV_HUGEPAGE);
+#endif
 }
 
 } // namespace Platform::LargePages

@@ -13,4 +13,12 @@ inline constexpr size_t kRegionBytes = size_t(2) << 20;
 // Regions are never given back.
 void* reserveRegion();
 
+// Puts the start of the main thread's heap on large pages: the heap grows in steps of
+// kHeapBytes, keeps what it frees instead of handing it back and forth, and takes blocks up
+// to a frame's size from itself rather than from mappings of their own. Start-up fills
+// tens of megabytes with many blocks; page by page that is thousands of traps. Called
+// first thing in main, before other threads allocate.
+inline constexpr size_t kHeapBytes = size_t(64) << 20;
+void useLargePagesForHeap();
+
 } // namespace Platform::LargePages
