@@ -59,9 +59,10 @@ void useLargePagesForHeap()
     void* grow = std::malloc(mallinfo2().keepcost + 4096);
     if (!grow)
         return;
+    const auto grown = reinterpret_cast<std::uintptr_t>(grow);
     std::free(grow);
     auto* const end = static_cast<std::byte*>(::sbrk(0));
-    const auto first = (reinterpret_cast<std::uintptr_t>(grow) + kRegionBytes - 1) & ~std::uintptr_t(kRegionBytes - 1);
+    const auto first = (grown + kRegionBytes - 1) & ~std::uintptr_t(kRegionBytes - 1);
     auto* const start = reinterpret_cast<std::byte*>(first);
     // Only when the block came from the heap's end (no other allocator stands in for malloc).
     if (start >= end || size_t(end - start) > 2 * kHeapBytes)
