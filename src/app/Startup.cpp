@@ -49,6 +49,7 @@
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
+#include "platform/codec/CodecLoading.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
 #include "platform/ui/Application.h"
@@ -355,6 +356,8 @@ void runServices(const std::function<void()>& afterStartup)
     windowService->footer().setProgress(u"", u"", 0.0f);
     eventService->list<Event::kStartupFinished>().fire();
     System::Log::info("App::runProgram", "startup finished.");
+    // The media libraries open while the window is shown; the first file read waits for them.
+    Platform::Codec::startLibraryLoading();
     if (afterStartup)
         afterStartup();
     outputService->runAutomationExport();

@@ -158,3 +158,29 @@ TEST(ExportProgram, AFailedSaveIsReportedAsFailed)
     EXPECT_EQ(log.find("ファイル出力が完了しました"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(program.root / "missing-folder"));
 }
+
+// The media libraries open on their own thread once the window is up; a movie the project
+// of the command line shows is read at once and waits for them: its frames are exported.
+TEST(ExportProgram, AMovieReadRightAfterStartUpIsDecoded)
+{
+    ProgramRun program;
+    const fs::path movie = program.root / "blue.avi";
+    const std::string made = run("ffmpeg -v error -f lavfi -i color=c=0x3060c0:size=96x64:rate=30 -frames:v 3 "
+                                 "-c:v mjpeg -q:v 2 -f avi '" + movie.string() + "' 2>&1");
+    if (!fs::exists(movie))
+        GTEST_SKIP() << "no movie made: " << made;
+    fs::create_directories(program.root / "shots");
+    const std::string log = exportWith(program, "連番ファイル出力", program.root / "shots" / "shot.png", 2,
+        TestSupport::sceneHeader(96, 64)
+            + TestSupport::object(0, 0, 0, 2, {"動画ファイル\nファイル=" + movie.string(), "標準描画"}));
+    ASSERT_NE(log.find("export file complete"), std::string::npos) << log;
+    for (int i = 0; i < 3; ++i) {
+        const auto picture = Platform::ImageFile::read((program.root / "shots" / ("shot" + std::to_string(i) + ".png")).string());
+        ASSERT_EQ(picture.width, 96);
+        ASSERT_EQ(picture.height, 64);
+        const size_t middle = (size_t(32) * 96 + 48) * 4;
+        const int expected[4] = {0x30, 0x60, 0xc0, 255};
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(int(picture.rgba[middle + c]), expected[c], 6) << "frame " << i << " channel " << c;
+    }
+}
