@@ -49,8 +49,9 @@ bool VideoDecompressor::open()
     format.width = source.width;
     format.height = source.height;
     format.bitCount = source.bitCount;
-    const uint32_t headerEnd = source.size >= kHeaderBytes && source.size <= sourceFormat.size() ? source.size : kHeaderBytes;
-    format.extra.assign(sourceFormat.data() + headerEnd, sourceFormat.data() + sourceFormat.size());
+    // A codec's own bytes (HuffYUV's and Ut Video's tables, for instance) follow the 40 bytes
+    // of the header, and the header's size counts them, as ffmpeg writes and reads it.
+    format.extra.assign(sourceFormat.data() + kHeaderBytes, sourceFormat.data() + sourceFormat.size());
     format.threads = decodeThreads;
     codec = std::make_unique<Platform::VideoCodec>();
     bool opened = false;

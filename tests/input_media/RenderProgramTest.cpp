@@ -404,12 +404,16 @@ TEST_F(RenderProgramTest, EveryCodecsFrameNIsFfmpegsFrameN)
     // at double speed, which seeks back and skips.
     REQUIRE_FFMPEG();
     const std::vector<std::vector<std::string>> codecs = {{"-c:v", "mpeg4", "-bf", "2", "-q:v", "3"},
-        {"-c:v", "ffv1"}, {"-c:v", "libx264", "-bf", "3", "-pix_fmt", "yuv420p"}};
+        {"-c:v", "ffv1"}, {"-c:v", "libx264", "-bf", "3", "-pix_fmt", "yuv420p"},
+        // Codecs whose tables lie in the stream's format record after its header.
+        {"-c:v", "huffyuv", "-pix_fmt", "yuv422p"}, {"-c:v", "huffyuv", "-pix_fmt", "rgb24"},
+        {"-c:v", "utvideo", "-pix_fmt", "yuv420p"}, {"-c:v", "utvideo", "-pix_fmt", "gbrp"}};
     constexpr int kMovieFrames = 12;
     const size_t frameBytes = size_t(kWidth) * kHeight * 3;
     for (const auto& codec : codecs) {
-        SCOPED_TRACE(codec[1]);
-        const std::string movie = *folder / (codec[1] + ".avi"), raw = *folder / (codec[1] + ".rgb");
+        const std::string name = codec[1] + "-" + codec.back();
+        SCOPED_TRACE(name);
+        const std::string movie = *folder / (name + ".avi"), raw = *folder / (name + ".rgb");
         std::vector<std::string> make = {"-f", "lavfi", "-i",
             "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=30", "-frames:v",
             std::to_string(kMovieFrames), "-vf", "gblur=sigma=1.5"};

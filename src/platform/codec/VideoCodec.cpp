@@ -251,6 +251,12 @@ bool VideoCodec::setOutput(uint32_t compression, uint16_t bitCount)
     const OutputFormat* output = findOutput(compression, bitCount);
     if (!isOpen() || !output)
         return false;
+    // A decoder that makes RGB pictures (known at its opening for HuffYUV, Ut Video and the
+    // raw ones) takes no YUV output, as such a codec's own driver takes none: its pictures
+    // would lose half their colour resolution on the way.
+    const AVPixFmtDescriptor* native = av_pix_fmt_desc_get(state->context->pix_fmt);
+    if (!output->bottomUp && native && (native->flags & AV_PIX_FMT_FLAG_RGB))
+        return false;
     state->output = output;
     return true;
 }

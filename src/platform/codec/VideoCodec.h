@@ -48,6 +48,7 @@ public:
     // Whether pictures can be written as (compression, bits): BI_RGB 24 and 32 bits
     // (bottom-up rows), YUY2 and UYVY 16 bits (top-down).
     static bool isOutputSupported(uint32_t compression, uint16_t bitCount);
+    // false besides for a YUV output of a decoder known to make RGB pictures.
     bool setOutput(uint32_t compression, uint16_t bitCount);
 
     // Sends one packet; null data or size 0 with endOfStream drains the decoder. Returns
