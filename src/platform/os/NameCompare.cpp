@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QString>
+#include <mutex>
 
 namespace Platform {
 namespace {
@@ -38,9 +39,15 @@ QString foldName(std::u16string_view name)
 
 int compareName(std::u16string_view a, std::u16string_view b)
 {
-    // A collator is not safe to share between threads while it sets itself up.
-    thread_local const QCollator collator = makeCollator();
-    int result = collator.compare(foldName(a), foldName(b));
+    // A collator is not safe to share between threads while it sets itself up, so one is
+    // used at a time. Not one per thread: a thread's object with a destructor is registered
+    // under the program loader's lock, which a thread loading libraries holds for long (the
+    // names of the fonts are sorted while the GPU drivers load).
+    static const QCollator collator = makeCollator();
+    static std::mutex mutex;
+    const QString first = foldName(a), second = foldName(b);
+    std::lock_guard lock(mutex);
+    const int result = collator.compare(first, second);
     return (result > 0) - (result < 0);
 }
 
