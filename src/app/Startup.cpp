@@ -219,7 +219,8 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<Media::Direct2DService> direct2DService;
     Binding fontList = bindFontList(direct2DService->fontManager(), Setting::defaultFamily);
     ServiceHolder<Menu::FontMenuList> fontMenu(direct2DService->fontManager());
-    ServiceHolder<Media::Direct3DService> direct3DService;
+    // The device is made on the thread that loads the drivers; what needs it first waits.
+    ServiceHolder<Media::Direct3DService> direct3DService{Media::Direct3DService::DeviceMaking::Ahead};
     Binding colorSpaceNames = bindColorSpaceNames();
     ServiceHolder<Media::XAudio2Service> xaudio2Service;
     ServiceHolder<Resource::ResourceService> resourceService;
@@ -351,6 +352,8 @@ void runServices(const std::function<void()>& afterStartup)
     System::Singleton<Component::LogComponent> logComponent;
     auto menus = std::make_unique<Menu::MenuSet>();
 
+    direct3DService->reportDevice();
+    resourceService->shaders();
     moduleService->saveTrustList();
     windowService->updateLayout();
     windowService->footer().setProgress(u"", u"", 0.0f);

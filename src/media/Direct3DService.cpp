@@ -2,6 +2,8 @@
 
 #include "media/YUVformat.h"
 
+#include "platform/gpu/GpuDriverLoading.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -65,27 +67,11 @@ Direct3DService& Direct3DService::Get()
     return *service;
 }
 
-Direct3DService::Direct3DService()
+Direct3DService::Direct3DService(DeviceMaking making)
 {
     auto& user = System::Config::userDocument();
     config.load(user);
     configSaver = std::make_unique<System::Config::SectionSaver>(config, user);
-
-    Platform::GpuDeviceOptions options;
-    options.validation = validationWanted();
-    options.validationMessage = [](const char* message) {
-        System::Log::error("Media::Direct3DService", "vulkan validation: %s", message);
-    };
-    try {
-        gpu = std::make_unique<Platform::GpuDevice>(options);
-    } catch (const std::exception& e) {
-        System::Log::error(kPlace, "%s", e.what());
-        throw System::Exception::makeHResult("D3D11CreateDevice", kPlace, kFail);
-    }
-    const auto& info = gpu->info();
-    System::Log::info(kPlace, "D3D feature level : 0x%08x", info.featureLevel);
-    System::Log::info(kPlace, "D3D device : %s (Vulkan %u.%u.%u)", info.name.c_str(), info.apiVersion >> 22,
-        (info.apiVersion >> 12) & 0x3ff, info.apiVersion & 0xfff);
 
     if (auto* settings = Setting::SettingService::get()) {
         auto section = settings->config();
@@ -96,6 +82,53 @@ Direct3DService::Direct3DService()
         ShadowBufferSize = 2048;
     sampleDesc = {1, 0};
 
+    Platform::GpuDeviceOptions options;
+    options.validation = validationWanted();
+    options.validationMessage = [](const char* message) {
+        System::Log::error("Media::Direct3DService", "vulkan validation: %s", message);
+    };
+    if (making == DeviceMaking::Ahead) {
+        madeAhead = Platform::makeGpuDeviceAhead(options);
+        if (madeAhead.valid())
+            return;
+    }
+    try {
+        gpu = std::make_unique<Platform::GpuDevice>(options);
+    } catch (const std::exception& e) {
+        System::Log::error(kPlace, "%s", e.what());
+        throw System::Exception::makeHResult("D3D11CreateDevice", kPlace, kFail);
+    }
+    ready.store(true, std::memory_order_release);
+    reportDevice();
+}
+
+Platform::GpuDevice& Direct3DService::waitForDevice()
+{
+    std::call_once(taken, [this] {
+        if (!madeAhead.valid())
+            return;
+        try {
+            gpu = madeAhead.get();
+            ready.store(true, std::memory_order_release);
+        } catch (const std::exception& e) {
+            System::Log::error(kPlace, "%s", e.what());
+        }
+    });
+    if (!gpu)
+        throw System::Exception::makeHResult("D3D11CreateDevice", kPlace, kFail);
+    return *gpu;
+}
+
+void Direct3DService::reportDevice()
+{
+    device();
+    if (reported)
+        return;
+    reported = true;
+    const auto& info = gpu->info();
+    System::Log::info(kPlace, "D3D feature level : 0x%08x", info.featureLevel);
+    System::Log::info(kPlace, "D3D device : %s (Vulkan %u.%u.%u)", info.name.c_str(), info.apiVersion >> 22,
+        (info.apiVersion >> 12) & 0x3ff, info.apiVersion & 0xfff);
     logDevice();
 }
 
@@ -123,6 +156,13 @@ void Direct3DService::logDevice()
 
 Direct3DService::~Direct3DService()
 {
+    // A device still being made ahead is waited for, so that it goes here like one made now
+    // (one that could not be made was reported where it was waited for).
+    try {
+        if (madeAhead.valid())
+            waitForDevice();
+    } catch (const std::exception&) {
+    }
     try {
         configSaver.reset();
         config.destroyParameterList();

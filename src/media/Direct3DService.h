@@ -2,8 +2,11 @@
 // The process-wide GPU service: the device and its immediate context, the working formats,
 // the "Direct3D" user settings and the cache of what is bound, so that a shader or state is
 // bound only when it differs from the one in place.
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/gpu/GpuContext.h"
@@ -27,12 +30,30 @@ public:
         uint32_t Quality = 0;
     };
 
-    Direct3DService();
+    // Now: the constructor makes the device and reports it (the log lines, a box for what
+    // the device lacks). Ahead: the thread that loads the drivers makes it while start-up
+    // goes on (Platform::startGpuDriverLoading); the first use of the device waits for it,
+    // and reportDevice() reports it.
+    enum class DeviceMaking { Now, Ahead };
+    explicit Direct3DService(DeviceMaking making = DeviceMaking::Now);
     ~Direct3DService();
     static Direct3DService& Get();
 
-    Platform::GpuDevice& device() { return *gpu; }
-    Platform::GpuContext& context() { return gpu->context(); }
+    // Wait for a device made ahead; throw, as the constructor does, when it could not be made.
+    Platform::GpuDevice& device() { return ready.load(std::memory_order_acquire) ? *gpu : waitForDevice(); }
+    Platform::GpuContext& context() { return device().context(); }
+    // Whether the device is there without waiting.
+    bool deviceReady() const { return ready.load(std::memory_order_acquire); }
+    // Whether the service is up with its device made (what is made for the device at
+    // registration waits for its first use otherwise).
+    static bool deviceUp()
+    {
+        const Direct3DService* service = get();
+        return service && service->deviceReady();
+    }
+    // Waits for a device made ahead and reports it once; on the main thread, before start-up
+    // ends. Throws as device() does.
+    void reportDevice();
 
     void setRenderTarget(ResourceBuffer& buffer);
     void setRenderBufferTarget(RenderBuffer& buffer);
@@ -72,6 +93,7 @@ public:
     int32_t OutputYUVColorRange = 0;
 
 private:
+    Platform::GpuDevice& waitForDevice();
     void logDevice();
     // Records wanted as bound; false when it was bound already.
     template <class T>
@@ -86,6 +108,11 @@ private:
     std::unique_ptr<System::Config::SectionSaver> configSaver;
 
     std::unique_ptr<Platform::GpuDevice> gpu;
+    // A device made ahead: taken once by whichever thread first wants it.
+    std::future<std::unique_ptr<Platform::GpuDevice>> madeAhead;
+    std::once_flag taken;
+    std::atomic<bool> ready{false};
+    bool reported = false;
 
     const VertexShader* boundVertexShader = nullptr;
     const PixelShader* boundPixelShader = nullptr;

@@ -1,5 +1,7 @@
 #include "media/FrameImage.h"
 
+#include <utility>
+
 #include <atomic>
 
 #include "media/Direct3DService.h"
@@ -12,7 +14,7 @@
 
 namespace Media {
 
-FrameImage::FrameImage(PixelShader& copyShader) : copyShader(copyShader) {}
+FrameImage::FrameImage(std::function<PixelShader&()> copyShader) : copyShader(std::move(copyShader)) {}
 
 FrameImage::~FrameImage() = default;
 
@@ -46,9 +48,9 @@ void FrameImage::update(RenderBuffer& frame)
         rgba.createTexture2D(w, h);
         if (frame.getSampleDesc().Count > 1) {
             auto resolved = frame.copyToResourceBuffer(true);
-            copyShader.drawToRenderBuffer(rgba, *resolved);
+            copyShader().drawToRenderBuffer(rgba, *resolved);
         } else
-            copyShader.drawFromView(rgba, frame.createShaderResourceView(), nullptr);
+            copyShader().drawFromView(rgba, frame.createShaderResourceView(), nullptr);
         context.readBackWith(*rgba.getTexture(), [&](const uint8_t* pixels, size_t pitch) {
             ImageConvert::rgba8ToScreen(pixels, uint32_t(pitch), out, outPitch, w, h);
         });

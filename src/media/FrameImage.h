@@ -4,6 +4,7 @@
 // and shown by the preview on the main thread. The picture is shared, not copied: the
 // image never writes into a picture someone still holds.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -18,8 +19,13 @@ class RenderBuffer;
 
 class FrameImage {
 public:
-    // copyShader is the plain copy of the image set (shader 2).
-    explicit FrameImage(PixelShader& copyShader);
+    // copyShader gives the plain copy of the image set (shader 2); it is asked for when a
+    // frame needs it (the shader tables may still wait for the device when the image is made).
+    explicit FrameImage(std::function<PixelShader&()> copyShader);
+    explicit FrameImage(PixelShader& copyShader)
+        : FrameImage([&copyShader]() -> PixelShader& { return copyShader; })
+    {
+    }
     ~FrameImage();
 
     // A single-sample frame of the working format is read back and turned into bytes on the
@@ -31,7 +37,7 @@ public:
     std::shared_ptr<const Platform::Canvas> picture() const;
 
 private:
-    PixelShader& copyShader;
+    std::function<PixelShader&()> copyShader;
     mutable std::mutex mutex;
     std::shared_ptr<Platform::Canvas> image;
     // The next frame lands here outside the lock and then changes places with the image.

@@ -1,5 +1,6 @@
 #include "resource/ResourceService.h"
 
+#include "media/Direct3DService.h"
 #include "resource/NoiseImage.h"
 #include "system/Exception.h"
 
@@ -32,7 +33,8 @@ ResourceService::ResourceService(const std::u16string& figureFolder, const std::
     samplers = &Shader::SamplerStateList::shared();
     blends = &Shader::BlendStateList::shared();
     rasterizers = &Shader::RasterizerStateList::shared();
-    shaderTables = std::make_unique<ShaderTables>();
+    if (auto* direct3D = Media::Direct3DService::get(); !direct3D || direct3D->deviceReady())
+        shaders();
     transitionConstant = std::make_unique<Media::ConstantBufferCommon>(16);
     rampImage.setGenerator([] { return std::shared_ptr<Media::ResourceBuffer>(NoiseImage::createShuffledRamp()); });
     noiseImage.setGenerator([] { return std::shared_ptr<Media::ResourceBuffer>(NoiseImage::createSmoothedNoise()); });
@@ -45,6 +47,12 @@ ResourceService::~ResourceService()
     // The GPU images go before the device does; the lists and tables follow as members.
     noiseImage.release();
     rampImage.release();
+}
+
+ShaderTables& ResourceService::shaders()
+{
+    std::call_once(shaderTablesMade, [this] { shaderTables = std::make_unique<ShaderTables>(); });
+    return *shaderTables;
 }
 
 ResourceService& ResourceService::Get()

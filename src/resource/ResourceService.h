@@ -6,6 +6,7 @@
 // noise images) is made once, under a lock, by whichever thread asks first.
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "resource/FigureList.h"
@@ -61,7 +62,9 @@ public:
     Shader::SamplerStateList& samplerStates() { return *samplers; }
     Shader::BlendStateList& blendStates() { return *blends; }
     Shader::RasterizerStateList& rasterizerStates() { return *rasterizers; }
-    ShaderTables& shaders() { return *shaderTables; }
+    // Made by the first caller (from any thread) when the device was still being made as the
+    // service started; start-up makes them once the device is there.
+    ShaderTables& shaders();
     const FigureList& figureList() const { return *figures; }
     const TransitionList& transitionList() const { return *transitions; }
     // The constants of transition image masks; written and drawn under the GPU context's lock.
@@ -81,6 +84,7 @@ private:
     Shader::BlendStateList* blends = nullptr;
     Shader::RasterizerStateList* rasterizers = nullptr;
     std::unique_ptr<ShaderTables> shaderTables;
+    std::once_flag shaderTablesMade;
     std::unique_ptr<FigureList> figures;
     std::unique_ptr<TransitionList> transitions;
     std::unique_ptr<Media::ConstantBufferCommon> transitionConstant;

@@ -191,7 +191,8 @@ protected:
 // constants, declared ahead of the class and defined in its source file, which also
 // defines T::makeCommonResource) is made once per kind and shared by every clone. The
 // registered instance loads it at registration when the GPU is up, so a refused shader
-// fails the kind's registration; without a GPU it is loaded at first use.
+// fails the kind's registration; without a GPU, or while the program's device is still
+// being made at start-up, it is loaded at first use.
 template <class T, class R, class Base = EffectBase>
 class FilterEffect : public BuiltinFilter<T, Base> {
 public:
@@ -201,7 +202,7 @@ public:
             return;
         auto made = std::make_shared<Media::ComResource<R>>();
         made->setGenerator([] { return T::makeCommonResource(); });
-        if (Media::Direct3DService::get())
+        if (Media::Direct3DService::deviceUp())
             made->createResource();
         resource = std::move(made);
     }

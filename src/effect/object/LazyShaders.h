@@ -19,7 +19,7 @@ public:
             return;
         auto made = std::make_shared<Media::ComResource<Resource>>();
         made->setGenerator([] { return std::make_shared<Resource>(); });
-        if (Media::Direct3DService::get())
+        if (Media::Direct3DService::deviceUp())
             made->createResource();
         entry = std::move(made);
     }

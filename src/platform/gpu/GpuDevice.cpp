@@ -1,6 +1,8 @@
 #include "platform/gpu/GpuDevice.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -77,7 +79,8 @@ namespace {
 // Making the first instance loads every installed driver and lets each find its devices,
 // a large part of the program's start-up. A bare instance made early on a thread does that
 // work; it is kept until the device's own instance exists, so that the drivers stay loaded
-// in between.
+// in between. The same thread then makes the first device when one is asked of it, so that
+// no thread is started while it loads (a thread's start waits for a library being loaded).
 class DriverLoading {
 public:
     static DriverLoading& get()
@@ -92,21 +95,12 @@ public:
         if (started)
             return;
         started = true;
+        loaded = false;
         try {
-            thread = std::thread([this] {
-                VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
-                app.apiVersion = VK_API_VERSION_1_3;
-                VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
-                info.pApplicationInfo = &app;
-                if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS) {
-                    instance = VK_NULL_HANDLE; // the device's own attempt reports the failure
-                    return;
-                }
-                uint32_t count = 0;
-                vkEnumeratePhysicalDevices(instance, &count, nullptr);
-            });
+            thread = std::thread([this] { run(); });
         } catch (const std::system_error&) {
             // No thread: the device loads the drivers itself.
+            loaded = true;
         }
     }
 
@@ -114,30 +108,113 @@ public:
     // instance exists (none when nothing was started or it failed).
     VkInstance take()
     {
-        std::lock_guard lock(mutex);
-        if (thread.joinable())
-            thread.join();
+        std::unique_lock lock(mutex);
+        if (std::this_thread::get_id() != thread.get_id())
+            changed.wait(lock, [this] { return loaded; });
         return std::exchange(instance, VK_NULL_HANDLE);
+    }
+
+    // The device made on the loading thread; an invalid future when there is no such thread
+    // or it was asked already.
+    std::future<std::unique_ptr<GpuDevice>> makeDevice(const GpuDeviceOptions& options)
+    {
+        std::lock_guard lock(mutex);
+        if (!thread.joinable() || request || closing)
+            return {};
+        request = std::make_unique<Request>();
+        request->options = options;
+        auto made = request->device.get_future();
+        changed.notify_all();
+        return made;
+    }
+
+    // Whether a device was asked of the thread; if so, waits until it is made (or failed).
+    // Not on the thread itself, which may ask while it makes the device.
+    bool waitForAskedDevice()
+    {
+        std::unique_lock lock(mutex);
+        if (!request || std::this_thread::get_id() == thread.get_id())
+            return false;
+        changed.wait(lock, [this] { return answered; });
+        return true;
     }
 
     // A program that ends before it makes a device waits for the thread; the drivers are
     // left to the process's end.
     ~DriverLoading()
     {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+            changed.notify_all();
+        }
         if (thread.joinable())
             thread.join();
     }
 
 private:
+    struct Request {
+        GpuDeviceOptions options;
+        std::promise<std::unique_ptr<GpuDevice>> device;
+    };
+
+    void run()
+    {
+        VkInstance made = VK_NULL_HANDLE;
+        VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+        app.apiVersion = VK_API_VERSION_1_3;
+        VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+        info.pApplicationInfo = &app;
+        if (vkCreateInstance(&info, nullptr, &made) == VK_SUCCESS) {
+            uint32_t count = 0;
+            vkEnumeratePhysicalDevices(made, &count, nullptr);
+        } else {
+            made = VK_NULL_HANDLE; // the device's own attempt reports the failure
+        }
+        std::unique_lock lock(mutex);
+        instance = made;
+        loaded = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return request || closing; });
+        if (!request)
+            return;
+        lock.unlock();
+        std::unique_ptr<GpuDevice> device;
+        std::exception_ptr failure;
+        try {
+            device = std::make_unique<GpuDevice>(request->options);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        answered = true;
+        changed.notify_all();
+        lock.unlock();
+        if (failure)
+            request->device.set_exception(failure);
+        else
+            request->device.set_value(std::move(device));
+    }
+
     std::mutex mutex;
+    std::condition_variable changed;
     bool started = false;
+    bool loaded = true;
+    bool closing = false;
+    bool answered = false;
     std::thread thread;
     VkInstance instance = VK_NULL_HANDLE;
+    std::unique_ptr<Request> request;
 };
 
 } // namespace
 
 void startGpuDriverLoading() { DriverLoading::get().start(); }
+
+std::future<std::unique_ptr<GpuDevice>> makeGpuDeviceAhead(const GpuDeviceOptions& options)
+{
+    return DriverLoading::get().makeDevice(options);
+}
 
 // ---- device -------------------------------------------------------------------------------
 
@@ -309,7 +386,13 @@ GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Im
     currentDevice.store(this);
 }
 
-GpuDevice* GpuDevice::current() { return currentDevice.load(); }
+GpuDevice* GpuDevice::current()
+{
+    // The program's first device may still be being made ahead: what asks for it waits.
+    if (GpuDevice* device = currentDevice.load())
+        return device;
+    return DriverLoading::get().waitForAskedDevice() ? currentDevice.load() : nullptr;
+}
 
 GpuDevice::~GpuDevice()
 {

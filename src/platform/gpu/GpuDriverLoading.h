@@ -1,5 +1,9 @@
 #pragma once
 // Loading the Vulkan drivers ahead of the device.
+#include <future>
+#include <memory>
+
+#include "platform/gpu/GpuDevice.h"
 
 namespace Platform {
 
@@ -7,5 +11,10 @@ namespace Platform {
 // the program's start-up goes on meanwhile; the first GpuDevice made waits for it and finds
 // the drivers loaded. Calls after the first change nothing.
 void startGpuDriverLoading();
+
+// Has that thread make the first device once the drivers are loaded; the device, or what
+// its constructor threw, comes through the future. An invalid future when no loading was
+// started or a device was asked for already: the caller makes its device itself.
+std::future<std::unique_ptr<GpuDevice>> makeGpuDeviceAhead(const GpuDeviceOptions& options);
 
 } // namespace Platform
