@@ -184,4 +184,21 @@ std::shared_ptr<Media::AudioBlockBuffer> AudioStreamInput::readBlock(int32_t blo
     return result;
 }
 
+std::shared_ptr<Media::AudioBlockBuffer> AudioStreamInput::readFramedBlock(int32_t block, uint32_t scale,
+    uint32_t rate, ByteSource& source, const std::vector<Chunk>& chunks, uint64_t total)
+{
+    // Chunk k starts at sample k x scale x sampleRate / rate.
+    constexpr uint64_t kLeadChunks = 4;
+    uint64_t first = 0, dropped = 0;
+    if (block > 0 && scale != 0 && rate != 0) {
+        const unsigned __int128 sample = (unsigned __int128)uint64_t(block) * sampleRate;
+        const unsigned __int128 chunk = (unsigned __int128)uint64_t(block) * rate / scale;
+        first = chunk > kLeadChunks ? uint64_t(std::min<unsigned __int128>(chunk - kLeadChunks, UINT64_MAX)) : 0;
+        const unsigned __int128 start = (unsigned __int128)first * scale * uint64_t(sampleRate) / rate;
+        dropped = uint64_t(std::min<unsigned __int128>(sample - std::min(start, sample), UINT64_MAX));
+    }
+    const uint64_t offset = first < chunks.size() ? chunks[size_t(first)].before : total;
+    return readBlock(block, offset, source, chunks, dropped);
+}
+
 } // namespace Plugin

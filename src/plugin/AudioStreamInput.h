@@ -64,6 +64,12 @@ public:
     // `dropped` sample frames from the offset come before the block and are left out.
     std::shared_ptr<Media::AudioBlockBuffer> readBlock(int32_t block, uint64_t offset, ByteSource& source,
         const std::vector<Chunk>& chunks, uint64_t dropped = 0);
+    // The same for a stream whose chunks are coded frames of scale / rate seconds each.
+    // Decoding starts a few frames before the one holding the block's first sample, as such
+    // frames lean on the ones before them (MP3's bit reservoir, AAC's overlapping
+    // transforms), and what comes before that sample is dropped.
+    std::shared_ptr<Media::AudioBlockBuffer> readFramedBlock(int32_t block, uint32_t scale, uint32_t rate,
+        ByteSource& source, const std::vector<Chunk>& chunks, uint64_t total);
 
 private:
     void restartDecoder();

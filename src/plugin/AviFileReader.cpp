@@ -558,23 +558,8 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
 {
     if (!(info.flags & kFlagAudio))
         return nullptr;
-    if (audioFramed) {
-        // Chunk k starts at sample k x dwScale x rate / dwRate. Decoding starts a few chunks
-        // before the one holding the second's first sample, as the coded frames lean on the
-        // ones before them (MP3's bit reservoir, AAC's overlapping transforms), and what
-        // comes before that sample is dropped.
-        constexpr uint64_t kLeadChunks = 4;
-        uint64_t first = 0, dropped = 0;
-        if (block > 0 && audioScale != 0 && audioRate != 0) {
-            const unsigned __int128 sample = (unsigned __int128)uint64_t(block) * info.sampleRate;
-            const unsigned __int128 chunk = (unsigned __int128)uint64_t(block) * audioRate / audioScale;
-            first = chunk > kLeadChunks ? uint64_t(std::min<unsigned __int128>(chunk - kLeadChunks, UINT64_MAX)) : 0;
-            const unsigned __int128 start = (unsigned __int128)first * audioScale * uint64_t(info.sampleRate) / audioRate;
-            dropped = uint64_t(std::min<unsigned __int128>(sample - std::min(start, sample), UINT64_MAX));
-        }
-        const uint64_t offset = first < audioIndex.size() ? audioIndex[size_t(first)].before : audioTotal;
-        return audio.readBlock(block, offset, *audioSource, audioIndex, dropped);
-    }
+    if (audioFramed)
+        return audio.readFramedBlock(block, audioScale, audioRate, *audioSource, audioIndex, audioTotal);
     // The stream byte where the second starts, on a block boundary.
     uint64_t offset = 0;
     if (block > 0 && audioScale != 0) {

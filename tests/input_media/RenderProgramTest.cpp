@@ -331,22 +331,28 @@ TEST_F(RenderProgramTest, BackwardsTheFirstFrameIsSilentAndEachFramePlaysItsOwnS
     }
 }
 
-TEST_F(RenderProgramTest, Mp3AndAacSoundInsideAviPlaysAsFfmpegDecodesIt)
+TEST_F(RenderProgramTest, Mp3AndAacSoundInsideAviAndMp3InsideWavPlayAsFfmpegDecodesThem)
 {
     // Chunks of no fixed size (one coded frame each): read from the start, and from a second
     // that begins inside a frame (frame 70 of 30 fps is 2.33 s), where decoding restarts.
     REQUIRE_FFMPEG();
     struct Case {
         const char* encoder;
+        const char* container;
         int first, last;
     };
-    for (const Case& c : {Case{"libmp3lame", 0, 29}, Case{"aac", 0, 29}, Case{"libmp3lame", 70, 89}, Case{"aac", 70, 89}}) {
-        SCOPED_TRACE(std::string(c.encoder) + " from frame " + std::to_string(c.first));
-        const std::string movie = *folder / (std::string(c.encoder) + ".avi");
+    for (const Case& c : {Case{"libmp3lame", "avi", 0, 29}, Case{"aac", "avi", 0, 29}, Case{"libmp3lame", "avi", 70, 89},
+             Case{"aac", "avi", 70, 89}, Case{"libmp3lame", "wav", 0, 29}, Case{"libmp3lame", "wav", 70, 89}}) {
+        SCOPED_TRACE(std::string(c.encoder) + " in " + c.container + " from frame " + std::to_string(c.first));
+        const std::string movie = *folder / (std::string(c.encoder) + "." + c.container);
         const std::string raw = *folder / (std::string(c.encoder) + ".s16");
-        ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-f", "lavfi", "-i",
-            "sine=frequency=440:sample_rate=48000,volume=0.5+0.4*sin(t*7):eval=frame", "-t", "3", "-c:v", "mjpeg",
-            "-c:a", c.encoder, "-ac", "2", "-f", "avi", movie}));
+        const bool withVideo = std::string(c.container) == "avi";
+        std::vector<std::string> make;
+        if (withVideo)
+            make = {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-c:v", "mjpeg"};
+        make.insert(make.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000,volume=0.5+0.4*sin(t*7):eval=frame",
+                                    "-t", "3", "-c:a", c.encoder, "-ac", "2", "-f", c.container, movie});
+        ASSERT_TRUE(MediaTest::runFfmpeg(make));
         ASSERT_TRUE(MediaTest::runFfmpeg({"-i", movie, "-map", "0:a", "-f", "s16le", "-ac", "2", raw}));
         drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
                 + object(0, 0, 0, 89, {"音声ファイル\nファイル=" + movie, "音声再生"}),

@@ -2,6 +2,7 @@
 // Fixtures of the media tests: a fresh folder, the ffmpeg command line run with an
 // argument vector (never a shell) to make media files and reference decodes, a RIFF
 // chunk finder and picture comparison.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,7 +57,11 @@ inline bool runFfmpeg(std::vector<std::string> args)
         _exit(127);
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
+    pid_t waited;
+    do // a signal handler of the process under test (Qt's child watch) may cut the wait short
+        waited = waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    if (waited != pid)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
