@@ -36,6 +36,15 @@ VKAPI_ATTR VkBool32 VKAPI_CALL onValidation(VkDebugUtilsMessageSeverityFlagBitsE
     return VK_FALSE;
 }
 
+// What every instance of the program says about it (drivers may look up their settings by it).
+VkApplicationInfo programInfo()
+{
+    VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+    app.pApplicationName = "Tarvok Plenar2";
+    app.apiVersion = VK_API_VERSION_1_3;
+    return app;
+}
+
 bool hasLayer(const char* name)
 {
     uint32_t count = 0;
@@ -161,8 +170,7 @@ private:
     void run()
     {
         VkInstance made = VK_NULL_HANDLE;
-        VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
-        app.apiVersion = VK_API_VERSION_1_3;
+        const VkApplicationInfo app = programInfo();
         VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
         info.pApplicationInfo = &app;
         if (vkCreateInstance(&info, nullptr, &made) == VK_SUCCESS) {
@@ -233,9 +241,7 @@ GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Im
     d.options = options;
     const bool validation = options.validation && hasLayer(kValidationLayer);
 
-    VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
-    app.pApplicationName = "Tarvok Plenar2";
-    app.apiVersion = VK_API_VERSION_1_3;
+    const VkApplicationInfo app = programInfo();
     std::vector<const char*> layers, extensions;
     if (validation) {
         layers.push_back(kValidationLayer);
@@ -247,7 +253,11 @@ GpuDevice::GpuDevice(const GpuDeviceOptions& options) : data(std::make_unique<Im
     instanceInfo.ppEnabledLayerNames = layers.data();
     instanceInfo.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
     instanceInfo.ppEnabledExtensionNames = extensions.data();
-    checkVk(vkCreateInstance(&instanceInfo, nullptr, &d.instance), "vkCreateInstance");
+    // Without layers the instance made ahead is the one this would make: it is taken over.
+    if (!validation && early.instance)
+        d.instance = std::exchange(early.instance, VK_NULL_HANDLE);
+    else
+        checkVk(vkCreateInstance(&instanceInfo, nullptr, &d.instance), "vkCreateInstance");
 
     try {
         if (validation) {
