@@ -64,7 +64,7 @@ PreviewEditComponent::PreviewEditComponent()
     playerControlHeight = requiredLayout("PlayerControlHeight");
     levelMeterWidth = requiredLayout("LevelMeterWidth");
     if (auto* resources = Resource::ResourceService::get())
-        frameImage = std::make_unique<Media::FrameImage>([resources]() -> Media::PixelShader& { return resources->shaders().image(kCopyShader); });
+        frameImage = std::make_unique<Media::FrameImage>(resources->imageShaderAtUse(kCopyShader));
 
     const int32_t barSize = Setting::scrollBarSize > 0 ? Setting::scrollBarSize : 20;
     pictureControl = std::make_unique<PreviewControl>(controls, *this, barSize);

@@ -1,8 +1,7 @@
 #include "media/FrameImage.h"
 
-#include <utility>
-
 #include <atomic>
+#include <utility>
 
 #include "media/Direct3DService.h"
 #include "media/ImageConvert.h"

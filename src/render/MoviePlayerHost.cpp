@@ -109,7 +109,7 @@ std::shared_ptr<Media::FrameImage> MoviePlayerHost::makeFrameImage()
     auto* resources = Resource::ResourceService::get();
     if (!resources)
         return nullptr;
-    return std::make_shared<Media::FrameImage>([resources]() -> Media::PixelShader& { return resources->shaders().image(kCopyShader); });
+    return std::make_shared<Media::FrameImage>(resources->imageShaderAtUse(kCopyShader));
 }
 
 void MoviePlayerHost::requestAudio(int32_t frame, AudioDone done)

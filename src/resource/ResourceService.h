@@ -5,6 +5,7 @@
 // once at start-up after the graphics services; what is made on first use (fonts, states,
 // noise images) is made once, under a lock, by whichever thread asks first.
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +66,12 @@ public:
     // Made by the first caller (from any thread) when the device was still being made as the
     // service started; start-up makes them once the device is there.
     ShaderTables& shaders();
+    // Image-set shader `index` asked for only when used: for what is made before the shader
+    // tables (while start-up still waits for the device).
+    std::function<Media::PixelShader&()> imageShaderAtUse(size_t index)
+    {
+        return [this, index]() -> Media::PixelShader& { return shaders().image(index); };
+    }
     const FigureList& figureList() const { return *figures; }
     const TransitionList& transitionList() const { return *transitions; }
     // The constants of transition image masks; written and drawn under the GPU context's lock.

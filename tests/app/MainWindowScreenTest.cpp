@@ -163,6 +163,35 @@ TEST_F(MainWindowScreen, TheWindowComesBackWhereItWasLeftFrameIncluded)
     EXPECT_TRUE(program->closeByWindowManager(id));
 }
 
+// The preview draws the project's frame right after start-up (its copy into the window's
+// picture is made when the first frame comes, once the device, made while start-up goes
+// on, is there): an orange figure covering a 16:9 scene shows as an orange 16:9 area.
+TEST_F(MainWindowScreen, ThePreviewShowsTheFirstFrameAfterStartUp)
+{
+    program->run.writeFile(program->run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+    program->run.writeFile(program->project,
+        sceneHeader(640, 360) + object(0, 0, 0, 9, {"図形\n図形の種類=背景\n色=ff8040", "標準描画"}));
+    const QString id = program->start();
+    ASSERT_FALSE(id.isEmpty()) << program->run.standardError();
+    const QRect client = windowPlace(server->display, id).client;
+    const fs::path png = program->run.root / "preview.png";
+    QRect orange;
+    EXPECT_TRUE(waitUntil([&] {
+        if (!shoot(server->display, png))
+            return false;
+        const QImage screen(QString::fromStdString(png.string()));
+        orange = QRect();
+        for (int y = client.top(); y <= client.bottom(); y += 2)
+            for (int x = client.left(); x <= client.right(); x += 2)
+                if (near(screen.pixel(x, y), 0xff, 0x80, 0x40, 8))
+                    orange |= QRect(x, y, 1, 1);
+        return orange.width() > 200;
+    }, 30000)) << "no orange picture in " << rectText(client);
+    EXPECT_NEAR(double(orange.width()) / orange.height(), 16.0 / 9.0, 0.1) << rectText(orange);
+    EXPECT_TRUE(client.contains(orange)) << rectText(orange) << " in " << rectText(client);
+    program->run.terminate();
+}
+
 TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWritesTheFile)
 {
     // As a user runs it: the dialogs are shown and wait for the user.
