@@ -75,6 +75,7 @@ int runApplication(int argc, char** argv, const std::function<void()>& afterStar
     });
     Platform::installTerminationHandler({endOnRequest, reportStuck});
     const int code = runProgram(afterStartup);
+    Platform::endGpuDriverLoading();
     Platform::removeTerminationHandler();
     // The program is ending already: a late signal (a driver closing a run that just closed
     // itself) must not cut the teardown short and look like a crash.

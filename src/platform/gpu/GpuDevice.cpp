@@ -149,8 +149,10 @@ public:
     }
 
     // A program that ends before it makes a device waits for the thread; the drivers are
-    // left to the process's end.
-    ~DriverLoading()
+    // left to the process's end. Waited for before the program's exit: the libraries the
+    // thread loads register their own ends, which run first at exit, and a thread still
+    // loading them then never ends.
+    void finish()
     {
         {
             std::lock_guard lock(mutex);
@@ -160,6 +162,7 @@ public:
         if (thread.joinable())
             thread.join();
     }
+    ~DriverLoading() { finish(); }
 
 private:
     struct Request {
@@ -218,6 +221,8 @@ private:
 } // namespace
 
 void startGpuDriverLoading() { DriverLoading::get().start(); }
+
+void endGpuDriverLoading() { DriverLoading::get().finish(); }
 
 std::future<std::unique_ptr<GpuDevice>> makeGpuDeviceAhead(const GpuDeviceOptions& options)
 {

@@ -11,6 +11,9 @@ namespace Platform {
 // the program's start-up goes on meanwhile; the first GpuDevice made waits for it and finds
 // the drivers loaded. Calls after the first change nothing.
 void startGpuDriverLoading();
+// Waits for that thread to end; before the program returns from main, also when start-up
+// failed before any device was made.
+void endGpuDriverLoading();
 
 // Has that thread make the first device once the drivers are loaded; the device, or what
 // its constructor threw, comes through the future. An invalid future when no loading was
