@@ -41,20 +41,23 @@ TEST_F(BokashiFilterTest, PixelAndComputePathsMatchTheBoxReference)
 {
     const auto blur = defaultEffect<Effect::BokashiFilter>(u"ぼかし");
     const Picture input = noisy(24, 16);
-    // An axis of radius 12 or more runs on running sums, a shorter one sums directly (grow
-    // mode both passes of the axis in one): 11 and 12 sit either side of the switch, and the
-    // aspect 0.1 gives one axis of each kind. The aspect shortens the vertical radius by the
-    // blur's own single-precision arithmetic.
+    // An axis of radius 3 or more runs on running sums, a shorter one sums directly (grow
+    // mode both passes of the axis in one); with both axes on running sums the grow mode keeps
+    // the picture between them transposed. The aspects 0.5 and -0.5 give one axis of each
+    // kind either way round. Radii 3 to 5 keep the second pass's distance back in variables
+    // (2 and 4 pixels), longer ones sum it again. The aspect shortens the vertical radius by
+    // the blur's own single-precision arithmetic.
     const struct {
         int size;
         float aspect;
-    } cases[] = {{11, 0.0f}, {12, 0.0f}, {12, 0.1f}, {100, 0.01f}};
+    } cases[] = {{3, 0.0f}, {5, 0.0f}, {5, 0.5f}, {5, -0.5f}, {11, 0.0f}, {12, 0.0f}, {12, 0.1f}, {100, 0.01f}};
     for (int mode : {0, 1, 2})
         for (const auto& c : cases) {
             const int v = c.aspect > 0 ? int(std::trunc((1.0f - c.aspect) * float(c.size))) : c.size;
+            const int h = c.aspect < 0 ? int(std::trunc((1.0f + c.aspect) * float(c.size))) : c.size;
             auto out = blur->blur(FilterHarness::upload(input), c.size, c.aspect, mode);
-            EXPECT_TRUE(same(FilterHarness::readBack(*out), boxBlur(input, v, c.size, mode), kPasses))
-                << "mode " << mode << " radii " << v << " and " << c.size;
+            EXPECT_TRUE(same(FilterHarness::readBack(*out), boxBlur(input, v, h, mode), kPasses))
+                << "mode " << mode << " radii " << v << " and " << h;
         }
 }
 

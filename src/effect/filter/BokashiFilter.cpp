@@ -89,11 +89,19 @@ public:
 
     // Grow-mode passes of radii r1 then r2 along one axis, as one pass of their trapezoid:
     // a direct sum, or on the compute shaders two running sums in one walk of each line.
-    Media::ResourceBufferPtr growPair(Media::ResourceBuffer& input, int axis, int32_t r1, int32_t r2, bool compute)
+    // transposed (compute only): the picture between the axes is kept transposed, so the
+    // pass down writes its target so and the pass across reads its input so.
+    Media::ResourceBufferPtr growPair(Media::ResourceBuffer& input, int axis, int32_t r1, int32_t r2, bool compute,
+        bool transposed)
     {
         const uint32_t growth = 2u * static_cast<uint32_t>(r1 + r2);
-        auto target = Media::ResourceBuffer::createForFullDraw(input.getWidth() + (axis == 0 ? growth : 0),
-            input.getHeight() + (axis == 1 ? growth : 0));
+        const bool inputTransposed = transposed && axis == 0, targetTransposed = transposed && axis == 1;
+        const uint32_t inputWidth = inputTransposed ? input.getHeight() : input.getWidth();
+        const uint32_t inputHeight = inputTransposed ? input.getWidth() : input.getHeight();
+        // The target as the picture has it, whatever way round it is stored.
+        const uint32_t width = inputWidth + (axis == 0 ? growth : 0), height = inputHeight + (axis == 1 ? growth : 0);
+        auto target = targetTransposed ? Media::ResourceBuffer::createForFullDraw(height, width)
+                                       : Media::ResourceBuffer::createForFullDraw(width, height);
         const float divide = 1.0f / (static_cast<float>(2 * r1 + 1) * static_cast<float>(2 * r2 + 1));
         Shaders& s = *shaders.createResource();
         std::lock_guard lock(mutex);
@@ -110,10 +118,9 @@ public:
             int32_t width, height, range;
             float divide;
             int32_t range2, pad[3];
-        } constants{static_cast<int32_t>(target->getWidth()), static_cast<int32_t>(target->getHeight()), r1, divide,
-            r2, {}};
-        FilterCompute::dispatchLines(s.pairLine[axis], s.pairConstants, &constants, {&input}, {target.get()},
-            lines(*target, axis), kPairLinesPerGroup);
+        } constants{static_cast<int32_t>(width), static_cast<int32_t>(height), r1, divide, r2, {}};
+        FilterCompute::dispatchLines(transposed ? s.pairLineTransposed[axis] : s.pairLine[axis], s.pairConstants,
+            &constants, {&input}, {target.get()}, axis == 1 ? width : height, kPairLinesPerGroup);
         return target;
     }
 
@@ -141,11 +148,15 @@ private:
             pair[1].loadEmbedded("bokashi_pair_v.frag");
             pairLine[0].loadEmbedded("bokashi_pair_h.comp");
             pairLine[1].loadEmbedded("bokashi_pair_v.comp");
+            pairLineTransposed[0].loadEmbedded("bokashi_pair_h_transposed.comp");
+            pairLineTransposed[1].loadEmbedded("bokashi_pair_v_transposed.comp");
         }
         std::array<std::array<Media::PixelShader, 2>, 3> pass;
         std::array<std::array<Media::ComputeShader, 2>, 3> line;
         std::array<Media::PixelShader, 2> pair;
         std::array<Media::ComputeShader, 2> pairLine;
+        // The same, across from a transposed input and down into a transposed target.
+        std::array<Media::ComputeShader, 2> pairLineTransposed;
         Media::ConstantBufferCommon constants{16};
         Media::ConstantBufferCommon pairConstants{32};
     };
@@ -186,6 +197,11 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
         int axis;
         int32_t radius;
     } axes[] = {{1, vertical}, {0, horizontal}};
+    // Both axes on the compute shaders: the picture between them is kept transposed. A
+    // software device stores each pixel of a walk apart, and the walk down then stores its
+    // pixels one beside the other (in the picture's own layout they lie a row apart, which
+    // costs it nearly twice the time).
+    const bool transposed = mode == kGrow && vertical >= kComputeRadius && horizontal >= kComputeRadius;
     for (const auto& a : axes) {
         const int32_t r1 = a.radius - a.radius / 2, r2 = a.radius / 2;
         // Long radii walk each line once with a running sum instead of reading 2r + 1 texels
@@ -194,7 +210,7 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
         if (r1 <= 0)
             continue;
         if (mode == kGrow) {
-            input = resource->growPair(*input, a.axis, r1, r2, compute);
+            input = resource->growPair(*input, a.axis, r1, r2, compute, transposed);
             continue;
         }
         input = resource->pass(*input, mode, a.axis, r1, compute);

@@ -1,9 +1,10 @@
 // Both grow-mode box passes of the blur along one axis (AXIS 0 across, 1 down), radii range
 // and range2, on running sums in one walk of each line: the first pass's sum is kept twice,
 // at the pixel and 2 x range2 behind it, and the second pass's sum adds the one and drops
-// the other. Four loads and one store a pixel at any radius, and no picture in between.
+// the other. Four loads (two at short radii, below) and one store a pixel at any radius, and
+// no picture in between.
 // The target is 2 x (range + range2) longer than the input along the axis, and divide is
-// 1 / ((2 range + 1)(2 range2 + 1)).
+// 1 / ((2 range + 1)(2 range2 + 1)). Either side may be transposed (line_walk.glsl).
 #extension GL_EXT_samplerless_texture_functions : require
 
 layout(std140, binding = 32) uniform constant0 {
@@ -19,29 +20,64 @@ layout(std140, binding = 32) uniform constant0 {
 #define LINES 16
 #include "line_walk.glsl"
 
-// Outside the picture: transparent black.
-vec4 inputAt(ivec2 start, int k, int length)
+// Pixel k of the line; outside the picture: transparent black.
+vec4 texelAt(int line, int k, int length)
 {
-    const vec4 texel = texelFetch(texture0, start + kStep * clamp(k, 0, length - 1), 0);
+    const vec4 texel = texelFetch(texture0, inputAt(line, clamp(k, 0, length - 1)), 0);
     return k >= 0 && k < length ? texel : vec4(0.0);
 }
 
+// The sum 2 x range2 behind is the first pass's sum as it was that many pixels before, the
+// same operations on the same texels. For short distances the walk keeps those sums in a
+// ring of variables instead of summing them again: two loads a pixel in place of four, and
+// the same results. The loop steps the ring's length at a time so every place in the ring
+// is a variable of its own (RING_STEP(j) handles pixel x + j, ringj holding the sum at
+// x + j - length).
+#define RING_STEP(j)                                                \
+    if (x + j >= count)                                             \
+        break;                                                      \
+    first += texelAt(line, x + j, length);                          \
+    second += first;                                                \
+    imageStore(dst, targetAt(line, x + j), second * divide);        \
+    second -= ring##j;                                              \
+    ring##j = first;                                                \
+    first -= texelAt(line, x + j - a, length);
+
 void main()
 {
-    ivec2 start;
-    int count, length;
-    if (!lineOfThread(start, count, length))
+    int line, count, length;
+    if (!lineOfThread(line, count, length))
         return;
     const int a = 2 * clamp(range, 0, 16384), b = 2 * clamp(range2, 0, 16384);
-    // first: the first pass's sum at x; behind: the same at x - b; second: the second pass's.
-    vec4 first = vec4(0.0), behind = vec4(0.0), second = vec4(0.0);
+    // first: the first pass's sum at x; second: the second pass's.
+    vec4 first = vec4(0.0), second = vec4(0.0);
+    // Before the line both sums are zero.
+    vec4 ring0 = vec4(0.0), ring1 = vec4(0.0), ring2 = vec4(0.0), ring3 = vec4(0.0);
+    if (b == 2) {
+        for (int x = 0; x < count; x += 2) {
+            RING_STEP(0)
+            RING_STEP(1)
+        }
+        return;
+    }
+    if (b == 4) {
+        for (int x = 0; x < count; x += 4) {
+            RING_STEP(0)
+            RING_STEP(1)
+            RING_STEP(2)
+            RING_STEP(3)
+        }
+        return;
+    }
+    // behind: the first pass's sum at x - b, summed again.
+    vec4 behind = vec4(0.0);
     for (int x = 0; x < count; ++x) {
-        first += inputAt(start, x, length);
+        first += texelAt(line, x, length);
         second += first;
-        imageStore(dst, start + kStep * x, second * divide);
-        behind += inputAt(start, x - b, length);
+        imageStore(dst, targetAt(line, x), second * divide);
+        behind += texelAt(line, x - b, length);
         second -= behind;
-        first -= inputAt(start, x - a, length);
-        behind -= inputAt(start, x - b - a, length);
+        first -= texelAt(line, x - a, length);
+        behind -= texelAt(line, x - b - a, length);
     }
 }
