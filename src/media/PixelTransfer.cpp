@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <immintrin.h>
@@ -19,6 +14,7 @@
 #include "media/HalfFloat.h"
 #include "media/ImageConvert.h"
 #include "platform/gpu/GpuContext.h"
+#include "platform/os/RowWorkers.h"
 
 namespace Media::PixelTransfer {
 namespace {
@@ -205,122 +201,6 @@ __attribute__((target("avx2,f16c"))) void yuy2Simd(const uint8_t* in, uint16_t* 
         yuy2Scalar(in, out, m, width - x);
 }
 
-// A few threads that help convert a large picture: one core converts slower than memory
-// moves the pixels. The caller takes chunks of rows too, so a picture is never slower than
-// on the caller alone when the helpers get no time; a second caller meanwhile converts alone.
-class RowHelpers {
-public:
-    static constexpr uint32_t kRowsPerChunk = 32;
-    static constexpr uint64_t kSmallPicture = 256 * 1024; // pixels: not worth waking anyone
-
-    static RowHelpers& get()
-    {
-        static RowHelpers helpers;
-        return helpers;
-    }
-
-    void run(uint32_t width, uint32_t height, Threads who, const std::function<void(uint32_t from, uint32_t to)>& rows)
-    {
-        const uint32_t chunks = (height + kRowsPerChunk - 1) / kRowsPerChunk;
-        if (who == Threads::kCallerOnly || threads.empty() || uint64_t(width) * height < kSmallPicture || chunks < 2) {
-            rows(0, height);
-            return;
-        }
-        std::unique_lock busy(callMutex, std::try_to_lock);
-        if (!busy) {
-            rows(0, height);
-            return;
-        }
-        {
-            std::lock_guard lock(mutex);
-            work = &rows;
-            total = chunks;
-            rowCount = height;
-            ++generation;
-            claimed.store(uint64_t(generation) << 32);
-            finished = 0;
-        }
-        wake.notify_all();
-        const uint32_t done = take(generation);
-        std::unique_lock lock(mutex);
-        finished += done;
-        allDone.wait(lock, [&] { return finished == total; });
-        work = nullptr;
-    }
-
-    ~RowHelpers()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        wake.notify_all();
-        for (std::thread& t : threads)
-            t.join();
-    }
-
-private:
-    RowHelpers()
-    {
-        const unsigned count = std::min(3u, std::thread::hardware_concurrency() / 2);
-        for (unsigned i = 0; i < count; ++i) {
-            try {
-                threads.emplace_back([this] { serve(); });
-            } catch (const std::system_error&) {
-                break; // fewer helpers, or none: the callers convert alone
-            }
-        }
-    }
-
-    // Converts chunks of the job of that generation until none is left; the count it did.
-    uint32_t take(uint32_t jobGeneration)
-    {
-        uint32_t done = 0;
-        for (;;) {
-            uint64_t now = claimed.load();
-            uint32_t chunk;
-            do {
-                chunk = uint32_t(now);
-                if (uint32_t(now >> 32) != jobGeneration || chunk >= total)
-                    return done;
-            } while (!claimed.compare_exchange_weak(now, now + 1));
-            (*work)(chunk * kRowsPerChunk, std::min(rowCount, (chunk + 1) * kRowsPerChunk));
-            ++done;
-        }
-    }
-
-    void serve()
-    {
-        uint32_t seen = 0;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [&] { return stopping || (generation != seen && work); });
-            if (stopping)
-                return;
-            seen = generation;
-            lock.unlock();
-            const uint32_t done = take(seen);
-            lock.lock();
-            if (done && generation == seen) {
-                finished += done;
-                if (finished == total)
-                    allDone.notify_all();
-            }
-        }
-    }
-
-    std::mutex callMutex; // one picture at a time
-    std::mutex mutex;
-    std::condition_variable wake, allDone;
-    std::vector<std::thread> threads;
-    const std::function<void(uint32_t, uint32_t)>* work = nullptr;
-    // total is read by helpers still looking for work of the job before; the rest only
-    // under the mutex or by whoever holds a chunk of the current job.
-    std::atomic<uint32_t> total{0};
-    uint32_t rowCount = 0, generation = 0, finished = 0;
-    std::atomic<uint64_t> claimed{0}; // generation << 32 | next chunk
-    bool stopping = false;
-};
 
 } // namespace
 
@@ -329,7 +209,7 @@ void premultiplyRows(const uint8_t* source, size_t sourcePitch, Order order, uin
 {
     const int o = order == Order::kBGRA;
     auto row = !Cpu::hasAvx2FmaF16C() ? &premultiplyScalar : o ? &premultiplySimd<true> : &premultiplySimd<false>;
-    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
+    Platform::RowWorkers::run(width, height, threads == Threads::kHelpers, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), o, width);
     });
@@ -340,7 +220,7 @@ void straightenRows(const uint8_t* source, size_t sourcePitch, uint8_t* target, 
 {
     const int o = order == Order::kBGRA;
     auto row = !Cpu::hasAvx2FmaF16C() ? &straightenScalar : o ? &straightenSimd<true> : &straightenSimd<false>;
-    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
+    Platform::RowWorkers::run(width, height, threads == Threads::kHelpers, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(reinterpret_cast<const uint16_t*>(source + sourcePitch * y), target + targetPitch * y, o, width);
     });
@@ -351,7 +231,7 @@ void yuy2Rows(const uint8_t* source, size_t sourcePitch, const YUVformat::Block&
 {
     const auto terms = std::make_unique<YuvTerms>(block);
     auto row = Cpu::hasAvx2F16C() ? &yuy2Simd : &yuy2Scalar;
-    RowHelpers::get().run(width, height, threads, [&](uint32_t from, uint32_t to) {
+    Platform::RowWorkers::run(width, height, threads == Threads::kHelpers, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y)
             row(source + sourcePitch * y, reinterpret_cast<uint16_t*>(target + targetPitch * y), *terms, width);
     });
@@ -376,7 +256,7 @@ void readConverted(Platform::GpuContext& context, Platform::GpuImage& image, uin
 {
     context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
         const uint32_t width = image.width();
-        RowHelpers::get().run(width, image.height(), threads, [&](uint32_t from, uint32_t to) {
+        Platform::RowWorkers::run(width, image.height(), threads == Threads::kHelpers, [&](uint32_t from, uint32_t to) {
             convert(rows + rowBytes * from, uint32_t(rowBytes), pixels + pitch * from, uint32_t(pitch), width, to - from);
         });
     });

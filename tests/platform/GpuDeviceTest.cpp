@@ -345,6 +345,33 @@ TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
                 context.upload(*a, reds.data(), kW * 8);
             },
             *b, withCorner(green, blue)},
+        // A copy between pictures in memory may be made at once: never under a command still
+        // waiting to read or write either of them.
+        {"copied in part, then the original copied into",
+            [&] {
+                context.upload(*a, blues.data(), kW * 8);
+                context.upload(*c, reds.data(), kW * 8);
+                context.clear(*b, greenColour);
+                context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
+                context.copyRegion(*a, 0, 0, *c, 0, 0, kW, kH - 1);
+            },
+            *b, withCorner(green, blue)},
+        {"copied into after a recorded clear, then copied into again",
+            [&] {
+                context.upload(*a, blues.data(), kW * 8);
+                context.upload(*c, reds.data(), kW * 8);
+                context.clear(*b, greenColour);
+                context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
+                context.copyRegion(*b, 0, 0, *c, 0, 0, kW, 1);
+                context.copyRegion(*b, 0, 3, *c, 0, 0, kW, 1);
+            },
+            *b,
+            [&] {
+                auto texels = withCorner(green, blue);
+                for (uint32_t x = 0; x < kW; ++x)
+                    texels[x] = texels[3 * kW + x] = red;
+                return texels;
+            }()},
         {"copied whole, then the original uploaded",
             [&] {
                 context.upload(*a, blues.data(), kW * 8);
@@ -367,6 +394,37 @@ TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
         c.run();
         EXPECT_EQ(read(c.read), c.expected) << c.what;
     }
+}
+
+// A large copy between pictures in memory is shared by helper threads: every row lands where
+// it belongs, and nothing outside the region is touched.
+TEST_F(GpuDeviceTest, ALargeRegionCopyPutsEveryRowInPlace)
+{
+    auto& context = device->context();
+    constexpr uint32_t kW = 1024, kH = 600;
+    constexpr uint32_t dx = 3, dy = 5, sx = 7, sy = 2, w = 1000, h = 590;
+    auto texelAt = [](uint32_t x, uint32_t y) { return std::array<uint16_t, 4>{uint16_t(x), uint16_t(y), 7, 9}; };
+    std::vector<std::array<uint16_t, 4>> pattern(size_t(kW) * kH);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            pattern[size_t(y) * kW + x] = texelAt(x, y);
+    auto source = device->createImage(kW, kH, 10, true);
+    auto target = device->createImage(kW, kH, 10, true);
+    context.flush(); // made in an earlier frame: no recorded command uses them now
+    context.upload(*source, pattern.data(), kW * 8);
+    const std::vector<std::array<uint16_t, 4>> zeros(size_t(kW) * kH);
+    context.upload(*target, zeros.data(), kW * 8);
+    ASSERT_TRUE(context.copyRegion(*target, dx, dy, *source, sx, sy, w, h));
+    std::vector<std::array<uint16_t, 4>> got(size_t(kW) * kH);
+    context.readBack(*target, got.data(), kW * 8);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            const bool inside = x >= dx && x < dx + w && y >= dy && y < dy + h;
+            const auto expected = inside ? texelAt(x - dx + sx, y - dy + sy) : std::array<uint16_t, 4>{};
+            wrong += got[size_t(y) * kW + x] != expected;
+        }
+    EXPECT_EQ(wrong, 0u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gpu/GpuInternal.h"
+#include "platform/os/RowWorkers.h"
 
 namespace Platform {
 namespace {
@@ -369,9 +370,35 @@ void GpuContext::Impl::beforeWrite(ImageResource* image, bool whole)
         settle(image);
 }
 
+bool GpuContext::Impl::copyInMemory(ImageResource& dst, uint32_t dx, uint32_t dy, ImageResource& src, uint32_t sx,
+    uint32_t sy, uint32_t w, uint32_t h)
+{
+    // A command recorded and not yet run that reads or writes either image must see them as
+    // they are now, and images waiting to be copies of the destination must get what it holds
+    // now: those copies are recorded.
+    if (!dst.mapped || !src.mapped || &dst == &src || dst.usedInRecording == recordingNumber
+        || src.usedInRecording == recordingNumber || !dst.copies.empty() || dst.format != src.format)
+        return false;
+    const size_t texel = dst.format->texelBytes;
+    const size_t bytes = size_t(w) * texel;
+    uint8_t* to = dst.mapped + dst.rowPitch * dy + texel * dx;
+    const uint8_t* from = src.mapped + src.rowPitch * sy + texel * sx;
+    RowWorkers::run(w, h, true, [&](uint32_t first, uint32_t end) {
+        for (uint32_t y = first; y < end; ++y)
+            std::memcpy(to + dst.rowPitch * y, from + src.rowPitch * y, bytes);
+    });
+    ++counts.transfers;
+    return true;
+}
+
 void GpuContext::Impl::recordCopy(ImageResource& dst, uint32_t dx, uint32_t dy, ImageResource& src, uint32_t sx,
     uint32_t sy, uint32_t w, uint32_t h)
 {
+    // On a software device a copy command runs on its one command thread while its drawing
+    // threads wait; made here, a large copy is shared by the row helpers, and the device's
+    // threads are not woken for it.
+    if (copyInMemory(dst, dx, dy, src, sx, sy, w, h))
+        return;
     endRendering();
     barrier();
     VkImageCopy region{};

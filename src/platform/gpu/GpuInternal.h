@@ -225,6 +225,10 @@ struct GpuContext::Impl {
     static ImageResource* readOf(ImageResource* image) { return image && image->copyOf ? image->copyOf : image; }
     void recordCopy(ImageResource& destination, uint32_t dx, uint32_t dy, ImageResource& source, uint32_t sx,
         uint32_t sy, uint32_t w, uint32_t h);
+    // The copy made at once on the processor, when both images are rows in memory that no
+    // command recorded since the last submission uses; false when it must be recorded.
+    bool copyInMemory(ImageResource& destination, uint32_t dx, uint32_t dy, ImageResource& source, uint32_t sx,
+        uint32_t sy, uint32_t w, uint32_t h);
     static void detachCopy(ImageResource& image);
     void makeGeneral(ImageResource& image);
     void retire(std::unique_ptr<ImageResource> resource);
