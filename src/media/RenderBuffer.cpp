@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
@@ -32,6 +33,15 @@ void RenderBuffer::release()
     shadowBuffers.clear();
     litExtents.clear();
     shadowExtents.clear();
+}
+
+std::unique_ptr<RenderBuffer> RenderBuffer::takePicture()
+{
+    auto taken = std::make_unique<RenderBuffer>(format, sampleDesc);
+    taken->texture = std::move(texture);
+    taken->width = std::exchange(width, 0);
+    taken->height = std::exchange(height, 0);
+    return taken;
 }
 
 void RenderBuffer::createTexture2D(uint32_t newWidth, uint32_t newHeight)

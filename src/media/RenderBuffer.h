@@ -75,6 +75,9 @@ public:
     void copyToRGBA(void* destination);
 
     void release();
+    // A buffer of the same format holding this one's picture and nothing else; this one is
+    // left without a picture (createTexture2D makes a new one). The picture is not copied.
+    std::unique_ptr<RenderBuffer> takePicture();
 
     uint32_t getWidth() const { return width; }
     uint32_t getHeight() const { return height; }

@@ -31,7 +31,9 @@ OutputReadAhead::Renderers OutputReadAhead::renderServiceRenderers()
                     // A frame that cannot be read back reaches the writer as none.
                 }
                 deliver(std::move(image));
-            });
+            },
+            // The read-back and conversion run while the next frame renders.
+            Render::RenderVideoWorker::Delivery::kHandedOver);
     };
     renderers.audio = [](int32_t frame, uint32_t formatTag, AudioDeliver deliver) {
         auto* render = Render::RenderService::get();

@@ -138,6 +138,7 @@ void OutputService::outputFileEnd()
     worker->waitAll();
     if (auto* render = Render::RenderService::get()) {
         render->videoWorker().frameWorker().waitAll();
+        render->videoWorker().handOverWorker().waitAll();
         render->audioWorker().frameWorker().waitAll();
     }
     readAhead->clear();

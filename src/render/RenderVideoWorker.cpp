@@ -22,6 +22,9 @@ namespace {
 
 constexpr const char* kObjectThreadName = "RenderObjectWorkerVideo";
 constexpr int32_t kObjectQueueBound = 8;
+// Frames handed over and not yet delivered: each holds its picture, so the frame thread waits
+// for room past these rather than rendering ever further ahead of a slow delivery.
+constexpr int32_t kHandOverQueueBound = 2;
 // Image-set shaders: the dual-source pass and the texel times a colour.
 constexpr size_t kDualSourceShader = 7;
 constexpr size_t kTintShader = 8;
@@ -130,6 +133,9 @@ RenderVideoWorker::RenderVideoWorker(ProjectSource project, const Required& requ
     frameThread = std::make_unique<Worker::WorkerThread>("RenderVideoWorker");
     objectThread = std::make_unique<Worker::WorkerThread>(kObjectThreadName);
     objectThread->semaphore().setMax(kObjectQueueBound);
+    handOverThread = std::make_unique<Worker::WorkerThread>("RenderVideoHandOver");
+    handOverThread->semaphore().setMax(kHandOverQueueBound);
+    handOverAnchors = Seams::makeAnchorList();
 }
 
 RenderVideoWorker::~RenderVideoWorker()
@@ -137,22 +143,24 @@ RenderVideoWorker::~RenderVideoWorker()
     // The frame thread first: a frame in progress waits for its object tasks, which the
     // object thread, stopped second, still runs.
     frameThread->stop();
+    handOverThread->stop();
     objectThread->stop();
     anchors.reset();
+    handOverAnchors.reset();
     configSaver.reset();
     previousImage.reset();
 }
 
-void RenderVideoWorker::requestTask(RenderTaskType type, int32_t frame, Callback callback)
+void RenderVideoWorker::requestTask(RenderTaskType type, int32_t frame, Callback callback, Delivery delivery)
 {
     if (type == kPreviewTask)
         frameThread->removeTasks(kPreviewTask);
-    frameThread->addTask(type, [this, type, frame, callback = std::move(callback)] {
-        runFrameTask(type, frame, callback);
+    frameThread->addTask(type, [this, type, frame, callback = std::move(callback), delivery] {
+        runFrameTask(type, frame, callback, delivery);
     });
 }
 
-void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const Callback& callback)
+void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const Callback& callback, Delivery delivery)
 {
     if (type == kPlaybackTask && frame < playbackFrame.load())
         return;
@@ -180,7 +188,12 @@ void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const C
         auto lock = context.lock();
         context.flush();
     }
-    callback(frame, target, *anchors);
+    if (delivery == Delivery::kHandedOver) {
+        std::shared_ptr<Media::RenderBuffer> picture = target.takePicture();
+        handOverThread->addTask(type, [this, frame, callback, picture] { callback(frame, *picture, *handOverAnchors); });
+    } else {
+        callback(frame, target, *anchors);
+    }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     System::Log::verbose("Render::RenderVideoWorker::runFrameTask", "rendered video frame [%d] %1.3lf ms", frame, ms);
 }

@@ -55,8 +55,14 @@ public:
 
     static Required readRequired(const System::IniFile::SectionRef& config, const System::IniFile::SectionRef& color);
 
+    // Where the callback gets the finished frame: on the frame thread, which waits for it; or
+    // on the hand-over thread with the frame's picture taken over, while the frame thread
+    // goes on with the next frame (a long read-back and conversion overlaps the next render).
+    enum class Delivery { kOnFrameThread, kHandedOver };
+
     // Returns at once; a preview request first withdraws the preview requests still queued.
-    void requestTask(RenderTaskType type, int32_t frame, Callback callback);
+    void requestTask(RenderTaskType type, int32_t frame, Callback callback,
+        Delivery delivery = Delivery::kOnFrameThread);
 
     // A scene walked now, on the calling thread, with the nested key; the picture is complete
     // once the object thread has run what is queued so far.
@@ -75,6 +81,7 @@ public:
 
     Worker::WorkerThread& frameWorker() { return *frameThread; }
     Worker::WorkerThread& objectWorker() { return *objectThread; }
+    Worker::WorkerThread& handOverWorker() { return *handOverThread; }
     const Required& required() const { return requiredValues; }
 
     // "Render.video": plain values the display commands change and the renders read.
@@ -98,7 +105,7 @@ public:
     void waitForQueued() override;
 
 private:
-    void runFrameTask(RenderTaskType type, int32_t frame, const Callback& callback);
+    void runFrameTask(RenderTaskType type, int32_t frame, const Callback& callback, Delivery delivery);
     void runObjectTask(RenderSection& section);
     void runControlTask(RenderSection& section);
     void compositeClip(RenderSection& section, const ClipRun& run);
@@ -121,6 +128,10 @@ private:
     Media::ConstantBufferCommon overlayConstants{16};
     std::unique_ptr<Worker::WorkerThread> frameThread;
     std::unique_ptr<Worker::WorkerThread> objectThread;
+    std::unique_ptr<Worker::WorkerThread> handOverThread;
+    // The anchors a handed-over callback is given: a one-off frame has none, and the frame
+    // thread's list is cleared by the next frame meanwhile.
+    Seams::AnchorListPtr handOverAnchors;
 };
 
 } // namespace Render

@@ -2,6 +2,7 @@
 // composite and its preview overlay, the previous-object slot and the request kinds.
 #include "render/RenderTestSupport.h"
 
+#include <chrono>
 #include <future>
 #include <set>
 
@@ -205,6 +206,36 @@ TEST_F(VideoWorkerTest, LatePlaybackFramesAndReplacedPreviewsAreSkipped)
     hold.set_value();
     worker->frameWorker().waitAll();
     EXPECT_EQ(done, (std::vector<std::string>{"once7", "play12", "preview2"}));
+}
+
+// A frame handed over keeps its own picture while the frame thread renders the next ones; its
+// callback waits here until a later frame has been rendered, which it could not if the frame
+// thread waited for it.
+TEST_F(VideoWorkerTest, AHandedOverFrameKeepsItsPictureWhileTheNextFramesRender)
+{
+    builder.add(0, 0, 0, {std::make_shared<FillInput>("first", kRed, kRed), std::make_shared<OverOutput>()});
+    builder.add(0, 1, 9, {std::make_shared<FillInput>("later", kBlue, kWhite), std::make_shared<OverOutput>()});
+    builder.build();
+    auto worker = makeWorker();
+    std::promise<void> laterRendered;
+    std::shared_future<void> later = laterRendered.get_future().share();
+    std::promise<std::vector<Pixel>> first;
+    worker->requestTask(
+        Render::kOneOffTask, 0,
+        [&](int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList&) {
+            EXPECT_EQ(frame, 0);
+            EXPECT_EQ(later.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+            auto copy = target.copyToResourceBuffer(true);
+            first.set_value(readPixels(*copy));
+        },
+        RenderVideoWorker::Delivery::kHandedOver);
+    worker->requestTask(Render::kOneOffTask, 1,
+        [&](int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { laterRendered.set_value(); });
+    const auto pixels = first.get_future().get();
+    EXPECT_TRUE(near(at(pixels, 1, 1), kRed));
+    EXPECT_TRUE(near(at(pixels, 6, 2), kRed));
+    auto frame = render(*worker, Render::kOneOffTask, 2);
+    EXPECT_TRUE(near(at(frame, 6, 2), kWhite));
 }
 
 // Shows the scene as it was a frame before, on the layers above it, as a scene change does;
