@@ -112,6 +112,8 @@ bool AviFileSaveFile::save()
 {
     Media::ImageBuffer::getBitmapInfoHeader(header, format, getScene().width, getScene().height);
     file.open(path, System::File::kWrite);
+    // Frames of uncompressed video are written once and not read back soon.
+    file.streamPastCache();
     position = writtenBack = 0;
     setVideoPrefetchDepth(kWriterDepth);
     setAudioPrefetchDepth(kWriterDepth);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -189,7 +190,114 @@ std::vector<std::pair<std::string, std::filesystem::directory_entry>> listFolder
 
 // ---- File ----
 
+// The bytes from base on, held until a whole block of them can go to the device with one
+// direct write; base is a multiple of the device's alignment, as the buffer's address is.
+struct File::Stream {
+    static constexpr size_t kAlign = 4096;
+    static constexpr size_t kBlock = size_t(8) << 20;
+
+    int direct = -1; // the file opened again, past the cache; -1 once it refused
+    uint8_t* buffer = nullptr;
+    size_t filled = 0;
+    uint64_t base = 0;
+    uint64_t position = 0; // where the next write goes, base + filled at most
+
+    ~Stream()
+    {
+        if (direct >= 0)
+            ::close(direct);
+        std::free(buffer);
+    }
+    uint64_t end() const { return base + filled; }
+
+    // bytes at offset through the file's cached descriptor.
+    static void writeCached(int descriptor, const uint8_t* bytes, size_t count, uint64_t offset)
+    {
+        transferAt(descriptor, bytes, count, offset, false);
+    }
+
+    // bytes at offset past the cache; false when the file system refuses (misaligned for
+    // it, or no direct writes after all). What a short write leaves goes through the cache.
+    bool writeDirect(const uint8_t* bytes, size_t count, uint64_t offset)
+    {
+        const size_t done = transferAt(direct, bytes, count, offset, true);
+        if (done == SIZE_MAX)
+            return false;
+        if (done < count)
+            writeCached(cached, bytes + done, count - done, offset + done);
+        return true;
+    }
+
+    // Writes until done, a failure (thrown), or, for a direct write, a refusal (SIZE_MAX) or
+    // a short write that leaves the rest misaligned (the count written).
+    static size_t transferAt(int descriptor, const uint8_t* bytes, size_t count, uint64_t offset, bool isDirect)
+    {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pwrite(descriptor, bytes + done, count - done, static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (isDirect && errno == EINVAL && done == 0)
+                    return SIZE_MAX;
+                throw Exception::makeLastError("pwrite", "System::File::write");
+            }
+            if (n == 0)
+                throw Exception::makeWin32Error("System::File::write", kWriteFault);
+            done += size_t(n);
+            if (isDirect && done % kAlign != 0)
+                return done;
+        }
+        return done;
+    }
+
+    // The first count held bytes, count a multiple of kAlign, past the cache where it can.
+    void writeHeld(size_t count)
+    {
+        if (direct >= 0 && writeDirect(buffer, count, base))
+            return;
+        if (direct >= 0) {
+            ::close(direct);
+            direct = -1;
+        }
+        writeCached(cached, buffer, count, base);
+    }
+
+    int cached = -1; // the file's own descriptor
+};
+
+File::File() = default;
+
 File::~File() { close(); }
+
+void File::streamPastCache()
+{
+    if (fd < 0 || openMode != kWrite || stream || temporaryPath.empty() || size() != 0)
+        return;
+    auto s = std::make_unique<Stream>();
+    s->direct = ::open(temporaryPath.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
+    if (s->direct < 0)
+        return;
+    s->buffer = static_cast<uint8_t*>(std::aligned_alloc(Stream::kAlign, Stream::kBlock));
+    if (!s->buffer)
+        return;
+    s->cached = fd;
+    stream = std::move(s);
+}
+
+void File::finishStream()
+{
+    if (!stream)
+        return;
+    // Held bytes up to the last whole alignment unit past the cache, the rest through it.
+    std::unique_ptr<Stream> s = std::move(stream);
+    const size_t aligned = s->filled / Stream::kAlign * Stream::kAlign;
+    if (aligned > 0)
+        s->writeHeld(aligned);
+    Stream::writeCached(fd, s->buffer + aligned, s->filled - aligned, s->base + aligned);
+    if (::lseek(fd, static_cast<off_t>(s->position), SEEK_SET) < 0)
+        throw Exception::makeLastError("lseek", "System::File::write");
+}
 
 void File::open(const std::u16string& path, int mode)
 {
@@ -257,6 +365,7 @@ void File::open(const std::u16string& path, int mode)
 
 void File::close()
 {
+    stream.reset();
     if (fd >= 0)
         ::close(fd);
     fd = -1;
@@ -272,6 +381,12 @@ void File::commit()
 {
     if (fd < 0 || openMode != kWrite)
         return;
+    try {
+        finishStream();
+    } catch (...) {
+        close();
+        throw;
+    }
     if (::fsync(fd) != 0) {
         int error = errno;
         close();
@@ -325,6 +440,34 @@ void File::readBlock(void* buffer, size_t bytes)
 
 void File::write(const void* buffer, size_t bytes)
 {
+    if (stream) {
+        Stream& s = *stream;
+        const auto* in = static_cast<const uint8_t*>(buffer);
+        // Into what went to the device before: through the cache, whose pages there end
+        // where the held bytes begin.
+        if (s.position < s.base) {
+            const size_t before = size_t(std::min<uint64_t>(bytes, s.base - s.position));
+            Stream::writeCached(fd, in, before, s.position);
+            s.position += before;
+            in += before;
+            bytes -= before;
+        }
+        while (bytes > 0) {
+            const size_t at = size_t(s.position - s.base);
+            const size_t take = std::min(bytes, Stream::kBlock - at);
+            std::memcpy(s.buffer + at, in, take);
+            s.filled = std::max(s.filled, at + take);
+            s.position += take;
+            in += take;
+            bytes -= take;
+            if (s.filled == Stream::kBlock) {
+                s.writeHeld(Stream::kBlock);
+                s.base += Stream::kBlock;
+                s.filled = 0;
+            }
+        }
+        return;
+    }
     const auto* in = static_cast<const char*>(buffer);
     transferAll([&](size_t at, size_t count) { return ::write(fd, in + at, count); }, bytes, "write",
         "System::File::write", kWriteFault);
@@ -332,6 +475,12 @@ void File::write(const void* buffer, size_t bytes)
 
 void File::seek(int64_t offset)
 {
+    if (stream && offset >= 0 && uint64_t(offset) <= stream->end()) {
+        stream->position = uint64_t(offset);
+        return;
+    }
+    // Past the end streamed so far: the file goes on as it was.
+    finishStream();
     if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
         throw Exception::makeLastError("lseek", "System::File::seek");
 }
@@ -347,6 +496,8 @@ uint64_t File::size() const
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0)
         return 0;
+    if (stream)
+        return std::max(static_cast<uint64_t>(st.st_size), stream->end());
     return static_cast<uint64_t>(st.st_size);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,7 @@ public:
         int64_t lastWriteTime = 0; // seconds since the epoch
     };
 
-    File() = default;
+    File();
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -48,6 +49,13 @@ public:
     // waiting for them, so a long write's commit() has little left to wait for. A hint:
     // failures are left to commit()'s fsync.
     void startWriteback(int64_t offset, int64_t bytes);
+    // kWrite, called on the new file before anything is written: from here on the bytes go to
+    // the device in large aligned blocks past the page cache (a long run of uncompressed video
+    // would otherwise be copied into the cache and written back from it, at several times the
+    // processor time and, on a busy cache, at half the rate). Writes back into what was
+    // written before (headers patched) still work. Where the file system refuses direct
+    // writes, writing stays as it was.
+    void streamPastCache();
     uint64_t size() const;
     const std::u16string& path() const { return targetPath; }
 
@@ -94,6 +102,11 @@ public:
     };
 
 private:
+    struct Stream;
+    // Ends streaming past the cache: what is held goes to the file.
+    void finishStream();
+
+    std::unique_ptr<Stream> stream;
     int fd = -1;
     int openMode = -1;
     bool committed = false;

@@ -122,6 +122,37 @@ TEST_F(FileTest, ARewriteReplacesTheFileOnlyAtCommit)
     EXPECT_EQ(folderNames(root), (std::vector<std::string>{"install", "settings.ini", "user"}));
 }
 
+// A file streamed past the cache holds every byte written, in order, with the patches made
+// into what went to the device before, into what is still held, and after a seek past the end.
+TEST_F(FileTest, AStreamedFileHoldsEveryByteWrittenAndPatched)
+{
+    const std::string path = root + "/movie.avi";
+    std::string expected;
+    File file;
+    file.open(wide(path), File::kWrite);
+    file.streamPastCache();
+    auto put = [&](uint64_t at, const std::string& bytes) {
+        file.seek(int64_t(at));
+        file.write(bytes);
+        if (expected.size() < at + bytes.size())
+            expected.resize(at + bytes.size(), '\0');
+        expected.replace(at, bytes.size(), bytes);
+    };
+    auto append = [&](const std::string& bytes) { put(expected.size(), bytes); };
+    append(std::string(100, 'h'));
+    // Frames of an odd size, over several of the stream's blocks.
+    for (int frame = 0; frame < 7; ++frame)
+        append("00db" + std::string(3'000'001, char('a' + frame)));
+    EXPECT_EQ(file.size(), expected.size());
+    put(4, "SIZE");                       // long on the device
+    put(expected.size() - 3, "END");      // still held
+    put(8u << 20, "XY");                  // across where a block began, before or after it
+    put(expected.size() + 5000, "after"); // past the end: a gap of zeros
+    append(std::string(4096 * 3, 'z'));
+    file.commit();
+    EXPECT_EQ(readBytes(path), expected);
+}
+
 TEST_F(FileTest, ARewriteRemovesTheTemporariesKilledWritesLeftButNotALiveOne)
 {
     const std::string path = root + "/scene.tvp2";
