@@ -396,8 +396,9 @@ TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
     }
 }
 
-// A large copy between pictures in memory is shared by helper threads: every row lands where
-// it belongs, and nothing outside the region is touched.
+// A large copy between pictures in memory is shared by helper threads while the device runs
+// what was recorded before: every row lands where it belongs, nothing outside the region is
+// touched, and the work recorded before is done.
 TEST_F(GpuDeviceTest, ALargeRegionCopyPutsEveryRowInPlace)
 {
     auto& context = device->context();
@@ -414,7 +415,18 @@ TEST_F(GpuDeviceTest, ALargeRegionCopyPutsEveryRowInPlace)
     context.upload(*source, pattern.data(), kW * 8);
     const std::vector<std::array<uint16_t, 4>> zeros(size_t(kW) * kH);
     context.upload(*target, zeros.data(), kW * 8);
+    // Work recorded before on other pictures runs on the device while the copy is made.
+    auto other = device->createImage(64, 64, 10, true);
+    auto dot = device->createImage(1, 1, 10, true);
+    context.upload(*dot, pattern.data(), 8);
+    const float green[4] = {0, 1, 0, 1};
+    context.clear(*other, green);
+    ASSERT_TRUE(context.copyRegion(*other, 0, 0, *dot, 0, 0, 1, 1));
     ASSERT_TRUE(context.copyRegion(*target, dx, dy, *source, sx, sy, w, h));
+    std::vector<std::array<uint16_t, 4>> otherTexels(64 * 64);
+    context.readBack(*other, otherTexels.data(), 64 * 8);
+    EXPECT_EQ(otherTexels[0], texelAt(0, 0));
+    EXPECT_EQ(otherTexels[64 * 64 - 1], (std::array<uint16_t, 4>{0, 0x3c00, 0, 0x3c00}));
     std::vector<std::array<uint16_t, 4>> got(size_t(kW) * kH);
     context.readBack(*target, got.data(), kW * 8);
     size_t wrong = 0;

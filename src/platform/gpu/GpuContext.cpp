@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -207,21 +208,7 @@ VkDeviceSize GpuContext::Impl::constantBytes(const PipelineLayout& layout, const
 
 void GpuContext::Impl::submitAndWait()
 {
-    endRendering();
-    if (recording) {
-        checkVk(vkEndCommandBuffer(commands), "vkEndCommandBuffer");
-        recording = false;
-        VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &commands;
-        checkVk(vkQueueSubmit(device.queue, 1, &submit, fence), "vkQueueSubmit");
-        ++counts.submits;
-        checkVk(vkWaitForFences(device.device, 1, &fence, VK_TRUE, UINT64_MAX), "vkWaitForFences");
-        vkResetFences(device.device, 1, &fence);
-        vkResetCommandBuffer(commands, 0);
-        ++recordingNumber;
-    }
-    pendingWrites = false;
+    runRecordedMeanwhile({});
     ringOffset = kZeroBytes;
     for (auto& b : stagingBuffers)
         device.destroyHostBuffer(b);
@@ -236,6 +223,40 @@ void GpuContext::Impl::submitAndWait()
     retiring.clear();
     for (auto& r : done)
         device.pool(std::move(r));
+}
+
+void GpuContext::Impl::runRecordedMeanwhile(const std::function<void()>& work)
+{
+    endRendering();
+    pendingWrites = false;
+    if (!recording) {
+        if (work)
+            work();
+        return;
+    }
+    checkVk(vkEndCommandBuffer(commands), "vkEndCommandBuffer");
+    recording = false;
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commands;
+    checkVk(vkQueueSubmit(device.queue, 1, &submit, fence), "vkQueueSubmit");
+    ++counts.submits;
+    // The commands are waited for however work ends: the command buffer is recorded again next.
+    std::exception_ptr failure;
+    if (work) {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    const VkResult waited = vkWaitForFences(device.device, 1, &fence, VK_TRUE, UINT64_MAX);
+    vkResetFences(device.device, 1, &fence);
+    vkResetCommandBuffer(commands, 0);
+    ++recordingNumber;
+    if (failure)
+        std::rethrow_exception(failure);
+    checkVk(waited, "vkWaitForFences");
 }
 
 void GpuContext::Impl::flush()
@@ -383,10 +404,19 @@ bool GpuContext::Impl::copyInMemory(ImageResource& dst, uint32_t dx, uint32_t dy
     const size_t bytes = size_t(w) * texel;
     uint8_t* to = dst.mapped + dst.rowPitch * dy + texel * dx;
     const uint8_t* from = src.mapped + src.rowPitch * sy + texel * sx;
-    RowWorkers::run(w, h, true, [&](uint32_t first, uint32_t end) {
-        for (uint32_t y = first; y < end; ++y)
-            std::memcpy(to + dst.rowPitch * y, from + src.rowPitch * y, bytes);
-    });
+    auto copy = [&] {
+        RowWorkers::run(w, h, true, [&](uint32_t first, uint32_t end) {
+            for (uint32_t y = first; y < end; ++y)
+                std::memcpy(to + dst.rowPitch * y, from + src.rowPitch * y, bytes);
+        });
+    };
+    // The commands recorded before touch neither picture: a large copy is made while the
+    // device runs them (a frame's filters, recorded before its first picture is drawn over).
+    constexpr uint64_t kOverlappedTexels = 256 * 1024;
+    if (uint64_t(w) * h >= kOverlappedTexels)
+        runRecordedMeanwhile(copy);
+    else
+        copy();
     ++counts.transfers;
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -201,6 +202,11 @@ struct GpuContext::Impl {
     VkDeviceSize allocate(VkDeviceSize size, VkDeviceSize alignment);
     VkDeviceSize constantBytes(const PipelineLayout& layout, const Stage& stage) const;
     void submitAndWait();
+    // Runs the commands recorded so far while work runs here, then waits for them. What is
+    // retired, staging memory and the ring's allocations stay until the next submitAndWait: an
+    // operation that took ring or staging memory may still have to record the command that
+    // reads it.
+    void runRecordedMeanwhile(const std::function<void()>& work);
     void forget(ImageResource* resource);
     void forgetShader(const GpuShader* shader);
     void forgetSampler(const GpuSampler* sampler);
