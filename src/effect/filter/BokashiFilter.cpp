@@ -52,8 +52,25 @@ constexpr int32_t kComputeRadius = 3;
 constexpr uint32_t kLinesPerGroup = 64;
 constexpr uint32_t kPairLinesPerGroup = 16;
 
-// The six box passes: [mode][axis], axis 0 across and 1 down, and the grow-mode pair of
-// passes per axis; made on first use.
+// The ways a compute walk may read and write: a line walk down writes its target transposed
+// (rows become columns) when a walk across follows, and the walks after it read it so (see
+// blur). Across from the picture, down from it, down into a transposed target, down from a
+// transposed picture into one, across from a transposed picture.
+enum Way { kAcross, kDown, kDownToTransposed, kDownTransposed, kAcrossFromTransposed, kWays };
+
+// The shader's way for the axis and how input and target are stored; a target across is
+// never transposed.
+constexpr Way wayOf(int axis, bool inputTransposed, bool targetTransposed)
+{
+    if (axis == 0)
+        return inputTransposed ? kAcrossFromTransposed : kAcross;
+    if (inputTransposed)
+        return kDownTransposed;
+    return targetTransposed ? kDownToTransposed : kDown;
+}
+
+// The six box passes: [mode][axis], axis 0 across and 1 down, their line walks in every way,
+// and the grow-mode pair of passes per axis; made on first use.
 class BokashiFilter::CommonResource {
 public:
     CommonResource()
@@ -62,18 +79,19 @@ public:
     }
 
     // One box pass of radius r from the input into a new buffer, on the compute shaders
-    // when asked.
-    Media::ResourceBufferPtr pass(Media::ResourceBuffer& input, int mode, int axis, int32_t r, bool compute)
+    // when asked, which may read and write transposed pictures.
+    Media::ResourceBufferPtr pass(Media::ResourceBuffer& input, int mode, int axis, int32_t r, bool compute,
+        bool inputTransposed, bool targetTransposed)
     {
         const bool grow = mode == kGrow;
-        const uint32_t growth = grow ? 2u * static_cast<uint32_t>(r) : 0u;
+        uint32_t width = 0, height = 0;
         // Both ways of the pass write every pixel of the target.
-        auto target = Media::ResourceBuffer::createForFullDraw(input.getWidth() + (axis == 0 ? growth : 0),
-            input.getHeight() + (axis == 1 ? growth : 0));
+        auto target = makeTarget(input, axis, grow ? 2u * static_cast<uint32_t>(r) : 0u, inputTransposed,
+            targetTransposed, width, height);
         const struct {
             int32_t width, height, range;
             float divide;
-        } constants{static_cast<int32_t>(target->getWidth()), static_cast<int32_t>(target->getHeight()), r,
+        } constants{static_cast<int32_t>(width), static_cast<int32_t>(height), r,
             1.0f / static_cast<float>(2 * r + 1)};
         Shaders& s = *shaders.createResource();
         std::lock_guard lock(mutex);
@@ -82,26 +100,20 @@ public:
             s.pass[mode][axis].drawFromResourceWithConstants(*target, input, &s.constants, nullptr);
             return target;
         }
-        FilterCompute::dispatchLines(s.line[mode][axis], s.constants, &constants, {&input}, {target.get()},
-            lines(*target, axis), kLinesPerGroup);
+        FilterCompute::dispatchLines(s.line[mode][wayOf(axis, inputTransposed, targetTransposed)], s.constants,
+            &constants, {&input}, {target.get()}, axis == 1 ? width : height, kLinesPerGroup);
         return target;
     }
 
     // Grow-mode passes of radii r1 then r2 along one axis, as one pass of their trapezoid:
-    // a direct sum, or on the compute shaders two running sums in one walk of each line.
-    // transposed (compute only): the picture between the axes is kept transposed, so the
-    // pass down writes its target so and the pass across reads its input so.
+    // a direct sum, or on the compute shaders two running sums in one walk of each line,
+    // which may read (across) or write (down) a transposed picture.
     Media::ResourceBufferPtr growPair(Media::ResourceBuffer& input, int axis, int32_t r1, int32_t r2, bool compute,
-        bool transposed)
+        bool inputTransposed, bool targetTransposed)
     {
-        const uint32_t growth = 2u * static_cast<uint32_t>(r1 + r2);
-        const bool inputTransposed = transposed && axis == 0, targetTransposed = transposed && axis == 1;
-        const uint32_t inputWidth = inputTransposed ? input.getHeight() : input.getWidth();
-        const uint32_t inputHeight = inputTransposed ? input.getWidth() : input.getHeight();
-        // The target as the picture has it, whatever way round it is stored.
-        const uint32_t width = inputWidth + (axis == 0 ? growth : 0), height = inputHeight + (axis == 1 ? growth : 0);
-        auto target = targetTransposed ? Media::ResourceBuffer::createForFullDraw(height, width)
-                                       : Media::ResourceBuffer::createForFullDraw(width, height);
+        uint32_t width = 0, height = 0;
+        auto target = makeTarget(input, axis, 2u * static_cast<uint32_t>(r1 + r2), inputTransposed, targetTransposed,
+            width, height);
         const float divide = 1.0f / (static_cast<float>(2 * r1 + 1) * static_cast<float>(2 * r2 + 1));
         Shaders& s = *shaders.createResource();
         std::lock_guard lock(mutex);
@@ -119,44 +131,45 @@ public:
             float divide;
             int32_t range2, pad[3];
         } constants{static_cast<int32_t>(width), static_cast<int32_t>(height), r1, divide, r2, {}};
-        FilterCompute::dispatchLines(transposed ? s.pairLineTransposed[axis] : s.pairLine[axis], s.pairConstants,
+        FilterCompute::dispatchLines(s.pairLine[wayOf(axis, inputTransposed, targetTransposed)], s.pairConstants,
             &constants, {&input}, {target.get()}, axis == 1 ? width : height, kPairLinesPerGroup);
         return target;
     }
 
 private:
-    // One invocation per line: a column for passes down, a row for passes across.
-    static uint32_t lines(const Media::ResourceBuffer& target, int axis)
+    // The target of a pass that grows the picture along the axis, stored transposed when
+    // asked; width and height receive its size as the picture has it.
+    static Media::ResourceBufferPtr makeTarget(const Media::ResourceBuffer& input, int axis, uint32_t growth,
+        bool inputTransposed, bool targetTransposed, uint32_t& width, uint32_t& height)
     {
-        return axis == 1 ? target.getWidth() : target.getHeight();
+        width = (inputTransposed ? input.getHeight() : input.getWidth()) + (axis == 0 ? growth : 0);
+        height = (inputTransposed ? input.getWidth() : input.getHeight()) + (axis == 1 ? growth : 0);
+        return targetTransposed ? Media::ResourceBuffer::createForFullDraw(height, width)
+                                : Media::ResourceBuffer::createForFullDraw(width, height);
     }
 
     struct Shaders {
         Shaders()
         {
-            static constexpr const char* kNames[3][2] = {
-                {"bokashi_grow_h", "bokashi_grow_v"},
-                {"bokashi_zero_h", "bokashi_zero_v"},
-                {"bokashi_clamp_h", "bokashi_clamp_v"},
-            };
-            for (int m = 0; m < 3; ++m)
-                for (int a = 0; a < 2; ++a) {
-                    pass[m][a].loadEmbedded(std::string(kNames[m][a]) + ".frag");
-                    line[m][a].loadEmbedded(std::string(kNames[m][a]) + ".comp");
-                }
+            static constexpr const char* kNames[3] = {"bokashi_grow", "bokashi_zero", "bokashi_clamp"};
+            static constexpr const char* kWayNames[kWays]
+                = {"_h", "_v", "_v_to_transposed", "_v_transposed", "_h_from_transposed"};
+            for (int m = 0; m < 3; ++m) {
+                pass[m][0].loadEmbedded(std::string(kNames[m]) + "_h.frag");
+                pass[m][1].loadEmbedded(std::string(kNames[m]) + "_v.frag");
+                for (int w = 0; w < kWays; ++w)
+                    line[m][w].loadEmbedded(std::string(kNames[m]) + kWayNames[w] + ".comp");
+            }
             pair[0].loadEmbedded("bokashi_pair_h.frag");
             pair[1].loadEmbedded("bokashi_pair_v.frag");
-            pairLine[0].loadEmbedded("bokashi_pair_h.comp");
-            pairLine[1].loadEmbedded("bokashi_pair_v.comp");
-            pairLineTransposed[0].loadEmbedded("bokashi_pair_h_transposed.comp");
-            pairLineTransposed[1].loadEmbedded("bokashi_pair_v_transposed.comp");
+            // Both passes of an axis in one walk leave nothing between them to transpose.
+            for (int w : {kAcross, kDown, kDownToTransposed, kAcrossFromTransposed})
+                pairLine[w].loadEmbedded(std::string("bokashi_pair") + kWayNames[w] + ".comp");
         }
         std::array<std::array<Media::PixelShader, 2>, 3> pass;
-        std::array<std::array<Media::ComputeShader, 2>, 3> line;
+        std::array<std::array<Media::ComputeShader, kWays>, 3> line;
         std::array<Media::PixelShader, 2> pair;
-        std::array<Media::ComputeShader, 2> pairLine;
-        // The same, across from a transposed input and down into a transposed target.
-        std::array<Media::ComputeShader, 2> pairLineTransposed;
+        std::array<Media::ComputeShader, kWays> pairLine;
         Media::ConstantBufferCommon constants{16};
         Media::ConstantBufferCommon pairConstants{32};
     };
@@ -198,10 +211,11 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
         int32_t radius;
     } axes[] = {{1, vertical}, {0, horizontal}};
     // Both axes on the compute shaders: the picture between them is kept transposed. A
-    // software device stores each pixel of a walk apart, and the walk down then stores its
+    // software device stores each pixel of a walk apart, and the walks down then store their
     // pixels one beside the other (in the picture's own layout they lie a row apart, which
-    // costs it nearly twice the time).
-    const bool transposed = mode == kGrow && vertical >= kComputeRadius && horizontal >= kComputeRadius;
+    // costs a walk down nearly twice the time).
+    const bool transposed = vertical >= kComputeRadius && horizontal >= kComputeRadius;
+    bool stored = false; // whether the input is stored transposed
     for (const auto& a : axes) {
         const int32_t r1 = a.radius - a.radius / 2, r2 = a.radius / 2;
         // Long radii walk each line once with a running sum instead of reading 2r + 1 texels
@@ -209,13 +223,16 @@ Media::ResourceBufferPtr BokashiFilter::blur(Media::ResourceBufferPtr input, int
         const bool compute = a.radius >= kComputeRadius;
         if (r1 <= 0)
             continue;
+        const bool store = transposed && a.axis == 1;
         if (mode == kGrow) {
-            input = resource->growPair(*input, a.axis, r1, r2, compute, transposed);
+            input = resource->growPair(*input, a.axis, r1, r2, compute, stored, store);
+            stored = store;
             continue;
         }
-        input = resource->pass(*input, mode, a.axis, r1, compute);
+        input = resource->pass(*input, mode, a.axis, r1, compute, stored, store);
+        stored = store;
         if (r2 > 0)
-            input = resource->pass(*input, mode, a.axis, r2, compute);
+            input = resource->pass(*input, mode, a.axis, r2, compute, stored, store);
     }
     return input;
 }
@@ -235,9 +252,10 @@ Media::ResourceBufferPtr BokashiFilter::blurOnce(Media::ResourceBufferPtr input,
     if (!resource)
         throw System::Exception::make("Effect::BokashiFilter::blurOnce", "common resource not created.");
     const int32_t r = static_cast<int32_t>(std::min<uint32_t>(radius, Media::ResourceBuffer::kMaxSide));
+    // On the compute shaders the picture between the axes is kept transposed, as in blur.
     const bool compute = r >= kComputeRadius;
-    input = resource->pass(*input, kGrow, 1, r, compute);
-    return resource->pass(*input, kGrow, 0, r, compute);
+    input = resource->pass(*input, kGrow, 1, r, compute, false, compute);
+    return resource->pass(*input, kGrow, 0, r, compute, compute, false);
 }
 
 Media::ResourceBufferPtr BokashiFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)

@@ -1,0 +1,7 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Blur box pass on a running sum: clamp mode, down, the target written transposed.
+#define AXIS 1
+#define MODE 2
+#define TRANSPOSED_OUTPUT 1
+#include "box_line.glsl"

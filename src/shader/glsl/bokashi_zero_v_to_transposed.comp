@@ -1,0 +1,7 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Blur box pass on a running sum: zero mode, down, the target written transposed.
+#define AXIS 1
+#define MODE 1
+#define TRANSPOSED_OUTPUT 1
+#include "box_line.glsl"
