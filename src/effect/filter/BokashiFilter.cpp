@@ -138,14 +138,18 @@ public:
 
 private:
     // The target of a pass that grows the picture along the axis, stored transposed when
-    // asked; width and height receive its size as the picture has it.
+    // asked; width and height receive its size as the picture has it (each side as the
+    // buffer clamps it).
     static Media::ResourceBufferPtr makeTarget(const Media::ResourceBuffer& input, int axis, uint32_t growth,
         bool inputTransposed, bool targetTransposed, uint32_t& width, uint32_t& height)
     {
         width = (inputTransposed ? input.getHeight() : input.getWidth()) + (axis == 0 ? growth : 0);
         height = (inputTransposed ? input.getWidth() : input.getHeight()) + (axis == 1 ? growth : 0);
-        return targetTransposed ? Media::ResourceBuffer::createForFullDraw(height, width)
-                                : Media::ResourceBuffer::createForFullDraw(width, height);
+        auto target = targetTransposed ? Media::ResourceBuffer::createForFullDraw(height, width)
+                                       : Media::ResourceBuffer::createForFullDraw(width, height);
+        width = targetTransposed ? target->getHeight() : target->getWidth();
+        height = targetTransposed ? target->getWidth() : target->getHeight();
+        return target;
     }
 
     struct Shaders {
