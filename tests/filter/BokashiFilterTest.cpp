@@ -44,13 +44,14 @@ TEST_F(BokashiFilterTest, PixelAndComputePathsMatchTheBoxReference)
     // An axis of radius 3 or more runs on running sums, a shorter one sums directly (grow
     // mode both passes of the axis in one); with both axes on running sums the grow mode keeps
     // the picture between them transposed. The aspects 0.5 and -0.5 give one axis of each
-    // kind either way round. Radii 3 to 5 keep the second pass's distance back in variables
-    // (2 and 4 pixels), longer ones sum it again. The aspect shortens the vertical radius by
-    // the blur's own single-precision arithmetic.
+    // kind either way round. Radii 3 to 9 keep the second pass's distance back in variables
+    // (2, 4, 6 or 8 pixels), longer ones sum it again. The aspect shortens the vertical radius
+    // by the blur's own single-precision arithmetic.
     const struct {
         int size;
         float aspect;
-    } cases[] = {{3, 0.0f}, {5, 0.0f}, {5, 0.5f}, {5, -0.5f}, {11, 0.0f}, {12, 0.0f}, {12, 0.1f}, {100, 0.01f}};
+    } cases[] = {{3, 0.0f}, {5, 0.0f}, {5, 0.5f}, {5, -0.5f}, {7, 0.0f}, {9, 0.0f}, {11, 0.0f}, {12, 0.0f},
+        {12, 0.1f}, {100, 0.01f}};
     for (int mode : {0, 1, 2})
         for (const auto& c : cases) {
             const int v = c.aspect > 0 ? int(std::trunc((1.0f - c.aspect) * float(c.size))) : c.size;

@@ -1,7 +1,7 @@
 // Both grow-mode box passes of the blur along one axis (AXIS 0 across, 1 down), radii range
 // and range2, on running sums in one walk of each line: the first pass's sum is kept twice,
 // at the pixel and 2 x range2 behind it, and the second pass's sum adds the one and drops
-// the other. Four loads (two at short radii, below) and one store a pixel at any radius, and
+// the other. Four loads (two up to range2 4, below) and one store a pixel at any radius, and
 // no picture in between.
 // The target is 2 x (range + range2) longer than the input along the axis, and divide is
 // 1 / ((2 range + 1)(2 range2 + 1)). Either side may be transposed (line_walk.glsl).
@@ -53,6 +53,7 @@ void main()
     vec4 first = vec4(0.0), second = vec4(0.0);
     // Before the line both sums are zero.
     vec4 ring0 = vec4(0.0), ring1 = vec4(0.0), ring2 = vec4(0.0), ring3 = vec4(0.0);
+    vec4 ring4 = vec4(0.0), ring5 = vec4(0.0), ring6 = vec4(0.0), ring7 = vec4(0.0);
     if (b == 2) {
         for (int x = 0; x < count; x += 2) {
             RING_STEP(0)
@@ -66,6 +67,30 @@ void main()
             RING_STEP(1)
             RING_STEP(2)
             RING_STEP(3)
+        }
+        return;
+    }
+    if (b == 6) {
+        for (int x = 0; x < count; x += 6) {
+            RING_STEP(0)
+            RING_STEP(1)
+            RING_STEP(2)
+            RING_STEP(3)
+            RING_STEP(4)
+            RING_STEP(5)
+        }
+        return;
+    }
+    if (b == 8) {
+        for (int x = 0; x < count; x += 8) {
+            RING_STEP(0)
+            RING_STEP(1)
+            RING_STEP(2)
+            RING_STEP(3)
+            RING_STEP(4)
+            RING_STEP(5)
+            RING_STEP(6)
+            RING_STEP(7)
         }
         return;
     }
