@@ -42,6 +42,18 @@ vec4 texelAt(int line, int k, int length)
     second -= ring##j;                                              \
     ring##j = first;                                                \
     first -= texelAt(line, x + j - a, length);
+#define RING_STEPS_2 RING_STEP(0) RING_STEP(1)
+#define RING_STEPS_4 RING_STEPS_2 RING_STEP(2) RING_STEP(3)
+#define RING_STEPS_6 RING_STEPS_4 RING_STEP(4) RING_STEP(5)
+#define RING_STEPS_8 RING_STEPS_6 RING_STEP(6) RING_STEP(7)
+// The whole walk for a ring of n places, when the distance back is n.
+#define RING_WALK(n)                                                \
+    if (b == n) {                                                   \
+        for (int x = 0; x < count; x += n) {                        \
+            RING_STEPS_##n                                          \
+        }                                                           \
+        return;                                                     \
+    }
 
 void main()
 {
@@ -54,46 +66,10 @@ void main()
     // Before the line both sums are zero.
     vec4 ring0 = vec4(0.0), ring1 = vec4(0.0), ring2 = vec4(0.0), ring3 = vec4(0.0);
     vec4 ring4 = vec4(0.0), ring5 = vec4(0.0), ring6 = vec4(0.0), ring7 = vec4(0.0);
-    if (b == 2) {
-        for (int x = 0; x < count; x += 2) {
-            RING_STEP(0)
-            RING_STEP(1)
-        }
-        return;
-    }
-    if (b == 4) {
-        for (int x = 0; x < count; x += 4) {
-            RING_STEP(0)
-            RING_STEP(1)
-            RING_STEP(2)
-            RING_STEP(3)
-        }
-        return;
-    }
-    if (b == 6) {
-        for (int x = 0; x < count; x += 6) {
-            RING_STEP(0)
-            RING_STEP(1)
-            RING_STEP(2)
-            RING_STEP(3)
-            RING_STEP(4)
-            RING_STEP(5)
-        }
-        return;
-    }
-    if (b == 8) {
-        for (int x = 0; x < count; x += 8) {
-            RING_STEP(0)
-            RING_STEP(1)
-            RING_STEP(2)
-            RING_STEP(3)
-            RING_STEP(4)
-            RING_STEP(5)
-            RING_STEP(6)
-            RING_STEP(7)
-        }
-        return;
-    }
+    RING_WALK(2)
+    RING_WALK(4)
+    RING_WALK(6)
+    RING_WALK(8)
     // behind: the first pass's sum at x - b, summed again.
     vec4 behind = vec4(0.0);
     for (int x = 0; x < count; ++x) {
