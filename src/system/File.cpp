@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,22 +196,42 @@ std::vector<std::pair<std::string, std::filesystem::directory_entry>> listFolder
 // ---- File ----
 
 // The bytes from base on, held until a whole block of them can go to the device with one
-// direct write; base is a multiple of the device's alignment, as the buffer's address is.
+// direct write; base is a multiple of the device's alignment, as the buffers' addresses are.
+// A full block is written on the stream's own thread while the next one fills.
 struct File::Stream {
     static constexpr size_t kAlign = 4096;
     static constexpr size_t kBlock = size_t(8) << 20;
 
+    int cached = -1; // the file's own descriptor
     int direct = -1; // the file opened again, past the cache; -1 once it refused
     uint8_t* buffer = nullptr;
     size_t filled = 0;
     uint64_t base = 0;
     uint64_t position = 0; // where the next write goes, base + filled at most
 
+    // The block before base while the thread writes it, and where it goes.
+    uint8_t* spare = nullptr;
+    uint64_t spareOffset = 0;
+    std::thread writer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool busy = false;
+    bool stopping = false;
+    std::exception_ptr failure;
+
     ~Stream()
     {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (writer.joinable())
+            writer.join();
         if (direct >= 0)
             ::close(direct);
         std::free(buffer);
+        std::free(spare);
     }
     uint64_t end() const { return base + filled; }
 
@@ -251,19 +276,67 @@ struct File::Stream {
         return done;
     }
 
-    // The first count held bytes, count a multiple of kAlign, past the cache where it can.
-    void writeHeld(size_t count)
+    // count bytes of a block (a multiple of kAlign) at offset, past the cache where it can.
+    void writeBlock(const uint8_t* bytes, size_t count, uint64_t offset)
     {
-        if (direct >= 0 && writeDirect(buffer, count, base))
+        if (direct >= 0 && writeDirect(bytes, count, offset))
             return;
         if (direct >= 0) {
             ::close(direct);
             direct = -1;
         }
-        writeCached(cached, buffer, count, base);
+        writeCached(cached, bytes, count, offset);
     }
 
-    int cached = -1; // the file's own descriptor
+    // Waits until the block before base is written; its failure is thrown here.
+    void settle()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !busy; });
+        if (failure)
+            std::rethrow_exception(std::exchange(failure, nullptr));
+    }
+
+    // The buffer is full: it is written on the thread (or here, without one) while the
+    // other one fills.
+    void passOn()
+    {
+        if (!writer.joinable()) {
+            writeBlock(buffer, kBlock, base);
+        } else {
+            settle();
+            std::swap(buffer, spare);
+            {
+                std::lock_guard lock(mutex);
+                busy = true;
+                spareOffset = base;
+            }
+            changed.notify_all();
+        }
+        base += kBlock;
+        filled = 0;
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return busy || stopping; });
+            if (!busy)
+                return;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                writeBlock(spare, kBlock, spareOffset);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            failure = error;
+            busy = false;
+            changed.notify_all();
+        }
+    }
 };
 
 File::File() = default;
@@ -278,10 +351,16 @@ void File::streamPastCache()
     s->direct = ::open(temporaryPath.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
     if (s->direct < 0)
         return;
-    s->buffer = static_cast<uint8_t*>(std::aligned_alloc(Stream::kAlign, Stream::kBlock));
-    if (!s->buffer)
-        return;
     s->cached = fd;
+    s->buffer = static_cast<uint8_t*>(std::aligned_alloc(Stream::kAlign, Stream::kBlock));
+    s->spare = static_cast<uint8_t*>(std::aligned_alloc(Stream::kAlign, Stream::kBlock));
+    if (!s->buffer || !s->spare)
+        return;
+    try {
+        s->writer = std::thread([stream = s.get()] { stream->run(); });
+    } catch (const std::system_error&) {
+        // Without a thread each full block is written where it fills.
+    }
     stream = std::move(s);
 }
 
@@ -291,9 +370,10 @@ void File::finishStream()
         return;
     // Held bytes up to the last whole alignment unit past the cache, the rest through it.
     std::unique_ptr<Stream> s = std::move(stream);
+    s->settle();
     const size_t aligned = s->filled / Stream::kAlign * Stream::kAlign;
     if (aligned > 0)
-        s->writeHeld(aligned);
+        s->writeBlock(s->buffer, aligned, s->base);
     Stream::writeCached(fd, s->buffer + aligned, s->filled - aligned, s->base + aligned);
     if (::lseek(fd, static_cast<off_t>(s->position), SEEK_SET) < 0)
         throw Exception::makeLastError("lseek", "System::File::write");
@@ -446,6 +526,7 @@ void File::write(const void* buffer, size_t bytes)
         // Into what went to the device before: through the cache, whose pages there end
         // where the held bytes begin.
         if (s.position < s.base) {
+            s.settle(); // the block being written may hold them
             const size_t before = size_t(std::min<uint64_t>(bytes, s.base - s.position));
             Stream::writeCached(fd, in, before, s.position);
             s.position += before;
@@ -460,11 +541,8 @@ void File::write(const void* buffer, size_t bytes)
             s.position += take;
             in += take;
             bytes -= take;
-            if (s.filled == Stream::kBlock) {
-                s.writeHeld(Stream::kBlock);
-                s.base += Stream::kBlock;
-                s.filled = 0;
-            }
+            if (s.filled == Stream::kBlock)
+                s.passOn();
         }
         return;
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +153,36 @@ TEST_F(FileTest, AStreamedFileHoldsEveryByteWrittenAndPatched)
     append(std::string(4096 * 3, 'z'));
     file.commit();
     EXPECT_EQ(readBytes(path), expected);
+}
+
+// A block that fails on the stream's thread (here: past the largest file allowed) fails the
+// write or the commit after it, and no file is left under the name.
+TEST_F(FileTest, AStreamedBlockThatFailsFailsTheFile)
+{
+    const std::string path = root + "/movie.avi";
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    auto* const keptSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = kept;
+    small.rlim_cur = 12u << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        File file;
+        file.open(wide(path), File::kWrite);
+        file.streamPastCache();
+        const std::string frame(1u << 20, 'f');
+        for (int k = 0; k < 16; ++k) // two whole blocks: no tail written at the commit
+            file.write(frame);
+        file.commit();
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, keptSignal);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(folderNames(root), (std::vector<std::string>{"install", "user"}));
 }
 
 TEST_F(FileTest, ARewriteRemovesTheTemporariesKilledWritesLeftButNotALiveOne)
