@@ -565,7 +565,8 @@ void File::seek(int64_t offset)
 
 void File::startWriteback(int64_t offset, int64_t bytes)
 {
-    if (fd >= 0 && bytes > 0)
+    // A streamed file's blocks go to the device as they fill.
+    if (fd >= 0 && bytes > 0 && !stream)
         (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
 }
 

@@ -276,6 +276,13 @@ TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
         return texels;
     };
     const std::vector<Texel> blues = filled(blue), reds = filled(red);
+    // b green with a blue corner copied from a, both recorded and waiting; c red.
+    auto blueCornerRecordedOnGreen = [&] {
+        context.upload(*a, blues.data(), kW * 8);
+        context.upload(*c, reds.data(), kW * 8);
+        context.clear(*b, greenColour);
+        context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
+    };
     struct Case {
         const char* what;
         std::function<void()> run;
@@ -349,19 +356,13 @@ TEST_F(GpuDeviceTest, ClearsAndCopiesShowInEveryLaterUseOfThePicture)
         // waiting to read or write either of them.
         {"copied in part, then the original copied into",
             [&] {
-                context.upload(*a, blues.data(), kW * 8);
-                context.upload(*c, reds.data(), kW * 8);
-                context.clear(*b, greenColour);
-                context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
+                blueCornerRecordedOnGreen();
                 context.copyRegion(*a, 0, 0, *c, 0, 0, kW, kH - 1);
             },
             *b, withCorner(green, blue)},
         {"copied into after a recorded clear, then copied into again",
             [&] {
-                context.upload(*a, blues.data(), kW * 8);
-                context.upload(*c, reds.data(), kW * 8);
-                context.clear(*b, greenColour);
-                context.copyRegion(*b, 1, 1, *a, 0, 0, 2, 2);
+                blueCornerRecordedOnGreen();
                 context.copyRegion(*b, 0, 0, *c, 0, 0, kW, 1);
                 context.copyRegion(*b, 0, 3, *c, 0, 0, kW, 1);
             },
