@@ -311,3 +311,45 @@ TEST_F(ImageFileTest, WritesPngAndJpegWholeOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+// Our own quick PNG encoder, read back by Qt's decoder: every pixel of every layout, for
+// rows too short for the encoder's wide filter path, rows that end part-way through it, and
+// the single row or column it leaves unfiltered; the pitch is wider than the row.
+TEST(QuickPng, EveryPixelReadsBackInEveryLayout)
+{
+    const int sides[][2] = {{1, 7}, {9, 1}, {3, 2}, {5, 4}, {37, 19}, {301, 9}};
+    const Platform::PixelLayout layouts[] = {
+        Platform::PixelLayout::Rgba, Platform::PixelLayout::Bgra, Platform::PixelLayout::Bgrx};
+    uint32_t seed = 99;
+    for (const auto& side : sides)
+        for (const auto layout : layouts) {
+            const int width = side[0], height = side[1], stride = width * 4 + 8;
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " layout "
+                + std::to_string(int(layout)));
+            std::vector<uint8_t> pixels(size_t(stride) * height);
+            for (auto& byte : pixels) {
+                seed = seed * 1103515245u + 12345u;
+                // Smooth steps with noise, so the prediction lands both above and below.
+                byte = uint8_t((&byte - pixels.data()) / 5 + (seed >> 28));
+            }
+            const std::string bytes = ImageFile::encode("quick.png", pixels.data(), width, height, stride, layout,
+                Platform::ImageContainer::PngQuick);
+            const QImage read = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "png")
+                                    .convertToFormat(QImage::Format_RGBA8888);
+            ASSERT_EQ(read.width(), width);
+            ASSERT_EQ(read.height(), height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t* in = pixels.data() + size_t(y) * stride + size_t(x) * 4;
+                    const uint8_t* out = read.constScanLine(y) + size_t(x) * 4;
+                    const bool bgr = layout != Platform::PixelLayout::Rgba;
+                    const uint8_t expected[4] = {in[bgr ? 2 : 0], in[1], in[bgr ? 0 : 2],
+                        layout == Platform::PixelLayout::Bgrx ? uint8_t(255) : in[3]};
+                    ASSERT_EQ(std::memcmp(out, expected, 4), 0) << "pixel " << x << "," << y;
+                }
+        }
+}
+
+} // namespace

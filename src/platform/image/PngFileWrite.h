@@ -1,6 +1,7 @@
 #pragma once
 // PNG files written for speed, for the numbered frames of an export: every row through the
-// Paeth filter and deflated by runs. On camera pictures the files are about the size of
+// Paeth filter (sixteen bytes at a time) and deflated by runs, into the same bytes libpng
+// writes with those settings. On camera pictures the files are about the size of
 // the default writer's at a seventh of its time; on flat drawings they are up to a quarter
 // larger. Either way they are smaller than a writer that does not filter at all.
 #include <cstdint>
