@@ -13,7 +13,9 @@
 //
 // The program brings every file it writes to the disk before it names it, so that an export
 // that reports success survives a crash; ffmpeg does not. ffmpeg's time is shown as it ran
-// and with the same flush of its files timed after it, which is the same work as ours.
+// and with the same flush of its files timed after it, which is the same work as ours. For
+// the AVI file the disk alone is timed too: the same number of bytes written and flushed
+// with nothing else to do, the floor of any export that flushes its file.
 #include <QTimer>
 
 #include <algorithm>
@@ -190,6 +192,48 @@ FfmpegTime ffmpegAnchor(const QStringList& args, const fs::path& folder)
     return best;
 }
 
+// The disk alone: as many bytes as the program's AVI file written past the page cache in
+// 8 MiB blocks from one thread, then flushed, as the program's file goes (no render, no
+// conversion); the better of two runs. No export that names a file only once it is on the
+// disk can be faster than this on the machine.
+double diskSeconds(const fs::path& file, uintmax_t bytes)
+{
+    constexpr size_t kBlock = size_t(8) << 20;
+    void* memory = nullptr;
+    if (bytes == 0 || ::posix_memalign(&memory, 4096, kBlock) != 0)
+        return 0;
+    // Bytes that do not repeat, so that nothing on the way can store them shorter.
+    auto* words = static_cast<uint64_t*>(memory);
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    for (size_t i = 0; i < kBlock / 8; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        words[i] = state;
+    }
+    double best = 0;
+    for (int round = 0; round < 2; ++round) {
+        ::sync();
+        const auto start = Clock::now();
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_DIRECT, 0644);
+        if (fd < 0) // a file system that takes no direct writes
+            fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool written = fd >= 0;
+        for (uintmax_t done = 0; written && done < bytes; done += kBlock)
+            written = ::write(fd, memory, kBlock) == ssize_t(kBlock);
+        written = written && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        const double seconds = secondsSince(start);
+        ::unlink(file.c_str());
+        if (!written) {
+            best = 0;
+            break;
+        }
+        best = round == 0 ? seconds : std::min(best, seconds);
+    }
+    std::free(memory);
+    return best;
+}
+
 void printRow(const char* what, int frames, double seconds)
 {
     std::printf("  %-44s %8.3f s %8.1f frames/s\n", what, seconds, seconds > 0 ? frames / seconds : 0.0);
@@ -236,6 +280,7 @@ int main(int, char** argv)
     std::error_code ec;
     const uintmax_t writtenBytes[] = {fs::file_size(exports[0].target, ec),
         bytesIn(filesIn(exports[1].target.parent_path())), fs::file_size(exports[2].target, ec)};
+    const double disk = diskSeconds(folder / "disk.bin", writtenBytes[0]);
     fs::remove_all(folder, ec);
     if (code != 0 || bench.failed || bench.renderSeconds <= 0
         || !std::all_of(exports.begin(), exports.end(), [](const Export& e) { return e.ended; })) {
@@ -265,6 +310,10 @@ int main(int, char** argv)
         printRow("ffmpeg, then its files flushed (same work)", e.frames, anchors[i].flushed);
         std::printf("  ratio: %.2fx ffmpeg, %.2fx ffmpeg with the flush (aim >= %.1fx)\n", anchors[i].seconds / e.seconds,
             anchors[i].flushed / e.seconds, aims[i]);
+        if (i == 0 && disk > 0) {
+            printRow("the disk alone: as many bytes, flushed", e.frames, disk);
+            std::printf("  the disk alone takes %.0f %% of the program's export time\n", 100.0 * disk / e.seconds);
+        }
         if (e.frames == kFrames) {
             std::printf("  export rate / render-alone rate: %.0f %% (aim >= 80 %%)\n",
                 100.0 * (e.frames / e.seconds) / renderRate);
