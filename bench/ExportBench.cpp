@@ -56,6 +56,7 @@ struct Export {
     int frames;         // how many the export writes
     double seconds = 0; // from the menu's start to the export's end
     double residentAt30 = 0, residentAt300 = 0;
+    double lastFrameAt = 0; // seconds from the start until the writer reported its last frame
     bool ended = false;
 };
 
@@ -112,6 +113,8 @@ private:
                     run.residentAt30 = BenchMemory::residentMegabytes();
                 if (done >= kFrames - 1 && run.residentAt300 == 0)
                     run.residentAt300 = BenchMemory::residentMegabytes();
+                if (done >= run.frames && run.lastFrameAt == 0)
+                    run.lastFrameAt = secondsSince(exportStart);
                 return;
             }
             run.seconds = secondsSince(exportStart);
@@ -310,6 +313,12 @@ int main(int, char** argv)
         printRow("ffmpeg, then its files flushed (same work)", e.frames, anchors[i].flushed);
         std::printf("  ratio: %.2fx ffmpeg, %.2fx ffmpeg with the flush (aim >= %.1fx)\n", anchors[i].seconds / e.seconds,
             anchors[i].flushed / e.seconds, aims[i]);
+        if (i == 0 && e.lastFrameAt > 0) { // one file of every frame: its flush comes at the end
+            std::printf("  of which the file's end, brought to the disk and named after the last frame: %.3f s\n",
+                e.seconds - e.lastFrameAt);
+            std::printf("  until the last frame: %.1f frames/s, %.2fx ffmpeg\n", e.frames / e.lastFrameAt,
+                anchors[i].seconds / e.lastFrameAt);
+        }
         if (i == 0 && disk > 0) {
             printRow("the disk alone: as many bytes, flushed", e.frames, disk);
             std::printf("  the disk alone takes %.0f %% of the program's export time\n", 100.0 * disk / e.seconds);
