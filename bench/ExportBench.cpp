@@ -220,8 +220,12 @@ double diskSeconds(const fs::path& file, uintmax_t bytes)
         if (fd < 0) // a file system that takes no direct writes
             fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         bool written = fd >= 0;
-        for (uintmax_t done = 0; written && done < bytes; done += kBlock)
-            written = ::write(fd, memory, kBlock) == ssize_t(kBlock);
+        for (uintmax_t done = 0; written && done < bytes;) {
+            // Whole pages, as direct writes take them: at most a page more than the file.
+            const size_t size = size_t(std::min<uintmax_t>(kBlock, (bytes - done + 4095) / 4096 * 4096));
+            written = ::write(fd, memory, size) == ssize_t(size);
+            done += size;
+        }
         written = written && ::fsync(fd) == 0;
         if (fd >= 0)
             ::close(fd);
