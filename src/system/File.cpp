@@ -195,6 +195,28 @@ std::vector<std::pair<std::string, std::filesystem::directory_entry>> listFolder
 
 // ---- File ----
 
+namespace {
+
+// Moves all bytes through read, write or pwrite, resuming after signals and partial transfers.
+template <class Transfer>
+void transferAll(Transfer transfer, size_t bytes, const char* call, const char* place, int fault)
+{
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = transfer(done, bytes - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Exception::makeLastError(call, place);
+        }
+        if (n == 0)
+            throw Exception::makeWin32Error(place, fault);
+        done += size_t(n);
+    }
+}
+
+} // namespace
+
 // The bytes from base on, held until a whole block of them can go to the device with one
 // direct write; base is a multiple of the device's alignment, as the buffers' addresses are.
 // A full block is written on the stream's own thread while the next one fills.
@@ -238,14 +260,15 @@ struct File::Stream {
     // bytes at offset through the file's cached descriptor.
     static void writeCached(int descriptor, const uint8_t* bytes, size_t count, uint64_t offset)
     {
-        transferAt(descriptor, bytes, count, offset, false);
+        transferAll([&](size_t at, size_t n) { return ::pwrite(descriptor, bytes + at, n, off_t(offset + at)); },
+            count, "pwrite", "System::File::write", kWriteFault);
     }
 
     // bytes at offset past the cache; false when the file system refuses (misaligned for
     // it, or no direct writes after all). What a short write leaves goes through the cache.
     bool writeDirect(const uint8_t* bytes, size_t count, uint64_t offset)
     {
-        const size_t done = transferAt(direct, bytes, count, offset, true);
+        const size_t done = directAt(bytes, count, offset);
         if (done == SIZE_MAX)
             return false;
         if (done < count)
@@ -253,24 +276,24 @@ struct File::Stream {
         return true;
     }
 
-    // Writes until done, a failure (thrown), or, for a direct write, a refusal (SIZE_MAX) or
-    // a short write that leaves the rest misaligned (the count written).
-    static size_t transferAt(int descriptor, const uint8_t* bytes, size_t count, uint64_t offset, bool isDirect)
+    // Direct writes until done, a failure (thrown), a refusal (SIZE_MAX) or a short write that
+    // leaves the rest misaligned (the count written).
+    size_t directAt(const uint8_t* bytes, size_t count, uint64_t offset)
     {
         size_t done = 0;
         while (done < count) {
-            const ssize_t n = ::pwrite(descriptor, bytes + done, count - done, static_cast<off_t>(offset + done));
+            const ssize_t n = ::pwrite(direct, bytes + done, count - done, static_cast<off_t>(offset + done));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                if (isDirect && errno == EINVAL && done == 0)
+                if (errno == EINVAL && done == 0)
                     return SIZE_MAX;
                 throw Exception::makeLastError("pwrite", "System::File::write");
             }
             if (n == 0)
                 throw Exception::makeWin32Error("System::File::write", kWriteFault);
             done += size_t(n);
-            if (isDirect && done % kAlign != 0)
+            if (done % kAlign != 0)
                 return done;
         }
         return done;
@@ -488,28 +511,6 @@ void File::commit()
     syncFolder(folderOf(renameTarget));
     close();
 }
-
-namespace {
-
-// Moves all bytes through read or write, resuming after signals and partial transfers.
-template <class Transfer>
-void transferAll(Transfer transfer, size_t bytes, const char* call, const char* place, int fault)
-{
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = transfer(done, bytes - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Exception::makeLastError(call, place);
-        }
-        if (n == 0)
-            throw Exception::makeWin32Error(place, fault);
-        done += size_t(n);
-    }
-}
-
-} // namespace
 
 void File::readBlock(void* buffer, size_t bytes)
 {

@@ -24,10 +24,17 @@ constexpr int kMemLevel = 8;
 constexpr size_t kChunkBytes = 8192;
 constexpr uint8_t kPaeth = 4;
 
+void putBigEndian(uint8_t* at, uint32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        at[k] = uint8_t(value >> (24 - 8 * k));
+}
+
 void appendBigEndian(std::string& bytes, uint32_t value)
 {
-    const char word[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-    bytes.append(word, 4);
+    uint8_t word[4];
+    putBigEndian(word, value);
+    bytes.append(reinterpret_cast<const char*>(word), 4);
 }
 
 // Length, type, data and the CRC of type and data.
@@ -234,10 +241,8 @@ std::string encodeQuickPng(const std::string& name, const uint8_t* pixels, int w
         bytes.reserve(sizeof signature + 25 + deflater.size() + (deflater.size() / kChunkBytes + 1) * 12 + 12);
         bytes.append(reinterpret_cast<const char*>(signature), sizeof signature);
         uint8_t header[13];
-        const uint32_t sides[2] = {uint32_t(width), uint32_t(height)};
-        for (int i = 0; i < 2; ++i)
-            for (int k = 0; k < 4; ++k)
-                header[i * 4 + k] = uint8_t(sides[i] >> (24 - 8 * k));
+        putBigEndian(header, uint32_t(width));
+        putBigEndian(header + 4, uint32_t(height));
         header[8] = 8;                // bits a channel
         header[9] = alpha ? 6 : 2;    // RGBA or RGB
         header[10] = header[11] = 0;  // deflate; adaptive filters
