@@ -323,11 +323,16 @@ void AnchorControl::dragAnchors(int32_t x, int32_t y, uint32_t modifiers)
             r.modifiers = modifiers;
             r.event = mode == 2 ? AnchorEvent::kRightDrag : AnchorEvent::kDrag;
             deliver(r);
-            if (!failure.empty())
+            if (!failure.empty() || resetPending)
                 break;
         }
     });
-    endOnFailure();
+    if (endOnFailure())
+        resetPending = false;
+    if (resetPending) {
+        resetPending = false;
+        endDrag();
+    }
 }
 
 void AnchorControl::endDrag()

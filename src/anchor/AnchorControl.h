@@ -67,6 +67,9 @@ public:
     void pressAnchor(float x, float y, Button button, AnchorItem* item, uint32_t modifiers, bool doubleClick);
     void dragAnchors(int32_t x, int32_t y, uint32_t modifiers);
     void endDrag();
+    // Asked by an effect while it takes a drag step that it may not carry out: the drag ends
+    // once the step is over, and the moves after it reach no effect.
+    void resetDrag() { resetPending = true; }
     // Virtual so that effects below the handle library reach it through the event's control
     // alone, without linking to it.
     virtual Vector4 moveInScreen(const AnchorEvent& event, const Vector4& position, const Matrix4& transform,
@@ -117,6 +120,7 @@ private:
     int32_t offsetX = 0, offsetY = 0;
     std::vector<AnchorEvent> records;
     std::string failure;
+    bool resetPending = false;
 };
 
 } // namespace Anchor

@@ -311,7 +311,9 @@ void runServices(const std::function<void()>& afterStartup)
         if (auto* colour = System::Singleton<Component::EffectColorSettingComponent>::get())
             colour->updateFromTarget();
     };
-    effectService->palettes().onPresetColorsChanged = [] { Component::refreshPresetColors({}); };
+    effectService->palettes().onPresetColorsChanged = [](const std::function<void()>& rebuild) {
+        Component::refreshPresetColors(rebuild);
+    };
     Binding colourBindings([&editService, &effectService] {
         editService->hooks.refreshColorSetting = nullptr;
         effectService->palettes().onPresetColorsChanged = nullptr;

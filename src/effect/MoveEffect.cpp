@@ -92,7 +92,8 @@ void MoveEffect::addAnchorItems(Render::RenderSection& section, const std::share
     const Edit::ObjectRef object = section.object;
     const OutputView view = Render::RenderSection::getOutputView(section);
     const Render::ScopeRecord* group = section.findGroupScope(view);
-    const bool flat = !(view.camera && section.cameraScope) && !(group && group->hasViewProjection);
+    // Flat handles move in the screen plane: nothing three-dimensional stands around the object.
+    const bool flat = !(view.camera && section.cameraScope) && !(group && !group->flat);
     const uint32_t objectFlags = flat ? kFlatObjectFlags : kSpatialObjectFlags;
     const uint32_t sectionFlags = flat ? kFlatSectionFlags : kSpatialSectionFlags;
     Anchor::AnchorList& list = *section.anchorList;
@@ -113,6 +114,11 @@ void MoveEffect::addAnchorItems(Render::RenderSection& section, const std::share
         return;
     const Anchor::Vector4 origin{at.position[0], at.position[1], at.position[2], 1};
     list.addMarker(this, Anchor::transformPoint(origin, at.parent), std::nullopt);
+    if (view.camera && section.cameraScope) {
+        // The camera draws its axes through the focused object's origin when its scope ends.
+        const Anchor::Vector4 p = group ? Anchor::transformPoint(origin, group->world.rows()) : origin;
+        section.cameraScope->focus = {p[0], p[1], p[2], 1};
+    }
     if (group)
         list.addMarker(this,
             Anchor::transformPoint({0, 0, 0, 1}, (group->world * section.getGroupCameraTransform(view)).rows()),
@@ -171,8 +177,12 @@ void MoveEffect::addSelectedSectionHandles(Render::RenderSection& section, const
     if (!everyMovementAnchorsAtSections() && section.frame != o.start && section.frame != o.end)
         return;
     const float factor = float(zoom->getCurrentValue(section)) * 0.01f;
-    const int32_t w = int32_t(std::lround(float(width) * factor));
-    const int32_t h = int32_t(std::lround(float(height) * factor));
+    // The box is the object's frame as it is drawn. An input's "サイズ" is already in the
+    // picture's size, so only the output's own zoom scales the box then; the drag still
+    // scales the value it resizes from that value.
+    const float shown = !input ? factor : zoomItem ? float(zoomItem->getCurrentValue(section)) * 0.01f : 1.0f;
+    const int32_t w = int32_t(std::lround(float(width) * shown));
+    const int32_t h = int32_t(std::lround(float(height) * shown));
     // The box corners in the parent's space: the object's placement without its scale.
     OutputView unscaled = view;
     unscaled.scaleX = unscaled.scaleY = unscaled.scaleZ = 1;

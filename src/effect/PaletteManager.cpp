@@ -201,9 +201,11 @@ void PaletteManager::setEntryName(Palette& palette, size_t index, const std::u16
         palette.entries[index].name.clear();
     }
     savePalette(palette);
+    const auto rebuild = [this] { reloadPresetColor(); };
     if (onPresetColorsChanged)
-        onPresetColorsChanged();
-    reloadPresetColor();
+        onPresetColorsChanged(rebuild);
+    else
+        rebuild();
 }
 
 } // namespace Effect

@@ -32,9 +32,10 @@ public:
     PaletteDefine* first() const;
     std::u16string paletteFilePath(std::u16string_view name) const;
 
-    // Called after an entry was named, so that what shows preset colours is redrawn (the
-    // edit service installs it).
-    std::function<void()> onPresetColorsChanged;
+    // Runs the rebuild of the preset colours after an entry was named, inside an edit
+    // transaction (render threads read the preset colours under the edit lock), so that what
+    // shows preset colours is redrawn; start-up installs it. Unset, the rebuild runs directly.
+    std::function<void(const std::function<void()>& rebuild)> onPresetColorsChanged;
 
     static const std::vector<std::pair<const char16_t*, std::array<float, 3>>>& builtinColours();
 

@@ -229,22 +229,24 @@ void ScriptEffect::reloadScript(const ScriptEntry& entry)
     resource->dropShaders();
 }
 
-void ScriptEffect::runScript(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image)
+bool ScriptEffect::runScript(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image,
+    const char* place)
 {
-    if (resource)
-        runSource(*this, *resource, resource->trusted, section, image);
+    return !resource || runSource(*this, *resource, resource->trusted, section, image, place);
 }
 
-void ScriptEffect::runSource(EffectBase& effect, const ScriptSource& source, bool trusted,
-    Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image)
+bool ScriptEffect::runSource(EffectBase& effect, const ScriptSource& source, bool trusted,
+    Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image, const char* place)
 {
     if (!engine().run)
-        return;
-    // A failing script costs its own effect only: the picture goes on as the run left it.
+        return true;
+    // A failing script costs its own effect only: the frame goes on.
     try {
         engine().run(effect, source, trusted, section, image);
+        return true;
     } catch (const std::exception& e) {
-        System::Log::warn("Effect::ScriptEffect::runScript", "script exception: %s", e.what());
+        System::Log::warn(place, "script exception: %s", e.what());
+        return false;
     }
 }
 
@@ -288,7 +290,9 @@ std::shared_ptr<EffectBase> ScriptInput::clone() const { return std::make_shared
 void ScriptInput::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::RenderSection& section)
 {
     out.reset();
-    runScript(section, out);
+    // A script that fails halfway gives no picture, whatever it had built before failing.
+    if (!runScript(section, out, "Effect::ScriptInput::inputVideo"))
+        out.reset();
 }
 
 bool ScriptInput::onRequest(const EffectRequest& request) { return setFileRequest(*this, request); }
@@ -318,7 +322,7 @@ std::shared_ptr<EffectBase> CameraScript::clone() const { return std::make_share
 void CameraScript::preInputVideo(Render::RenderSection& section)
 {
     std::unique_ptr<Media::ResourceBuffer> none;
-    runScript(section, none);
+    runScript(section, none, "Effect::CameraScript::preInputVideo");
 }
 
 bool CameraScript::onRequest(const EffectRequest& request) { return setFileRequest(*this, request); }
@@ -349,7 +353,7 @@ void SceneChangeScript::controlVideo(Render::RenderSection& section)
     std::unique_ptr<Media::ResourceBuffer> before =
         transition().copyBefore(section, "Effect::SceneChangeScript::controlVideo");
     if (before)
-        runScript(section, before);
+        runScript(section, before, "Effect::SceneChangeScript::controlVideo");
 }
 
 OutputView SceneChangeScript::getOutputView(Render::RenderSection& section)

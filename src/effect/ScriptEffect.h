@@ -106,12 +106,15 @@ public:
     };
     void dragAnchor(const AnchorDrag& drag);
 
-    // Runs the resource's script on the image with this instance's items.
-    void runScript(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image);
-    // One run of a source for an effect; a failing script is logged and the image stays as
-    // the run left it.
-    static void runSource(EffectBase& effect, const ScriptSource& source, bool trusted,
-        Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image);
+    // Runs the resource's script on the image with this instance's items; false when it
+    // failed (logged under the place given).
+    bool runScript(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image,
+        const char* place = "Effect::ScriptEffect::runScript");
+    // One run of a source for an effect; a failing script is logged under the place and the
+    // image stays as the run left it. False when it failed.
+    static bool runSource(EffectBase& effect, const ScriptSource& source, bool trusted,
+        Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image,
+        const char* place = "Effect::ScriptEffect::runScript");
 
 protected:
     // Enters an item under a key (the first item of a key keeps it).

@@ -12,6 +12,7 @@ void FontFace::setFont(const std::u16string& name, float newSize, bool newBold, 
     face = Direct2DService::Get().fontManager().openFace(name, newBold, newItalic);
     if (!face || (fallback && face->file() != fallback->file()))
         fallback.reset();
+    characterFaces.clear();
     bold = newBold;
     italic = newItalic;
     size = newSize;
@@ -37,10 +38,25 @@ const std::shared_ptr<Platform::FontFace>& FontFace::faceFor(char32_t codePoint,
         fallback = Platform::FontFace::open(*file, bold && file->weight < 600, italic && !file->italic);
     }
     uint32_t other = fallback->glyphIndex(codePoint);
-    if (other == 0)
+    if (other != 0) {
+        glyph = other;
+        return fallback;
+    }
+    // Last, any installed font that has it (emoji come from a colour font).
+    auto file = Platform::FontCatalog::findFaceForCharacter(codePoint, bold ? 700 : 400, italic);
+    if (!file)
         return face;
-    glyph = other;
-    return fallback;
+    try {
+        auto found = Platform::FontFace::open(*file, bold && file->weight < 600, italic && !file->italic);
+        if (uint32_t index = found->glyphIndex(codePoint); index != 0) {
+            glyph = index;
+            characterFaces[codePoint] = std::move(found);
+            return characterFaces[codePoint];
+        }
+    } catch (const std::exception&) {
+        // An unreadable font draws the missing-glyph box, as without it.
+    }
+    return face;
 }
 
 void FontGlyph::scaleMetrics()

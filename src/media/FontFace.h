@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/draw/FontFace.h"
 
@@ -29,6 +30,7 @@ public:
 private:
     bool bold = false, italic = false;
     mutable std::shared_ptr<Platform::FontFace> fallback;
+    mutable std::unordered_map<char32_t, std::shared_ptr<Platform::FontFace>> characterFaces;
 };
 
 // One character's glyph with its metrics in pixels (design units times the face's scale).

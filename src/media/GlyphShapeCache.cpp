@@ -53,6 +53,18 @@ const Platform::DrawPath& GlyphShape::stroke() const
     return strokePath;
 }
 
+const ColorGlyph& GlyphShape::color() const
+{
+    std::call_once(colorBuilt, [this] {
+        for (const Platform::ColorLayer& layer : face->colorLayers(glyph))
+            colorGlyph.layers.push_back(
+                {GlyphShapeCache::get(face, layer.glyph, scale, 0.0f, false), layer.foreground, layer.color});
+        if (colorGlyph.layers.empty())
+            colorGlyph.picture = face->colorPicture(glyph, scale * static_cast<float>(face->metrics().unitsPerEm));
+    });
+    return colorGlyph;
+}
+
 const GlyphMasks& GlyphShape::masks(float x, float y, int& pixelX, int& pixelY) const
 {
     auto step = [](float v, int& pixel) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/draw/CoverageMask.h"
 #include "platform/draw/DrawPath.h"
@@ -18,6 +20,20 @@ struct GlyphMasks {
     Platform::CoverageMask stroke;   // empty without an edge
 };
 
+class GlyphShape;
+
+// What a colour glyph draws instead of its outline: layers of outline glyphs, each in its
+// own colour, or a picture.
+struct ColorGlyph {
+    struct Layer {
+        std::shared_ptr<const GlyphShape> shape;
+        bool foreground = false;   // drawn in the text's colour
+        Platform::DrawColor color;
+    };
+    std::vector<Layer> layers;
+    std::optional<Platform::ColorPicture> picture;
+};
+
 class GlyphShape {
 public:
     static constexpr int kSteps = 4;   // positions per pixel on each axis
@@ -27,6 +43,9 @@ public:
     // Made on first use, once, whichever thread asks first.
     const Platform::DrawPath& fill() const;     // the glyph at its origin, in pixels
     const Platform::DrawPath& stroke() const;   // the area of its edge stroke; empty without an edge
+
+    // The glyph's colour layers or picture at this size, made on first use.
+    const ColorGlyph& color() const;
 
     // The masks for an origin at (x, y); pixelX and pixelY receive where their origin goes.
     const GlyphMasks& masks(float x, float y, int& pixelX, int& pixelY) const;
@@ -39,6 +58,8 @@ private:
     float scale, edgeWidth;
     bool roundEdge;
     mutable std::once_flag built;
+    mutable std::once_flag colorBuilt;
+    mutable ColorGlyph colorGlyph;
     mutable Platform::DrawPath fillPath, strokePath;
     mutable std::mutex mutex;
     mutable std::array<std::unique_ptr<GlyphMasks>, kSteps * kSteps> placed;

@@ -479,6 +479,11 @@ void TextDraw::drawGlyph(float x, float y)
 {
     float gx = x + glyph.originOffsetX;
     float gy = y + glyph.originOffsetY;
+    // Colour glyphs (emoji) draw in their own colours, without edge, shadow or strike line.
+    if (glyph.face->isColorGlyph(glyph.glyph)) {
+        drawColorGlyph(gx, gy);
+        return;
+    }
     auto shape = GlyphShapeCache::get(glyph.face, glyph.glyph, glyph.scale, edge, p.roundEdges);
     if (shape->fill().isEmpty())
         return;
@@ -498,6 +503,22 @@ void TextDraw::drawGlyph(float x, float y)
             addStrike(x - line.height / 2.0f, y, y + glyph.advanceY);
         else
             addStrike(gy - face.strikePosition, gx, gx + glyph.advanceX);
+    }
+}
+
+void TextDraw::drawColorGlyph(float gx, float gy)
+{
+    auto shape = GlyphShapeCache::get(glyph.face, glyph.glyph, glyph.scale, 0.0f, false);
+    const ColorGlyph& color = shape->color();
+    int px = 0, py = 0;
+    for (const ColorGlyph::Layer& layer : color.layers) {
+        const GlyphMasks& masks = layer.shape->masks(gx, gy, px, py);
+        target->fillMask(masks.fill, px, py, layer.foreground ? fillBrush.color : layer.color);
+    }
+    if (color.picture) {
+        const Platform::DrawRect& box = color.picture->box;
+        target->drawCanvas(color.picture->image, {gx + box.left, gy + box.top, gx + box.right, gy + box.bottom}, 1.0f,
+            true);
     }
 }
 

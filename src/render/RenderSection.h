@@ -53,6 +53,8 @@ struct ScopeRecord {
     std::array<float, 3> lookAt{0, 0, 0}; // a camera's look-at point
     std::array<float, 3> eye{0, 0, -1024}; // a camera's eye (objects facing it turn along lookAt - eye)
     float focal = 1024.0f;               // a camera's focal length: what stands this far from the eye keeps its pixel size
+    bool flat = true;                    // a group that, with every group around it, leaves the screen plane as it is
+    std::array<float, 4> focus{0, 0, 0, 0}; // a camera's focus point: its axes are drawn through it when [3] > 0
     float gainLeft = 1.0f;               // an audio group's gains
     float gainRight = 1.0f;
     std::shared_ptr<void> data;          // whatever else the control effect keeps per frame

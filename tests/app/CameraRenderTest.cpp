@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -126,6 +128,50 @@ TEST_F(CameraRenderTest, ASquareBeforeTheLightShadowsTheOneBehindIt)
     EXPECT_LT(inShadow.red(), inLight.red() - 20);
     EXPECT_NEAR(inLight.red(), plain.pixelColor(200, 120).red(), 1);
     EXPECT_NEAR(plain.pixelColor(145, 120).red(), plain.pixelColor(200, 120).red(), 1);
+}
+
+// The light model of the lighting pass for one directional light of colour col (grey) over
+// the ambient term: n the surface normal, v the unit ray towards the eye, l the unit
+// direction towards the light, gloss the surface's glossiness.
+float litBy(const float n[3], const float v[3], const float l[3], float col, float ambient, float gloss)
+{
+    auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto saturate = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
+    float h[3] = {v[0] + l[0], v[1] + l[1], v[2] + l[2]};
+    const float length = std::sqrt(dot(h, h));
+    for (float& c : h)
+        c /= length;
+    const float rho = (1 - gloss) * (1 - gloss), a = rho * rho;
+    const float f = 0.04f + 0.96f * std::pow(1 - saturate(dot(h, l)), 5.0f);
+    const float nl = saturate(dot(n, l)), nh = saturate(dot(n, h)), nv = saturate(dot(n, v));
+    const float d = a / std::pow(nh * nh * (a - 1) + 1, 2.0f);
+    const float vis = 0.5f / (nl * std::sqrt(nv * nv * (1 - a) + a) + nv * std::sqrt(nl * nl * (1 - a) + a) + 0.00001f);
+    return ambient + col * ((1 - f) + f * d * vis) * nl;
+}
+
+TEST_F(CameraRenderTest, ABackFaceIsLitFromTheSideItShowsTranslucentOrNot)
+{
+    // A light at 明るさ 50 from 60 degrees to the right, shining on a red square that faces
+    // the eye (frames 0 and 2) or is turned to show its back (frames 1 and 3); frames 0 and 1
+    // half transparent, so they are lit in the translucent layer. The side seen is lit by the
+    // normal pointing back at the eye in all four.
+    const std::string red = square(100, "ff0000");
+    render(sceneHeader(320, 240) + object(0, 0, 0, 3, {"カメラ制御"})
+            + object(1, 1, 0, 3, {"並行光源(カメラ制御)\n経度=60\n影を付ける=0"})
+            + object(2, 2, 0, 0, {red, "標準描画\n透明度=50"})
+            + object(3, 2, 1, 1, {red, "標準描画\n透明度=50\nY軸回転=180"})
+            + object(4, 2, 2, 2, {red, "標準描画"}) + object(5, 2, 3, 3, {red, "標準描画\nY軸回転=180"}),
+        0, 3);
+    // Towards the light: (0, 0, -1) turned by -60 degrees about y.
+    const float n[3] = {0, 0, -1}, v[3] = {0, 0, -1}, l[3] = {std::sin(1.0471976f), 0, -std::cos(1.0471976f)};
+    const float lit = std::min(litBy(n, v, l, 0.5f, 0.5f, 0.7f), 1.0f);
+    ASSERT_LT(lit, 0.9f) << "the light model leaves the red below white";
+    for (int i = 0; i < 4; ++i) {
+        const QColor middle = frame(i).pixelColor(160, 120);
+        EXPECT_NEAR(middle.red(), 255 * lit, 2) << "frame " << i;
+        EXPECT_EQ(middle.green(), 0) << "frame " << i;
+        EXPECT_NEAR(middle.alpha(), i < 2 ? 128 : 255, 1) << "frame " << i;
+    }
 }
 
 } // namespace

@@ -4,13 +4,16 @@
 // becomes its file and the window's choice kept after exit.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "app/SettingProgramFixture.h"
+#include "app/TextPicture.h"
 #include "component/ColorCircleControl.h"
 #include "component/ColorPaletteControl.h"
 #include "component/ColorValueInputs.h"
@@ -21,6 +24,7 @@
 #include "control/TextIconButtonControl.h"
 #include "control/WindowTitleControl.h"
 #include "media/RGB8.h"
+#include "effect/EffectService.h"
 #include "effect/Palette.h"
 #include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/TopWindow.h"
@@ -390,6 +394,48 @@ namespace {
 // The three setting tool windows floated by their sections' "floating", "x", "y", "w" and
 // "h", written into tarvok2.ini before start: the program's start-up opens each in a window
 // of its own at that place, and the colour window takes its clicks there.
+// A frame being rendered reads the preset colours for "<#name>" tags while it holds the
+// edit lock shared; naming and unnaming a palette entry rebuilds them inside an edit
+// transaction, so one frame never sees the table change under it.
+TEST_F(ColorSettingProgram, NamingAnEntryRebuildsThePresetColoursUnderTheEditLock)
+{
+    run({{0, 0, 599}}, [&] {
+        auto& palettes = Effect::EffectService::get()->palettes();
+        auto& lock = Edit::EditService::get()->editLock();
+        Effect::Palette& palette = palettes.find(u"default")->get();
+        // Whether "<#red>" draws red, through the lookup start-up binds for text drawing.
+        auto redIsPreset = [] {
+            Media::TextDraw::Parameters p;
+            p.text = u"<#red>■";
+            p.size = 12.0f;
+            const Platform::Canvas canvas = TestSupport::textPicture(p);
+            return canvas.pixel(canvas.width() / 2, canvas.height() / 2).g < 0.5f;
+        };
+        ASSERT_TRUE(redIsPreset());
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> frames{0}, torn{0};
+        std::thread render([&] {
+            while (!stop) {
+                lock.lock_shared();
+                const bool first = redIsPreset();
+                const bool second = redIsPreset();
+                lock.unlock_shared();
+                torn += first != second;
+                ++frames;
+            }
+        });
+        const std::u16string red = u"red";
+        for (int i = 0; i < 100; ++i)
+            palettes.setEntryName(palette, 8, i % 2 ? &red : nullptr);
+        stop = true;
+        render.join();
+        EXPECT_GT(frames.load(), 0);
+        EXPECT_EQ(torn.load(), 0) << "of " << frames.load() << " frames";
+        EXPECT_TRUE(redIsPreset());
+    });
+}
+
 class FloatingToolWindows : public ColorSettingProgram {
 protected:
     struct Place {

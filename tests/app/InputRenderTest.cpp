@@ -1,6 +1,6 @@
 // The picture inputs through the real program: tarvok2-render opens a project whose objects
-// show image files, numbered sequences, figures, the frame so far and the previous object,
-// drawn by 標準描画, and writes the frames out.
+// show image files, numbered sequences, figures, the frame so far, the previous object and
+// object scripts, drawn by 標準描画, and writes the frames out.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -13,6 +13,7 @@
 #include "app/ProgramRun.h"
 #include "app/RenderFixture.h"
 #include "app/ProjectText.h"
+#include "platform/os/FileTrust.h"
 
 namespace fs = std::filesystem;
 using TestSupport::ProgramRun;
@@ -220,6 +221,32 @@ TEST_F(InputRenderTest, ThePreviousObjectRepeatsTheFilteredImageOfTheObjectBelow
         }
     const Box lowest = covered(frame(1));
     EXPECT_LT(lowest.right, 0) << "at the lowest layer there is nothing before it";
+}
+
+TEST_F(InputRenderTest, AnObjectScriptThatFailsAfterBuildingItsPictureShowsNothing)
+{
+    // Two object scripts of the user's, trusted: one builds a red square and then fails.
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    const fs::path scripts = run.dataFolder() / "Script";
+    run.writeFile(scripts / "Square.obj2", "obj.load('figure', '四角形', 0xff0000, 40)\n");
+    run.writeFile(scripts / "Broken.obj2", "obj.load('figure', '四角形', 0xff0000, 40)\nerror('after the square')\n");
+    std::string trust;
+    for (const char* name : {"Square.obj2", "Broken.obj2"}) {
+        fs::permissions(scripts / name, fs::perms::owner_read | fs::perms::owner_write);
+        trust += std::string("[") + name + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile((scripts / name).string())
+            + "\r\n";
+    }
+    fs::permissions(scripts, fs::perms::owner_all);
+    run.writeFile(run.dataFolder() / "module.ini", trust);
+    render(sceneHeader(64, 64) + object(0, 0, 0, 0, {"Square", "標準描画"}) + object(1, 0, 1, 1, {"Broken", "標準描画"}),
+        0, 1);
+    const Box square = covered(frame(0));
+    EXPECT_EQ(square.width(), 40) << "the working script draws";
+    EXPECT_EQ(frame(0).pixelColor(32, 32), QColor(255, 0, 0));
+    EXPECT_LT(covered(frame(1)).right, 0) << "the failing script's square is not drawn";
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("[Effect::ScriptInput::inputVideo] script exception: "), std::string::npos) << log;
+    EXPECT_NE(log.find("after the square"), std::string::npos) << log;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "anchor/AnchorControl.h"
@@ -589,6 +590,150 @@ TEST_F(PreviewHandles, AClickOnAKeyPointShowsItsSectionInTheSettings)
             EXPECT_EQ(settings->sectionState().shownIndex, 1);
             EXPECT_EQ(shown, 1);
             Event::EventService::get()->removeListeners(&owner);
+        });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreviewHandles, AfterOffscreenDrawingTheObjectsHandleIsAPointAtThePicturesOrigin)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画\nX=100", "オフスクリーン描画"})
+            + object(1, 1, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画\nX=-100"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const auto& r = video().pictureRect;
+            // The frame-sized picture is no outline of the object: its handle is a point at the
+            // picture's origin, the frame's centre. Without the filter the outline stands at X.
+            for (const auto& [layer, x, point] : {std::tuple{0, 0.0f, true}, std::tuple{1, -100.0f, false}}) {
+                const Edit::ObjectRef a = at(layer);
+                edit.setFocusObject(a);
+                ASSERT_TRUE(waitFor([&] { return handleOf(a, 1, Anchor::Code::kWholeObject) != nullptr; }));
+                settleRenders();
+                const Anchor::AnchorItem* handle = handleOf(a, 1, Anchor::Code::kWholeObject);
+                ASSERT_NE(handle, nullptr);
+                EXPECT_EQ(handle->kind == Anchor::kPoint36, point) << "layer " << layer;
+                EXPECT_NEAR(handle->centre.x, (r.left + r.right) / 2 + x / frameScale(), 1.0f) << "layer " << layer;
+            }
+        });
+}
+
+TEST_F(PreviewHandles, ObjectsInAFlatGroupGetFlatHandlesThatSnap)
+{
+    using TestSupport::object;
+    // Frames 0 to 9: a group that only moves in the screen plane; frames 10 to 19: the same
+    // group one unit deep. A square in it, another outside it at X -150.
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 9, {"グループ制御\nX=100\n対象レイヤー数=1"})
+            + object(1, 0, 10, 19, {"グループ制御\nX=100\nZ=1\n対象レイヤー数=1"})
+            + object(2, 1, 0, 19, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+            + object(3, 2, 0, 19, {"図形\n図形の種類=円\nサイズ=40", "標準描画\nX=-150"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef a = at(1);
+            edit.setFocusObject(a);
+            ASSERT_TRUE(waitFor([&] { return handleOf(a, 1, Anchor::Code::kWholeObject) != nullptr; }));
+            settleRenders();
+            const Anchor::AnchorItem* handle = handleOf(a, 1, Anchor::Code::kWholeObject);
+            ASSERT_NE(handle, nullptr);
+            EXPECT_EQ(handle->flags & Anchor::Flag::kFlat, Anchor::Flag::kFlat) << "a flat group keeps flat handles";
+
+            // Dragged to 4 picture pixels short of the other square's right edge (at -130 in
+            // the frame), its position snaps onto that edge: its place in the frame is the
+            // group's 100 plus its own X.
+            ASSERT_NE(edit.anchorObjectMoveSnap, 0);
+            const float scale = frameScale();
+            const Anchor::Point2 p = handle->centre;
+            dragOnPicture(p.x, p.y, -230 / scale + 4, 0);
+            const auto* x = a->effects.at(1)->findItem(u"X");
+            EXPECT_NEAR(std::stod(x->toString()), -230.0, 1.0) << "snapped";
+            EXPECT_EQ(std::stod(a->effects.at(1)->findItem(u"Y")->toString()), 0.0);
+            ctrlZ();
+
+            // One unit deep, the group is three-dimensional and so are the handles inside it.
+            edit.setCurrentFrame(10);
+            ASSERT_TRUE(waitFor([&] {
+                const Anchor::AnchorItem* h = handleOf(a, 1, Anchor::Code::kWholeObject);
+                return h && !(h->flags & Anchor::Flag::kFlat);
+            }));
+        });
+}
+
+TEST_F(PreviewHandles, TheCameraDrawsItsAxesThroughTheFocusedObject)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360) + object(0, 0, 0, 29, {"カメラ制御"})
+            + object(1, 1, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画\nX=200"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef a = at(1);
+            const auto& v = video();
+            const auto& r = v.pictureRect;
+            settleRenders();
+            preview().drawPicture();
+            const int row = v.fullRect.y + int(r.top + (r.bottom - r.top) * 0.15f);
+            const int axis = v.fullRect.x + int((r.left + r.right) / 2 + 200 / frameScale());
+            // The brightest green of the three columns around x on the row, and whether it is
+            // the axis line's green.
+            const auto green = [&](int x) {
+                float best = 0;
+                bool greenest = true;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const auto c = backBuffer().pixel(x + dx, row);
+                    if (c.g > best) {
+                        best = c.g;
+                        greenest = c.g > c.r && c.g > c.b;
+                    }
+                }
+                return greenest ? best : 0.0f;
+            };
+            EXPECT_LT(green(axis), 0.05f) << "no axes without a focused object";
+
+            edit.setFocusObject(a);
+            ASSERT_TRUE(waitFor([&] { return handleOf(a, 1, Anchor::Code::kWholeObject) != nullptr; }));
+            settleRenders();
+            preview().drawPicture();
+            // The Y axis through the square's origin runs up the whole picture, in (0.1, 0.2, 0.1) at 0.4.
+            EXPECT_NEAR(green(axis), 0.2f, 0.05f);
+            EXPECT_LT(green(axis - 60), 0.05f);
+        });
+}
+
+TEST_F(PreviewHandles, ACameraDragThatMayNotEditEndsAtOnce)
+{
+    using TestSupport::object;
+    // The eye moves over the object's one section; at frame 10 the handle addresses the whole
+    // object, whose X keeps two values: the drag may change nothing.
+    runProject(TestSupport::sceneHeader(640, 360) + object(0, 0, 0, 29, {"カメラ制御\nX=0,100,直線移動,0"})
+            + object(1, 1, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef camera = at(0);
+            edit.setCurrentFrame(10);
+            edit.setFocusObject(camera);
+            ASSERT_TRUE(waitFor([&] {
+                for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                    if (item.kind == Anchor::kCamera && item.object == camera)
+                        return item.sectionCode == Anchor::Code::kWholeObject;
+                return false;
+            }));
+            settleRenders();
+            const std::string before = savedProject();
+            const auto& f = video().fullRect;
+            const float x = f.width / 2.0f, y = f.height / 2.0f;
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            pictureMouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+            pictureMouse(QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton);
+            EXPECT_EQ(handles().dragMode(), 2);
+            pictureMouse(QEvent::MouseMove, x + 50, y, Qt::RightButton, Qt::NoButton);
+            EXPECT_EQ(handles().dragMode(), 0) << "the drag is over before the button is up";
+            pictureMouse(QEvent::MouseMove, x + 100, y + 30, Qt::RightButton, Qt::NoButton);
+            pictureMouse(QEvent::MouseButtonRelease, x + 100, y + 30, Qt::NoButton, Qt::RightButton);
+            settle();
+            EXPECT_EQ(savedProject(), before);
         });
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/ProgramListsSupport.h"
+#include "app/TextPicture.h"
 #include "effect/ChoiceLists.h"
 #include "effect/EffectItemYUV.h"
 #include "effect/FileFilters.h"
@@ -48,11 +49,7 @@ TEST_F(ProgramLists, TheBoundListsComeFromTheServices)
     text.text = u"<#red>■";
     text.font = kDefaultFamily;
     text.size = 40.0f;
-    Media::TextDraw draw(text);
-    draw.drawLines(nullptr);
-    Platform::Canvas canvas(int(std::ceil(draw.marginLeft + draw.width + draw.marginRight)),
-        int(std::ceil(draw.marginTop + draw.height + draw.marginBottom)), Platform::CanvasFormat::Rgba16F);
-    draw.draw(canvas);
+    const Platform::Canvas canvas = TestSupport::textPicture(text);
     const auto centre = canvas.pixel(canvas.width() / 2, canvas.height() / 2);
     EXPECT_GT(centre.r, 0.9f);
     EXPECT_LT(centre.g, 0.1f);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ProgramRun.h"
+#include "app/TextPicture.h"
 #include "media/Direct2DService.h"
 #include "media/TextDraw.h"
 #include "platform/draw/Canvas.h"
@@ -48,15 +49,14 @@ protected:
     static void SetUpTestSuite() { Media::Direct2DService::acquire(); }
     static void TearDownTestSuite() { Media::Direct2DService::release(); }
 
-    // Frame 0 of a scene holding one text object, as alpha values.
-    std::vector<float> renderAlpha(const std::string& alignment, const std::string& content = "ABC")
+    // Frame 0 of a scene holding one text object of three frames: the text effect's own
+    // lines, then the standard drawing's.
+    QImage renderImage(const std::string& textLines, const std::string& outputLines = "")
     {
-        const std::string family = "Noto Sans CJK JP";
         const std::string text = "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" + std::to_string(kSide)
             + "\nvideo.height=" + std::to_string(kSide)
-            + "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n[0]\nlayer=0\nframe=0,29\n[0.0]\neffect.name=テキスト\n"
-              "サイズ=40.00\nフォント="
-            + family + "\n文字揃え=" + alignment + "\nテキスト=" + content + "\n[0.1]\neffect.name=標準描画\n";
+            + "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n[0]\nlayer=0\nframe=0,2\n[0.0]\neffect.name=テキスト\n"
+            + textLines + "[0.1]\neffect.name=標準描画\n" + outputLines;
         const fs::path project = run.root / "text.tvp2";
         run.writeFile(project, text);
         const QString out = QString::fromStdString((run.root / "out").string());
@@ -67,6 +67,14 @@ protected:
                                  .convertToFormat(QImage::Format_RGBA64);
         EXPECT_EQ(image.width(), kSide);
         EXPECT_EQ(image.height(), kSide);
+        return image;
+    }
+
+    // Frame 0 of a scene holding one text object, as alpha values.
+    std::vector<float> renderAlpha(const std::string& alignment, const std::string& content = "ABC")
+    {
+        const QImage image = renderImage("サイズ=40.00\nフォント=Noto Sans CJK JP\n文字揃え=" + alignment
+            + "\nテキスト=" + content + "\n");
         std::vector<float> alpha(size_t(kSide) * kSide, 0.0f);
         for (int y = 0; y < std::min(image.height(), kSide); ++y) {
             const auto* row = reinterpret_cast<const uint16_t*>(image.constScanLine(y));
@@ -84,12 +92,9 @@ protected:
         p.font = kFamily;
         p.size = 40.0f;
         p.roundEdges = true;
-        Media::TextDraw text(p);
-        text.drawLines(nullptr);
-        width = int(std::ceil(text.marginLeft + text.width + text.marginRight));
-        height = int(std::ceil(text.marginTop + text.height + text.marginBottom));
-        Platform::Canvas canvas(width, height, Platform::CanvasFormat::Rgba16F);
-        text.draw(canvas);
+        const Platform::Canvas canvas = TestSupport::textPicture(p);
+        width = canvas.width();
+        height = canvas.height();
         std::vector<float> alpha(size_t(width) * height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
@@ -132,6 +137,54 @@ TEST_F(TextRenderTest, AScriptBlockPrintsInPlaceOfItself)
     EXPECT_GT(printed.mass, 50.0);
     EXPECT_NEAR(blocked.mass, printed.mass, 0.01);
     EXPECT_NEAR(blocked.x, printed.x, 0.01);
+}
+
+// A colour emoji keeps its own colours, with the edge decoration on as well: the face
+// comes from the colour emoji font, as the text's own font has no such character.
+TEST_F(TextRenderTest, AnEmojiDrawsInItsOwnColoursWithAnEdge)
+{
+    const QImage image = renderImage("サイズ=80.00\nフォント=Noto Sans CJK JP\n文字装飾=縁取り文字\n文字揃え=中央揃え[中]\n"
+                                     "テキスト=A\U0001F600\n");
+    int yellow = 0, inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const float r = row[x * 4] / 65535.0f, g = row[x * 4 + 1] / 65535.0f, b = row[x * 4 + 2] / 65535.0f;
+            const float a = row[x * 4 + 3] / 65535.0f;
+            inked += a > 0.5f;
+            yellow += a > 0.9f && r > 0.8f && g > 0.55f && b < 0.4f;
+        }
+    }
+    // The grinning face is a yellow disc some 70 pixels wide; the "A" beside it stays white.
+    EXPECT_GT(yellow, 1500) << "of " << inked << " inked pixels";
+}
+
+// Characters along the object's path take the placement at the fractional frame of their
+// place in the text: eight squares on a three-frame object stand evenly spaced along the
+// line it moves on, not in two piles at whole frames.
+TEST_F(TextRenderTest, CharactersAlongThePathSpreadOverFractionalFrames)
+{
+    const QImage image = renderImage("サイズ=10.00\nフォント=Noto Sans CJK JP\n文字揃え=中央揃え[中]\n"
+                                     "テキスト=■■■■■■■■\n文字毎に個別オブジェクト=1\n移動座標上に表示=1\n",
+        "X=-80.00,80.00,直線移動,0\n");
+    // The columns holding ink, grouped into runs separated by empty columns.
+    std::vector<double> centres;
+    int runStart = -1;
+    for (int x = 0; x <= image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; x < image.width() && y < image.height() && !ink; ++y)
+            ink = reinterpret_cast<const uint16_t*>(image.constScanLine(y))[x * 4 + 3] > 32768;
+        if (ink && runStart < 0)
+            runStart = x;
+        if (!ink && runStart >= 0) {
+            centres.push_back((runStart + x - 1) / 2.0);
+            runStart = -1;
+        }
+    }
+    ASSERT_EQ(centres.size(), 8u);
+    // Square k starts at k/8 of the text, so at frame 2k/8: X = -80 + 20k.
+    for (size_t k = 1; k < centres.size(); ++k)
+        EXPECT_NEAR(centres[k] - centres[k - 1], 20.0, 2.0) << k;
 }
 
 } // namespace

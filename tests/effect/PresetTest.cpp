@@ -120,7 +120,10 @@ TEST_F(PresetTest, PaletteLinesAndNames)
     // hold the name once with A's colour.
     const std::u16string shared = u"shared";
     int changed = 0;
-    manager.onPresetColorsChanged = [&] { ++changed; };
+    manager.onPresetColorsChanged = [&](const std::function<void()>& rebuild) {
+        ++changed;
+        rebuild();
+    };
     manager.setEntryName(a, 3, &shared);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(FilesTest::readBytes(folder + "/B.palette").find("shared"), std::string::npos);

@@ -170,7 +170,8 @@ TEST_F(PlacementFilterTest, OffScreenDrawingTakesThePlacementOnceAndPassesTheSec
     EXPECT_EQ(p.y, 0);
     EXPECT_EQ(p.scaleX, 1);
     EXPECT_TRUE(chain.section().offscreen);
-    EXPECT_TRUE(chain.section().split);
+    EXPECT_TRUE(chain.section().drawn) << "the handle becomes a point";
+    EXPECT_FALSE(chain.section().split);
 }
 
 TEST_F(PlacementFilterTest, ImageLoopRepeatsAndShiftsWithWrapAround)

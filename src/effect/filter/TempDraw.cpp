@@ -49,9 +49,10 @@ Media::ResourceBufferPtr TempDraw::process(Media::ResourceBufferPtr input, Rende
     auto frame = FilterPass::newBuffer(width, height);
     drawing->drawToTarget(section, frame, *input);
     // The picture now carries the whole placement: the output draws it 1:1, and only the
-    // opacity is left to apply.
+    // opacity and blend mode are left to apply. Its handle becomes a point at the origin,
+    // the frame-sized picture being no outline of the object.
     section.offscreen = true;
-    section.split = true;
+    section.drawn = true;
     Effect::OutputView& s = section.state;
     s.x = s.y = s.z = 0;
     s.rotationX = s.rotationY = s.rotationZ = 0;

@@ -389,7 +389,8 @@ void CameraControl::drawGuides(Render::RenderSection& section, Render::ScopeReco
         }
     }
 
-    std::array<float, 4> focus = frame.focus;
+    // The focused object of the scope left its origin here; a focused camera shows its target.
+    std::array<float, 4> focus = scope.focus;
     if (scene && scene->focusObject && scene->focusObject == section.object)
         focus = {frame.own.target[0], frame.own.target[1], frame.own.target[2], 1};
     if (focus[3] > 0) {
@@ -602,9 +603,13 @@ void CameraControl::dragCamera(Anchor::AnchorEvent& event)
     const bool freeView
         = System::Config::userDocument().getSection("Render.video").findValue("CameraFreeView").toInt(0) != 0;
 
+    // A drag that may change nothing ends at once, outside free view.
+    const auto refuse = [&] { event.control->resetDrag(); };
     if (event.payloadB[3] == 1.0f) {
-        if (!editable)
+        if (!editable) {
+            refuse();
             return;
+        }
         Vec3 move;
         if (control) {
             Vec3 direction = normalised(offset);
@@ -653,8 +658,10 @@ void CameraControl::dragCamera(Anchor::AnchorEvent& event)
         }
         return;
     }
-    if (!editable)
+    if (!editable) {
+        refuse();
         return;
+    }
     for (size_t i = 0; i < 3; ++i)
         positions[i]->setValue(key, double(eye[i]));
     if (shift)

@@ -45,7 +45,6 @@ public:
         Record own;  // from the items (and the camera scripts)
         Record used; // the one drawn with: the scene's free-view camera in free view
         bool freeView = false;
-        std::array<float, 4> focus{0, 0, 0, 0}; // axes through it when [3] > 0
     };
     // The camera handle's orbit: polar angle and azimuth in radians, distance from the target.
     struct Orbit {

@@ -28,11 +28,6 @@ std::span<const ItemDecl> itemTable()
 
 enum Row : size_t { kX, kY, kZ, kGroup, kRotationX, kRotationY, kRotationZ, kZoom, kRange };
 
-// What the group keeps in its scope beside the matrices.
-struct GroupState {
-    bool flat = true;
-};
-
 } // namespace
 
 GroupControl::GroupControl()
@@ -54,8 +49,7 @@ Render::RowMatrix GroupControl::localTransform(float x, float y, float z, float 
 
 bool GroupControl::isFlat(const Render::ScopeRecord& scope)
 {
-    const auto* state = static_cast<const GroupState*>(scope.data.get());
-    return !state || state->flat;
+    return scope.flat;
 }
 
 void GroupControl::controlVideo(Render::RenderSection& section)
@@ -75,13 +69,12 @@ void GroupControl::controlVideo(Render::RenderSection& section)
     // Moving in the screen plane keeps the group flat; depth, turns and zoom do not.
     const bool ownFlat = zoom == 100.0f && z == 0.0f && rotationX == 0.0f && rotationY == 0.0f && rotationZ == 0.0f;
 
-    auto state = std::make_shared<GroupState>();
     if (const Render::ScopeRecord* parent = scope->parent.get()) {
         // A nested group moves within its parent and sees through the outermost group's eye.
         scope->world = local * parent->world;
         scope->viewProjection = parent->viewProjection;
         scope->hasViewProjection = parent->hasViewProjection;
-        state->flat = ownFlat && isFlat(*parent);
+        scope->flat = ownFlat && parent->flat;
     } else {
         uint32_t width = section.scene ? uint32_t(std::max(section.scene->width, 0)) : 0;
         uint32_t height = section.scene ? uint32_t(std::max(section.scene->height, 0)) : 0;
@@ -93,9 +86,8 @@ void GroupControl::controlVideo(Render::RenderSection& section)
         scope->world = local;
         scope->viewProjection = Render::RenderSection::getScreenProjection(x, y, width, height);
         scope->hasViewProjection = true;
-        state->flat = ownFlat;
+        scope->flat = ownFlat;
     }
-    scope->data = std::move(state);
 }
 
 OutputView GroupControl::getOutputView(Render::RenderSection& section)

@@ -13,6 +13,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
+#include "effect/FractionalFrame.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 #include "system/EventPost.h"
@@ -344,11 +345,13 @@ void TextInput::drawCharacterObjects(Render::RenderSection& section, Media::Text
         section.split = true;
         here = Render::RenderSection::getOutputView(section);
     }
+    // The frame is fractional: a short object still spreads its characters along the path.
     auto placementAt = [&](float fraction) {
         Render::RenderSection probe = section;
-        probe.frame = section.start + int32_t(std::floor(double(section.end - section.start) * fraction));
-        probe.time = probe.frame;
+        probe.time = double(section.start) + double(section.end - section.start) * double(fraction);
+        probe.frame = int32_t(std::floor(probe.time));
         probe.setObject(section.object);
+        const FractionalFrame between(probe.time);
         return Render::RenderSection::getOutputView(probe);
     };
 

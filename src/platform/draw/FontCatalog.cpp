@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
+#include <map>
 #include <mutex>
+#include <tuple>
 
 namespace Platform {
 namespace {
+
+// Characters whose face is remembered before the memory starts over.
+constexpr size_t kMaxCharacterAnswers = 4096;
 
 std::mutex& catalogMutex()
 {
@@ -83,6 +88,16 @@ FontFile fileOf(FcPattern* pattern)
     return file;
 }
 
+// Outline fonts, and colour fonts that may hold pictures only (emoji); never the bitmap
+// fonts of old screens.
+bool drawable(FcPattern* pattern)
+{
+    FcBool outline = FcTrue, color = FcFalse;
+    FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline);
+    FcPatternGetBool(pattern, FC_COLOR, 0, &color);
+    return outline || color;
+}
+
 } // namespace
 
 std::vector<FontListEntry> FontCatalog::listUprightFaces(const std::string& language)
@@ -91,7 +106,7 @@ std::vector<FontListEntry> FontCatalog::listUprightFaces(const std::string& lang
     std::vector<FontListEntry> out;
     FcPattern* query = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
-        FC_OUTLINE, nullptr);
+        FC_OUTLINE, FC_COLOR, nullptr);
     FcFontSet* set = FcFontList(config(), query, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(query);
@@ -99,10 +114,8 @@ std::vector<FontListEntry> FontCatalog::listUprightFaces(const std::string& lang
         return out;
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern* pattern = set->fonts[i];
-        FcBool outline = FcTrue;
-        FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline);
         FontFile file = fileOf(pattern);
-        if (!outline || file.italic || file.path.empty())
+        if (!drawable(pattern) || file.italic || file.path.empty())
             continue;
         FontListEntry entry;
         entry.file = file;
@@ -135,8 +148,8 @@ std::optional<FontFile> FontCatalog::findFace(const std::u16string& family, int 
     // The family's real faces; matching would answer with synthesised styles instead.
     FcPattern* query = FcPatternCreate();
     FcPatternAddString(query, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddBool(query, FC_OUTLINE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, nullptr);
+    FcObjectSet* objects =
+        FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_OUTLINE, FC_COLOR, nullptr);
     FcFontSet* set = FcFontList(config(), query, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(query);
@@ -146,7 +159,7 @@ std::optional<FontFile> FontCatalog::findFace(const std::u16string& family, int 
     long bestScore = 0;
     for (int i = 0; i < set->nfont; ++i) {
         FontFile file = fileOf(set->fonts[i]);
-        if (file.path.empty())
+        if (file.path.empty() || !drawable(set->fonts[i]))
             continue;
         // The style first, then the nearest weight; between two equally near, the heavier
         // for weights above regular and the lighter below.
@@ -182,6 +195,56 @@ std::optional<FontFile> FontCatalog::findFaceOrFallback(const std::u16string& fa
         if (out->path.empty())
             out.reset();
     }
+    return out;
+}
+
+std::optional<FontFile> FontCatalog::findFaceForCharacter(char32_t codePoint, int weight, bool italic)
+{
+    using Key = std::tuple<char32_t, int, bool>;
+    static std::map<Key, std::optional<FontFile>> answers;
+    std::lock_guard lock(catalogMutex());
+    const Key key{codePoint, weight, italic};
+    if (auto found = answers.find(key); found != answers.end())
+        return found->second;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* characters = FcCharSetCreate();
+    FcCharSetAddChar(characters, static_cast<FcChar32>(codePoint));
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(config(), pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config(), pattern, FcFalse, nullptr, &result);
+    // Pictographs from U+1F000 on show as emoji by default: a colour font that has one comes
+    // before the outline fonts that draw it in one colour.
+    const bool pictograph = codePoint >= 0x1F000;
+    std::optional<FontFile> out, colour;
+    for (int i = 0; sorted && i < sorted->nfont && !(out && (colour || !pictograph)); ++i) {
+        FcPattern* candidate = sorted->fonts[i];
+        FcCharSet* has = nullptr;
+        if (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &has) != FcResultMatch
+            || !FcCharSetHasChar(has, static_cast<FcChar32>(codePoint)))
+            continue;
+        FontFile file = fileOf(candidate);
+        if (!drawable(candidate) || file.path.empty())
+            continue;
+        FcBool isColour = FcFalse;
+        FcPatternGetBool(candidate, FC_COLOR, 0, &isColour);
+        if (!out)
+            out = file;
+        if (isColour && !colour)
+            colour = file;
+    }
+    if (pictograph && colour)
+        out = colour;
+    if (sorted)
+        FcFontSetDestroy(sorted);
+    FcCharSetDestroy(characters);
+    FcPatternDestroy(pattern);
+    if (answers.size() >= kMaxCharacterAnswers)
+        answers.clear();
+    answers.emplace(key, out);
     return out;
 }
 

@@ -40,6 +40,10 @@ public:
     // else whatever fontconfig offers for sans-serif. Nothing only without any font.
     static std::optional<FontFile> findFaceOrFallback(const std::u16string& family, int weight, bool italic);
 
+    // An installed face that has a glyph for the character, nearest the weight and style
+    // asked (a colour emoji font for emoji); nothing when no font has it. Answers are kept.
+    static std::optional<FontFile> findFaceForCharacter(char32_t codePoint, int weight, bool italic);
+
     // Adds a font file of the program's own (its fonts folder) for this process. False when
     // fontconfig does not accept it.
     static bool addApplicationFont(const std::string& path);

@@ -108,8 +108,7 @@ FontFace::FontFace(const FontFile& file, bool simulateBold, bool simulateItalic)
 {
     if (FT_Init_FreeType(&handles->library) != 0)
         throw std::runtime_error("FreeType could not start.");
-    if (FT_New_Face(handles->library, file.path.c_str(), file.index, &handles->face) != 0
-        || !FT_IS_SCALABLE(handles->face))
+    if (FT_New_Face(handles->library, file.path.c_str(), file.index, &handles->face) != 0)
         throw std::runtime_error("font file cannot be read: " + file.path);
 
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.path.c_str());
@@ -117,9 +116,15 @@ FontFace::FontFace(const FontFile& file, bool simulateBold, bool simulateItalic)
         throw std::runtime_error("font file cannot be read: " + file.path);
     hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(file.index));
     hb_blob_destroy(blob);
+    colorLayersPresent = hb_ot_color_has_layers(hbFace);
+    colorBitmapsPresent = hb_ot_color_has_png(hbFace);
+    const unsigned faceUpem = hb_face_get_upem(hbFace);
     handles->font = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
-    int upem = handles->face->units_per_EM > 0 ? handles->face->units_per_EM : 1000;
+    // A colour emoji font may hold pictures only, no outlines; it still draws.
+    if (!FT_IS_SCALABLE(handles->face) && !colorBitmapsPresent)
+        throw std::runtime_error("font file cannot be read: " + file.path);
+    int upem = faceUpem > 0 ? static_cast<int>(faceUpem) : 1000;
     hb_font_set_scale(handles->font, upem, upem);
     hb_font_make_immutable(handles->font);
 
@@ -240,6 +245,81 @@ const DrawPath& FontFace::outline(uint32_t glyph) const
             path.closeFigure();
     }
     return path;
+}
+
+bool FontFace::isColorGlyph(uint32_t glyph) const
+{
+    if (!colorLayersPresent && !colorBitmapsPresent)
+        return false;
+    {
+        std::lock_guard lock(mutex);
+        auto found = colorGlyphs.find(glyph);
+        if (found != colorGlyphs.end())
+            return found->second;
+    }
+    bool color = colorLayersPresent
+        && hb_ot_color_glyph_get_layers(hb_font_get_face(handles->font), glyph, 0, nullptr, nullptr) > 0;
+    if (!color && colorBitmapsPresent) {
+        hb_blob_t* png = hb_ot_color_glyph_reference_png(handles->font, glyph);
+        color = hb_blob_get_length(png) > 0;
+        hb_blob_destroy(png);
+    }
+    std::lock_guard lock(mutex);
+    colorGlyphs.emplace(glyph, color);
+    return color;
+}
+
+std::vector<ColorLayer> FontFace::colorLayers(uint32_t glyph) const
+{
+    std::vector<ColorLayer> out;
+    if (!colorLayersPresent)
+        return out;
+    hb_face_t* face = hb_font_get_face(handles->font);
+    unsigned count = hb_ot_color_glyph_get_layers(face, glyph, 0, nullptr, nullptr);
+    std::vector<hb_ot_color_layer_t> layers(count);
+    hb_ot_color_glyph_get_layers(face, glyph, 0, &count, layers.data());
+    layers.resize(count);
+    unsigned colorCount = hb_ot_color_palette_get_colors(face, 0, 0, nullptr, nullptr);
+    std::vector<hb_color_t> palette(colorCount);
+    hb_ot_color_palette_get_colors(face, 0, 0, &colorCount, palette.data());
+    palette.resize(colorCount);
+    for (const hb_ot_color_layer_t& layer : layers) {
+        ColorLayer entry;
+        entry.glyph = layer.glyph;
+        // 0xFFFF, and any index the palette does not hold, take the text's colour.
+        entry.foreground = layer.color_index >= palette.size();
+        if (!entry.foreground) {
+            const hb_color_t c = palette[layer.color_index];
+            entry.color = {hb_color_get_red(c) / 255.0f, hb_color_get_green(c) / 255.0f,
+                hb_color_get_blue(c) / 255.0f, hb_color_get_alpha(c) / 255.0f};
+        }
+        out.push_back(entry);
+    }
+    return out;
+}
+
+std::optional<ColorPicture> FontFace::colorPicture(uint32_t glyph, float pixelsPerEm) const
+{
+    if (!colorBitmapsPresent)
+        return std::nullopt;
+    hb_blob_t* png = hb_ot_color_glyph_reference_png(handles->font, glyph);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(png, &length);
+    QImage image;
+    if (length > 0)
+        image.loadFromData(reinterpret_cast<const uchar*>(data), static_cast<int>(length), "PNG");
+    hb_blob_destroy(png);
+    hb_glyph_extents_t extents{};
+    if (image.isNull() || image.width() > Canvas::kMaxSide || image.height() > Canvas::kMaxSide
+        || !hb_font_get_glyph_extents(handles->font, glyph, &extents) || extents.width == 0 || extents.height == 0)
+        return std::nullopt;
+    // The extents place the picture in design units, y up from the baseline.
+    const float k = pixelsPerEm / static_cast<float>(faceMetrics.unitsPerEm);
+    ColorPicture picture{Canvas(image.width(), image.height(), CanvasFormat::Bgra8),
+        {extents.x_bearing * k, -extents.y_bearing * k, (extents.x_bearing + extents.width) * k,
+            -(extents.y_bearing + extents.height) * k}};
+    picture.image.impl().image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture;
 }
 
 std::vector<ShapedGlyph> FontFace::shape(std::u16string_view text, bool vertical) const

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/draw/Canvas.h"
 #include "platform/draw/DrawPath.h"
+#include "platform/draw/DrawTypes.h"
 #include "platform/draw/FontCatalog.h"
 
 namespace Platform {
@@ -49,6 +52,21 @@ struct ShapedGlyph {
     int offsetY = 0;         // downwards
 };
 
+// One layer of a layered colour glyph: an outline glyph of the same face filled in one
+// colour, or in the text's own colour.
+struct ColorLayer {
+    uint32_t glyph = 0;
+    bool foreground = false;
+    DrawColor color;
+};
+
+// A colour glyph's picture at one size: the image and where it goes, in pixels from the
+// glyph's horizontal origin on the baseline (y down).
+struct ColorPicture {
+    Canvas image;
+    DrawRect box;
+};
+
 class FontFace {
 public:
     // Opens (or finds the open) face. Bold or italic simulation applies when the file's
@@ -70,6 +88,14 @@ public:
     // The outline in design units with y pointing down and the origin at the horizontal
     // origin on the baseline; filled with the winding rule. Made once per glyph.
     const DrawPath& outline(uint32_t glyph) const;
+    // Whether the glyph is drawn in its own colours (layers or a picture) instead of its
+    // outline.
+    bool isColorGlyph(uint32_t glyph) const;
+    // The glyph's colour layers in the first palette, bottom first; none for a glyph
+    // without layers.
+    std::vector<ColorLayer> colorLayers(uint32_t glyph) const;
+    // The glyph's bitmap picture scaled to an em size in pixels; none for a glyph without one.
+    std::optional<ColorPicture> colorPicture(uint32_t glyph, float pixelsPerEm) const;
     // Shapes a text left to right (or top to bottom), without font fallback.
     std::vector<ShapedGlyph> shape(std::u16string_view text, bool vertical) const;
 
@@ -85,6 +111,9 @@ private:
     mutable std::mutex mutex;
     mutable std::unordered_map<uint32_t, DrawPath> outlines;
     mutable std::unordered_map<char32_t, uint32_t> verticalGlyphs;
+    mutable std::unordered_map<uint32_t, bool> colorGlyphs;
+    bool colorLayersPresent = false;
+    bool colorBitmapsPresent = false;
 };
 
 } // namespace Platform

@@ -28,6 +28,11 @@ layout(location = 0) out vec4 target;
 // S the source colour, k its opacity, normal (normal, shine) for WITH_NORMALS.
 void drawLayered(vec4 S, float k, vec4 normal)
 {
+#ifdef WITH_NORMALS
+    // A back face is lit from the side it shows, in the translucent layer as in the opaque one.
+    if (!gl_FrontFacing)
+        normal.xyz = -normal.xyz;
+#endif
     const ivec2 p = pixelPosition();
     const float z = gl_FragCoord.z;
     const float d = imageLoad(depthBuffer, p).r;
@@ -91,7 +96,7 @@ void drawLayered(vec4 S, float k, vec4 normal)
     }
     imageStore(depthBuffer, p, vec4(z));
 #ifdef WITH_NORMALS
-    imageStore(normalBuffer, p, gl_FrontFacing ? normal : vec4(-normal.xyz, normal.w));
+    imageStore(normalBuffer, p, normal);
 #endif
     target = c;
 }

@@ -1,0 +1,83 @@
+// A selected text object's handles in the real program on an X server under a window
+// manager: a double click on its letters in the preview focuses it, and its size box is drawn at
+// the corners of the text's frame as the preview shows it, not shrunk by the text's size
+// over the letters. The letters are found by their colour; the handles are what the click
+// changed around them. Skipped where the X tools are missing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <QThread>
+
+#include "app/ProjectText.h"
+#include "app/ScreenSession.h"
+
+namespace {
+
+using TestSupport::ScreenSession;
+
+// The orange letters' bounding box inside the main window, or none.
+QRect letters(const QImage& screen, const QRect& window)
+{
+    QRect box;
+    for (int y = window.top(); y <= window.bottom() && y < screen.height(); ++y)
+        for (int x = window.left(); x <= window.right() && x < screen.width(); ++x)
+            if (TestSupport::near(screen.pixel(x, y), 0xff, 0x80, 0x40, 24))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(TextHandleScreen, TheSizeBoxOfASelectedTextSitsAtItsFrameNotOverItsLetters)
+{
+    TestSupport::XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    // The text's top-left corner on the scene's centre, so that the position's own marker
+    // lies at a corner too; size 100 is far from the 100 % the box once took it for.
+    ScreenSession program(server.display, "",
+        TestSupport::sceneHeader(640, 360)
+            + TestSupport::object(0, 0, 0, 299,
+                {"テキスト\nサイズ=100.00\nフォント=Noto Sans CJK JP\n文字色=ff8040\n文字揃え=左寄せ[上]\n"
+                 "テキスト=■■",
+                    "標準描画"}));
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect window = program.clientArea("^p\\.tvp2");
+    ASSERT_FALSE(window.isNull());
+
+    QImage before;
+    QRect ink;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        before = program.shot();
+        return !before.isNull() && (ink = letters(before, window)).width() > 40;
+    }, 30000)) << "the text is not in the preview";
+
+    // A double click on the letters makes the text the focus object; the pointer then leaves
+    // the preview.
+    program.input({"mousemove", QString::number(ink.center().x()), QString::number(ink.center().y())});
+    program.input({"click", "--repeat", "2", "1"}, 600);
+    program.input({"mousemove", QString::number(window.right() - 5), QString::number(window.bottom() - 5)}, 800);
+
+    // What changed around the letters is the handles.
+    const QRect around = ink.adjusted(-60, -60, 60, 60) & window;
+    const QRect inside = ink.adjusted(8, 8, -8, -8);
+    QImage after;
+    int drawn = 0, overLetters = 0;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        after = program.shot();
+        if (after.isNull())
+            return false;
+        drawn = overLetters = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y)) {
+                    ++drawn;
+                    overLetters += inside.contains(x, y);
+                }
+        return drawn > 100;
+    }, 10000)) << "no handles were drawn";
+    EXPECT_EQ(overLetters, 0) << drawn << " pixels changed around the letters at " << ink.x() << "," << ink.y()
+                              << " " << ink.width() << "x" << ink.height();
+    program.finish();
+}
+
+} // namespace
