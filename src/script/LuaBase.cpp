@@ -1,8 +1,11 @@
 #include "script/LuaBase.h"
 
+#include <cstdio>
+
 #include "script/LuaInstance.h"
 #include "script/LuaSandbox.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptClock.h"
 #include "script/ScriptPatterns.h"
 #include "script/ScriptFunctionSet.h"
 #include "system/Exception.h"
@@ -18,12 +21,17 @@ namespace {
 //
 // The time limit must not be outrun either: newproxy goes (a __gc handler runs with the
 // hooks off, during collection and when the state closes), an xpcall handler is not called
-// once the run is past its time (Lua 5.1 calls it with the hooks off), and string.rep
-// refuses beforehand a text larger than the memory budget (or repeats nothing billions of
-// times in one C call).
+// once the run is past its time (Lua 5.1 calls it with the hooks off), and the library
+// functions that can loop long inside one C call, where no hook runs, check their
+// arguments first: string.rep refuses a result larger than the memory budget or 64 MiB
+// (and repeats nothing billions of times in no time), table.insert a position below 1
+// (it moves every slot from there up), unpack more values than a stack holds (Lua 5.1
+// miscounts huge ranges), and table.sort compares through a Lua function, which the hook
+// sees. print writes at most LuaSandbox::kOutputBudget bytes of a run to the standard output.
 constexpr const char kRestrictedPrelude[] = R"lua(
-local expired, budget = ...
-local rawloadstring, type, byte, concat, tostring, error = loadstring, type, string.byte, table.concat, tostring, error
+local expired, budget, write = ...
+local rawloadstring, type, byte, concat, tostring, tonumber, select, error =
+  loadstring, type, string.byte, table.concat, tostring, tonumber, select, error
 local function loadtext(s, name)
   if type(s) ~= "string" then return nil, "text expected" end
   if byte(s, 1) == 27 then return nil, "binary chunks are not loaded" end
@@ -52,15 +60,43 @@ xpcall = function(f, handler, ...)
   end, ...)
 end
 local rawrep = string.rep
+local replimit = budget < 67108864 and budget or 67108864
 string.rep = function(s, n, sep)
   if type(s) == "number" then s = tostring(s) end
-  if type(s) == "string" and type(n) == "number" and n > 0 then
-    local total = #s * n
-    if type(sep) == "string" then total = total + #sep * (n - 1) end
-    if total > budget then error("not enough memory", 2) end
+  local count = tonumber(n)
+  if type(s) == "string" and count and count > 0 then
+    local total = #s * count
+    if type(sep) == "string" then total = total + #sep * (count - 1) end
+    if total > replimit then error("not enough memory", 2) end
     if total == 0 then return "" end
   end
   return rawrep(s, n, sep)
+end
+local rawinsert = table.insert
+table.insert = function(t, ...)
+  if select("#", ...) >= 2 then
+    local position = tonumber((...))
+    if position and position < 1 then error("bad argument #2 to 'insert' (position out of bounds)", 2) end
+  end
+  rawinsert(t, ...)
+end
+local rawunpack = unpack
+unpack = function(t, i, j)
+  local first, last = tonumber(i) or 1, tonumber(j)
+  if last == nil and type(t) == "table" then last = #t end
+  if last and last - first >= 8000 then error("too many results to unpack", 2) end
+  return rawunpack(t, i, j)
+end
+if table.unpack then table.unpack = unpack end
+local rawsort = table.sort
+local function less(a, b) return a < b end
+table.sort = function(t, comparison)
+  return rawsort(t, comparison == nil and less or comparison)
+end
+print = function(...)
+  local parts = {}
+  for i = 1, select("#", ...) do parts[i] = tostring((select(i, ...))) end
+  write(concat(parts, "\t") .. "\n")
 end
 )lua";
 
@@ -73,6 +109,29 @@ int runExpired(lua_State* state)
     LuaSandbox* sandbox = LuaSandbox::of(*lua, state);
     lua->lua_pushboolean(state, sandbox && sandbox->pastDeadline());
     return 1;
+}
+
+// print of a restricted state: the run's text up to its output budget; the first text past
+// it is cut and the rest of the run's output dropped, which the log says once.
+int writeOutput(lua_State* state)
+{
+    const LuaModule* lua = ScriptContext::currentModule();
+    if (!lua)
+        return 0;
+    size_t length = 0;
+    const char* text = lua->lua_tolstring(state, 1, &length);
+    LuaSandbox* sandbox = LuaSandbox::of(*lua, state);
+    if (!text || !sandbox)
+        return 0;
+    const size_t written = sandbox->takeOutput(length);
+    if (written > 0) {
+        std::fwrite(text, 1, written, stdout);
+        std::fflush(stdout);
+    }
+    if (written < length && sandbox->takeOutputNote())
+        System::Log::warn("Plugin::LuaBase::print", "output of a script run past %zu bytes dropped",
+            LuaSandbox::kOutputBudget);
+    return 0;
 }
 
 } // namespace
@@ -148,11 +207,13 @@ Lua::lua_State* LuaBase::createLuaStateRestricted()
     }
     registerTables(state, true);
     ScriptPatterns::install(module, state);
+    ScriptClock::install(module, state);
     bool loaded = module.luaL_loadstring(state, kRestrictedPrelude) == 0;
     if (loaded) {
         module.lua_pushcclosure(state, &runExpired, 0);
         module.lua_pushnumber(state, double(LuaSandbox::memoryBudget()));
-        loaded = module.lua_pcall(state, 2, 0, 0) == 0;
+        module.lua_pushcclosure(state, &writeOutput, 0);
+        loaded = module.lua_pcall(state, 3, 0, 0) == 0;
     }
     if (!loaded) {
         const char* text = module.lua_tolstring(state, -1, nullptr);

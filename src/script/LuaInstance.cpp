@@ -14,6 +14,7 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptFunction.h"
 #include "system/Exception.h"
+#include "system/LineQuota.h"
 #include "system/Log.h"
 #include "system/Text.h"
 
@@ -104,16 +105,16 @@ void LuaInstance::setPackagePath()
 {
     if (ownState)
         return;
-    lua.getGlobal(state, "package");
+    lua.rawGetGlobal(state, "package");
     // A script may have replaced package with anything; then there is nothing to set.
     if (lua.isTable(state, -1)) {
         std::string folder = source ? System::WideToUtf8(source->folder) : std::string();
         const std::string path = (folder.empty() ? std::string(".") : folder) + "/?.lua";
         lua.lua_pushstring(state, path.c_str());
-        lua.lua_setfield(state, -2, "path");
+        lua.rawSetField(state, -2, "path");
         // Trusted scripts still load no native modules.
         lua.lua_pushstring(state, "");
-        lua.lua_setfield(state, -2, "cpath");
+        lua.rawSetField(state, -2, "cpath");
     }
     lua.pop(state, 1);
 }
@@ -122,6 +123,7 @@ void LuaInstance::executeEffect(const std::string& text)
 {
     // Scripts (and the values written into them) show numbers with a point under every locale.
     Platform::NumericLocaleScope numbers;
+    System::Log::LineQuota quota(System::WideToUtf8(scriptName()), kLogLinesPerRun);
     lua.lua_settop(state, 0);
     ScriptContext::textState() = ScriptTextState();
     setPackagePath();
@@ -140,6 +142,7 @@ void LuaInstance::executeEffect(const std::string& text)
 double LuaInstance::executeMovement(const std::string& text)
 {
     Platform::NumericLocaleScope numbers;
+    System::Log::LineQuota quota(System::WideToUtf8(scriptName()), kLogLinesPerRun);
     lua.lua_settop(state, 0);
     setPackagePath();
     runChunk(text, 1, "Plugin::LuaInstance::executeMovement");
@@ -321,7 +324,7 @@ void LuaInstance::logScriptError(std::string_view message, std::string_view chun
 
 LuaInstance::VariableAccessSection::VariableAccessSection(LuaInstance& instance) : instance(instance)
 {
-    instance.lua.getGlobal(instance.state, "obj");
+    instance.lua.rawGetGlobal(instance.state, "obj");
     if (!instance.lua.isTable(instance.state, -1)) {
         instance.lua.pop(instance.state, 1);
         throw System::Exception::make("Plugin::LuaInstance::VariableAccessSection::VariableAccessSection",
@@ -380,13 +383,13 @@ void LuaInstance::flushFields()
             return 0;
         const LuaModule& api = *batch->lua;
         const auto* fields = static_cast<const PendingField*>(batch->fields);
-        api.lua_getfield(L, LUA_GLOBALSINDEX, "obj");
+        api.rawGetGlobal(L, "obj");
         for (size_t i = 0; i < batch->count; ++i) {
             if (fields[i].type == LUA_TBOOLEAN)
                 api.lua_pushboolean(L, fields[i].number != 0);
             else
                 api.lua_pushnumber(L, fields[i].number);
-            api.lua_setfield(L, -2, fields[i].name);
+            api.rawSetField(L, -2, fields[i].name);
         }
         return 0;
     };

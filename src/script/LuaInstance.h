@@ -47,6 +47,8 @@ public:
     // never ends must not hold the render for ever).
     static constexpr std::chrono::milliseconds kTimeLimit{10000};
     static void setRestrictedTimeLimit(std::chrono::milliseconds limit);
+    // How many lines one run (with the runs nested in it) may write to the log.
+    static constexpr size_t kLogLinesPerRun = 256;
 
     // The text made of the message proper and up to three lines of the chunk around the
     // line the message names, or the whole message when it names none.
@@ -79,7 +81,13 @@ private:
     [[noreturn]] void failWithTopMessage(const std::string& chunk);
     void logScriptError(std::string_view message, std::string_view chunk) const;
     void setValueVariable(const std::string& left, const std::string& expression);
-    void copyValue(Lua::lua_State* from, int index, int depth);
+    // What one value may cost to copy over: a table that holds itself many times would
+    // otherwise be copied once per path through it (10 entries, 16 levels: 10^16 copies).
+    struct CopyBudget {
+        size_t values = size_t(1) << 20;
+        size_t bytes = size_t(64) << 20;
+    };
+    void copyValue(Lua::lua_State* from, int index, int depth, CopyBudget& budget);
     void pushObjectFieldsBase();
     void pullObjectFieldsBase();
 

@@ -126,8 +126,11 @@ void LuaInstance::pullObjectFieldsBase()
     a.opacity = float(getFieldNumber("alpha"));
 }
 
-void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth)
+void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth, CopyBudget& budget)
 {
+    if (budget.values == 0)
+        throw std::runtime_error("value too large to pass to the script");
+    --budget.values;
     switch (lua.lua_type(from, index)) {
     case LUA_TBOOLEAN:
         lua.lua_pushboolean(state, lua.lua_toboolean(from, index));
@@ -135,9 +138,15 @@ void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth)
     case LUA_TNUMBER:
         lua.lua_pushnumber(state, lua.lua_tonumber(from, index));
         return;
-    case LUA_TSTRING:
-        lua.lua_pushstring(state, lua.lua_tolstring(from, index, nullptr));
+    case LUA_TSTRING: {
+        size_t length = 0;
+        const char* text = lua.lua_tolstring(from, index, &length);
+        if (length > budget.bytes)
+            throw std::runtime_error("value too large to pass to the script");
+        budget.bytes -= length;
+        lua.lua_pushstring(state, text);
         return;
+    }
     case LUA_TTABLE:
         break;
     default:
@@ -155,8 +164,8 @@ void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth)
         const int key = lua.lua_gettop(from) - 1;
         const int keyType = lua.lua_type(from, key);
         if (keyType == LUA_TNUMBER || keyType == LUA_TSTRING || keyType == LUA_TBOOLEAN) {
-            copyValue(from, key, depth + 1);
-            copyValue(from, key + 1, depth + 1);
+            copyValue(from, key, depth + 1, budget);
+            copyValue(from, key + 1, depth + 1, budget);
             lua.lua_settable(state, target);
         }
         lua.pop(from, 1);
@@ -199,7 +208,16 @@ void LuaInstance::setValueVariable(const std::string& left, const std::string& e
         lua.lua_settop(valueState, 0);
         throw std::runtime_error(message);
     }
-    copyValue(valueState, lua.lua_gettop(valueState), 0);
+    const int base = lua.lua_gettop(state);
+    try {
+        CopyBudget budget;
+        copyValue(valueState, lua.lua_gettop(valueState), 0, budget);
+    } catch (const std::runtime_error& e) {
+        lua.lua_settop(state, base);
+        lua.lua_settop(valueState, 0);
+        logScriptError(e.what(), chunk);
+        throw;
+    }
     lua.lua_settop(valueState, 0);
     lua.lua_rawseti(state, 1, ++passedValues);
     variablesPrefix += left + "=" + kValuesLocal + "[" + std::to_string(passedValues) + "];";

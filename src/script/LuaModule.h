@@ -31,10 +31,12 @@ using ::lua_Number;
     X(lua_call)
 
 // Besides those, what keeps a state in bounds: growing the stack before a caller-chosen
-// number of pushes, counted texts, upvalues, and the allocator a restricted state's memory
-// budget wraps. Both libraries export them; they are bound after the 45, just as strictly.
+// number of pushes, counted texts, upvalues, raw stores, and the allocator a restricted
+// state's memory budget wraps. Both libraries export them; they are bound after the 45,
+// just as strictly.
 #define TARVOK2_LUA_GUARD_FUNCTIONS(X)                                                                               \
-    X(lua_checkstack) X(lua_pushlstring) X(lua_pushvalue) X(lua_replace) X(lua_getallocf) X(lua_setallocf)
+    X(lua_checkstack) X(lua_pushlstring) X(lua_pushvalue) X(lua_replace) X(lua_getallocf) X(lua_setallocf)          \
+    X(lua_rawset)
 
 namespace Plugin {
 
@@ -70,6 +72,25 @@ public:
     const char* toString(lua_State* L, int index) const { return lua_tolstring(L, index, nullptr); }
     void setGlobal(lua_State* L, const char* name) const { lua_setfield(L, LUA_GLOBALSINDEX, name); }
     void getGlobal(lua_State* L, const char* name) const { lua_getfield(L, LUA_GLOBALSINDEX, name); }
+    // t[name] and _G[name] without metamethods. What the host reads from a state a script
+    // has run in is read raw: a script's __index would otherwise run outside every
+    // protected call and time limit (a loop there hangs the program, an error ends it).
+    void rawGetField(lua_State* L, int index, const char* name) const
+    {
+        const int table = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+        lua_pushstring(L, name);
+        lua_rawget(L, table);
+    }
+    void rawGetGlobal(lua_State* L, const char* name) const { rawGetField(L, LUA_GLOBALSINDEX, name); }
+    // t[name] = top of the stack (popped), without metamethods.
+    void rawSetField(lua_State* L, int index, const char* name) const
+    {
+        const int table = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+        lua_pushstring(L, name);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, table);
+        lua_settop(L, -2);
+    }
     bool isTable(lua_State* L, int index) const { return lua_type(L, index) == LUA_TTABLE; }
     bool isNoneOrNil(lua_State* L, int index) const { return lua_type(L, index) <= LUA_TNIL; }
 

@@ -1,5 +1,6 @@
 #include "script/LuaSandbox.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -85,9 +86,18 @@ void LuaSandbox::arm(Lua::lua_State* state, std::chrono::steady_clock::duration 
     expired = false;
     // A run starts outside every host call, whatever an earlier run left behind.
     hostDepth = 0;
+    outputLeft = kOutputBudget;
+    outputCut = false;
     armedState = state;
     lua.lua_sethook(state, &LuaSandbox::hook, LUA_MASKCOUNT, kCountBetweenChecks);
     LuaWatchdog::instance().watch(this);
+}
+
+size_t LuaSandbox::takeOutput(size_t bytes)
+{
+    const size_t taken = std::min(bytes, outputLeft);
+    outputLeft -= taken;
+    return taken;
 }
 
 void LuaSandbox::disarm()

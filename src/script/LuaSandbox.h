@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "script/LuaModule.h"
@@ -42,6 +43,12 @@ public:
     // Past its time: marks the run expired (every later instruction raises).
     bool pastDeadline();
     bool hasExpired() const { return expired.load(); }
+
+    // What print may write in one run: takeOutput gives how many of `bytes` still fit (and
+    // counts them); takeOutputNote is true once per run, when the first text is cut.
+    static constexpr size_t kOutputBudget = size_t(64) << 10;
+    size_t takeOutput(size_t bytes);
+    bool takeOutputNote() { return !std::exchange(outputCut, true); }
 
     // Whether n more bytes would pass the budget (for what the host builds before handing
     // it to Lua).
@@ -93,6 +100,8 @@ private:
     Lua::lua_State* armedState = nullptr;
     std::chrono::steady_clock::time_point deadline{};
     std::atomic<bool> expired{false};
+    size_t outputLeft = kOutputBudget;
+    bool outputCut = false;
 };
 
 // One thread per process that watches the runs past their time and re-arms their hooks.

@@ -60,7 +60,7 @@ std::vector<float> tableValues(ScriptCall& call, int index)
 void writeBack(ScriptCall& call, const std::string& name, const std::vector<float>& values)
 {
     const LuaModule& lua = call.lua;
-    lua.getGlobal(call.state, name.c_str());
+    lua.rawGetGlobal(call.state, name.c_str());
     if (call.isTable(-1))
         for (size_t i = 0; i < values.size(); ++i) {
             lua.lua_pushnumber(call.state, values[i]);

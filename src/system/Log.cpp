@@ -1,5 +1,7 @@
 #include "system/Log.h"
 
+#include "system/LineQuota.h"
+
 #include "system/Text.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace System::Log {
 
@@ -33,8 +36,12 @@ std::unique_ptr<Sink>& sinkStorage()
     return storage;
 }
 
+thread_local LineQuota* threadQuota = nullptr;
+
 void deliver(Sink& sink, const Type& type, const char* source, std::string_view text)
 {
+    if (!LineQuota::take([&](const char* from, const char* note) { sink(WARN, from, note); }))
+        return;
     char line[kTextLimit + 1];
     size_t size = utf8CutSize(text, kTextLimit);
     std::memcpy(line, text.data(), size);
@@ -64,6 +71,32 @@ void writeWide(const Type& type, const char* source, std::u16string_view text)
 }
 
 } // namespace
+
+LineQuota::LineQuota(std::string source, size_t lines) : source(std::move(source)), left(lines), outermost(!threadQuota)
+{
+    if (outermost)
+        threadQuota = this;
+}
+
+LineQuota::~LineQuota()
+{
+    if (outermost)
+        threadQuota = nullptr;
+}
+
+bool LineQuota::take(const std::function<void(const char* source, const char* note)>& note)
+{
+    LineQuota* quota = threadQuota;
+    if (!quota)
+        return true;
+    if (quota->left > 0) {
+        --quota->left;
+        return true;
+    }
+    if (!std::exchange(quota->noted, true))
+        note(quota->source.c_str(), "further log lines of this run dropped");
+    return false;
+}
 
 void setSink(Sink sink)
 {

@@ -101,12 +101,24 @@ void Logger::addViewLines(const Log::Type& type, const std::string& line)
 
 void Logger::writeFile(const std::string& line)
 {
+    if (fileFull)
+        return;
     if (!file.isOpen()) {
         std::u16string path = FileName::makeTimeStampedName(logFolder, u"tarvok2", u"log");
         file.open(path, File::kWriteShared);
+        fileBytes = 0;
         purgeLogFiles(FileName::getDirectory(file.path()), values.maxFileNum, file.path());
     }
+    const uint64_t limit = uint64_t(std::max(values.maxFileSizeMB, 1)) << 20;
+    if (fileBytes + line.size() > limit) {
+        fileFull = true;
+        const std::string note = formatLine(Log::WARN, "System::Logger::write",
+            formatNarrow("log file reached %d MB: later lines are not written to it", values.maxFileSizeMB).c_str());
+        file.write(note);
+        return;
+    }
     file.write(line);
+    fileBytes += line.size();
 }
 
 void Logger::purgeLogFiles(const std::u16string& folder, int32_t keep, const std::u16string& current)

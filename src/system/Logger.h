@@ -31,6 +31,9 @@ public:
         int32_t viewLogLevel = 2;
         int32_t fileLogLevel = 4;
         int32_t debuggerLogLevel = 0;
+        // The size one log file may reach; past it a note ends the file and later lines
+        // go only to the other outputs (a flood of lines must not fill the disk).
+        int32_t maxFileSizeMB = 64;
     };
 
     // logFolder ends with a separator; the program keeps the default.
@@ -74,8 +77,11 @@ private:
     Config::Int viewLogLevel{config, "ViewLogLevel", &values.viewLogLevel, 2};
     Config::Int fileLogLevel{config, "FileLogLevel", &values.fileLogLevel, 4};
     Config::Int debuggerLogLevel{config, "DebuggerLogLevel", &values.debuggerLogLevel, 0};
+    Config::Int maxFileSizeMB{config, "MaxFileSizeMB", &values.maxFileSizeMB, 64};
     Config::SectionSaver saver{config, Config::userDocument()};
     File file;
+    uint64_t fileBytes = 0;
+    bool fileFull = false;
     mutable std::mutex mutex; // guards the settings, the view lines, the counter and the file
     std::deque<ViewLine> viewLines;
     uint32_t counter = 1;

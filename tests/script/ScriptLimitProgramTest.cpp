@@ -92,3 +92,109 @@ TEST_F(ScriptLimitProgramTest, AMovementAskingForTooManyPointsFailsWithALuaError
     EXPECT_GE(occurrences(log, "stack overflow"), 2) << log;
     EXPECT_NEAR(inkX(frame(0)), 32 - 0.5, 1.0);
 }
+
+// Project Lua that leaves its globals behind a metatable that never returns or that
+// raises: what the program reads after the run (obj's fields) is read raw, so it neither
+// hangs nor ends the render; a project value that holds itself many times is refused
+// rather than copied once per path through it.
+TEST_F(ScriptLimitProgramTest, ProjectLuaThatHidesItsGlobalsCannotHangOrEndTheRender)
+{
+    run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "500");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    TrustedScripts scripts(run);
+    scripts.add("lim.anm", "--value@v:expr,0\r\ndebug_print('lim ran')\r\n");
+    const std::string hang = "setmetatable({}, {__index = function() while true do end end})";
+    const std::string raise = "setmetatable({}, {__index = function() error('hidden') end})";
+    render(TestSupport::sceneHeader(64, 64)
+            + controlled(0, 0, "setfenv(0, " + hang + ")")
+            + controlled(1, 1, "setfenv(0, " + raise + ")")
+            + controlled(2, 2, "setmetatable(_G, getmetatable(" + hang + ")) obj.ox = 0")
+            + TestSupport::object(3, 3, 0, 9,
+                {"図形\nサイズ=10", "標準描画", "lim\nexpr=(function() setfenv(0, " + hang + ") return 1 end)()"})
+            + TestSupport::object(4, 4, 0, 9,
+                {"図形\nサイズ=10", "標準描画",
+                    "lim\nexpr=(function() local t = {} for i = 1, 10 do t[i] = t end return t end)()"})
+            + controlled(5, 5, "debug_print('after') obj.ox = 20"),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("value too large to pass to the script"), std::string::npos) << log;
+    EXPECT_EQ(log.find("unknown exception"), std::string::npos) << log;
+    EXPECT_GE(occurrences(log, "lim ran"), 1) << log;
+    EXPECT_NE(log.find("after"), std::string::npos) << log;
+    const QImage image = frame(0);
+    EXPECT_NEAR(inkX(image.copy(42, 0, 22, 64)) + 42, 52 - 0.5, 1.0);
+}
+
+// Library calls that would loop for minutes inside one C call, where no time limit reaches:
+// an insert far below the table's start, a count given as text to repeat nothing, a huge
+// unpack range (Lua 5.1 faults on it). Each is refused or done at once, on both engines.
+TEST_F(ScriptLimitProgramTest, LibraryCallsThatLoopInsideCAreBoundedBeforeTheyStart)
+{
+    run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "500");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    TrustedScripts scripts(run);
+    scripts.add("lim.anm", "--value@v:expr,0\r\ndebug_print('lim ' .. tostring(v))\r\n");
+    const std::string calls[] = {
+        "table.insert({1}, -2147483647, 1)",
+        "string.rep('', '2147483647')",
+        "select('#', unpack({}, 0, 2147483647))",
+    };
+    std::string project = TestSupport::sceneHeader(64, 64);
+    int index = 0;
+    for (const std::string& call : calls) {
+        project += controlled(index, index, "debug_print('jit ' .. #tostring(" + call + "))");
+        ++index;
+        project += TestSupport::object(index, index, 0, 9,
+            {"図形\nサイズ=10", "標準描画", "lim\nexpr=#tostring(" + call + ")"});
+        ++index;
+    }
+    render(project + controlled(index, index, "debug_print('after') obj.ox = 20"), 0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_GE(occurrences(log, "position out of bounds"), 2) << log;
+    EXPECT_NE(log.find("jit 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("lim 0"), std::string::npos) << log;
+    EXPECT_GE(occurrences(log, "too many results to unpack"), 2) << log;
+    EXPECT_EQ(log.find("structured exception"), std::string::npos) << log;
+    EXPECT_NEAR(inkX(frame(0).copy(42, 0, 22, 64)) + 42, 52 - 0.5, 1.0);
+}
+
+// Output and log lines of project Lua: print keeps at most 64 KiB of a run, the log at most
+// 256 lines of a run (each said once), and the log file stops at its size limit with a note.
+TEST_F(ScriptLimitProgramTest, ProjectLuaCannotFillTheDiskWithOutputOrLogLines)
+{
+    run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "2000");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\nMaxFileSizeMB=1\r\n");
+    render(TestSupport::sceneHeader(64, 64)
+            + controlled(0, 0, "for i = 1, 2000 do print(string.rep('p', 999)) end")
+            + controlled(1, 1,
+                "for i = 1, 2000 do pcall(obj.load, 'nothing') pcall(obj.load, 'image', '/nonexistent/none.png') end")
+            + controlled(2, 2, "for i = 1, 2000 do debug_print(string.rep('d', 900)) end"),
+        0, 9);
+    const std::string output = run.standardOutput();
+    EXPECT_LE(occurrences(output, std::string(999, 'p')), 20 * 66) << output.size();
+    EXPECT_GT(occurrences(output, std::string(999, 'p')), 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("output of a script run past 65536 bytes dropped"), std::string::npos);
+    EXPECT_NE(log.find("further log lines of this run dropped"), std::string::npos);
+    EXPECT_NE(log.find("log file reached 1 MB: later lines are not written to it"), std::string::npos);
+    EXPECT_LE(log.size(), (size_t(1) << 20) + 1024);
+}
+
+// Text blocks of a project run restricted and still show the date and time: os.date (with
+// its format checked), os.time and os.clock are there, the rest of os is not.
+TEST_F(ScriptLimitProgramTest, ProjectLuaHasTheClockButNothingElseOfOs)
+{
+    run.environment.insert("TZ", "UTC");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    const std::string text = "<?debug_print('date ' .. os.date('!%Y-%m-%d %Ey', 86400 * 365) .. ' '"
+                             " .. os.time({year = 2000, month = 1, day = 1, hour = 0}) .. ' ' .. os.date('*t', 0).year"
+                             " .. ' ' .. type(os.clock()) .. ' ' .. tostring(os.execute) .. ' ' .. tostring(os.getenv))"
+                             " debug_print(select(2, pcall(os.date, '%Q')))"
+                             " debug_print(select(2, pcall(os.time, {year = 1e300, month = 1, day = 1})))?>A";
+    render(TestSupport::sceneHeader(64, 64) + TestSupport::object(0, 0, 0, 9, {"テキスト\nテキスト=" + text, "標準描画"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("date 1971-01-01 71 946684800 1970 number nil nil"), std::string::npos) << log;
+    EXPECT_NE(log.find("invalid conversion specifier '%Q'"), std::string::npos) << log;
+    EXPECT_NE(log.find("field 'year' is out-of-bound"), std::string::npos) << log;
+}
