@@ -80,7 +80,7 @@ TEST_P(ScriptEngineTest, ProjectLuaRunsRestrictedAndScriptFilesInPoolStates)
     stage.run(probe, 0, key(), false);
     stage.run(probe, 0, key(), true);
     EXPECT_EQ(joined(log.scriptLines()),
-        "nil nil nil nil function function nil nil|table table function table function function function function|");
+        "nil table nil nil function function nil nil|table table function table function function function function|");
 
     // Bytecode never loads in a restricted state, by either loader.
     stage.run("local f = string.dump(function() return 1 end)\n"
@@ -284,13 +284,15 @@ TEST(ScriptFaultTest, AFaultStopsOnlyItsEngineForTheSession)
     EXPECT_EQ(script, std::vector<std::string>{"plain"});
 }
 
+// The host fills obj's fields past any metatable a script gave it: a refusing __newindex
+// does not reach the next run.
 TEST_P(ScriptEngineTest, AnObjTableThatRefusesFieldsEndsTheRunNotTheProgram)
 {
     stage.run("setmetatable(obj, {__newindex = function() error('refused') end}) obj.w = nil", 0, key(), true);
-    stage.run("debug_print('ran')", 0, key(), true);
+    stage.run("debug_print('ran '..type(obj.w))", 0, key(), true);
     const LogCapture::Split lines = log.split();
-    EXPECT_NE(lines.warnings.find("refused"), std::string::npos) << lines.warnings;
-    EXPECT_TRUE(lines.script.empty() || lines.script.back() != "ran");
+    ASSERT_FALSE(lines.script.empty()) << lines.warnings;
+    EXPECT_EQ(lines.script.back(), "ran number");
 }
 
 // Project Lua that tries to outrun its limits: loops that catch the time limit's error with

@@ -82,11 +82,11 @@ TEST_F(ScriptObjectTest, VariablesReachTheScriptAsValuesNeverAsSource)
     // Expression values from a project are evaluated where the script's libraries are not.
     auto* value = dynamic_cast<Effect::EffectItemString*>(stage.script->findScriptItem("e"));
     ASSERT_TRUE(value);
-    value->text = u"type(io)..type(os)..type(obj.w)";
-    EXPECT_EQ(run("debug_print(e)"), "nilnilnumber|");
+    value->text = u"type(io)..type(os.exit)..type(os.clock)..type(obj.w)";
+    EXPECT_EQ(run("debug_print(e)"), "nilnilfunctionnumber|");
     value->text = u"os.exit(3)";
     const std::string failed = run("debug_print('ran')");
-    EXPECT_NE(failed.find("attempt to index global 'os'"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("attempt to call field 'exit'"), std::string::npos) << failed;
     EXPECT_EQ(failed.find("ran"), std::string::npos);
 }
 
