@@ -2,6 +2,7 @@
 
 #include "anchor/AnchorList.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace Render::Seams {
@@ -10,6 +11,7 @@ namespace {
 
 std::mutex hookMutex;
 std::function<void()> frameStatisticHook;
+std::atomic<uint64_t> videoFrame{0};
 
 } // namespace
 
@@ -43,6 +45,16 @@ void startFrameStatistic()
     }
     if (hook)
         hook();
+}
+
+uint64_t beginVideoFrame()
+{
+    return ++videoFrame;
+}
+
+uint64_t currentVideoFrame()
+{
+    return videoFrame.load();
 }
 
 } // namespace Render::Seams

@@ -3,6 +3,7 @@
 // handle list and the cache service's per-frame statistic. Each need is the smallest
 // interface the render code calls, gathered here so the components can be joined in one
 // place when they land.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -25,5 +26,10 @@ void clearAnchorList(Anchor::AnchorList& list);
 // previous-frame slot and zeroes it. Without a hook (no cache service yet) nothing happens.
 void setFrameStatisticHook(std::function<void()> hook);
 void startFrameStatistic();
+
+// Every video frame the worker starts gets the next number, so what is counted per frame
+// (the time project Lua takes) starts again when the number changes.
+uint64_t beginVideoFrame();
+uint64_t currentVideoFrame();
 
 } // namespace Render::Seams

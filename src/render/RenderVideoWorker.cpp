@@ -172,6 +172,7 @@ void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const C
         ReadAccess access(project);
         ObjectWait wait(*objectThread);
         Seams::startFrameStatistic();
+        Seams::beginVideoFrame();
         clearSceneKeys();
         if (access.scene()) {
             VideoWalkArgs args;

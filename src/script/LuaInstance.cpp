@@ -1,5 +1,6 @@
 #include "script/LuaInstance.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "effect/ScriptSource.h"
 #include "platform/os/FaultGuard.h"
 #include "platform/os/NumericLocale.h"
+#include "render/RenderSeams.h"
 #include "render/RenderSection.h"
 #include "script/LuaBase.h"
 #include "script/LuaSandbox.h"
@@ -26,16 +28,32 @@ std::atomic<int64_t> restrictedLimitMs{LuaInstance::kTimeLimit.count()};
 
 } // namespace
 
-void LuaInstance::armTimeLimit(Lua::lua_State* restricted)
+void LuaInstance::armTimeLimit(Lua::lua_State* restricted, std::string_view script)
 {
-    if (LuaSandbox* sandbox = LuaSandbox::of(lua, restricted))
-        sandbox->arm(restricted, std::chrono::milliseconds(restrictedLimitMs.load()));
+    LuaSandbox* sandbox = LuaSandbox::of(lua, restricted);
+    if (!sandbox)
+        return;
+    // Sections of a video walk carry the frame's cache; bare and audio sections do not.
+    const uint64_t frame = renderSection && renderSection->cache ? Render::Seams::currentVideoFrame() : 0;
+    const std::chrono::milliseconds limit(restrictedLimitMs.load());
+    grant = LuaTimeBudget::instance().open(frame, scriptName(), script, limit);
+    grantedScript = script;
+    sandbox->arm(restricted, grant.allowed);
 }
 
 void LuaInstance::disarmTimeLimit(Lua::lua_State* restricted)
 {
-    if (LuaSandbox* sandbox = LuaSandbox::of(lua, restricted))
-        sandbox->disarm();
+    LuaSandbox* sandbox = LuaSandbox::of(lua, restricted);
+    if (!sandbox)
+        return;
+    sandbox->disarm();
+    if (!LuaTimeBudget::instance().close(grant, sandbox->hasExpired()))
+        return;
+    // Named by its first line, since several scripts of one object share its name.
+    const std::string_view firstLine = grantedScript.substr(0, std::min(grantedScript.find_first_of("\r\n"), size_t(80)));
+    System::Log::scriptWide(scriptName(),
+        u"script stopped for the rest of the render: it used up the frame's script time [" + System::Utf8ToWide(firstLine)
+            + u"]");
 }
 
 void LuaInstance::setRestrictedTimeLimit(std::chrono::milliseconds limit)
@@ -131,7 +149,7 @@ void LuaInstance::executeEffect(const std::string& text)
     setScriptVariables();
     pushObjectFields();
     const std::string chunk = variablesPrefix.empty() ? text : variablesPrefix + text;
-    runChunk(chunk, 0, "Plugin::LuaInstance::executeEffect");
+    runChunk(chunk, text, 0, "Plugin::LuaInstance::executeEffect");
     pullObjectFields();
     if (drawn && videoBuffer) {
         getRenderVideoTarget().anchorDraw(int32_t(videoBuffer->getWidth()), int32_t(videoBuffer->getHeight()));
@@ -145,16 +163,16 @@ double LuaInstance::executeMovement(const std::string& text)
     System::Log::LineQuota quota(System::WideToUtf8(scriptName()), kLogLinesPerRun);
     lua.lua_settop(state, 0);
     setPackagePath();
-    runChunk(text, 1, "Plugin::LuaInstance::executeMovement");
+    runChunk(text, text, 1, "Plugin::LuaInstance::executeMovement");
     return lua.lua_tonumber(state, 1);
 }
 
-void LuaInstance::runChunk(const std::string& chunk, int results, const char* place)
+void LuaInstance::runChunk(const std::string& chunk, std::string_view script, int results, const char* place)
 {
     loadChunk(chunk);
     runStart = std::chrono::steady_clock::now();
     if (ownState)
-        armTimeLimit(state);
+        armTimeLimit(state, script);
     const int status = callPcallGuarded(state, results, place);
     if (ownState)
         disarmTimeLimit(state);
@@ -229,9 +247,11 @@ int LuaInstance::callPcallGuarded(Lua::lua_State* target, int results, const cha
     LuaSandbox* sandbox = LuaSandbox::of(lua, target);
     if (!Platform::runGuarded(call, fault)) {
         if (sandbox) {
-            // A state of its own (Lua from a project): that state is given up, never closed,
-            // and the engine goes on; a project cannot switch scripting off.
-            sandbox->disarm();
+            // A state of its own (Lua from a project): that state is given up, never closed
+            // or touched again, but its memory is freed; the engine goes on, since a project
+            // cannot switch scripting off.
+            LuaSandbox::abandon(sandbox);
+            LuaTimeBudget::instance().close(grant, false);
             (target == valueState ? valueStateLost : stateLost) = true;
         } else {
             // A pool state: the library's state is unknown, the engine runs nothing more.

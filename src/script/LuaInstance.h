@@ -11,10 +11,12 @@
 
 #include "script/ScriptPlugin.h"
 #include "script/LuaModule.h"
+#include "script/LuaTimeBudget.h"
 
 namespace Plugin {
 
 class LuaBase;
+class LuaSandbox;
 
 class LuaInstance : public ScriptPluginInstance {
 public:
@@ -70,10 +72,12 @@ public:
 private:
     void enter(bool restricted);
     void setPackagePath();
-    // Restricted runs end with a Lua error once they run past the time limit.
-    void armTimeLimit(Lua::lua_State* restricted);
+    // Restricted runs end with a Lua error once they run past their time: the limit, and
+    // inside a video frame no more than the frame has left (script: the text that names
+    // the script to the frame's budget).
+    void armTimeLimit(Lua::lua_State* restricted, std::string_view script);
     void disarmTimeLimit(Lua::lua_State* restricted);
-    void runChunk(const std::string& chunk, int results, const char* place);
+    void runChunk(const std::string& chunk, std::string_view script, int results, const char* place);
     // The chunk compiled, on top of the stack; a pool state keeps what it compiled.
     void loadChunk(const std::string& chunk);
     // lua_pcall of the function on the stack under the fault guard; its status.
@@ -86,6 +90,8 @@ private:
     struct CopyBudget {
         size_t values = size_t(1) << 20;
         size_t bytes = size_t(64) << 20;
+        const LuaSandbox* sandbox = nullptr; // the value state's: the copy counts against it
+        size_t copied = 0;
     };
     void copyValue(Lua::lua_State* from, int index, int depth, CopyBudget& budget);
     void pushObjectFieldsBase();
@@ -98,6 +104,8 @@ private:
     ScriptPluginInstance* savedInstance = nullptr;
     std::unique_lock<std::recursive_mutex> held;
     std::chrono::steady_clock::time_point runStart;
+    LuaTimeBudget::Grant grant;
+    std::string_view grantedScript;
     bool ownState = false;
     bool entered = false;
     // The library faulted inside a restricted state: it is left as it is.

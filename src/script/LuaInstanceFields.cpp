@@ -15,6 +15,7 @@
 #include "render/RenderSection.h"
 #include "script/LuaBase.h"
 #include "script/LuaInstance.h"
+#include "script/LuaSandbox.h"
 #include "system/Exception.h"
 #include "system/Text.h"
 
@@ -131,6 +132,12 @@ void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth, CopyBudg
     if (budget.values == 0)
         throw std::runtime_error("value too large to pass to the script");
     --budget.values;
+    // What the copy builds in this state also counts against the value state's memory
+    // budget, which the copy would otherwise multiply unseen.
+    constexpr size_t kValueBytes = 32;
+    budget.copied += kValueBytes;
+    if (budget.sandbox && budget.sandbox->exceeds(budget.copied))
+        throw std::runtime_error("not enough memory");
     switch (lua.lua_type(from, index)) {
     case LUA_TBOOLEAN:
         lua.lua_pushboolean(state, lua.lua_toboolean(from, index));
@@ -144,7 +151,10 @@ void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth, CopyBudg
         if (length > budget.bytes)
             throw std::runtime_error("value too large to pass to the script");
         budget.bytes -= length;
-        lua.lua_pushstring(state, text);
+        budget.copied += length;
+        if (budget.sandbox && budget.sandbox->exceeds(budget.copied))
+            throw std::runtime_error("not enough memory");
+        lua.lua_pushlstring(state, text, length);
         return;
     }
     case LUA_TTABLE:
@@ -157,6 +167,9 @@ void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth, CopyBudg
         lua.lua_pushnil(state);
         return;
     }
+    // Each level holds a table, a key and a value on both stacks.
+    if (!lua.lua_checkstack(state, 4) || !lua.lua_checkstack(from, 4))
+        throw std::runtime_error("not enough memory");
     lua.lua_createtable(state, 0, 0);
     const int target = lua.lua_gettop(state);
     lua.lua_pushnil(from);
@@ -196,7 +209,7 @@ void LuaInstance::setValueVariable(const std::string& left, const std::string& e
     int status = lua.luaL_loadstring(valueState, chunk.c_str());
     if (status == 0) {
         runStart = std::chrono::steady_clock::now();
-        armTimeLimit(valueState);
+        armTimeLimit(valueState, expression);
         status = callPcallGuarded(valueState, 1, "Plugin::LuaInstance::setScriptVariables");
         if (!valueStateLost)
             disarmTimeLimit(valueState);
@@ -211,6 +224,7 @@ void LuaInstance::setValueVariable(const std::string& left, const std::string& e
     const int base = lua.lua_gettop(state);
     try {
         CopyBudget budget;
+        budget.sandbox = LuaSandbox::of(lua, valueState);
         copyValue(valueState, lua.lua_gettop(valueState), 0, budget);
     } catch (const std::runtime_error& e) {
         lua.lua_settop(state, base);

@@ -67,6 +67,16 @@ void LuaSandbox::close(const LuaModule& lua, Lua::lua_State* state)
     delete sandbox;
 }
 
+void LuaSandbox::abandon(LuaSandbox* sandbox)
+{
+    if (!sandbox)
+        return;
+    sandbox->disarm();
+    for (const auto& [block, size] : sandbox->blocks)
+        sandbox->original(sandbox->originalData, block, size, 0);
+    delete sandbox;
+}
+
 void* LuaSandbox::allocate(void* data, void* block, size_t oldSize, size_t newSize)
 {
     auto* sandbox = static_cast<LuaSandbox*>(data);
@@ -75,8 +85,14 @@ void* LuaSandbox::allocate(void* data, void* block, size_t oldSize, size_t newSi
     if (newSize > before && sandbox->hostDepth == 0 && sandbox->used - before + newSize > sandbox->budget)
         return nullptr;
     void* result = sandbox->original(sandbox->originalData, block, oldSize, newSize);
-    if (result || newSize == 0)
+    if (result || newSize == 0) {
         sandbox->used = sandbox->used - before + newSize;
+        // Blocks made before the sandbox came are not known: they stay untracked.
+        if (block && (newSize == 0 || result != block))
+            sandbox->blocks.erase(block);
+        if (result && (result != block || sandbox->blocks.contains(block) || !block))
+            sandbox->blocks[result] = newSize;
+    }
     return result;
 }
 

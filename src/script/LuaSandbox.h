@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     static LuaSandbox* of(const LuaModule& lua, Lua::lua_State* state);
     // lua_close, then the sandbox.
     static void close(const LuaModule& lua, Lua::lua_State* state);
+    // A state the library faulted in is not touched again, but its memory goes back: every
+    // block the state holds is freed through the engine's allocator, then the sandbox.
+    static void abandon(LuaSandbox* sandbox);
 
     // The time limit of one run, from now; the state's count hook enforces it.
     void arm(Lua::lua_State* state, std::chrono::steady_clock::duration limit);
@@ -96,6 +100,8 @@ private:
     void* originalData;
     size_t budget;
     size_t used = 0;
+    // The state's blocks and their sizes (for abandon).
+    std::unordered_map<void*, size_t> blocks;
     int hostDepth = 0;
     Lua::lua_State* armedState = nullptr;
     std::chrono::steady_clock::time_point deadline{};

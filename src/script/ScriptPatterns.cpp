@@ -38,6 +38,14 @@ struct MatchState {
         ptrdiff_t length;
     } capture[kMaxCaptures];
 
+    // Before the host's result grows to size bytes: it and the copy that hands it to Lua
+    // count against the state's budget, and are refused before they are built.
+    void admit(size_t size) const
+    {
+        if (sandbox && sandbox->exceeds(2 * size))
+            ScriptCall::error("not enough memory");
+    }
+
     // Every step of the matcher passes here: past the run's time it stops.
     void step()
     {
@@ -487,11 +495,13 @@ void appendReplacement(const ScriptCall& call, MatchState& ms, std::string& out,
             if (!std::isdigit(static_cast<unsigned char>(replacement[i]))) {
                 out += replacement[i];
             } else if (replacement[i] == '0') {
+                ms.admit(out.size() + size_t(e - s));
                 out.append(s, size_t(e - s));
             } else {
                 pushOneCapture(call, ms, replacement[i] - '1', s, e);
                 size_t captured = 0;
                 const char* text = call.lua.lua_tolstring(call.state, -1, &captured);
+                ms.admit(out.size() + captured);
                 out.append(text, captured);
                 call.lua.pop(call.state, 1);
             }
@@ -511,6 +521,7 @@ void appendReplacement(const ScriptCall& call, MatchState& ms, std::string& out,
         protectedCall(call, ms, 2);
     }
     if (!call.lua.lua_toboolean(call.state, -1)) {
+        ms.admit(out.size() + size_t(e - s));
         out.append(s, size_t(e - s)); // keep the original text
     } else if (!call.lua.lua_isstring(call.state, -1)) {
         const int valueType = call.type(-1);
@@ -519,6 +530,7 @@ void appendReplacement(const ScriptCall& call, MatchState& ms, std::string& out,
     } else {
         size_t length = 0;
         const char* text = call.lua.lua_tolstring(call.state, -1, &length);
+        ms.admit(out.size() + length);
         out.append(text, length);
     }
     call.lua.pop(call.state, 1);
@@ -547,9 +559,6 @@ int gsub(ScriptCall& call)
         if (e) {
             n++;
             appendReplacement(call, ms, out, src, e);
-            // What the host builds counts against the state's budget too.
-            if (ms.sandbox && ms.sandbox->exceeds(out.size()))
-                ScriptCall::error("not enough memory");
         }
         if (e && e > src)
             src = e;
@@ -560,6 +569,7 @@ int gsub(ScriptCall& call)
         if (anchor)
             break;
     }
+    ms.admit(out.size() + size_t(ms.subjectEnd - src));
     out.append(src, size_t(ms.subjectEnd - src));
     pushText(call, out.data(), out.size());
     call.pushInteger(n);

@@ -228,10 +228,11 @@ std::optional<std::pair<uint32_t, uint32_t>> getPixelData(ScriptBufferHost& host
             Media::PixelTransfer::orderOf(format), destination, size_t(width) * 4);
         return std::make_pair(width, height);
     }
+    // The block first: it is refused before anything is built when it would not fit.
+    void* destination = allocate(size_t(width) * height * 4);
     Media::RenderBuffer straight(format, singleSample());
     straight.createTexture2D(width, height);
     shaders().image(kUnpremultiplyShader).drawFromView(straight, view, nullptr);
-    void* destination = allocate(size_t(width) * height * 4);
     straight.copyToRGBA(destination);
     return std::make_pair(width, height);
 }

@@ -6,6 +6,7 @@
 
 #include "script/ScriptBufferFunctions.h"
 #include "script/ScriptBufferRun.h"
+#include "script/LuaSandbox.h"
 #include "script/ScriptContext.h"
 #include "script/LuaModule.h"
 #include "script/ScriptPixel.h"
@@ -124,10 +125,14 @@ int newBlock(Lua::lua_State* state)
     return 1;
 }
 
-// A Lua full userdata of that many bytes, left on the stack.
+// A Lua full userdata of that many bytes, left on the stack. To fill it the host reads the
+// picture back through staging memory of up to 8 bytes a pixel, twice the block: all of it
+// counts against the budget of a restricted state, checked before any of it is made.
 void* pushBlock(ScriptCall& call, size_t bytes)
 {
     const auto& lua = call.lua;
+    if (const LuaSandbox* sandbox = LuaSandbox::of(lua, call.state); sandbox && sandbox->exceeds(bytes * 3))
+        throw ScriptError("not enough memory");
     lua.lua_pushcclosure(call.state, newBlock, 0);
     lua.lua_pushnumber(call.state, double(bytes));
     if (lua.lua_pcall(call.state, 1, 1, 0) != 0) {

@@ -2,9 +2,15 @@
 // that never end however they catch the time limit (pcall, xpcall, coroutines; on LuaJIT,
 // and on Lua 5.1 as project values of a trusted script), a pattern that backtracks for
 // ever, memory without end and nested gsub callbacks. Every one ends with its limit's error
-// and the render goes on: the frame is written and the object after them moves as its
-// script says.
+// and the render goes on: the frames are written and the object after them moves as its
+// script says. All project Lua of a frame shares one time limit, and a script that used it
+// up is not run again.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "TrustedScripts.h"
 #include "app/ProjectText.h"
@@ -19,6 +25,14 @@ class ScriptLimitProgramTest : public TestSupport::RenderFixture {};
 std::string controlled(int index, int layer, const std::string& script)
 {
     return TestSupport::object(index, layer, 0, 9, {"図形\nサイズ=10", "標準描画", "スクリプト制御\nスクリプト=" + script});
+}
+
+// The largest resident size of the programs this test has waited for, in MiB.
+double peakChildMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -54,12 +68,12 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaCannotHangOrFloodTheRender)
             + TestSupport::object(8, 8, 0, 9, {"図形\nサイズ=10", "標準描画", "lim\nexpr=" + xloop})
             + TestSupport::object(9, 9, 0, 9, {"図形\nサイズ=10", "標準描画", "lim\nexpr=" + coloop})
             + controlled(10, 10, "debug_print('after') obj.ox = 20"),
-        0, 0);
+        0, 9);
 
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     // Five runs of the script-control filter (LuaJIT) and the three values of lim (Lua 5.1)
-    // each end with the time limit's error (the frame may be drawn more than once); lim's
-    // own lines say so too.
+    // each end with the time limit's error, one frame after the other, since each uses up
+    // its frame's time; lim's own lines say so too.
     int limLines = 0;
     for (size_t at = log.find("[SCRIPT] [lim] "); at != std::string::npos; at = log.find("[SCRIPT] [lim] ", at + 1))
         limLines += log.substr(at, log.find('\n', at) - at).find("script time limit exceeded") != std::string::npos;
@@ -70,8 +84,9 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaCannotHangOrFloodTheRender)
     EXPECT_EQ(log.find("lim ran"), std::string::npos) << log;
     EXPECT_EQ(log.find("script engine stopped"), std::string::npos) << log;
     EXPECT_NE(log.find("after"), std::string::npos) << log;
-    // Ten figures cover one another in the middle; the last one stands 20 pixels right of them.
-    const QImage image = frame(0);
+    // Once every endless script has had its frame, the ten figures cover one another in the
+    // middle; the last one stands 20 pixels right of them.
+    const QImage image = frame(9);
     EXPECT_NEAR(inkX(image.copy(0, 0, 42, 64)), 32 - 0.5, 1.0);
     EXPECT_NEAR(inkX(image.copy(42, 0, 22, 64)) + 42, 52 - 0.5, 1.0);
 }
@@ -197,4 +212,86 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaHasTheClockButNothingElseOfOs)
     EXPECT_NE(log.find("date 1971-01-01 71 946684800 1970 number nil nil"), std::string::npos) << log;
     EXPECT_NE(log.find("invalid conversion specifier '%Q'"), std::string::npos) << log;
     EXPECT_NE(log.find("field 'year' is out-of-bound"), std::string::npos) << log;
+}
+
+// Three endless script-control filters and a text with three endless script blocks: each
+// frame pays at most one limit, each endless script is stopped once for the rest of the
+// render and named in the log, and the objects after them go on. Without the frame's
+// budget every frame would cost six limits (30 frames: three minutes).
+TEST_F(ScriptLimitProgramTest, EndlessProjectLuaCostsAFrameOneLimitOnce)
+{
+    run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "1000");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    auto endless = [](int block) { return "local n" + std::to_string(block) + " = 0 while true do end"; };
+    const auto started = std::chrono::steady_clock::now();
+    render(TestSupport::sceneHeader(64, 64)
+            + controlled(0, 0, endless(0)) + controlled(1, 1, endless(1)) + controlled(2, 2, endless(2))
+            + TestSupport::object(3, 3, 0, 29,
+                {"テキスト\nサイズ=10\nテキスト=<?" + endless(3) + "?>A<?" + endless(4) + "?>B<?" + endless(5) + "?>",
+                    "標準描画\nX=-20.0"})
+            + TestSupport::object(4, 4, 0, 29,
+                {"図形\nサイズ=10", "標準描画", "スクリプト制御\nスクリプト=debug_print('tail ' .. obj.frame) obj.ox = 20"}),
+        0, 29);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_LT(seconds, 25.0) << log;
+    EXPECT_EQ(occurrences(log, "script stopped for the rest of the render: it used up the frame's script time"), 6)
+        << log;
+    for (int block = 0; block < 6; ++block)
+        EXPECT_NE(log.find("script time [" + endless(block) + "]"), std::string::npos) << block << log;
+    EXPECT_NE(log.find("tail 29"), std::string::npos) << log;
+    EXPECT_NEAR(inkX(frame(29).copy(42, 0, 22, 64)) + 42, 52 - 0.5, 1.0);
+}
+
+// What the host builds for project Lua counts against the state's memory budget and is
+// refused before it is built: a pixel block of a large object (with the read-back beside
+// it), a gsub result that repeats a 4 MiB match 256 times, and a value that holds one
+// table 48 times on each of four levels, copied into a trusted script. Each ends with
+// "not enough memory" and the program stays small; without the checks they take gigabytes.
+TEST_F(ScriptLimitProgramTest, WhatTheHostBuildsForProjectLuaCountsAgainstItsMemory)
+{
+    run.environment.insert("TARVOK2_SCRIPT_MEMORY_LIMIT_MB", "16");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    TrustedScripts scripts(run);
+    scripts.add("take.anm", "--value@v:value,0\r\ndebug_print('take ran')\r\n");
+    const std::string nested = "(function() local t = {} for i = 1, 48 do t[i] = i end for level = 1, 3 do local u = "
+                               "{} for i = 1, 48 do u[i] = t end t = u end return t end)()";
+    render(TestSupport::sceneHeader(64, 64)
+            + TestSupport::object(0, 0, 0, 0,
+                {"図形\nサイズ=2048", "標準描画",
+                    "スクリプト制御\nスクリプト=for i = 1, 40 do obj.getpixeldata('object') end debug_print('pix' .. "
+                    "'els taken')"})
+            + controlled(1, 1,
+                "local s = string.rep('x', 4194304) local r = string.gsub(s, '.+', string.rep('%0', 256)) "
+                "debug_print('gs' .. 'ub ' .. #r)")
+            + TestSupport::object(2, 2, 0, 0, {"図形\nサイズ=10", "標準描画", "take\nvalue=" + nested}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_GE(occurrences(log, "not enough memory"), 3) << log;
+    for (const char* reached : {"pixels taken", "gsub ", "take ran"})
+        EXPECT_EQ(log.find(reached), std::string::npos) << reached << log;
+    EXPECT_LT(peakChildMiB(), 900.0);
+}
+
+// A fault inside the library during project Lua gives that run's state up, and its memory
+// with it: twelve frames that each fill 100 MiB and then fault leave the program as small
+// as one. The render goes on, and the engine still runs the next frame's scripts.
+TEST_F(ScriptLimitProgramTest, AStateGivenUpAfterAFaultFreesItsMemory)
+{
+    namespace fs = std::filesystem;
+    const fs::path libraries = run.root / "lua";
+    fs::create_directories(libraries);
+    fs::create_symlink(TARVOK2_FAULTING_LUAJIT, libraries / "libluajit-5.1.so.2");
+    run.environment.insert("TARVOK2_LUA_FOLDERS", QString::fromStdString(libraries.string()));
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    render(TestSupport::sceneHeader(64, 64)
+            + TestSupport::object(0, 0, 0, 11,
+                {"図形\nサイズ=10", "標準描画",
+                    "スクリプト制御\nスクリプト=debug_print('frame ' .. obj.frame) big = string.rep('x', 100 * "
+                    "2^20) fault_now = true"}),
+        0, 11);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_GE(occurrences(log, "lua.pcall() structured exception"), 12) << log;
+    EXPECT_NE(log.find("frame 11"), std::string::npos) << log;
+    EXPECT_LT(peakChildMiB(), 700.0);
 }

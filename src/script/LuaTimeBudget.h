@@ -1,0 +1,46 @@
+#pragma once
+// The time project Lua gets. Each run has its own limit, and within a video frame all runs
+// share one budget of that length: three looping objects cost the frame one limit, not
+// three. A script whose run was stopped for its time inside a frame is not run again
+// (until its text changes), so a render or export of a hostile project pays the limit once
+// per such script instead of once per frame.
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <unordered_set>
+
+namespace Plugin {
+
+class LuaTimeBudget {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // One run's share, from its start.
+    struct Grant {
+        Clock::duration allowed{};
+        Clock::time_point start{};
+        uint64_t frame = 0; // 0: a run outside a video frame
+        uint64_t script = 0;
+        bool outermost = false;
+    };
+
+    static LuaTimeBudget& instance();
+
+    // frame: the video frame the run belongs to (0 for none). Refuses with an exception
+    // when the script was stopped earlier or the frame has no time left.
+    Grant open(uint64_t frame, std::u16string_view name, std::string_view text, Clock::duration runLimit);
+    // The run is over: its time goes to its frame. Returns true when the script ran out of
+    // time inside a frame and is now stopped for good (the caller says so in the log).
+    bool close(const Grant& grant, bool expired);
+
+    static uint64_t scriptKey(std::u16string_view name, std::string_view text);
+
+private:
+    std::mutex mutex;
+    uint64_t frame = 0;
+    Clock::duration spent{};
+    std::unordered_set<uint64_t> stopped;
+};
+
+} // namespace Plugin
