@@ -287,8 +287,8 @@ TEST_F(ScriptLimitProgramTest, AStateGivenUpAfterAFaultFreesItsMemory)
     render(TestSupport::sceneHeader(64, 64)
             + TestSupport::object(0, 0, 0, 11,
                 {"図形\nサイズ=10", "標準描画",
-                    "スクリプト制御\nスクリプト=debug_print('frame ' .. obj.frame) big = string.rep('x', 100 * "
-                    "2^20) fault_now = true"}),
+                    "スクリプト制御\nスクリプト=debug_print('frame ' .. obj.frame) big = {} for i = 1, 100 do big[i] "
+                    "= string.rep('x', 2^20) .. i end fault_now = true"}),
         0, 11);
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     EXPECT_GE(occurrences(log, "lua.pcall() structured exception"), 12) << log;
