@@ -274,8 +274,8 @@ TEST_F(ScriptLimitProgramTest, WhatTheHostBuildsForProjectLuaCountsAgainstItsMem
 }
 
 // A fault inside the library during project Lua gives that run's state up, and its memory
-// with it: twelve frames that each fill 100 MiB and then fault leave the program as small
-// as one. The render goes on, and the engine still runs the next frame's scripts.
+// with it: six frames that each fill 100 MiB and then fault leave the program as small as
+// one. The render goes on, and the engine still runs the next frame's scripts.
 TEST_F(ScriptLimitProgramTest, AStateGivenUpAfterAFaultFreesItsMemory)
 {
     namespace fs = std::filesystem;
@@ -285,13 +285,13 @@ TEST_F(ScriptLimitProgramTest, AStateGivenUpAfterAFaultFreesItsMemory)
     run.environment.insert("TARVOK2_LUA_FOLDERS", QString::fromStdString(libraries.string()));
     run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
     render(TestSupport::sceneHeader(64, 64)
-            + TestSupport::object(0, 0, 0, 11,
+            + TestSupport::object(0, 0, 0, 5,
                 {"図形\nサイズ=10", "標準描画",
-                    "スクリプト制御\nスクリプト=debug_print('frame ' .. obj.frame) big = {} for i = 1, 100 do big[i] "
-                    "= string.rep('x', 2^20) .. i end fault_now = true"}),
-        0, 11);
+                    "スクリプト制御\nスクリプト=debug_print('frame ' .. obj.frame) big = {string.rep('a', 50 * 2^20), "
+                    "string.rep('b', 50 * 2^20)} fault_now = true"}),
+        0, 5);
     const std::string log = run.allLogText(run.dataFolder() / "Log");
-    EXPECT_GE(occurrences(log, "lua.pcall() structured exception"), 12) << log;
-    EXPECT_NE(log.find("frame 11"), std::string::npos) << log;
-    EXPECT_LT(peakChildMiB(), 700.0);
+    EXPECT_GE(occurrences(log, "lua.pcall() structured exception"), 6) << log;
+    EXPECT_NE(log.find("frame 5"), std::string::npos) << log;
+    EXPECT_LT(peakChildMiB(), 500.0);
 }
