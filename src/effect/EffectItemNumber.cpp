@@ -343,8 +343,10 @@ const EffectItemNumber& EffectItemNumber::partner(int offset) const
     const auto it = std::find(members.begin(), members.end(), this);
     if (it == members.end())
         return *this;
-    const size_t position = size_t(it - members.begin());
-    const EffectItemNumber* other = members[(position + size_t(offset)) % members.size()];
+    // Steps go round the group both ways: a negative offset from the first member reaches the last.
+    const int64_t size = int64_t(members.size());
+    const int64_t step = ((int64_t(it - members.begin()) + offset) % size + size) % size;
+    const EffectItemNumber* other = members[size_t(step)];
     if (!sameMovement(other->movement, movement) || other->flags != flags)
         return *this;
     return *other;

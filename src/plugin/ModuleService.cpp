@@ -8,6 +8,7 @@
 #include "platform/os/FileTrust.h"
 #include "platform/os/RegularFile.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
 #include "plugin/ConfirmTrustModule.h"
 #include "system/Exception.h"
 #include "system/ExceptionBox.h"
@@ -96,7 +97,15 @@ bool isLowerHexDigest(const std::string& text)
 
 ModuleService::ModuleService()
     : question(&Dialog::ConfirmTrustModule::show),
-      quitForInstall([] { Platform::quitLoop(); })
+      quitForInstall([] { Platform::quitLoop(); }),
+      restartWithoutProject([] {
+          return Platform::showMessageBox(System::kProductTitle,
+                     u"再起動用のプロジェクトを保存できませんでした。\n"
+                     u"編集内容を保存せずに再起動してインストールしますか？\n"
+                     u"（いいえ: インストールを中止して編集を続けます）",
+                     Platform::MessageIcon::Warning, Platform::MessageButtons::YesNo, Platform::MessageResult::No)
+              == Platform::MessageResult::Yes;
+      })
 {
 }
 
@@ -378,8 +387,18 @@ void ModuleService::installFiles(const std::vector<std::u16string>& paths)
     if (!installFlag)
         return;
     saveTrustList();
-    if (auto* edit = Edit::EditService::get())
-        edit->saveRestartProject();
+    // The restarted program opens the project from the restart copy: restarting without one
+    // would throw the user's edits away, so that needs their word, and keeping them is the default.
+    auto* edit = Edit::EditService::get();
+    if (edit && !edit->saveRestartProject() && !(restartWithoutProject && restartWithoutProject())) {
+        System::Log::warn("Plugin::ModuleService::installFiles",
+            "install cancelled: the restart project could not be saved");
+        for (const InstallFile& file : installList)
+            System::File::remove(file.source);
+        installList.clear();
+        installFlag = false;
+        return;
+    }
     System::restartRequested = true;
     if (quitForInstall)
         quitForInstall();

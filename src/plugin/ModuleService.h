@@ -79,6 +79,8 @@ public:
     Question question;
     // Ends the main loop for the install (replaceable by tests).
     std::function<void()> quitForInstall;
+    // Whether to restart although the restart project could not be saved (a question box).
+    std::function<bool()> restartWithoutProject;
 
 private:
     TrustedFile confirmFile(const std::u16string& path, const std::u16string& name, const std::u16string& subFolder);

@@ -333,6 +333,38 @@ TEST(PluginProgram, ADroppedPluginIsInstalledAndLoadsAfterTheRestart)
     }
 }
 
+// When the restart copy of the project cannot be written (here a folder stands in its
+// place), restarting would come back without the user's edits: the program asks, keeps
+// them by default, installs nothing and goes on.
+TEST(PluginProgram, AnInstallWhoseRestartCopyCannotBeSavedKeepsTheEdits)
+{
+    PluginRun run;
+    ProgramRun& program = run.program;
+    const fs::path dropped = program.root / "downloads" / "filter_sample.tvf2";
+    fs::create_directories(dropped.parent_path());
+    fs::copy_file(kSamples / "filter_sample.tvf2", dropped);
+    fs::create_directories(program.dataFolder() / "restart.tvp2");
+    const fs::path answers = program.root / "answers.json";
+    program.writeFile(answers, "[{\"drop\": [\"" + dropped.string() + "\"]},"
+        "{\"dialog\": \"プラグイン・スクリプトのインストール\", \"button\": \"OK\"},"
+        "{\"show\": [\"ファイル\"]}]");
+    program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
+    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+    const fs::path project = program.root / "p.tvp2";
+    program.writeFile(project, kProject);
+    program.start({QString::fromStdString(project.string())});
+    ASSERT_TRUE(program.waitForExit(60000)) << program.standardError();
+    EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+    const std::string log = program.allLogText(program.dataFolder() / "Log");
+    EXPECT_TRUE(contains(log, "再起動用のプロジェクトを保存できませんでした")) << log;
+    EXPECT_TRUE(contains(log, "install cancelled")) << log;
+    // The run went on to its last step instead of quitting for the install.
+    EXPECT_TRUE(contains(log, "automation menu [ファイル]")) << log;
+    EXPECT_FALSE(contains(log, "option : restart")) << log;
+    EXPECT_FALSE(fs::exists(run.pluginFolder / "filter_sample.tvf2"));
+    EXPECT_EQ(relaunchedProgram(fs::canonical(program.root / "tarvok2")), 0);
+}
+
 // A plugin's own window becomes a docked pane under X11 (its placement kept like every
 // pane's); where windows cannot be embedded, a warning and the program goes on.
 TEST(PluginProgram, APluginWindowBecomesAPaneOnX11)

@@ -7,6 +7,7 @@
 #include "ScriptTestSupport.h"
 #include "anchor/AnchorList.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemString.h"
 #include "effect/EffectItemText.h"
 #include "effect/ScriptMovement.h"
@@ -130,6 +131,37 @@ TEST_F(ScriptObjectTest, MovementScriptsReturnTheirFirstValue)
     for (const LogLine& line : log.take())
         refused = refused || line.text.find("not effect script.") != std::string::npos;
     EXPECT_TRUE(refused);
+}
+
+TEST_F(ScriptObjectTest, PointsOfALinkedGroupGoRoundBothWays)
+{
+    Effect::ScriptMovement movement(u"move");
+    movement.script.engine = Plugin::ScriptService::get()->findScriptPlugin(std::nullopt);
+    Effect::EffectItemNumber x(nullptr, u"X", 0, -100, 100, 1), y(nullptr, u"Y", 0, -100, 100, 1),
+        z(nullptr, u"Z", 0, -100, 100, 1);
+    x.values = {1, 10};
+    y.values = {2, 20};
+    z.values = {3, 30};
+    Effect::EffectItemNumberGroup group(nullptr, {&x, &y, &z});
+    Effect::ObjectFrame frame;
+    frame.end = 9;
+    auto value = [&](const std::string& text) {
+        movement.script.text = text;
+        return movement.getValue(x, frame.sectionTime(0), frame);
+    };
+    // Each case packs the points it read into the digits of one number.
+    const struct {
+        const char* script;
+        double expected;
+    } cases[] = {
+        {"local a, b = obj.getpoint(0, 1, 2) return a * 10 + b", 23},
+        {"return obj.getpoint(1, -1)", 30},
+        {"local a, b = obj.getpoint(0, -2, 2) return a * 10 + b", 23},
+        {"local a, b, c = obj.getpoint(0, 5, 3) return a * 100 + b * 10 + c", 312},
+        {"return select('#', obj.getpoint(0, 0, 0))", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value(c.script), c.expected) << c.script;
 }
 
 TEST_F(ScriptObjectTest, AnchorsNeedTheTracksTheyStandFor)
