@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/gpu/GpuImagePool.h"
+
 namespace Cache {
 
 void returnFreedMemory()
@@ -17,6 +19,12 @@ void returnFreedMemory()
     if (now - previous < std::chrono::duration_cast<Clock::duration>(kInterval).count()
         || !last.compare_exchange_strong(previous, now))
         return;
+    malloc_trim(0);
+}
+
+void returnIdleMemory()
+{
+    Platform::releasePooledImages();
     malloc_trim(0);
 }
 

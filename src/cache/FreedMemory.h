@@ -12,4 +12,9 @@ namespace Cache {
 // after a cache has taken a new picture, which is when it lets go of old ones.
 void returnFreedMemory();
 
+// Gives back at once everything kept only for reuse: the GPU's pooled images and the
+// allocator's free pages. Called when work that held many pictures at once has ended (an
+// export), so the idle editor is as large as before it.
+void returnIdleMemory();
+
 } // namespace Cache

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "cache/FreedMemory.h"
 #include "edit/EditService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InputLock.h"
@@ -142,6 +143,8 @@ void OutputService::outputFileEnd()
         render->audioWorker().frameWorker().waitAll();
     }
     readAhead->clear();
+    // The frames in flight are gone: their pooled pictures and freed pages go back too.
+    Cache::returnIdleMemory();
     if (timerRegistered) {
         timer.clear();
         if (auto* window = Window::WindowService::get())

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "../media/GpuTestSupport.h"
 #include "OutputTestSupport.h"
 #include "media/ImageService.h"
 #include "plugin/ImageFileWriter.h"
@@ -119,6 +120,33 @@ TEST_F(ServiceTest, ANumberedExportWhoseThirdPictureCannotBeNamedEndsFailed)
     EXPECT_EQ(log.levelOf("export file failed"), 3);
     EXPECT_FALSE(log.has("export file complete"));
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"shot00.png", "shot01.png", "shot02.png"}));
+}
+
+// The frames of an export leave their pictures in the GPU's pool; once the export has ended
+// the idle editor keeps none of them, whichever way it ended.
+class ServiceGpuTest : public GpuTest::Fixture {};
+
+TEST_F(ServiceGpuTest, AnExportsEndLetsGoOfThePooledPictures)
+{
+    Event::EventService::acquire();
+    auto& device = service().device();
+    for (const ScriptedJob::End end : {ScriptedJob::End::Written, ScriptedJob::End::Throws}) {
+        // A picture made and let go, as a delivered frame's is: pooled, so the next one of its
+        // shape is no new allocation.
+        device.createImage(320, 180, 10, true).reset();
+        service().context().flush();
+        const uint64_t before = device.allocationCount();
+        device.createImage(320, 180, 10, true).reset();
+        ASSERT_EQ(device.allocationCount(), before);
+
+        Plugin::OutputService output;
+        FakeSource source;
+        output.startJob(std::make_shared<ScriptedJob>(source, end));
+        output.outputFileEnd();
+        device.createImage(320, 180, 10, true).reset();
+        EXPECT_EQ(device.allocationCount(), before + 1);
+    }
+    Event::EventService::release();
 }
 
 TEST(OutputProgress, TextWithAndWithoutTheRemainingTime)

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/gpu/GpuDriverLoading.h"
+#include "platform/gpu/GpuImagePool.h"
 #include "platform/gpu/GpuInternal.h"
 
 namespace Platform {
@@ -612,6 +613,20 @@ void GpuDevice::Impl::pool(std::unique_ptr<ImageResource> resource)
         destroyImage(*oldest->resource);
         imagePool.erase(oldest);
     }
+}
+
+void releasePooledImages()
+{
+    GpuDevice* device = GpuDevice::current();
+    if (!device)
+        return;
+    GpuDevice::Impl& data = device->impl();
+    std::lock_guard lock(data.cacheMutex);
+    for (auto& pooled : data.imagePool)
+        data.destroyImage(*pooled.resource);
+    data.imagePool.clear();
+    data.imagePoolIndex.clear();
+    data.pooledBytes = 0;
 }
 
 GpuImagePtr GpuDevice::createImage(uint32_t width, uint32_t height, int format, bool renderable, uint32_t samples)

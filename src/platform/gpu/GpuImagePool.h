@@ -1,0 +1,11 @@
+#pragma once
+// The process device's pool of released images, kept for the next image of the same shape.
+
+namespace Platform {
+
+// Lets go of every image kept for reuse: after work that held many pictures at once (an
+// export), the idle program would otherwise keep their memory until it ends. Nothing
+// without a device.
+void releasePooledImages();
+
+} // namespace Platform
