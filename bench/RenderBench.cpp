@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PlayFromStart.h"
 #include "Resident.h"
 #include "StandardComposition.h"
 
@@ -21,7 +22,6 @@
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
-#include "system/EventService.h"
 #include "system/Text.h"
 #include "window/WindowService.h"
 
@@ -72,20 +72,10 @@ public:
 
     void play()
     {
-        auto* events = Event::EventService::get();
-        events->addListener<Event::kPlaybackChanged>(this, [this](bool playing) {
-            if (!playing)
-                Platform::postToMainThread([this] { finish(); });
+        PlayFromStart::play(this, [this](const Render::MoviePlayer::Statistics& played) {
+            stats = played;
+            Window::WindowService::get()->close();
         });
-        Edit::EditService::get()->setCurrentFrame(0);
-        Render::RenderService::get()->moviePlayer().play(false);
-    }
-
-    void finish()
-    {
-        Event::EventService::get()->removeListeners(this);
-        stats = Render::RenderService::get()->moviePlayer().getStatistics();
-        Window::WindowService::get()->close();
     }
 
     std::chrono::steady_clock::time_point begin;

@@ -4,7 +4,8 @@
 // with its top-left corner at pixel (200, 100) blurred by ぼかし 範囲 5, and "テスト Text"
 // (Noto Sans CJK JP, 96, white) with its top-left corner at (100, 800); and ffmpeg's filter
 // graph of the same composition, its anchor. ffmpeg decodes each picture once and loops it,
-// as our image cache keeps the decoded ones.
+// as our image cache keeps the decoded ones. A size factor scales the whole composition (2:
+// 3840 x 2160, the pictures, positions, blur and text twice as large).
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
@@ -61,37 +62,42 @@ struct Inputs {
 };
 
 // The two pictures made by ffmpeg and the project drawing them; false when ffmpeg is missing.
-inline bool makeInputs(const fs::path& folder, Inputs& inputs)
+inline bool makeInputs(const fs::path& folder, Inputs& inputs, int factor = 1)
 {
+    const int width = kWidth * factor, height = kHeight * factor;
     inputs.full = folder / "full.png";
     inputs.small = folder / "mandelbrot.png";
     inputs.project = folder / "standard.tvp2";
-    if (!runFfmpeg({"-f", "lavfi", "-i", QString("testsrc2=s=%1x%2").arg(kWidth).arg(kHeight), "-frames:v", "1",
+    if (!runFfmpeg({"-f", "lavfi", "-i", QString("testsrc2=s=%1x%2").arg(width).arg(height), "-frames:v", "1",
             pathText(inputs.full)})
-        || !runFfmpeg({"-f", "lavfi", "-i", "mandelbrot=s=800x600", "-frames:v", "1", pathText(inputs.small)}))
+        || !runFfmpeg({"-f", "lavfi", "-i", QString("mandelbrot=s=%1x%2").arg(800 * factor).arg(600 * factor),
+            "-frames:v", "1", pathText(inputs.small)}))
         return false;
     // An object's position is its centre from the frame's centre; the text's alignment
     // 左寄せ[上] puts its top-left corner there.
-    std::ofstream(inputs.project) << TestSupport::sceneHeader(kWidth, kHeight)
+    std::ofstream(inputs.project) << TestSupport::sceneHeader(width, height)
             + TestSupport::object(0, 0, 0, kFrames - 1, {"画像ファイル\nファイル=" + inputs.full.string(), "標準描画"})
             + TestSupport::object(1, 1, 0, kFrames - 1,
-                {"画像ファイル\nファイル=" + inputs.small.string(), "ぼかし\n範囲=5",
-                    "標準描画\nX=" + std::to_string(200 + 400 - kWidth / 2) + "\nY=" + std::to_string(100 + 300 - kHeight / 2)})
+                {"画像ファイル\nファイル=" + inputs.small.string(), "ぼかし\n範囲=" + std::to_string(5 * factor),
+                    "標準描画\nX=" + std::to_string((200 + 400) * factor - width / 2)
+                        + "\nY=" + std::to_string((100 + 300) * factor - height / 2)})
             + TestSupport::object(2, 2, 0, kFrames - 1,
-                {"テキスト\nサイズ=96.00\nフォント=Noto Sans CJK JP\n文字色=ffffff\n文字揃え=左寄せ[上]\nテキスト=テスト Text",
-                    "標準描画\nX=" + std::to_string(100 - kWidth / 2) + "\nY=" + std::to_string(800 - kHeight / 2)});
+                {"テキスト\nサイズ=" + std::to_string(96 * factor)
+                        + ".00\nフォント=Noto Sans CJK JP\n文字色=ffffff\n文字揃え=左寄せ[上]\nテキスト=テスト Text",
+                    "標準描画\nX=" + std::to_string(100 * factor - width / 2)
+                        + "\nY=" + std::to_string(800 * factor - height / 2)});
     return true;
 }
 
 // A run of the program in this process: its data folder in the bench's folder, automation
 // mode, offscreen; and the inputs. False, said on stderr and the folder removed, when ffmpeg
 // is missing.
-inline bool prepareRun(const fs::path& folder, Inputs& inputs, const char* bench)
+inline bool prepareRun(const fs::path& folder, Inputs& inputs, const char* bench, int factor = 1)
 {
     ::setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
     ::setenv("TARVOK2_AUTOMATION", "1", 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (makeInputs(folder, inputs))
+    if (makeInputs(folder, inputs, factor))
         return true;
     std::fprintf(stderr, "%s: the ffmpeg command line is needed (tools/setup installs it)\n", bench);
     std::error_code ec;
@@ -102,13 +108,20 @@ inline bool prepareRun(const fs::path& folder, Inputs& inputs, const char* bench
 // ffmpeg's arguments that read the two pictures (and the inputs given after them, from
 // input 2 on) and draw the composition as the video stream [out] in the pixel format
 // (e.g. rgba64le, bgr24, rgba), 300 frames; the outputs follow.
-inline QStringList graphArguments(const Inputs& inputs, const QString& pixelFormat, const QStringList& moreInputs = {})
+inline QStringList graphArguments(const Inputs& inputs, const QString& pixelFormat, const QStringList& moreInputs = {},
+    int factor = 1)
 {
     const QString loop = QString("loop=loop=%1:size=1,setpts=N/30/TB").arg(kFrames - 1);
-    const QString graph = QString("[0:v]%1[bg];[1:v]%1,boxblur=5:1[fg];[bg][fg]overlay=200:100:format=rgb,"
-                                  "drawtext=font='Noto Sans CJK JP':text='テスト Text':fontsize=96:fontcolor=white:"
-                                  "x=100:y=800,format=%2[out]")
-                              .arg(loop, pixelFormat);
+    const QString graph = QString("[0:v]%1[bg];[1:v]%1,boxblur=%3:1[fg];[bg][fg]overlay=%4:%5:format=rgb,"
+                                  "drawtext=font='Noto Sans CJK JP':text='テスト Text':fontsize=%6:fontcolor=white:"
+                                  "x=%7:y=%8,format=%2[out]")
+                              .arg(loop, pixelFormat)
+                              .arg(5 * factor)
+                              .arg(200 * factor)
+                              .arg(100 * factor)
+                              .arg(96 * factor)
+                              .arg(100 * factor)
+                              .arg(800 * factor);
     return QStringList{"-i", pathText(inputs.full), "-i", pathText(inputs.small)} + moreInputs
         + QStringList{"-filter_complex", graph, "-map", "[out]", "-frames:v", QString::number(kFrames), "-fps_mode",
             "passthrough"};

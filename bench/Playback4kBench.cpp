@@ -1,0 +1,176 @@
+// Playback of the standard composition scaled to 3840 x 2160 (StandardComposition.h, factor
+// 2; 30 fps) in the real program on the null voice, ten seconds: frames shown and dropped.
+// Before it, where a frame's time goes, measured in the same run: 60 frames rendered alone
+// (request to finished picture on the video worker), the read-back of the working format,
+// and the player's own step (the frame turned into the screen's 8-bit picture), each beside
+// a memcpy of a 4K frame of the same bytes; the GPU work per frame; and ffmpeg's graph of the
+// same composition at 4K into 16-bit RGBA thrown away.
+//
+// Aim: none dropped (300 shown) on this 8-core machine with the software device.
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "GpuBenchTiming.h"
+#include "PlayFromStart.h"
+#include "StandardComposition.h"
+
+#include "app/Startup.h"
+#include "edit/EditService.h"
+#include "media/Direct3DService.h"
+#include "media/FrameImage.h"
+#include "media/ImageBuffer.h"
+#include "media/RenderBuffer.h"
+#include "platform/ui/MainThread.h"
+#include "render/MoviePlayer.h"
+#include "render/RenderService.h"
+#include "render/RenderVideoWorker.h"
+#include "resource/ResourceService.h"
+#include "system/Text.h"
+#include "window/WindowService.h"
+
+namespace {
+
+using namespace StandardComposition;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFactor = 2;
+constexpr int kWidth4k = kWidth * kFactor, kHeight4k = kHeight * kFactor;
+constexpr int kAloneFrames = 60;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Milliseconds a memcpy of this many bytes takes (the better of five).
+double memcpyMilliseconds(size_t bytes)
+{
+    std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        best = std::min(best, millisecondsSince(start));
+        from[i] = to[bytes - 1 - i];
+    }
+    return best;
+}
+
+class Bench {
+public:
+    void start()
+    {
+        auto& video = Render::RenderService::get()->videoWorker();
+        begin = Clock::now();
+        processorBegin = GpuBenchTiming::processorSeconds();
+        gpuBefore = Media::Direct3DService::Get().context().statistics();
+        for (int f = 0; f < kAloneFrames; ++f)
+            video.requestTask(Render::kOneOffTask, f,
+                [this](int32_t frame, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                    if (target.getWidth() != uint32_t(kWidth4k))
+                        failed = true;
+                    // Every fourth frame also times the read-back and the player's step; the
+                    // others only render, so the render's own rate is read too.
+                    if (frame % 4 == 3) {
+                        auto t = Clock::now();
+                        auto image = Render::RenderVideoWorker::readBack(target);
+                        readBackMs += millisecondsSince(t);
+                        t = Clock::now();
+                        if (!screen) // as the player makes its pictures: the image set's plain copy
+                            screen = std::make_shared<Media::FrameImage>(
+                                Resource::ResourceService::get()->imageShaderAtUse(2));
+                        if (screen)
+                            screen->update(target);
+                        playerStepMs += millisecondsSince(t);
+                        ++timed;
+                    }
+                    if (frame == kAloneFrames - 1) {
+                        aloneMs = millisecondsSince(begin);
+                        aloneProcessor = GpuBenchTiming::processorSeconds() - processorBegin;
+                        gpuAfter = Media::Direct3DService::Get().context().statistics();
+                        Platform::postToMainThread([this] { play(); });
+                    }
+                });
+    }
+
+    void play()
+    {
+        processorBegin = GpuBenchTiming::processorSeconds();
+        PlayFromStart::play(this, [this](const Render::MoviePlayer::Statistics& played) {
+            playProcessor = GpuBenchTiming::processorSeconds() - processorBegin;
+            stats = played;
+            screen.reset();
+            Window::WindowService::get()->close();
+        });
+    }
+
+    Clock::time_point begin;
+    double processorBegin = 0;
+    double aloneMs = 0, aloneProcessor = 0, playProcessor = 0;
+    double readBackMs = 0, playerStepMs = 0;
+    int timed = 0;
+    std::shared_ptr<Media::FrameImage> screen;
+    Platform::GpuContext::Statistics gpuBefore, gpuAfter;
+    std::atomic<bool> failed{false};
+    Render::MoviePlayer::Statistics stats;
+};
+
+} // namespace
+
+int main(int, char** argv)
+{
+    const fs::path folder = makeFolder();
+    Inputs inputs;
+    if (!prepareRun(folder, inputs, "bench_playback_4k", kFactor))
+        return 1;
+    // ffmpeg's filters run on one core at 4K: its first 60 frames give its rate.
+    QStringList anchor = graphArguments(inputs, "rgba64le", {}, kFactor) + QStringList{"-f", "rawvideo", "/dev/null"};
+    anchor[anchor.indexOf("-frames:v") + 1] = QString::number(kAloneFrames);
+    const double ffmpeg = ffmpegSeconds(anchor);
+    const size_t workingBytes = size_t(kWidth4k) * kHeight4k * 8, screenBytes = size_t(kWidth4k) * kHeight4k * 4;
+    const double copyWorking = memcpyMilliseconds(workingBytes), copyScreen = memcpyMilliseconds(screenBytes);
+    Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide(inputs.project.string())});
+    Bench bench;
+    int qtArgc = 1;
+    const int code = App::runApplication(qtArgc, argv, [&bench] { bench.start(); });
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (code != 0 || bench.failed || bench.aloneMs <= 0 || bench.timed == 0) {
+        std::fprintf(stderr, "bench_playback_4k: the run failed (exit %d)\n", code);
+        return 1;
+    }
+    const double perFrame = bench.aloneMs / kAloneFrames;
+    std::printf("standard composition %dx%d, 30 fps (a frame is due every 33.3 ms)\n", kWidth4k, kHeight4k);
+    std::printf("  memcpy of a frame: working format (%.0f MB) %.1f ms, screen's 8-bit (%.0f MB) %.1f ms\n",
+        double(workingBytes) / 1e6, copyWorking, double(screenBytes) / 1e6, copyScreen);
+    if (ffmpeg > 0)
+        std::printf("  ffmpeg's graph, rgba64le to /dev/null: %.1f ms a frame (%.1f frames/s)\n",
+            ffmpeg * 1000 / kAloneFrames, kAloneFrames / ffmpeg);
+    std::printf("  render alone, %d frames in a row: %.1f ms a frame (%.1f frames/s), %.1f ms processor a frame\n",
+        kAloneFrames, perFrame, 1000.0 / perFrame, bench.aloneProcessor * 1000 / kAloneFrames);
+    std::printf("  read-back of the working format: %.1f ms (%.1fx a memcpy of it)\n", bench.readBackMs / bench.timed,
+        bench.readBackMs / bench.timed / copyWorking);
+    std::printf("  player's step (working format to the screen's picture): %.1f ms (%.1fx a memcpy of the working "
+                "format)\n",
+        bench.playerStepMs / bench.timed, bench.playerStepMs / bench.timed / copyWorking);
+    const double frames = kAloneFrames;
+    auto perFrameOf = [&](uint64_t Platform::GpuContext::Statistics::*field) {
+        return double(bench.gpuAfter.*field - bench.gpuBefore.*field) / frames;
+    };
+    std::printf("  GPU work a frame: %.1f draws, %.1f dispatches, %.1f transfers (clears, copies, read-backs), %.1f "
+                "barriers, %.1f submissions\n",
+        perFrameOf(&Platform::GpuContext::Statistics::draws), perFrameOf(&Platform::GpuContext::Statistics::dispatches),
+        perFrameOf(&Platform::GpuContext::Statistics::transfers),
+        perFrameOf(&Platform::GpuContext::Statistics::barriers), perFrameOf(&Platform::GpuContext::Statistics::submits));
+    std::printf("playback 10 s on the null voice: shown=%d dropped=%d seconds=%.2f, %.1f ms processor a frame "
+                "(aim: none dropped)\n",
+        bench.stats.shown, bench.stats.dropped, bench.stats.seconds,
+        bench.stats.shown > 0 ? bench.playProcessor * 1000 / (bench.stats.shown + bench.stats.dropped) : 0.0);
+    return 0;
+}
