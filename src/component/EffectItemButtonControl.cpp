@@ -45,6 +45,10 @@ EffectItemSelectButtonControl::EffectItemSelectButtonControl(EffectSetting& bloc
 {
     body = std::make_unique<Control::TextButtonControl>(*children, 0, 0, 0, 0);
     body->action = [this](Control::ButtonControl&) { showPopup(choiceMenu()); };
+    if (item) {
+        leftFraction = item->left;
+        rightFraction = item->right;
+    }
     reload();
 }
 

@@ -1,6 +1,7 @@
 #include "component/EffectItemCheckControl.h"
 
 #include "component/EffectItemButtonControl.h"
+#include "window/StyleBrushTable.h"
 
 namespace Component {
 
@@ -32,6 +33,11 @@ EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
         toggle();
     });
     pressHandler = [this] { toggle(); };
+    if (item && !item->enabled) {
+        box->enabled = false;
+        if (label)
+            label->textBrush = &brush(Window::StyleBrushTable::kTextDisable);
+    }
     reload();
 }
 
@@ -61,7 +67,7 @@ void EffectItemCheckControl::reload()
 
 void EffectItemCheckControl::toggle()
 {
-    if (!item)
+    if (!item || !item->enabled)
         return;
     const bool on = !item->value;
     changeValue([on](Effect::EffectItemCheck& i) { i.value = on; });

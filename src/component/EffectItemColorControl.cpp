@@ -15,6 +15,9 @@
 #include "system/Log.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
+#include "system/TranslateService.h"
+#include "window/StyleIconTable.h"
+#include "window/WindowMouseService.h"
 #include "window/StyleBrushTable.h"
 
 namespace Component {
@@ -33,6 +36,12 @@ int hexDigit(char16_t c)
 }
 
 constexpr int32_t kSwatchWidth = 20;
+
+std::u16string pickPrompt()
+{
+    auto* t = Translate::TranslateService::get();
+    return t ? t->translate(Translate::TranslateService::Message, u"マウスクリックで色を取得") : u"マウスクリックで色を取得";
+}
 
 // The header's glyph that opens the colour window: a small swatch with a pen across it.
 const Platform::DrawRect kEditSwatch{0.15f, 0.5f, 0.55f, 0.9f};
@@ -69,6 +78,10 @@ EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
         reload();
         draw();
     };
+    picker = std::make_unique<Control::BitmapButtonControl>(*children, 0, 2, kSwatchWidth, -4);
+    picker->bitmap = &icon(Window::StyleIconTable::kEyedropper);
+    picker->toolTip = u"画面上から色を取得";
+    picker->action = [this](Control::ButtonControl&) { startPick(); };
     swatch = std::make_unique<Control::RectControl>(*children, 0, 2, kSwatchWidth, -4);
     swatch->drawFunction = [this](Control::RectControl& r) { paintSwatch(r); };
     components = std::make_unique<Control::TextControl>(*children, 0, 0, -margin, -2, u"", Control::TextControl::kLeft);
@@ -79,6 +92,7 @@ EffectItemColorControl::~EffectItemColorControl()
 {
     components.reset();
     swatch.reset();
+    picker.reset();
     hex.reset();
     header.reset();
 }
@@ -86,8 +100,9 @@ EffectItemColorControl::~EffectItemColorControl()
 void EffectItemColorControl::layout()
 {
     const int32_t x = margin + labelWidth + margin + labelWidth + margin;
-    swatch->setAnchors(x, 2, kSwatchWidth, -4);
-    components->setAnchors(x + kSwatchWidth + margin, 0, -margin, -2);
+    picker->setAnchors(x, 2, kSwatchWidth, -4);
+    swatch->setAnchors(x + kSwatchWidth + margin, 2, kSwatchWidth, -4);
+    components->setAnchors(x + 2 * (kSwatchWidth + margin), 0, -margin, -2);
     EffectItemBaseControl::layout();
 }
 
@@ -183,13 +198,49 @@ void EffectItemColorControl::setColour(const Media::RGB8& colour)
     draw();
 }
 
+void EffectItemColorControl::startPick()
+{
+    if (!item)
+        return;
+    if (item->kind == Effect::kItemColorOptional && !item->unspecified) {
+        const bool alive = writeOwn([this] {
+            item->setRgb(0);
+            item->unspecified = true;
+        }, false);
+        // The change rebuilt the rows: this one is gone, and with it the pick.
+        if (!alive)
+            return;
+    }
+    picking = true;
+    reload();
+    components->draw();
+    // Where the screen cannot be read the window system ends the pick at once, without a
+    // colour: the row shows its value again and nothing changes.
+    if (mouseService)
+        mouseService->beginColorPick(this);
+}
+
+void EffectItemColorControl::onColorPickEnd(const Window::PickedColor* picked)
+{
+    picking = false;
+    if (picked) {
+        setColour(Media::RGB8(picked->r, picked->g, picked->b));
+        return;
+    }
+    reload();
+    components->draw();
+}
+
 void EffectItemColorControl::reload()
 {
     if (!item)
         return;
+    if (picking)
+        components->text = pickPrompt();
     if (item->unspecified) {
         hex->setText(u"", !hex->active, false);
-        components->text.clear();
+        if (!picking)
+            components->text.clear();
         return;
     }
     char text[32];
@@ -197,7 +248,8 @@ void EffectItemColorControl::reload()
     if (!hex->active)
         hex->setText(System::Utf8ToWide(text), true, false);
     std::snprintf(text, sizeof text, "%d,%d,%d", item->red, item->green, item->blue);
-    components->text = System::Utf8ToWide(text);
+    if (!picking)
+        components->text = System::Utf8ToWide(text);
 }
 
 void EffectItemColorControl::paintSwatch(Control::RectControl& r)

@@ -1,6 +1,7 @@
 #pragma once
 // The row of a colour item: a header with the item's name, the colour as six hexadecimal
-// digits to type, a swatch and the decimal components.
+// digits to type, a button that picks the colour off the screen, a swatch and the decimal
+// components.
 #include <array>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "component/EffectItemBaseControl.h"
+#include "control/ButtonControl.h"
 #include "control/ButtonInputControl.h"
 #include "control/DisplayControls.h"
 #include "control/TextIconButtonControl.h"
@@ -25,6 +27,7 @@ public:
 
     void reload() override;
     void layout() override;
+    void onColorPickEnd(const Window::PickedColor* picked) override;
 
     // Three pairs of characters, each read for its leading hexadecimal digits; none when a
     // pair begins with anything else or the text is not six characters after trimming.
@@ -36,8 +39,13 @@ public:
     std::vector<Window::MenuEntry> presetMenu();
     // The colour written here and into the other selected objects' same items.
     void setColour(const Media::RGB8& colour);
+    // The next click on the screen gives the colour; a script colour that holds one is
+    // emptied first, in its own undo step, so that a cancelled pick leaves it empty.
+    void startPick();
 
     Control::ButtonInputControl& hexEntry() { return *hex; }
+    Control::BitmapButtonControl& pickButton() { return *picker; }
+    bool isPicking() const { return picking; }
     Control::TextIconButtonControl& headerButton() { return *header; }
     const std::u16string& componentText() const { return components->text; }
 
@@ -47,8 +55,10 @@ private:
 
     std::unique_ptr<Control::TextIconButtonControl> header;
     std::unique_ptr<Control::ButtonInputControl> hex;
+    std::unique_ptr<Control::BitmapButtonControl> picker;
     std::unique_ptr<Control::RectControl> swatch;
     std::unique_ptr<Control::TextControl> components;
+    bool picking = false;
 };
 
 } // namespace Component

@@ -25,10 +25,8 @@ EffectItemSelectBase::EffectItemSelectBase(EffectItemBaseControl& row) : row(row
     wheel->wheelFilter = [this](Control::TextButtonWheelControl&) {
         return Window::ListBox::isOpen() && Window::ListBox::owner() == this;
     };
-    wheel->onWheel = [](Control::TextButtonWheelControl&, int16_t delta) {
-        Window::ListBox::step(delta < 0 ? 1 : -1);
-        Window::ListBox::choose();
-    };
+    // A step runs the line it lands on: one notch, one choice.
+    wheel->onWheel = [](Control::TextButtonWheelControl&, int16_t delta) { Window::ListBox::step(delta < 0 ? 1 : -1); };
 }
 
 EffectItemSelectBase::~EffectItemSelectBase()
@@ -267,11 +265,12 @@ std::u16string EffectItemMaskSelectControl::shownText(const Effect::EffectItemMa
 
 bool EffectItemMaskSelectControl::updateCompanion(Effect::EffectItemMaskSelect& item)
 {
-    // The scene-length check means something only for a scene mask.
+    // The scene-length check means something only for a scene mask; greyed otherwise, so the
+    // row stays where the user expects it.
     const bool on = item.scene >= 0;
-    if (!item.lengthCheck || item.lengthCheck->shown == on)
+    if (!item.lengthCheck || item.lengthCheck->enabled == on)
         return false;
-    item.lengthCheck->shown = on;
+    item.lengthCheck->enabled = on;
     return true;
 }
 

@@ -131,7 +131,7 @@ public:
 
     // The file's name, the figure's name, or the scene's name.
     static std::u16string shownText(const Effect::EffectItemMaskSelect& item);
-    // The companion check ("シーンの長さを合わせる") is offered only while a scene is chosen;
+    // The companion check ("シーンの長さを合わせる") is enabled only while a scene is chosen;
     // true when its state changed.
     static bool updateCompanion(Effect::EffectItemMaskSelect& item);
 

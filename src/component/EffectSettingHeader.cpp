@@ -140,9 +140,11 @@ void EffectSettingHeader::showFolded(bool folded)
 
 std::u16string EffectSettingHeader::titleText() const
 {
-    std::u16string text = block.effect->getDisplayName();
+    // The block names the effect, not what it shows: the registry name, never the text or file
+    // an input's own display name is made of.
+    std::u16string text = block.effect->EffectBase::getDisplayName();
     if (block.companion)
-        text += u" [" + block.companion->getDisplayName() + u"]";
+        text += u" [" + block.companion->EffectBase::getDisplayName() + u"]";
     return text;
 }
 

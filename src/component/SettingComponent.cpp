@@ -110,9 +110,20 @@ void SettingComponent::recreateInstance()
 
 void SettingComponent::setVisible(bool visibleNow)
 {
+    const bool appearing = visibleNow && isHidden();
+    auto* scene = currentScene();
+    // Hidden, the rows were not refreshed as the frame moved: the section is found before
+    // the pane draws, so that what shows and what a typed value lands on is the current one.
+    if (appearing && scene && targetObject == scene->focusObject)
+        selectSectionAtFrame(scene->cursorFrame);
     WindowClient::setVisible(visibleNow);
-    if (auto* scene = currentScene())
-        setTargetObject(scene->focusObject);
+    if (!scene)
+        return;
+    if (appearing && targetObject && targetObject == scene->focusObject) {
+        updateItemControls();
+        headerControl->update();
+    }
+    setTargetObject(scene->focusObject);
 }
 
 void SettingComponent::applySliderOptions(Control::SliderInputControl& slider, bool markValue) const

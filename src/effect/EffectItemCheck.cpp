@@ -34,6 +34,7 @@ std::unique_ptr<EffectItem> EffectItemCheck::clone() const
     auto copy = std::make_unique<EffectItemCheck>(nullptr, name, value, kind);
     copy->notify = notify;
     copy->shown = shown;
+    copy->enabled = enabled;
     return copy;
 }
 

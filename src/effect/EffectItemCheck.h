@@ -11,6 +11,8 @@ public:
 
     bool value;
     bool shown = true;
+    // A row that means nothing in the effect's present state shows greyed and takes no click.
+    bool enabled = true;
 
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;

@@ -84,8 +84,13 @@ private:
 
 class EffectItemSelectButton : public EffectItemSelect {
 public:
-    EffectItemSelectButton(ItemList* owner, std::u16string name, int32_t value, const SharedList* list)
-        : EffectItemSelect(owner, std::move(name), value, list, kItemSelectButton) {}
+    // left and right: the button's span within its row, as fractions of the row width, so
+    // that several buttons share one line.
+    EffectItemSelectButton(ItemList* owner, std::u16string name, int32_t value, const SharedList* list,
+        float left = 0, float right = 1)
+        : EffectItemSelect(owner, std::move(name), value, list, kItemSelectButton), left(left), right(right) {}
+    float left;
+    float right;
 };
 
 class EffectItemFontSelect : public EffectItemSelect {

@@ -112,7 +112,7 @@ EffectItem* makeItem(Slot slot, ItemList& owner, const ItemDecl& d, EffectItem* 
     case Type::Select:
         return slot.make<EffectItemSelect>(&owner, name, whole(d.value), d.list);
     case Type::SelectButton:
-        return slot.make<EffectItemSelectButton>(&owner, name, whole(d.value), d.list);
+        return slot.make<EffectItemSelectButton>(&owner, name, whole(d.value), d.list, d.left, d.right);
     case Type::Font:
         return slot.make<EffectItemFontSelect>(&owner, name, d.text);
     case Type::Figure:

@@ -119,9 +119,11 @@ constexpr ItemDecl select(const char16_t* name, const EffectItemSelect::SharedLi
 {
     return {.type = ItemDecl::Type::Select, .name = name, .value = double(value), .list = list};
 }
-constexpr ItemDecl selectButton(const char16_t* name, const EffectItemSelect::SharedList* list, int32_t value)
+constexpr ItemDecl selectButton(const char16_t* name, const EffectItemSelect::SharedList* list, int32_t value,
+    float left = 0, float right = 1)
 {
-    return {.type = ItemDecl::Type::SelectButton, .name = name, .value = double(value), .list = list};
+    return {.type = ItemDecl::Type::SelectButton, .name = name, .value = double(value), .list = list, .left = left,
+        .right = right};
 }
 constexpr ItemDecl font(const char16_t* name, const char16_t* fontName = nullptr)
 {

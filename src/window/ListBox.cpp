@@ -1,5 +1,6 @@
 #include "window/ListBox.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -80,6 +81,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override {}
     void wheelEvent(QWheelEvent* e) override
     {
+        // The open popup takes every wheel turn; one outside it belongs to the control under
+        // the pointer (the owner's button steps through the entries).
+        if (!rect().contains(e->position().toPoint())) {
+            QWidget* under = QApplication::widgetAt(e->globalPosition().toPoint());
+            if (under && under != this && under->window() != window()) {
+                QWheelEvent forwarded(under->mapFromGlobal(e->globalPosition()), e->globalPosition(),
+                    e->pixelDelta(), e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted());
+                QCoreApplication::sendEvent(under, &forwarded);
+            }
+            return;
+        }
         // Scrolls two items a turn without changing the selection.
         QScrollBar* bar = verticalScrollBar();
         bar->setValue(std::max(0, bar->value() + (e->angleDelta().y() <= 0 ? 2 : -2)));

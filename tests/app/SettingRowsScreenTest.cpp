@@ -51,7 +51,9 @@ std::vector<Painted> readPainted(const fs::path& file)
 
 class SettingRowsRun {
 public:
-    SettingRowsRun(const QString& display, const std::string& project) : display(display)
+    // settings: more sections of tarvok2.ini (the pane's place, say).
+    SettingRowsRun(const QString& display, const std::string& project, const std::string& settings = {})
+        : display(display)
     {
         run.environment.insert("QT_QPA_PLATFORM", "xcb");
         run.environment.insert("DISPLAY", display);
@@ -60,7 +62,7 @@ public:
         // The main window's own layout: the settings docked at the right, as a new user has it.
         run.writeFile(run.dataFolder() / "tarvok2.ini",
             "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1600\r\nh=900\r\n"
-            "[Setting]\r\nSliderMoveMode=0\r\n[Edit]\r\nEditResume=1\r\n");
+            "[Setting]\r\nSliderMoveMode=0\r\n[Edit]\r\nEditResume=1\r\n" + settings);
         const fs::path file = run.root / "p.tvp2";
         run.writeFile(file, project);
         run.start({QString::fromStdString(file.string())});
@@ -103,6 +105,7 @@ public:
         EXPECT_TRUE(run.terminate());
         return run.readFile(run.dataFolder() / "resume.tvp2");
     }
+    std::string save() { return saveWithCtrlS(display, run, run.root / "p.tvp2"); }
 
     QString display;
     ProgramRun run;
@@ -335,4 +338,109 @@ TEST(SettingRowsScreen, AColourTypedWithTwoObjectsSelectedReachesBoth)
     for (size_t at = saved.find("色=ff0000"); at != std::string::npos; at = saved.find("色=ff0000", at + 1))
         ++count;
     EXPECT_EQ(count, 2u) << saved;
+}
+
+// The last drawing of a text, if any was drawn after `from`.
+std::optional<Painted> lastPainted(const std::vector<Painted>& painted, const std::string& text, size_t from = 0)
+{
+    std::optional<Painted> found;
+    for (size_t i = from; i < painted.size(); ++i)
+        if (painted[i].text == text)
+            found = painted[i];
+    return found;
+}
+
+// The wheel over the settings pane's first row scrolls the rows below the bottom up.
+void scrollDown(SettingRowsRun& program)
+{
+    const std::vector<Painted> painted = program.painted();
+    // The first block's title ends with the output's name in brackets.
+    const std::string output = "[標準描画]";
+    std::optional<Painted> header;
+    for (const Painted& p : painted)
+        if (p.text.size() > output.size() && p.text.ends_with(output))
+            header = p;
+    ASSERT_TRUE(header.has_value());
+    program.input({"mousemove", QString::number(header->x), QString::number(header->centreY() + 30)});
+    for (int i = 0; i < 12; ++i)
+        program.input({"click", "5"});
+    program.settle();
+}
+
+// A text object's block is titled with the effect's name, not its text, and its four
+// buttons (decoration, alignment, B, I) share one line from left to right.
+TEST(SettingRowsScreen, ATextBlockNamesItsEffectAndItsButtonsShareOneLine)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    std::string text = object(0, 0, 0, 299, {"テキスト\nテキスト=Hello", "標準描画"});
+    text.insert(text.find("[0.0]"), "focus=1\n");
+    SettingRowsRun program(server.display, sceneHeader(640, 360) + text);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    std::vector<Painted> painted = program.painted();
+    EXPECT_TRUE(lastPainted(painted, "テキスト [標準描画]").has_value());
+    EXPECT_FALSE(lastPainted(painted, "Hello [標準描画]").has_value());
+    scrollDown(program);
+    painted = program.painted();
+    const auto decoration = lastPainted(painted, "標準文字"), alignment = lastPainted(painted, "左寄せ[上]"),
+               bold = lastPainted(painted, "B"), italic = lastPainted(painted, "I");
+    ASSERT_TRUE(decoration && alignment && bold && italic);
+    for (const Painted* p : {&*alignment, &*bold, &*italic})
+        EXPECT_NEAR(p->centreY(), decoration->centreY(), 3) << p->text << " is not on the decoration's line";
+    // Centred in spans of 0-0.4, 0.4-0.8, 0.8-0.9 and 0.9-1 of the line.
+    auto centre = [](const Painted& p) { return p.x + p.width / 2; };
+    const double unit = (centre(*italic) - centre(*decoration)) / 0.75;
+    EXPECT_NEAR(centre(*alignment) - centre(*decoration), 0.4 * unit, 0.05 * unit);
+    EXPECT_NEAR(centre(*bold) - centre(*decoration), 0.65 * unit, 0.05 * unit);
+    program.finish();
+}
+
+// The pick button right of a colour's hex entry: while picking the row asks for the click; a
+// pick on a script colour that holds one empties it first, so a cancelled pick leaves it empty
+// in one undo step; a pick on a colour item takes the clicked pixel.
+TEST(SettingRowsScreen, AColourIsPickedFromTheScreenOrThePickCancelled)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    std::string figure = object(0, 0, 0, 299, {"図形\n色=ffffff", "標準描画", "グラデーション\n開始色=ff8000"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    SettingRowsRun program(server.display, sceneHeader(640, 360) + figure);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+
+    // The gradation's block lies below the pane's bottom: the wheel brings it up.
+    scrollDown(program);
+    // The pick button lies between the hex entry and the swatch, the swatch before the
+    // components: each a small button's width (20) and a margin (4) wide.
+    auto pickButton = [&](const std::string& components) {
+        const std::optional<Painted> c = lastPainted(program.painted(), components);
+        EXPECT_TRUE(c.has_value()) << components;
+        return c ? QPoint(c->x - 2 * 24 + 10, c->centreY()) : QPoint();
+    };
+    const QPoint startPick = pickButton("255,128,0"), colourPick = pickButton("255,255,255");
+    ASSERT_FALSE(startPick.isNull());
+    ASSERT_FALSE(colourPick.isNull());
+    const std::optional<Row> start = rowOf(program.painted(), "開始色", 0);
+    ASSERT_TRUE(start && start->value);
+    EXPECT_EQ(start->value->text, "ff8000");
+
+    // A pick started on the script colour and cancelled by a click on its own row.
+    size_t mark = program.painted().size();
+    program.clickAt(startPick.x(), startPick.y());
+    EXPECT_TRUE(lastPainted(program.painted(), "マウスクリックで色を取得", mark).has_value());
+    program.clickAt(start->name.x + 4, start->name.centreY());
+    mark = program.painted().size();
+    std::string saved = program.save();
+    EXPECT_EQ(ScreenSession::value(saved, "0.2", "開始色"), "") << saved;
+    program.input({"key", "ctrl+z"});
+    program.settle();
+    saved = program.save();
+    EXPECT_EQ(ScreenSession::value(saved, "0.2", "開始色"), "ff8000") << "one undo step";
+
+    // A pick on the figure's colour that clicks the gradation's swatch (right of its button).
+    program.clickAt(colourPick.x(), colourPick.y());
+    program.clickAt(startPick.x() + 24, startPick.y());
+    saved = program.finish();
+    EXPECT_EQ(ScreenSession::value(saved, "0.0", "色"), "ff8000") << saved;
 }

@@ -472,14 +472,28 @@ TEST_F(SettingRows, MaskSourcesAndTheSceneLengthCheck)
         auto menu = row<Mask>(u"マスクの種類").sourceMenu();
         ASSERT_EQ(menu.size(), 1u);
         EXPECT_EQ(menu[0].text, u"ファイルから選択");
-        EXPECT_FALSE(lengthCheck.shown) << "the scene-length check goes with a scene mask";
+        // The scene-length check means something only for a scene mask: greyed, not gone,
+        // and a press on it changes nothing.
+        {
+            auto& length = row<Component::EffectItemCheckControl>(u"シーンの長さを合わせる");
+            EXPECT_FALSE(length.check().enabled);
+            const bool before = lengthCheck.value;
+            length.pressHandler();
+            EXPECT_EQ(lengthCheck.value, before);
+        }
 
-        // The wheel over the open list applies an entry per notch, one step each.
+        // The wheel over the open list applies an entry per notch, one step each, and
+        // each notch is one change the panes hear of.
         const int32_t first = mask.figure;
         row<Mask>(u"マスクの種類").openList();
         ASSERT_TRUE(Window::ListBox::isOpen());
+        int changes = 0;
+        auto* events = Event::EventService::get();
+        events->addListener<Event::kObjectsChanged>(&changes, [&changes](const Event::ObjectRef&) { ++changes; });
         for (int i = 0; i < 3; ++i)
             row<Mask>(u"マスクの種類").button().onWheel(row<Mask>(u"マスクの種類").button(), -120);
+        events->removeListeners(&changes);
+        EXPECT_EQ(changes, 3);
         Window::ListBox::close();
         EXPECT_NE(mask.figure, first);
         undo().undo();
@@ -507,9 +521,8 @@ TEST_F(SettingRows, MaskSourcesAndTheSceneLengthCheck)
         menu[2].action();
         settle();
         EXPECT_EQ(mask.scene, 2);
-        EXPECT_TRUE(lengthCheck.shown);
         EXPECT_EQ(row<Mask>(u"マスクの種類").button().caption, u"背景");
-        EXPECT_NO_THROW(row<Component::EffectItemCheckControl>(u"シーンの長さを合わせる"));
+        EXPECT_TRUE(row<Component::EffectItemCheckControl>(u"シーンの長さを合わせる").check().enabled);
     });
 }
 
