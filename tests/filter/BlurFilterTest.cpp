@@ -1,6 +1,12 @@
 #include "FilterTestSupport.h"
 
+#include <QImage>
+#include <QtCore/qfloat16.h>
 #include <array>
+#include <cmath>
+#include <vector>
+
+#include "app/ProgramRun.h"
 
 #include "effect/filter/BlurDirectionFilter.h"
 #include "effect/filter/BlurFilter.h"
@@ -173,11 +179,8 @@ TEST_F(BlurFilterTest, RadialBlurMatchesItsSamplesAndKeepsTheInputInPlace)
     EXPECT_LE(misses, int(actual.pixels.size() / 100));
 }
 
-// Blurs of many samples a pixel are taken from means along rays: on a picture without
-// texel-sized detail they give what the samples give, near the centre and far from it, with
-// the centre inside the picture or off it, grown or fixed. Where a pixel's samples cross the
-// picture's edge, their count inside differs from the covered length by up to one sample
-// (1 / 256 of the pixel at most), on top of the interpolation between rays.
+// Blurs of many samples a pixel give what the samples give, near the centre and far from it,
+// with the centre inside the picture or off it, grown or fixed.
 TEST_F(BlurFilterTest, RadialBlurOfManySamplesMatchesItsSamples)
 {
     const Picture input = made(280, 200, [](uint32_t x, uint32_t y) {
@@ -197,6 +200,53 @@ TEST_F(BlurFilterTest, RadialBlurOfManySamplesMatchesItsSamples)
         auto out = blur->radialBlur(*FilterHarness::upload(input), pair, k.range, k.x, k.y, k.fixedSize);
         EXPECT_TRUE(same(FilterHarness::readBack(*out), expected.picture, 2 * kSampler))
             << k.range << " at " << k.x << ", " << k.y;
+    }
+}
+
+// Through the filter runner, on a picture of texel-sized detail where every pixel takes
+// hundreds of samples: the radial blur, and the light of 閃光 alone, are the plain average of
+// their samples.
+TEST_F(BlurFilterTest, RadialBlurOfManySamplesIsThePlainMeanOfItsSamplesInTheRunner)
+{
+    // Opaque 8-bit noise: the PNG holds exactly what the reference reads.
+    const uint32_t w = 220, h = 150;
+    const Picture noise = noisy(w, h, 7);
+    Picture input(w, h);
+    QImage png(int(w), int(h), QImage::Format_RGBA8888);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            int v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = int(std::lround(noise.at(x, y)[c] * 255.0f));
+            png.setPixel(int(x), int(y), qRgba(v[0], v[1], v[2], 255));
+            input.at(x, y) = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, 1};
+        }
+    TestSupport::ProgramRun run(false);
+    const auto in = run.root / "in.png", out = run.root / "out.rgba16f", chain = run.root / "chain.ini";
+    ASSERT_TRUE(png.save(QString::fromStdString(in.string())));
+    const RadialReference expected = radialReference(input, 75, 30, -20, false);
+    ASSERT_GE(expected.samples, 256);
+    for (const char* section : {"effect.name=放射ブラー\n範囲=75\nX=30\nY=-20\n",
+             "effect.name=閃光\nX=30\nY=-20\n合成モード=光成分のみ\n"}) {
+        run.writeFile(chain, std::string("[0]\n") + section);
+        run.startTool(TARVOK2_FILTER_TOOL, {QString::fromStdString(in.string()),
+                                               QString::fromStdString(out.string()),
+                                               QString::fromStdString(chain.string())});
+        ASSERT_TRUE(run.waitForExit(120000)) << section;
+        ASSERT_EQ(run.exitCode(), 0) << run.standardError();
+        const std::string bytes = run.readFile(out);
+        const Picture& e = expected.picture;
+        ASSERT_EQ(bytes.size(), size_t(e.width) * e.height * 8) << section;
+        std::vector<float> values(bytes.size() / 2);
+        qFloatFromFloat16(values.data(), reinterpret_cast<const qfloat16*>(bytes.data()), qsizetype(values.size()));
+        int misses = 0;
+        for (uint32_t y = 0; y < e.height; ++y)
+            for (uint32_t x = 0; x < e.width; ++x) {
+                const float* v = &values[(size_t(y) * e.width + x) * 4];
+                misses += !near(Pixel{v[0], v[1], v[2], v[3]}, e.at(x, y), kPasses);
+            }
+        // A sample exactly on a texel boundary may truncate either way in single precision.
+        EXPECT_LE(misses, int(e.pixels.size() / 100)) << section;
     }
 }
 

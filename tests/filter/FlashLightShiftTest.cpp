@@ -56,9 +56,8 @@ TEST_F(FlashLightShiftTest, FlashDrawsTheObjectInFrontOfOrBehindItsRays)
     }
 }
 
-// A picture wide enough that every pixel takes hundreds of samples: the rays come from sums
-// along rays from the centre, sample by sample only near it; on a picture without texel-sized
-// detail they give what the samples give, tinted, scaled and composed with the object.
+// A picture wide enough that every pixel takes hundreds of samples: the rays give what the
+// samples give, tinted, scaled and composed with the object.
 TEST_F(FlashLightShiftTest, FlashOfManySamplesMatchesItsSamples)
 {
     const Picture input = made(220, 150, [](uint32_t x, uint32_t y) {
@@ -82,8 +81,7 @@ TEST_F(FlashLightShiftTest, FlashOfManySamplesMatchesItsSamples)
                 + colour + "\n合成モード=" + k.mode + "\nサイズ固定=" + (k.fixed ? "1" : "0") + "\n";
         };
         // First a picture of the same size in other colours, so that the image the second
-        // run writes into (the pass around the object's box and the one over the box) holds
-        // other pixels.
+        // run writes into holds other pixels.
         runOne(section("100", "ff0000"), input);
         const auto result = runOne(section("60", "40c0ff"), input);
         ASSERT_TRUE(result.picture);

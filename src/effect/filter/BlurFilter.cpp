@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
-#include "effect/filter/FilterCompute.h"
 
 namespace Effect {
 
@@ -27,84 +24,12 @@ std::span<const ItemDecl> itemTable()
 
 enum Item { kRange, kX, kY, kFixed };
 
-// From this many samples a pixel, the blur is taken from running sums along rays (see
-// radial_rays.glsl): every sample then weighs at most 1 / 256 of the pixel, so a mean over
-// the stretch the samples cover differs from their sum by about that at an edge.
-constexpr int32_t kRaySamples = 256;
-// Pixels whose stretch of ray is shorter than this many pixels are summed sample by sample.
-constexpr float kShortestStretch = 16.0f;
-// Rays walked by one compute work group (the shader's local size).
-constexpr uint32_t kRaysPerGroup = 16;
-
 } // namespace
 
 struct BlurShaders {
-    BlurShaders()
-    {
-        gather.loadEmbedded("radial_blur.frag");
-        polar.loadEmbedded("radial_polar.frag");
-        rays.loadEmbedded("radial_rays.comp");
-        fromRays.loadEmbedded("radial_from_rays.frag");
-    }
-    Media::PixelShader gather, polar, fromRays;
-    Media::ComputeShader rays;
-    Media::ConstantBufferCommon rayConstants{64};
+    BlurShaders() { gather.loadEmbedded("radial_blur.frag"); }
+    Media::PixelShader gather;
 };
-
-namespace {
-
-// The constants of the passes along rays (radial_rays.glsl).
-struct RayConstants {
-    float center[2];
-    float offset[2];
-    int32_t sampleNum;
-    float sampleStep;
-    int32_t angles;
-    float exactRadius;
-    float lowEnd, highEnd;
-    float extent[2];
-    float targetSize[2];
-    float reachMargin;
-    float unread;
-};
-
-// The blur of a target whose pixels take many samples each, from running sums along rays.
-void blurAlongRays(BlurShaders& s, Media::ResourceBuffer& target, Media::ResourceBuffer& input, RayConstants c,
-    float farthest)
-{
-    const float w = float(input.getWidth()), h = float(input.getHeight());
-    // The picture reaches this far from the centre; a ray holds one texel a pixel of distance
-    // and the rays lie at most a pixel apart there.
-    float reach = 0;
-    for (const float x : {0.0f, w})
-        for (const float y : {0.0f, h})
-            reach = std::max(reach, std::hypot(x - c.center[0], y - c.center[1]));
-    reach += 1.0f;
-    const int64_t side = Media::ResourceBuffer::kMaxSide;
-    c.angles = int32_t(std::clamp<int64_t>(int64_t(std::ceil(2.0 * std::numbers::pi * reach)), 16, side));
-    // A pixel at distance d lies at most d / reach pixels from the two rays it reads
-    // between (with one more for the columns' rounding).
-    c.targetSize[0] = float(target.getWidth());
-    c.targetSize[1] = float(target.getHeight());
-    c.reachMargin = std::ceil(farthest / reach) + 1.0f;
-    // The walk along the rays starts where the stretch of the first column it stores began
-    // (radial_rays.comp), a column's margin before it.
-    const int32_t first = std::max(int32_t(c.exactRadius) - 2, 0);
-    c.unread = first > 0 ? std::floor((float(first) - 0.5f) * c.lowEnd) - 1.0f : 0.0f;
-    // Past reach / lowEnd no stretch touches the picture any more.
-    const double lastDistance = std::min<double>(farthest, reach / c.lowEnd);
-    auto alongRays = Media::ResourceBuffer::createForFullDraw(
-        uint32_t(std::min<int64_t>(int64_t(std::ceil(reach)) + 1, side)), uint32_t(c.angles));
-    FilterPass::draw(s.polar, *alongRays, &input, nullptr, c);
-    auto means = Media::ResourceBuffer::createForFullDraw(
-        uint32_t(std::min<int64_t>(int64_t(std::ceil(lastDistance)) + 2, side)), uint32_t(c.angles));
-    FilterCompute::dispatchLines(s.rays, s.rayConstants, &c, {alongRays.get()}, {means.get()}, uint32_t(c.angles),
-        kRaysPerGroup);
-    alongRays.reset();
-    FilterPass::draw(s.fromRays, target, means.get(), &input, c);
-}
-
-} // namespace
 
 std::shared_ptr<BlurShaders> BlurFilter::makeCommonResource()
 {
@@ -162,22 +87,7 @@ Media::ResourceBufferPtr BlurFilter::radialBlur(Media::ResourceBuffer& input, st
     centreOffset[0] += g.correctionX;
     centreOffset[1] += g.correctionY;
     auto target = Media::ResourceBuffer::createForFullDraw(uint32_t(right - left), uint32_t(bottom - top));
-    // The stretch of a pixel at distance d is d x range percent long; nearer the centre
-    // than exactRadius it is summed sample by sample.
-    const float exactRadius = kShortestStretch / (range * 0.01f);
-    float farthest = 0;
-    for (const int64_t x : {left, right})
-        for (const int64_t y : {top, bottom})
-            farthest = std::max(farthest, std::hypot(float(x) - cx, float(y) - cy));
-    if (n >= kRaySamples && exactRadius < farthest) {
-        // Sample i lies at 1 - i x sampleStep of the pixel's distance; each stands for the
-        // stretch of half a step to either side.
-        const RayConstants constants{{cx, cy}, {float(left), float(top)}, n, sampleStep, 0, exactRadius,
-            1.0f - (float(n) - 0.5f) * sampleStep, 1.0f + 0.5f * sampleStep,
-            {float(input.getWidth()), float(input.getHeight())}, {}, 0, 0};
-        blurAlongRays(shaders(), *target, input, constants, farthest);
-        return target;
-    }
+    // Every pixel is the plain mean of its samples, however many (radial_samples.glsl).
     const struct {
         int32_t sampleNum;
         float sampleStep;
