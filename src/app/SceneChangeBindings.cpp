@@ -1,5 +1,7 @@
 #include "app/SceneChangeBindings.h"
 
+#include "cache/CacheService.h"
+#include "cache/ImageCache.h"
 #include "effect/EffectService.h"
 #include "effect/filter/AngleClipFilter.h"
 #include "effect/filter/BlurFilter.h"
@@ -12,7 +14,7 @@
 
 namespace App {
 
-Binding bindTransitionFilters(Effect::EffectService& effects)
+Binding bindTransitionFilters(Effect::EffectService& effects, Cache::CacheService& caches)
 {
     Effect::EffectService* registry = &effects;
     // Mask edges and the ぼかし transition keep the picture's size, repeating its edge pixels.
@@ -27,6 +29,7 @@ Binding bindTransitionFilters(Effect::EffectService& effects)
         registry->getDefaultEffect<Effect::LineClipFilter>(u"斜めクリッピング")->clip(image, angle, 0, x, y, blur);
     };
     masks.blur = bokashi;
+    masks.image = [images = &caches.getImageCache()](const std::u16string& file) { return images->getImage(file); };
     Resource::TransitionList::setEffects(std::move(masks));
 
     Effect::SceneChange::BlurFilters filters;

@@ -262,7 +262,7 @@ void runServices(const std::function<void()>& afterStartup)
     Binding presetColors = bindPresetColors(effectService->palettes());
     Binding anchorColours = bindAnchorColours();
     Binding mediaReaders = bindMediaReaders(*effectService, *inputService);
-    Binding transitionFilters = bindTransitionFilters(*effectService);
+    Binding transitionFilters = bindTransitionFilters(*effectService, *cacheService);
     ServiceHolder<Undo::UndoService> undoService;
     ServiceHolder<Edit::EditService> editService;
     connectEditService(*editService, *windowService);

@@ -4,6 +4,7 @@
 
 #include "media/ImageService.h"
 #include "resource/ResourceService.h"
+#include "resource/TransitionList.h"
 #include "system/Log.h"
 #include "system/Text.h"
 
@@ -40,11 +41,15 @@ Media::ResourceBufferPtr TransitionImageMask::create(const std::u16string& file,
         return nullptr;
     std::shared_ptr<Media::ImageBuffer> image;
     try {
-        image = Media::ImageService::Get().loadFromFile(file);
+        // Masks are drawn every frame of a transition: the picture is decoded once and kept.
+        const TransitionEffects effects = TransitionList::effects();
+        image = effects.image ? effects.image(file) : Media::ImageService::Get().loadFromFile(file);
     } catch (const std::exception& e) {
         System::Log::warn("Resource::TransitionEntry::createImage", "transition image not loaded. (%s)", e.what());
         return nullptr;
     }
+    if (!image)
+        return nullptr;
     Media::ResourceBuffer source(0, 0);
     source.assignPixels(image->format(), static_cast<uint32_t>(image->width()), static_cast<uint32_t>(image->height()),
         image->data(), static_cast<uint32_t>(image->pitch()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "resource/PathData.h"
 
@@ -22,6 +23,9 @@ struct TransitionEffects {
     std::function<void(Media::ResourceBuffer&, float, float, float, int)> lineClip;
     // Blur of the given size; returns the blurred image.
     std::function<Media::ResourceBufferPtr(Media::ResourceBufferPtr, int)> blur;
+    // The decoded picture of an image entry's file from the image cache, or none; unset, the
+    // file is decoded from the disk on every call.
+    std::function<std::shared_ptr<Media::ImageBuffer>(const std::u16string&)> image;
 };
 
 class TransitionEntry {
@@ -35,8 +39,8 @@ public:
     int32_t kind = kShape;
 
     // The mask in the service's pixel format, or null for an empty size or an image that
-    // cannot be loaded (image entries are loaded through the image service and drawn with
-    // the resource service's shaders).
+    // cannot be loaded (image entries come from the image cache and are drawn with the
+    // resource service's shaders).
     Media::ResourceBufferPtr createImage(uint32_t width, uint32_t height, float progress, int blur,
         bool keepAspect) const;
 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/ProgramRun.h"
+#include "platform/os/FileTrust.h"
 
 namespace TestSupport {
 
@@ -37,6 +38,18 @@ protected:
         QImage image(QString::fromStdString((run.root / "out" / name).string()));
         EXPECT_FALSE(image.isNull()) << name;
         return image.convertToFormat(QImage::Format_RGBA8888);
+    }
+    // A script file in the data folder's script folder, trusted as the user would have
+    // trusted it before the run.
+    void writeTrustedScript(const std::string& name, const std::string& text)
+    {
+        namespace fs = std::filesystem;
+        const fs::path scripts = run.dataFolder() / "Script";
+        fs::create_directories(scripts);
+        fs::permissions(scripts, fs::perms::owner_all);
+        run.writeFile(scripts / name, text);
+        run.writeFile(run.dataFolder() / "module.ini",
+            "[" + name + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile((scripts / name).string()) + "\r\n");
     }
 
     ProgramRun run;

@@ -7,10 +7,11 @@
 #include <QImage>
 #include <filesystem>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "app/ProjectText.h"
 #include "app/RenderFixture.h"
-#include "platform/os/FileTrust.h"
 
 namespace {
 
@@ -169,22 +170,66 @@ TEST_F(SceneChangeRenderTest, AWipeShowsTheAfterPictureWhereItsMaskHasGrown)
     expectColour(14, 100, 50, 255, 255, 255);
 }
 
+// How often a file is opened while a render runs, read from inotify.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::filesystem::path& file) : fd(inotify_init1(IN_NONBLOCK))
+    {
+        EXPECT_GE(fd, 0);
+        EXPECT_GE(inotify_add_watch(fd, file.c_str(), IN_OPEN), 0);
+    }
+    ~OpenCounter() { close(fd); }
+    int opens() const
+    {
+        int n = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event*>(buffer + at)->len)
+                ++n;
+        return n;
+    }
+
+private:
+    int fd;
+};
+
+TEST_F(SceneChangeRenderTest, AnImageWipeDecodesItsPictureOnceForAllItsFrames)
+{
+    // A left-to-right ramp in the transition folder: the wipe named after it.
+    const std::filesystem::path mask = run.dataFolder() / "Transition" / "ramp.png";
+    std::filesystem::create_directories(mask.parent_path());
+    QImage ramp(200, 100, QImage::Format_RGB32);
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 100; ++y)
+            ramp.setPixel(x, y, qRgb(x * 255 / 199, x * 255 / 199, x * 255 / 199));
+    ASSERT_TRUE(ramp.save(QString::fromStdString(mask.string())));
+    const std::string project = sceneHeader(200, 100) + object(0, 0, 0, 9, {background("ff0000"), "標準描画"})
+        + object(1, 1, 10, 30, {background("0000ff"), "標準描画"})
+        + object(2, 2, 10, 19, {"シーンチェンジ\n種類=ramp"});
+    int oneFrame = 0;
+    {
+        OpenCounter counter(mask);
+        render(project, 14, 14);
+        oneFrame = counter.opens();
+    }
+    // Half way the two ends of the ramp show different pictures.
+    EXPECT_NE(frame(14).pixelColor(5, 50), frame(14).pixelColor(195, 50));
+    OpenCounter counter(mask);
+    render(project, 10, 19);
+    EXPECT_GT(oneFrame, 0);
+    EXPECT_EQ(counter.opens(), oneFrame) << "ten frames of the wipe read the file as often as one";
+}
+
 } // namespace
 
 // A scene-change script from the script folder: it gets the before picture as its image
 // and the progress, and draws the picture over the after one, fading it out.
 TEST_F(SceneChangeRenderTest, AScriptDrawsTheTransition)
 {
-    namespace fs = std::filesystem;
-    const fs::path scripts = run.dataFolder() / "Script";
-    fs::create_directories(scripts);
-    fs::permissions(scripts, fs::perms::owner_all);
-    run.writeFile(scripts / "fadeout.scn2",
+    writeTrustedScript("fadeout.scn2",
         "local t = obj.getvalue(\"scenechange\")\r\n"
         "debug_print(string.format(\"progress %.2f %dx%d\", t, obj.w, obj.h))\r\n"
         "obj.draw(0, 0, 0, 1, 1 - t)\r\n");
-    run.writeFile(run.dataFolder() / "module.ini", "[fadeout.scn2]\r\ntrust=1\r\nsha256="
-            + Platform::sha256OfFile((scripts / "fadeout.scn2").string()) + "\r\n");
     run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
 
     // Red before frame 100, blue from it; the script runs over frames 100 to 109.
