@@ -62,9 +62,13 @@ void ScriptEffect::CommonResource::createShaderList()
                 shaderName.pop_back();
             const size_t bodyStart = line.begin + (stop < content.size() && content[stop] == ':' ? stop + 1 : stop);
             const size_t close = all.find("]]", bodyStart);
-            if (close == std::string_view::npos || close == bodyStart)
+            if (close == std::string_view::npos)
                 break;
             const std::string body(all.substr(bodyStart, close - bodyStart));
+            position = lineAt(all, close).next;
+            // A block with no source declares nothing; the blocks after it still count.
+            if (body.find_first_not_of(" \t\r\n") == std::string::npos)
+                continue;
             const std::string sourceName = sourceBase + "." + shaderName;
             std::unique_ptr<Media::ShaderBase> shader;
             if (pixel) {
@@ -78,7 +82,6 @@ void ScriptEffect::CommonResource::createShaderList()
             }
             // The first block of a name keeps it.
             shaders->try_emplace(shaderName, compute, std::move(shader));
-            position = lineAt(all, close).next;
         }
     } catch (const std::exception& e) {
         System::Log::warnWide("Effect::ScriptEffect::CommonResource::createShaderList",

@@ -75,3 +75,16 @@ TEST_F(ScriptShaderRunnerTest, ComputeAndPixelShadersOfTheScriptDrawWhatGetpixel
     EXPECT_NE(err.find("invalid shader output parameter"), std::string::npos) << err;
     EXPECT_NE(err.find("invalid shader name"), std::string::npos) << err;
 }
+
+TEST_F(ScriptShaderRunnerTest, AnEmptyShaderBlockIsSkippedAndTheBlocksAfterItCompile)
+{
+    writeScript("Gap", "--[[pixelshader@nothing:]]\n--[[pixelshader@blank:\n  \n]]\n"
+                       "--[[pixelshader@blue:\nfloat4 blue(float4 p : SV_Position) : SV_Target { return float4(0, 0, 1, 1); }\n]]\n"
+                       "obj.pixelshader('blue', 'object')\n"
+                       "obj.pixeloption('get', 'object')\n"
+                       "debug_print(table.concat({obj.getpixel(3, 3)}, ' '))\n");
+    const std::string err = filter({"Gap"});
+    EXPECT_NE(err.find("Gap: 255 1\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("invalid shader name"), std::string::npos) << err;
+    EXPECT_EQ(err.find("script shader load faild"), std::string::npos) << err;
+}
