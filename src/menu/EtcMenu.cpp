@@ -119,6 +119,16 @@ void EtcMenu::showPluginInformation()
     dialog.show();
 }
 
+namespace {
+
+template <class T>
+bool isKind(const Effect::ScriptEffect& script)
+{
+    return dynamic_cast<const T*>(&script) != nullptr;
+}
+
+} // namespace
+
 std::vector<std::array<std::u16string, 2>> EtcMenu::scriptInformationRows()
 {
     std::vector<std::array<std::u16string, 2>> rows;
@@ -136,16 +146,25 @@ std::vector<std::array<std::u16string, 2>> EtcMenu::scriptInformationRows()
     };
     std::vector<Effect::EffectDefine*> defines = effects->getEffectDefines();
     Menu::sortByOrder(defines);
-    for (Effect::EffectDefine* define : defines) {
-        const auto& instance = define->getRegisteredInstance();
-        const auto* script = dynamic_cast<const Effect::ScriptEffect*>(instance.get());
-        if (!script || !script->resource || !inScriptFolder(script->resource->folder))
-            continue;
-        const char16_t* kind = instance->type == Effect::EffectBase::kFilter ? u"フィルタ効果"
-            : dynamic_cast<const Effect::CameraScript*>(script)            ? u"カメラ効果"
-                                                                           : u"オブジェクト";
-        add(*script->resource, kind);
-    }
+    // One group a kind of script, each in menu order; a scene-change script is the user's
+    // script as much as the others are.
+    using Test = bool (*)(const Effect::ScriptEffect&);
+    struct Group {
+        Test is;
+        const char16_t* kind;
+    };
+    static constexpr Group kGroups[] = {
+        {&isKind<Effect::ScriptFilter>, u"フィルタ効果"},
+        {&isKind<Effect::ScriptInput>, u"オブジェクト"},
+        {&isKind<Effect::CameraScript>, u"カメラ効果"},
+        {&isKind<Effect::SceneChangeScript>, u"シーンチェンジ"},
+    };
+    for (const Group& group : kGroups)
+        for (Effect::EffectDefine* define : defines) {
+            const auto* script = dynamic_cast<const Effect::ScriptEffect*>(define->getRegisteredInstance().get());
+            if (script && script->resource && group.is(*script) && inScriptFolder(script->resource->folder))
+                add(*script->resource, group.kind);
+        }
     for (Effect::MovementDefine* define : effects->getMovementList()) {
         const auto* movement = dynamic_cast<const Effect::ScriptMovement*>(&define->getMovement());
         if (movement && inScriptFolder(movement->script.folder))

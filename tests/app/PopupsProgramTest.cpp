@@ -86,8 +86,10 @@ TEST(PopupsProgram, ScriptInformationListsTheUsersScriptsWithTheirKind)
     program.writeFile(scripts / "円を描く.obj2", "--information:Circle v1\nobj.load(\"figure\", \"円\")\n");
     program.writeFile(scripts / "@mine.anm2",
         "@揺らす\n--information:Shake v2\nobj.ox = obj.ox + 1\n@情報なし\nobj.oy = obj.oy + 1\n");
+    program.writeFile(scripts / "溶ける.scn2", "--information:Melt v3\nobj.alpha = obj.getvalue(\"scenechange\")\n");
+    program.writeFile(scripts / "見回す.cam2", "--information:Look v1\n");
     std::string trust;
-    for (const char* name : {"円を描く.obj2", "@mine.anm2"}) {
+    for (const char* name : {"円を描く.obj2", "@mine.anm2", "溶ける.scn2", "見回す.cam2"}) {
         fs::permissions(scripts / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
                 | fs::perms::others_read);
         trust += std::string("[") + name + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile((scripts / name).string())
@@ -98,10 +100,10 @@ TEST(PopupsProgram, ScriptInformationListsTheUsersScriptsWithTheirKind)
     const std::string log = runWith(program, R"([
         {"menu": ["その他", "スクリプト情報"]}
     ])");
-    // Menu order (object scripts register first); no text of its own: the registered name. The
+    // Grouped by kind, each group in menu order; no text of its own: the registered name. The
     // installation's scripts are the program's, not listed.
-    EXPECT_TRUE(has(log, "automation dialog [スクリプト情報]\nCircle v1\tオブジェクト\nShake v2\tフィルタ効果\n"
-                         "情報なし@mine\tフィルタ効果\n"))
+    EXPECT_TRUE(has(log, "automation dialog [スクリプト情報]\nShake v2\tフィルタ効果\n情報なし@mine\tフィルタ効果\n"
+                         "Circle v1\tオブジェクト\nLook v1\tカメラ効果\nMelt v3\tシーンチェンジ\n"))
         << log;
     EXPECT_FALSE(has(log, "点滅\t")) << log;
 }
