@@ -98,7 +98,8 @@ void EffectDefine::resetDefaultInstance(const EffectBase& effect)
     if (!path.empty() && System::File::exists(path) && !System::File::remove(path))
         throw System::Exception::make("Effect::EffectDefine::resetDefaultInstance", "failed to delete file.",
             System::WideToUtf8(path).c_str());
-    std::shared_ptr<EffectBase> fresh = instance->clone();
+    // A new instance as the kind declares it (a script's items come with its resource).
+    std::shared_ptr<EffectBase> fresh = createInstance();
     fresh->initDefaults();
     instance->setItemData(*fresh);
 }

@@ -60,10 +60,8 @@ void ScriptEffect::shareResource(const EffectBase& other)
     if (!source || !source->resource)
         return;
     resource = source->resource;
-    for (const auto& [key, prototype] : resource->declarations) {
-        std::unique_ptr<EffectItem> item = prototype->clone();
-        addScriptItem(key, std::move(item));
-    }
+    for (size_t i = 0; i < resource->declarations.size() && i < resource->declared.size(); ++i)
+        addScriptItem(resource->declarations[i].first, resource->declared[i]->clone());
 }
 
 EffectItem* ScriptEffect::findScriptItem(std::string_view key) const

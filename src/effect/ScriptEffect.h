@@ -39,6 +39,9 @@ public:
     struct CommonResource : ScriptSource {
         // One per declared item, in declaration order: the key and the default instance's item.
         std::vector<std::pair<std::string, EffectItem*>> declarations;
+        // The declared items as the script declares them, whatever the default instance's
+        // items hold later (a user's saved defaults): what every new instance starts from.
+        std::vector<std::unique_ptr<EffectItem>> declared;
         // From a script file the trust list accepted, or an installation file: the script
         // runs in a pool state. Lua typed into a project never is.
         bool trusted = false;

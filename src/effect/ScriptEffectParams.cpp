@@ -116,6 +116,7 @@ void ScriptEffect::makeScriptParams(std::u16string* label, const std::optional<s
     bool engineChosen = false;
     auto declare = [&](std::string key, std::unique_ptr<EffectItem> item) {
         EffectItem* raw = item.get();
+        r.declared.push_back(item->clone());
         addScriptItem(key, std::move(item));
         r.declarations.emplace_back(std::move(key), raw);
     };
