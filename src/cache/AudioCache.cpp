@@ -190,7 +190,7 @@ std::shared_ptr<Media::AudioBuffer> AudioCache::getBlock(const AudioCacheKey& ke
     if (key.index < 0)
         return nullptr;
     if (isSceneName(key.name))
-        return store.get(key, {}); // delivered by the scene's audio render
+        return SceneHooks::getScene(store, key, hooks.deliversSceneAudio); // delivered by the scene's audio render
     return store.get(key, [this, key] { loadBlock(key); });
 }
 
@@ -246,6 +246,8 @@ void AudioCache::preloadAudio(const std::u16string& file, int32_t track, Positio
         mapPosition(position.start + int64_t(uint32_t(count)), position.targetRate, rate, offset, speed).block;
     const bool scene = isSceneName(name);
     const int32_t sceneId = scene ? getSceneIdFromName(name) : 0;
+    if (scene && hooks.refusesSceneAudio && hooks.refusesSceneAudio(sceneId))
+        return;
     for (int32_t block = first; block <= last; ++block) {
         const AudioCacheKey key{name, block};
         if (!scene) {

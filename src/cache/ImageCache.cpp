@@ -127,7 +127,7 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getVideoFrame(const std::u16stri
         int32_t sceneId = 0;
         if (!sceneFrameKey(name, time, key, sceneId))
             return nullptr;
-        return store.get(key, {}); // delivered by the render its preload started
+        return SceneHooks::getScene(store, key, hooks.deliversSceneFrames); // delivered by the render its preload started
     }
     auto opened = openVideo(name);
     if (!opened)
@@ -143,6 +143,8 @@ void ImageCache::preloadVideoFrame(const std::u16string& file, int32_t track, do
         ImageCacheKey key;
         int32_t sceneId = 0;
         if (!sceneFrameKey(name, time, key, sceneId))
+            return;
+        if (hooks.refusesSceneFrame && hooks.refusesSceneFrame(sceneId))
             return;
         const int32_t frame = key.index;
         store.produce(key, [this, sceneId, frame](const Store::DeliveryPtr& delivery) {

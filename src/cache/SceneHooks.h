@@ -35,6 +35,26 @@ struct SceneHooks {
     std::function<void(int32_t sceneId, int32_t block, AudioCompletion completion)> renderSceneAudioBlock;
     // True while the current scene plays or an export runs: waveform builds wait for later.
     std::function<bool()> isMediaBusy;
+    // True, after logging the recursion warning, when the asking thread is walking that
+    // scene already: a scene shown inside itself, directly or through others, draws (and
+    // sounds) nothing at the repeated level.
+    std::function<bool(int32_t sceneId)> refusesSceneFrame;
+    std::function<bool(int32_t sceneId)> refusesSceneAudio;
+    // True on the thread that draws the scene frames (and on the one that mixes the scene
+    // blocks) and delivers them to the cache. A scene entry still pending there is delivered
+    // by a task queued behind the asking one (a scene shown inside itself, directly or
+    // through others), so the caches answer from what is stored rather than wait for ever.
+    std::function<bool()> deliversSceneFrames;
+    std::function<bool()> deliversSceneAudio;
+
+    // A scene entry: the stored one, or the pending one's result where waiting can end.
+    template <class Store, class Key>
+    static auto getScene(Store& store, const Key& key, const std::function<bool()>& deliversHere)
+    {
+        if (deliversHere && deliversHere())
+            return store.find(key);
+        return store.get(key, {});
+    }
 };
 
 } // namespace Cache

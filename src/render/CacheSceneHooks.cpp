@@ -65,6 +65,10 @@ Cache::SceneHooks makeCacheSceneHooks(CacheSceneSources sources, RenderVideoWork
     };
     hooks.isMediaBusy = sources.isMediaBusy;
     return hooks;
+    hooks.refusesSceneFrame = [&video](int32_t id) { return video.refuseRecursion(id); };
+    hooks.refusesSceneAudio = [&audio](int32_t id) { return audio.refuseRecursion(id); };
+    hooks.deliversSceneFrames = [&video] { return video.objectWorker().isCurrentThread(); };
+    hooks.deliversSceneAudio = [&audio] { return audio.objectWorker().isCurrentThread(); };
 }
 
 } // namespace Render

@@ -110,13 +110,19 @@ void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, int32_t block,
     blockBuffer->clear();
     auto frameBuffer = std::make_shared<Media::AudioBuffer>();
     // The completion goes behind every copy, also when a walk fails on the way.
-    QueuedRelease release(*objectThread, {blockBuffer, frameBuffer},
-        [blockBuffer, callback = std::move(callback)] { callback(blockBuffer); });
+    // A scene refused as recursive delivers no block: its silence belongs to this nesting
+    // alone and must not stand in the cache for the scene's real sound.
+    auto refused = std::make_shared<bool>(false);
+    QueuedRelease release(*objectThread, {blockBuffer, frameBuffer, refused},
+        [blockBuffer, refused, callback = std::move(callback)] { callback(*refused ? nullptr : blockBuffer); });
     const int64_t start = int64_t(block) * blockLength;
     int32_t written = 0;
     std::lock_guard walking(walkMutex);
     for (int32_t f = firstFrameOfBlock(scene, block); written < blockLength && f <= scene.lastFrame; ++f) {
-        SceneWalk::audio(*this, scene, f, frameBuffer.get());
+        if (!SceneWalk::audio(*this, scene, f, frameBuffer.get())) {
+            *refused = true;
+            break;
+        }
         const int32_t offset = int32_t(start + written - sampleOf(scene, f));
         const int32_t length = int32_t(sampleOf(scene, int64_t(f) + 1) - sampleOf(scene, f));
         if (uint32_t(offset) > uint32_t(length)) {

@@ -387,8 +387,9 @@ void RenderVideoWorker::renderSceneFrame(Edit::Scene& scene, int32_t frame, Scen
     args.frame = frame;
     args.target = buffer.get();
     args.cache = cache.get();
-    SceneWalk::video(*this, args);
-    *walked = true;
+    // A scene refused as recursive delivers no picture: its empty frame belongs to this
+    // nesting alone and must not stand in the cache for the scene's real frame.
+    *walked = SceneWalk::video(*this, args);
 }
 
 } // namespace Render

@@ -49,6 +49,19 @@ void RenderWorkerBase::clearSceneKeys()
     threadKeys().clear();
 }
 
+void RenderWorkerBase::warnRecursion(int32_t key)
+{
+    System::Log::warn("Render::SceneWalk", "recursive scene. index=%d num=%d", key, int(sceneKeyCount()));
+}
+
+bool RenderWorkerBase::refuseRecursion(int32_t key)
+{
+    if (!threadKeys().count(key))
+        return false;
+    warnRecursion(key);
+    return true;
+}
+
 void RenderWorkerBase::reportEffectFailure(const char* threadName, const std::exception& e)
 {
     System::Log::error("Render::RenderWorkerBase::reportEffectFailure", "[%s] exception.\n%s", threadName, e.what());

@@ -34,6 +34,11 @@ public:
     void leaveScene(int32_t key);
     size_t sceneKeyCount();
     void clearSceneKeys();
+    // Logs that the key is met again inside its own walk.
+    void warnRecursion(int32_t key);
+    // True, after the warning, when this thread is walking the key already: the scene is
+    // asked for inside itself, directly or through other scenes.
+    bool refuseRecursion(int32_t key);
 
     // An effect operation threw: its object is skipped and the frame goes on. The failure
     // is logged as a worker task's failure would be, and each text is shown once.

@@ -6,7 +6,6 @@
 
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
-#include "system/Log.h"
 
 namespace Render {
 
@@ -38,11 +37,6 @@ bool guarded(RenderWorkerBase& worker, F&& f)
         worker.reportEffectFailure(worker.walkerName(), e);
         return false;
     }
-}
-
-void warnRecursion(RenderWorkerBase& worker, int32_t key)
-{
-    System::Log::warn("Render::SceneWalk", "recursive scene. index=%d num=%d", key, int(worker.sceneKeyCount()));
 }
 
 // The group scopes a section list takes after the object and its filter objects: the
@@ -416,7 +410,7 @@ int32_t rangeEnd(const Edit::Object& object)
     return object.layer + (range == 0 ? kAllLayers : range);
 }
 
-void video(VideoWalkWorker& worker, const VideoWalkArgs& args)
+bool video(VideoWalkWorker& worker, const VideoWalkArgs& args)
 {
     RenderSection section(args.scene, args.frame);
     section.mediaOffset = args.mediaOffset;
@@ -428,15 +422,16 @@ void video(VideoWalkWorker& worker, const VideoWalkArgs& args)
     const int32_t key = args.scene->id + (args.nested ? RenderWorkerBase::kNestedKeyOffset : 0);
     SceneKeyScope scope(worker, key);
     if (!scope.entered()) {
-        warnRecursion(worker, key);
-        return;
+        worker.warnRecursion(key);
+        return false;
     }
     const int32_t lastLayer = std::min(args.lastLayer, args.scene->lastLayer);
     VideoWalk walk(worker, section);
     walk.run(lastLayer);
+    return true;
 }
 
-void audio(AudioWalkWorker& worker, Edit::Scene& scene, int32_t frame, Media::AudioBuffer* output)
+bool audio(AudioWalkWorker& worker, Edit::Scene& scene, int32_t frame, Media::AudioBuffer* output)
 {
     RenderSection section(&scene, frame);
     section.output = output;
@@ -446,11 +441,12 @@ void audio(AudioWalkWorker& worker, Edit::Scene& scene, int32_t frame, Media::Au
 
     SceneKeyScope scope(worker, scene.id);
     if (!scope.entered()) {
-        warnRecursion(worker, scene.id);
-        return;
+        worker.warnRecursion(scene.id);
+        return false;
     }
     AudioWalk walk(worker, section);
     walk.run();
+    return true;
 }
 
 } // namespace SceneWalk

@@ -73,10 +73,12 @@ inline constexpr char16_t kBasicOutput[] = u"基本出力";
 inline constexpr char16_t kExpandedColor[] = u"拡張色設定";
 
 // Layers 0 to the smaller of lastLayer and the scene's last used layer; returns when every
-// task is queued.
-void video(VideoWalkWorker& worker, const VideoWalkArgs& args);
-// Every layer of the scene for the samples of one frame, mixed into output.
-void audio(AudioWalkWorker& worker, Edit::Scene& scene, int32_t frame, Media::AudioBuffer* output);
+// task is queued. False when the scene is refused as one that is already being walked (its
+// target is only cleared).
+bool video(VideoWalkWorker& worker, const VideoWalkArgs& args);
+// Every layer of the scene for the samples of one frame, mixed into output. False when the
+// scene is refused as recursive (its frame stays silent).
+bool audio(AudioWalkWorker& worker, Edit::Scene& scene, int32_t frame, Media::AudioBuffer* output);
 
 // The last layer a control object acts on: its layer plus its layer range (0: all below).
 int32_t rangeEnd(const Edit::Object& object);

@@ -16,8 +16,9 @@ namespace TestSupport {
 
 class RenderFixture : public ::testing::Test {
 protected:
-    // Renders frames [first, last] of the project, with their sound when asked.
-    void render(const std::string& project, int first, int last, bool audio = false)
+    // Renders frames [first, last] of the project, with their sound when asked; a render
+    // that has not ended after timeoutMs fails.
+    void render(const std::string& project, int first, int last, bool audio = false, int timeoutMs = 60000)
     {
         const std::filesystem::path path = run.root / "scene.tvp2";
         run.writeFile(path, project);
@@ -27,7 +28,7 @@ protected:
         if (audio)
             args << "--audio";
         run.startTool(TARVOK2_RENDER_BINARY, args);
-        ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
+        ASSERT_TRUE(run.waitForExit(timeoutMs)) << run.standardError();
         ASSERT_FALSE(run.crashed());
         ASSERT_EQ(run.exitCode(), 0) << run.standardError();
     }

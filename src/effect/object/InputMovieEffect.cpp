@@ -366,8 +366,9 @@ void InputMovieEffect::preloadVideoFrame(Render::RenderSection& section)
     images.preloadVideoFrame(file, track, getVideoPosition(section));
     // A file played by speed has its next frame decoded while this one is drawn: the decoder
     // runs beside the render instead of after it (a frame already cached or on its way is
-    // not read again).
-    if (isPositionFixed() && section.scene)
+    // not read again). A scene is rendered on this very thread, inside this walk, so its
+    // frames ahead would only multiply the nested renders.
+    if (!sceneItem && isPositionFixed() && section.scene)
         for (int32_t ahead = 1; ahead <= kFramesAhead && section.time + ahead <= framesOf(section).end; ++ahead)
             images.preloadVideoFrame(file, track, getVideoPosition(section, ahead));
 }
