@@ -55,11 +55,15 @@ void endOnRequest()
     window->close();
 }
 
-// The main thread did not come back to take the request. Its marker stays, so the next
-// start recovers the project from the last snapshot; the log says why.
-void reportStuck()
+// The main thread did not come back to take the request, or its shutdown waits for a
+// worker that does not end. Its marker stays, so the next start recovers the project from
+// the last snapshot; the log says why.
+void reportStuck(bool shuttingDown)
 {
-    System::Log::error("App::runApplication", "the main thread does not answer: the program ends without it.");
+    if (shuttingDown)
+        System::Log::error("App::runApplication", "the shutdown does not end (a worker is stuck): the program ends without it.");
+    else
+        System::Log::error("App::runApplication", "the main thread does not answer: the program ends without it.");
 }
 
 } // namespace

@@ -52,6 +52,7 @@
 #include "platform/codec/CodecLoading.h"
 #include "platform/os/Folders.h"
 #include "platform/os/Spawn.h"
+#include "platform/os/TerminationSignals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyMap.h"
 #include "plugin/CommonPluginService.h"
@@ -380,6 +381,7 @@ void runServices(const std::function<void()>& afterStartup)
     }
 
     System::Log::info("App::runProgram", "shutdown started.");
+    Platform::noteShutdownStarted();
     cacheService->stop();
     eventService->list<Event::kShutdown>().fire();
     renderService->stop();

@@ -35,6 +35,7 @@ void renderForCache(const CacheSceneSources& sources, int32_t sceneId, Worker::W
     if (objectThread.isCurrentThread() || !sources.findScene)
         return;
     ReadAccess access(sources.project);
+    ReadAccess::Loan loan(access, objectThread);
     Edit::SceneRef scene = sources.findScene(sceneId);
     if (!scene)
         return;
@@ -64,11 +65,11 @@ Cache::SceneHooks makeCacheSceneHooks(CacheSceneSources sources, RenderVideoWork
             [&](Edit::Scene& scene) { audio.createSceneAudioBlock(scene, block, std::move(completion)); });
     };
     hooks.isMediaBusy = sources.isMediaBusy;
-    return hooks;
     hooks.refusesSceneFrame = [&video](int32_t id) { return video.refuseRecursion(id); };
     hooks.refusesSceneAudio = [&audio](int32_t id) { return audio.refuseRecursion(id); };
     hooks.deliversSceneFrames = [&video] { return video.objectWorker().isCurrentThread(); };
     hooks.deliversSceneAudio = [&audio] { return audio.objectWorker().isCurrentThread(); };
+    return hooks;
 }
 
 } // namespace Render

@@ -13,6 +13,10 @@ namespace Edit {
 class EditService;
 }
 
+namespace Worker {
+class WorkerThread;
+}
+
 namespace Render {
 
 // Where the workers find the project: its lock and its current scene.
@@ -41,9 +45,26 @@ public:
     // False when the access of an enclosing render on this thread is used.
     bool ownsLock() const { return lock != nullptr; }
 
+    // Lends the access to the thread of a worker whose tasks the holder waits for before it
+    // lets the access go (the drawing of a frame): a render those tasks start uses it instead
+    // of locking again, which would wait behind a writer that waits for the holder.
+    class Loan {
+    public:
+        Loan(const ReadAccess& access, const Worker::WorkerThread& borrower);
+        ~Loan();
+        Loan(const Loan&) = delete;
+        Loan& operator=(const Loan&) = delete;
+
+    private:
+        const Edit::EditLock* lock;
+        const Worker::WorkerThread* borrower;
+    };
+
 private:
     Edit::EditLock* lock;
     const Edit::EditLock* enclosing = nullptr;
+    // The lock of the enclosing hold this access uses instead of its own, if so.
+    const Edit::EditLock* enclosingHold = nullptr;
     Edit::SceneRef current;
 };
 

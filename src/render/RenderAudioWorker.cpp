@@ -53,6 +53,7 @@ void RenderAudioWorker::runFrameTask(int32_t frame, const Callback& callback)
     Media::AudioBuffer buffer;
     {
         ReadAccess access(project);
+        ReadAccess::Loan loan(access, *objectThread);
         ObjectWait wait(*objectThread);
         clearSceneKeys();
         if (access.scene()) {
@@ -109,10 +110,10 @@ void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, int32_t block,
     blockBuffer->allocate(blockLength, 2);
     blockBuffer->clear();
     auto frameBuffer = std::make_shared<Media::AudioBuffer>();
-    // The completion goes behind every copy, also when a walk fails on the way.
     // A scene refused as recursive delivers no block: its silence belongs to this nesting
     // alone and must not stand in the cache for the scene's real sound.
     auto refused = std::make_shared<bool>(false);
+    // The completion goes behind every copy, also when a walk fails on the way.
     QueuedRelease release(*objectThread, {blockBuffer, frameBuffer, refused},
         [blockBuffer, refused, callback = std::move(callback)] { callback(*refused ? nullptr : blockBuffer); });
     const int64_t start = int64_t(block) * blockLength;

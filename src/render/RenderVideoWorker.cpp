@@ -170,6 +170,7 @@ void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const C
     Seams::clearAnchorList(*anchors);
     {
         ReadAccess access(project);
+        ReadAccess::Loan loan(access, *objectThread);
         ObjectWait wait(*objectThread);
         Seams::startFrameStatistic();
         Seams::beginVideoFrame();

@@ -32,6 +32,14 @@ struct sigaction previous[kSignalCount];
 volatile sig_atomic_t receivedSignal = 0;
 sem_t watcherWake;
 std::atomic<bool> watcherStop{false};
+// When the shutdown began (steady clock, nanoseconds); 0 before.
+std::atomic<int64_t> shutdownSince{0};
+
+int64_t steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 // Left to the end of the process when the handlers are never removed (a thread object that
 // is still joinable at exit would end the process with an abort).
 std::thread* watcher = nullptr;
@@ -63,12 +71,12 @@ void onSignal(int signal)
 
 // Runs onStuck on a thread of its own (it may wait for a lock the stuck thread holds), waits
 // for it a bounded time, and ends.
-[[noreturn]] void endStuck(int signal)
+[[noreturn]] void endStuck(int signal, bool shuttingDown)
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
     if (handlers.onStuck) {
-        std::thread([keep = handlers.onStuck, done] {
-            keep();
+        std::thread([keep = handlers.onStuck, done, shuttingDown] {
+            keep(shuttingDown);
             done->store(true);
         }).detach();
         const auto until = std::chrono::steady_clock::now() + kStuckKeepTime;
@@ -95,23 +103,26 @@ void watch()
         }
         if (watcherStop.load())
             return;
-        const int64_t signalled = std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::chrono::steady_clock::now().time_since_epoch()).count();
+        const int64_t signalled = steadyNow();
         int64_t interruptedEntry = 0;
         int64_t interruptedAt = 0;
         constexpr int64_t kStuck = int64_t(kStuckCallMs) * 1000000;
+        constexpr int64_t kShutdown = int64_t(kShutdownMs) * 1000000;
+        const int signal = receivedSignal ? int(receivedSignal) : SIGTERM;
         for (;;) {
             std::this_thread::sleep_for(kWatchStep);
             if (watcherStop.load())
                 return;
             const int64_t entry = watchedGuardSince();
-            const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::steady_clock::now().time_since_epoch()).count();
+            const int64_t now = steadyNow();
+            // A shutdown that waits for a stuck worker would keep the process for ever.
+            if (const int64_t since = shutdownSince.load(); since != 0 && now - std::max(since, signalled) > kShutdown)
+                endStuck(signal, true);
             if (entry == 0)
                 continue;
             if (entry == interruptedEntry) {
                 if (now - interruptedAt > kStuck)
-                    endStuck(receivedSignal ? int(receivedSignal) : SIGTERM);
+                    endStuck(signal, false);
                 continue;
             }
             if (now - std::max(entry, signalled) > kStuck) {
@@ -154,6 +165,8 @@ void installTerminationHandler(TerminationHandlers newHandlers)
 }
 
 bool terminationRequested() { return receivedSignal != 0; }
+
+void noteShutdownStarted() { shutdownSince.store(steadyNow()); }
 
 void removeTerminationHandler()
 {

@@ -7,13 +7,16 @@
 // as if it had faulted, and the main thread goes on to take the request. When even that
 // does not bring it back, the watcher lets the program say so (onStuck, on a thread of its
 // own, for at most two seconds) and ends the process with the signal's default action.
+// The same end comes when, after a signal, the shutdown itself does not finish in a few
+// seconds (it waits for a worker that is stuck: a script looping, a long decode).
 #include <functional>
 
 namespace Platform {
 
 struct TerminationHandlers {
     std::function<void()> onSignal; // main thread, once per signal received
-    std::function<void()> onStuck;  // another thread, at most once, just before the end
+    // Another thread, at most once, just before the end; true when the shutdown had started.
+    std::function<void(bool shuttingDown)> onStuck;
 };
 
 // Installs the handlers on the main thread (the thread whose guarded calls are watched).
@@ -23,8 +26,13 @@ void removeTerminationHandler();
 // it cut short was not answered by the user.
 bool terminationRequested();
 
+// The main thread begins to end the program (the loop has returned): from now on, once a
+// signal has come, the shutdown is given kShutdownMs before the process ends without it.
+void noteShutdownStarted();
+
 // How long a guarded call on the main thread may keep a termination request waiting before
 // it is ended, and how long after that before the process ends without it.
 constexpr int kStuckCallMs = 1500;
+constexpr int kShutdownMs = 3000;
 
 } // namespace Platform
