@@ -444,3 +444,37 @@ TEST(SettingRowsScreen, AColourIsPickedFromTheScreenOrThePickCancelled)
     saved = program.finish();
     EXPECT_EQ(ScreenSession::value(saved, "0.0", "色"), "ff8000") << saved;
 }
+
+// The pane as a hidden tab of a group while the frame moves into another section: when its
+// tab is clicked it shows the section of the current frame, and a typed value lands there.
+TEST(SettingRowsScreen, APaneShownAgainShowsTheCurrentSection)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    std::string figure = object(0, 0, 0, 99, {"図形", "標準描画\nX=11.00,222.00,333.00,直線移動,0"});
+    figure.replace(figure.find("frame=0,99"), 10, "focus=1\nframe=0,50,99");
+    const std::string place = "left=0.8\r\ntop=0.0\r\nright=1.0\r\nbottom=0.7\r\narea=1\r\n";
+    SettingRowsRun program(server.display, sceneHeader(640, 360) + "cursor.frame=75\n" + figure,
+        "[Window.object.list]\r\n" + place + "group=1\r\nhide=0\r\n[Window.setting]\r\n" + place + "group=2\r\nhide=1\r\n");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const fs::path png = program.run.root / "screen.png";
+    // The object list's own label sits under the group's tabs: its tab on the left, the
+    // settings' on the right.
+    const std::optional<Painted> label = lastPainted(program.painted(), "オブジェクトリスト");
+    ASSERT_TRUE(label.has_value());
+    program.input({"key", "Home"});
+    program.settle();
+    size_t mark = program.painted().size();
+    program.clickAt(label->x + 230, label->y - 20);
+    EXPECT_EQ(shown(program, "X", mark, png), "11.00") << "the section of frame 0";
+    const std::optional<Row> x = rowOf(program.painted(), "X", mark);
+    ASSERT_TRUE(x && x->value);
+    program.clickAt(x->value->x + x->value->width / 2, x->value->centreY());
+    program.input({"key", "ctrl+a", "BackSpace"});
+    program.input({"type", "500"});
+    program.input({"key", "Return"});
+    program.settle();
+    const std::string saved = program.finish();
+    EXPECT_EQ(ScreenSession::value(saved, "0.1", "X"), "500.00,222.00,333.00,直線移動,0") << saved;
+}
