@@ -51,6 +51,23 @@ void rememberFolder(const std::u16string& filter, const std::u16string& chosen)
         document->getOrCreateValue(kFolderSection, kindOf(filter)).setWide(folder);
 }
 
+} // namespace
+
+std::vector<std::u16string> rememberedFolders()
+{
+    std::vector<std::u16string> folders;
+    if (const auto document = settings()) {
+        const auto section = document->getSection(kFolderSection);
+        if (section.exists())
+            for (const auto& [kind, folder] : section.keyMap())
+                if (!folder.text.empty())
+                    folders.push_back(folder.toString());
+    }
+    return folders;
+}
+
+namespace {
+
 Platform::FileDialogRequest request(const std::u16string& path, const std::u16string& filter)
 {
     Platform::FileDialogRequest r;

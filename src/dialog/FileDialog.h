@@ -5,6 +5,7 @@
 // opens without it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Dialog {
 
@@ -19,5 +20,9 @@ enum FileDialogFlags : uint32_t {
 bool showOpenFileDialog(std::u16string& path, const std::u16string& filter);
 bool showSaveFileDialog(std::u16string& path, const std::u16string& filter, const std::u16string& title,
     FileDialogTemplate* strip, bool useDefaultExtension, uint32_t flags);
+
+// The folders last used by the dialogs, one per kind of file, as the user's settings keep
+// them (an export's folder among them).
+std::vector<std::u16string> rememberedFolders();
 
 } // namespace Dialog

@@ -1,6 +1,7 @@
 // The tvp2 project file: the project section, one section per scene, the layers that
 // differ from the defaults, one section per object followed by its effect sections, and
 // the settings plugins keep in the project.
+#include <cerrno>
 #include <string>
 
 #include "edit/Group.h"
@@ -8,6 +9,7 @@
 #include "edit/Project.h"
 #include "system/EventPost.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/NumberText.h"
@@ -78,6 +80,10 @@ private:
 
     size_t left;
 };
+
+// Projects run to megabytes; a file far beyond that is no project of this program, and its
+// document would take several times its size in memory.
+constexpr uint64_t kMaxProjectBytes = uint64_t(256) << 20;
 
 } // namespace
 
@@ -261,9 +267,33 @@ void Project::save(const std::u16string& filePath) const
 
 bool Project::load(const std::u16string& filePath)
 {
+    const std::string shown = System::WideToUtf8(System::FileName::expand(filePath));
     System::IniFile document;
-    document.loadFile(filePath);
-    return load(document);
+    if (!document.loadFile(filePath, false, false, kMaxProjectBytes)) {
+        const int error = errno;
+        if (error == EFBIG)
+            throw System::Exception::makeFormat("Edit::Project::load", "project file too large.",
+                "%s (at most %llu bytes)", shown.c_str(), static_cast<unsigned long long>(kMaxProjectBytes));
+        throw System::Exception::makeFormat("Edit::Project::load", "project file not read.", "%s: %s",
+            shown.c_str(), System::File::readErrorText(error).c_str());
+    }
+    // The program writes both sections into every project, an empty one included. A file
+    // with neither (a picture or a movie given the extension, an empty or binary file) is
+    // no project: read as one it would be an empty project that the next save writes over it.
+    if (!document.hasSection("project") && !document.hasSection("scene.0"))
+        throw System::Exception::makeFormat("Edit::Project::load", "not a project file.", "%s", shown.c_str());
+    const bool loaded = load(document);
+    if (document.unfinishedLine() != 0) {
+        // Every line the program writes ends with a line break: a last line without one was
+        // cut short, and whatever followed it in the file is lost.
+        const std::string where = shown + " line " + std::to_string(document.unfinishedLine()) + " in ["
+            + document.unfinishedSection() + "]";
+        System::Log::warn("Edit::Project::load", "project file cut short: %s; what followed is missing",
+            where.c_str());
+        Event::postError(u"プロジェクトファイルが途中で切れています。以降の内容は失われています\n"
+            + System::Utf8ToWide(where));
+    }
+    return loaded;
 }
 
 bool Project::load(System::IniFile& document)

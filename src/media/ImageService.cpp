@@ -1,8 +1,5 @@
 #include "media/ImageService.h"
 
-#include <mutex>
-#include <set>
-
 #include "media/PixelFormat.h"
 #include "platform/image/ImageFile.h"
 #include "system/Exception.h"
@@ -54,11 +51,7 @@ int32_t jpegSourceFormat(const ImageBuffer& image)
 // goes to the log once per file in a run.
 std::runtime_error readError(const char* place, const std::string& file, const char* what)
 {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
-    return reported.insert(file).second ? System::Exception::make(place, what)
-                                        : System::Exception::makeRepeated(place, what);
+    return System::Exception::makeOnce(file, place, what);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "media/PixelFormat.h"
 #include "plugin/ReadBuffers.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/Text.h"
 
@@ -158,6 +159,10 @@ public:
             dataBytes = std::min(source->size() - offset, uint64_t(width) * height * (bits / 8 + 1));
             if (dataBytes == 0)
                 return false;
+            // A packet of 1 + size bytes gives at most 128 pixels: a picture its bytes
+            // cannot fill is refused before its memory is taken.
+            if (uint64_t(width) * height > (dataBytes / (bits / 8 + 1) + 1) * 128)
+                return false;
         } else if (dataBytes > source->size() - offset) {
             return false; // cut short
         }
@@ -271,9 +276,13 @@ std::shared_ptr<InputFile> ImageFileReader::openFile(const std::u16string& path,
     const std::u16string extension = System::FileName::getExtension(path);
     if (extension != u"bmp" && extension != u"tga")
         return nullptr;
+    // Refused quietly, as an unreadable variant is: the open as a whole reports the file once.
+    const std::u16string expanded = System::FileName::expand(path);
+    if (!System::File::canRead(expanded))
+        return nullptr;
     std::shared_ptr<ByteSource> source;
     try {
-        source = ByteSource::openFile(System::FileName::expand(path));
+        source = ByteSource::openFile(expanded);
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -104,8 +104,10 @@ public:
         System::Log::info(kPlace, "open media file [%s]:%d", note.c_str(), track);
         const auto& table = kind == kVideo ? videoTable : audioTable;
         const auto readers = table.find(System::FileName::getExtension(file));
+        // Pictures are not kept open: one that fails is asked for again in every frame that
+        // shows it, and is logged once.
         if (readers == table.end())
-            throw System::Exception::make(kPlace, "not supported file.", note.c_str());
+            throw System::Exception::makeOnce(note, kPlace, "not supported file.", note.c_str());
         std::shared_ptr<InputFile> opened;
         for (InputPlugin* reader : readers->second) {
             opened = reader->openFile(file, track);
@@ -115,7 +117,7 @@ public:
             }
         }
         if (!opened)
-            throw System::Exception::make(kPlace, "can not open file.", note.c_str());
+            throw System::Exception::makeOnce(note, kPlace, "can not open file.", note.c_str());
         const int32_t flags = opened->getInfo().flags;
         if (kind == kVideo && !(flags & InputFile::kFlagVideo))
             throw System::Exception::make(kPlace, "file is no video.", note.c_str());

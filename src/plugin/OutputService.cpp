@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cache/FreedMemory.h"
+#include "dialog/FileDialog.h"
 #include "edit/EditService.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InputLock.h"
@@ -21,6 +22,7 @@
 #include "render/RenderVideoWorker.h"
 #include "system/EventPost.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/FileName.h"
 #include "system/ExceptionBox.h"
 #include "system/Log.h"
@@ -50,6 +52,10 @@ OutputService::OutputService()
     registerPlugin(std::make_shared<SequentialFileSave>());
     for (const TrustedFile& file : findTrustedPlugins(u"tvo2"))
         registerOutputFile(*this, file);
+    // An export killed on its way (the program ended, the machine went down) left its file
+    // hidden and unfinished in the folder it was writing to.
+    for (const std::u16string& folder : Dialog::rememberedFolders())
+        System::File::removeStaleTemporaries(folder);
 }
 
 OutputService::~OutputService()
@@ -109,6 +115,9 @@ void OutputService::startJob(std::shared_ptr<OutputFile> newJob)
     if (job || !newJob)
         return;
     System::Log::infoWide("Plugin::OutputService::outputFile", u"export file start : " + newJob->getPath());
+    // The writer only clears what earlier runs left of its own file; those of other files
+    // of the folder are as dead.
+    System::File::removeStaleTemporaries(System::FileName::getDirectory(System::FileName::expand(newJob->getPath())));
     jobWritten = false;
     newJob->startTime = tickCount();
     job = newJob;

@@ -33,8 +33,20 @@ void Section::destroyParameterList()
 
 void Int::parse(const IniFile::VALUE& value)
 {
-    if (!NumberText::parseInt(value.text, *member))
+    int32_t read = 0;
+    if (value.text.empty()) {
         reset();
+    } else if (!NumberText::parseInt(value.text, read)) {
+        value.warnDefaultUsed("System::Config::Int::parse", "not an integer", std::to_string(defaultValue));
+        reset();
+    } else if (read < minimum || read > maximum) {
+        value.warnDefaultUsed("System::Config::Int::parse",
+            "out of range (" + std::to_string(minimum) + " - " + std::to_string(maximum) + ")",
+            std::to_string(defaultValue));
+        reset();
+    } else {
+        *member = read;
+    }
 }
 
 void Int::format(IniFile::VALUE& value) const { value.text = std::to_string(*member); }
@@ -42,8 +54,16 @@ void Int::format(IniFile::VALUE& value) const { value.text = std::to_string(*mem
 void Float::parse(const IniFile::VALUE& value)
 {
     // Infinity and NaN are no setting: like text that is no number, they give the default.
-    if (!NumberText::parseFloat(value.text, *member) || !std::isfinite(*member))
+    float read = 0;
+    if (value.text.empty()) {
         reset();
+    } else if (!NumberText::parseFloat(value.text, read) || !std::isfinite(read)) {
+        value.warnDefaultUsed("System::Config::Float::parse", "not a finite number",
+            NumberText::formatFixed(defaultValue));
+        reset();
+    } else {
+        *member = read;
+    }
 }
 
 void Float::format(IniFile::VALUE& value) const { value.text = NumberText::formatFixed(*member); }
@@ -119,6 +139,7 @@ std::shared_ptr<IniFile> acquireUserDocument()
     std::shared_ptr<IniFile> document = holder.document.lock();
     if (!document) {
         document = std::make_shared<IniFile>();
+        document->setForgiving(true);
         holder.document = document;
     }
     return document;

@@ -9,6 +9,7 @@
 //   System::Config::SectionSaver saver{config, System::Config::userDocument()};
 //   ... constructor body: config.load(System::Config::userDocument());
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,11 +49,17 @@ protected:
     T defaultValue;
 };
 
+// A text that is no number, or a number outside the value's range, gives the default with
+// a warning naming the file and the key: a value edited by hand must not stop the program.
 class Int : public Value<int32_t> {
 public:
-    using Value::Value;
+    Int(Section& section, const char* key, int32_t* member, int32_t defaultValue,
+        int32_t minimum = std::numeric_limits<int32_t>::min(), int32_t maximum = std::numeric_limits<int32_t>::max())
+        : Value(section, key, member, defaultValue), minimum(minimum), maximum(maximum) {}
     void parse(const IniFile::VALUE& value) override;
     void format(IniFile::VALUE& value) const override;
+private:
+    int32_t minimum, maximum;
 };
 
 class Float : public Value<float> {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace System::Exception {
@@ -70,6 +72,14 @@ std::runtime_error make(const char* place, const char* message, const char* note
 std::runtime_error makeRepeated(const char* place, const char* message)
 {
     return std::runtime_error(formatNarrow("%s\n\n[Place]\n%s()", orEmpty(message), orEmpty(place)));
+}
+
+std::runtime_error makeOnce(const std::string& subject, const char* place, const char* message, const char* note)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    return reported.insert(subject).second ? make(place, message, note) : makeRepeated(place, message);
 }
 
 std::runtime_error makeFormat(const char* place, const char* message, const char* noteFormat, ...)

@@ -25,6 +25,10 @@ std::runtime_error make(const char* place, const char* message, const char* note
 // make's exception without its log line: for a failure that is already in the log and comes
 // again (the same file failing in every frame that shows it).
 std::runtime_error makeRepeated(const char* place, const char* message);
+// make's exception, logged only the first time in a run that a failure is built for the
+// subject (a file's path): a file that fails in every frame that shows it fills no log.
+std::runtime_error makeOnce(const std::string& subject, const char* place, const char* message,
+    const char* note = nullptr);
 std::runtime_error makeFormat(const char* place, const char* message, const char* noteFormat, ...)
     __attribute__((format(printf, 3, 4)));
 std::runtime_error makeHResult(const char* call, const char* place, int32_t hresult);

@@ -43,12 +43,15 @@ std::string folderOf(const std::string& path)
     return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
-// Whether name is ".BASE.<16 hex digits>.tmp": a temporary of the file BASE.
+// Whether name is ".BASE.<16 hex digits>.tmp": a temporary of the file BASE, or of any
+// file when base is empty.
 bool isTemporaryOf(std::string_view name, std::string_view base)
 {
     constexpr size_t kDigits = 16;
     constexpr std::string_view kEnd = ".tmp";
-    if (name.size() != 1 + base.size() + 1 + kDigits + kEnd.size() || name[0] != '.'
+    if (base.empty() && name.size() > 2 + kDigits + kEnd.size())
+        base = name.substr(1, name.size() - (2 + kDigits + kEnd.size()));
+    if (base.empty() || name.size() != 1 + base.size() + 1 + kDigits + kEnd.size() || name[0] != '.'
         || name.substr(1, base.size()) != base || name[1 + base.size()] != '.' || !name.ends_with(kEnd))
         return false;
     const std::string_view digits = name.substr(base.size() + 2, kDigits);
@@ -64,7 +67,8 @@ bool stillNamed(int fd, const std::string& name)
 }
 
 // A writer holds a lock on its temporary until the file is in place: the temporaries of the
-// target that nobody holds are what killed saves left behind, and go.
+// target (of every file when base is empty) that nobody holds are what killed writers left
+// behind, and go.
 void removeStaleTemporaries(const std::string& folder, const std::string& base)
 {
     std::error_code error;
@@ -637,6 +641,22 @@ bool File::readBytes(const std::u16string& path, std::string& bytes, uint64_t li
         return false;
     bytes = std::move(out);
     return true;
+}
+
+bool File::canRead(const std::u16string& path)
+{
+    const int fd = Platform::openRegularFile(nativePath(path));
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+void File::removeStaleTemporaries(const std::u16string& folder)
+{
+    const std::string native = nativePath(folder);
+    if (!native.empty())
+        ::System::removeStaleTemporaries(native, {});
 }
 
 std::string File::readErrorText(int error) { return Platform::describeOpenError(error); }

@@ -75,6 +75,9 @@ public:
         const std::function<void(uint64_t)>& sizeHint = {}, uint64_t limit = UINT64_MAX);
     // Why readBytes or readPieces failed, from the errno they left.
     static std::string readErrorText(int error);
+    // Removes the temporaries of any file in the folder that no writer holds: what writers
+    // killed before their files were in place left behind (an export's can be gigabytes).
+    static void removeStaleTemporaries(const std::u16string& folder);
     // Writes bytes atomically (temporary file renamed over the target).
     static void writeAtomically(const std::u16string& path, std::string_view bytes);
 
@@ -88,6 +91,8 @@ public:
     static bool exists(const std::u16string& path);
     static bool isDirectory(const std::u16string& path);
     static bool isRegularFile(const std::u16string& path);
+    // Whether the file is a regular file this process may open for reading; nothing logged.
+    static bool canRead(const std::u16string& path);
     static bool remove(const std::u16string& path);
     static void copy(const std::u16string& from, const std::u16string& to); // replaces the target
 

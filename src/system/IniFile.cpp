@@ -406,21 +406,31 @@ public:
         }
     }
 
-    // The last line, when the text does not end with a line break.
+    // The last line, when the text does not end with a line break: the document remembers
+    // it, since a file the program wrote always ends with one (a file cut short does not).
     void finish()
     {
-        if (!pending.empty())
+        if (!pending.empty()) {
             readLine(pending);
+            document.cutLine = lineNumber;
+            document.cutSection = current ? current->name : std::string();
+        }
         pending.clear();
     }
 
 private:
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
     void readLine(std::string_view line)
     {
         ++lineNumber;
         // Only the line end goes; spaces and tabs belong to names and values.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.remove_suffix(1);
+        // Editors that add a UTF-8 byte-order mark would otherwise cost the first header
+        // (a project's "[project]") and every key under it.
+        if (lineNumber == 1 && line.starts_with(kByteOrderMark))
+            line.remove_prefix(kByteOrderMark.size());
         if (legacyAnsi && fromFile) {
             converted = legacyToUtf8(line);
             line = converted;
@@ -475,7 +485,7 @@ private:
     int lineNumber = 0;
 };
 
-bool IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
+bool IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi, uint64_t limit)
 {
     const std::u16string expanded = FileName::expand(path);
     if (!append) {
@@ -493,14 +503,14 @@ bool IniFile::loadFile(const std::u16string& path, bool append, bool legacyAnsi)
     if (append) {
         // Added to a document in use: read whole first, so a failed read adds nothing.
         std::string bytes;
-        read = File::readBytes(expanded, bytes);
+        read = File::readBytes(expanded, bytes, limit);
         error = errno;
         if (read)
             parser.feed(bytes);
     } else {
         // Projects run to megabytes: pieces spare a buffer of the file's size. A read that
         // fails part-way leaves the document empty, as one that fails at once.
-        read = File::readPieces(expanded, [&parser](std::string_view piece) { parser.feed(piece); });
+        read = File::readPieces(expanded, [&parser](std::string_view piece) { parser.feed(piece); }, {}, limit);
         error = errno;
         if (!read)
             clear();
@@ -580,6 +590,8 @@ void IniFile::clear()
     sections.clear();
     addedPaths.clear();
     textBytes = 0;
+    cutLine = 0;
+    cutSection.clear();
 }
 
 std::vector<std::string> IniFile::sectionNames() const

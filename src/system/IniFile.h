@@ -33,6 +33,9 @@ public:
         int line = 0;
         int source = 0; // 0: the document's file; n: the n-th file added to it (named in errors)
 
+        // With a default: an empty text gives the default. In a forgiving document a text
+        // that is no number (or no finite one) gives it as well, with a warning naming the
+        // file and the key; elsewhere it throws the conversion error.
         int toInt() const;
         int toInt(int defaultValue) const;
         float toFloat() const;
@@ -49,6 +52,8 @@ public:
 
         // "file=PATH(line N) section=S key=K", or empty for a value without owner.
         std::u16string getErrorContext(int atLine = 0) const;
+        // Logs at WARN under place that the value was not taken (why) and the default is.
+        void warnDefaultUsed(const char* place, std::string_view why, std::string_view defaultText) const;
     };
 
     // Keys of one section in insertion order; VALUE addresses stay stable. Entries sit in
@@ -190,8 +195,10 @@ public:
 
     // A missing file is not an error: nothing is read (without append the document is then
     // empty and bound to the path). False when the file is there but could not be read, or
-    // not to its end (errno says why); the document then holds nothing of it.
-    bool loadFile(const std::u16string& path, bool append = false, bool legacyAnsi = false);
+    // not to its end (errno says why); the document then holds nothing of it. A file of
+    // more than limit bytes is not read (EFBIG).
+    bool loadFile(const std::u16string& path, bool append = false, bool legacyAnsi = false,
+        uint64_t limit = UINT64_MAX);
     void loadMemory(std::string_view text);
     // Writes the whole document atomically; line breaks are written as the Save writer
     // does. Throws the File errors.
@@ -211,6 +218,10 @@ public:
     // The bytes of text read into the document since it was last cleared: readers that
     // build from a document bound what they make by it.
     size_t textSize() const { return textBytes; }
+    // The number of the last line read when the text did not end with a line break (0 when
+    // it did), and the section that line fell in: where a file cut short lost its rest.
+    int unfinishedLine() const { return cutLine; }
+    const std::string& unfinishedSection() const { return cutSection; }
 
     const std::u16string& path() const { return filePath; }
     void setSaveAtDestruction(bool on) { saveAtDestruction = on; }
@@ -221,6 +232,11 @@ public:
         saveAtDestruction = false;
     }
     bool getSaveAtDestruction() const { return saveAtDestruction; }
+    // The user's settings are edited by hand: one bad value there must cost that value
+    // only, never the start. Values of a forgiving document fall back to their defaults
+    // where others throw (VALUE::toInt and toFloat with a default).
+    void setForgiving(bool on) { forgiving = on; }
+    bool isForgiving() const { return forgiving; }
 
     static const VALUE& emptyValue();
 
@@ -252,9 +268,12 @@ private:
 
     IniSectionTable<Section> sections;
     size_t textBytes = 0;
+    int cutLine = 0;
+    std::string cutSection;
     std::u16string filePath;
     std::vector<std::u16string> addedPaths; // the files loaded into the document after its own
     bool saveAtDestruction = false;
+    bool forgiving = false;
 };
 
 } // namespace System

@@ -1,7 +1,10 @@
 // The typed conversions of one INI value and the error context they report.
 #include "system/IniFile.h"
 
+#include <cmath>
+
 #include "system/Exception.h"
+#include "system/Log.h"
 #include "system/NumberText.h"
 #include "system/Text.h"
 
@@ -27,7 +30,15 @@ bool readChannel(char first, char second, float& channel)
     return true;
 }
 
+bool isForgivingValue(const IniFile::VALUE& value) { return value.owner && value.owner->isForgiving(); }
+
 } // namespace
+
+void IniFile::VALUE::warnDefaultUsed(const char* place, std::string_view why, std::string_view defaultText) const
+{
+    Log::warn(place, "setting value %.*s, the default %.*s is used: %s", static_cast<int>(why.size()), why.data(),
+        static_cast<int>(defaultText.size()), defaultText.data(), WideToUtf8(getErrorContext()).c_str());
+}
 
 int IniFile::VALUE::toInt() const
 {
@@ -42,9 +53,12 @@ int IniFile::VALUE::toInt(int defaultValue) const
     if (text.empty())
         return defaultValue;
     int32_t result = 0;
-    if (!NumberText::parseInt(text, result))
+    if (NumberText::parseInt(text, result))
+        return result;
+    if (!isForgivingValue(*this))
         fail(*this, "System::IniFile::VALUE::toInt", "ini file parameter invalid format(int).");
-    return result;
+    warnDefaultUsed("System::IniFile::VALUE::toInt", "not an integer", std::to_string(defaultValue));
+    return defaultValue;
 }
 
 float IniFile::VALUE::toFloat() const
@@ -60,9 +74,16 @@ float IniFile::VALUE::toFloat(float defaultValue) const
     if (text.empty())
         return defaultValue;
     float result = 0;
-    if (!NumberText::parseFloat(text, result))
-        fail(*this, "System::IniFile::VALUE::toFloat", "ini file parameter invalid format(float).");
-    return result;
+    const bool read = NumberText::parseFloat(text, result);
+    if (!isForgivingValue(*this)) {
+        if (!read)
+            fail(*this, "System::IniFile::VALUE::toFloat", "ini file parameter invalid format(float).");
+        return result;
+    }
+    if (read && std::isfinite(result))
+        return result;
+    warnDefaultUsed("System::IniFile::VALUE::toFloat", "not a finite number", NumberText::formatFixed(defaultValue));
+    return defaultValue;
 }
 
 double IniFile::VALUE::toDouble() const

@@ -117,8 +117,8 @@ private:
     System::Config::Int configFloating{config, "floating", &floatingKey, 0};
     System::Config::Int configX{config, "x", &x, 0};
     System::Config::Int configY{config, "y", &y, 0};
-    System::Config::Int configW{config, "w", &w, 0};
-    System::Config::Int configH{config, "h", &h, 0};
+    System::Config::Int configW{config, "w", &w, 0, 0, kMaxWindowSide};
+    System::Config::Int configH{config, "h", &h, 0, 0, kMaxWindowSide};
     System::Config::Int configZoom{config, "zoom", &zoom, 0};
     std::unique_ptr<System::Config::SectionSaver> saver;
 };

@@ -13,6 +13,10 @@ class TopWindow;
 
 namespace Window {
 
+// The largest side a window's back buffer may have: a stored size beyond it is no size the
+// program could have saved.
+constexpr int32_t kMaxWindowSide = 16384;
+
 class WindowMouseService;
 
 struct Rect {

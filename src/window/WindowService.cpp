@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/draw/Canvas.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/TopWindow.h"
@@ -15,6 +16,8 @@
 #include "window/WindowMouseService.h"
 
 namespace Window {
+
+static_assert(kMaxWindowSide == Platform::Canvas::kMaxSide);
 
 WindowService::WindowService()
     : WindowMouse(nullptr, &clientArea, 0), configSaver(config, System::Config::userDocument())

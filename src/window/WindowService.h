@@ -139,8 +139,8 @@ private:
     System::Config::Section config{"Window"};
     System::Config::Int configX{config, "x", &placeX, 0};
     System::Config::Int configY{config, "y", &placeY, 0};
-    System::Config::Int configW{config, "w", &placeW, 1280};
-    System::Config::Int configH{config, "h", &placeH, 720};
+    System::Config::Int configW{config, "w", &placeW, 1280, 1, kMaxWindowSide};
+    System::Config::Int configH{config, "h", &placeH, 720, 1, kMaxWindowSide};
     System::Config::Int configZoom{config, "zoom", &zoom, 0};
     System::Config::SectionSaver configSaver;
 

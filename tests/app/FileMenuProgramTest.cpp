@@ -23,13 +23,7 @@ const std::string kProject = "[project]\r\nversion=2001900\r\nfile=\r\ndisplay.s
 // after the last step; the log.
 std::string runWith(ProgramRun& program, const std::string& answers, const fs::path& project = {})
 {
-    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
-    program.writeFile(program.root / "answers.json", answers);
-    program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((program.root / "answers.json").string()));
-    program.start(project.empty() ? QStringList{} : QStringList{QString::fromStdString(project.string())});
-    EXPECT_TRUE(program.waitForExit(120000)) << program.standardError();
-    EXPECT_EQ(program.exitCode(), 0) << program.standardError();
-    return program.allLogText(program.dataFolder() / "Log");
+    return program.runSteps(answers, {}, project);
 }
 
 std::string run(const std::string& command)

@@ -1,5 +1,7 @@
 #include "app/ProgramRun.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -59,6 +61,17 @@ void ProgramRun::start(const QStringList& arguments)
     process.setArguments(arguments);
     process.start();
     process.waitForStarted(10000);
+}
+
+std::string ProgramRun::runSteps(const std::string& answers, const std::string& settings, const fs::path& project)
+{
+    writeFile(dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n" + settings);
+    writeFile(root / "answers.json", answers);
+    environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((root / "answers.json").string()));
+    start(project.empty() ? QStringList{} : QStringList{QString::fromStdString(project.string())});
+    EXPECT_TRUE(waitForExit(120000)) << standardError();
+    EXPECT_EQ(exitCode(), 0) << standardError();
+    return allLogText(dataFolder() / "Log");
 }
 
 void ProgramRun::startTool(const fs::path& binary, const QStringList& arguments)

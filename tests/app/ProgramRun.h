@@ -24,6 +24,11 @@ public:
     std::string readFile(const std::filesystem::path& path) const;
 
     void start(const QStringList& arguments = {});
+    // Writes tarvok2.ini (the file log at INFO, then the settings) and the answers file, runs
+    // the program on the project until it closes itself after the last step, and returns
+    // the log.
+    std::string runSteps(const std::string& answers, const std::string& settings = {},
+        const std::filesystem::path& project = {});
     // Starts a tool built beside the program, copied into the installation folder first so
     // that it finds the same assets and data folder.
     void startTool(const std::filesystem::path& binary, const QStringList& arguments);

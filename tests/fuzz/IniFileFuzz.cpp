@@ -54,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::u16string path = Fuzz::wide(Fuzz::writeFile("fuzz.ini", text));
     System::IniFile file;
+    // The user's settings: values that do not convert give their defaults instead.
+    file.setForgiving((mode & 4) != 0);
     if (mode & 1)
         file.loadMemory("[s]\nk=v\n");
     file.loadFile(path, (mode & 1) != 0, (mode & 2) != 0);

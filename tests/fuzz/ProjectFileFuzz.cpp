@@ -1,4 +1,4 @@
-// Project files: a document read as the program reads a .tvp2 file, loaded into a project
+// Project files: read as the program reads a .tvp2 file, loaded into a project
 // over the real effect registry (so every effect's item texts are read too), then saved
 // and read back.
 #include <exception>
@@ -61,11 +61,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    System::IniFile document;
-    document.loadMemory(std::string_view(reinterpret_cast<const char*>(data), size));
+    // Read from a file, as the program opens one: the checks of the file as a whole (no
+    // project at all, a last line cut short) run before the sections are read.
+    const std::u16string input =
+        Fuzz::wide(Fuzz::writeFile("input.tvp2", std::string_view(reinterpret_cast<const char*>(data), size)));
     Edit::Project project;
     try {
-        project.load(document);
+        project.load(input);
     } catch (const std::exception&) {
         return 0;
     }

@@ -272,6 +272,62 @@ TEST_F(ImageFileTest, TopDownBitmapsAreCheckedByTheirSidesMagnitudes)
     EXPECT_EQ(image.rgba[10], 255); // blue, bottom left
 }
 
+// A header may claim any size: a few hundred bytes asking for 16384 x 16384 cost gigabytes
+// before the decoder found nothing behind them, and a JPEG of thousands of scans decoded
+// for minutes. Both are refused from what the file is, before decoding.
+TEST_F(ImageFileTest, HeadersClaimingMoreThanTheirFilesHoldAreRefusedBeforeDecoding)
+{
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xffffffffu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    // Run-length coded, so no plain reader takes it.
+    std::string bmp = "BM" + le32(118) + le32(0) + le32(54 + 1024) + le32(40) + le32(16384) + le32(16384);
+    bmp += std::string{1, 0, 8, 0} + le32(1) + le32(64) + le32(0) + le32(0) + le32(0) + le32(0);
+    bmp.resize(118, '\0');
+    writeBytes("claims.bmp", bmp);
+    // Eight-bit RGBA, the form the program's own PNG reader takes.
+    const std::string ihdr = "IHDR" + be32(16384) + be32(16384) + std::string{8, 6, 0, 0, 0};
+    writeBytes("claims.png", "\x89PNG\r\n\x1a\n" + be32(13) + ihdr + be32(crc(ihdr)) + std::string(64, '\0'));
+    // A small JPEG followed by many start-of-scan markers.
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(small.save(QString::fromStdString(file("scans.jpg")), "JPEG"));
+    std::ofstream(file("scans.jpg"), std::ios::binary | std::ios::app) << [] {
+        std::string marks;
+        for (int i = 0; i < 300; ++i)
+            marks += "\xFF\xDA";
+        return marks;
+    }();
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"claims.bmp", "image size beyond what the file holds: 16384 x 16384 from 118 bytes"},
+        {"claims.png", "image size beyond what the file holds: 16384 x 16384 from"},
+        {"scans.jpg", "image file has too many scans: 301"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ImageFile::read(file(c.name));
+            FAIL() << "read";
+        } catch (const Platform::ImageFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file(c.name)), std::string::npos) << e.what();
+        }
+        int w = 0, h = 0;
+        EXPECT_THROW(ImageFile::probe(file(c.name), w, h), Platform::ImageFileError);
+    }
+}
+
 // A FIFO or a device named as an image would block the reader or never end.
 TEST_F(ImageFileTest, OnlyRegularFilesAreRead)
 {

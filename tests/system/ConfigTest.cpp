@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FilesTestSupport.h"
 #include "system/Config.h"
@@ -22,40 +24,61 @@ struct CacheComponent {
     Config::Int audioSize{config, "AudioCacheSize", &audioCacheSize, 64};
     Config::Float ratioValue{config, "Ratio", &ratio, 0.5f};
     Config::String labelValue{config, "Label", &label, u"既定"};
+    int32_t depthValue = 0;
+    Config::Int depth{config, "Depth", &depthValue, 8, 1, 16};
     Config::SectionSaver saver;
 
     explicit CacheComponent(IniFile& document) : saver(config, document) { config.load(document); }
 };
 
-TEST(ConfigTest, LoadsWithDefaultsSilently)
+// A value that is not taken gives the default and a warning naming its key; missing and
+// empty values are defaults without a word.
+TEST(ConfigTest, LoadsWithDefaultsWarningOfValuesNotTaken)
 {
+    const std::string folder = FilesTest::makeTempFolder();
     struct Case {
         const char* name;
         const char* text;
         int32_t size;
         float ratio;
+        int32_t depth;
+        std::vector<std::string> warned; // the keys, in order
     } cases[] = {
-        {"absent section", nullptr, 64, 0.5f},
-        {"values", "[Cache]\nAudioCacheSize=128\nRatio=1.25\n", 128, 1.25f},
-        {"partial numbers", "[Cache]\nAudioCacheSize=12abc\nRatio=2.5x\n", 12, 2.5f},
-        {"empty values", "[Cache]\nAudioCacheSize=\nRatio=\n", 64, 0.5f},
-        {"bad values", "[Cache]\nAudioCacheSize=abc\nRatio=big\n", 64, 0.5f},
-        {"out of range", "[Cache]\nAudioCacheSize=4294967296\nRatio=1e99\n", 64, 0.5f},
-        {"missing keys", "[Cache]\nOther=1\n", 64, 0.5f},
+        {"absent section", nullptr, 64, 0.5f, 8, {}},
+        {"values", "[Cache]\nAudioCacheSize=128\nRatio=1.25\nDepth=16\n", 128, 1.25f, 16, {}},
+        {"partial numbers", "[Cache]\nAudioCacheSize=12abc\nRatio=2.5x\n", 12, 2.5f, 8, {}},
+        {"empty values", "[Cache]\nAudioCacheSize=\nRatio=\nDepth=\n", 64, 0.5f, 8, {}},
+        {"bad values", "[Cache]\nAudioCacheSize=abc\nRatio=big\nDepth=nan\n", 64, 0.5f, 8,
+            {"AudioCacheSize", "Ratio", "Depth"}},
+        {"beyond the type", "[Cache]\nAudioCacheSize=4294967296\nRatio=1e99\n", 64, 0.5f, 8,
+            {"AudioCacheSize", "Ratio"}},
+        {"not finite", "[Cache]\nRatio=nan\n", 64, 0.5f, 8, {"Ratio"}},
+        {"outside the value's range", "[Cache]\nDepth=17\n", 64, 0.5f, 8, {"Depth"}},
+        {"below the value's range", "[Cache]\nDepth=0\n", 64, 0.5f, 8, {"Depth"}},
+        {"missing keys", "[Cache]\nOther=1\n", 64, 0.5f, 8, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string path = folder + "/config.ini";
+        FilesTest::writeBytes(path, c.text ? c.text : "");
         IniFile document;
-        if (c.text)
-            document.loadMemory(c.text);
+        document.loadFile(wide(path));
         FilesTest::LogCatcher log;
         CacheComponent component(document);
         EXPECT_EQ(component.audioCacheSize, c.size);
         EXPECT_FLOAT_EQ(component.ratio, c.ratio);
+        EXPECT_EQ(component.depthValue, c.depth);
         EXPECT_EQ(component.label, u"既定");
-        EXPECT_TRUE(log.of("ERROR").empty()) << "reading a value reports nothing";
-        EXPECT_TRUE(log.of("WARN").empty());
+        EXPECT_TRUE(log.of("ERROR").empty());
+        const auto warnings = log.of("WARN");
+        ASSERT_EQ(warnings.size(), c.warned.size());
+        for (size_t i = 0; i < warnings.size(); ++i) {
+            EXPECT_NE(warnings[i].text.find("file=" + path), std::string::npos) << warnings[i].text;
+            EXPECT_NE(warnings[i].text.find("section=Cache key=" + c.warned[i]), std::string::npos)
+                << warnings[i].text;
+        }
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ConfigTest, ATextWithALineBreakIsTakenAsOneLineAndSavesBack)

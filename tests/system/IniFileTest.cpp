@@ -57,7 +57,8 @@ TEST(IniFileGrammarTest, ReadsLinesAsWritten)
         {"empty header name", "[]\nk=v\n[s]\nx=1\n", "[][s]x=1|", 1},
         {"headers merge", "[a]\nk=1\n[b]\nk=2\n[a]\nl=3\n", "[a]k=1|l=3|[b]k=2|", 0},
         {"first duplicate wins", "[s]\nwidth=1920\nwidth=1280\n", "[s]width=1920|", 1},
-        {"byte-order mark spoils the first header", "\xEF\xBB\xBF[s]\nk=v\n[t]\nx=1\n", "[t]x=1|", 2},
+        {"byte-order mark is skipped", "\xEF\xBB\xBF[s]\nk=v\n[t]\nx=1\n", "[s]k=v|[t]x=1|", 0},
+        {"byte-order mark only at the start", "[s]\n\xEF\xBB\xBFk=v\n", "[s]\xEF\xBB\xBFk=v|", 0},
         {"last line without line end", "[s]\nk=v", "[s]k=v|", 0},
         {"lone bracket is no header", "[\n", "", 1},
     };

@@ -39,7 +39,7 @@ void raiseAllocationLimit()
 // reader still takes the format from the extension.
 class SourceFile {
 public:
-    explicit SourceFile(const std::string& path) : file(toQString(path))
+    explicit SourceFile(const std::string& path) : path(path), file(toQString(path))
     {
         const int fd = openRegularFile(path);
         if (fd < 0)
@@ -51,7 +51,49 @@ public:
         reader.setDevice(&file);
     }
 
+    // Throws when the picture the header claims could not come from a file of this size, or
+    // when decoding it would take far more work than any picture needs.
+    void checkClaim(const QSize& size)
+    {
+        ImageFile::checkClaimedSize(size.width(), size.height(), file.size(), path);
+        if (reader.format() == "jpeg") {
+            const int64_t scans = countJpegScans();
+            if (scans > kMaxJpegScans)
+                throw ImageFileError("image file has too many scans: " + std::to_string(scans) + " (at most "
+                    + std::to_string(kMaxJpegScans) + ", " + path + ")");
+        }
+    }
+
 private:
+    // A progressive JPEG decodes the whole picture once per scan; encoders write about ten.
+    // A file of thousands of tiny scans keeps the decoder busy for minutes.
+    static constexpr int64_t kMaxJpegScans = 256;
+
+    // Start-of-scan markers (FF DA) in the file, counted without decoding. A marker's bytes
+    // inside other data only raise the count; a thumbnail's scans count too.
+    int64_t countJpegScans() const
+    {
+        QFile again(toQString(path));
+        const int fd = openRegularFile(path);
+        if (fd < 0 || !again.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
+            return 0; // the decoder will say what is wrong
+        }
+        int64_t scans = 0;
+        bool marker = false;
+        char chunk[65536];
+        for (qint64 n; (n = again.read(chunk, sizeof chunk)) > 0;)
+            for (qint64 i = 0; i < n; ++i) {
+                const auto byte = uint8_t(chunk[i]);
+                if (marker && byte == 0xDA)
+                    ++scans;
+                marker = byte == 0xFF;
+            }
+        return scans;
+    }
+
+    const std::string path;
     QFile file; // before the reader, which uses it until its end
 
 public:
@@ -168,6 +210,20 @@ const char* containerName(ImageContainer container)
 
 } // namespace
 
+// A header may claim any size: a hundred bytes that ask for 16384 x 16384 would cost
+// gigabytes of memory and half a minute of decoding before the decoder finds nothing behind
+// them. No format packs more than kPixelsPerByte pixels into a byte of file (deflate at its
+// best on one-bit rows comes near); pictures up to kFreePixels pass whatever their size.
+void ImageFile::checkClaimedSize(int width, int height, int64_t fileBytes, const std::string& path)
+{
+    constexpr int64_t kFreePixels = int64_t(1) << 20;
+    constexpr int64_t kPixelsPerByte = 8192;
+    const int64_t pixels = int64_t(width) * height;
+    if (pixels > kFreePixels && (pixels - kFreePixels) / kPixelsPerByte >= fileBytes)
+        throw ImageFileError("image size beyond what the file holds: " + std::to_string(width) + " x "
+            + std::to_string(height) + " from " + std::to_string(fileBytes) + " bytes (" + path + ")");
+}
+
 void ImageFile::probe(const std::string& path, int& width, int& height)
 {
     raiseAllocationLimit();
@@ -175,6 +231,7 @@ void ImageFile::probe(const std::string& path, int& width, int& height)
     QSize size = headerSize(source.reader, path);
     if (!size.isValid())
         throw ImageFileError("image size unknown: " + path);
+    source.checkClaim(size);
     width = size.width();
     height = size.height();
 }
@@ -189,6 +246,8 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
     // Read before the reader has taken anything from the file, while it is at its start.
     const auto shortFields = reader.device() ? shortBmpChannels(*reader.device()) : std::nullopt;
     const QSize header = headerSize(reader, path);
+    if (header.isValid())
+        source.checkClaim(header);
     const QImage::Format produced = reader.imageFormat();
     const bool turned = reader.autoTransform() && reader.transformation() != QImageIOHandler::TransformationNone;
     // Most pictures decode as 32-bit pixels of their header's size: the decoder then writes

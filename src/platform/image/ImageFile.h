@@ -48,6 +48,9 @@ public:
     // them; when it turns out to give another size it is called once more.
     using RowTarget = std::function<uint8_t*(int width, int height, size_t& pitch)>;
     static void read(const std::string& path, const RowTarget& target);
+    // Throws ImageFileError when a header's size could not have come from a file of that
+    // many bytes: checked before any pixel memory is allocated.
+    static void checkClaimedSize(int width, int height, int64_t fileBytes, const std::string& path);
     // The size of frame 0 from the header; throws as read does.
     static void probe(const std::string& path, int& width, int& height);
     // Writes one frame; the file appears whole or not at all. quality: JPEG quality in
