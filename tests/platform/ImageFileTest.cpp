@@ -295,7 +295,9 @@ TEST_F(ImageFileTest, HeadersClaimingMoreThanTheirFilesHoldAreRefusedBeforeDecod
     writeBytes("claims.bmp", bmp);
     // Eight-bit RGBA, the form the program's own PNG reader takes.
     const std::string ihdr = "IHDR" + be32(16384) + be32(16384) + std::string{8, 6, 0, 0, 0};
-    writeBytes("claims.png", "\x89PNG\r\n\x1a\n" + be32(13) + ihdr + be32(crc(ihdr)) + std::string(64, '\0'));
+    const std::string idat = "IDAT" + std::string(64, '\0');
+    writeBytes("claims.png",
+        "\x89PNG\r\n\x1a\n" + be32(13) + ihdr + be32(crc(ihdr)) + be32(64) + idat + be32(crc(idat)));
     // A small JPEG followed by many start-of-scan markers.
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::red);
