@@ -285,11 +285,11 @@ int compareName(std::u16string_view a, std::u16string_view b)
 std::u16string expandBracePlaceholders(const std::u16string& text,
     const std::function<std::u16string(const std::u16string&)>& callback)
 {
-    // Each placeholder found in the original text is looked up and every copy of it in the
-    // result replaced; scanning goes on in the original, so produced text is never
-    // expanded on its own.
-    std::u16string result = text;
-    size_t pos = 0;
+    // One pass from left to right over the original text: each placeholder is replaced
+    // where it stands, so a value that itself holds braces (a scene named "{CurrentFrame}")
+    // is shown as it is and never expanded.
+    std::u16string result;
+    size_t copied = 0, pos = 0;
     for (;;) {
         size_t open = text.find(u'{', pos);
         if (open == text.npos)
@@ -298,22 +298,15 @@ std::u16string expandBracePlaceholders(const std::u16string& text,
         size_t close = text.find(u'}', open + 2);
         if (open + 1 >= text.size() || close == text.npos)
             break;
-        std::u16string match = text.substr(open, close - open + 1);
-        if (match.find_first_of(u"\n\r\u2028\u2029") != match.npos) {
+        if (text.find_first_of(u"\n\r\u2028\u2029", open) < close) {
             pos = open + 1; // a name never spans lines
             continue;
         }
-        std::u16string value = callback(text.substr(open + 1, close - open - 1));
-        std::u16string replaced;
-        size_t from = 0;
-        for (size_t at; (at = result.find(match, from)) != result.npos; from = at + match.size()) {
-            replaced.append(result, from, at - from);
-            replaced += value;
-        }
-        replaced.append(result, from);
-        result = std::move(replaced);
-        pos = close + 1;
+        result.append(text, copied, open - copied);
+        result += callback(text.substr(open + 1, close - open - 1));
+        copied = pos = close + 1;
     }
+    result.append(text, copied);
     return result;
 }
 

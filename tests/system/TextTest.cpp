@@ -204,6 +204,7 @@ TEST(TextPlaceholder, BracedNamesAreReplacedOnce)
         {u"{x}{y}", u"<x><y>", {u"x", u"y"}},
         {u"{x} {x}", u"<x> <x>", {u"x", u"x"}},
         {u"{a}", u"{b}", {u"a"}},                     // produced text is not expanded
+        {u"{a} {b}", u"{b} <b>", {u"a", u"b"}},       // not even when the same name follows
         {u"{} {", u"{} {", {}},
         {u"{{x}", u"<{x>", {u"{x"}},
         {u"{}}", u"<}>", {u"}"}},
