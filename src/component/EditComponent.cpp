@@ -147,6 +147,9 @@ EditComponent::EditComponent()
         drawnCursor = frame;
     });
     eventService->addListener<Event::kObjectsChanged>(this, [this](const Event::ObjectRef&) { queueRefresh(); });
+    // Whoever set the range (the Edit menu and its keys, the transport bar, a Shift move),
+    // the ruler's band shows the range as it is now.
+    eventService->addListener<Event::kFrameRangeChanged>(this, [this](int, int) { drawControls({gauge.get()}); });
     eventService->addListener<Event::kSceneChanged>(this, [this](int) { onSceneChanged(); });
     eventService->addListener<Event::kPreviewFrameReady>(this, [this](int type, int frame) {
         if (type == Render::kPlaybackTask)

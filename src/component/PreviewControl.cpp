@@ -10,6 +10,8 @@
 #include "media/FrameImage.h"
 #include "media/ImageConvert.h"
 #include "platform/draw/Canvas.h"
+#include "platform/draw/CanvasScale.h"
+#include "platform/draw/Painter.h"
 #include "window/StyleBrushTable.h"
 
 namespace Component {
@@ -56,6 +58,15 @@ void PreviewControl::updateBitmap(const uint8_t* pixels, uint32_t width, uint32_
     auto bitmap = std::make_shared<Platform::Canvas>(int(width), int(height), Platform::CanvasFormat::Bgra8);
     Media::ImageConvert::rgba8ToScreen(pixels, pitch, bitmap->bits(), uint32_t(bitmap->bytesPerLine()), width, height);
     frameBitmap = std::move(bitmap);
+}
+
+const Platform::Canvas& PreviewControl::reducedBitmap(int32_t width, int32_t height)
+{
+    if (!reduced || reducedFrom != frameBitmap || reduced->width() != width || reduced->height() != height) {
+        reduced = std::make_unique<Platform::Canvas>(Platform::reduceCanvas(*frameBitmap, width, height));
+        reducedFrom = frameBitmap;
+    }
+    return *reduced;
 }
 
 PreviewGeometry::DisplayRect PreviewControl::getDisplayRect()
@@ -168,9 +179,23 @@ void PreviewVideoControl::draw()
     if (scope.empty())
         return;
     fillRectangle(0, 0, fullRect.width, fullRect.height, brush(kOutsideDisplay));
-    if (const auto* bitmap = area.bitmap())
-        drawBitmap(*bitmap, int32_t(std::lround(r.left)), int32_t(std::lround(r.top)), int32_t(std::lround(r.right)),
-            int32_t(std::lround(r.bottom)), 1.0f);
+    if (const auto* bitmap = area.bitmap()) {
+        const int32_t left = int32_t(std::lround(r.left)), top = int32_t(std::lround(r.top));
+        const int32_t right = int32_t(std::lround(r.right)), bottom = int32_t(std::lround(r.bottom));
+        const int32_t w = right - left, h = bottom - top;
+        if (area.owner.displayZoom >= 100) {
+            // Enlarged, each frame pixel stays a sharp square.
+            target()->drawCanvas(*bitmap,
+                {float(left + originX), float(top + originY), float(right + originX), float(bottom + originY)}, 1.0f,
+                false);
+        } else if (w > 0 && h > 0 && (w < bitmap->width() || h < bitmap->height())) {
+            // Reduced (or fitted smaller), every frame pixel takes its share: one-pixel lines
+            // stay visible instead of falling between two samples.
+            drawBitmap(area.reducedBitmap(w, h), left, top, right, bottom, 1.0f);
+        } else {
+            drawBitmap(*bitmap, left, top, right, bottom, 1.0f);
+        }
+    }
     auto& hooks = previewAnchorHooks();
     auto* list = area.owner.pictureAnchors();
     const bool moved = r.left != pictureRect.left || r.top != pictureRect.top || r.right != pictureRect.right

@@ -183,6 +183,9 @@ public:
     int32_t scrollX() const;
     int32_t scrollY() const;
     const Platform::Canvas* bitmap() const { return frameBitmap.get(); }
+    // The bitmap reduced to width x height with every frame pixel averaged in, kept while the
+    // frame and the size stay (repaints and scrolls reuse it).
+    const Platform::Canvas& reducedBitmap(int32_t width, int32_t height);
     bool scrollBarsShown() const { return barsShown; }
     PreviewVideoControl& video() { return *videoControl; }
 
@@ -192,6 +195,8 @@ private:
     void placeBars();
 
     std::shared_ptr<const Platform::Canvas> frameBitmap;
+    std::shared_ptr<const Platform::Canvas> reducedFrom;
+    std::unique_ptr<Platform::Canvas> reduced;
     bool barsShown = true;
     int32_t barSize = 20;
     int32_t contentWidth = 0, contentHeight = 0;

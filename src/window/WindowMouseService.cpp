@@ -202,11 +202,13 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
         WindowMouse* p = pressedObject;
         pressedObject = nullptr;
         dragArmed = false;
-        dragStarted = false;
+        // The released object still learns whether its press became a drag (a timeline drag
+        // tells the panes its objects moved only then).
         if (p && p->pressed) {
             p->pressed = false;
             p->onRelease();
         }
+        dragStarted = false;
         currentCursor = defaultCursor;
         updateWindowCursor();
         return true;

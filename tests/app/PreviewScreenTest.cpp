@@ -1,0 +1,182 @@
+// The preview and the timeline as a user meets them on an X server (Xvfb, managed by openbox),
+// both floating at stored places: the picture enlarged keeps each frame pixel a sharp square
+// and reduced keeps one-pixel lines; an object dragged to another layer shows in the preview
+// at once; the ruler's range band follows the range set with the "[" and "]" keys. The
+// pixels are read back from screenshots. Skipped where the X tools are missing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+
+#include "app/ProjectText.h"
+#include "app/ScreenSession.h"
+
+namespace {
+
+using TestSupport::ScreenSession;
+
+// style.conf [Layout]: the transport bar's height, the scroll bars' thickness, the ruler's
+// height, the layer headers' width and a layer's height.
+constexpr int kTransport = 36, kBar = 16, kRuler = 32, kHeaders = 110, kLayer = 30;
+
+// The preview floating at (1300, 100), without the level meter, at a display zoom.
+std::string previewAt(int zoom)
+{
+    return "[Window.preview]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=600\r\nh=500\r\nDisplayZoom="
+        + std::to_string(zoom) + "\r\n[Player]\r\nVisibleLevelMeter=0\r\n";
+}
+
+// The timeline floating at (100, 740).
+const std::string kTimeline = "[Window.edit]\r\nfloating=1\r\nhide=0\r\nx=100\r\ny=740\r\nw=600\r\nh=280\r\n";
+
+// Every pixel of a box of the screen (offsets from a point) passes the test.
+bool allIn(const QImage& screen, QPoint centre, int dx0, int dx1, int dy0, int dy1,
+    const std::function<bool(QRgb)>& test)
+{
+    for (int y = centre.y() + dy0; y < centre.y() + dy1; ++y)
+        for (int x = centre.x() + dx0; x < centre.x() + dx1; ++x)
+            if (!test(screen.pixel(x, y)))
+                return false;
+    return true;
+}
+
+class PreviewScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(media.isValid());
+    }
+    std::string mediaPath(const char* name) const { return (media.path() + "/" + name).toStdString(); }
+
+    TestSupport::XServer server;
+    QTemporaryDir media;
+};
+
+// A 640 x 360 picture: a one-pixel checkerboard in the middle 80 x 80, elsewhere a white line
+// on every fourth column.
+TEST_F(PreviewScreen, EnlargedPixelsStaySharpAndReducedLinesStayVisible)
+{
+    QImage picture(640, 360, QImage::Format_RGB32);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool checker = std::abs(x - 320) < 40 && std::abs(y - 180) < 40;
+            const bool white = checker ? (x + y) % 2 == 1 : x % 4 == 0;
+            picture.setPixel(x, y, white ? 0xffffffff : 0xff000000);
+        }
+    ASSERT_TRUE(picture.save(QString::fromStdString(mediaPath("lines.png"))));
+    const std::string project = TestSupport::sceneHeader(640, 360)
+        + TestSupport::object(0, 0, 0, 9, {"画像ファイル\nファイル=" + mediaPath("lines.png"), "標準描画"});
+    auto grey = [](QRgb c, int level, int tolerance) { return TestSupport::near(c, level, level, level, tolerance); };
+
+    {
+        // At 400 % the bars show and the middle of the frame is in the middle of the area: the
+        // checkerboard as sharp 4 x 4 squares, black or white and nothing between (looked at
+        // beside the middle, where a focused object's handle would be drawn).
+        ScreenSession program(server.display, previewAt(400), project);
+        ASSERT_TRUE(program.started) << program.run.standardError();
+        const QRect client = program.clientArea("プレビュー編集");
+        ASSERT_FALSE(client.isNull());
+        const QPoint centre(client.left() + (client.width() - kBar) / 2,
+            client.top() + (client.height() - kTransport - kBar) / 2);
+        QImage screen;
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            screen = program.shot();
+            return !screen.isNull() && !allIn(screen, centre, 30, 54, 30, 54, [](QRgb c) { return qRed(c) < 100; });
+        }, 60000)) << "no picture in the preview";
+        EXPECT_TRUE(allIn(screen, centre, 30, 54, 30, 54, [&](QRgb c) { return grey(c, 0, 12) || grey(c, 255, 12); }))
+            << "greys between black and white: the enlarged picture is smoothed";
+        program.finish();
+    }
+    {
+        // At 25 % each screen pixel covers four columns, one of them white: a dark grey
+        // everywhere, not black where the lines fell between the samples.
+        ScreenSession program(server.display, previewAt(25), project);
+        ASSERT_TRUE(program.started) << program.run.standardError();
+        const QRect client = program.clientArea("プレビュー編集");
+        ASSERT_FALSE(client.isNull());
+        const QPoint centre(client.left() + client.width() / 2, client.top() + (client.height() - kTransport) / 2);
+        QImage screen;
+        // The area outside the picture is the style's OutsideDisplay (101010).
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            screen = program.shot();
+            return !screen.isNull()
+                && allIn(screen, centre, 24, 40, -8, 8, [&](QRgb c) { return !grey(c, 0x10, 3); });
+        }, 60000)) << "no picture in the preview";
+        EXPECT_TRUE(allIn(screen, centre, 24, 40, -8, 8, [&](QRgb c) { return grey(c, 64, 24); }))
+            << "the one-pixel lines vanished from the reduced picture: " << std::hex << screen.pixel(centre + QPoint(24, 0));
+        program.finish();
+    }
+}
+
+// A red background under a blue one; dragged from layer 0 to layer 2 it comes on top, and the
+// preview shows it at once, without a change of frame.
+TEST_F(PreviewScreen, AnObjectDraggedToAnotherLayerShowsInThePreviewAtOnce)
+{
+    const std::string project = TestSupport::sceneHeader(640, 360)
+        + TestSupport::object(0, 0, 0, 99, {"図形\n図形の種類=背景\n色=ff0000", "標準描画"})
+        + TestSupport::object(1, 1, 0, 99, {"図形\n図形の種類=背景\n色=0000ff", "標準描画"});
+    ScreenSession program(server.display, previewAt(0) + kTimeline, project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect preview = program.clientArea("プレビュー編集"), timeline = program.clientArea("^レイヤー編集$");
+    ASSERT_FALSE(preview.isNull());
+    ASSERT_FALSE(timeline.isNull());
+    // Off the middle, where the focused object's handle is drawn.
+    const QPoint inside(preview.left() + preview.width() / 2 + 80, preview.top() + (preview.height() - kTransport) / 2 + 50);
+    auto shows = [&](int r, int g, int b) {
+        return TestSupport::waitUntil([&] {
+            const QImage s = program.shot();
+            return !s.isNull() && TestSupport::near(s.pixel(inside), r, g, b, 16);
+        }, 20000);
+    };
+    ASSERT_TRUE(shows(0, 0, 255)) << "the blue background is not shown";
+
+    const QString x = QString::number(timeline.left() + kHeaders + 50);
+    auto layerY = [&](int layer) { return timeline.top() + kRuler + layer * kLayer + kLayer / 2; };
+    program.input({"mousemove", x, QString::number(layerY(0))});
+    program.input({"mousedown", "1"});
+    for (int y = layerY(0) + 6; y <= layerY(2); y += 6)
+        program.input({"mousemove", x, QString::number(y)}, 50);
+    program.input({"mousemove", x, QString::number(layerY(2))}, 200);
+    program.input({"mouseup", "1"}, 300);
+    EXPECT_TRUE(shows(255, 0, 0)) << "the preview still shows the picture from before the drag";
+    const std::string resumed = program.finish();
+    EXPECT_NE(resumed.find("layer=2"), std::string::npos) << resumed;
+}
+
+// "[" at frame 10 sets the range to the scene's end; "]" at frame 60 ends it there, and the
+// ruler's band (its lower half) ends there too.
+TEST_F(PreviewScreen, TheRulersBandEndsAtTheRangeEndSetWithTheKey)
+{
+    const std::string project = TestSupport::sceneHeader(640, 360)
+        + TestSupport::object(0, 0, 0, 299, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"});
+    ScreenSession program(server.display, kTimeline, project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect timeline = program.clientArea("^レイヤー編集$");
+    ASSERT_FALSE(timeline.isNull());
+    // At the timeline's first zoom a frame is a pixel, from frame 0 at the headers' edge.
+    auto frameX = [&](int frame) { return timeline.left() + kHeaders + frame; };
+    auto atFrame = [&](int frame, const char* key) {
+        program.input({"mousemove", QString::number(frameX(frame)), QString::number(timeline.top() + 8)});
+        program.input({"click", "1"}, 700);
+        program.input({"key", key}, 500);
+    };
+    atFrame(10, "bracketleft");
+    atFrame(60, "bracketright");
+    const int bandY = timeline.top() + kRuler - 4;
+    QImage screen;
+    // FrameRangeSelect (3d6f9f) inside the range, FrameRangeOutside (141414) after it.
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        screen = program.shot();
+        return !screen.isNull() && TestSupport::near(screen.pixel(frameX(35), bandY), 0x3d, 0x6f, 0x9f, 8);
+    }, 10000)) << "no range band";
+    EXPECT_TRUE(TestSupport::near(screen.pixel(frameX(105), bandY), 0x14, 0x14, 0x14, 8))
+        << "the band runs past the range end: " << std::hex << screen.pixel(frameX(105), bandY);
+    program.finish();
+}
+
+} // namespace
