@@ -5,6 +5,7 @@
 #include <string>
 
 #include "component/DroppedFiles.h"
+#include "component/EditComponent.h"
 #include "component/LevelMeterControl.h"
 #include "component/PopupEntries.h"
 #include "component/PreviewEditComponent.h"
@@ -23,6 +24,7 @@
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/SettingService.h"
+#include "system/Singleton.h"
 #include "system/Text.h"
 #include "system/TranslateService.h"
 #include "window/Menu.h"
@@ -266,7 +268,10 @@ bool PreviewEditComponent::dropFiles(const std::vector<std::u16string>& files)
     if (edit->adjustSceneByDropFile && files.size() == 1 && isRegularFile(files.front())
         && std::all_of(s.layers.begin(), s.layers.end(), [](const auto& l) { return l->objects.empty(); }))
         edit->updateSceneSetting(files.front());
-    const bool separate = System::Config::userDocument().getSection("Edit").findValue("SeparateVideoAudio").toInt(0) != 0;
+    // The timeline's option as it is now: its menu switches it, and the settings file has the
+    // new value only once the timeline is gone.
+    const auto* timeline = System::Singleton<EditComponent>::get();
+    const bool separate = timeline && timeline->separateVideoAudio != 0;
     return placeDroppedFiles(files, freeLayerAt(s, s.cursorFrame), s.cursorFrame, separate);
 }
 

@@ -171,11 +171,13 @@ void PlayerNavigateControl::update()
     shownEnd = end;
     seek->setTotal(last);
     seek->setPosition(frame);
-    seek->setSubRange(first, first + count);
+    // The timeline's visible span is the marked band over the bar; the frame range selection
+    // lies over the groove in the colour the ruler gives it.
+    seek->setSelectRange(first, first + count);
     if (start >= 0 && end >= 0)
-        seek->setSelectRange(std::clamp(start, 0, last), std::clamp(std::max(end, start), 0, last));
+        seek->setSubRange(std::clamp(start, 0, last), std::clamp(std::max(end, start), 0, last));
     else
-        seek->setSelectRange(0, 0);
+        seek->setSubRange(0, 0);
     timeCounter->frame = frame;
     timeCounter->rate = s.videoRate;
     timeCounter->scale = s.videoScale;

@@ -1,7 +1,7 @@
 #pragma once
 // The playback position bar: a range, a knob that is dragged, a click that jumps there and
-// goes on dragging, and two marked sub-ranges (the selection over the bar, a second range
-// over the groove).
+// goes on dragging, and two marked sub-ranges (the first over the bar's height with marks
+// at its ends, a second over the groove).
 #include <array>
 #include <functional>
 #include <memory>

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,14 @@
 #include <utility>
 
 #include "app/ProjectText.h"
+#include "component/EditComponent.h"
 #include "component/LevelMeterControl.h"
 #include "component/PreviewEditComponent.h"
 #include "component/PreviewPlayerNavigateControl.h"
 #include "component/TimelineFixture.h"
 #include "component/ZoomButtonControl.h"
 #include "control/ButtonControl.h"
+#include "control/TrackBarControl.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -90,6 +93,12 @@ protected:
             video.fullRect.y + int(r.top + (fy + 0.5f) * sy));
     }
     static Platform::DrawColor bitmapPixel(int x, int y) { return preview().picture().bitmap()->pixel(x, y); }
+    // A window pixel is the style colour 0xRRGGBB.
+    static bool is(const Platform::DrawColor& c, uint32_t rgb)
+    {
+        const float r = float((rgb >> 16) & 0xff) / 255, g = float((rgb >> 8) & 0xff) / 255, b = float(rgb & 0xff) / 255;
+        return std::abs(c.r - r) < 0.02f && std::abs(c.g - g) < 0.02f && std::abs(c.b - b) < 0.02f;
+    }
 };
 
 TEST_F(PreviewProgram, ScrubsAndPlaysWithTheMeterLit)
@@ -327,16 +336,63 @@ TEST_F(PreviewProgram, CopiesTheFrameAndSetsTheRangeFromTheTransportBar)
     });
 }
 
+// The seek bar marks the timeline's visible span over its height (TrackBarRange, 2f4f6f) and
+// the frame range selection over the groove (FrameRangeSelect, 3d6f9f, as on the ruler).
+TEST_F(PreviewProgram, TheSeekBarMarksTheVisibleSpanAndTheSelectionInTheirColours)
+{
+    runProgram([&] {
+        auto& transport = preview().transport();
+        Edit::EditService::get()->setCurrentFrame(30);
+        clickControl(transport.button(Component::PlayerNavigateControl::kRangeEnd));
+        ASSERT_EQ(std::pair(scene().rangeStart, scene().rangeEnd), std::pair(0, 30));
+        const auto& bar = transport.seekBar();
+        const int visibleEnd = std::min(scene().displayFrame + scene().displayFrameOffset, bar.maximum);
+        ASSERT_GT(visibleEnd, 60) << "the timeline shows too few frames";
+        const auto at = [&](int frame, int y) {
+            const float x = float(bar.trackWidth) * float(frame) / float(bar.maximum - bar.minimum + 1) + bar.k;
+            return backBuffer().pixel(bar.fullRect.x + int(x), bar.fullRect.y + y);
+        };
+        const int groove = bar.fullRect.height / 2, top = 2, outside = visibleEnd - 10;
+        EXPECT_TRUE(is(at(15, groove), 0x3d6f9f)) << "the selection over the groove";
+        EXPECT_TRUE(is(at(outside, top), 0x2f4f6f)) << "the visible span over the bar";
+        EXPECT_FALSE(is(at(outside, groove), 0x3d6f9f)) << "the visible span is no selection";
+    });
+}
+
+// A movie dropped on the preview has its sound split off when the timeline's option is on
+// now, though it was off when the program started.
+TEST_F(PreviewProgram, ADroppedMovieFollowsTheTimelinesSeparateAudioOptionAsItIsNow)
+{
+    runProgram([&] {
+        const std::string movie = (folder / "movie.avi").string();
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30",
+                                   "-f", "lavfi", "-i", "sine=sample_rate=48000", "-t", "1", "-c:v", "mjpeg", "-c:a",
+                                   "pcm_s16le", QString::fromStdString(movie)});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << "ffmpeg could not make the movie";
+        auto count = [] {
+            size_t n = 0;
+            for (int layer = 0; layer <= scene().lastLayer + 1; ++layer)
+                n += scene().getLayerEntry(layer).objects.size();
+            return n;
+        };
+        auto* timeline = System::Singleton<Component::EditComponent>::get();
+        ASSERT_NE(timeline, nullptr);
+        Edit::EditService::get()->setCurrentFrame(100);
+        const size_t before = count();
+        // What the timeline's option menu switches.
+        timeline->separateVideoAudio = 1;
+        ASSERT_TRUE(preview().dropFiles({System::Utf8ToWide(movie)}));
+        EXPECT_EQ(count(), before + 2) << "the movie and its sound apart";
+    });
+}
+
 TEST_F(PreviewProgram, TheMeterLightsItsZonesUpToThePeak)
 {
     runProgram([&] {
         auto& meter = preview().levelMeter();
         const auto& m = meter.fullRect;
         const auto colourAt = [&](int height) { return backBuffer().pixel(m.x + 4, m.y + m.height - 1 - height); };
-        const auto is = [](const Platform::DrawColor& c, uint32_t rgb) {
-            const float r = float((rgb >> 16) & 0xff) / 255, g = float((rgb >> 8) & 0xff) / 255, b = float(rgb & 0xff) / 255;
-            return std::abs(c.r - r) < 0.02f && std::abs(c.g - g) < 0.02f && std::abs(c.b - b) < 0.02f;
-        };
         struct Case {
             float peak;
             uint32_t belowRed, aboveRed, bottom;
