@@ -43,6 +43,27 @@ bool allIn(const QImage& screen, QPoint centre, int dx0, int dx1, int dy0, int d
     return true;
 }
 
+// The client area of a floating pane once the window manager has put it in its place: the
+// same on two looks half a second apart (a loaded server maps and moves it in steps).
+QRect settledArea(ScreenSession& program, const QString& title)
+{
+    QRect last, now;
+    TestSupport::waitUntil([&] {
+        last = now;
+        now = program.clientArea(title);
+        return !now.isNull() && now == last;
+    }, 20000, 500);
+    return now;
+}
+
+// A wheel turn towards the user over the picture: the next frame (the same picture) is
+// rendered, whatever became of the request made while the pane was being shown.
+void nextFrame(ScreenSession& program, QPoint at)
+{
+    program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    program.input({"click", "5"}, 500);
+}
+
 class PreviewScreen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,10 +100,11 @@ TEST_F(PreviewScreen, EnlargedPixelsStaySharpAndReducedLinesStayVisible)
         // beside the middle, where a focused object's handle would be drawn).
         ScreenSession program(server.display, previewAt(400), project);
         ASSERT_TRUE(program.started) << program.run.standardError();
-        const QRect client = program.clientArea("プレビュー編集");
+        const QRect client = settledArea(program, "プレビュー編集");
         ASSERT_FALSE(client.isNull());
         const QPoint centre(client.left() + (client.width() - kBar) / 2,
             client.top() + (client.height() - kTransport - kBar) / 2);
+        nextFrame(program, centre - QPoint(100, 100));
         QImage screen;
         ASSERT_TRUE(TestSupport::waitUntil([&] {
             screen = program.shot();
@@ -97,9 +119,10 @@ TEST_F(PreviewScreen, EnlargedPixelsStaySharpAndReducedLinesStayVisible)
         // everywhere, not black where the lines fell between the samples.
         ScreenSession program(server.display, previewAt(25), project);
         ASSERT_TRUE(program.started) << program.run.standardError();
-        const QRect client = program.clientArea("プレビュー編集");
+        const QRect client = settledArea(program, "プレビュー編集");
         ASSERT_FALSE(client.isNull());
         const QPoint centre(client.left() + client.width() / 2, client.top() + (client.height() - kTransport) / 2);
+        nextFrame(program, centre - QPoint(100, 100));
         QImage screen;
         // The area outside the picture is the style's OutsideDisplay (101010).
         ASSERT_TRUE(TestSupport::waitUntil([&] {
@@ -122,7 +145,7 @@ TEST_F(PreviewScreen, AnObjectDraggedToAnotherLayerShowsInThePreviewAtOnce)
         + TestSupport::object(1, 1, 0, 99, {"図形\n図形の種類=背景\n色=0000ff", "標準描画"});
     ScreenSession program(server.display, previewAt(0) + kTimeline, project);
     ASSERT_TRUE(program.started) << program.run.standardError();
-    const QRect preview = program.clientArea("プレビュー編集"), timeline = program.clientArea("^レイヤー編集$");
+    const QRect preview = settledArea(program, "プレビュー編集"), timeline = settledArea(program, "^レイヤー編集$");
     ASSERT_FALSE(preview.isNull());
     ASSERT_FALSE(timeline.isNull());
     // Off the middle, where the focused object's handle is drawn.
@@ -156,7 +179,7 @@ TEST_F(PreviewScreen, TheRulersBandEndsAtTheRangeEndSetWithTheKey)
         + TestSupport::object(0, 0, 0, 299, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"});
     ScreenSession program(server.display, kTimeline, project);
     ASSERT_TRUE(program.started) << program.run.standardError();
-    const QRect timeline = program.clientArea("^レイヤー編集$");
+    const QRect timeline = settledArea(program, "^レイヤー編集$");
     ASSERT_FALSE(timeline.isNull());
     // At the timeline's first zoom a frame is a pixel, from frame 0 at the headers' edge.
     auto frameX = [&](int frame) { return timeline.left() + kHeaders + frame; };
