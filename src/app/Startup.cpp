@@ -354,6 +354,12 @@ void runServices(const std::function<void()>& afterStartup)
         explorers.panes.push_back(std::make_unique<Component::ExplorerComponent>(i));
     System::Singleton<Component::LogComponent> logComponent;
     auto menus = std::make_unique<Menu::MenuSet>();
+    // The bar goes before the output service: the hook is cleared with it.
+    outputService->topMenusEnabled = [bar = &menus->bar()](bool enabled) { bar->setTopMenusEnabled(enabled); };
+    struct MenuHookRelease {
+        Plugin::OutputService& output;
+        ~MenuHookRelease() { output.topMenusEnabled = {}; }
+    } menuHookRelease{*outputService};
 
     direct3DService->reportDevice();
     resourceService->shaders();

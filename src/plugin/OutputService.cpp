@@ -231,11 +231,16 @@ void OutputService::showProgress()
 void OutputService::setUiEnabled(bool enabled)
 {
     if (enabled) {
+        if (inputLock && topMenusEnabled)
+            topMenusEnabled(true);
         inputLock.reset();
         return;
     }
     if (inputLock || !Window::WindowService::get())
         return;
+    // The menus take no input while the lock holds: greyed, they say so instead of looking live.
+    if (topMenusEnabled)
+        topMenusEnabled(false);
     inputLock = std::make_unique<Platform::InputLock>([this](Platform::InputLock::Request request) {
         if (request == Platform::InputLock::Request::ContextMenu) {
             if (Platform::showChoiceMenu({translateMessage(u"ファイル出力を中断")}) == 0)

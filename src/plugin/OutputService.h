@@ -10,6 +10,7 @@
 // completion notice.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ public:
     // Automation: with TARVOK2_AUTOMATION_EXPORT naming a writer, an export with it starts
     // once the loop runs, and the main window closes when it has ended.
     void runAutomationExport();
+
+    // Greys (false) or enables (true) the five menus of the main menu bar while an export
+    // holds the window's input; bound at start-up to the menu bar.
+    std::function<void(bool enabled)> topMenusEnabled;
 
 private:
     void setUiEnabled(bool enabled);

@@ -1,6 +1,7 @@
 #include "window/WindowMenuManager.h"
 
 #include <QMenu>
+#include <QAction>
 #include <QMenuBar>
 #include <algorithm>
 
@@ -167,6 +168,16 @@ WindowMenuManager::~WindowMenuManager()
 }
 
 QMenuBar* WindowMenuManager::bar() const { return menuBar.data(); }
+
+void WindowMenuManager::setTopMenusEnabled(bool enabled)
+{
+    if (!menuBar)
+        return;
+    const QList<QAction*> titles = menuBar->actions();
+    for (qsizetype i = 0; i < titles.size() && i < kMenuCount; ++i)
+        titles[i]->setEnabled(enabled);
+    menuBar->update();
+}
 
 void WindowMenuManager::setWindowMenu(Platform::TopWindow& window) { window.setMenuBar(menuBar.data()); }
 

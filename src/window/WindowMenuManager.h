@@ -84,6 +84,8 @@ public:
         std::function<std::vector<std::u16string>()> list);
     // Evaluates every handler and rebuilds every item list (each time a menu of the bar opens).
     void refreshMenuState();
+    // Greys or enables the five menus of the bar (their titles), as a lock on the window's input does.
+    void setTopMenusEnabled(bool enabled);
 
     // Fills the five menus; run at start and again after each language switch.
     std::function<void(WindowMenuManager&)> buildMenus;

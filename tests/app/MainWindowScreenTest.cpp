@@ -6,6 +6,8 @@
 // is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QStandardPaths>
 #include <QThread>
@@ -258,6 +260,62 @@ TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWrites
         std::error_code ec;
         return fs::file_size(written, ec) > 0 && !ec;
     }, 60000)) << "no " << written;
+    program->run.terminate();
+}
+
+// While an export runs the window takes no input, and its five menus say so: their titles on
+// the menu bar are painted grey, not in the live black they have before the export.
+TEST_F(MainWindowScreen, TheMenusAreGreyWhileAnExportRuns)
+{
+    program->run.environment.remove("TARVOK2_AUTOMATION");
+    program->run.writeFile(program->run.dataFolder() / "tarvok2.ini",
+        "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=100\r\ny=50\r\nw=1280\r\nh=720\r\n");
+    // Long enough to be running when the screen is read: a blurred figure over many frames.
+    program->run.writeFile(program->project,
+        sceneHeader(640, 360) + object(0, 0, 0, 99999, {"図形\nサイズ=300", "ぼかし\n範囲=200", "標準描画"}));
+    const QString id = program->start();
+    ASSERT_FALSE(id.isEmpty()) << program->run.standardError();
+    xdotool(server->display, {"windowactivate", "--sync", id});
+    xdotool(server->display, {"mousemove", "0", "0"});
+    QThread::msleep(300);
+    const QRect client = windowPlace(server->display, id).client;
+    // The darkest grey of the menu titles: black while live.
+    auto titleInk = [&](const char* name) {
+        const fs::path png = program->run.root / name;
+        if (!shoot(server->display, png))
+            return -1;
+        const QImage screen(QString::fromStdString(png.string()));
+        int darkest = 255;
+        for (int y = client.top(); y < client.top() + 20; ++y)
+            for (int x = client.left(); x < client.left() + 300; ++x)
+                darkest = std::min(darkest, qGray(screen.pixel(x, y)));
+        return darkest;
+    };
+    const int live = titleInk("live.png");
+    ASSERT_GE(live, 0);
+    EXPECT_LT(live, 60) << "the live menu titles are not dark";
+
+    auto key = [&](const QString& k) {
+        xdotool(server->display, {"key", k});
+        QThread::msleep(150);
+    };
+    key("F10");
+    for (int i = 0; i < 8; ++i)
+        key("Down");
+    key("Right");
+    key("Return");
+    ASSERT_TRUE(waitUntil([&] { return !findWindow(server->display, "AVIファイル出力").isEmpty(); }));
+    QThread::msleep(1000);
+    const fs::path written = program->run.root / "long.avi";
+    xdotool(server->display, {"type", "--delay", "30", QString::fromStdString((program->run.root / "long").string())});
+    QThread::msleep(500);
+    key("Return");
+    ASSERT_TRUE(program->run.waitForLog(program->run.dataFolder() / "Log", "export file start", 30000));
+    xdotool(server->display, {"mousemove", "0", "0"});
+    QThread::msleep(1000);
+    const int locked = titleInk("locked.png");
+    EXPECT_GT(locked, live + 60) << "the menu titles look live during the export";
+    EXPECT_EQ(logCount(program->run, "export file complete"), 0) << "the export ended before the screen was read";
     program->run.terminate();
 }
 
