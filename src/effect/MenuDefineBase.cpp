@@ -15,7 +15,7 @@ MenuDefineBase::MenuDefineBase(const char* base, std::u16string_view key, std::u
       labelValue(values, "label", &label, u""), orderValue(values, "order", &this->order, order),
       hideValue(values, "hide", &hide, visible ? 0 : 1)
 {
-    if (!Effect::SafeName::isSectionKey(key))
+    if (!Effect::SafeName::isSectionName(key))
         throw std::invalid_argument("menu entry name cannot be stored: " + System::WideToUtf8(key));
     loadedSection = document->hasSection(section);
     values.load(*document);

@@ -15,6 +15,14 @@ bool isSectionKey(std::u16string_view key)
     return true;
 }
 
+bool isSectionName(std::u16string_view name)
+{
+    for (char16_t c : name)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 bool isMenuName(std::u16string_view name)
 {
     static constexpr std::u16string_view kRefused = u"\\/:*?\"'<>|%=,.";

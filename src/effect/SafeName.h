@@ -12,6 +12,9 @@ namespace Effect::SafeName {
 bool isFileName(std::u16string_view name);
 // A key inside a section name of the settings files: no "]", "=" or control characters.
 bool isSectionKey(std::u16string_view key);
+// A whole section name: a header line is read from its first "[" to its last "]", so
+// brackets and "=" inside the name survive; only a control character would break the line.
+bool isSectionName(std::u16string_view name);
 // A name the user gives to a menu entry or one of its folders (an alias and the folders it
 // is filed in): not empty, none of \ / : * ? " ' < > | % = , . nor a control character.
 bool isMenuName(std::u16string_view name);

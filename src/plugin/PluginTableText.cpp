@@ -37,7 +37,7 @@ std::u16string copyFilter(const char16_t* filter, const char* place, const std::
 void checkName(const std::u16string& name, const char* place)
 {
     const bool bad = name.empty() || std::any_of(name.begin(), name.end(), [](char16_t c) {
-        return c < 0x20 || c == 0x7F || c == u'[' || c == u']';
+        return c < 0x20 || c == 0x7F;
     });
     if (bad)
         throw System::Exception::make(place, "invalid plugin name", System::WideToUtf8(name).c_str());

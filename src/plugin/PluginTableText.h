@@ -17,7 +17,8 @@ constexpr size_t kFilterLimit = 65536;
 // the program's own filters (label NUL pattern NUL ..., the string's end the final NUL).
 std::u16string copyFilter(const char16_t* filter, const char* place, const std::u16string& label,
     PluginLibrary* owner, size_t limit = kFilterLimit);
-// Not empty, no control characters, no "[" or "]"; else throws "invalid plugin name".
+// Not empty, no control characters; else throws "invalid plugin name". Brackets are allowed:
+// the settings reader keeps them inside a section name.
 void checkName(const std::u16string& name, const char* place);
 
 // A reader's or writer's table as the host keeps it: the record and its texts, copied.

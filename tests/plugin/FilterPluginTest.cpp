@@ -177,7 +177,7 @@ TEST_F(FilterPluginTest, BadTablesAreRefusedWithTheirReason)
         {"invalid item type", [](Records& r) { r.track.type = u"Track"; }},
         {"invalid data size", [](Records& r) { r.data.size = 1025; }},
         {"invalid data size", [](Records& r) { r.data.size = -1; }},
-        {"invalid plugin name", [](Records& r) { r.table.name = u"a]b"; }},
+        {"invalid plugin name", [](Records& r) { r.table.name = u"a\nb"; }},
         {"invalid plugin name", [](Records& r) { r.table.name = nullptr; }},
     };
     for (const Case& c : cases) {

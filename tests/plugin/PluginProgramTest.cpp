@@ -102,6 +102,20 @@ TEST(PluginProgram, TrustedSampleEditsFromItsThreadAndKeepsProjectData)
     EXPECT_TRUE(contains(project, "[plugin.0]\r\nplugin.name=general_sample\r\nk=0aff00\r\n")) << project;
 }
 
+// Brackets and "=" in a filter's name: it registers as an effect, and its menu settings
+// are kept under a section of that name.
+TEST(PluginProgram, AFilterWhoseNameHoldsBracketsLoads)
+{
+    PluginRun run;
+    run.install("loader_bracket.tvf2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
+    const std::string log = run.run("startup finished.");
+    EXPECT_TRUE(contains(log, "register filter plugin [fixture [a=b]]")) << log;
+    EXPECT_TRUE(contains(log, "register effect [fixture [a=b]]")) << log;
+    EXPECT_FALSE(contains(log, "Failed to register")) << log;
+    const std::string settings = run.program.readFile(run.program.dataFolder() / "tarvok2.ini");
+    EXPECT_TRUE(contains(settings, "[Effect.fixture [a=b]]\r\nlabel=加工\r\n")) << settings;
+}
+
 TEST(PluginProgram, UntrustedOrChangedFilesAreAskedAboutAndNotLoaded)
 {
     for (const bool changed : {false, true}) {
