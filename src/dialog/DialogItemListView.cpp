@@ -91,6 +91,8 @@ void DialogItemListViewBase::create(Platform::DialogHost& dialog, int x, int y, 
     view->setLines(std::move(lines));
 }
 
+void* DialogItemListViewBase::ownerWindow() const { return view ? view->window() : nullptr; }
+
 void DialogItemListViewBase::update()
 {
     if (view)
@@ -162,8 +164,10 @@ bool DialogItemListViewBase::commitEdit()
     editLine = editColumn = -1;
     if (editor->control)
         editor->control->setVisible(false);
-    if (view)
+    if (view) {
         view->refresh();
+        view->focusDialog();
+    }
     return true;
 }
 
@@ -312,6 +316,8 @@ void DialogItemListViewBase::answerList(const Platform::AutomationListOp& op)
         return;
     if (op.sort >= 0)
         sortByColumn(op.sort);
+    if (op.scroll)
+        view->scrollSideways(op.scroll);
     if (op.line >= 0 && size_t(op.line) >= view->lines().size()) {
         System::Log::warn(kPlace, "automation list line %d not found", op.line);
         return;

@@ -98,6 +98,10 @@ public:
     // entry is what onContextMenu greys or enables.
     Window::MenuItem addContextEntry(const std::u16string& text, std::function<void()> action);
 
+    // The window the list lies in (opaque; none before create): the owner of what the
+    // list's menu opens.
+    void* ownerWindow() const;
+
 private:
     int32_t indexOf(const Item* item) const;
     void pressed(int32_t line, int32_t column, bool onCheckBox);

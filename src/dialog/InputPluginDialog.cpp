@@ -72,7 +72,7 @@ bool InputPluginDialog::show(std::vector<Entry>& entries)
     list->contextMenu.insertSeparator();
     const Window::MenuItem setting = list->addContextEntry(u"プラグインの設定", [list] {
         if (auto* item = static_cast<InputPluginItem*>(list->contextItem); item && item->entry.showSetting)
-            item->entry.showSetting();
+            item->entry.showSetting(list->ownerWindow());
     });
     list->onContextMenu = [list, setting] {
         const auto* item = static_cast<InputPluginItem*>(list->contextItem);

@@ -16,7 +16,7 @@ public:
         std::u16string name;         // translated
         std::u16string extensions;   // as edited: comma-separated
         std::u16string defaults;     // the filter's own extensions, filtered the same way
-        std::function<void()> showSetting; // none: the reader has no settings
+        std::function<void(void* owner)> showSetting; // none: the reader has no settings
         int32_t index = 0;           // the caller's own index of the reader
     };
 

@@ -111,7 +111,7 @@ void inputPlugins()
         entry.defaults = joined(System::FileName::getFilterExtensions(plugin->getFileFilter()));
         entry.extensions = joined(plugin->getExtensionList());
         if (plugin->getKind() & Plugin::InputPlugin::kKindSetting)
-            entry.showSetting = MenuBase::guarded([plugin] { plugin->showSetting(nullptr); });
+            entry.showSetting = [plugin](void* owner) { MenuBase::guarded([plugin, owner] { plugin->showSetting(owner); })(); };
         entry.index = int32_t(i);
         entries.push_back(std::move(entry));
     }

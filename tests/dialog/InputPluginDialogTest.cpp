@@ -1,6 +1,6 @@
 // The input plugin order dialog's own parts: its settings entry greyed for a reader without
-// settings, and Enter in the extension cell ending the edit while Enter does not confirm
-// the dialog.
+// settings and owned by the dialog's window, and Enter in the extension cell ending the edit
+// while Enter does not confirm the dialog.
 #include "dialog/InputPluginDialog.h"
 #include "dialog/DialogTestSupport.h"
 
@@ -14,7 +14,10 @@ struct Readers {
     {
         entries.resize(2);
         entries[0] = {u"Plain Reader", u"abc", u"abc", {}, 0};
-        entries[1] = {u"Tuned Reader", u"xyz", u"xyz", [this] { ++settingsShown; }, 1};
+        entries[1] = {u"Tuned Reader", u"xyz", u"xyz", [this](void* owner) {
+            ++settingsShown;
+            settingsOwner = owner;
+        }, 1};
         Dialog::InputPluginDialog dialog;
         dialog.title = u"入力プラグインの設定";
         answers(R"([{"dialog": "入力プラグインの設定", "list": )" + ops + R"(, "button": ")" + button + R"("}])");
@@ -24,6 +27,7 @@ struct Readers {
     LogCapture log;
     std::vector<Dialog::InputPluginDialog::Entry> entries;
     int settingsShown = 0;
+    void* settingsOwner = nullptr;
     bool confirmed = false;
     std::string text;
 };
@@ -35,6 +39,8 @@ TEST(InputPluginDialog, TheSettingsEntryIsGreyedForAReaderWithoutSettings)
     Readers run(R"([{"line": 0, "menu": "プラグインの設定"}, {"line": 1, "menu": "プラグインの設定"}])");
     EXPECT_TRUE(run.confirmed);
     EXPECT_EQ(run.settingsShown, 1);
+    // The plugin's own settings window is owned by the dialog of the list.
+    EXPECT_NE(run.settingsOwner, nullptr);
     EXPECT_NE(run.text.find("automation context menu entry greyed [プラグインの設定]"), std::string::npos) << run.text;
 }
 

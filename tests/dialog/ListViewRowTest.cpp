@@ -119,6 +119,16 @@ TEST(ListViewRow, AnOpenEditorIsCommittedWhenTheFocusLeavesItAndNotBefore)
     EXPECT_EQ(list->getItemList()[1]->label, u"open");
 }
 
+// Scrolling the list sideways moves the cells away from an open editor: it is committed
+// before the lines are logged, up or down as well as sideways.
+TEST(ListViewRow, AScrollCommitsTheOpenEditor)
+{
+    LogCapture log;
+    Dialog::DialogTemplate dialog;
+    run(dialog, {u"a", u"b"}, R"([{"line": 0, "type": "lab"}, {"scroll": 40}])");
+    EXPECT_NE(logText(log).find("automation list [L]\n[x] a\tlab\n[x] b\t\n"), std::string::npos) << logText(log);
+}
+
 // The hand shows over what a press acts on: a check box, an editable cell, and any line of
 // a list whose lines move by dragging.
 TEST(ListViewRow, TheHandShowsOverCheckBoxesEditableCellsAndMovableLines)

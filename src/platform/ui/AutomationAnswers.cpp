@@ -65,6 +65,8 @@ AutomationListOp listOpOf(const QJsonValue& v)
         op.menu = wide(stringOf(o.value("menu"), "menu"));
     if (o.contains("sort"))
         op.sort = o.value("sort").toInt(-1);
+    if (o.contains("scroll"))
+        op.scroll = o.value("scroll").toInt(0);
     return op;
 }
 

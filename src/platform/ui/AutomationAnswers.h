@@ -20,6 +20,7 @@ struct AutomationListOp {
     std::optional<bool> check;
     std::u16string menu;       // a context-menu entry (on the line, or on the list without one)
     int sort = -1;             // a column header clicked
+    int scroll = 0;            // the list scrolled sideways by so many pixels (its scroll bar)
 };
 
 struct AutomationAnswer {

@@ -85,10 +85,12 @@ struct ListView::Impl : QObject {
             if (handlers.headerClicked)
                 handlers.headerClicked(column);
         });
-        QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-            if (handlers.scrolled)
-                handlers.scrolled();
-        });
+        // Either way the cells move away from an open editor.
+        for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+            QObject::connect(bar, &QScrollBar::valueChanged, this, [this] {
+                if (handlers.scrolled)
+                    handlers.scrolled();
+            });
     }
 
     bool onCheckBox(const QModelIndex& index, const QPoint& point) const
@@ -234,7 +236,21 @@ int32_t ListView::selectedLine() const
 
 void ListView::scrollBy(int pixels) { impl->scroll(pixels); }
 
+void ListView::scrollSideways(int pixels)
+{
+    QScrollBar* bar = impl->view->horizontalScrollBar();
+    bar->setValue(bar->value() + pixels);
+}
+
+void ListView::focusDialog()
+{
+    // The list itself never keeps the focus: it goes to the window the list lies in.
+    impl->view->window()->setFocus();
+}
+
 QWidget* ListView::widget() const { return impl->view; }
+
+QWidget* ListView::window() const { return impl->view->window(); }
 
 void ListView::placeOver(DialogControl& control, int32_t line, int32_t column)
 {

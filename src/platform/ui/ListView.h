@@ -56,7 +56,13 @@ public:
     int32_t selectedLine() const;
     // Scrolls the lines by a distance in pixels (positive: down).
     void scrollBy(int pixels);
+    // Moves the horizontal scroll bar by so many pixels, as a user dragging it would.
+    void scrollSideways(int pixels);
+    // Hands the keyboard focus to the dialog the list lies in.
+    void focusDialog();
     QWidget* widget() const;
+    // The window the list lies in.
+    QWidget* window() const;
     // A cell editor (a control of the same dialog) shown over the cell, above the list, focused.
     void placeOver(DialogControl& control, int32_t line, int32_t column);
     // The pointer's shape over the list: the hand, the drag cursor or the default.
