@@ -90,6 +90,7 @@ void EditLayerObjectControl::setHover(const Hover& next)
         repaintObjectRow(old);
     }
     hover = next;
+    objectTipShown = false;
     repaintObjectRow(hover.object);
 }
 
@@ -125,6 +126,7 @@ void EditLayerObjectControl::onMouseHover()
     if (display != text)
         text += u" : " + display;
     Window::ToolTips::showAtCursor(text, -1);
+    objectTipShown = true;
 }
 
 void EditLayerObjectControl::onLButtonDown(int32_t x, int32_t y)

@@ -130,6 +130,8 @@ public:
     Undo::UndoService* undo;
 
     Hover hover;
+    // The hovered object's tip is up (it goes at the next move, or with the object).
+    bool objectTipShown = false;
     Edit::ObjectRef focus;
     int32_t mode = kDragNone;
     int32_t subMode = 0;

@@ -16,6 +16,7 @@
 #include "resource/StrokeStyleList.h"
 #include "resource/TextLayout.h"
 #include "window/StyleBrushTable.h"
+#include "window/ToolTips.h"
 
 namespace Component {
 
@@ -83,6 +84,14 @@ bool showsWaveform(const Edit::Object& object)
 void EditLayerObjectControl::draw()
 {
     owner.ensureLayers();
+    // An object removed under a resting pointer takes its hover and its tip with it: no
+    // move comes to hide the tip.
+    if (hover.object && hover.object->layer == -1) {
+        if (objectTipShown)
+            Window::ToolTips::hide();
+        objectTipShown = false;
+        hover = {};
+    }
     Control::ControlScope scope(*this);
     if (scope.empty())
         return;

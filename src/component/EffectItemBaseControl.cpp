@@ -39,6 +39,10 @@ EffectItemBaseControl::EffectItemBaseControl(EffectSetting& block, const std::sh
     children->holder = this;
     // The content spans the row beside its parts: a pointer resting on it rests on the row.
     content = std::make_unique<RowHoverPart<Control::LayoutControl>>(*this, *children, margin, 0, -margin, -2);
+    // It lies under the row's parts: at equal depth the pointer goes to the nearer centre, and
+    // the content's, in the row's middle, would take the clicks meant for the far half of a
+    // wide editor beside it.
+    content->depth = children->depth;
 }
 
 EffectItemBaseControl::~EffectItemBaseControl()

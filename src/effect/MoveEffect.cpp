@@ -183,8 +183,13 @@ void MoveEffect::addSelectedSectionHandles(Render::RenderSection& section, const
     const float shown = !input ? factor : zoomItem ? float(zoomItem->getCurrentValue(section)) * 0.01f : 1.0f;
     const int32_t w = int32_t(std::lround(float(width) * shown));
     const int32_t h = int32_t(std::lround(float(height) * shown));
-    // The box corners in the parent's space: the object's placement without its scale.
+    // The box corners in the parent's space: the object's placement without its scale. The
+    // picture's centre offset is scaled with the picture, or an object drawn beside its
+    // origin (a text aligned to a side) would get its box shifted over its letters.
     OutputView unscaled = view;
+    unscaled.centreX *= view.scaleX;
+    unscaled.centreY *= view.scaleY;
+    unscaled.centreZ *= view.scaleZ;
     unscaled.scaleX = unscaled.scaleY = unscaled.scaleZ = 1;
     if (centreMode)
         unscaled.x = unscaled.y = unscaled.z = 0;

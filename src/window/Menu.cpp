@@ -204,6 +204,7 @@ void PopupMenu::show(std::function<void()> onClose)
         System::Log::info("Window::PopupMenu::show", "popup menu not shown in automation mode.");
     } else {
         active = true;
+        Platform::releaseCaptures();
         chosen = owned->exec(QPoint(x, y));
         active = false;
     }

@@ -1,8 +1,8 @@
 // A selected text object's handles in the real program on an X server under a window
 // manager: a double click on its letters in the preview focuses it, and its size box is drawn at
 // the corners of the text's frame as the preview shows it, not shrunk by the text's size
-// over the letters. The letters are found by their colour; the handles are what the click
-// changed around them. Skipped where the X tools are missing.
+// nor shifted by the output's zoom over the letters. The letters are found by their colour;
+// the handles are what the click changed around them. Skipped where the X tools are missing.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -33,13 +33,14 @@ TEST(TextHandleScreen, TheSizeBoxOfASelectedTextSitsAtItsFrameNotOverItsLetters)
     if (const std::string why = ScreenSession::unavailable(server); !why.empty())
         GTEST_SKIP() << why;
     // The text's top-left corner on the scene's centre, so that the position's own marker
-    // lies at a corner too; size 100 is far from the 100 % the box once took it for.
+    // lies at a corner too; size 200 is far from the 100 % the box once took it for, and the
+    // output's zoom of 50 % draws the text from its origin at half its picture's size.
     ScreenSession program(server.display, "",
         TestSupport::sceneHeader(640, 360)
             + TestSupport::object(0, 0, 0, 299,
-                {"テキスト\nサイズ=100.00\nフォント=Noto Sans CJK JP\n文字色=ff8040\n文字揃え=左寄せ[上]\n"
+                {"テキスト\nサイズ=200.00\nフォント=Noto Sans CJK JP\n文字色=ff8040\n文字揃え=左寄せ[上]\n"
                  "テキスト=■■",
-                    "標準描画"}));
+                    "標準描画\n拡大率=50.00"}));
     ASSERT_TRUE(program.started) << program.run.standardError();
     const QRect window = program.clientArea("^p\\.tvp2");
     ASSERT_FALSE(window.isNull());
@@ -77,6 +78,22 @@ TEST(TextHandleScreen, TheSizeBoxOfASelectedTextSitsAtItsFrameNotOverItsLetters)
     }, 10000)) << "no handles were drawn";
     EXPECT_EQ(overLetters, 0) << drawn << " pixels changed around the letters at " << ink.x() << "," << ink.y()
                               << " " << ink.width() << "x" << ink.height();
+    // A corner handle at each corner of the text's frame: the frame is the letters with the
+    // font's side bearings beside them and its ascent above them. The frame's outline passes
+    // there too, one changed row; a corner's square adds its top and bottom rows.
+    const QPoint corners[4] = {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()};
+    for (const QPoint& corner : corners) {
+        const bool top = corner.y() == ink.top();
+        const QRect zone = QRect(corner.x() - 30, corner.y() - (top ? 60 : 10), 61, top ? 71 : 50) & around;
+        int rows = 0;
+        for (int y = zone.top(); y <= zone.bottom(); ++y) {
+            int changed = 0;
+            for (int x = zone.left(); x <= zone.right(); ++x)
+                changed += after.pixel(x, y) != before.pixel(x, y);
+            rows += changed >= 8;
+        }
+        EXPECT_GE(rows, 3) << "no handle at the frame's corner near " << corner.x() << "," << corner.y();
+    }
     program.finish();
 }
 

@@ -46,6 +46,7 @@ void runPopupMenu(const std::vector<PopupEntry>& entries, int screenX, int scree
     QMenu menu(mainWidget());
     std::vector<std::pair<QAction*, const PopupEntry*>> actions;
     fill(menu, entries, actions);
+    releaseCaptures();
     QAction* chosen = menu.exec(QPoint(screenX, screenY));
     for (auto& [a, e] : actions)
         if (a == chosen && e->action) {

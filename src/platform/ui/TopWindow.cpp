@@ -1,6 +1,7 @@
 #include "platform/ui/TopWindow.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -289,6 +290,27 @@ protected:
     void leaveEvent(QEvent* e) override
     {
         QWidget::leaveEvent(e);
+        pointerLeft();
+    }
+
+    // A child widget (the menu bar, a file list) takes the pointer without a leave of this
+    // window: Qt sends none to a parent. Its enter is the program's leave all the same, or a
+    // tip shown until the next move would stay while the pointer moves over that child.
+    void childEvent(QChildEvent* e) override
+    {
+        QWidget::childEvent(e);
+        if (e->added() && e->child()->isWidgetType())
+            e->child()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Enter && watched->parent() == this)
+            pointerLeft();
+        return QWidget::eventFilter(watched, e);
+    }
+
+    void pointerLeft()
+    {
         impl.hoverTimer.stop();
         if (impl.trackingLeave && !impl.captured) {
             impl.trackingLeave = impl.trackingHover = false;
@@ -533,6 +555,7 @@ private:
         guardedCall([&] { impl.handlers.placementChanged(g); });
     }
 
+public:
     TopWindow::Impl& impl;
 };
 
@@ -831,5 +854,12 @@ const TopWindow::InputMethodState& TopWindow::inputMethodState() const { return 
 QWidget* TopWindow::widget() const { return impl->widget; }
 
 QWidget* mainWidget() { return currentMain; }
+
+void releaseCaptures()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* top = dynamic_cast<TopWidget*>(w))
+            top->impl.loseCapture();
+}
 
 } // namespace Platform

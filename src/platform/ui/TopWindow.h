@@ -137,6 +137,9 @@ private:
 
 // The main window's widget while it exists (owner of message boxes and dialogs).
 QWidget* mainWidget();
+// A popup menu takes the pointer: every window's held press ends (CaptureChanged), or the
+// press that opened the menu would keep the window's next clicks and wheel turns.
+void releaseCaptures();
 // Pointer position on the desktop, and moving it there.
 void cursorPosition(int& x, int& y);
 void setCursorPosition(int x, int y);
