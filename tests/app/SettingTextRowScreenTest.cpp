@@ -27,7 +27,7 @@ std::string textProject()
 
 // Places in the settings' client area: the text row's editor (four rows high, under the
 // output's rows and the text's own rows) and the header's "+" button at the top right.
-constexpr int kEditorTop = 627, kEditorLeft = 5, kEditorRight = 360;
+constexpr int kEditorTop = 603, kEditorLeft = 5, kEditorRight = 360;
 constexpr int kAddX = 366, kAddY = 23;
 
 struct Case {
