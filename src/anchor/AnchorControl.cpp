@@ -71,7 +71,7 @@ void AnchorControl::updateScreenPoints()
     if (hoverIdentity.effect)
         for (AnchorItem* item : hits)
             if (item->effect == hoverIdentity.effect && item->sectionCode == hoverIdentity.sectionCode
-                && item->flags == hoverIdentity.flags) {
+                && item->flags == hoverIdentity.flags && item->tag == hoverIdentity.tag) {
                 found = item;
                 break;
             }
@@ -116,7 +116,7 @@ void AnchorControl::setHovered(AnchorItem* item)
     if (item == hoveredItem)
         return;
     hoveredItem = item;
-    hoverIdentity = item ? Identity{item->effect, item->sectionCode, item->flags} : Identity{};
+    hoverIdentity = item ? Identity{item->effect, item->sectionCode, item->flags, item->tag} : Identity{};
     host.repaint();
 }
 
@@ -250,6 +250,8 @@ void AnchorControl::pressAnchor(float, float, Button button, AnchorItem* item, u
     const ObjectRef object = item->object;
     const EffectRef effect = item->effect;
     const uint32_t flags = item->flags;
+    const int32_t sectionCode = item->sectionCode;
+    const uint32_t tag = item->tag;
     if (!(modifiers & kControl) && object && host.singleClickFocus() != doubleClick)
         host.setFocusObject(object);
     if (doubleClick) {
@@ -282,8 +284,8 @@ void AnchorControl::pressAnchor(float, float, Button button, AnchorItem* item, u
     // Find the pressed item again: delivering the click may have swapped the list.
     AnchorItem* pressed = nullptr;
     for (AnchorItem* h : hits)
-        if (h->effect == effect && h->object == object && h->flags == flags
-            && h->sectionCode == (item ? item->sectionCode : 0)) {
+        if (h->effect == effect && h->object == object && h->flags == flags && h->sectionCode == sectionCode
+            && h->tag == tag) {
             pressed = h;
             break;
         }

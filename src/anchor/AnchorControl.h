@@ -99,10 +99,13 @@ protected:
     AnchorHost& host;
 
 private:
+    // What finds the hovered handle again in a new list: one effect may offer several handles
+    // of one section code and flags, told apart by their tag.
     struct Identity {
         std::shared_ptr<Effect::EffectBase> effect;
         int32_t sectionCode = 0;
         uint32_t flags = 0;
+        uint32_t tag = 0;
     };
     void setHovered(AnchorItem* item);
     void startDragOf(AnchorItem& item, int32_t type);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -321,6 +322,62 @@ TEST_F(PreviewHandles, PartFilterMovesItsMaskWithItsHandle)
             pictureMouse(QEvent::MouseButtonRelease, q.x, q.y, Qt::NoButton, Qt::LeftButton);
             EXPECT_NEAR(std::stod(x->toString()), -100 + 3 * scale, 1.0);
             EXPECT_EQ(scene().cursorFrame, 0) << "the arrows went to the drag, not to the frame keys";
+        });
+}
+
+TEST_F(PreviewHandles, ClippingHandlesSitOnTheEdgeMiddlesAndDragTheirMargins)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=100", "標準描画", "クリッピング\n上=10"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef a = at(0);
+            // The clipping filter's handles by the margin they drag: 左, 上, 右, 下.
+            const auto clipHandles = [&] {
+                std::array<const Anchor::AnchorItem*, 4> found{};
+                for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                    if (item.object == a && item.effect == a->effects.at(2) && item.tag < 4
+                        && !item.screenPoints.empty())
+                        found[item.tag] = &item;
+                return found;
+            };
+            const auto allFound = [&] {
+                const auto h = clipHandles();
+                return std::all_of(h.begin(), h.end(), [](const Anchor::AnchorItem* i) { return i != nullptr; });
+            };
+            settleRenders();
+            EXPECT_FALSE(allFound()) << "no handles while the object is not the focused one";
+            edit.setFocusObject(a);
+            ASSERT_TRUE(waitFor(allFound)) << "the focused object's clipping handles reach the picture";
+            settleRenders();
+            auto h = clipHandles();
+            ASSERT_TRUE(allFound());
+            EXPECT_EQ(h[0]->kind, Anchor::kPoint10);
+            // On the middles of the cut picture's edges: 100 wide, 90 high.
+            const auto& r = video().pictureRect;
+            const float scale = frameScale();
+            const float cx = (r.left + r.right) / 2;
+            EXPECT_NEAR(h[0]->centre.x, cx - 50 / scale, 1.0f);
+            EXPECT_NEAR(h[2]->centre.x, cx + 50 / scale, 1.0f);
+            EXPECT_NEAR(h[1]->centre.x, cx, 1.0f);
+            EXPECT_NEAR(h[3]->centre.y - h[1]->centre.y, 90 / scale, 1.0f);
+            EXPECT_NEAR(h[0]->centre.y, (h[1]->centre.y + h[3]->centre.y) / 2, 1.0f);
+
+            // 左 dragged 20 picture pixels right grows the left margin; 右 stays.
+            auto& clip = *a->effects.at(2);
+            dragOnPicture(h[0]->centre.x, h[0]->centre.y, 20, 0);
+            EXPECT_NEAR(std::stod(clip.findItem(u"左")->toString()), 20 * scale, 1.0);
+            EXPECT_EQ(std::stod(clip.findItem(u"右")->toString()), 0.0);
+            EXPECT_EQ(std::stod(clip.findItem(u"上")->toString()), 10.0);
+            // 下 dragged up grows the bottom margin.
+            settleRenders();
+            h = clipHandles();
+            ASSERT_TRUE(allFound());
+            dragOnPicture(h[3]->centre.x, h[3]->centre.y, 0, -10);
+            EXPECT_NEAR(std::stod(clip.findItem(u"下")->toString()), 10 * scale, 1.0);
+            ctrlZ();
+            EXPECT_EQ(std::stod(clip.findItem(u"下")->toString()), 0.0);
         });
 }
 

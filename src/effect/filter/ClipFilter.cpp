@@ -1,5 +1,10 @@
 #include "effect/filter/ClipFilter.h"
 
+#include "anchor/AnchorControl.h"
+#include "anchor/AnchorList.h"
+#include "edit/Object.h"
+#include "render/RenderSection.h"
+
 namespace Effect {
 
 namespace {
@@ -58,6 +63,43 @@ bool ClipFilter::dragHandle(size_t i, const AnchorTarget& target, double dx, dou
     const Handle handle = handles(0, 0)[i];
     const Drag& drag = kDrags[i];
     return table.number(handle.item).addValue(target, drag.sign * (drag.vertical ? dy : dx));
+}
+
+void ClipFilter::addAnchorItems(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self,
+    int32_t width, int32_t height)
+{
+    const AnchorTarget target = handleTarget(section);
+    const Anchor::Matrix4 matrix = handleMatrix(section);
+    const auto all = handles(float(width), float(height));
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Anchor::Point3 point{all[i].x, all[i].y, 0};
+        Anchor::AnchorItem& item
+            = section.anchorList->addPoint<Anchor::kPoint10>(section.object, self, target.code, point, matrix, 0);
+        item.transform = matrix;
+        item.position = item.lastPosition = {point[0], point[1], point[2], 1};
+        item.tag = uint32_t(i);
+    }
+}
+
+void ClipFilter::onAnchorDrag(Anchor::AnchorEvent& event)
+{
+    if (!event.control || !event.object)
+        return;
+    const Anchor::Vector4 moved = event.control->moveInScreen(event, event.position, event.transform, event.x, event.y);
+    const float w = moved[3] != 0 ? moved[3] : 1.0f;
+    const Anchor::Vector4 now{moved[0] / w, moved[1] / w, moved[2] / w, 1};
+    const AnchorTarget target{event.sectionCode, event.object->sectionCount()};
+    if (dragHandle(event.tag, target, double(now[0]) - double(event.lastPosition[0]),
+            double(now[1]) - double(event.lastPosition[1])))
+        event.lastPosition = now;
+}
+
+bool ClipFilter::anchorEvent(Anchor::AnchorEvent& event)
+{
+    if (event.event != Anchor::AnchorEvent::kDrag)
+        return false;
+    onAnchorDrag(event);
+    return true;
 }
 
 Media::ResourceBufferPtr ClipFilter::process(Media::ResourceBufferPtr input, Render::RenderSection& section)

@@ -5,12 +5,13 @@
 #include <array>
 #include <cstddef>
 
+#include "effect/AnchorEffectBase.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/filter/FilterPass.h"
 
 namespace Effect {
 
-class ClipFilter : public BuiltinFilter<ClipFilter> {
+class ClipFilter : public BuiltinFilter<ClipFilter, AnchorEffectBase> {
 public:
     ClipFilter();
     static const EffectKind kind;
@@ -29,6 +30,18 @@ public:
     // A drag of handle i (0 to 3) by (dx, dy) in object coordinates: 左 += dx, 右 -= dx,
     // 上 += dy, 下 -= dy. Whether a value changed.
     bool dragHandle(size_t i, const AnchorTarget& target, double dx, double dy);
+
+    // The four handles over the preview, on the picture of the size given.
+    void addAnchorItems(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self, int32_t width,
+        int32_t height) override;
+    // A drag of a handle moves its margin by the pointer's motion in object coordinates.
+    void onAnchorDrag(Anchor::AnchorEvent& event) override;
+    // Only a drag concerns the margins; clicks on a handle select no section.
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
+    // The handles are the edges', not a point's: no current point, boundaries or path.
+    void setCurrentAnchor(Render::RenderSection&, const std::shared_ptr<EffectBase>&, int32_t, uint32_t) override {}
+    void setSectionAnchor(Render::RenderSection&, const std::shared_ptr<EffectBase>&, int32_t, uint32_t) override {}
+    void getAnchorPosition(Anchor::Vector4& out, Render::RenderSection&, double) override { out = {0, 0, 0, 1}; }
 
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 };
