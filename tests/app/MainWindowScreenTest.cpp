@@ -36,6 +36,24 @@ int logCount(const ProgramRun& run, const std::string& text)
     return count;
 }
 
+// A key as the user presses it, with a moment for the program to answer.
+void pressKey(const QString& display, const QString& key)
+{
+    xdotool(display, {"key", key});
+    QThread::msleep(150);
+}
+
+// ファイル → ファイル出力 → AVIファイル出力 from the keyboard: F10 opens the File menu; the
+// export list is its eighth item.
+void openAviExport(const QString& display)
+{
+    pressKey(display, "F10");
+    for (int i = 0; i < 8; ++i)
+        pressKey(display, "Down");
+    pressKey(display, "Right");
+    pressKey(display, "Return");
+}
+
 // The program on the server with one project; its main window's X id once it is shown.
 class MainRun {
 public:
@@ -205,17 +223,8 @@ TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWrites
     xdotool(server->display, {"windowactivate", "--sync", id});
     QThread::msleep(300);
 
-    // ファイル → ファイル出力 → AVIファイル出力 from the keyboard: F10 opens the File menu; the
-    // export list is its eighth item.
-    auto key = [&](const QString& k) {
-        xdotool(server->display, {"key", k});
-        QThread::msleep(150);
-    };
-    key("F10");
-    for (int i = 0; i < 8; ++i)
-        key("Down");
-    key("Right");
-    key("Return");
+    auto key = [&](const QString& k) { pressKey(server->display, k); };
+    openAviExport(server->display);
     QStringList dialogs;
     waitUntil([&] {
         dialogs = xClient(server->display, "xdotool", {"search", "--onlyvisible", "--name", "AVIファイル出力"})
@@ -295,15 +304,8 @@ TEST_F(MainWindowScreen, TheMenusAreGreyWhileAnExportRuns)
     ASSERT_GE(live, 0);
     EXPECT_LT(live, 60) << "the live menu titles are not dark";
 
-    auto key = [&](const QString& k) {
-        xdotool(server->display, {"key", k});
-        QThread::msleep(150);
-    };
-    key("F10");
-    for (int i = 0; i < 8; ++i)
-        key("Down");
-    key("Right");
-    key("Return");
+    auto key = [&](const QString& k) { pressKey(server->display, k); };
+    openAviExport(server->display);
     ASSERT_TRUE(waitUntil([&] { return !findWindow(server->display, "AVIファイル出力").isEmpty(); }));
     QThread::msleep(1000);
     const fs::path written = program->run.root / "long.avi";
