@@ -234,7 +234,7 @@ TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
     // A filter added from the block's menu (its first entry, then the first filter): the
     // blocks are built again, and show the stored values still.
     {
-        const std::optional<Row> title = rowOf(program.painted(), "円 [標準描画]", 0);
+        const std::optional<Row> title = rowOf(program.painted(), "図形 [標準描画]", 0);
         ASSERT_TRUE(title.has_value());
         mark = program.painted().size();
         program.input({"mousemove", QString::number(title->name.x + 4), QString::number(title->name.centreY())});

@@ -220,16 +220,16 @@ TEST_F(Registry, AliasesAreEntriesWhoseMediaIsReadLazily)
     FilesTest::writeBytes(dataPath("Alias/音.effect"), "[Effect.0]\r\neffect.name=音量調整\r\n");
     FilesTest::writeBytes(dataPath("Alias/大文字.OBJECT"), "[Effect.0]\r\neffect.name=テキスト\r\n");
     // A name that cannot stand in a section name is refused, and the rest goes on.
-    FilesTest::writeBytes(dataPath("Alias/a=b.object"), "[Effect.0]\r\neffect.name=テキスト\r\n");
+    FilesTest::writeBytes(dataPath("Alias/a\tb.object"), "[Effect.0]\r\neffect.name=テキスト\r\n");
     FilesTest::LogCatcher log;
     Effect::EffectService& registry = start();
     ASSERT_EQ(log.of("ERROR").size(), 1u);
-    EXPECT_EQ(log.of("ERROR")[0].text.rfind("show error dialog.\nFailed to register alias. [a=b]\n\n", 0), 0u);
+    EXPECT_EQ(log.of("ERROR")[0].text.rfind("show error dialog.\nFailed to register alias. [a\tb]\n\n", 0), 0u);
     ASSERT_EQ(registry.getAliases().size(), 2u);
     Effect::AliasDefine& object = *registry.getAliases()[0];
     Effect::AliasDefine& effect = *registry.getAliases()[1];
     EXPECT_EQ(object.getName(), u"文字");
-    EXPECT_EQ(object.getOrder(), 91); // the refused "a=b" used up 90
+    EXPECT_EQ(object.getOrder(), 91); // the refused "a\tb" used up 90
     EXPECT_EQ(object.getSection(), "Effect.object.文字");
     EXPECT_EQ(effect.getMedia(), 2);
 

@@ -168,5 +168,5 @@ TEST_F(PresetTest, MenuEntriesPersistTheirSettings)
     EXPECT_EQ(again.getMenuLabel(), u"基本\\赤");
     EXPECT_TRUE(again.isHidden());
     EXPECT_EQ(again.getSection(), "Color.red");
-    EXPECT_THROW(PresetColorDefine(u"a]b", {}, 0), std::invalid_argument);
+    EXPECT_THROW(PresetColorDefine(u"a\nb", {}, 0), std::invalid_argument);
 }

@@ -290,11 +290,10 @@ TEST_F(VideoWorkerTest, NestedRendersShowEarlierFramesAndRefuseSelfReference)
     // The before-frame (layer 0 at frame 9, red) is drawn over the blue of frame 12.
     auto frame = render(*worker, Render::kOneOffTask, 12);
     EXPECT_TRUE(near(at(frame, 2, 2), kRed));
-    // The scene shown inside itself is refused: its inner walk queues only the frame start,
-    // and the read-back still reaches the cache.
-    EXPECT_TRUE(self->sawSelf);
-    ASSERT_TRUE(self->selfImage);
-    EXPECT_EQ(self->selfImage->width(), int32_t(kWidth));
+    // The scene shown inside itself is refused: its inner walk delivers no picture (an empty
+    // one would later stand in for the scene's real frame in the cache), and the frame ends.
+    EXPECT_FALSE(self->sawSelf);
+    EXPECT_FALSE(self->selfImage);
 }
 
 TEST_F(VideoWorkerTest, SceneFrameCompletesAfterItsQueuedWorkWhenTheWalkFails)
