@@ -275,6 +275,23 @@ pid_t relaunchedProgram(const fs::path& executable)
     return 0;
 }
 
+// Starts the program on the small project with the file dropped on it and the install
+// prompt answered with the button, then the further steps; the answers file.
+fs::path startWithDrop(ProgramRun& program, const fs::path& dropped, const std::string& button,
+    const std::string& furtherSteps = {})
+{
+    const fs::path answers = program.root / "answers.json";
+    program.writeFile(answers, "[{\"drop\": [\"" + dropped.string() + "\"]},"
+        "{\"dialog\": \"プラグイン・スクリプトのインストール\", \"button\": \"" + button + "\"}"
+        + furtherSteps + "]");
+    program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
+    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+    const fs::path project = program.root / "p.tvp2";
+    program.writeFile(project, kProject);
+    program.start({QString::fromStdString(project.string())});
+    return answers;
+}
+
 // A plugin file dropped on the preview: the install prompt (answered by the run), a
 // private copy put in place at shutdown, and the program starting again with "-restart",
 // which opens the restart project and loads the plugin without asking. Declining
@@ -288,15 +305,7 @@ TEST(PluginProgram, ADroppedPluginIsInstalledAndLoadsAfterTheRestart)
         const fs::path dropped = program.root / "downloads" / "filter_sample.tvf2";
         fs::create_directories(dropped.parent_path());
         fs::copy_file(kSamples / "filter_sample.tvf2", dropped);
-        const fs::path answers = program.root / "answers.json";
-        program.writeFile(answers, "[{\"drop\": [\"" + dropped.string() + "\"]},"
-            "{\"dialog\": \"プラグイン・スクリプトのインストール\", \"button\": \""
-            + std::string(accept ? "OK" : "Cancel") + "\"}]");
-        program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
-        program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
-        const fs::path project = program.root / "p.tvp2";
-        program.writeFile(project, kProject);
-        program.start({QString::fromStdString(project.string())});
+        const fs::path answers = startWithDrop(program, dropped, accept ? "OK" : "Cancel");
         // The steps end the run: the install ends the loop, a declined drop leaves the
         // window to close after the last step.
         // The relaunched program keeps the pipes of this one's output: it must outlive them.
@@ -358,15 +367,7 @@ TEST(PluginProgram, AnInstallWhoseRestartCopyCannotBeSavedKeepsTheEdits)
     fs::create_directories(dropped.parent_path());
     fs::copy_file(kSamples / "filter_sample.tvf2", dropped);
     fs::create_directories(program.dataFolder() / "restart.tvp2");
-    const fs::path answers = program.root / "answers.json";
-    program.writeFile(answers, "[{\"drop\": [\"" + dropped.string() + "\"]},"
-        "{\"dialog\": \"プラグイン・スクリプトのインストール\", \"button\": \"OK\"},"
-        "{\"show\": [\"ファイル\"]}]");
-    program.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
-    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
-    const fs::path project = program.root / "p.tvp2";
-    program.writeFile(project, kProject);
-    program.start({QString::fromStdString(project.string())});
+    startWithDrop(program, dropped, "OK", ",{\"show\": [\"ファイル\"]}");
     ASSERT_TRUE(program.waitForExit(60000)) << program.standardError();
     EXPECT_EQ(program.exitCode(), 0) << program.standardError();
     const std::string log = program.allLogText(program.dataFolder() / "Log");
