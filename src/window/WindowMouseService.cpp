@@ -121,7 +121,11 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
         endColorPick();
         return false;
     case InputKind::KillFocus:
-        killFocus(nullptr);
+        // Only the window that held the keyboard loses it. A click into another window of
+        // the program reaches that window before the desktop moves the keyboard there, and
+        // what the click focused must outlive the old window's loss.
+        if (!focus || focus->window == window)
+            killFocus(nullptr);
         return true;
     case InputKind::ContextMenu: {
         cancelColorPick();

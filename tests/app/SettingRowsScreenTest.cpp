@@ -296,14 +296,15 @@ TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
 }
 // A selection made with Ctrl held lasts while Ctrl is held, and while the control opened
 // with it holds the keyboard: the colour typed into the hex entry reaches both objects.
-TEST(SettingRowsScreen, AColourTypedWithTwoObjectsSelectedReachesBoth)
+// settings: where the settings pane is (docked when empty).
+void colourTypedWithTwoObjectsSelected(const std::string& settings)
 {
     XServer server;
     if (const std::string why = ScreenSession::unavailable(server); !why.empty())
         GTEST_SKIP() << why;
     const std::string project = sceneHeader(640, 360) + object(0, 0, 0, 299, {"図形", "標準描画"})
         + object(1, 1, 0, 299, {"図形", "標準描画"});
-    SettingRowsRun program(server.display, project);
+    SettingRowsRun program(server.display, project, settings);
     ASSERT_TRUE(program.started) << program.run.standardError();
     const fs::path png = program.run.root / "screen.png";
     const std::optional<Row> layer1 = rowOf(program.painted(), "Layer1", 0), layer2 = rowOf(program.painted(), "Layer2", 0);
@@ -311,7 +312,7 @@ TEST(SettingRowsScreen, AColourTypedWithTwoObjectsSelectedReachesBoth)
     const int objectX = layer1->name.x + 160;
     program.clickAt(objectX, layer1->name.centreY());
 
-    // The colour row lies below the pane's bottom: the wheel over the pane brings it up.
+    // Docked, the colour row lies below the pane's bottom: the wheel over the pane brings it up.
     const std::optional<Row> x = rowOf(program.painted(), "X", 0);
     ASSERT_TRUE(x.has_value());
     program.input({"mousemove", QString::number(x->name.x), QString::number(x->name.centreY())});
@@ -322,7 +323,8 @@ TEST(SettingRowsScreen, AColourTypedWithTwoObjectsSelectedReachesBoth)
     const std::optional<Row> colour = rowOf(program.painted(), "色", 0);
     ASSERT_TRUE(colour && colour->value);
 
-    // Ctrl held: both objects clicked, then the hex entry, which opens; Ctrl released.
+    // Ctrl held: both objects clicked (the main window is active again), then the hex entry,
+    // which opens; Ctrl released.
     program.input({"keydown", "ctrl"});
     program.clickAt(objectX, layer1->name.centreY());
     program.clickAt(objectX, layer2->name.centreY());
@@ -338,6 +340,18 @@ TEST(SettingRowsScreen, AColourTypedWithTwoObjectsSelectedReachesBoth)
     for (size_t at = saved.find("色=ff0000"); at != std::string::npos; at = saved.find("色=ff0000", at + 1))
         ++count;
     EXPECT_EQ(count, 2u) << saved;
+}
+
+TEST(SettingRowsScreen, AColourTypedWithTwoObjectsSelectedReachesBoth)
+{
+    colourTypedWithTwoObjectsSelected({});
+}
+
+// The pane floats beside the main window: the Ctrl+click into it is its first click while
+// the main window is active.
+TEST(SettingRowsScreen, AColourTypedIntoTheFloatingPaneWithTwoObjectsSelectedReachesBoth)
+{
+    colourTypedWithTwoObjectsSelected("[Window.setting]\r\nfloating=1\r\nx=1200\r\ny=60\r\nw=600\r\nh=900\r\n");
 }
 
 // The last drawing of a text, if any was drawn after `from`.
