@@ -29,13 +29,14 @@ CommonWindowClient::~CommonWindowClient()
 
 void CommonWindowClient::place()
 {
-    if (isHidden() || clientRect.width <= 0 || clientRect.height <= 0) {
+    if (isHidden() || !WindowMouse::window || clientRect.width <= 0 || clientRect.height <= 0) {
         if (window->isShown())
             window->hide();
         return;
     }
-    // Below the header, over the rest of the pane.
-    const int32_t top = header->headerHeight;
+    // Below the header, over the rest of the pane; floating, the window's title bar names
+    // the pane and the header takes no room.
+    const int32_t top = header->fitPane(isFloating());
     if (clientRect.height <= top) {
         if (window->isShown())
             window->hide();
@@ -44,7 +45,8 @@ void CommonWindowClient::place()
     if (!window->isShown())
         System::Log::verbose("Plugin::CommonWindowClient::draw", "show window client [%s] %dx%d",
             System::WideToUtf8(title()).c_str(), clientRect.width, clientRect.height - top);
-    window->show(clientRect.x, clientRect.y + top, clientRect.width, clientRect.height - top);
+    // In the coordinates of the window that holds the pane: the main window, or its own.
+    window->show(*WindowMouse::window, clientRect.x, clientRect.y + top, clientRect.width, clientRect.height - top);
 }
 
 void CommonWindowClient::draw()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
@@ -12,6 +13,7 @@
 
 #include "app/ProgramRun.h"
 #include "app/RunMarker.h"
+#include "app/XScreen.h"
 #include "platform/os/FileTrust.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +59,13 @@ struct PluginRun {
 
     std::string run(const std::string& until)
     {
+        start(until);
+        return stop();
+    }
+
+    // Starts the program on the project and waits until the log holds `until`.
+    void start(const std::string& until)
+    {
         program.writeFile(program.dataFolder() / "tarvok2.ini",
             "[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n" + settings);
         if (!trust.empty())
@@ -64,8 +73,13 @@ struct PluginRun {
         const fs::path project = program.root / "p.tvp2";
         program.writeFile(project, kProject);
         program.start({QString::fromStdString(project.string())});
+        EXPECT_TRUE(program.waitForLog(program.dataFolder() / "Log", until, 60000)) << program.standardError();
+    }
+
+    // Ends the program with SIGTERM; its log.
+    std::string stop()
+    {
         const fs::path logs = program.dataFolder() / "Log";
-        EXPECT_TRUE(program.waitForLog(logs, until, 60000)) << program.standardError();
         EXPECT_TRUE(program.terminate(60000));
         EXPECT_FALSE(program.crashed()) << program.standardError();
         EXPECT_EQ(program.exitCode(), 0) << program.standardError();
@@ -415,6 +429,85 @@ TEST(PluginProgram, APluginWindowBecomesAPaneOnX11)
     }
     xvfb.terminate();
     xvfb.waitForFinished(10000);
+}
+
+// The rows of the screen inside a rectangle that are white (the fixture's window) over at
+// least half its width: their bounds, null when there are none.
+QRect whiteBounds(const QImage& screen, const QRect& inside)
+{
+    QRect found;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int left = -1, right = -1;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (TestSupport::near(screen.pixel(x, y), 255, 255, 255, 2)) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        if (left >= 0 && right - left + 1 >= inside.width() / 2)
+            found |= QRect(left, y, right - left + 1, 1);
+    }
+    return found;
+}
+
+// A plugin's window is laid into its pane as a person sees it: docked, below the pane's title
+// header (the title header's rows stand between it and what lies above); floating, over the
+// whole client area of the pane's own window, with nothing of it left in the main window.
+TEST(PluginProgram, APluginWindowFillsItsPaneBelowTheHeaderDockedOrFloating)
+{
+    using namespace TestSupport;
+    TestSupport::XServer server;
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "ffmpeg and xdotool are needed";
+    if (!server.started)
+        GTEST_SKIP() << "no X server with a window manager could be started";
+    // Only the plugin's pane shows anything white: the preview and the file list are hidden.
+    const std::string quiet = "[Window]\r\nx=0\r\ny=0\r\nw=1280\r\nh=700\r\n[Window.preview]\r\nhide=1\r\n"
+                              "[Window.explorer:1]\r\nhide=1\r\n";
+    const struct {
+        const char* name;
+        std::string place;
+    } cases[] = {
+        {"docked", "[Window.Fixture window]\r\nhide=0\r\n"},
+        {"floating", "[Window.Fixture window]\r\nhide=0\r\nfloating=1\r\nx=300\r\ny=760\r\nw=600\r\nh=280\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool floating = std::string(c.name) == "floating";
+        PluginRun run;
+        run.install("window_fixture.tvx2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
+        run.settings = quiet + c.place;
+        run.program.environment.insert("QT_QPA_PLATFORM", "xcb");
+        run.program.environment.insert("DISPLAY", server.display);
+        // The title headers in a colour nothing else has.
+        run.program.writeFile(run.program.dataFolder() / "style.conf", "[Color]\r\nTitleHeader=ff00ff\r\n");
+        run.start("show window client [Fixture window]");
+        QRect main, own;
+        ASSERT_TRUE(waitUntil([&] {
+            main = clientArea(server.display, "^p\\.tvp2");
+            own = floating ? clientArea(server.display, "^Fixture window$") : QRect(0, 0, 1, 1);
+            return !main.isNull() && !own.isNull();
+        })) << "the windows were not shown";
+        QThread::msleep(1500);
+        const fs::path png = run.program.root / "screen.png";
+        ASSERT_TRUE(shoot(server.display, png));
+        const QImage screen(QString::fromStdString(png.string()));
+        const QRect inMain = whiteBounds(screen, main);
+        if (floating) {
+            const QRect white = whiteBounds(screen, own);
+            EXPECT_EQ(white, own) << "the plugin's window does not fill its floating pane";
+            EXPECT_TRUE(inMain.isNull()) << "the plugin's window is drawn in the main window";
+        } else {
+            ASSERT_FALSE(inMain.isNull()) << "the plugin's window is not shown";
+            // Right above the window: the header's rows, as many as the header is high.
+            const int x = inMain.center().x();
+            int header = 0;
+            while (inMain.top() - header - 1 >= main.top()
+                && near(screen.pixel(x, inMain.top() - header - 1), 255, 0, 255, 8))
+                ++header;
+            EXPECT_EQ(header, 22) << "window at " << inMain.top() - main.top() << " in the main window";
+        }
+        run.stop();
+    }
 }
 
 } // namespace

@@ -35,11 +35,17 @@ ForeignWindow::~ForeignWindow()
         delete container->widget.data();
 }
 
-void ForeignWindow::show(int32_t x, int32_t y, int32_t width, int32_t height)
+void ForeignWindow::show(TopWindow& holder, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!container->widget)
+    if (!container->widget || !holder.widget())
         return;
-    container->widget->setGeometry(x, y, width, height);
+    if (container->widget->parentWidget() != holder.widget()) {
+        // A widget given a new parent is hidden until shown again.
+        container->widget->setParent(holder.widget());
+        shown = false;
+    }
+    // The client area begins below the holder's menu bar.
+    container->widget->setGeometry(x, y + holder.menuBarHeight(), width, height);
     if (!shown) {
         container->widget->show();
         shown = true;

@@ -1,11 +1,14 @@
 #pragma once
-// A window of another program or library (an X11 window id) shown inside the main window,
-// at a rectangle of its client area. Only the X11 window system can do this; elsewhere no
-// window is adopted.
+// A window of another program or library (an X11 window id) shown inside one of the
+// program's windows (the main window, or the floating window of the pane that holds it), at
+// a rectangle of that window's client area. Only the X11 window system can do this;
+// elsewhere no window is adopted.
 #include <cstdint>
 #include <memory>
 
 namespace Platform {
+
+class TopWindow;
 
 class ForeignWindow {
 public:
@@ -15,8 +18,9 @@ public:
     ForeignWindow(const ForeignWindow&) = delete;
     ForeignWindow& operator=(const ForeignWindow&) = delete;
 
-    // Shows the window at a rectangle of the main window's client area, or moves it there.
-    void show(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Shows the window at a rectangle of the holder's client area (below its menu bar), or
+    // moves it there; a window shown in another holder before moves into this one.
+    void show(TopWindow& holder, int32_t x, int32_t y, int32_t width, int32_t height);
     void hide();
     bool isShown() const { return shown; }
 
