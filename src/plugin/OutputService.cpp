@@ -18,6 +18,7 @@
 #include "plugin/ImageFileWriter.h"
 #include "plugin/PluginKinds.h"
 #include "render/RenderAudioWorker.h"
+#include "render/RenderSeams.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
 #include "system/EventPost.h"
@@ -122,6 +123,7 @@ void OutputService::startJob(std::shared_ptr<OutputFile> newJob)
     newJob->startTime = tickCount();
     job = newJob;
     exportRuns = true;
+    Render::Seams::beginRender();
     worker->addTask(0, [this, running = std::move(newJob)] {
         bool written = false;
         try {

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "media/AudioBuffer.h"
+#include "render/RenderSeams.h"
 #include "system/EventService.h"
 #include "system/Log.h"
 
@@ -114,6 +115,7 @@ void MoviePlayer::play(bool waitForBuffers)
     reachedFrame = startFrame - 1;
     playStartCounter = host.counter();
     setClock(audioStartTime - (waitForBuffers ? kWaitPreRoll : kPreRoll));
+    Seams::beginRender();
     host.setPlaybackFrame(0);
     host.armTimer(kTickMs, [this] { tick(); });
     scene->playFrame = startFrame;

@@ -12,6 +12,7 @@ namespace {
 std::mutex hookMutex;
 std::function<void()> frameStatisticHook;
 std::atomic<uint64_t> videoFrame{0};
+std::atomic<uint64_t> render{0};
 
 } // namespace
 
@@ -55,6 +56,16 @@ uint64_t beginVideoFrame()
 uint64_t currentVideoFrame()
 {
     return videoFrame.load();
+}
+
+uint64_t beginRender()
+{
+    return ++render;
+}
+
+uint64_t currentRender()
+{
+    return render.load();
 }
 
 } // namespace Render::Seams

@@ -32,4 +32,10 @@ void startFrameStatistic();
 uint64_t beginVideoFrame();
 uint64_t currentVideoFrame();
 
+// Every playback and every export is a render of its own: what was stopped for the rest of
+// one render (project Lua that used up its time) runs again in the next. Frames asked for
+// outside them (the preview) belong to the render last begun.
+uint64_t beginRender();
+uint64_t currentRender();
+
 } // namespace Render::Seams

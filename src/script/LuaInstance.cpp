@@ -36,7 +36,7 @@ void LuaInstance::armTimeLimit(Lua::lua_State* restricted, std::string_view scri
     // Sections of a video walk carry the frame's cache; bare and audio sections do not.
     const uint64_t frame = renderSection && renderSection->cache ? Render::Seams::currentVideoFrame() : 0;
     const std::chrono::milliseconds limit(restrictedLimitMs.load());
-    grant = LuaTimeBudget::instance().open(frame, scriptName(), script, limit);
+    grant = LuaTimeBudget::instance().open(frame, Render::Seams::currentRender(), scriptName(), script, limit);
     grantedScript = script;
     sandbox->arm(restricted, grant.allowed);
 }

@@ -39,15 +39,20 @@ uint64_t LuaTimeBudget::scriptKey(std::u16string_view name, std::string_view tex
     return hash;
 }
 
-LuaTimeBudget::Grant LuaTimeBudget::open(uint64_t runFrame, std::u16string_view name, std::string_view text,
-    Clock::duration runLimit)
+LuaTimeBudget::Grant LuaTimeBudget::open(uint64_t runFrame, uint64_t render, std::u16string_view name,
+    std::string_view text, Clock::duration runLimit)
 {
     Grant grant;
     grant.script = scriptKey(name, text);
     grant.frame = runFrame;
+    grant.render = render;
     grant.allowed = runLimit;
     if (runFrame) {
         std::lock_guard lock(mutex);
+        if (render != stoppedIn) {
+            stopped.clear();
+            stoppedIn = render;
+        }
         if (stopped.contains(grant.script))
             throw std::runtime_error("script stopped for the rest of the render: it used up a frame's script time");
         if (runFrame != frame) {
@@ -80,7 +85,8 @@ bool LuaTimeBudget::close(const Grant& grant, bool expired)
     std::lock_guard lock(mutex);
     if (grant.outermost && grant.frame == frame)
         spent += Clock::now() - grant.start;
-    return expired && stopped.insert(grant.script).second;
+    // A run that a newer render overtook is not stopped in it.
+    return expired && grant.render == stoppedIn && stopped.insert(grant.script).second;
 }
 
 } // namespace Plugin

@@ -243,6 +243,31 @@ TEST_F(ScriptLimitProgramTest, EndlessProjectLuaCostsAFrameOneLimitOnce)
     EXPECT_NEAR(inkX(frame(29).copy(42, 0, 22, 64)) + 42, 52 - 0.5, 1.0);
 }
 
+// A script stopped for using up its time is stopped for the rest of that playback only: the
+// next playback runs it again and names it again, once. Played twice, each endless script
+// is named once per playback.
+TEST_F(ScriptLimitProgramTest, AScriptStoppedInOnePlaybackRunsAgainInTheNext)
+{
+    run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "300");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    // Three seconds of playback; the text comes in half way.
+    const std::string project = TestSupport::sceneHeader(64, 64)
+        + TestSupport::object(0, 0, 0, 89,
+            {"図形\nサイズ=10", "標準描画", "スクリプト制御\nスクリプト=local a = 0 while true do end"})
+        + TestSupport::object(1, 1, 45, 89,
+            {"テキスト\nサイズ=10\nテキスト=<?local b = 0 while true do end?>A", "標準描画"});
+    const std::filesystem::path path = run.root / "scene.tvp2";
+    run.writeFile(path, project);
+    run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
+        QString::fromStdString((run.root / "out").string()), "--play", "--play"});
+    ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
+    ASSERT_EQ(run.exitCode(), 0) << run.standardError();
+    EXPECT_EQ(occurrences(run.standardOutput(), "play: "), 2) << run.standardOutput();
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    for (const char* script : {"local a = 0 while true do end", "local b = 0 while true do end"})
+        EXPECT_EQ(occurrences(log, std::string("script time [") + script + "]"), 2) << script << log;
+}
+
 // What the host builds for project Lua counts against the state's memory budget and is
 // refused before it is built: a pixel block of a large object (with the read-back beside
 // it), a gsub result that repeats a 4 MiB match 256 times, and a value that holds one

@@ -1,4 +1,4 @@
-// tarvok2-render PROJECT.tvp2 OUTDIR [--frames A-B] [--audio] [--play]
+// tarvok2-render PROJECT.tvp2 OUTDIR [--frames A-B] [--audio] [--play]...
 //
 // A test tool: the program starts as usual in automation mode (offscreen, with the data
 // folder of the tarvok2 beside it), opens the project as its command line would, and then
@@ -7,7 +7,8 @@
 //   - with --audio, writes their sound into OUTDIR/audio.wav (32-bit float, stereo, at the
 //     scene's audio rate);
 //   - with --play, plays instead from frame A until playback stops and prints
-//     "play: shown=S dropped=D seconds=T last=L".
+//     "play: shown=S dropped=D seconds=T last=L"; --play given n times plays n times, one
+//     playback after the other.
 // It then closes the main window, so shutdown runs as it does for the program. A project
 // that does not open ends it with exit code 1 and the reason on stderr.
 #include <QImage>
@@ -52,7 +53,7 @@ struct Options {
     int32_t first = 0;
     int32_t last = -1; // -1: the scene's last frame
     bool audio = false;
-    bool play = false;
+    int plays = 0;
 };
 
 bool parseRange(const std::string& text, Options& options)
@@ -85,7 +86,7 @@ bool parse(int argc, char** argv, Options& options)
         } else if (a == "--audio") {
             options.audio = true;
         } else if (a == "--play") {
-            options.play = true;
+            ++options.plays;
         } else if (a.rfind("--", 0) == 0) {
             return false;
         } else {
@@ -183,7 +184,7 @@ public:
         first = options.first;
         last = options.last < 0 ? scene->lastFrame : options.last;
         audioRate = uint32_t(std::max(scene->audioRate, 0));
-        if (options.play)
+        if (options.plays > 0)
             startPlay(*edit);
         else
             startRender();
@@ -314,6 +315,11 @@ private:
         std::printf("play: shown=%d dropped=%d seconds=%.3f last=%d\n", stats.shown, stats.dropped, stats.seconds,
             scene ? scene->playFrame.load() : -1);
         std::fflush(stdout);
+        if (++played < options.plays) {
+            Edit::EditService* edit = Edit::EditService::get();
+            startPlay(*edit);
+            return;
+        }
         close();
     }
 
@@ -326,6 +332,7 @@ private:
     Options options;
     int32_t first = 0;
     int32_t last = -1;
+    int played = 0;
     uint32_t audioRate = 0;
     std::atomic<int32_t> pending{0};
     std::mutex soundMutex;
@@ -341,7 +348,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s PROJECT.tvp2 OUTDIR [--frames A-B] [--audio] [--play]\n", kPlace);
+        std::fprintf(stderr, "usage: %s PROJECT.tvp2 OUTDIR [--frames A-B] [--audio] [--play]...\n", kPlace);
         return 2;
     }
     ::setenv("TARVOK2_AUTOMATION", "1", 1);
