@@ -70,7 +70,7 @@ std::shared_ptr<Media::ResourceBuffer> VramCache::getImage(const std::u16string&
     return result;
 }
 
-std::unique_ptr<Media::ResourceBuffer> VramCache::getImageCopy(const std::u16string& file)
+std::unique_ptr<Media::ResourceBuffer> VramCache::handOut(const std::u16string& file, bool copy)
 {
     if (isEnabled() && lastFrameBytes.load() < limitBytes.load()) {
         const ImageCacheKey key{file, 0};
@@ -78,10 +78,20 @@ std::unique_ptr<Media::ResourceBuffer> VramCache::getImageCopy(const std::u16str
         if (!cached)
             return nullptr;
         frameBytes.fetch_add(entrySize(cached->getWidth(), cached->getHeight()));
-        return cached->clone();
+        return copy ? cached->clone() : Media::ResourceBuffer::share(*cached);
     }
     // Off, or the last frame's pictures did not fit: upload straight from the decoded image.
     return uploadFromImageCache(file);
+}
+
+std::unique_ptr<Media::ResourceBuffer> VramCache::getImageCopy(const std::u16string& file)
+{
+    return handOut(file, true);
+}
+
+std::unique_ptr<Media::ResourceBuffer> VramCache::getImageShared(const std::u16string& file)
+{
+    return handOut(file, false);
 }
 
 void VramCache::preloadImage(const std::u16string& file)

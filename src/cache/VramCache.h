@@ -34,6 +34,9 @@ public:
     std::shared_ptr<Media::ResourceBuffer> getImage(const std::u16string& file);
     // A GPU picture of the file that the caller owns and may change.
     std::unique_ptr<Media::ResourceBuffer> getImageCopy(const std::u16string& file);
+    // The same without the copy: a read-only share of the cached picture (a fresh upload when
+    // the cache is off or overfilled), for a caller that copies it before any change.
+    std::unique_ptr<Media::ResourceBuffer> getImageShared(const std::u16string& file);
     // Has the image cache decode the file ahead unless it is here or on its way.
     void preloadImage(const std::u16string& file);
     // A GPU picture made from a decoded image with the YUV choice (none for none).
@@ -55,6 +58,7 @@ public:
     static uint64_t entrySize(uint32_t width, uint32_t height) { return uint64_t(uint32_t(width * height * 8)); }
 
 private:
+    std::unique_ptr<Media::ResourceBuffer> handOut(const std::u16string& file, bool copy);
     std::unique_ptr<Media::ResourceBuffer> uploadFromImageCache(const std::u16string& file);
 
     ImageCache& images;

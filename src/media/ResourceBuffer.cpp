@@ -61,6 +61,7 @@ ResourceBuffer& ResourceBuffer::operator=(ResourceBuffer&& other) noexcept
         width = std::exchange(other.width, 0);
         height = std::exchange(other.height, 0);
         format = other.format;
+        shared = std::exchange(other.shared, false);
         texture = std::move(other.texture);
     }
     return *this;
@@ -200,6 +201,23 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() const
     return copy;
 }
 
+std::unique_ptr<ResourceBuffer> ResourceBuffer::share(const ResourceBuffer& cached)
+{
+    auto view = std::make_unique<ResourceBuffer>(0, 0);
+    view->width = cached.width;
+    view->height = cached.height;
+    view->format = cached.format;
+    view->texture = cached.texture;
+    view->shared = true;
+    return view;
+}
+
+void ResourceBuffer::ownedCopy(std::unique_ptr<ResourceBuffer>& image)
+{
+    if (image && image->shared)
+        image = image->clone();
+}
+
 std::unique_ptr<ResourceBuffer> ResourceBuffer::createResized(uint32_t newWidth, uint32_t newHeight, int32_t x,
     int32_t y) const
 {
@@ -225,6 +243,10 @@ void ResourceBuffer::readBack(void* pixels, uint32_t pitch) const
         direct3D->context().readBack(*texture, pixels, pitch);
 }
 
-void ResourceBuffer::release() { texture.reset(); }
+void ResourceBuffer::release()
+{
+    texture.reset();
+    shared = false;
+}
 
 } // namespace Media

@@ -1,6 +1,6 @@
 #pragma once
 // A single-sample GPU image: what effects receive, transform and hand on, held by exactly one
-// owner. In the working format (and the mask, R32F, RG32F and RGBA32F formats) it can be drawn
+// owner, or a read-only share of a cached image (see share). In the working format (and the mask, R32F, RG32F and RGBA32F formats) it can be drawn
 // into, written as storage and cleared; in any other format it is a read-only upload.
 #include <cstdint>
 #include <memory>
@@ -59,6 +59,12 @@ public:
     // Copies the source rectangle to this buffer's origin, only when it lies inside both.
     void copyRegion(const ResourceBuffer& source, int32_t x, int32_t y, int32_t w, int32_t h);
     std::unique_ptr<ResourceBuffer> clone() const;
+    // A buffer that draws from the same image as the cached one without copying it; nobody may
+    // change its pixels: ownedCopy gives a buffer of its own first.
+    static std::unique_ptr<ResourceBuffer> share(const ResourceBuffer& cached);
+    bool isShared() const { return shared; }
+    // Makes a shared picture one its holder may change (a copy); any other is left as it is.
+    static void ownedCopy(std::unique_ptr<ResourceBuffer>& image);
     // A new buffer of the size, transparent, with this content placed at (x, y) and clipped.
     std::unique_ptr<ResourceBuffer> createResized(uint32_t width, uint32_t height, int32_t x, int32_t y) const;
     // Reads the pixels back (rows of texel bytes x row texels, pitch apart).
@@ -79,6 +85,7 @@ private:
     uint32_t width = 0;
     uint32_t height = 0;
     int format = 0;
+    bool shared = false;
     Platform::GpuImagePtr texture;
 };
 

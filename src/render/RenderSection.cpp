@@ -196,6 +196,8 @@ std::unique_ptr<Media::ResourceBuffer> RenderSection::filterWalk(std::unique_ptr
                 if (effect->type != EffectBase::kFilter || effect->disabled
                     || (effect->media != kVideo && effect->media != kVideoAudio))
                     continue;
+                // A filter may change its input in place: never the cache's shared picture.
+                Media::ResourceBuffer::ownedCopy(image);
                 std::unique_ptr<Media::ResourceBuffer> out;
                 effect->filterVideo(out, *this, image);
                 image = std::move(out);

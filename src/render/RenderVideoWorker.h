@@ -77,7 +77,13 @@ public:
 
     // The picture of the object drawn last in this frame; the object thread's tasks only.
     Media::ResourceBuffer* getPreviousImage() const { return previousImage.get(); }
-    std::unique_ptr<Media::ResourceBuffer> takePreviousImage() { return std::move(previousImage); }
+    // The taker may change it, so a picture shared with the cache comes as a copy.
+    std::unique_ptr<Media::ResourceBuffer> takePreviousImage()
+    {
+        auto image = std::move(previousImage);
+        Media::ResourceBuffer::ownedCopy(image);
+        return image;
+    }
 
     Worker::WorkerThread& frameWorker() { return *frameThread; }
     Worker::WorkerThread& objectWorker() { return *objectThread; }

@@ -219,6 +219,26 @@ TEST_F(ImageLoadTest, APictureComesThroughTheCachesWithItsExactPixels)
     EXPECT_EQ(out, nullptr);
 }
 
+// Every frame draws the cached picture itself; whoever would change it gets a copy first.
+TEST_F(ImageLoadTest, ThePictureIsTheCachesOwnUntilSomeoneWouldChangeIt)
+{
+    auto effect = choose(writeGrey("g.png", 90), false);
+    std::unique_ptr<Media::ResourceBuffer> first, second;
+    effect->inputVideo(first, at(0));
+    effect->inputVideo(second, at(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getTexture(), second->getTexture());
+
+    Media::ResourceBuffer::ownedCopy(first);
+    ASSERT_NE(first->getTexture(), second->getTexture());
+    const float white[4] = {1, 1, 1, 1};
+    first->clear(white);
+    expectGrey(FilterHarness::readBack(*second), 90);
+    effect->inputVideo(second, at(2));
+    expectGrey(FilterHarness::readBack(*second), 90);
+}
+
 TEST_F(ImageLoadTest, ASequenceFrameShowsItsImage)
 {
     for (int k = 0; k <= 100; ++k) {

@@ -180,7 +180,7 @@ void ImageLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
     Cache::CacheService* caches = cacheService ? cacheService : Cache::CacheService::get();
     if (!caches)
         return;
-    out = caches->getVramCache().getImageCopy(sequenceOn() ? getSequenceFileName(section) : path());
+    out = caches->getVramCache().getImageShared(sequenceOn() ? getSequenceFileName(section) : path());
 }
 
 void ImageLoad::preInputVideo(Render::RenderSection& section)
