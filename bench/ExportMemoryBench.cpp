@@ -53,6 +53,7 @@ void settle()
         QCoreApplication::processEvents();
         video.frameWorker().waitAll();
         video.objectWorker().waitAll();
+        Plugin::OutputService::get()->waitIdle();
     }
 }
 

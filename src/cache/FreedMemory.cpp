@@ -22,10 +22,10 @@ void returnFreedMemory()
     malloc_trim(0);
 }
 
-void returnIdleMemory()
+void returnIdleMemory(const std::function<void(std::function<void()>)>& later)
 {
     Platform::releasePooledImages();
-    malloc_trim(0);
+    later([] { malloc_trim(0); });
 }
 
 } // namespace Cache

@@ -154,8 +154,9 @@ void OutputService::outputFileEnd()
         render->audioWorker().frameWorker().waitAll();
     }
     readAhead->clear();
-    // The frames in flight are gone: their pooled pictures and freed pages go back too.
-    Cache::returnIdleMemory();
+    // The frames in flight are gone: their pooled pictures and freed pages go back too, the
+    // pages on the idle output worker.
+    Cache::returnIdleMemory([this](std::function<void()> task) { worker->addTask(0, std::move(task)); });
     if (timerRegistered) {
         timer.clear();
         if (auto* window = Window::WindowService::get())

@@ -50,6 +50,9 @@ public:
     void outputFileEnd();
     // Any thread may ask (the waveform cache's worker does).
     bool isExporting() const { return exportRuns.load(); }
+    // Returns once what an ended export left to do in the background (memory given back)
+    // is done.
+    void waitIdle() { worker->waitAll(); }
     // The running job (main thread), or none.
     const OutputFile* getJob() const { return job.get(); }
     // The cancel prompt: OK sets the running job's abort flag.
