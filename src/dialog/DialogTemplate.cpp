@@ -115,7 +115,12 @@ bool DialogTemplate::create(int minimumWidth, QWidget* owner)
     height = 0;
     Platform::DialogHost window(shownTitle(), owner,
         {[this](int32_t id, int32_t code, Platform::DialogControl* from) { command({id, code, from}); },
-            [](const std::exception& e) { showException(e); }});
+            [](const std::exception& e) { showException(e); },
+            // Centred over its owner by the frame the dialog really got.
+            [this] {
+                if (host && centre)
+                    place(*host);
+            }});
     host = &window;
     struct Forget {
         DialogTemplate& dialog;
@@ -180,8 +185,9 @@ void DialogTemplate::layout(Platform::DialogHost& dialog)
 
 void DialogTemplate::place(Platform::DialogHost& dialog)
 {
-    const Platform::DialogRect owner = dialog.ownerRect();
-    const int w = width, h = height;
+    // Frame against frame: the owner's rectangle is its outer one, so the dialog's is too.
+    const Platform::DialogRect owner = dialog.ownerRect(), outer = dialog.outerRect();
+    const int w = outer.width, h = outer.height;
     int x, y;
     if (centre) {
         x = (owner.x + owner.right() - w) / 2;

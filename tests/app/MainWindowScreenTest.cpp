@@ -129,6 +129,20 @@ protected:
             GTEST_SKIP() << "no X server with a window manager could be started";
         program = std::make_unique<MainRun>(server->display);
     }
+    // Starts the program as a user runs it, its dialogs shown and waiting for the user, the
+    // main window at (100, 50), 1280 x 720, and active; its id, empty when it did not come.
+    QString startInteractive()
+    {
+        program->run.environment.remove("TARVOK2_AUTOMATION");
+        program->run.writeFile(program->run.dataFolder() / "tarvok2.ini",
+            "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=100\r\ny=50\r\nw=1280\r\nh=720\r\n");
+        const QString id = program->start();
+        if (!id.isEmpty()) {
+            xdotool(server->display, {"windowactivate", "--sync", id});
+            QThread::msleep(300);
+        }
+        return id;
+    }
     std::unique_ptr<XServer> server;
     std::unique_ptr<MainRun> program;
 };
@@ -214,14 +228,8 @@ TEST_F(MainWindowScreen, ThePreviewShowsTheFirstFrameAfterStartUp)
 
 TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWritesTheFile)
 {
-    // As a user runs it: the dialogs are shown and wait for the user.
-    program->run.environment.remove("TARVOK2_AUTOMATION");
-    program->run.writeFile(program->run.dataFolder() / "tarvok2.ini",
-        "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=100\r\ny=50\r\nw=1280\r\nh=720\r\n");
-    const QString id = program->start();
+    const QString id = startInteractive();
     ASSERT_FALSE(id.isEmpty()) << program->run.standardError();
-    xdotool(server->display, {"windowactivate", "--sync", id});
-    QThread::msleep(300);
 
     auto key = [&](const QString& k) { pressKey(server->display, k); };
     openAviExport(server->display);
@@ -322,3 +330,25 @@ TEST_F(MainWindowScreen, TheMenusAreGreyWhileAnExportRuns)
 }
 
 } // namespace
+
+// A centred dialog sits in the middle of the main window as the window manager frames both:
+// the dialog's frame over the main window's frame, so that its title bar counts on both sides.
+TEST_F(MainWindowScreen, ACentredDialogsFrameIsCentredOverTheMainWindowsFrame)
+{
+    const QString id = startInteractive();
+    ASSERT_FALSE(id.isEmpty()) << program->run.standardError();
+    pressKey(server->display, "ctrl+n");
+    QString dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = findWindow(server->display, "^プロジェクトを新規作成$");
+        return !dialog.isEmpty() && windowPlace(server->display, dialog).frame != windowPlace(server->display, dialog).client;
+    })) << "no framed dialog";
+    QThread::msleep(500);
+    const WindowPlace owner = windowPlace(server->display, id), shown = windowPlace(server->display, dialog);
+    EXPECT_NEAR(shown.frame.center().x(), owner.frame.center().x(), 1)
+        << rectText(shown.frame) << " over " << rectText(owner.frame);
+    EXPECT_NEAR(shown.frame.center().y(), owner.frame.center().y(), 1)
+        << rectText(shown.frame) << " over " << rectText(owner.frame);
+    pressKey(server->display, "Escape");
+    program->run.terminate();
+}

@@ -12,6 +12,8 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
+#include <optional>
 
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/TopWindow.h"
@@ -137,7 +139,21 @@ struct DialogHost::Impl : QDialog {
     // Escape and the close box.
     void reject() override { host.command(2, 0, nullptr); }
 
+    // The frame arrives with the move the desktop's framing brings.
+    void moveEvent(QMoveEvent* e) override
+    {
+        QDialog::moveEvent(e);
+        if (!assumed || !windowHandle() || windowHandle()->frameMargins().isNull())
+            return;
+        const bool differs = windowHandle()->frameMargins() != *assumed;
+        assumed.reset();
+        if (differs && host.handlers.framed)
+            host.handlers.framed();
+    }
+
     DialogHost& host;
+    // The frame outerRect took before the desktop had framed the dialog.
+    std::optional<QMargins> assumed;
 };
 
 DialogControl::DialogControl(DialogHost& host, DialogControlKind kind, int32_t id, QWidget* widget)
@@ -389,8 +405,16 @@ void DialogHost::setClientSize(int width, int height) { impl->setFixedSize(width
 
 DialogRect DialogHost::outerRect() const
 {
-    const QRect frame = impl->frameGeometry();
-    return {frame.x(), frame.y(), frame.width(), frame.height()};
+    const QRect client = impl->geometry();
+    QMargins m = impl->windowHandle() ? impl->windowHandle()->frameMargins() : QMargins();
+    // Not framed yet: the desktop will frame it as it framed the main window.
+    QWidget* main = mainWidget();
+    if (m.isNull() && main && main->windowHandle()) {
+        m = main->windowHandle()->frameMargins();
+        impl->assumed = m;
+    }
+    return {client.x() - m.left(), client.y() - m.top(), client.width() + m.left() + m.right(),
+        client.height() + m.top() + m.bottom()};
 }
 
 int DialogHost::clientWidth() const { return impl->width(); }

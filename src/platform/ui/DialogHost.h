@@ -90,6 +90,9 @@ public:
     struct Handlers {
         std::function<void(int32_t id, int32_t code, DialogControl* from)> command;
         std::function<void(const std::exception& e)> failure;
+        // The desktop framed the shown dialog otherwise than outerRect foresaw: its place
+        // may be worked out again.
+        std::function<void()> framed;
     };
     static constexpr int32_t kTextChanged = 0x400;
     static constexpr int32_t kFocusLost = 0x200;
@@ -112,7 +115,9 @@ public:
     int textWidth(const std::u16string& text, bool bold = false) const;
     int textHeight(const std::u16string& text, bool bold = false) const;
 
-    // Client size; the outer size adds the desktop's frame (none known before showing: 0).
+    // Client size; the outer rectangle adds the desktop's frame around it, before the dialog
+    // is shown the frame the desktop put around the main window (none without a window
+    // manager).
     void setClientSize(int width, int height);
     DialogRect outerRect() const;
     int clientWidth() const;

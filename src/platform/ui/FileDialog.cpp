@@ -137,7 +137,7 @@ std::optional<std::u16string> answerInAutomation(const FileDialogRequest& reques
         return fromQString(QString::fromUtf8(path));
     }
     if (!answer->press.empty() && request.onStripCreated) {
-        DialogHost host(title, nullptr, {[](int32_t, int32_t, DialogControl*) {}, request.failure});
+        DialogHost host(title, nullptr, {[](int32_t, int32_t, DialogControl*) {}, request.failure, {}});
         FileDialogStrip strip;
         strip.host = &host;
         strip.summary = host.createControl(DialogControlKind::Static, u"", FileDialogRequest::kSummaryId, 0, 0, 0, 0,
@@ -218,7 +218,7 @@ std::optional<std::u16string> showFileDialog(const FileDialogRequest& request)
              else if (id >= FileDialogRequest::kButtonId && request.onStripCommand)
                  request.onStripCommand(strip, id);
          },
-            request.failure});
+            request.failure, {}});
     strip.host = &host;
     // A dialog made with any flags is a window of its own; only as a plain widget does it
     // become a part of ours, so that the user sees one window.
