@@ -481,13 +481,17 @@ TEST(PluginProgram, APluginWindowFillsItsPaneBelowTheHeaderDockedOrFloating)
         // The title headers in a colour nothing else has.
         run.program.writeFile(run.program.dataFolder() / "style.conf", "[Color]\r\nTitleHeader=ff00ff\r\n");
         run.start("show window client [Fixture window]");
-        QRect main, own;
+        // Framed by the window manager, which gives the client area what the frame leaves.
+        auto framed = [&](const QString& title) {
+            const QString id = findWindow(server.display, title);
+            const WindowPlace place = id.isEmpty() ? WindowPlace() : windowPlace(server.display, id);
+            return place.frame != place.client ? place.client : QRect();
+        };
         ASSERT_TRUE(waitUntil([&] {
-            main = clientArea(server.display, "^p\\.tvp2");
-            own = floating ? clientArea(server.display, "^Fixture window$") : QRect(0, 0, 1, 1);
-            return !main.isNull() && !own.isNull();
+            return !framed("^p\\.tvp2").isNull() && (!floating || !framed("^Fixture window$").isNull());
         })) << "the windows were not shown";
         QThread::msleep(1500);
+        const QRect main = framed("^p\\.tvp2"), own = floating ? framed("^Fixture window$") : QRect();
         const fs::path png = run.program.root / "screen.png";
         ASSERT_TRUE(shoot(server.display, png));
         const QImage screen(QString::fromStdString(png.string()));
