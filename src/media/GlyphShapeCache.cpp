@@ -60,10 +60,12 @@ const ColorGlyph& GlyphShape::color() const
             colorGlyph.layers.push_back(
                 {GlyphShapeCache::get(face, layer.glyph, scale, 0.0f, false), layer.foreground, layer.color});
         if (colorGlyph.layers.empty())
-            colorGlyph.picture = face->colorPicture(glyph, scale * static_cast<float>(face->metrics().unitsPerEm));
+            colorGlyph.picture = face->colorPicture(glyph, pixelsPerEm(), {0.0f, 0.0f, 0.0f, 1.0f});
     });
     return colorGlyph;
 }
+
+float GlyphShape::pixelsPerEm() const { return scale * static_cast<float>(face->metrics().unitsPerEm); }
 
 const GlyphMasks& GlyphShape::masks(float x, float y, int& pixelX, int& pixelY) const
 {

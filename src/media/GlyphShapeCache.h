@@ -44,8 +44,10 @@ public:
     const Platform::DrawPath& fill() const;     // the glyph at its origin, in pixels
     const Platform::DrawPath& stroke() const;   // the area of its edge stroke; empty without an edge
 
-    // The glyph's colour layers or picture at this size, made on first use.
+    // The glyph's colour layers or picture at this size, made on first use. A picture
+    // that follows the text is made here in black; the text draws it again in its colour.
     const ColorGlyph& color() const;
+    float pixelsPerEm() const;
 
     // The masks for an origin at (x, y); pixelX and pixelY receive where their origin goes.
     const GlyphMasks& masks(float x, float y, int& pixelX, int& pixelY) const;

@@ -479,11 +479,10 @@ void TextDraw::drawGlyph(float x, float y)
 {
     float gx = x + glyph.originOffsetX;
     float gy = y + glyph.originOffsetY;
-    // Colour glyphs (emoji) draw in their own colours, without edge, shadow or strike line.
-    if (glyph.face->isColorGlyph(glyph.glyph)) {
-        drawColorGlyph(gx, gy);
+    // Colour glyphs (emoji) draw in their own colours, without edge, shadow or strike line;
+    // one whose colours cannot be drawn falls back to its outline.
+    if (glyph.face->isColorGlyph(glyph.glyph) && drawColorGlyph(gx, gy))
         return;
-    }
     auto shape = GlyphShapeCache::get(glyph.face, glyph.glyph, glyph.scale, edge, p.roundEdges);
     if (shape->fill().isEmpty())
         return;
@@ -506,7 +505,7 @@ void TextDraw::drawGlyph(float x, float y)
     }
 }
 
-void TextDraw::drawColorGlyph(float gx, float gy)
+bool TextDraw::drawColorGlyph(float gx, float gy)
 {
     auto shape = GlyphShapeCache::get(glyph.face, glyph.glyph, glyph.scale, 0.0f, false);
     const ColorGlyph& color = shape->color();
@@ -515,11 +514,17 @@ void TextDraw::drawColorGlyph(float gx, float gy)
         const GlyphMasks& masks = layer.shape->masks(gx, gy, px, py);
         target->fillMask(masks.fill, px, py, layer.foreground ? fillBrush.color : layer.color);
     }
-    if (color.picture) {
-        const Platform::DrawRect& box = color.picture->box;
-        target->drawCanvas(color.picture->image, {gx + box.left, gy + box.top, gx + box.right, gy + box.bottom}, 1.0f,
-            true);
+    const Platform::ColorPicture* picture = color.picture ? &*color.picture : nullptr;
+    std::optional<Platform::ColorPicture> inTextColor;
+    if (picture && picture->followsText) {
+        inTextColor = glyph.face->colorPicture(glyph.glyph, shape->pixelsPerEm(), fillBrush.color);
+        picture = inTextColor ? &*inTextColor : nullptr;
     }
+    if (picture) {
+        const Platform::DrawRect& box = picture->box;
+        target->drawCanvas(picture->image, {gx + box.left, gy + box.top, gx + box.right, gy + box.bottom}, 1.0f, true);
+    }
+    return !color.layers.empty() || picture;
 }
 
 void TextDraw::addStrike(float linePosition, float start, float end)

@@ -99,7 +99,7 @@ private:
     void layoutCharacter(char32_t codePoint);
     void measureGlyph();
     void drawGlyph(float x, float y);
-    void drawColorGlyph(float glyphX, float glyphY);
+    bool drawColorGlyph(float glyphX, float glyphY);
     void addStrike(float position, float start, float end);
     void flushStrike();
     std::optional<Platform::DrawColor> parseColor(std::u16string_view text) const;

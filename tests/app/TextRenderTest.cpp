@@ -159,6 +159,58 @@ TEST_F(TextRenderTest, AnEmojiDrawsInItsOwnColoursWithAnEdge)
     EXPECT_GT(yellow, 1500) << "of " << inked << " inked pixels";
 }
 
+// Glyphs whose colours are SVG documents (a font of the program's own fonts folder) draw
+// in their own colours through every decoration, and only the glyph's own element of a
+// document shared by several glyphs: C is green (palette entry 0) and red, E (a compressed
+// document) magenta, F the text colour where its document paints the context colour. No
+// edge, shadow or strike line touches them, and D, which shares C's document, never shows.
+TEST_F(TextRenderTest, SvgColourGlyphsDrawInTheirOwnColours)
+{
+    fs::create_directories(run.root / "fonts");
+    fs::copy_file(fs::path(TARVOK2_TEST_DATA) / "fonts" / "TarvokSvgGlyphs.ttf", run.root / "fonts" / "TarvokSvgGlyphs.ttf");
+    struct Case {
+        const char* decoration;
+        const char* text;
+    };
+    for (const Case& c : {Case{"縁取り文字", "<s,,S>CE<#00ffff>F"}, Case{"影付き文字", "CE<#00ffff>F"}}) {
+        const QImage image = renderImage(std::string("サイズ=60.00\nフォント=Tarvok Svg Glyphs\n文字装飾=") + c.decoration
+            + "\n文字揃え=中央揃え[中]\nテキスト=" + c.text + "\n");
+        enum { Green, Red, Magenta, Cyan, Yellow, Blue, Other, Kinds };
+        int count[Kinds] = {};
+        double greenX = 0, redX = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                auto on = [&](int i) { return row[x * 4 + i] > 0.9 * 65535; };
+                auto off = [&](int i) { return row[x * 4 + i] < 0.1 * 65535; };
+                if (row[x * 4 + 3] < 0.5 * 65535)
+                    continue;
+                const int kind = on(0) && on(1) ? (off(2) ? Yellow : Other)
+                    : on(0) && off(1)           ? (on(2) ? Magenta : off(2) ? Red : Other)
+                    : off(0) && on(1)           ? (on(2) ? Cyan : off(2) ? Green : Other)
+                    : off(0) && off(1) && on(2) ? Blue
+                                                : Other;
+                ++count[kind];
+                greenX += kind == Green ? x : 0;
+                redX += kind == Red ? x : 0;
+            }
+        }
+        SCOPED_TRACE(c.decoration);
+        // Each half of C is 18 x 42 pixels, E and F 36 x 42.
+        EXPECT_GT(count[Green], 600);
+        EXPECT_GT(count[Red], 600);
+        EXPECT_GT(count[Magenta], 1200);
+        EXPECT_GT(count[Cyan], 1200);
+        EXPECT_EQ(count[Yellow], 0);
+        EXPECT_EQ(count[Blue], 0);
+        // Edges, shadows and strike lines would be black or white; anti-aliased rims are few.
+        EXPECT_LT(count[Other], 150);
+        if (count[Green] > 0 && count[Red] > 0) {
+            EXPECT_LT(greenX / count[Green], redX / count[Red]);
+        }
+    }
+}
+
 // Characters along the object's path take the placement at the fractional frame of their
 // place in the text: eight squares on a three-frame object stand evenly spaced along the
 // line it moves on, not in two piles at whole frames.

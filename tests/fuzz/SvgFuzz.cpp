@@ -1,4 +1,6 @@
-// SVG figures: the file checked and read, recoloured, and rendered small on the CPU.
+// SVG figures: the file checked and read, recoloured, and rendered small on the CPU; and
+// the same bytes as a colour font's glyph document: its colour variables resolved and one
+// element drawn.
 #include <QGuiApplication>
 
 #include <exception>
@@ -6,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "media/Direct2DService.h"
 #include "media/SvgDocument.h"
+#include "platform/draw/SvgImage.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -29,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         document.setColor({0.2f, 0.4f, 0.6f, 1.0f});
         Platform::Canvas canvas(width, height, Platform::CanvasFormat::Rgba16F);
         document.render(canvas, width, height);
+    } catch (const std::exception&) {
+    }
+    try {
+        Platform::SvgImage glyphs = Platform::SvgImage::fromBytes(std::string(input.remaining()));
+        glyphs.resolveColors({{0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 0.5f}}, {0.2f, 0.4f, 0.6f, 1.0f});
+        (void)glyphs.renderElement("glyph1", 0.05);
     } catch (const std::exception&) {
     }
     return 0;

@@ -5,12 +5,14 @@
 #include FT_OUTLINE_H
 #include <hb-ot.h>
 #include <hb.h>
+#include <zlib.h>
 
 #include <map>
 #include <stdexcept>
 #include <tuple>
 
 #include "platform/draw/QtDraw.h"
+#include "platform/draw/SvgImage.h"
 
 namespace Platform {
 
@@ -82,6 +84,34 @@ std::map<FaceKey, std::weak_ptr<FontFace>>& registry()
     return faces;
 }
 
+// A glyph document as stored: plain, or gzip-compressed; none when it does not unpack
+// within the size an SVG file may have.
+std::optional<std::string> unpackDocument(const char* data, unsigned length)
+{
+    if (length < 2 || static_cast<unsigned char>(data[0]) != 0x1f || static_cast<unsigned char>(data[1]) != 0x8b)
+        return std::string(data, length);
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return std::nullopt;
+    std::string out;
+    char chunk[16384];
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = length;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - stream.avail_out);
+        if (out.size() > SvgImage::kMaxFileBytes || (status == Z_BUF_ERROR && stream.avail_in == 0))
+            status = Z_DATA_ERROR;
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        return std::nullopt;
+    return out;
+}
+
 int metric(hb_font_t* font, hb_ot_metrics_tag_t tag)
 {
     hb_position_t value = 0;
@@ -118,6 +148,7 @@ FontFace::FontFace(const FontFile& file, bool simulateBold, bool simulateItalic)
     hb_blob_destroy(blob);
     colorLayersPresent = hb_ot_color_has_layers(hbFace);
     colorBitmapsPresent = hb_ot_color_has_png(hbFace);
+    colorDocumentsPresent = hb_ot_color_has_svg(hbFace);
     const unsigned faceUpem = hb_face_get_upem(hbFace);
     handles->font = hb_font_create(hbFace);
     hb_face_destroy(hbFace);
@@ -249,7 +280,7 @@ const DrawPath& FontFace::outline(uint32_t glyph) const
 
 bool FontFace::isColorGlyph(uint32_t glyph) const
 {
-    if (!colorLayersPresent && !colorBitmapsPresent)
+    if (!colorLayersPresent && !colorBitmapsPresent && !colorDocumentsPresent)
         return false;
     {
         std::lock_guard lock(mutex);
@@ -259,6 +290,11 @@ bool FontFace::isColorGlyph(uint32_t glyph) const
     }
     bool color = colorLayersPresent
         && hb_ot_color_glyph_get_layers(hb_font_get_face(handles->font), glyph, 0, nullptr, nullptr) > 0;
+    if (!color && colorDocumentsPresent) {
+        hb_blob_t* document = hb_ot_color_glyph_reference_svg(hb_font_get_face(handles->font), glyph);
+        color = hb_blob_get_length(document) > 0;
+        hb_blob_destroy(document);
+    }
     if (!color && colorBitmapsPresent) {
         hb_blob_t* png = hb_ot_color_glyph_reference_png(handles->font, glyph);
         color = hb_blob_get_length(png) > 0;
@@ -279,26 +315,68 @@ std::vector<ColorLayer> FontFace::colorLayers(uint32_t glyph) const
     std::vector<hb_ot_color_layer_t> layers(count);
     hb_ot_color_glyph_get_layers(face, glyph, 0, &count, layers.data());
     layers.resize(count);
-    unsigned colorCount = hb_ot_color_palette_get_colors(face, 0, 0, nullptr, nullptr);
-    std::vector<hb_color_t> palette(colorCount);
-    hb_ot_color_palette_get_colors(face, 0, 0, &colorCount, palette.data());
-    palette.resize(colorCount);
+    const std::vector<DrawColor> colors = palette();
     for (const hb_ot_color_layer_t& layer : layers) {
         ColorLayer entry;
         entry.glyph = layer.glyph;
         // 0xFFFF, and any index the palette does not hold, take the text's colour.
-        entry.foreground = layer.color_index >= palette.size();
-        if (!entry.foreground) {
-            const hb_color_t c = palette[layer.color_index];
-            entry.color = {hb_color_get_red(c) / 255.0f, hb_color_get_green(c) / 255.0f,
-                hb_color_get_blue(c) / 255.0f, hb_color_get_alpha(c) / 255.0f};
-        }
+        entry.foreground = layer.color_index >= colors.size();
+        if (!entry.foreground)
+            entry.color = colors[layer.color_index];
         out.push_back(entry);
     }
     return out;
 }
 
-std::optional<ColorPicture> FontFace::colorPicture(uint32_t glyph, float pixelsPerEm) const
+std::vector<DrawColor> FontFace::palette() const
+{
+    hb_face_t* face = hb_font_get_face(handles->font);
+    unsigned count = hb_ot_color_palette_get_colors(face, 0, 0, nullptr, nullptr);
+    std::vector<hb_color_t> entries(count);
+    hb_ot_color_palette_get_colors(face, 0, 0, &count, entries.data());
+    std::vector<DrawColor> colors;
+    for (unsigned i = 0; i < count; ++i) {
+        const hb_color_t c = entries[i];
+        colors.push_back({hb_color_get_red(c) / 255.0f, hb_color_get_green(c) / 255.0f,
+            hb_color_get_blue(c) / 255.0f, hb_color_get_alpha(c) / 255.0f});
+    }
+    return colors;
+}
+
+std::optional<ColorPicture> FontFace::colorPicture(uint32_t glyph, float pixelsPerEm, const DrawColor& text) const
+{
+    if (colorDocumentsPresent) {
+        if (auto picture = documentPicture(glyph, pixelsPerEm, text))
+            return picture;
+    }
+    return bitmapPicture(glyph, pixelsPerEm);
+}
+
+std::optional<ColorPicture> FontFace::documentPicture(uint32_t glyph, float pixelsPerEm, const DrawColor& text) const
+{
+    hb_blob_t* blob = hb_ot_color_glyph_reference_svg(hb_font_get_face(handles->font), glyph);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    std::optional<std::string> bytes = length > 0 ? unpackDocument(data, length) : std::nullopt;
+    hb_blob_destroy(blob);
+    if (!bytes)
+        return std::nullopt;
+    // A document the font carries is outside input like any SVG file: read with the same
+    // checks, and a refused one leaves the glyph to its outline.
+    try {
+        SvgImage document = SvgImage::fromBytes(*bytes);
+        document.resolveColors(palette(), text);
+        const double scale = pixelsPerEm / static_cast<double>(faceMetrics.unitsPerEm);
+        auto drawn = document.renderElement("glyph" + std::to_string(glyph), scale);
+        if (!drawn)
+            return std::nullopt;
+        return ColorPicture{std::move(drawn->first), drawn->second, document.usesContextColor()};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<ColorPicture> FontFace::bitmapPicture(uint32_t glyph, float pixelsPerEm) const
 {
     if (!colorBitmapsPresent)
         return std::nullopt;

@@ -61,10 +61,12 @@ struct ColorLayer {
 };
 
 // A colour glyph's picture at one size: the image and where it goes, in pixels from the
-// glyph's horizontal origin on the baseline (y down).
+// glyph's horizontal origin on the baseline (y down). A picture that follows the text
+// paints parts in the text's colour, so it is made again for another colour.
 struct ColorPicture {
     Canvas image;
     DrawRect box;
+    bool followsText = false;
 };
 
 class FontFace {
@@ -94,8 +96,10 @@ public:
     // The glyph's colour layers in the first palette, bottom first; none for a glyph
     // without layers.
     std::vector<ColorLayer> colorLayers(uint32_t glyph) const;
-    // The glyph's bitmap picture scaled to an em size in pixels; none for a glyph without one.
-    std::optional<ColorPicture> colorPicture(uint32_t glyph, float pixelsPerEm) const;
+    // The glyph's picture (its SVG document drawn in the first palette, else its bitmap)
+    // at an em size in pixels; none for a glyph without one, or whose document cannot be
+    // drawn. Context paints of a document take the text colour.
+    std::optional<ColorPicture> colorPicture(uint32_t glyph, float pixelsPerEm, const DrawColor& text) const;
     // Shapes a text left to right (or top to bottom), without font fallback.
     std::vector<ShapedGlyph> shape(std::u16string_view text, bool vertical) const;
 
@@ -114,6 +118,11 @@ private:
     mutable std::unordered_map<uint32_t, bool> colorGlyphs;
     bool colorLayersPresent = false;
     bool colorBitmapsPresent = false;
+    bool colorDocumentsPresent = false;
+
+    std::vector<DrawColor> palette() const;
+    std::optional<ColorPicture> documentPicture(uint32_t glyph, float pixelsPerEm, const DrawColor& text) const;
+    std::optional<ColorPicture> bitmapPicture(uint32_t glyph, float pixelsPerEm) const;
 };
 
 } // namespace Platform

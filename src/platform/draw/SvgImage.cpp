@@ -6,6 +6,7 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -261,6 +262,13 @@ bool checkMonochrome(Node& node, QColor& found, bool& foundAny)
     return true;
 }
 
+// A colour as a paint value: "#rrggbb" when opaque.
+QString colorValue(const QColor& c)
+{
+    return c.alpha() == 255 ? c.name(QColor::HexRgb)
+                            : QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
 void recolorNode(Node& node, const QColor& rgb)
 {
     if (node.kind != Node::Kind::Element)
@@ -269,9 +277,7 @@ void recolorNode(Node& node, const QColor& rgb)
         if (auto color = parseColor(fill->value)) {
             QColor c = rgb;
             c.setAlphaF(color->alphaF());
-            setFill(*fill, c.alpha() == 255 ? c.name(QColor::HexRgb)
-                                            : QStringLiteral("rgba(%1,%2,%3,%4)")
-                                                  .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()));
+            setFill(*fill, colorValue(c));
         }
     }
     for (Node& child : node.children)
@@ -296,6 +302,83 @@ void write(QXmlStreamWriter& out, const Node& node)
     for (const Node& child : node.children)
         write(out, child);
     out.writeEndElement();
+}
+
+void loadRenderer(QSvgRenderer& renderer, const Node& root)
+{
+    QByteArray bytes;
+    QXmlStreamWriter out(&bytes);
+    out.writeStartDocument();
+    write(out, root);
+    out.writeEndDocument();
+    if (!renderer.load(bytes) || !renderer.isValid())
+        throw SvgRefused("SVG document cannot be drawn.");
+}
+
+// The closing parenthesis of the one opened just before start; -1 when it is not closed.
+qsizetype closingParenthesis(const QString& text, qsizetype start)
+{
+    int depth = 1;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')' && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+struct ColorSource {
+    const std::vector<DrawColor>& palette;
+    QString context;
+    bool contextUsed = false;
+};
+
+// Replaces each "var(...)" by the palette colour it names, else by its fallback (itself
+// resolved in turn); a variable the palette lacks and without a fallback is black, as an
+// unset paint is.
+void resolveValue(QString& value, ColorSource& source)
+{
+    static const QRegularExpression variable(R"(^\s*--color([0-9]{1,5})\s*(?:,(.*))?$)",
+        QRegularExpression::DotMatchesEverythingOption);
+    for (qsizetype at = value.indexOf("var("); at >= 0; at = value.indexOf("var(", at)) {
+        const qsizetype close = closingParenthesis(value, at + 4);
+        if (close < 0)
+            break;
+        const QString inner = value.mid(at + 4, close - at - 4);
+        QString replacement;
+        const QRegularExpressionMatch m = variable.match(inner);
+        const qsizetype comma = inner.indexOf(',');
+        if (m.hasMatch() && m.captured(1).toULongLong() < source.palette.size())
+            replacement = colorValue(toQColor(source.palette[m.captured(1).toULongLong()]));
+        else if (comma >= 0)
+            replacement = inner.mid(comma + 1).trimmed();
+        else
+            replacement = QStringLiteral("#000000");
+        // Each step removes one "var(" and adds none (colour texts hold none), so the scan ends.
+        value.replace(at, close + 1 - at, replacement);
+    }
+    for (const char* paint : {"context-fill", "context-stroke"}) {
+        if (value.contains(QLatin1String(paint))) {
+            value.replace(QLatin1String(paint), source.context);
+            source.contextUsed = true;
+        }
+    }
+}
+
+void resolveNode(Node& node, ColorSource& source)
+{
+    if (node.kind != Node::Kind::Element)
+        return;
+    for (auto& [key, value] : node.attributes)
+        resolveValue(value, source);
+    const bool style = node.name.endsWith("style");
+    for (Node& child : node.children) {
+        if (child.kind == Node::Kind::Element)
+            resolveNode(child, source);
+        else if (style)
+            resolveValue(child.name, source);
+    }
 }
 
 } // namespace
@@ -350,19 +433,44 @@ void SvgImage::render(Canvas& canvas, int width, int height) const
     root.setAttribute("height", QString::number(height));
     if (!root.attribute("viewBox"))
         root.setAttribute("viewBox", QStringLiteral("0 0 %1 %2").arg(width).arg(height));
-    QByteArray bytes;
-    QXmlStreamWriter out(&bytes);
-    out.writeStartDocument();
-    write(out, root);
-    out.writeEndDocument();
-
     QSvgRenderer renderer;
-    if (!renderer.load(bytes) || !renderer.isValid())
-        throw SvgRefused("SVG document cannot be drawn.");
+    loadRenderer(renderer, root);
     renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     QPainter painter(&canvas.impl().image);
     painter.setRenderHint(QPainter::Antialiasing, true);
     renderer.render(&painter, QRectF(0, 0, width, height));
+}
+
+void SvgImage::resolveColors(const std::vector<DrawColor>& palette, const DrawColor& context)
+{
+    ColorSource source{palette, colorValue(toQColor(context))};
+    resolveNode(document->root, source);
+    contextUsed = contextUsed || source.contextUsed;
+}
+
+bool SvgImage::usesContextColor() const { return contextUsed; }
+
+std::optional<std::pair<Canvas, DrawRect>> SvgImage::renderElement(const std::string& id, double scale) const
+{
+    QSvgRenderer renderer;
+    loadRenderer(renderer, document->root);
+    const QString element = QString::fromStdString(id);
+    if (!renderer.elementExists(element))
+        return std::nullopt;
+    const QRectF bounds = renderer.boundsOnElement(element);
+    const double width = bounds.width() * scale, height = bounds.height() * scale;
+    if (!(width > 0.0 && height > 0.0 && width <= Canvas::kMaxSide && height <= Canvas::kMaxSide)
+        || !std::isfinite(bounds.left() * scale) || !std::isfinite(bounds.top() * scale))
+        return std::nullopt;
+    Canvas image(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)), CanvasFormat::Bgra8);
+    {
+        QPainter painter(&image.impl().image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        renderer.render(&painter, element, QRectF(0, 0, width, height));
+    }
+    const float left = static_cast<float>(bounds.left() * scale), top = static_cast<float>(bounds.top() * scale);
+    const DrawRect box{left, top, left + static_cast<float>(image.width()), top + static_cast<float>(image.height())};
+    return std::make_pair(std::move(image), box);
 }
 
 } // namespace Platform

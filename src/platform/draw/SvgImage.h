@@ -3,8 +3,11 @@
 // with QtSvg. Documents that would reach outside themselves (external files, external
 // entities, style sheets) or expand entities without bound are refused.
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/draw/Canvas.h"
 #include "platform/draw/DrawTypes.h"
@@ -47,6 +50,17 @@ public:
     // viewBox fitted into it (its own coordinates 1:1 when it has none).
     void render(Canvas& canvas, int width, int height) const;
 
+    // Gives colour variables ("var(--colorN, fallback)") the palette's colours, and the
+    // context paints ("context-fill", "context-stroke") the context colour, as a colour
+    // font's glyph documents use them.
+    void resolveColors(const std::vector<DrawColor>& palette, const DrawColor& context);
+    // Whether the document paints anything in the context colour.
+    bool usesContextColor() const;
+    // Draws the element with the id alone, its own coordinates times the scale, into a new
+    // image just large enough, and where that image goes in those scaled coordinates.
+    // Nothing when there is no such element or it has no area.
+    std::optional<std::pair<Canvas, DrawRect>> renderElement(const std::string& id, double scale) const;
+
     struct Document;
 
 private:
@@ -55,6 +69,7 @@ private:
     bool monochrome = true;
     bool colorFillFound = false;
     bool sized = false;
+    bool contextUsed = false;
 };
 
 } // namespace Platform
