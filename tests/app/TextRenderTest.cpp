@@ -102,6 +102,14 @@ protected:
         return alpha;
     }
 
+    // The test font of colour glyphs, in the installation's fonts folder.
+    void installColourGlyphFont()
+    {
+        fs::create_directories(run.root / "fonts");
+        fs::copy_file(fs::path(TARVOK2_TEST_DATA) / "fonts" / "TarvokSvgGlyphs.ttf",
+            run.root / "fonts" / "TarvokSvgGlyphs.ttf");
+    }
+
     ProgramRun run;
 };
 
@@ -159,43 +167,60 @@ TEST_F(TextRenderTest, AnEmojiDrawsInItsOwnColoursWithAnEdge)
     EXPECT_GT(yellow, 1500) << "of " << inked << " inked pixels";
 }
 
-// Glyphs whose colours are SVG documents (a font of the program's own fonts folder) draw
-// in their own colours through every decoration, and only the glyph's own element of a
-// document shared by several glyphs: C is green (palette entry 0) and red, E (a compressed
-// document) magenta, F the text colour where its document paints the context colour. No
-// edge, shadow or strike line touches them, and D, which shares C's document, never shows.
+// Opaque pixels of an image by colour: pure colours, and all others (edges, shadows and
+// strike lines are black or white; anti-aliased rims are few).
+enum ColourKind { Green, Red, Magenta, Cyan, Yellow, Blue, Other, ColourKinds };
+struct ColourCount {
+    int count[ColourKinds] = {};
+    double sumX[ColourKinds] = {};
+    double meanX(ColourKind kind) const { return count[kind] > 0 ? sumX[kind] / count[kind] : 0.0; }
+};
+
+ColourCount countColours(const QImage& image)
+{
+    ColourCount counted;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            auto on = [&](int i) { return row[x * 4 + i] > 0.9 * 65535; };
+            auto off = [&](int i) { return row[x * 4 + i] < 0.1 * 65535; };
+            if (row[x * 4 + 3] < 0.5 * 65535)
+                continue;
+            const ColourKind kind = on(0) && on(1) ? (off(2) ? Yellow : Other)
+                : on(0) && off(1)                  ? (on(2) ? Magenta : off(2) ? Red : Other)
+                : off(0) && on(1)                  ? (on(2) ? Cyan : off(2) ? Green : Other)
+                : off(0) && off(1) && on(2)        ? Blue
+                                                   : Other;
+            ++counted.count[kind];
+            counted.sumX[kind] += x;
+        }
+    }
+    return counted;
+}
+
+// A text object in the test font of colour glyphs.
+std::string colourGlyphText(const char* decoration, const char* text)
+{
+    return std::string("サイズ=60.00\nフォント=Tarvok Svg Glyphs\n文字装飾=") + decoration
+        + "\n文字揃え=中央揃え[中]\nテキスト=" + text + "\n";
+}
+
+// Glyphs whose colours are SVG documents draw in their own colours through every
+// decoration, and only the glyph's own element of a document shared by several glyphs:
+// C is green (palette entry 0) and red, E (a compressed document) magenta, F the text
+// colour where its document paints the context colour. No edge, shadow or strike line
+// touches them, and D, which shares C's document, never shows.
 TEST_F(TextRenderTest, SvgColourGlyphsDrawInTheirOwnColours)
 {
-    fs::create_directories(run.root / "fonts");
-    fs::copy_file(fs::path(TARVOK2_TEST_DATA) / "fonts" / "TarvokSvgGlyphs.ttf", run.root / "fonts" / "TarvokSvgGlyphs.ttf");
+    installColourGlyphFont();
     struct Case {
         const char* decoration;
         const char* text;
     };
     for (const Case& c : {Case{"縁取り文字", "<s,,S>CE<#00ffff>F"}, Case{"影付き文字", "CE<#00ffff>F"}}) {
-        const QImage image = renderImage(std::string("サイズ=60.00\nフォント=Tarvok Svg Glyphs\n文字装飾=") + c.decoration
-            + "\n文字揃え=中央揃え[中]\nテキスト=" + c.text + "\n");
-        enum { Green, Red, Magenta, Cyan, Yellow, Blue, Other, Kinds };
-        int count[Kinds] = {};
-        double greenX = 0, redX = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* row = reinterpret_cast<const uint16_t*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                auto on = [&](int i) { return row[x * 4 + i] > 0.9 * 65535; };
-                auto off = [&](int i) { return row[x * 4 + i] < 0.1 * 65535; };
-                if (row[x * 4 + 3] < 0.5 * 65535)
-                    continue;
-                const int kind = on(0) && on(1) ? (off(2) ? Yellow : Other)
-                    : on(0) && off(1)           ? (on(2) ? Magenta : off(2) ? Red : Other)
-                    : off(0) && on(1)           ? (on(2) ? Cyan : off(2) ? Green : Other)
-                    : off(0) && off(1) && on(2) ? Blue
-                                                : Other;
-                ++count[kind];
-                greenX += kind == Green ? x : 0;
-                redX += kind == Red ? x : 0;
-            }
-        }
         SCOPED_TRACE(c.decoration);
+        const ColourCount counted = countColours(renderImage(colourGlyphText(c.decoration, c.text)));
+        const int* count = counted.count;
         // Each half of C is 18 x 42 pixels, E and F 36 x 42.
         EXPECT_GT(count[Green], 600);
         EXPECT_GT(count[Red], 600);
@@ -203,12 +228,21 @@ TEST_F(TextRenderTest, SvgColourGlyphsDrawInTheirOwnColours)
         EXPECT_GT(count[Cyan], 1200);
         EXPECT_EQ(count[Yellow], 0);
         EXPECT_EQ(count[Blue], 0);
-        // Edges, shadows and strike lines would be black or white; anti-aliased rims are few.
         EXPECT_LT(count[Other], 150);
-        if (count[Green] > 0 && count[Red] > 0) {
-            EXPECT_LT(greenX / count[Green], redX / count[Red]);
-        }
+        EXPECT_LT(counted.meanX(Green), counted.meanX(Red));
     }
+}
+
+// JPEG and TIFF pictures of a glyph (sbix) draw as the PNG ones do, with no edge: G a green
+// and H a magenta 36 x 42 square at size 60.
+TEST_F(TextRenderTest, JpegAndTiffGlyphPicturesDraw)
+{
+    installColourGlyphFont();
+    const ColourCount counted = countColours(renderImage(colourGlyphText("縁取り文字", "GH")));
+    EXPECT_GT(counted.count[Green], 1300);
+    EXPECT_GT(counted.count[Magenta], 1300);
+    EXPECT_LT(counted.count[Other], 150);
+    EXPECT_LT(counted.meanX(Green), counted.meanX(Magenta));
 }
 
 // Characters along the object's path take the placement at the fractional frame of their

@@ -7,6 +7,7 @@
 #include <hb.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -110,6 +111,57 @@ std::optional<std::string> unpackDocument(const char* data, unsigned length)
     if (status != Z_STREAM_END)
         return std::nullopt;
     return out;
+}
+
+// A JPEG or TIFF picture of an sbix strike (HarfBuzz hands out the PNG ones only): the
+// bytes, the kind for Qt's reader, where its bottom-left corner sits from the glyph
+// origin (y up) and the strike's pixels per em.
+struct StrikePicture {
+    const char* data = nullptr;
+    unsigned length = 0;
+    const char* format = nullptr;
+    int originX = 0, originY = 0;
+    unsigned ppem = 0;
+};
+
+// Every offset is checked against the table, so a damaged table gives no picture. The
+// strike nearest above the size asked is taken, else the largest.
+std::optional<StrikePicture> strikePicture(hb_blob_t* table, unsigned glyphCount, uint32_t glyph, float pixelsPerEm)
+{
+    unsigned size = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(hb_blob_get_data(table, &size));
+    auto u16 = [&](size_t at) { return static_cast<unsigned>(bytes[at] << 8 | bytes[at + 1]); };
+    auto u32 = [&](size_t at) { return static_cast<size_t>(u16(at)) << 16 | u16(at + 2); };
+    if (!bytes || size < 8 || glyph >= glyphCount)
+        return std::nullopt;
+    const size_t strikes = u32(4);
+    if (strikes > (size - 8) / 4)
+        return std::nullopt;
+    std::optional<StrikePicture> best;
+    for (size_t i = 0; i < strikes; ++i) {
+        const size_t strike = u32(8 + 4 * i);
+        const size_t entry = strike + 4 + 4 * size_t(glyph);
+        if (strike + 4 > size || entry + 8 > size)
+            continue;
+        const size_t start = strike + u32(entry), end = strike + u32(entry + 4);
+        if (end > size || start + 8 > end)
+            continue;
+        const char* format = nullptr;
+        if (std::memcmp(bytes + start + 4, "jpg ", 4) == 0)
+            format = "JPEG";
+        else if (std::memcmp(bytes + start + 4, "tiff", 4) == 0)
+            format = "TIFF";
+        else
+            continue;
+        StrikePicture picture{reinterpret_cast<const char*>(bytes + start + 8), static_cast<unsigned>(end - start - 8),
+            format, static_cast<int16_t>(u16(start)), static_cast<int16_t>(u16(start + 2)), u16(strike)};
+        if (picture.ppem == 0)
+            continue;
+        const bool large = picture.ppem >= pixelsPerEm, bestLarge = best && best->ppem >= pixelsPerEm;
+        if (!best || (large && (!bestLarge || picture.ppem < best->ppem)) || (!large && !bestLarge && picture.ppem > best->ppem))
+            best = picture;
+    }
+    return best;
 }
 
 int metric(hb_font_t* font, hb_ot_metrics_tag_t tag)
@@ -299,6 +351,12 @@ bool FontFace::isColorGlyph(uint32_t glyph) const
         hb_blob_t* png = hb_ot_color_glyph_reference_png(handles->font, glyph);
         color = hb_blob_get_length(png) > 0;
         hb_blob_destroy(png);
+        if (!color) {
+            hb_blob_t* sbix = hb_face_reference_table(hb_font_get_face(handles->font), HB_TAG('s', 'b', 'i', 'x'));
+            color = strikePicture(sbix, hb_face_get_glyph_count(hb_font_get_face(handles->font)), glyph, 0.0f)
+                        .has_value();
+            hb_blob_destroy(sbix);
+        }
     }
     std::lock_guard lock(mutex);
     colorGlyphs.emplace(glyph, color);
@@ -387,15 +445,33 @@ std::optional<ColorPicture> FontFace::bitmapPicture(uint32_t glyph, float pixels
     if (length > 0)
         image.loadFromData(reinterpret_cast<const uchar*>(data), static_cast<int>(length), "PNG");
     hb_blob_destroy(png);
+    DrawRect box;
     hb_glyph_extents_t extents{};
-    if (image.isNull() || image.width() > Canvas::kMaxSide || image.height() > Canvas::kMaxSide
-        || !hb_font_get_glyph_extents(handles->font, glyph, &extents) || extents.width == 0 || extents.height == 0)
+    if (!image.isNull()) {
+        if (!hb_font_get_glyph_extents(handles->font, glyph, &extents) || extents.width == 0 || extents.height == 0)
+            return std::nullopt;
+        // The extents place the picture in design units, y up from the baseline.
+        const float k = pixelsPerEm / static_cast<float>(faceMetrics.unitsPerEm);
+        box = {extents.x_bearing * k, -extents.y_bearing * k, (extents.x_bearing + extents.width) * k,
+            -(extents.y_bearing + extents.height) * k};
+    } else {
+        hb_face_t* face = hb_font_get_face(handles->font);
+        hb_blob_t* sbix = hb_face_reference_table(face, HB_TAG('s', 'b', 'i', 'x'));
+        if (auto strike = strikePicture(sbix, hb_face_get_glyph_count(face), glyph, pixelsPerEm)) {
+            image.loadFromData(reinterpret_cast<const uchar*>(strike->data), static_cast<int>(strike->length),
+                strike->format);
+            // The strike's offsets place the picture's bottom-left corner in its own pixels, y up.
+            const float k = pixelsPerEm / static_cast<float>(strike->ppem);
+            box.left = static_cast<float>(strike->originX) * k;
+            box.bottom = -static_cast<float>(strike->originY) * k;
+            box.right = box.left + static_cast<float>(image.width()) * k;
+            box.top = box.bottom - static_cast<float>(image.height()) * k;
+        }
+        hb_blob_destroy(sbix);
+    }
+    if (image.isNull() || image.width() > Canvas::kMaxSide || image.height() > Canvas::kMaxSide)
         return std::nullopt;
-    // The extents place the picture in design units, y up from the baseline.
-    const float k = pixelsPerEm / static_cast<float>(faceMetrics.unitsPerEm);
-    ColorPicture picture{Canvas(image.width(), image.height(), CanvasFormat::Bgra8),
-        {extents.x_bearing * k, -extents.y_bearing * k, (extents.x_bearing + extents.width) * k,
-            -(extents.y_bearing + extents.height) * k}};
+    ColorPicture picture{Canvas(image.width(), image.height(), CanvasFormat::Bgra8), box};
     picture.image.impl().image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return picture;
 }

@@ -12,8 +12,11 @@ Glyphs (1000 units per em, every advance 800):
      drawing of C that shows the whole document turns yellow
   E  SVG in a gzip-compressed document of its own: a magenta square
   F  SVG: a square painted "context-fill", the text's own colour
+  G  sbix JPEG picture (100 pixels per em): a green 60 x 70 square, 10 pixels right of the origin
+  H  sbix TIFF picture: the same in magenta
 """
 import os
+import subprocess
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -35,11 +38,11 @@ def empty():
     return TTGlyphPen(None).glyph()
 
 
-order = [".notdef", "space", "A", "C", "D", "E", "F"]
+order = [".notdef", "space", "A", "C", "D", "E", "F", "G", "H"]
 fb = FontBuilder(1000, isTTF=True)
 fb.setupGlyphOrder(order)
-fb.setupCharacterMap({0x20: "space", 0x41: "A", 0x43: "C", 0x44: "D", 0x45: "E", 0x46: "F"})
-fb.setupGlyf({".notdef": empty(), "space": empty(), "A": square(), "C": square(), "D": square(), "E": square(), "F": square()})
+fb.setupCharacterMap({0x20: "space", 0x41: "A", 0x43: "C", 0x44: "D", 0x45: "E", 0x46: "F", 0x47: "G", 0x48: "H"})
+fb.setupGlyf({".notdef": empty(), "space": empty(), "A": square(), "C": square(), "D": square(), "E": square(), "F": square(), "G": square(), "H": square()})
 fb.setupHorizontalMetrics({name: (800, 0 if name in (".notdef", "space") else 100) for name in order})
 fb.setupHorizontalHeader(ascent=800, descent=-200)
 fb.setupNameTable({"familyName": "Tarvok Svg Glyphs", "styleName": "Regular"})
@@ -73,5 +76,25 @@ cpal.numPaletteEntries = 1
 from fontTools.ttLib.tables.C_P_A_L_ import Color
 cpal.palettes = [[Color(0, 255, 0, 255)]]
 fb.font["CPAL"] = cpal
+
+from fontTools.ttLib.tables.sbixGlyph import Glyph
+from fontTools.ttLib.tables.sbixStrike import Strike
+
+
+def picture(color, kind):
+    return subprocess.run(["convert", "-size", "60x70", "xc:" + color, "-depth", "8", kind + ":-"],
+                          check=True, capture_output=True).stdout
+
+
+sbix = newTable("sbix")
+sbix.version = 1
+sbix.flags = 1
+strike = Strike(ppem=100, resolution=72)
+strike.glyphs["G"] = Glyph(glyphName="G", graphicType="jpg ", originOffsetX=10, originOffsetY=0,
+                           imageData=picture("#00ff00", "jpg"))
+strike.glyphs["H"] = Glyph(glyphName="H", graphicType="tiff", originOffsetX=10, originOffsetY=0,
+                           imageData=picture("#ff00ff", "tiff"))
+sbix.strikes = {100: strike}
+fb.font["sbix"] = sbix
 
 fb.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "TarvokSvgGlyphs.ttf"))
