@@ -102,12 +102,11 @@ protected:
         return alpha;
     }
 
-    // The test font of colour glyphs, in the installation's fonts folder.
-    void installColourGlyphFont()
+    // A test font of colour glyphs, in the installation's fonts folder.
+    void installColourGlyphFont(const char* file = "TarvokSvgGlyphs.ttf")
     {
         fs::create_directories(run.root / "fonts");
-        fs::copy_file(fs::path(TARVOK2_TEST_DATA) / "fonts" / "TarvokSvgGlyphs.ttf",
-            run.root / "fonts" / "TarvokSvgGlyphs.ttf");
+        fs::copy_file(fs::path(TARVOK2_TEST_DATA) / "fonts" / file, run.root / "fonts" / file);
     }
 
     ProgramRun run;
@@ -243,6 +242,37 @@ TEST_F(TextRenderTest, JpegAndTiffGlyphPicturesDraw)
     EXPECT_GT(counted.count[Magenta], 1300);
     EXPECT_LT(counted.count[Other], 150);
     EXPECT_LT(counted.meanX(Green), counted.meanX(Magenta));
+}
+
+// A glyph bitmap of premultiplied BGRA pixels (decoded by FreeType) draws as stored: B is a
+// 40 x 40 red square whose outer 6 pixels are half transparent. Its soft rim keeps the pure
+// red of the inside; taken as unpremultiplied it would darken to half red.
+TEST_F(TextRenderTest, PremultipliedGlyphBitmapsKeepTheirColourToTheEdge)
+{
+    installColourGlyphFont("TarvokBitmapGlyphs.ttf");
+    const QImage image = renderImage("サイズ=60.00\nフォント=Tarvok Bitmap Glyphs\n文字装飾=縁取り文字\n"
+                                     "文字揃え=中央揃え[中]\nテキスト=B\n");
+    int rim = 0, inside = 0, dark = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const float r = row[x * 4] / 65535.0f, g = row[x * 4 + 1] / 65535.0f, b = row[x * 4 + 2] / 65535.0f;
+            const float a = row[x * 4 + 3] / 65535.0f;
+            if (a < 0.2f)
+                continue;
+            const bool red = r > 0.9f && g < 0.1f && b < 0.1f;
+            rim += red && a > 0.4f && a < 0.6f;
+            inside += red && a > 0.95f;
+            dark += r < 0.75f && g < 0.1f && b < 0.1f;
+            other += !red;
+        }
+    }
+    // The rim is 1600 - 28 x 28 = 816 pixels, the inside 784 (a pixel fewer each way where
+    // the square lies between pixels); no edge is drawn around it.
+    EXPECT_GT(rim, 500);
+    EXPECT_GT(inside, 600);
+    EXPECT_EQ(dark, 0);
+    EXPECT_LT(other, 20);
 }
 
 // Characters along the object's path take the placement at the fractional frame of their

@@ -1,5 +1,5 @@
 // Font files: the face opened, and the colour of its first glyphs read and drawn small
-// (layers, SVG documents, PNG, JPEG and TIFF pictures).
+// (layers, SVG documents, PNG, JPEG and TIFF pictures, BGRA bitmaps).
 #include <QGuiApplication>
 
 #include <exception>

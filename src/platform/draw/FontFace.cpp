@@ -7,6 +7,9 @@
 #include <hb.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -124,6 +127,13 @@ struct StrikePicture {
     unsigned ppem = 0;
 };
 
+// Of two strikes the one nearest above the size asked, else the larger.
+bool betterStrike(float ppem, float bestPpem, float pixelsPerEm)
+{
+    const bool large = ppem >= pixelsPerEm, bestLarge = bestPpem >= pixelsPerEm;
+    return (large && (!bestLarge || ppem < bestPpem)) || (!large && !bestLarge && ppem > bestPpem);
+}
+
 // Every offset is checked against the table, so a damaged table gives no picture. The
 // strike nearest above the size asked is taken, else the largest.
 std::optional<StrikePicture> strikePicture(hb_blob_t* table, unsigned glyphCount, uint32_t glyph, float pixelsPerEm)
@@ -157,9 +167,25 @@ std::optional<StrikePicture> strikePicture(hb_blob_t* table, unsigned glyphCount
             format, static_cast<int16_t>(u16(start)), static_cast<int16_t>(u16(start + 2)), u16(strike)};
         if (picture.ppem == 0)
             continue;
-        const bool large = picture.ppem >= pixelsPerEm, bestLarge = best && best->ppem >= pixelsPerEm;
-        if (!best || (large && (!bestLarge || picture.ppem < best->ppem)) || (!large && !bestLarge && picture.ppem > best->ppem))
+        if (!best || betterStrike(static_cast<float>(picture.ppem), static_cast<float>(best->ppem), pixelsPerEm))
             best = picture;
+    }
+    return best;
+}
+
+// The strike nearest above the size asked, else the largest; -1 when the face has none.
+int chooseStrike(FT_Face face, float pixelsPerEm)
+{
+    int best = -1;
+    float bestPpem = 0.0f;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        const float ppem = static_cast<float>(face->available_sizes[i].y_ppem) / 64.0f;
+        if (ppem <= 0.0f)
+            continue;
+        if (best < 0 || betterStrike(ppem, bestPpem, pixelsPerEm)) {
+            best = i;
+            bestPpem = ppem;
+        }
     }
     return best;
 }
@@ -199,7 +225,10 @@ FontFace::FontFace(const FontFile& file, bool simulateBold, bool simulateItalic)
     hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(file.index));
     hb_blob_destroy(blob);
     colorLayersPresent = hb_ot_color_has_layers(hbFace);
-    colorBitmapsPresent = hb_ot_color_has_png(hbFace);
+    // HarfBuzz hands out PNG pictures only; FreeType decodes a strike's other colour
+    // bitmaps (uncompressed BGRA) itself.
+    colorBitmapsPresent = hb_ot_color_has_png(hbFace)
+        || (FT_HAS_COLOR(handles->face) && FT_HAS_FIXED_SIZES(handles->face));
     colorDocumentsPresent = hb_ot_color_has_svg(hbFace);
     const unsigned faceUpem = hb_face_get_upem(hbFace);
     handles->font = hb_font_create(hbFace);
@@ -279,6 +308,13 @@ GlyphMetrics FontFace::glyphMetrics(uint32_t glyph) const
         xMax = extents.x_bearing + extents.width;
         yMax = extents.y_bearing;
         yMin = extents.y_bearing + extents.height;
+    } else if (auto bitmap = colorBitmapsPresent ? strikeBitmap(glyph, static_cast<float>(faceMetrics.unitsPerEm), false)
+                                                 : std::nullopt) {
+        // A bitmap HarfBuzz cannot measure: its box at one pixel per design unit (y down).
+        xMin = static_cast<int>(std::floor(bitmap->box.left));
+        xMax = static_cast<int>(std::ceil(bitmap->box.right));
+        yMax = static_cast<int>(std::ceil(-bitmap->box.top));
+        yMin = static_cast<int>(std::floor(-bitmap->box.bottom));
     } else {
         // No ink (a space): an empty box on the baseline at the origin.
         xMin = xMax = 0;
@@ -357,6 +393,8 @@ bool FontFace::isColorGlyph(uint32_t glyph) const
                         .has_value();
             hb_blob_destroy(sbix);
         }
+        if (!color)
+            color = strikeBitmap(glyph, 0.0f, false).has_value();
     }
     std::lock_guard lock(mutex);
     colorGlyphs.emplace(glyph, color);
@@ -469,10 +507,54 @@ std::optional<ColorPicture> FontFace::bitmapPicture(uint32_t glyph, float pixels
         }
         hb_blob_destroy(sbix);
     }
-    if (image.isNull() || image.width() > Canvas::kMaxSide || image.height() > Canvas::kMaxSide)
+    if (image.isNull())
+        return strikeBitmap(glyph, pixelsPerEm, true);
+    if (image.width() > Canvas::kMaxSide || image.height() > Canvas::kMaxSide)
         return std::nullopt;
     ColorPicture picture{Canvas(image.width(), image.height(), CanvasFormat::Bgra8), box};
     picture.image.impl().image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+std::optional<ColorPicture> FontFace::strikeBitmap(uint32_t glyph, float pixelsPerEm, bool withImage) const
+{
+    std::lock_guard lock(mutex); // the face's size and glyph slot are shared
+    FT_Face face = handles->face;
+    const int strike = chooseStrike(face, pixelsPerEm);
+    if (strike < 0 || FT_Select_Size(face, strike) != 0 || FT_Load_Glyph(face, glyph, FT_LOAD_COLOR) != 0)
+        return std::nullopt;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || bitmap.pixel_mode != FT_PIXEL_MODE_BGRA || bitmap.width == 0
+        || bitmap.rows == 0 || !bitmap.buffer || bitmap.width > unsigned(Canvas::kMaxSide)
+        || bitmap.rows > unsigned(Canvas::kMaxSide) || std::abs(bitmap.pitch) < static_cast<int>(bitmap.width) * 4)
+        return std::nullopt;
+    // The strike's pixels scaled to the size asked; the bitmap's top-left corner lies
+    // bitmap_left right of the origin and bitmap_top above the baseline.
+    const float k = pixelsPerEm / (static_cast<float>(face->available_sizes[strike].y_ppem) / 64.0f);
+    const float left = static_cast<float>(slot->bitmap_left) * k, top = -static_cast<float>(slot->bitmap_top) * k;
+    const DrawRect box{left, top, left + static_cast<float>(bitmap.width) * k, top + static_cast<float>(bitmap.rows) * k};
+    ColorPicture picture{Canvas(withImage ? static_cast<int>(bitmap.width) : 1, withImage ? static_cast<int>(bitmap.rows) : 1,
+                             CanvasFormat::Bgra8),
+        box};
+    if (!withImage)
+        return picture;
+    // FreeType hands these pixels out premultiplied by alpha (B, G, R, A bytes), as the
+    // canvas holds them: they are copied, not converted, or every soft edge would be
+    // multiplied by its alpha twice and darken. A channel above its alpha (a damaged
+    // font) is held at the alpha.
+    QImage image(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), QImage::Format_ARGB32_Premultiplied);
+    for (unsigned y = 0; y < bitmap.rows; ++y) {
+        const unsigned char* from = bitmap.pitch > 0 ? bitmap.buffer + static_cast<size_t>(y) * bitmap.pitch
+                                                     : bitmap.buffer + static_cast<size_t>(bitmap.rows - 1 - y) * -bitmap.pitch;
+        auto* to = reinterpret_cast<uint32_t*>(image.scanLine(static_cast<int>(y)));
+        for (unsigned x = 0; x < bitmap.width; ++x, from += 4) {
+            const unsigned a = from[3];
+            to[x] = a << 24 | std::min<unsigned>(from[2], a) << 16 | std::min<unsigned>(from[1], a) << 8
+                | std::min<unsigned>(from[0], a);
+        }
+    }
+    picture.image.impl().image = std::move(image);
     return picture;
 }
 

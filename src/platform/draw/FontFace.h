@@ -123,6 +123,9 @@ private:
     std::vector<DrawColor> palette() const;
     std::optional<ColorPicture> documentPicture(uint32_t glyph, float pixelsPerEm, const DrawColor& text) const;
     std::optional<ColorPicture> bitmapPicture(uint32_t glyph, float pixelsPerEm) const;
+    // The glyph's BGRA bitmap in the strike nearest the size, as FreeType decodes it;
+    // without the image, only its box.
+    std::optional<ColorPicture> strikeBitmap(uint32_t glyph, float pixelsPerEm, bool withImage) const;
 };
 
 } // namespace Platform
