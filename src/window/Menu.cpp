@@ -176,14 +176,15 @@ void BaseMenuTarget::setEntryRadioCheck(bool checked)
 
 RootMenu::RootMenu(QWidget* m, bool runsOnTrigger) : BaseMenu(this, m), triggers(runsOnTrigger) {}
 
-void RootMenu::runCommand(int32_t id)
+bool RootMenu::runCommand(int32_t id)
 {
     auto it = commands.find(id);
     if (it == commands.end() || !it->second)
-        return;
+        return false;
     // A copy: the command may rebuild the menu and its table.
     std::function<void()> run = it->second;
     run();
+    return true;
 }
 
 PopupMenu::PopupMenu() : RootMenu(nullptr, false), owned(std::make_unique<QMenu>(Platform::mainWidget()))

@@ -70,8 +70,9 @@ class RootMenu : public BaseMenu {
 public:
     static constexpr int32_t kFirstCommand = 40000;
 
-    // Runs a command of this root; a missing id or an empty function does nothing.
-    void runCommand(int32_t id);
+    // Runs a command of this root; a missing id or an empty function does nothing. True when
+    // a function ran.
+    bool runCommand(int32_t id);
     bool hasCommand(int32_t id) const { return commands.count(id) != 0; }
     int32_t commandCount() const { return static_cast<int32_t>(commands.size()); }
     // Whether chosen actions run their command themselves (the bar) or are returned (popups).

@@ -173,14 +173,16 @@ bool ShortcutService::execute(uint32_t virtualKey)
     }
     if (editInProgress && editInProgress())
         return false;
-    if (command->menu && runMenuCommand) {
-        runMenuCommand(command->menu, command->commandId);
+    // A command whose menu item is gone from the bar's table (or holds nothing to run)
+    // falls back to its own function; with none the key ran nothing and is not taken.
+    if (command->menu && runMenuCommand && runMenuCommand(command->menu, command->commandId))
         return true;
-    }
     // A copy: the command may change the list.
     std::function<void()> run = command->function;
     if (!run) {
-        System::Log::warnWide("Window::ShortcutService::execute", u"shortcut command has no menu item or function: " + command->name);
+        System::Log::warnWide("Window::ShortcutService::execute",
+            command->menu ? u"shortcut command not in the menu's command table: " + command->name
+                          : u"shortcut command has no menu item or function: " + command->name);
         return false;
     }
     run();

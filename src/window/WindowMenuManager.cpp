@@ -139,12 +139,7 @@ WindowMenuManager::WindowMenuManager() : RootMenu(nullptr, true), menuBar(new QM
         menus[static_cast<size_t>(i)] = std::make_unique<WindowMenu>(*this, i, kCaptions[static_cast<size_t>(i)]);
     if (auto* shortcuts = ShortcutService::get()) {
         // Menu commands of the keyboard run through the bar's table and show their key in the menu.
-        shortcuts->runMenuCommand = [this](void*, int32_t id) {
-            if (!hasCommand(id))
-                return false;
-            runCommand(id);
-            return true;
-        };
+        shortcuts->runMenuCommand = [this](void*, int32_t id) { return runCommand(id); };
         shortcuts->showKeyText = [](void* m, int32_t id, const std::u16string& key) {
             WindowMenu::setItemKeyText(static_cast<QWidget*>(m), id, key);
         };

@@ -7,6 +7,7 @@
 #include "system/LogCapture.h"
 #include "system/SettingsTempFolder.h"
 #include "window/ShortcutService.h"
+#include "window/WindowMenuManager.h"
 
 using Window::Shortcut;
 using Window::ShortcutService;
@@ -94,6 +95,34 @@ TEST(ShortcutTest, AnUnboundModifiedKeyFallsBackToThePlainKeyButNeverDropsAlt)
     table.editInProgress = nullptr;
     Held ctrl{0x11};
     EXPECT_EQ(table.findByKeyState(0x58), Shortcut::kCtrl | 0x58);
+}
+
+// A key bound to a menu command runs it through the bar's table; a command id the table
+// does not hold (or holds without a function) runs nothing, and the key is not taken.
+TEST(ShortcutTest, AMenuKeyWhoseCommandIsNotInTheBarsTableRunsNothingAndIsNotTaken)
+{
+    SettingsTempFolder folder;
+    System::ServiceHolder<ShortcutService> service(folder.widePath("keyboard.ini"));
+    ShortcutService& table = *service;
+    Window::WindowMenuManager bar;
+    Window::WindowMenu& file = bar.menu(Window::WindowMenuManager::kFile);
+    int saved = 0;
+    file.registerShortcut(file.insertItem(u"保存", [&] { ++saved; }), Shortcut::kCtrl | 0x53);
+    file.registerShortcut(file.insertItem(u"空", {}), Shortcut::kCtrl | 0x45);
+    table.registerCommand(u"ファイル:消えた項目", Shortcut::kCtrl | 0x51, {}, file.widget(), 49999);
+    Held ctrl{0x11};
+    EXPECT_TRUE(table.execute(0x53));
+    EXPECT_EQ(saved, 1);
+    LogCapture log;
+    EXPECT_FALSE(table.execute(0x45));
+    EXPECT_FALSE(table.execute(0x51));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].text.find("消えた項目"), std::string::npos) << log.lines[1].text;
+    // A command of its own still runs when its menu item is gone.
+    int own = 0;
+    table.registerCommand(u"ファイル:自前", Shortcut::kCtrl | 0x52, [&] { ++own; }, file.widget(), 49998);
+    EXPECT_TRUE(table.execute(0x52));
+    EXPECT_EQ(own, 1);
 }
 
 TEST(ShortcutTest, SavingWritesOnlyChangedKeysThroughATemporaryFile)
