@@ -9,6 +9,7 @@
 #include "system/SettingService.h"
 #include "system/StyleMetrics.h"
 #include "system/Text.h"
+#include "system/MessageText.h"
 #include "system/TranslateService.h"
 #include "window/ToolTips.h"
 
@@ -27,7 +28,7 @@ std::u16string translated(Translate::TranslateService::Table table, const std::u
 } // namespace
 
 std::u16string dialogText(const std::u16string& text) { return translated(Translate::TranslateService::Dialog, text); }
-std::u16string messageText(const std::u16string& text) { return translated(Translate::TranslateService::Message, text); }
+std::u16string messageText(const std::u16string& text) { return Translate::translateMessage(text); }
 
 void useStyleFont()
 {

@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "system/Log.h"
 #include "system/Text.h"
+#include "system/MessageText.h"
 #include "system/TranslateService.h"
 
 namespace System {
@@ -42,9 +43,7 @@ void showErrorBox(const std::u16string& text)
         return handlers().error(text);
     // The log keeps the program's own text; the box shows it in the user's language.
     Log::error("Dialog::showError", "show error dialog.\n%s", WideToUtf8(text).c_str());
-    const auto* translate = Translate::TranslateService::get();
-    Platform::showMessageBox(kProductTitle, translate ? translate->translate(Translate::TranslateService::Message, text.c_str()) : text,
-        Platform::MessageIcon::Error);
+    Platform::showMessageBox(kProductTitle, Translate::translateMessage(text), Platform::MessageIcon::Error);
 }
 
 void showInformationBox(const std::u16string& text, const std::u16string& caption)

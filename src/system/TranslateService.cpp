@@ -5,12 +5,14 @@
 #include <map>
 
 #include "platform/os/Locale.h"
+#include "platform/ui/ToolkitLanguage.h"
 #include "system/Exception.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/IniFile.h"
 #include "system/Log.h"
+#include "system/MessageText.h"
 #include "system/Text.h"
 
 namespace Translate {
@@ -88,6 +90,11 @@ std::vector<std::u16string> TranslateService::getLanguageList() const
 
 void TranslateService::loadLanguageFile()
 {
+    // Qt's own dialogs follow, whichever way the load ends: the built-in texts are Japanese.
+    struct ToolkitLanguage {
+        const std::u16string& name;
+        ~ToolkitLanguage() { Platform::useToolkitLanguage(TranslateService::isActive() ? name : std::u16string()); }
+    } toolkit{languageName};
     try {
         if (languageName == u"*") {
             // First start: the choice made here is stored and kept from then on.
@@ -168,6 +175,21 @@ int TranslateService::addLanguageChangedHandler(LanguageChangedHandler handler)
 void TranslateService::removeLanguageChangedHandler(int id)
 {
     handlerList().handlers.erase(id);
+}
+
+std::u16string translateMessage(const std::u16string& text)
+{
+    const TranslateService* service = TranslateService::get();
+    if (!service || !TranslateService::isActive() || text.empty())
+        return text;
+    const char16_t* whole = service->translate(TranslateService::Message, text.c_str());
+    if (whole != text.c_str())
+        return whole;
+    const size_t lineEnd = text.find(u'\n');
+    if (lineEnd == std::u16string::npos)
+        return text;
+    const std::u16string first = text.substr(0, lineEnd);
+    return service->translate(TranslateService::Message, first.c_str()) + text.substr(lineEnd);
 }
 
 const char16_t* translate(const std::u16string& text)

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QPushButton>
+
 #include <cstdlib>
 #include <optional>
 
 #include "SettingsTempFolder.h"
 #include "system/Config.h"
 #include "system/IniFile.h"
+#include "system/MessageText.h"
 #include "system/Service.h"
 #include "system/TranslateService.h"
 
@@ -155,4 +159,45 @@ TEST_F(TranslateServiceTest, RegisteringReplacesTheInstalledFileAndSelectsIt)
 
     EXPECT_THROW(service.registerLanguageFile(folder.widePath("drop/None.tvl2")), std::runtime_error);
     EXPECT_EQ(service.getLanguageName(), u"English");
+}
+
+// A box's text: the whole text's translation, else its first line's with the lines from
+// outside (a file's path, why) kept as they are.
+TEST_F(TranslateServiceTest, MessagesTranslateWholeOrByTheirFirstLine)
+{
+    user->getOrCreateValue("Translate", "Language").setText("English");
+    System::ServiceHolder<TranslateService> holder(folder.widePath("lang"));
+    ASSERT_TRUE(TranslateService::isActive());
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"ファイル", u"Message file"},
+        {u"ファイル\n/tmp/a b.zzz", u"Message file\n/tmp/a b.zzz"},
+        {u"ファイル\n/tmp/x.tvp2\nnot a project file.", u"Message file\n/tmp/x.tvp2\nnot a project file."},
+        {u"未知\n/tmp/x", u"未知\n/tmp/x"},
+        {u"", u""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(Translate::translateMessage(text), shown);
+}
+
+// Qt's own texts (a dialog's standard buttons) follow the language: Japanese with the
+// built-in texts, the language file's language, English where Qt's own are.
+TEST_F(TranslateServiceTest, QtsOwnTextsFollowTheLanguage)
+{
+    folder.write("lang/Deutsch.tvl2", "[Menu]\nファイル=Datei\n");
+    user->getOrCreateValue("Translate", "Language").setText("");
+    auto cancel = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text().toStdString();
+    };
+    TranslateService service(folder.widePath("lang"));
+    EXPECT_EQ(cancel(), "キャンセル");
+    service.setLanguageName(u"Deutsch");
+    service.buildLanguageMenu();
+    EXPECT_EQ(cancel(), "Abbrechen");
+    service.setLanguageName(u"English");
+    service.buildLanguageMenu();
+    EXPECT_EQ(cancel(), "Cancel");
+    service.setLanguageName(u"");
+    service.buildLanguageMenu();
+    EXPECT_EQ(cancel(), "キャンセル");
 }
