@@ -122,10 +122,18 @@ void WindowTitleControl::resize()
 void WindowTitleControl::onLButtonDown(int32_t x, int32_t y)
 {
     moving = false;
-    // The press is held; moving it on a floating pane hands the window to the desktop.
+    if (!container.owner || !container.owner->isFloating()) {
+        // A docked pane does not move: the press itself is the click.
+        if (auto f = onClick)
+            f(*this);
+        return;
+    }
+    // The press is held; moving it hands the floating window to the desktop, releasing it
+    // where it was pressed makes it a click.
     pressed = true;
     mouseService->pressedObject = this;
     mouseService->beginDrag(x, y, Platform::CursorShape::Arrow);
+    floatingPress = true;
 }
 
 void WindowTitleControl::onMouseDrag(int32_t, int32_t)
@@ -137,10 +145,11 @@ void WindowTitleControl::onMouseDrag(int32_t, int32_t)
 
 void WindowTitleControl::onLButtonUp(int32_t, int32_t)
 {
-    if (moving) {
-        moving = false;
+    const bool click = floatingPress && !moving;
+    floatingPress = false;
+    moving = false;
+    if (!click)
         return;
-    }
     if (auto f = onClick)
         f(*this);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The title strip at the top of a pane: its icon, its title and a row of small buttons at
 // the right. The icon offers to detach the pane, or opens the window menu of a floating
-// pane; dragging the title of a floating pane moves its window, a click without moving
-// calls the click function.
+// pane. A press on a docked pane's title calls the click function at once; on a floating
+// pane's title it moves the window when dragged, and is a click when released unmoved.
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +59,7 @@ private:
     std::unique_ptr<LayoutControl> area;
     std::vector<std::unique_ptr<ButtonControl>> list;
     bool moving = false;
+    bool floatingPress = false; // a press on a floating pane's title, a click unless it moved the window
 };
 
 } // namespace Control

@@ -26,7 +26,7 @@ TEST_F(TitleBarTest, ButtonsGrowLeftwardsFromTheRightEdge)
     EXPECT_EQ(bar.label().text, u"タイトル");
 }
 
-TEST_F(TitleBarTest, AClickWithoutMovingCallsTheClickFunctionAndOnlyThenHoverShows)
+TEST_F(TitleBarTest, APressOnADockedTitleCallsTheClickFunctionAndOnlyThenHoverShows)
 {
     Control::WindowTitleControl bar(controls(), 24, u"タイトル", nullptr);
     pane->draw();
@@ -39,7 +39,10 @@ TEST_F(TitleBarTest, AClickWithoutMovingCallsTheClickFunctionAndOnlyThenHoverSho
     move(0, 100);
     move(200, 10);
     EXPECT_TRUE(WindowTest::sameColor(pixel(200, 10), style(StyleBrushTable::kGroupingSelect)));
-    click(200, 10);
+    // A docked pane's title is clicked by the press itself; the release adds nothing.
+    press(200, 10);
+    EXPECT_EQ(clicks, 1);
+    release(200, 10);
     EXPECT_EQ(clicks, 1);
 }
 
