@@ -534,6 +534,9 @@ bool WindowMouseService::fileDrag(Platform::TopWindow* window, const InputMessag
         if (taken && !drop && window && !window->isActive())
             window->bringToFront();
     });
+    // The drop ends the drag: its target is left as when the drag goes away.
+    if (drop)
+        leaveFileDrag();
     return true;
 }
 

@@ -354,7 +354,9 @@ TEST_F(DispatchTest, LocalFilesDragOntoObjectsThatTakeThemAndInputMethodTextReac
     EXPECT_TRUE(send(QEvent::DragMove, 20));
     QDropEvent drop(QPointF(20, 10), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->widget(), &drop);
-    EXPECT_EQ(log, (std::vector<std::string>{"target:over 1", "target:dragleave", "target:over 1", "target:drop /tmp/clip.mp4"}));
+    // The drop ends the drag: its target is left after it.
+    EXPECT_EQ(log, (std::vector<std::string>{"target:over 1", "target:dragleave", "target:over 1",
+                       "target:drop /tmp/clip.mp4", "target:dragleave"}));
 
     log.clear();
     mouse->setFocus(&target);
