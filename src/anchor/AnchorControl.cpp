@@ -356,6 +356,25 @@ Vector4 AnchorControl::moveInScreen(const AnchorEvent&, const Vector4& position,
     return transformPoint(p, inverseMatrix(transform));
 }
 
+std::vector<Point2> AnchorControl::snapSources(const AnchorEvent& event) const
+{
+    std::vector<Point2> sources;
+    const auto origin = [&](const AnchorEvent& e) {
+        const Vector4 p = transformPoint(e.position, e.transform);
+        if (p[3] != 0)
+            sources.push_back({p[0] / p[3], p[1] / p[3]});
+    };
+    if (!(event.flags & Flag::kSnapTarget))
+        return event.outline;
+    // The selection moves as one: whichever of its objects comes near a target snaps it.
+    for (const AnchorEvent& r : records)
+        if ((r.flags & Flag::kSnapTarget) && r.object)
+            origin(r);
+    if (sources.empty())
+        origin(event);
+    return sources;
+}
+
 std::u16string AnchorControl::hoverText() const
 {
     const AnchorItem* item = hoveredItem;

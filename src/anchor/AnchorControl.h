@@ -93,7 +93,10 @@ public:
     int32_t dragMode() const { return mode; }
     const std::vector<AnchorItem*>& hitList() const { return hits; }
     const std::vector<SnapRecord>& snapList() const { return snaps; }
-    std::vector<Point2> snapScratch;
+    // The points a free drag of this event's handle snaps from, in normalised picture
+    // coordinates as at the press: the origin of every object dragged along when it is an
+    // object's handle, else the handle's own outline.
+    std::vector<Point2> snapSources(const AnchorEvent& event) const;
 
 protected:
     AnchorHost& host;

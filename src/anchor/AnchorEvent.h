@@ -24,6 +24,9 @@ struct AnchorEvent {
     Payload payloadC;
     std::string name;
     uint32_t tag = 0;
+    // The handle's outline at the press (normalised picture coordinates): its corners when it
+    // offers them, else its points.
+    std::vector<Point2> outline;
     int32_t x = 0;
     int32_t y = 0;
     int32_t dx = 0;
@@ -49,6 +52,7 @@ struct AnchorEvent {
         e.payloadC = item.payloadC;
         e.name = item.name;
         e.tag = item.tag;
+        e.outline = item.snapPoints.empty() ? item.points : item.snapPoints;
         return e;
     }
 };

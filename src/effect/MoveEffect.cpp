@@ -230,23 +230,24 @@ void MoveEffect::snap(Anchor::AnchorEvent& event, Anchor::Vector4& moved) const
     Anchor::AnchorControl& control = *event.control;
     const float hw = std::max(1.0f, control.pictureRight - control.pictureLeft) / 2;
     const float hh = std::max(1.0f, control.pictureBottom - control.pictureTop) / 2;
-    const Anchor::Vector4 clip = Anchor::transformPoint(moved, event.transform);
-    if (clip[3] == 0)
-        return;
-    const float sx = clip[0] / clip[3] * hw, sy = -clip[1] / clip[3] * hh;
+    // Every source point moved by the drag, against every target in picture pixels from the
+    // centre; each axis on its own, the last pair within reach winning.
     float shiftX = 0, shiftY = 0;
     bool snappedX = false, snappedY = false;
-    for (const Anchor::SnapRecord& target : control.snapList()) {
-        if (target.object && (target.object == event.object.get() || target.object->selected))
-            continue;
-        const float tx = target.x * hw, ty = -target.y * hh;
-        if (std::fabs(tx - sx) < kSnapDistance) {
-            shiftX = tx - sx;
-            snappedX = true;
-        }
-        if (std::fabs(ty - sy) < kSnapDistance) {
-            shiftY = ty - sy;
-            snappedY = true;
+    for (const Anchor::Point2& source : control.snapSources(event)) {
+        const float sx = source.x * hw + float(event.x), sy = -source.y * hh + float(event.y);
+        for (const Anchor::SnapRecord& target : control.snapList()) {
+            if (target.object && (target.object == event.object.get() || target.object->selected))
+                continue;
+            const float tx = target.x * hw, ty = -target.y * hh;
+            if (std::fabs(tx - sx) < kSnapDistance) {
+                shiftX = tx - sx;
+                snappedX = true;
+            }
+            if (std::fabs(ty - sy) < kSnapDistance) {
+                shiftY = ty - sy;
+                snappedY = true;
+            }
         }
     }
     if (!snappedX && !snappedY)

@@ -719,6 +719,38 @@ TEST_F(PreviewHandles, ObjectsInAFlatGroupGetFlatHandlesThatSnap)
         });
 }
 
+TEST_F(PreviewHandles, ASelectionSnapsWhenAnyOfItsObjectsComesNearATarget)
+{
+    using TestSupport::object;
+    // A (pressed) and B are selected; C stands apart with its left edge at X 180.
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画\nX=-200"})
+            + object(1, 1, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"})
+            + object(2, 2, 0, 29, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画\nX=200\nY=100"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef a = at(0), b = at(1);
+            edit.setFocusObject(a);
+            edit.selectObject(nullptr, b, false);
+            ASSERT_TRUE(waitFor([&] { return handleOf(a, 1, Anchor::Code::kWholeObject) != nullptr; }));
+            settleRenders();
+            const Anchor::AnchorItem* handle = handleOf(a, 1, Anchor::Code::kWholeObject);
+            ASSERT_NE(handle, nullptr);
+            ASSERT_NE(edit.anchorObjectMoveSnap, 0);
+
+            // Dragged so that B ends 4 picture pixels short of C's left edge while A stays far
+            // from everything: B's origin snaps onto the edge and A moves the same way.
+            const float scale = frameScale();
+            const Anchor::Point2 p = handle->centre;
+            dragOnPicture(p.x, p.y, std::round(180 / scale) - 4, 0);
+            const auto xOf = [](const Edit::ObjectRef& o) { return std::stod(o->effects.at(1)->findItem(u"X")->toString()); };
+            const double tolerance = std::max(1.0, double(scale));
+            EXPECT_NEAR(xOf(b), 180.0, tolerance) << "snapped";
+            EXPECT_NEAR(xOf(a), -20.0, tolerance) << "moved with B";
+            EXPECT_EQ(std::stod(b->effects.at(1)->findItem(u"Y")->toString()), 0.0);
+        });
+}
+
 TEST_F(PreviewHandles, TheCameraDrawsItsAxesThroughTheFocusedObject)
 {
     using TestSupport::object;
