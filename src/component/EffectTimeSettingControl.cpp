@@ -199,7 +199,7 @@ std::vector<double> EffectTimeSettingControl::sectionPositions() const
         return {};
     const Edit::Object& o = *held.object;
     const Effect::ObjectFrame frame{o.start, o.end, std::span<const int32_t>(o.sections.data(), o.sections.size()),
-        o.layer, 0, o.start};
+        o.layer, 0, o.start, double(o.start)};
     return movement->getAnchorTimes(frame, *held.number());
 }
 

@@ -76,6 +76,7 @@ Effect::ObjectFrame frameOf(const Object& object, int32_t frame)
     f.middles = std::span<const int32_t>(object.sections.data(), object.sections.size());
     f.layer = object.layer;
     f.frame = frame;
+    f.time = frame;
     return f;
 }
 

@@ -8,7 +8,6 @@
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumberGroup.h"
-#include "effect/FractionalFrame.h"
 #include "effect/LegacyTrackMode.h"
 #include "effect/MovementBase.h"
 #include "effect/TimeCurve.h"
@@ -279,7 +278,7 @@ SectionTime EffectItemNumber::timeAt(const ObjectFrame& frame, double at) const
 
 double EffectItemNumber::getCurrentValue(const ObjectFrame& frame) const
 {
-    return movement->getValue(*this, timeAt(frame, FractionalFrame::at(frame.frame)), frame);
+    return movement->getValue(*this, timeAt(frame, frame.exactFrame()), frame);
 }
 
 double EffectItemNumber::getValueAtFrame(const ObjectFrame& frame, int32_t at) const

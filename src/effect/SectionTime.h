@@ -25,6 +25,13 @@ struct ObjectFrame {
     int32_t layer = 0;
     int32_t part = 0;
     int32_t frame = 0;
+    // The same frame as a real number: time control, and the in-between probes (a motion
+    // path, the characters of a text along it, a script asking at a time), make it fractional.
+    double time = 0;
+
+    // Where the current values are taken: the time while it lies within a frame of the whole
+    // frame, else the whole frame (a caller that moved only that).
+    double exactFrame() const { return time > frame - 1.0 && time < frame + 1.0 ? time : double(frame); }
 
     // The record of a frame, sections counted by the middle points. The section index
     // comes from the frame truncated to an integer; elapsed and progress from the frame.

@@ -34,9 +34,10 @@ EffectBase* outputEffect(const Edit::Object& object)
 
 } // namespace
 
-RenderSection::RenderSection(Edit::Scene* scene, int32_t frame) : scene(scene), time(frame)
+RenderSection::RenderSection(Edit::Scene* scene, int32_t frame) : scene(scene)
 {
     this->frame = frame;
+    this->time = frame;
     if (scene)
         audioRate = uint32_t(std::max(scene->audioRate, 0));
 }

@@ -85,7 +85,6 @@ public:
 
     // Base part (ObjectFrame carries layer, frame and the part index).
     Edit::Scene* scene = nullptr;
-    double time = 0;
     int32_t mediaOffset = 0;
     int32_t partCount = 1;
     int32_t frameOffset = 0;

@@ -60,7 +60,7 @@ double runMovement(const Effect::ScriptMovement& movement, const Effect::EffectI
     // section of its own holding what the frame record tells.
     Render::RenderSection section;
     static_cast<Effect::ObjectFrame&>(section) = frame;
-    section.time = frame.frame;
+    section.time = frame.exactFrame();
     section.sectionTime = time;
     std::unique_ptr<ScriptPluginInstance> instance =
         movement.script.engine->createInstance(movement, item, time, &section);

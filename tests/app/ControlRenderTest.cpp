@@ -191,6 +191,19 @@ TEST_F(ControlRenderTest, ATimeControlRepeatsAndDropsTheFramesOfTheLayersInItsRa
     expectGrey(frame(60), 2 * 60, "beyond the range");
 }
 
+TEST_F(ControlRenderTest, ASlowedTimeControlTakesTheValuesBetweenFrames)
+{
+    // Half speed: frame 1 shows time 0.5 of the layer below, where the moving square's X is 5.
+    const QRgb red = qRgb(255, 0, 0);
+    render(sceneHeader(200, 40)
+            + object(0, 0, 0, 10, {"時間制御(オブジェクト)\n位置=0,50,直線移動(時間制御),0\n対象レイヤー数=1"})
+            + object(1, 1, 0, 10, {square(8, "ff0000"), "標準描画\nX=0,100,直線移動,0"}),
+        1, 3);
+    EXPECT_EQ(covered(frame(1), red).left, 96 + 5);
+    EXPECT_EQ(covered(frame(2), red).left, 96 + 10);
+    EXPECT_EQ(covered(frame(3), red).left, 96 + 15);
+}
+
 TEST_F(ControlRenderTest, AnAudioGroupScalesTheGainsOfTheSoundsInItsRange)
 {
     writeConstantWave("half.wav", 16384, 48000);

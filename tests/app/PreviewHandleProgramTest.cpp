@@ -719,6 +719,31 @@ TEST_F(PreviewHandles, ObjectsInAFlatGroupGetFlatHandlesThatSnap)
         });
 }
 
+TEST_F(PreviewHandles, TheMotionPathOfAShortObjectIsSampledBetweenItsFrames)
+{
+    using TestSupport::object;
+    // Three frames, 32 samples: most samples lie between whole frames.
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 2, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画\nX=-200,200,直線移動,0"}),
+        [&] {
+            const Edit::ObjectRef a = at(0);
+            Edit::EditService::get()->setFocusObject(a);
+            const auto path = [] {
+                for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                    if (item.kind == Anchor::kPathLine)
+                        return item.points;
+                return std::vector<Anchor::Point2>();
+            };
+            ASSERT_TRUE(waitFor([&] { return !path().empty(); }));
+            settleRenders();
+            const std::vector<Anchor::Point2> points = path();
+            ASSERT_EQ(points.size(), 33u);
+            // Evenly spaced from -200 to 200 of the 640-wide frame: no two samples share a frame.
+            for (size_t j = 0; j < points.size(); ++j)
+                EXPECT_NEAR(points[j].x, (-200.0f + 400.0f * float(j) / 32.0f) / 320.0f, 1e-4f) << "sample " << j;
+        });
+}
+
 TEST_F(PreviewHandles, ASelectionSnapsWhenAnyOfItsObjectsComesNearATarget)
 {
     using TestSupport::object;

@@ -101,3 +101,21 @@ TEST_F(ScriptPixelRenderTest, AScriptDrawsItsObjectItselfOrIntoItsDrawingTarget)
         moved.push_back(x);
     EXPECT_EQ(inkColumns(image, 32 + 16), moved);
 }
+
+namespace {
+
+// obj.getvalue at a time between two frames reads the object's placement there.
+TEST_F(ScriptPixelRenderTest, APlacementAskedForBetweenFramesLiesBetweenThem)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    // Half a frame at 30 frames a second after the start of an object of frames 0 to 10.
+    const std::string script = "debug_print(string.format('between %.2f', obj.getvalue('x', 0.5 / 30)))";
+    render(sceneHeader(64, 64)
+            + object(0, 0, 0, 10,
+                {"図形\n図形の種類=四角形\nサイズ=8", "スクリプト制御\nスクリプト=" + script, "標準描画\nX=0,100,直線移動,0"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("between 5.00"), std::string::npos) << log;
+}
+
+} // namespace

@@ -13,7 +13,6 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
-#include "effect/FractionalFrame.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 #include "system/EventPost.h"
@@ -351,7 +350,6 @@ void TextInput::drawCharacterObjects(Render::RenderSection& section, Media::Text
         probe.time = double(section.start) + double(section.end - section.start) * double(fraction);
         probe.frame = int32_t(std::floor(probe.time));
         probe.setObject(section.object);
-        const FractionalFrame between(probe.time);
         return Render::RenderSection::getOutputView(probe);
     };
 
