@@ -5,6 +5,7 @@
 
 #include "dialog/DialogItemComboBox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ForeignWindow.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/MenuPath.h"
 #include "system/Log.h"
@@ -91,7 +92,7 @@ void DialogItemListViewBase::create(Platform::DialogHost& dialog, int x, int y, 
     view->setLines(std::move(lines));
 }
 
-void* DialogItemListViewBase::ownerWindow() const { return view ? view->window() : nullptr; }
+void* DialogItemListViewBase::ownerWindow() const { return view ? Platform::pluginWindowHandle(view->window()) : nullptr; }
 
 void DialogItemListViewBase::update()
 {

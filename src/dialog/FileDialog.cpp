@@ -2,10 +2,12 @@
 
 #include "dialog/DialogItem.h"
 #include "dialog/FileDialogTemplate.h"
+#include "dialog/FileDialogTemplate.h"
 #include "dialog/MessageBox.h"
 #include "dialog/ModalGuard.h"
 #include "edit/EditService.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/ForeignWindow.h"
 #include "system/Config.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -52,6 +54,11 @@ void rememberFolder(const std::u16string& filter, const std::u16string& chosen)
 }
 
 } // namespace
+
+void* FileDialogTemplate::ownerWindow() const
+{
+    return strip && strip->host ? Platform::pluginWindowHandle(strip->host->widget()) : nullptr;
+}
 
 std::vector<std::u16string> rememberedFolders()
 {

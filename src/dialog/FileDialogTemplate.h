@@ -27,6 +27,9 @@ public:
     Platform::FileDialogStrip* strip = nullptr;
     Platform::DialogControl* summary() const { return strip ? strip->summary : nullptr; }
     Platform::DialogControl* settingButton() const { return strip ? strip->button : nullptr; }
+    // The save dialog's own window as a plugin is given it (opaque), null while it is closed:
+    // the owner of the writer's settings window.
+    void* ownerWindow() const;
 };
 
 } // namespace Dialog

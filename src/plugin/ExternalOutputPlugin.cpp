@@ -105,7 +105,8 @@ void ExternalOutputPlugin::showSetting()
         return;
     auto config = table.func_config;
     void* library_ = module;
-    callPluginFunction([&] { return config(nullptr, library_); }, "table.func_config",
+    void* owner = ownerWindow();
+    callPluginFunction([&] { return config(owner, library_); }, "table.func_config",
         "Plugin::ExternalOutputPlugin::showSetting", information, library.get());
 }
 

@@ -514,4 +514,30 @@ TEST(PluginProgram, APluginWindowFillsItsPaneBelowTheHeaderDockedOrFloating)
     }
 }
 
+// The settings of an output plugin, opened with the save dialog's button, are owned by that
+// dialog: the plugin is given the X11 window that carries the dialog's title.
+TEST(PluginProgram, AWritersSettingsAreOwnedByTheSaveDialog)
+{
+    TestSupport::XServer server;
+    if (!server.started)
+        GTEST_SKIP() << "no X server with a window manager could be started";
+    PluginRun run;
+    run.install("owner_fixture.tvo2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
+    const fs::path owner = run.program.root / "owner.txt";
+    run.program.writeFile(run.program.root / "answers.json",
+        R"([{"dialog": "Owner Writer", "press": "設定", "path": ")" + (run.program.root / "out.own").string()
+            + R"("}])");
+    run.program.environment.insert("QT_QPA_PLATFORM", "xcb");
+    run.program.environment.insert("DISPLAY", server.display);
+    run.program.environment.insert("TARVOK2_TEST_OWNER_FILE", QString::fromStdString(owner.string()));
+    run.program.environment.insert("TARVOK2_AUTOMATION_EXPORT", "Owner Writer");
+    run.program.environment.insert(
+        "TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((run.program.root / "answers.json").string()));
+    // The export runs once start-up has finished and closes the program at its end.
+    run.start("startup finished.");
+    EXPECT_TRUE(run.program.waitForExit(60000));
+    ASSERT_TRUE(fs::exists(owner)) << "the settings were not opened";
+    EXPECT_EQ(run.program.readFile(owner), "Owner Writer");
+}
+
 } // namespace

@@ -14,6 +14,16 @@ struct ForeignWindow::Container {
     QPointer<QWidget> widget;
 };
 
+void* pluginWindowHandle(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    const WId id = widget->window()->winId();
+    // The plugin reaches the window through a connection of its own: it must exist there.
+    QGuiApplication::sync();
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+}
+
 ForeignWindow::ForeignWindow(std::unique_ptr<Container> container) : container(std::move(container)) {}
 
 std::unique_ptr<ForeignWindow> ForeignWindow::adopt(uintptr_t id)

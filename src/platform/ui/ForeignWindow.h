@@ -6,9 +6,15 @@
 #include <cstdint>
 #include <memory>
 
+class QWidget;
+
 namespace Platform {
 
 class TopWindow;
+
+// What a plugin is given for one of our windows: the X11 id of the widget's top-level window,
+// which is made a native window for it; null for no widget.
+void* pluginWindowHandle(QWidget* widget);
 
 class ForeignWindow {
 public:
