@@ -40,7 +40,8 @@ void useStyleFont()
         return;
     const float size = fields[0].toFloat(0.0f);
     const std::u16string family = fields.size() > 1 ? fields[1].toString() : Setting::defaultFamily;
-    Platform::DialogHost::setControlFont(family, int(size + 0.5f));
+    // Whole pixels, the fraction cut off (a scaled style gives sizes such as 19.5).
+    Platform::DialogHost::setControlFont(family, std::isfinite(size) ? int(std::trunc(size)) : 0);
 }
 
 std::u16string cutText(const std::u16string& text, size_t units)

@@ -11,11 +11,14 @@
 #include "app/SettingProgramFixture.h"
 #include "component/EditLayerHeaderControl.h"
 #include "component/PopupEntries.h"
+#include "dialog/DialogItem.h"
 #include "effect/EffectService.h"
 #include "menu/PopupMenuBuilder.h"
 #include "platform/ui/AutomationAnswers.h"
+#include "platform/ui/DialogHost.h"
 #include "platform/ui/MenuPath.h"
 #include "system/FileName.h"
+#include "system/SettingService.h"
 
 namespace fs = std::filesystem;
 
@@ -142,6 +145,27 @@ TEST_F(Dialogs, SceneSettingsLeftAsShownKeepARateThatOnlyShowsRounded)
         EXPECT_TRUE(logHas("フレームレート=3.333333"));
         EXPECT_EQ(scene().videoRate, 10);
         EXPECT_EQ(scene().videoScale, 3);
+    });
+}
+
+TEST_F(Dialogs, TheControlFontTakesTheStylesSizeCutToWholePixels)
+{
+    run({{0, 0, 29}}, [&] {
+        System::IniFile::VALUE& control =
+            Setting::SettingService::get()->styleConf().getOrCreateValue("Font", "Control");
+        const std::string given = control.text;
+        const auto pixelsFor = [&](const char* size) {
+            control.setText(size);
+            Dialog::useStyleFont();
+            Platform::DialogHost host(u"font", nullptr, {});
+            return host.createControl(Platform::DialogControlKind::Static, u"text", 100, 0, 0, 10, 10)
+                ->widget()->font().pixelSize();
+        };
+        EXPECT_EQ(pixelsFor("12.7"), 12);
+        EXPECT_EQ(pixelsFor("19.5,Sans"), 19);
+        EXPECT_EQ(pixelsFor("13"), 13);
+        control.setText(given);
+        Dialog::useStyleFont();
     });
 }
 
