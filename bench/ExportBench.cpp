@@ -4,18 +4,22 @@
 // program in automation mode. Beside each, ffmpeg writes the same file from the same inputs
 // in the same run of this bench:
 // - "AVIファイル出力" (RGB24, PCM 16-bit): ffmpeg's graph into rawvideo bgr24 and pcm_s16le in
-//   an AVI (aim: 1.3x ffmpeg);
+//   an AVI (aim: 2x ffmpeg with its flush, 1.3x without);
 // - "連番ファイル出力" (PNG with transparency): 300 numbered RGBA PNG files through ffmpeg's
-//   image2 muxer (aim: 1.0x);
+//   image2 muxer (aim: 1.2x);
 // - "PNGファイル出力": the cursor frame as one RGBA PNG file, ffmpeg making one frame.
 // The render alone (300 frames rendered and read back in the working format, as bench_render
-// measures it) runs first, so the export's rate can be read against it (aim: within 80 %).
+// measures it) runs first, so the export's rate can be read against it (aim: within 90 %).
 //
 // The program brings every file it writes to the disk before it names it, so that an export
 // that reports success survives a crash; ffmpeg does not. ffmpeg's time is shown as it ran
 // and with the same flush of its files timed after it, which is the same work as ours. For
 // the AVI file the disk alone is timed too: the same number of bytes written and flushed
 // with nothing else to do, the floor of any export that flushes its file.
+//
+// The machine's load average is printed at the start and the end. "--busy N" runs N busy
+// loops for the whole run (ffmpeg's runs and ours alike), so that a run with and one without
+// show what each side loses to a partly loaded machine.
 #include <QTimer>
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "MachineLoad.h"
 #include "Resident.h"
 #include "StandardComposition.h"
 #include "app/Startup.h"
@@ -248,8 +253,11 @@ void printRow(const char* what, int frames, double seconds)
 
 } // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
+    // Before any thread of ours starts: the loops are forked children.
+    const BenchLoad::BusyLoops busy(BenchLoad::busyArgument(argc, argv));
+    const double loadAtStart = BenchLoad::loadAverage();
     const fs::path folder = makeFolder();
     Inputs inputs;
     if (!prepareRun(folder, inputs, "bench_export"))
@@ -299,9 +307,13 @@ int main(int, char** argv)
 
     const double renderRate = kFrames / bench.renderSeconds;
     std::printf("standard composition %dx%d, %d frames\n", kWidth, kHeight, kFrames);
+    std::printf("load average (1 min): %.2f at the start, %.2f at the end; %zu busy loops of the bench's own\n",
+        loadAtStart, BenchLoad::loadAverage(), busy.count());
     printRow("render alone, working format read back", kFrames, bench.renderSeconds);
     const FfmpegTime anchors[] = {aviAnchor, numberedAnchor, pngAnchor};
-    const double aims[] = {1.3, 1.0, 1.0};
+    // Aims against ffmpeg as it ran, and against ffmpeg with its flush.
+    const double aims[] = {1.3, 1.2, 1.0};
+    const double flushedAims[] = {2.0, 1.2, 1.0};
     for (size_t i = 0; i < exports.size(); ++i) {
         const Export& e = exports[i];
         std::printf("%s (%.1f MB", e.label, double(writtenBytes[i]) / 1e6);
@@ -315,8 +327,8 @@ int main(int, char** argv)
         }
         printRow("ffmpeg", e.frames, anchors[i].seconds);
         printRow("ffmpeg, then its files flushed (same work)", e.frames, anchors[i].flushed);
-        std::printf("  ratio: %.2fx ffmpeg, %.2fx ffmpeg with the flush (aim >= %.1fx)\n", anchors[i].seconds / e.seconds,
-            anchors[i].flushed / e.seconds, aims[i]);
+        std::printf("  ratio: %.2fx ffmpeg (aim >= %.1fx), %.2fx ffmpeg with the flush (aim >= %.1fx)\n",
+            anchors[i].seconds / e.seconds, aims[i], anchors[i].flushed / e.seconds, flushedAims[i]);
         if (i == 0 && e.lastFrameAt > 0) { // one file of every frame: its flush comes at the end
             std::printf("  of which the file's end, brought to the disk and named after the last frame: %.3f s\n",
                 e.seconds - e.lastFrameAt);
@@ -328,7 +340,7 @@ int main(int, char** argv)
             std::printf("  the disk alone takes %.0f %% of the program's export time\n", 100.0 * disk / e.seconds);
         }
         if (e.frames == kFrames) {
-            std::printf("  export rate / render-alone rate: %.0f %% (aim >= 80 %%)\n",
+            std::printf("  export rate / render-alone rate: %.0f %% (aim >= 90 %%)\n",
                 100.0 * (e.frames / e.seconds) / renderRate);
             std::printf("  resident size: %.1f MB after frame 30, %.1f MB after frame 300\n", e.residentAt30,
                 e.residentAt300);

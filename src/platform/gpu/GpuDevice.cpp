@@ -629,6 +629,16 @@ void releasePooledImages()
     data.pooledBytes = 0;
 }
 
+uint64_t pooledImageBytes()
+{
+    GpuDevice* device = GpuDevice::current();
+    if (!device)
+        return 0;
+    GpuDevice::Impl& data = device->impl();
+    std::lock_guard lock(data.cacheMutex);
+    return data.pooledBytes;
+}
+
 GpuImagePtr GpuDevice::createImage(uint32_t width, uint32_t height, int format, bool renderable, uint32_t samples)
 {
     const auto* info = findFormat(format, renderable);
