@@ -6,7 +6,11 @@
 // a memcpy of a 4K frame of the same bytes; the GPU work per frame; and ffmpeg's graph of the
 // same composition at 4K into 16-bit RGBA thrown away.
 //
+// The same ten seconds follow through the render tool's playback (tarvok2-render --play), a
+// program of its own, when the tests are built beside the bench.
+//
 // Aim: none dropped (300 shown) on this 8-core machine with the software device.
+#include <QProcess>
 #include <QStringList>
 
 #include <atomic>
@@ -121,6 +125,26 @@ public:
     Render::MoviePlayer::Statistics stats;
 };
 
+// The render tool's playback of the project: its "play:" line, or empty when the tool is not
+// built or fails.
+QString renderToolPlay(const fs::path& project, const fs::path& folder)
+{
+#ifdef TARVOK2_RENDER_BINARY
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(TARVOK2_RENDER_BINARY, {pathText(project), pathText(folder / "render-out"), "--play"});
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("play:"))
+            return line.trimmed();
+#else
+    (void)project;
+    (void)folder;
+#endif
+    return {};
+}
+
 } // namespace
 
 int main(int, char** argv)
@@ -139,6 +163,7 @@ int main(int, char** argv)
     Bench bench;
     int qtArgc = 1;
     const int code = App::runApplication(qtArgc, argv, [&bench] { bench.start(); });
+    const QString tool = code == 0 ? renderToolPlay(inputs.project, folder) : QString();
     std::error_code ec;
     fs::remove_all(folder, ec);
     if (code != 0 || bench.failed || bench.aloneMs <= 0 || bench.timed == 0) {
@@ -172,5 +197,7 @@ int main(int, char** argv)
                 "(aim: none dropped)\n",
         bench.stats.shown, bench.stats.dropped, bench.stats.seconds,
         bench.stats.shown > 0 ? bench.playProcessor * 1000 / (bench.stats.shown + bench.stats.dropped) : 0.0);
+    std::printf("render tool's playback (tarvok2-render --play): %s\n",
+        tool.isEmpty() ? "not run (the tool is built with the tests)" : qPrintable(tool));
     return 0;
 }
