@@ -13,14 +13,19 @@
 
 namespace Media {
 
+std::mutex FrameImage::lastMadeMutex;
+FrameImage::Made FrameImage::lastMade;
+
 FrameImage::FrameImage(std::function<PixelShader&()> copyShader) : copyShader(std::move(copyShader)) {}
 
 FrameImage::~FrameImage() = default;
 
-void FrameImage::update(RenderBuffer& frame)
+void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
 {
     const uint32_t w = frame.getWidth(), h = frame.getHeight();
     if (w == 0 || h == 0)
+        return;
+    if (drawingNumber != 0 && adopt(drawingNumber))
         return;
     if (w > uint32_t(Platform::Canvas::kMaxSide) || h > uint32_t(Platform::Canvas::kMaxSide)) {
         std::lock_guard lock(mutex);
@@ -56,6 +61,39 @@ void FrameImage::update(RenderBuffer& frame)
     }
     std::lock_guard lock(mutex);
     image.swap(staging);
+    drawing = drawingNumber;
+    if (drawingNumber != 0) {
+        std::lock_guard made(lastMadeMutex);
+        lastMade = {drawingNumber, image};
+    }
+}
+
+bool FrameImage::adopt(uint64_t drawingNumber)
+{
+    std::shared_ptr<Platform::Canvas> made;
+    {
+        std::lock_guard lock(lastMadeMutex);
+        if (lastMade.drawing == drawingNumber)
+            made = lastMade.picture;
+    }
+    std::lock_guard lock(mutex);
+    if (drawingNumber == drawing && image)
+        return true;
+    drawing = 0;
+    if (!made)
+        return false;
+    // The picture stays shared: the record holds it, so no image writes into it.
+    if (!staging)
+        staging = std::move(image);
+    image = std::move(made);
+    drawing = drawingNumber;
+    return true;
+}
+
+void FrameImage::forgetShared()
+{
+    std::lock_guard lock(lastMadeMutex);
+    lastMade = {};
 }
 
 std::shared_ptr<const Platform::Canvas> FrameImage::picture() const

@@ -30,8 +30,13 @@ public:
 
     // A single-sample frame of the working format is read back and turned into bytes on the
     // CPU; any other is resolved when multisampled, drawn into an 8-bit buffer and read back.
-    // A frame too large for a picture leaves no picture.
-    void update(RenderBuffer& frame);
+    // A frame too large for a picture leaves no picture. A frame of a drawing an image has
+    // made its picture of already (the same drawing number, not 0: the image itself, or the
+    // image that made the newest numbered picture) is not read again: its picture is shared.
+    void update(RenderBuffer& frame, uint64_t drawingNumber = 0);
+
+    // Lets the shared picture of the newest numbered drawing go (the images holding it keep it).
+    static void forgetShared();
 
     // The newest frame, or null before the first (or after one too large).
     std::shared_ptr<const Platform::Canvas> picture() const;
@@ -42,6 +47,21 @@ private:
     std::shared_ptr<Platform::Canvas> image;
     // The next frame lands here outside the lock and then changes places with the image.
     std::shared_ptr<Platform::Canvas> staging;
+    // The drawing number of the frame the image holds; 0 when not known.
+    uint64_t drawing = 0;
+
+    // Takes the picture of the drawing when this image or the newest numbered picture holds
+    // it; false when the frame must be read.
+    bool adopt(uint64_t drawingNumber);
+    // The newest picture made of a numbered drawing, shared by every image of that drawing:
+    // the preview shows one picture (and reduces it once) for a run of equal frames. Held
+    // here, it is never any image's staging picture while it is recorded.
+    struct Made {
+        uint64_t drawing = 0;
+        std::shared_ptr<Platform::Canvas> picture;
+    };
+    static std::mutex lastMadeMutex;
+    static Made lastMade;
 };
 
 } // namespace Media

@@ -81,17 +81,29 @@ void MoviePlayerHost::setCurrentFrame(int32_t frame)
 
 void MoviePlayerHost::requestVideo(int32_t frame, VideoDone done)
 {
-    video.requestTask(kPlaybackTask, frame,
+    // Handed over: the frame's read-back and its turn into the screen's picture run while the
+    // frame thread draws the next frame.
+    video.requestTask(
+        kPlaybackTask, frame,
         [done = std::move(done)](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
-            done(f, [&target](Media::FrameImage& image) { image.update(target); });
-        });
+            const uint64_t drawing = RenderVideoWorker::deliveredDrawing();
+            done(f, [&target, drawing](Media::FrameImage& image) { image.update(target, drawing); });
+        },
+        RenderVideoWorker::Delivery::kHandedOver);
 }
 
-size_t MoviePlayerHost::queuedVideo() { return video.frameWorker().queuedTasks(); }
+// Frames drawn and still waiting for their hand-over count as asked for, not yet delivered.
+size_t MoviePlayerHost::queuedVideo()
+{
+    return video.frameWorker().queuedTasks() + video.handOverWorker().queuedTasks();
+}
 
 void MoviePlayerHost::dropVideo()
 {
     video.frameWorker().removeTasks(kPlaybackTask);
+    video.handOverWorker().removeTasks(kPlaybackTask);
+    video.forgetStillPicture();
+    Media::FrameImage::forgetShared();
     // The frame being rendered is cut short: its remaining objects are not drawn.
     video.playbackFrame = INT32_MAX;
 }
@@ -99,6 +111,7 @@ void MoviePlayerHost::dropVideo()
 void MoviePlayerHost::waitForRenders()
 {
     video.frameWorker().waitAll();
+    video.handOverWorker().waitAll();
     audio.frameWorker().waitAll();
 }
 

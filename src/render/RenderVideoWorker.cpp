@@ -10,6 +10,7 @@
 #include "media/ResourceBuffer.h"
 #include "render/ObjectQueue.h"
 #include "render/ResourceCache.h"
+#include "render/StillFrame.h"
 #include "resource/ResourceService.h"
 #include "shader/BlendStateList.h"
 #include "system/Exception.h"
@@ -65,6 +66,14 @@ void runPass(Media::Direct3DService& direct3D, Bind bind, Platform::GpuImage* in
     context.setTexture(1, nullptr);
     context.setRenderTarget(nullptr);
 }
+
+thread_local uint64_t deliveredDrawingNumber = 0;
+
+// The drawing number of the callback running on this thread.
+struct DeliveredDrawing {
+    explicit DeliveredDrawing(uint64_t drawing) { deliveredDrawingNumber = drawing; }
+    ~DeliveredDrawing() { deliveredDrawingNumber = 0; }
+};
 
 bool holdsExpandedColor(const ObjectList& list)
 {
@@ -149,6 +158,16 @@ RenderVideoWorker::~RenderVideoWorker()
     handOverAnchors.reset();
     configSaver.reset();
     previousImage.reset();
+    stillPicture = {};
+}
+
+std::atomic<uint64_t> RenderVideoWorker::drawings{0};
+
+uint64_t RenderVideoWorker::deliveredDrawing() { return deliveredDrawingNumber; }
+
+void RenderVideoWorker::forgetStillPicture()
+{
+    frameThread->addTask(kOneOffTask, [this] { stillPicture = {}; });
 }
 
 void RenderVideoWorker::requestTask(RenderTaskType type, int32_t frame, Callback callback, Delivery delivery)
@@ -164,40 +183,71 @@ void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const C
 {
     if (type == kPlaybackTask && frame < playbackFrame.load())
         return;
+    // Only handed-over playback frames share their picture: another taker may draw into it.
+    const bool mayRepeat = type == kPlaybackTask && delivery == Delivery::kHandedOver;
     const auto started = std::chrono::steady_clock::now();
     Media::RenderBuffer target(direct3D->PixelFormat, direct3D->sampleDesc);
     ResourceCache cache(requiredValues.temporaryCacheSize);
+    std::optional<std::string> still;
+    std::shared_ptr<Media::RenderBuffer> repeated;
     Seams::clearAnchorList(*anchors);
     {
         ReadAccess access(project);
-        ReadAccess::Loan loan(access, *objectThread);
-        ObjectWait wait(*objectThread);
-        Seams::startFrameStatistic();
-        Seams::beginVideoFrame();
-        clearSceneKeys();
-        if (access.scene()) {
-            VideoWalkArgs args;
-            args.scene = access.scene().get();
-            args.frame = frame;
-            args.target = &target;
-            args.cache = &cache;
-            args.anchorList = type == kPreviewTask ? anchors.get() : nullptr;
-            SceneWalk::video(*this, args);
+        if (mayRepeat && access.scene()) {
+            still = StillFrame::key(*access.scene(), frame);
+            if (still && stillPicture.picture && *still == stillPicture.key)
+                repeated = stillPicture.picture;
         }
+        if (!repeated)
+            walkFrame(access, type, frame, target, cache);
     }
-    {
-        auto& context = direct3D->context();
-        auto lock = context.lock();
-        context.flush();
-    }
-    if (delivery == Delivery::kHandedOver) {
-        std::shared_ptr<Media::RenderBuffer> picture = target.takePicture();
-        handOverThread->addTask(type, [this, frame, callback, picture] { callback(frame, *picture, *handOverAnchors); });
+    if (repeated) {
+        handOverThread->addTask(type, [this, frame, callback, repeated, drawing = stillPicture.drawing] {
+            const DeliveredDrawing delivered(drawing);
+            callback(frame, *repeated, *handOverAnchors);
+        });
     } else {
-        callback(frame, target, *anchors);
+        {
+            auto& context = direct3D->context();
+            auto lock = context.lock();
+            context.flush();
+        }
+        if (delivery == Delivery::kHandedOver) {
+            std::shared_ptr<Media::RenderBuffer> picture = target.takePicture();
+            uint64_t drawing = 0;
+            if (mayRepeat) {
+                drawing = ++drawings;
+                stillPicture = still ? StillPicture{std::move(*still), picture, drawing} : StillPicture{};
+            }
+            handOverThread->addTask(type, [this, frame, callback, picture, drawing] {
+                const DeliveredDrawing delivered(drawing);
+                callback(frame, *picture, *handOverAnchors);
+            });
+        } else {
+            callback(frame, target, *anchors);
+        }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     System::Log::verbose("Render::RenderVideoWorker::runFrameTask", "rendered video frame [%d] %1.3lf ms", frame, ms);
+}
+
+void RenderVideoWorker::walkFrame(ReadAccess& access, RenderTaskType type, int32_t frame, Media::RenderBuffer& target,
+    ResourceCache& cache)
+{
+    ReadAccess::Loan loan(access, *objectThread);
+    ObjectWait wait(*objectThread);
+    Seams::startFrameStatistic();
+    Seams::beginVideoFrame();
+    clearSceneKeys();
+    if (!access.scene())
+        return;
+    VideoWalkArgs args;
+    args.scene = access.scene().get();
+    args.frame = frame;
+    args.target = &target;
+    args.cache = &cache;
+    args.anchorList = type == kPreviewTask ? anchors.get() : nullptr;
+    SceneWalk::video(*this, args);
 }
 
 template <class F>

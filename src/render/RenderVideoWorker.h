@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "media/ConstantBufferCommon.h"
 #include "media/Direct3DService.h"
@@ -59,6 +61,13 @@ public:
     // on the hand-over thread with the frame's picture taken over, while the frame thread
     // goes on with the next frame (a long read-back and conversion overlaps the next render).
     enum class Delivery { kOnFrameThread, kHandedOver };
+
+    // Inside a handed-over playback callback: the number of the drawing its frame holds. A
+    // later frame that draws the same is handed the same picture with the same number, so
+    // what the taker made of it before still stands. 0 elsewhere.
+    static uint64_t deliveredDrawing();
+    // Lets the picture kept for still playback frames go, after the frames queued now.
+    void forgetStillPicture();
 
     // Returns at once; a preview request first withdraws the preview requests still queued.
     void requestTask(RenderTaskType type, int32_t frame, Callback callback,
@@ -112,6 +121,9 @@ public:
 
 private:
     void runFrameTask(RenderTaskType type, int32_t frame, const Callback& callback, Delivery delivery);
+    // The walk of the frame and the drawing it queues, under the frame's read access.
+    void walkFrame(ReadAccess& access, RenderTaskType type, int32_t frame, Media::RenderBuffer& target,
+        ResourceCache& cache);
     void runObjectTask(RenderSection& section);
     void runControlTask(RenderSection& section);
     void compositeClip(RenderSection& section, const ClipRun& run);
@@ -131,6 +143,17 @@ private:
     std::unique_ptr<System::Config::SectionSaver> configSaver;
     Seams::AnchorListPtr anchors;
     std::unique_ptr<Media::ResourceBuffer> previousImage;
+    // The last playback picture with the key of its drawing when nothing in it changes with
+    // time (StillFrame): a later frame of the same key is handed this picture again, undrawn.
+    // The frame thread's alone.
+    struct StillPicture {
+        std::string key;
+        std::shared_ptr<Media::RenderBuffer> picture;
+        uint64_t drawing = 0;
+    };
+    StillPicture stillPicture;
+    // Drawing numbers are unique in the process: the pictures made of them are shared by number.
+    static std::atomic<uint64_t> drawings;
     Media::ConstantBufferCommon overlayConstants{16};
     std::unique_ptr<Worker::WorkerThread> frameThread;
     std::unique_ptr<Worker::WorkerThread> objectThread;

@@ -131,6 +131,39 @@ TEST_F(DrawTest, AHeldPictureKeepsItsFrameWhileNewerOnesArrive)
     EXPECT_EQ(image.picture()->bits()[2], 0);
 }
 
+// A frame of a drawing made into a picture already (its number) is not read again: the image
+// that made it keeps it, another image shares it; another number, or none, is read.
+TEST_F(DrawTest, AFrameOfADrawingMadeAlreadyIsNotReadAgain)
+{
+    Media::PixelShader copy;
+    copy.loadEmbedded("test_copy.frag");
+    Media::FrameImage image(copy), other(copy);
+    Media::RenderBuffer frame(Media::PixelFormat::kRGBA16F, {1, 0});
+    frame.createTexture2D(4, 4);
+    const auto show = [&](Media::FrameImage& into, float red, uint64_t drawing) {
+        auto input = makeBuffer(4, 4, [red](uint32_t, uint32_t) { return Pixel{red, 0.0f, 0.0f, 1.0f}; });
+        copy.drawToRenderBuffer(frame, *input);
+        into.update(frame, drawing);
+        return into.picture()->bits()[2];
+    };
+    Media::FrameImage::forgetShared();
+    EXPECT_EQ(show(image, 1.0f, 7), 255);
+    // The frame changed under the same number: both keep what was made of drawing 7, as one
+    // picture.
+    EXPECT_EQ(show(image, 0.0f, 7), 255);
+    EXPECT_EQ(show(other, 0.0f, 7), 255);
+    EXPECT_EQ(other.picture(), image.picture());
+    // The shared picture is never written by either image's later frames.
+    const auto shared = image.picture();
+    EXPECT_EQ(show(image, 0.0f, 8), 0);
+    EXPECT_EQ(show(other, 0.5f, 0), 128);
+    EXPECT_EQ(show(other, 0.0f, 0), 0);
+    EXPECT_EQ(shared->bits()[2], 255);
+    // Once let go, drawing 8 is read by an image that did not make it.
+    Media::FrameImage::forgetShared();
+    EXPECT_EQ(show(other, 1.0f, 8), 255);
+}
+
 // The preview's frame goes to bytes on the CPU: every half value, in rows whose last
 // channels fall outside the eight-at-a-time path, gives the byte a render target stores,
 // in RGBA order or in the screen's (B, G, R, opaque).

@@ -238,6 +238,59 @@ TEST_F(VideoWorkerTest, AHandedOverFrameKeepsItsPictureWhileTheNextFramesRender)
     EXPECT_TRUE(near(at(frame, 6, 2), kWhite));
 }
 
+// A playback frame that draws what the one before it drew (objects of kinds that stand
+// still, items that stay put) is handed the earlier picture with its drawing number, undrawn,
+// until the kept picture is let go; a frame that draws anything else is drawn.
+TEST_F(VideoWorkerTest, PlaybackFramesThatDrawTheSameShareOnePicture)
+{
+    auto still = std::make_shared<FillInput>("still", kRed, kBlue);
+    still->name = u"図形";
+    builder.add(0, 0, 9, {still, std::make_shared<OverOutput>()});
+    builder.add(1, 4, 9, {std::make_shared<FillInput>("moving", kWhite, kWhite), std::make_shared<OverOutput>()});
+    builder.build();
+    auto worker = makeWorker();
+    struct Delivered {
+        uint64_t drawing;
+        Pixel left;
+    };
+    const auto play = [&](int32_t frame, Render::RenderTaskType type = Render::kPlaybackTask) {
+        std::promise<Delivered> result;
+        worker->requestTask(
+            type, frame,
+            [&](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                auto copy = target.copyToResourceBuffer(true);
+                result.set_value({RenderVideoWorker::deliveredDrawing(), at(readPixels(*copy), 1, 1)});
+            },
+            RenderVideoWorker::Delivery::kHandedOver);
+        return result.get_future().get();
+    };
+    const Delivered first = play(0), second = play(1), third = play(2);
+    EXPECT_NE(first.drawing, 0u);
+    EXPECT_EQ(second.drawing, first.drawing);
+    EXPECT_EQ(third.drawing, first.drawing);
+    for (const Delivered& d : {first, second, third})
+        EXPECT_TRUE(near(d.left, kRed));
+    EXPECT_EQ(CallLog::get().take(), (std::vector<std::string>{"pre still L0 F0", "in still L0 F0", "out over L0 F0"}));
+
+    // A one-off frame between them is drawn and numbered 0; the playback frame after it still
+    // shares the picture, until the picture is let go.
+    const Delivered once = play(3, Render::kOneOffTask);
+    EXPECT_EQ(once.drawing, 0u);
+    EXPECT_EQ(play(3).drawing, first.drawing);
+    worker->forgetStillPicture();
+    const Delivered after = play(3);
+    EXPECT_NE(after.drawing, first.drawing);
+    EXPECT_TRUE(near(after.left, kRed));
+    // The object of another kind: each of its frames is drawn, each with a number of its own.
+    const Delivered moving = play(4), next = play(5);
+    EXPECT_TRUE(near(moving.left, kWhite));
+    EXPECT_NE(moving.drawing, after.drawing);
+    EXPECT_NE(next.drawing, moving.drawing);
+    // Frame 3 twice with one object (one-off, after the picture was let go), frames 4 and 5
+    // with two: a preparation, a picture and a drawing each.
+    EXPECT_EQ(CallLog::get().take().size(), (1u + 1u + 2u + 2u) * 3u);
+}
+
 // Shows the scene as it was a frame before, on the layers above it, as a scene change does;
 // or, with self set, the scene itself through the image cache's path, as a scene input does.
 struct BeforeFrame : TestEffect {
