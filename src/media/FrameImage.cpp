@@ -13,8 +13,13 @@
 
 namespace Media {
 
-std::mutex FrameImage::lastMadeMutex;
-FrameImage::Made FrameImage::lastMade;
+// Never destroyed: the record may still hold a picture when the program exits, and a
+// picture freed after the allocators that made it are gone would crash the exit.
+FrameImage::Shared& FrameImage::shared()
+{
+    static Shared& record = *new Shared;
+    return record;
+}
 
 FrameImage::FrameImage(std::function<PixelShader&()> copyShader) : copyShader(std::move(copyShader)) {}
 
@@ -63,8 +68,9 @@ void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
     image.swap(staging);
     drawing = drawingNumber;
     if (drawingNumber != 0) {
-        std::lock_guard made(lastMadeMutex);
-        lastMade = {drawingNumber, image};
+        Shared& record = shared();
+        std::lock_guard made(record.mutex);
+        record.made = {drawingNumber, image};
     }
 }
 
@@ -72,9 +78,10 @@ bool FrameImage::adopt(uint64_t drawingNumber)
 {
     std::shared_ptr<Platform::Canvas> made;
     {
-        std::lock_guard lock(lastMadeMutex);
-        if (lastMade.drawing == drawingNumber)
-            made = lastMade.picture;
+        Shared& record = shared();
+        std::lock_guard lock(record.mutex);
+        if (record.made.drawing == drawingNumber)
+            made = record.made.picture;
     }
     std::lock_guard lock(mutex);
     if (drawingNumber == drawing && image)
@@ -92,8 +99,9 @@ bool FrameImage::adopt(uint64_t drawingNumber)
 
 void FrameImage::forgetShared()
 {
-    std::lock_guard lock(lastMadeMutex);
-    lastMade = {};
+    Shared& record = shared();
+    std::lock_guard lock(record.mutex);
+    record.made = {};
 }
 
 std::shared_ptr<const Platform::Canvas> FrameImage::picture() const

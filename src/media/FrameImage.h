@@ -60,8 +60,11 @@ private:
         uint64_t drawing = 0;
         std::shared_ptr<Platform::Canvas> picture;
     };
-    static std::mutex lastMadeMutex;
-    static Made lastMade;
+    struct Shared {
+        std::mutex mutex;
+        Made made;
+    };
+    static Shared& shared();
 };
 
 } // namespace Media
