@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edit/Object.h"
+#include "platform/draw/DrawCircle.h"
 
 namespace Anchor {
 
@@ -26,15 +27,7 @@ std::string_view axisColour(uint32_t flags, bool hover)
     return hover ? "AnchorHover" : "Anchor";
 }
 
-Platform::DrawPath circle(Point2 c, float r)
-{
-    Platform::DrawPath path;
-    path.moveTo(c.x + r, c.y);
-    path.arcTo(c.x - r, c.y, r, r, 0, false, true);
-    path.arcTo(c.x + r, c.y, r, r, 0, false, true);
-    path.closeFigure();
-    return path;
-}
+Platform::DrawPath circle(Point2 c, float r) { return Platform::circlePath(c.x, c.y, r); }
 
 Platform::DrawPath polyline(const std::vector<Point2>& points, bool closed)
 {

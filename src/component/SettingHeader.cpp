@@ -12,6 +12,7 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "menu/PopupMenuBuilder.h"
+#include "platform/draw/DrawCircle.h"
 #include "effect/EffectService.h"
 #include "system/StyleMetrics.h"
 #include "system/Text.h"
@@ -147,7 +148,7 @@ void SettingHeaderGaugeControl::draw()
         return;
     const int32_t ox = margin, oy = textOffset;
     fillRectangle(ox, oy, ox + w, oy + t, brush(B::kBackground));
-    fillRectangle(ox, oy + t, ox + w, oy + b, brush(kObjectVideo));
+    fillGradientRectangle(ox, oy + t, ox + w, oy + b, brush(kObjectVideo));
     const auto& font = Control::styleFont(Resource::ResourceService::kFontControl);
     auto endLines = [&] {
         fillRectangle(ox, oy, ox + 1, oy + b, brush(B::kBorder));
@@ -174,9 +175,10 @@ void SettingHeaderGaugeControl::draw()
         fillRectangle(ox + x1, oy + t, ox + std::max(x1, x2), oy + b, brush(kObjectVideoSelect));
     }
     endLines();
+    // A boundary: its line down the track and a dot in the marker band above it.
     auto boundaryMark = [&](int32_t x, const Platform::Brush& colour) {
         fillRectangle(ox + x, oy + t, ox + x + 1, oy + b, colour);
-        fillRectangle(ox + x - 1, oy + t / 2 - 2, ox + x + 2, oy + t / 2 + 1, colour);
+        target()->fillPath(Platform::circlePath(ox + x + originX + 0.5, oy + t / 2 - 1 + originY + 0.5, 2.0), colour);
     };
     int32_t previous = -2;
     for (int32_t k = 1; k <= n; ++k) {

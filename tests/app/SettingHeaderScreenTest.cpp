@@ -111,4 +111,48 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
     program.finish();
 }
 
+// A key point's mark above the track is a dot of radius 2 about the middle of its pixel: its
+// middle cross solid, its four tips two pixels out partly covered, the corners beyond bare.
+// The track under it runs the video bar's gradient from its left end to its right.
+TEST(SettingHeaderScreen, AKeyPointIsMarkedWithARoundDotOverTheBarsGradient)
+{
+    TestSupport::XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    // The cursor in the first section: the triangles sit on key points 0 and 1, and key point
+    // 2 (frame 60) shows its dot alone.
+    std::string text = project();
+    text.replace(text.find("cursor.frame=45"), 15, "cursor.frame=10");
+    ScreenSession program(server.display,
+        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=600\r\n", text);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = program.clientArea("オブジェクト設定");
+    ASSERT_FALSE(client.isNull());
+    program.input({"mousemove", "0", "0"});
+    const GaugePlace gauge(client);
+    const int x = gauge.x(60), y = gauge.markerY();
+    const QImage screen = program.shot();
+    ASSERT_FALSE(screen.isNull());
+    const int background = 0x1c, border = 0x4a;
+    auto grey = [&](int dx, int dy) { return qGreen(screen.pixel(x + dx, y + dy)); };
+    for (auto [dx, dy] : {std::pair{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+        EXPECT_NEAR(grey(dx, dy), border, 6) << "inside at " << dx << "," << dy;
+    for (auto [dx, dy] : {std::pair{0, -2}, {0, 2}, {-2, 0}, {2, 0}}) {
+        EXPECT_GT(grey(dx, dy), background + 6) << "tip at " << dx << "," << dy;
+        EXPECT_LT(grey(dx, dy), border - 6) << "tip at " << dx << "," << dy;
+    }
+    for (auto [dx, dy] : {std::pair{-2, -2}, {2, -2}, {-2, 2}, {2, 2}})
+        EXPECT_NEAR(grey(dx, dy), background, 4) << "corner at " << dx << "," << dy;
+    // Away from the key points and the highlighted first section (frames 0-30): 3b6fa8 at the
+    // track's left end to 2a4f7a at its right.
+    for (int frame : {40, 95}) {
+        const double p = double(gauge.x(frame) - gauge.left) / gauge.width;
+        auto mix = [p](int from, int to) { return int(from + (to - from) * p + 0.5); };
+        EXPECT_TRUE(TestSupport::near(screen.pixel(gauge.x(frame), gauge.trackY()), mix(0x3b, 0x2a), mix(0x6f, 0x4f),
+            mix(0xa8, 0x7a), 4))
+            << "gradient at frame " << frame;
+    }
+    program.finish();
+}
+
 } // namespace
