@@ -38,7 +38,7 @@ EffectItemBaseControl::EffectItemBaseControl(EffectSetting& block, const std::sh
     children->clipRect = &visibleRect;
     children->holder = this;
     // The content spans the row beside its parts: a pointer resting on it rests on the row.
-    content = std::make_unique<RowHoverPart<Control::LayoutControl>>(*this, *children, margin, 0, -margin, -2);
+    content = std::make_unique<RowGroundPart<Control::LayoutControl>>(*this, *children, margin, 0, -margin, -2);
     // It lies under the row's parts: at equal depth the pointer goes to the nearer centre, and
     // the content's, in the row's middle, would take the clicks meant for the far half of a
     // wide editor beside it.

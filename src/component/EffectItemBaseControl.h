@@ -120,8 +120,17 @@ public:
     }
     void onMouseHover() override { row.onMouseHover(); }
 
-private:
+protected:
     EffectItemBaseControl& row;
+};
+
+// A part of a row that is the row's own ground for the mouse (a label, the space between the
+// parts): it hands its hover and its press to the row, so a press there works as one on the row.
+template <class Part>
+class RowGroundPart : public RowHoverPart<Part> {
+public:
+    using RowHoverPart<Part>::RowHoverPart;
+    void onLButtonDown(int32_t x, int32_t y) override { this->row.onLButtonDown(x, y); }
 };
 
 template <class T>

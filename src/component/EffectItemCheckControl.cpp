@@ -15,7 +15,6 @@ EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
     const std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& bound, bool asButton)
     : EffectItemControl(block, effect, bound, rowHeight())
 {
-    const int32_t h = rowHeight() - 2;
     if (auto* button = asButton ? dynamic_cast<Effect::EffectItemCheckButton*>(item) : nullptr) {
         auto toggleButton = std::make_unique<Control::CheckTextButtonControl>(*children, 0, 0, 0, 0);
         toggleButton->caption = button->getDisplayName();
@@ -23,9 +22,11 @@ EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
         leftFraction = button->left;
         rightFraction = button->right;
     } else {
-        box = std::make_unique<Control::CheckButtonControl>(*content, 2, 2, h - 4, h - 4);
-        label = std::make_unique<Control::TextControl>(*content, h + 2, 0, 0, 0, item ? item->getDisplayName() : u"",
-            Control::TextControl::kLeft);
+        // The box a row's height wide at the left of the content, the name a margin after it.
+        const int32_t r = rowHeight();
+        box = std::make_unique<Control::CheckButtonControl>(*content, 0, 0, r, 0);
+        label = std::make_unique<RowGroundPart<Control::TextControl>>(*this, *content, r + margin, 0, 0, 0,
+            item ? item->getDisplayName() : u"", Control::TextControl::kLeft);
     }
     box->setOnChange([this](Control::ButtonControl&) {
         // The button flipped itself already; the item decides, so flip it back first.

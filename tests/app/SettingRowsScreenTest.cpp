@@ -4,180 +4,20 @@
 // from the items, so a row that draws something else than its item holds is caught.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QThread>
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/ProgramRun.h"
+#include "app/PaintedRun.h"
 #include "app/ProjectText.h"
-#include "app/ScreenSession.h"
-#include "app/XScreen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using namespace TestSupport;
-
-// A text a control drew: its place on the screen and the text, in drawing order.
-struct Painted {
-    int x = 0, y = 0, width = 0, height = 0;
-    std::string text;
-    int centreY() const { return y + height / 2; }
-};
-
-std::vector<Painted> readPainted(const fs::path& file)
-{
-    std::vector<Painted> out;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Painted p;
-        if (!(fields >> p.x >> p.y >> p.width >> p.height))
-            continue;
-        fields.get();
-        std::getline(fields, p.text);
-        out.push_back(p);
-    }
-    return out;
-}
-
-class SettingRowsRun {
-public:
-    // settings: more sections of tarvok2.ini (the pane's place, say).
-    SettingRowsRun(const QString& display, const std::string& project, const std::string& settings = {})
-        : display(display)
-    {
-        run.environment.insert("QT_QPA_PLATFORM", "xcb");
-        run.environment.insert("DISPLAY", display);
-        run.environment.insert("TARVOK2_AUTOMATION_PAINTED", QString::fromStdString(paintedFile().string()));
-        run.environment.insert("TARVOK2_AUTOMATION_MENUS", "1");
-        // The main window's own layout: the settings docked at the right, as a new user has it.
-        run.writeFile(run.dataFolder() / "tarvok2.ini",
-            "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1600\r\nh=900\r\n"
-            "[Setting]\r\nSliderMoveMode=0\r\n[Edit]\r\nEditResume=1\r\n" + settings);
-        const fs::path file = run.root / "p.tvp2";
-        run.writeFile(file, project);
-        run.start({QString::fromStdString(file.string())});
-        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 60000);
-        settle();
-    }
-    fs::path paintedFile() const { return run.root / "painted.txt"; }
-    std::vector<Painted> painted() const { return readPainted(paintedFile()); }
-    // Waits until the drawing has been quiet for a while (a loaded machine draws late).
-    void settle() const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        std::error_code ec;
-        auto size = fs::file_size(paintedFile(), ec);
-        QElapsedTimer quiet;
-        quiet.start();
-        while (timer.elapsed() < 20000 && quiet.elapsed() < 1200) {
-            QThread::msleep(100);
-            const auto now = fs::file_size(paintedFile(), ec);
-            if (now != size) {
-                size = now;
-                quiet.restart();
-            }
-        }
-    }
-    void input(const QStringList& args)
-    {
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(100);
-    }
-    void clickAt(int x, int y)
-    {
-        input({"mousemove", QString::number(x), QString::number(y)});
-        input({"click", "1"});
-        settle();
-    }
-    std::string finish()
-    {
-        EXPECT_TRUE(run.terminate());
-        return run.readFile(run.dataFolder() / "resume.tvp2");
-    }
-    std::string save() { return saveWithCtrlS(display, run, run.root / "p.tvp2"); }
-
-    QString display;
-    ProgramRun run;
-    bool started = false;
-};
-
-// The last drawing of a row's name, and what the row drew last right of it on its line.
-struct Row {
-    Painted name;
-    std::optional<Painted> value;
-};
-
-std::optional<Row> rowOf(const std::vector<Painted>& painted, const std::string& name, size_t from)
-{
-    std::optional<Row> row;
-    size_t nameAt = from;
-    for (size_t i = from; i < painted.size(); ++i)
-        if (painted[i].text == name) {
-            row = Row{painted[i], std::nullopt};
-            nameAt = i;
-        }
-    if (!row)
-        return row;
-    // The value is the first column right of the name on its line (a row may show more
-    // after it, such as a colour's components); the last text drawn there is what shows.
-    // The column is taken from the row's last drawing: while the pane scrolled, other rows
-    // were drawn on this line before it.
-    auto onLine = [&](const Painted& p) {
-        return p.x > row->name.x + row->name.width && p.x < row->name.x + 600
-            && std::abs(p.centreY() - row->name.centreY()) <= 3;
-    };
-    int column = -1;
-    for (size_t first : {nameAt, from}) {
-        for (size_t i = first; i < painted.size(); ++i)
-            if (onLine(painted[i]) && (column < 0 || painted[i].x + painted[i].width / 2 < column))
-                column = painted[i].x + painted[i].width / 2;
-        if (column >= 0)
-            break;
-    }
-    for (size_t i = from; i < painted.size(); ++i)
-        if (onLine(painted[i]) && painted[i].x <= column && column <= painted[i].x + painted[i].width)
-            row->value = painted[i];
-    return row;
-}
-
-// Text on the screen: enough pixels of the style's text colour inside the place it was drawn.
-bool textShows(const QImage& screen, const Painted& p)
-{
-    int lit = 0;
-    for (int y = p.y; y < p.y + p.height; ++y)
-        for (int x = p.x; x < p.x + p.width; ++x)
-            if (near(screen.pixel(x, y), 0xe0, 0xe0, 0xe0, 40))
-                ++lit;
-    return lit >= 3;
-}
-
-// What the rows of the settings window show now, name by name: the value drawn beside the
-// name, checked on the screen too ("" when the name or the value is missing or covered).
-std::string shown(SettingRowsRun& program, const std::string& name, size_t from, const fs::path& png)
-{
-    const std::optional<Row> row = rowOf(program.painted(), name, from);
-    if (!row || !row->value)
-        return "";
-    if (!shoot(program.display, png))
-        return "no screenshot";
-    const QImage screen(QString::fromStdString(png.string()));
-    if (!textShows(screen, row->name))
-        return "name covered";
-    if (!textShows(screen, row->value->text == "" ? row->name : *row->value))
-        return "value covered";
-    return row->value->text;
-}
 
 std::string focusedFigure()
 {
@@ -195,7 +35,7 @@ TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
     const QString display = server.display;
     const std::string project = sceneHeader(640, 360) + focusedFigure()
         + object(1, 1, 0, 299, {"音声ファイル", "音声再生\n音量=50.00"});
-    SettingRowsRun program(display, project);
+    PaintedRun program(display, project);
     ASSERT_TRUE(program.started) << program.run.standardError();
     const fs::path png = program.run.root / "screen.png";
 
@@ -304,7 +144,7 @@ void colourTypedWithTwoObjectsSelected(const std::string& settings)
         GTEST_SKIP() << why;
     const std::string project = sceneHeader(640, 360) + object(0, 0, 0, 299, {"図形", "標準描画"})
         + object(1, 1, 0, 299, {"図形", "標準描画"});
-    SettingRowsRun program(server.display, project, settings);
+    PaintedRun program(server.display, project, settings);
     ASSERT_TRUE(program.started) << program.run.standardError();
     const fs::path png = program.run.root / "screen.png";
     const std::optional<Row> layer1 = rowOf(program.painted(), "Layer1", 0), layer2 = rowOf(program.painted(), "Layer2", 0);
@@ -354,18 +194,8 @@ TEST(SettingRowsScreen, AColourTypedIntoTheFloatingPaneWithTwoObjectsSelectedRea
     colourTypedWithTwoObjectsSelected("[Window.setting]\r\nfloating=1\r\nx=1200\r\ny=60\r\nw=600\r\nh=900\r\n");
 }
 
-// The last drawing of a text, if any was drawn after `from`.
-std::optional<Painted> lastPainted(const std::vector<Painted>& painted, const std::string& text, size_t from = 0)
-{
-    std::optional<Painted> found;
-    for (size_t i = from; i < painted.size(); ++i)
-        if (painted[i].text == text)
-            found = painted[i];
-    return found;
-}
-
 // The wheel over the settings pane's first row scrolls the rows below the bottom up.
-void scrollDown(SettingRowsRun& program)
+void scrollDown(PaintedRun& program)
 {
     const std::vector<Painted> painted = program.painted();
     // The first block's title ends with the output's name in brackets.
@@ -390,7 +220,7 @@ TEST(SettingRowsScreen, ATextBlockNamesItsEffectAndItsButtonsShareOneLine)
         GTEST_SKIP() << why;
     std::string text = object(0, 0, 0, 299, {"テキスト\nテキスト=Hello", "標準描画"});
     text.insert(text.find("[0.0]"), "focus=1\n");
-    SettingRowsRun program(server.display, sceneHeader(640, 360) + text);
+    PaintedRun program(server.display, sceneHeader(640, 360) + text);
     ASSERT_TRUE(program.started) << program.run.standardError();
     std::vector<Painted> painted = program.painted();
     EXPECT_TRUE(lastPainted(painted, "テキスト [標準描画]").has_value());
@@ -420,7 +250,7 @@ TEST(SettingRowsScreen, AColourIsPickedFromTheScreenOrThePickCancelled)
         GTEST_SKIP() << why;
     std::string figure = object(0, 0, 0, 299, {"図形\n色=ffffff", "標準描画", "グラデーション\n開始色=ff8000"});
     figure.insert(figure.find("[0.0]"), "focus=1\n");
-    SettingRowsRun program(server.display, sceneHeader(640, 360) + figure);
+    PaintedRun program(server.display, sceneHeader(640, 360) + figure);
     ASSERT_TRUE(program.started) << program.run.standardError();
 
     // The gradation's block lies below the pane's bottom: the wheel brings it up.
@@ -469,7 +299,7 @@ TEST(SettingRowsScreen, APaneShownAgainShowsTheCurrentSection)
     std::string figure = object(0, 0, 0, 99, {"図形", "標準描画\nX=11.00,222.00,333.00,直線移動,0"});
     figure.replace(figure.find("frame=0,99"), 10, "focus=1\nframe=0,50,99");
     const std::string place = "left=0.8\r\ntop=0.0\r\nright=1.0\r\nbottom=0.7\r\narea=1\r\n";
-    SettingRowsRun program(server.display, sceneHeader(640, 360) + "cursor.frame=75\n" + figure,
+    PaintedRun program(server.display, sceneHeader(640, 360) + "cursor.frame=75\n" + figure,
         "[Window.object.list]\r\n" + place + "group=1\r\nhide=0\r\n[Window.setting]\r\n" + place + "group=2\r\nhide=1\r\n");
     ASSERT_TRUE(program.started) << program.run.standardError();
     const fs::path png = program.run.root / "screen.png";
@@ -491,4 +321,55 @@ TEST(SettingRowsScreen, APaneShownAgainShowsTheCurrentSection)
     program.settle();
     const std::string saved = program.finish();
     EXPECT_EQ(ScreenSession::value(saved, "0.1", "X"), "500.00,222.00,333.00,直線移動,0") << saved;
+}
+
+// A check row: the box a row's height wide and the content's height high at the content's
+// left (one margin into the row), the name one margin right of the box; a press on the name
+// flips the check.
+TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsIt)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    PaintedRun program(server.display, sceneHeader(640, 360) + figure,
+        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=420\r\nh=800\r\n");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = clientArea(program.display, "オブジェクト設定");
+    ASSERT_FALSE(client.isNull());
+    const std::optional<Painted> name = lastPainted(program.painted(), "角を丸くする");
+    ASSERT_TRUE(name.has_value());
+    const fs::path png = program.run.root / "screen.png";
+    ASSERT_TRUE(shoot(program.display, png));
+    const QImage screen(QString::fromStdString(png.string()));
+    // The box's frame, in the border colour, on the name's line and down the box's left.
+    auto border = [&](int x, int y) { return near(screen.pixel(x, y), 0x4a, 0x4a, 0x4a, 6); };
+    int boxLeft = -1, boxRight = -1;
+    for (int x = name->x - 1; x > name->x - 60; --x)
+        if (border(x, name->centreY())) {
+            boxLeft = x;
+            if (boxRight < 0)
+                boxRight = x;
+        }
+    ASSERT_GE(boxLeft, 0) << "no box left of the name";
+    int boxTop = name->centreY(), boxBottom = name->centreY();
+    while (border(boxLeft, boxTop - 1))
+        --boxTop;
+    while (border(boxLeft, boxBottom + 1))
+        ++boxBottom;
+    const int row = 24, margin = 4;
+    EXPECT_EQ(boxLeft - client.x(), margin);
+    EXPECT_EQ(boxRight - boxLeft + 1, row);
+    EXPECT_EQ(boxBottom - boxTop + 1, row - 2);
+    EXPECT_EQ(name->x - boxLeft, row + margin);
+
+    // The first click into the floating pane makes it the active window; the blank below
+    // the rows takes it.
+    program.clickAt(name->x, name->centreY() + 80);
+    program.clickAt(name->x + 4, name->centreY());
+    EXPECT_EQ(ScreenSession::value(program.save(), "0.0", "角を丸くする"), "1");
+    program.input({"key", "ctrl+z"});
+    program.settle();
+    EXPECT_EQ(ScreenSession::value(program.finish(), "0.0", "角を丸くする"), "0");
 }
