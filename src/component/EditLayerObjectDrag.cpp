@@ -13,6 +13,7 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
+#include "effect/ScriptTimeScope.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/TopWindow.h"
@@ -433,6 +434,8 @@ void EditLayerObjectControl::notifyEdgeChange()
         return;
     Edit::UpdateSection section;
     edit->beginEdit(section);
+    // Texts fitted to their length run their script blocks here: all of them share one limit.
+    Effect::ScriptTimeScope scriptTime;
     for (size_t i = 0; i < s.selection.objects.size(); ++i) {
         const auto& o = s.selection.objects[i];
         if (o->effects.empty() || o->effects.front()->type != Effect::EffectBase::kInput)

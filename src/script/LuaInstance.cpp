@@ -7,6 +7,7 @@
 #include "effect/EffectBase.h"
 #include "effect/ScriptMovement.h"
 #include "effect/ScriptSource.h"
+#include "effect/ScriptTimeScope.h"
 #include "platform/os/FaultGuard.h"
 #include "platform/os/NumericLocale.h"
 #include "render/RenderSeams.h"
@@ -33,10 +34,13 @@ void LuaInstance::armTimeLimit(Lua::lua_State* restricted, std::string_view scri
     LuaSandbox* sandbox = LuaSandbox::of(lua, restricted);
     if (!sandbox)
         return;
-    // Sections of a video walk carry the frame's cache; bare and audio sections do not.
+    // Sections of a video walk carry the frame's cache; bare and audio sections do not, and
+    // their runs share the time scope open on this thread, if any.
     const uint64_t frame = renderSection && renderSection->cache ? Render::Seams::currentVideoFrame() : 0;
+    Effect::ScriptTimeScope* scope = frame ? nullptr : Effect::ScriptTimeScope::current();
     const std::chrono::milliseconds limit(restrictedLimitMs.load());
-    grant = LuaTimeBudget::instance().open(frame, Render::Seams::currentRender(), scriptName(), script, limit);
+    grant = LuaTimeBudget::instance().open(frame, Render::Seams::currentRender(), scriptName(), script, limit,
+        scope ? &scope->spent : nullptr);
     grantedScript = script;
     sandbox->arm(restricted, grant.allowed);
 }

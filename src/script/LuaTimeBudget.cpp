@@ -40,7 +40,7 @@ uint64_t LuaTimeBudget::scriptKey(std::u16string_view name, std::string_view tex
 }
 
 LuaTimeBudget::Grant LuaTimeBudget::open(uint64_t runFrame, uint64_t render, std::u16string_view name,
-    std::string_view text, Clock::duration runLimit)
+    std::string_view text, Clock::duration runLimit, Clock::duration* shared)
 {
     Grant grant;
     grant.script = scriptKey(name, text);
@@ -63,6 +63,13 @@ LuaTimeBudget::Grant LuaTimeBudget::open(uint64_t runFrame, uint64_t render, std
         if (left <= Clock::duration::zero())
             throw std::runtime_error("script time of this frame used up");
         grant.allowed = std::min(runLimit, left);
+    } else if (shared) {
+        // Only this thread runs inside its scope: no lock.
+        const Clock::duration left = runLimit - *shared;
+        if (left <= Clock::duration::zero())
+            throw std::runtime_error("script time of this edit used up");
+        grant.allowed = std::min(runLimit, left);
+        grant.shared = shared;
     }
     grant.start = Clock::now();
     grant.outermost = depth == 0;
@@ -80,6 +87,8 @@ LuaTimeBudget::Grant LuaTimeBudget::open(uint64_t runFrame, uint64_t render, std
 bool LuaTimeBudget::close(const Grant& grant, bool expired)
 {
     --depth;
+    if (grant.shared && grant.outermost)
+        *grant.shared += Clock::now() - grant.start;
     if (!grant.frame)
         return false;
     std::lock_guard lock(mutex);

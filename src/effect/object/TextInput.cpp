@@ -13,6 +13,7 @@
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
+#include "effect/ScriptTimeScope.h"
 #include "media/ResourceBuffer.h"
 #include "render/RenderSection.h"
 #include "system/EventPost.h"
@@ -472,6 +473,8 @@ bool TextInput::fitObjectLength(const EffectRequest& request)
     if (!scene || scene->videoRate <= 0 || scene->videoScale <= 0)
         return false;
 
+    // The text's script blocks run here, outside any frame: together they get one limit.
+    ScriptTimeScope scriptTime;
     Media::TextDraw text(prepareTextDraw(nullptr, alignmentOf(table.select(kAlignment).value),
         decorationOf(table.select(kDecoration).value)));
     text.drawLines(nullptr);
