@@ -1,9 +1,11 @@
 // Files from outside through the real program in automation mode: what is no project is
 // refused and kept, a project cut short says so, a hand-edited settings file cannot stop a
-// start, pictures whose headers lie are refused before their memory is taken, a missing
-// picture is logged once, and what a killed export left behind goes.
+// start, pictures whose headers lie or whose decoding would take minutes are refused before
+// their memory is taken, a missing picture is logged once, and what a killed export left
+// behind goes.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <filesystem>
 #include <string>
@@ -134,6 +136,7 @@ TEST(FileSafetyProgram, SettingsOutOfRangeOrNoNumbersFallBackToTheirDefaultsWith
 
 // A picture's header may claim any size: a few hundred bytes asking for 16384 x 16384 cost
 // gigabytes and half a minute. A missing BMP or TGA was logged again in every frame.
+// A JPEG of hundreds of scans is refused before its decoding starts.
 TEST(FileSafetyProgram, PicturesThatCannotBeReadAreRefusedAndLoggedOncePerFile)
 {
     ProgramRun program;
@@ -153,10 +156,25 @@ TEST(FileSafetyProgram, PicturesThatCannotBeReadAreRefusedAndLoggedOncePerFile)
     u32(bmp, 0), u32(bmp, 0), u32(bmp, 0), u32(bmp, 0);
     bmp += std::string(118 - bmp.size(), '\0');
     program.writeFile(program.root / "claims.bmp", bmp);
+    // A small JPEG (one scan) followed by 300 start-of-scan markers: a progressive decoder
+    // works through the whole picture once per scan, so thousands of tiny scans keep it busy
+    // for minutes.
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage square(8, 8, QImage::Format_RGB32);
+        square.fill(Qt::red);
+        ASSERT_TRUE(square.save(&buffer, "JPG"));
+    }
+    std::string scans = jpeg.toStdString();
+    for (int i = 0; i < 300; ++i)
+        scans += "\xFF\xDA";
+    program.writeFile(program.root / "scans.jpg", scans);
 
     std::string project = TestSupport::sceneHeader(32, 32);
-    const char* files[] = {"claims.bmp", "missing.bmp", "missing.tga"};
-    for (int i = 0; i < 3; ++i)
+    const char* files[] = {"claims.bmp", "missing.bmp", "missing.tga", "scans.jpg"};
+    for (int i = 0; i < 4; ++i)
         project += TestSupport::object(i, i, 0, 5,
             {"画像ファイル\nファイル=" + (program.root / files[i]).string(), "標準描画"});
     const fs::path path = program.root / "pictures.tvp2";
@@ -171,6 +189,8 @@ TEST(FileSafetyProgram, PicturesThatCannotBeReadAreRefusedAndLoggedOncePerFile)
 
     EXPECT_TRUE(has(log, "image size beyond what the file holds: 16384 x 16384 from 118 bytes ("
                         + (program.root / "claims.bmp").string())) << log;
+    EXPECT_TRUE(has(log, "image file has too many scans: 301 (at most 256, " + (program.root / "scans.jpg").string()))
+        << log;
     for (const char* name : files) {
         SCOPED_TRACE(name);
         // Each error line names its file once.
