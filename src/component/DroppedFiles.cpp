@@ -29,7 +29,7 @@ bool placeDroppedFiles(const std::vector<std::u16string>& files, int32_t layer, 
         if (regular && isAliasFile(file)) {
             Edit::EditCommand::loadObjectAlias(file, layer, frame);
         } else if (!input) {
-            Event::postError(u"このファイルには対応していません");
+            Event::postUnsupportedFile(file);
             return false;
         } else {
             Edit::EditCommand::createObject(input, layer, frame, [file](const Edit::ObjectRef& object, Edit::UpdateSection& section) {

@@ -174,9 +174,13 @@ bool EditLayerObjectControl::onFileDragOver(int32_t x, int32_t, Window::FileDrop
     if (record.files.empty())
         return false;
     const std::u16string& file = record.files.front();
-    auto* effects = Effect::EffectService::get();
-    if (!isRegularFile(file) || !(isAliasFile(file) || (effects && effects->isObjectFile(file))))
+    if (!isRegularFile(file))
         return false;
+    // A file nothing reads is taken too, without a place to go: its drop tells the user that
+    // and names the file, where a refused drag would say nothing.
+    auto* effects = Effect::EffectService::get();
+    if (!(isAliasFile(file) || (effects && effects->isObjectFile(file))))
+        return true;
     drawPositionMark(snapFrame(scene(), view(), owner.tempoGrid != 0, view().frameAt(x)));
     Window::ToolTips::showAtCursor(u"レイヤーに追加", 0);
     return true;

@@ -11,6 +11,7 @@
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectService.h"
 #include "menu/PopupMenuBuilder.h"
+#include "window/Menu.h"
 #include "system/Log.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
@@ -132,7 +133,7 @@ std::vector<Window::MenuEntry> EffectItemNumberControl::movementMenu()
             entries.push_back(Window::MenuEntry::line());
         separated = true;
         Window::MenuEntry e;
-        e.text = text;
+        e.text = Window::menuText(text);
         e.checked = (item->flags & flag) != 0;
         e.action = [this, object, current, flag] { updateMovementFlag(object, current, flag); };
         entries.push_back(std::move(e));
@@ -146,7 +147,7 @@ std::vector<Window::MenuEntry> EffectItemNumberControl::movementMenu()
     if (!current->defaultSettings.empty() && !item->settings.empty()) {
         entries.push_back(Window::MenuEntry::line());
         Window::MenuEntry e;
-        e.text = u"設定 : " + settingText(item->settings.front());
+        e.text = Window::menuText(u"設定") + u" : " + settingText(item->settings.front());
         auto* own = item;
         e.action = [object, own] { Edit::EditCommand::editMovementSettings(object, *own); };
         entries.push_back(std::move(e));
@@ -154,7 +155,7 @@ std::vector<Window::MenuEntry> EffectItemNumberControl::movementMenu()
     if (item->group) {
         entries.push_back(Window::MenuEntry::line());
         Window::MenuEntry e;
-        e.text = u"グループ化 " + item->group->getLabel();
+        e.text = Window::menuText(u"グループ化") + u" " + item->group->getLabel();
         e.checked = item->group->grouped;
         auto* group = item->group;
         auto* own = item;

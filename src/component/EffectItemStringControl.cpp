@@ -3,6 +3,7 @@
 #include "component/EffectSetting.h"
 #include "system/StyleMetrics.h"
 #include "undo/UndoService.h"
+#include "window/Menu.h"
 #include "window/ShortcutService.h"
 #include "window/ToolTips.h"
 
@@ -66,7 +67,7 @@ public:
             return;
         menu.push_back(Platform::PopupEntry::line());
         Platform::PopupEntry e;
-        e.text = u"テキスト編集";
+        e.text = Window::menuText(u"テキスト編集");
         e.action = [&row = row] {
             if (auto open = openTextWindow)
                 open(row);

@@ -233,8 +233,10 @@ std::u16string PreviewEditComponent::dropHint(const std::vector<std::u16string>&
 bool PreviewEditComponent::onFileDragOver(int32_t, int32_t, Window::FileDropRecord& record)
 {
     const std::u16string hint = dropHint(record.files);
+    // A file nothing reads is taken too, without a hint: its drop tells the user that and
+    // names the file, where a refused drag would say nothing.
     if (hint.empty())
-        return false;
+        return !record.files.empty() && isRegularFile(record.files.front());
     Window::ToolTips::showAtCursor(Window::menuText(hint), 0);
     return true;
 }

@@ -444,16 +444,16 @@ void SettingComponent::onMouseWheel(int32_t x, int32_t y, int16_t delta) { scrol
 void SettingComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
 {
     Window::MenuEntry options;
-    options.text = u"オプション";
+    options.text = Window::menuText(u"オプション");
     Window::MenuEntry sections;
-    sections.text = u"区間表示";
+    sections.text = Window::menuText(u"区間表示");
     struct Mode {
         const char16_t* text;
         int32_t value;
     };
     for (const Mode m : {Mode{u"区間表示しない", 0}, Mode{u"区間表示する", 2}, Mode{u"2点間のみ表示", 1}}) {
         Window::MenuEntry e;
-        e.text = m.text;
+        e.text = Window::menuText(m.text);
         e.radio = true;
         e.checked = sectionViewMode == m.value;
         e.action = [this, value = m.value] {
@@ -478,13 +478,13 @@ void SettingComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
     };
     options.submenu.push_back(Window::MenuEntry::line());
     Window::MenuEntry amount;
-    amount.text = u"スライダーの移動量の設定";
+    amount.text = Window::menuText(u"スライダーの移動量の設定");
     amount.action = [this] { showSliderSettingDialog(); };
     options.submenu.push_back(std::move(amount));
     options.submenu.push_back(Window::MenuEntry::line());
     for (const Flip& f : kFlips) {
         Window::MenuEntry e;
-        e.text = f.text;
+        e.text = Window::menuText(f.text);
         e.checked = this->*f.member == f.markedWhen;
         e.action = [this, member = f.member] {
             this->*member = this->*member ? 0 : 1;

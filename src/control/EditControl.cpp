@@ -9,6 +9,7 @@
 #include "platform/ui/TopWindow.h"
 #include "system/Clipboard.h"
 #include "system/SettingService.h"
+#include "window/Menu.h"
 #include "window/StyleBrushTable.h"
 #include "window/WindowMouseService.h"
 
@@ -646,7 +647,7 @@ void EditControl::buildContextMenu(std::vector<Platform::PopupEntry>& menu)
 {
     auto item = [this](const char16_t* label, char16_t c) {
         Platform::PopupEntry e;
-        e.text = label;
+        e.text = Window::menuText(label);
         e.action = [this, c] { onChar(c); };
         return e;
     };

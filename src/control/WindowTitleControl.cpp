@@ -5,8 +5,10 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/TopWindow.h"
 #include "system/TranslateService.h"
+#include "window/Menu.h"
 #include "window/StyleBrushTable.h"
 #include "window/WindowClient.h"
+#include "window/WindowFloating.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
@@ -30,12 +32,12 @@ WindowTitleControl::WindowTitleControl(Window::ControlContainer& parent, int32_t
     if (client && client->isFloating()) {
         icon->action = [this](ButtonControl&) {
             if (window)
-                window->showWindowMenu(u"ウィンドウを統合");
+                window->showWindowMenu(Window::menuText(Window::WindowFloating::kDockText));
         };
     } else {
         icon->action = [client](ButtonControl&) {
             Platform::PopupEntry detach;
-            detach.text = u"個別ウィンドウ";
+            detach.text = Window::menuText(u"個別ウィンドウ");
             detach.action = [client] {
                 if (client)
                     client->setFloating(true);

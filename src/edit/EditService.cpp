@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <regex>
+#include <string_view>
 
 #include "edit/EffectBinding.h"
 #include "edit/FileCheck.h"
@@ -34,6 +35,24 @@ const char16_t* translateMessage(const char16_t* text)
 }
 
 std::string utf8(const std::u16string& text) { return System::WideToUtf8(text); }
+
+// What a built exception's text says, for a line of a box: its message and its note, less
+// the file's path the note starts with (the box names the file already).
+std::u16string failureReason(const std::string& text, const std::string& path)
+{
+    static constexpr std::string_view kNote = "\n\n[Note]\n", kPlace = "\n\n[Place]\n";
+    const std::string shown = text.substr(0, text.find(kPlace));
+    const size_t noteAt = shown.find(kNote);
+    if (noteAt == std::string::npos)
+        return System::Utf8ToWide(shown);
+    const std::string message = shown.substr(0, noteAt);
+    std::string note = shown.substr(noteAt + kNote.size());
+    if (!path.empty() && note.starts_with(path))
+        note.erase(0, std::min(note.size(), note.find_first_not_of(": ", path.size())));
+    if (note.empty())
+        return System::Utf8ToWide(message);
+    return System::Utf8ToWide(note.front() == '(' ? message + " " + note : message + " (" + note + ")");
+}
 
 char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
@@ -527,7 +546,7 @@ bool EditService::loadProject(const std::u16string& path, bool confirm, bool ado
 {
     const std::u16string expanded = System::FileName::expand(path);
     if (!isRegularFile(expanded)) {
-        System::showErrorBox(u"指定のファイルが存在しません");
+        System::showErrorBox(Event::fileErrorText(u"指定のファイルが存在しません", expanded));
         return false;
     }
     if (confirm && !confirmDiscard())
@@ -544,7 +563,8 @@ bool EditService::loadProject(const std::u16string& path, bool confirm, bool ado
         System::Log::error("Edit::EditService::loadProject", "project file not loaded: %s\n%s", utf8(path).c_str(),
             e.what());
         project.clear();
-        Event::postError(u"プロジェクトの読み込みに失敗しました");
+        Event::postError(Event::fileErrorText(u"プロジェクトの読み込みに失敗しました", expanded,
+            failureReason(e.what(), utf8(expanded))));
         loaded = false;
     }
     if (loaded && adoptPath) {

@@ -4,7 +4,6 @@
 #include "system/EventPost.h"
 #include "system/FileName.h"
 #include "system/Log.h"
-#include "system/TranslateService.h"
 
 namespace Edit {
 
@@ -33,11 +32,8 @@ bool EditService::createSceneFromFile(const std::u16string& path)
 {
     auto& access = Undo::effectAccess();
     const std::u16string input = access.getInputEffectName ? access.getInputEffectName(path) : std::u16string();
-    auto unsupported = [] {
-        const char16_t* text = u"このファイルには対応していません";
-        if (auto* translate = Translate::TranslateService::get())
-            text = translate->translate(Translate::TranslateService::Message, text);
-        Event::postError(text);
+    auto unsupported = [&path] {
+        Event::postUnsupportedFile(path);
         return false;
     };
     if (input.empty())

@@ -107,6 +107,19 @@ bool postException(int command, const std::exception& e)
     return false;
 }
 
+std::u16string fileErrorText(const std::u16string& text, const std::u16string& path, const std::u16string& reason)
+{
+    std::u16string full = text + u"\n" + path;
+    if (!reason.empty())
+        full += u"\n" + reason;
+    return full;
+}
+
+bool postUnsupportedFile(const std::u16string& path, const std::u16string& reason)
+{
+    return postError(fileErrorText(u"このファイルには対応していません", path, reason));
+}
+
 bool postError(const std::u16string& text)
 {
     // Never a cut between the two halves of a character.

@@ -1,7 +1,7 @@
 // The real program on a desktop: Xvfb with a window manager (openbox), input sent with xdotool
 // as a user's mouse and keyboard. The media explorer goes up a folder from where it was left,
-// a picture dragged from its list lands on the timeline and a right click on the list opens
-// the pane's menu; SIGTERM (a logout, `kill`) with
+// a picture dragged from its list lands on the timeline, a file nothing reads dragged there
+// is named in the box that says so, and a right click on the list opens the pane's menu; SIGTERM (a logout, `kill`) with
 // no automation ends the program as its exit command does, asking nothing: its settings and
 // log are written, its running marker goes, and unsaved edits stay as the recovery copy the
 // next start offers. Skipped where the tools are missing.
@@ -50,7 +50,7 @@ protected:
     QString display;
 };
 
-TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnTheTimeline)
+TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnTheTimelineAnUnreadFileIsNamed)
 {
     ProgramRun run;
     run.environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -61,6 +61,7 @@ TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnThe
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(pathText(media / "a.png")));
+    run.writeFile(media / "b.zzz", "no reader takes this");
     run.writeFile(run.dataFolder() / "tarvok2.ini",
         "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1200\r\nh=600\r\n"
         // Clear of the main window, which a click in the explorer brings to the front.
@@ -88,18 +89,24 @@ TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnThe
     input(at(paneX + 2 * kRow + kRow / 2, paneY + kRow / 2));
     input({"click", "1"});
     QThread::msleep(1500); // the folder is listed on a thread of the list's own
-    // "0sub" then "a.png".
+    // "0sub", "a.png", then "b.zzz".
     const int rowY = paneY + kRow + kListHeader + kListRow + kListRow / 2;
-    input(at(paneX + 40, rowY));
-    input({"mousedown", "1"});
-    for (int step = 1; step <= 10; ++step)
-        input(at(paneX + 40 + (timeline.x() + 300 - paneX - 40) * step / 10,
-            rowY + (timeline.y() + 120 - rowY) * step / 10));
-    QThread::msleep(300);
-    input({"mouseup", "1"});
-    QThread::msleep(1000);
-    // A right click on the list is the pane's: its menu (automation logs it unshown).
+    auto dragToTimeline = [&](int fromY, int layerY) {
+        input(at(paneX + 40, fromY));
+        input({"mousedown", "1"});
+        for (int step = 1; step <= 10; ++step)
+            input(at(paneX + 40 + (timeline.x() + 300 - paneX - 40) * step / 10,
+                fromY + (timeline.y() + layerY - fromY) * step / 10));
+        QThread::msleep(300);
+        input({"mouseup", "1"});
+        QThread::msleep(1000);
+    };
+    dragToTimeline(rowY, 120);
     const fs::path logs = run.dataFolder() / "Log";
+    const std::string refused = "message box [Tarvok Plenar2]\nこのファイルには対応していません\n" + (media / "b.zzz").string();
+    dragToTimeline(rowY + kListRow, 180);
+    EXPECT_TRUE(waitUntil([&] { return contains(run.allLogText(logs), refused); })) << run.allLogText(logs);
+    // A right click on the list is the pane's: its menu (automation logs it unshown).
     const std::string menuLine = "popup menu not shown in automation mode.";
     auto menus = [&] {
         const std::string log = run.allLogText(logs);

@@ -3,7 +3,12 @@
 // the menu-order dialog, and the scene settings that keep a rate they only show rounded.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
+#include <fstream>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -19,6 +24,7 @@
 #include "platform/ui/MenuPath.h"
 #include "system/FileName.h"
 #include "system/SettingService.h"
+#include "system/TranslateService.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +172,57 @@ TEST_F(Dialogs, TheControlFontTakesTheStylesSizeCutToWholePixels)
         EXPECT_EQ(pixelsFor("13"), 13);
         control.setText(given);
         Dialog::useStyleFont();
+    });
+}
+
+// Qt's own dialogs (file dialogs, standard buttons) speak the program's language: Japanese
+// with the built-in texts, the language file's language once one is chosen, and English
+// again where Qt's own texts are English.
+TEST_F(Dialogs, QtsOwnDialogsSpeakTheLanguageOfTheProgram)
+{
+    run({{0, 0, 29}}, [&] {
+        auto cancel = [] {
+            QDialogButtonBox box(QDialogButtonBox::Cancel);
+            return box.button(QDialogButtonBox::Cancel)->text();
+        };
+        auto lookIn = [] {
+            QFileDialog files;
+            files.setOption(QFileDialog::DontUseNativeDialog, true);
+            const auto* label = files.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+            return label ? label->text() : QString();
+        };
+        EXPECT_EQ(cancel(), QStringLiteral("キャンセル"));
+        EXPECT_NE(lookIn(), QStringLiteral("Look in:"));
+
+        const std::filesystem::path folder = System::WideToUtf8(System::FileName::expand(u"%Language%"));
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"Deutsch", "English (UK)"})
+            std::ofstream(folder / (std::string(name) + ".tvl2"), std::ios::binary) << "[Menu]\nファイル=File\n";
+        auto* language = Translate::TranslateService::get();
+        ASSERT_TRUE(language);
+        struct Restore {
+            Translate::TranslateService* language;
+            std::filesystem::path folder;
+            ~Restore()
+            {
+                language->setLanguageName(u"");
+                language->buildLanguageMenu();
+                std::error_code ec;
+                std::filesystem::remove(folder / "Deutsch.tvl2", ec);
+                std::filesystem::remove(folder / "English (UK).tvl2", ec);
+            }
+        } restore{language, folder};
+
+        language->setLanguageName(u"Deutsch");
+        language->buildLanguageMenu();
+        EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+        language->setLanguageName(u"English (UK)");
+        language->buildLanguageMenu();
+        EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+        EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
+        language->setLanguageName(u"");
+        language->buildLanguageMenu();
+        EXPECT_EQ(cancel(), QStringLiteral("キャンセル"));
     });
 }
 

@@ -78,11 +78,15 @@ TEST(FileSafetyProgram, AFileThatIsNoProjectIsRefusedAndTheSaveAsksWhereInstead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(program.readFile(program.root / c.name), c.bytes);
-        EXPECT_TRUE(has(log, "not a project file.")) << log;
-        EXPECT_TRUE(has(log, (program.root / c.name).string())) << log;
+        // The box names the file and says why.
+        EXPECT_TRUE(has(log, "message box [Tarvok Plenar2]\nプロジェクトの読み込みに失敗しました\n"
+                                 + (program.root / c.name).string() + "\nnot a project file.\n"))
+            << log;
     }
     EXPECT_EQ(fs::file_size(huge), uint64_t(2) << 30);
-    EXPECT_TRUE(has(log, "project file too large.")) << log;
+    EXPECT_TRUE(has(log, "message box [Tarvok Plenar2]\nプロジェクトの読み込みに失敗しました\n" + huge.string()
+                             + "\nproject file too large. (at most "))
+        << log;
     EXPECT_EQ(count(log, "show error dialog.\nプロジェクトの読み込みに失敗しました"), std::size(cases) + 1) << log;
     // No path was taken over: the save asks where, and nothing was written.
     EXPECT_TRUE(has(log, "save file dialog [save]")) << log;

@@ -429,7 +429,8 @@ TEST(MenusProgram, ErrorTextsAreLoggedInTheProgramsLanguageAndShownTranslated)
         "[Message]\r\n指定のファイルが存在しません=File not found\r\n");
     const std::string log = runWith(program, kShowFile, "[Translate]\r\nLanguage=en\r\n", program.root / "missing.tvp2");
     EXPECT_TRUE(has(log, "[Dialog::showError] show error dialog.\n指定のファイルが存在しません")) << log;
-    EXPECT_TRUE(has(log, "message box [Tarvok Plenar2]\nFile not found")) << log;
+    EXPECT_TRUE(has(log, "message box [Tarvok Plenar2]\nFile not found\n" + (program.root / "missing.tvp2").string()))
+        << log;
     EXPECT_FALSE(has(log, "show error dialog.\nFile not found")) << log;
 
     ProgramRun posted;
@@ -438,7 +439,10 @@ TEST(MenusProgram, ErrorTextsAreLoggedInTheProgramsLanguageAndShownTranslated)
     posted.writeFile(posted.root / "broken.tvp2", "[project]\r\nversion=2001900\r\n[layer.0]\r\nlayer=-1\r\n");
     const std::string later = runWith(posted, kShowFile, "[Translate]\r\nLanguage=en\r\n", posted.root / "broken.tvp2");
     EXPECT_TRUE(has(later, "show error dialog.\nプロジェクトの読み込みに失敗しました")) << later;
-    EXPECT_TRUE(has(later, "message box [Tarvok Plenar2]\nThe project could not be read")) << later;
+    // The translated text goes first; the file and why, from outside, follow as they are.
+    EXPECT_TRUE(has(later, "message box [Tarvok Plenar2]\nThe project could not be read\n"
+                               + (posted.root / "broken.tvp2").string() + "\ninvalid layer index."))
+        << later;
 }
 
 // A language file named "Default" would be a second "Default" choice: it is not offered,

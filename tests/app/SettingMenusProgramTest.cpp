@@ -11,6 +11,7 @@
 
 #include "app/SettingProgramFixture.h"
 #include "component/EffectItemSelectControl.h"
+#include "component/EffectItemStringControl.h"
 #include "component/EffectTimeSettingComponent.h"
 #include "component/EffectTimeSettingControl.h"
 #include "effect/EffectDefine.h"
@@ -252,6 +253,55 @@ TEST_F(SettingMenus, RowLabelsComeFromTheLanguageFilesEffectTable)
         language->loadLanguageFile();
         std::filesystem::remove(folder / "Test.tvl2");
     });
+}
+
+// The settings window's options, a number row's movement menu and a text field's own menu
+// show their texts in the language of the language file, as the main menus do.
+TEST_F(SettingMenus, OptionMovementAndTextFieldMenusSpeakTheLanguageFilesMenuTable)
+{
+    runProject(TestSupport::sceneHeader(640, 360)
+            + TestSupport::object(0, 0, 0, 99, {"図形\n図形の種類=四角形", "標準描画\nX=0,100,直線移動,0"})
+            + TestSupport::object(1, 1, 0, 99, {"テキスト\nテキスト=abc", "標準描画"}),
+        [&] {
+            const std::filesystem::path folder = System::WideToUtf8(System::FileName::expand(u"%Language%"));
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "Menus.tvl2", std::ios::binary)
+                << "[Menu]\nオプション=Options\n区間表示=Sections\nスライダーの移動量の設定=Slider step\n"
+                   "加速=Ease in\n設定=Setting\n貼り付け=Paste\nすべてを選択=Select all\nテキスト編集=Edit text\n";
+            auto* language = Translate::TranslateService::get();
+            ASSERT_TRUE(language);
+            language->setLanguageName(u"Menus");
+            language->loadLanguageFile();
+            ASSERT_TRUE(Translate::TranslateService::isActive());
+            struct Restore {
+                Translate::TranslateService* language;
+                std::filesystem::path file;
+                ~Restore()
+                {
+                    language->setLanguageName(u"");
+                    language->loadLanguageFile();
+                    std::filesystem::remove(file);
+                }
+            } restore{language, folder / "Menus.tvl2"};
+
+            std::vector<Window::MenuEntry> options;
+            settings().addWindowMenu(options);
+            const auto* top = menuEntry(options, u"Options");
+            ASSERT_TRUE(top) << "the options submenu keeps its built-in name";
+            EXPECT_TRUE(menuEntry(top->submenu, u"Sections"));
+            EXPECT_TRUE(menuEntry(top->submenu, u"Slider step"));
+
+            focusObject(at(0));
+            EXPECT_TRUE(menuEntry(row(u"X").movementMenu(), u"Ease in"));
+
+            focusObject(at(1));
+            std::vector<Platform::PopupEntry> field;
+            rowOf<Component::EffectItemTextControl>(u"テキスト").editor().buildContextMenu(field);
+            std::vector<std::u16string> texts;
+            for (const auto& e : field)
+                texts.push_back(e.text);
+            EXPECT_EQ(texts, (std::vector<std::u16string>{u"Paste", u"Select all", u"", u"Edit text"}));
+        });
 }
 
 } // namespace

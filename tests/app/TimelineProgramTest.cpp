@@ -242,8 +242,19 @@ TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
             EXPECT_EQ(o->end, 130);
             EXPECT_EQ(std::u16string(o->effects.front()->name), u"画像ファイル");
         }
+        // A file nothing reads is taken over the rows, and its drop names it.
+        std::ofstream(folder / "unknown.zzz") << "no reader";
+        bool taken = false;
+        Platform::InputMessage over;
+        over.kind = Platform::InputKind::FileDragOver;
+        over.x = r.x + 160;
+        over.y = r.y + 32 + 8 * 30 + 10;
+        over.files = {path("unknown.zzz")};
+        over.accepted = &taken;
+        Window::WindowService::commonInput(Window::WindowService::get()->mainWindowHandle(), over);
+        EXPECT_TRUE(taken);
         drop({path("unknown.zzz")});
-        EXPECT_TRUE(logHas("このファイルには対応していません"));
+        EXPECT_TRUE(logHas("このファイルには対応していません\n" + (folder / "unknown.zzz").string()));
         EXPECT_TRUE(scene().getLayerEntry(8).objects.empty());
         drop({path("")}); // a folder is no file to open
         EXPECT_TRUE(scene().getLayerEntry(8).objects.empty());

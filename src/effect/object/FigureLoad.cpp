@@ -106,9 +106,10 @@ bool FigureLoad::onRequest(const EffectRequest& request)
     }
     case EffectRequest::kItemChanged:
         if (item.selected < 0 && !Media::SvgDocument::canLoadFile(item.path)) {
+            const std::u16string refused = item.path;
             item.path.clear();
             item.selected = item.list && !item.list->containsValue(1) ? item.list->firstValue() : 1;
-            InputNotice::postUnsupportedFile();
+            InputNotice::postUnsupportedFile(refused);
             return false;
         }
         return true;

@@ -239,8 +239,9 @@ bool ImageLoad::onRequest(const EffectRequest& request)
             return false;
         auto* input = Plugin::InputService::get();
         if (!input || !input->openInputFile(path(), Plugin::InputService::kVideo)) {
+            const std::u16string refused = path();
             table.file(kFile).path.clear();
-            InputNotice::postUnsupportedFile();
+            InputNotice::postUnsupportedFile(refused);
             return false;
         }
         return true;

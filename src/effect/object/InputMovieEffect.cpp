@@ -598,9 +598,10 @@ bool InputMovieEffect::onFileChanged(const EffectRequest& request)
         fitObjectLength(request, true);
         return true;
     }
+    const std::u16string refused = getFilePath();
     if (fileItem)
         fileItem->path.clear();
-    InputNotice::postUnsupportedFile();
+    InputNotice::postUnsupportedFile(refused);
     return false;
 }
 

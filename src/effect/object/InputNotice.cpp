@@ -1,16 +1,9 @@
 #include "effect/object/InputNotice.h"
 
 #include "system/EventPost.h"
-#include "system/TranslateService.h"
 
 namespace Effect::InputNotice {
 
-void postUnsupportedFile()
-{
-    const char16_t* text = u"このファイルには対応していません";
-    if (Translate::TranslateService::isActive())
-        text = Translate::TranslateService::get()->translate(Translate::TranslateService::Message, text);
-    Event::postError(text);
-}
+void postUnsupportedFile(const std::u16string& path) { Event::postUnsupportedFile(path); }
 
 } // namespace Effect::InputNotice

@@ -1,9 +1,10 @@
 #pragma once
 // What the file-based inputs tell the user from the main thread: a file they refuse.
+#include <string>
 
 namespace Effect::InputNotice {
 
-// "このファイルには対応していません" (translated) as an error box on the main window.
-void postUnsupportedFile();
+// "このファイルには対応していません" and the file's path as an error box on the main window.
+void postUnsupportedFile(const std::u16string& path);
 
 } // namespace Effect::InputNotice
