@@ -254,7 +254,9 @@ TEST_F(TimelineProgram, ShowsDragsUndoesScrubsDropsAndSetsTheTempo)
         Window::WindowService::commonInput(Window::WindowService::get()->mainWindowHandle(), over);
         EXPECT_TRUE(taken);
         drop({path("unknown.zzz")});
-        EXPECT_TRUE(logHas("このファイルには対応していません\n" + (folder / "unknown.zzz").string()));
+        // The log window keeps the message's lines one by one.
+        EXPECT_TRUE(logHas("このファイルには対応していません"));
+        EXPECT_TRUE(logHas((folder / "unknown.zzz").string()));
         EXPECT_TRUE(scene().getLayerEntry(8).objects.empty());
         drop({path("")}); // a folder is no file to open
         EXPECT_TRUE(scene().getLayerEntry(8).objects.empty());
