@@ -5,10 +5,10 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemComboFile.h"
-#include "effect/object/InputNotice.h"
 #include "media/SvgDocument.h"
 #include "render/RenderSection.h"
 #include "resource/ResourceService.h"
+#include "system/EventPost.h"
 #include "system/FileName.h"
 
 namespace Effect {
@@ -109,7 +109,7 @@ bool FigureLoad::onRequest(const EffectRequest& request)
             const std::u16string refused = item.path;
             item.path.clear();
             item.selected = item.list && !item.list->containsValue(1) ? item.list->firstValue() : 1;
-            InputNotice::postUnsupportedFile(refused);
+            Event::postUnsupportedFile(refused);
             return false;
         }
         return true;

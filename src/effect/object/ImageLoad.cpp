@@ -9,9 +9,9 @@
 #include "effect/FileFilters.h"
 #include "effect/InfoToolTip.h"
 #include "effect/MovementBase.h"
-#include "effect/object/InputNotice.h"
 #include "plugin/InputService.h"
 #include "render/RenderSection.h"
+#include "system/EventPost.h"
 #include "system/Exception.h"
 #include "system/File.h"
 #include "system/FileName.h"
@@ -241,7 +241,7 @@ bool ImageLoad::onRequest(const EffectRequest& request)
         if (!input || !input->openInputFile(path(), Plugin::InputService::kVideo)) {
             const std::u16string refused = path();
             table.file(kFile).path.clear();
-            InputNotice::postUnsupportedFile(refused);
+            Event::postUnsupportedFile(refused);
             return false;
         }
         return true;

@@ -15,11 +15,11 @@
 #include "effect/EffectService.h"
 #include "effect/InfoToolTip.h"
 #include "effect/MovementBase.h"
-#include "effect/object/InputNotice.h"
 #include "media/AudioBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "plugin/InputService.h"
 #include "render/RenderSection.h"
+#include "system/EventPost.h"
 #include "system/Text.h"
 #include "system/TranslateService.h"
 #include "undo/UndoService.h"
@@ -601,7 +601,7 @@ bool InputMovieEffect::onFileChanged(const EffectRequest& request)
     const std::u16string refused = getFilePath();
     if (fileItem)
         fileItem->path.clear();
-    InputNotice::postUnsupportedFile(refused);
+    Event::postUnsupportedFile(refused);
     return false;
 }
 
