@@ -264,8 +264,19 @@ TEST_F(ScriptLimitProgramTest, AScriptStoppedInOnePlaybackRunsAgainInTheNext)
     ASSERT_EQ(run.exitCode(), 0) << run.standardError();
     EXPECT_EQ(occurrences(run.standardOutput(), "play: "), 2) << run.standardOutput();
     const std::string log = run.allLogText(run.dataFolder() / "Log");
-    for (const char* script : {"local a = 0 while true do end", "local b = 0 while true do end"})
-        EXPECT_EQ(occurrences(log, std::string("script time [") + script + "]"), 2) << script << log;
+    // Each playback names each script, the second one too. The frame shown when the first
+    // frame is set before a playback is a render of its own and may name it as well.
+    const size_t firstEnd = log.find("playback 1 ended"), secondEnd = log.find("playback 2 ended");
+    ASSERT_NE(firstEnd, std::string::npos) << log;
+    ASSERT_NE(secondEnd, std::string::npos) << log;
+    for (const char* script : {"local a = 0 while true do end", "local b = 0 while true do end"}) {
+        const std::string named = std::string("script time [") + script + "]";
+        const size_t first = log.find(named), last = log.rfind(named);
+        EXPECT_LT(first, firstEnd) << script << log;
+        EXPECT_GT(last, firstEnd) << script << log;
+        EXPECT_LT(last, secondEnd) << script << log;
+        EXPECT_LE(occurrences(log, named), 4) << script << log;
+    }
 }
 
 // What the host builds for project Lua counts against the state's memory budget and is

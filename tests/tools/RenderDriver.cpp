@@ -315,6 +315,9 @@ private:
         std::printf("play: shown=%d dropped=%d seconds=%.3f last=%d\n", stats.shown, stats.dropped, stats.seconds,
             scene ? scene->playFrame.load() : -1);
         std::fflush(stdout);
+        // The log says where each playback ended, so what a test reads there can be told apart
+        // by playback (setting the first frame before a playback renders it once on its own).
+        System::Log::info(kPlace, "playback %d ended", played + 1);
         if (++played < options.plays) {
             Edit::EditService* edit = Edit::EditService::get();
             startPlay(*edit);
