@@ -41,7 +41,8 @@ void WindowFloating::createWindow()
 
     Platform::TopWindow::Handlers handlers;
     handlers.closeRequested = [this, service] {
-        if (service)
+        // While an export holds the program's input, closing is swallowed like a click.
+        if (service && service->inputEnabled())
             service->toggleClient(&owner);
         return false;
     };

@@ -122,6 +122,12 @@ TEST(PlacementTest, AFloatingPaneOpensAtItsPlaceAndClosingItHidesThePane)
     s.service().showClient(preview);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->geometry().x, 50);
+    // While an export runs the close button is swallowed like any other input.
+    s.service().setInputEnabled(false, nullptr);
+    window->widget()->close();
+    EXPECT_FALSE(preview->isHidden());
+    EXPECT_TRUE(window->isVisible());
+    s.service().setInputEnabled(true, nullptr);
 }
 
 TEST(PlacementTest, AFloatingPlaceOffEveryScreenOrWithoutSizeComesOntoThePrimaryScreen)
