@@ -148,7 +148,7 @@ public:
         if (track == 0)
             return file;
         if (track < 0 || track > kMaxTrack)
-            throw System::Exception::make("Plugin::InputService::MakeMultiTrackFileName", "invalid track index.");
+            throw System::Exception::make("Plugin::InputService::MakeMultiTrackFileName", "invalid track index");
         return std::u16string{u':', char16_t(u'0' + track)} + file;
     }
 

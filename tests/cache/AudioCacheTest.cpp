@@ -143,7 +143,14 @@ TEST_F(AudioCacheTest, TrackAndSceneNames)
     EXPECT_EQ(InputService::MakeMultiTrackFileName(u"f.avi", 1), u":1f.avi");
     EXPECT_EQ(InputService::MakeMultiTrackFileName(u"f.avi", 10), u"::f.avi");
     EXPECT_EQ(InputService::MakeMultiTrackFileName(u"f.avi", 50), u":bf.avi");
-    EXPECT_THROW(InputService::MakeMultiTrackFileName(u"f.avi", 51), std::runtime_error);
+    try {
+        InputService::MakeMultiTrackFileName(u"f.avi", 51);
+        ADD_FAILURE() << "track 51 was named";
+    } catch (const std::runtime_error& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("invalid track index"), std::string::npos) << text;
+        EXPECT_EQ(text.find("invalid track index."), std::string::npos) << text; // naming differs from opening
+    }
     EXPECT_THROW(InputService::MakeMultiTrackFileName(u"f.avi", -1), std::runtime_error);
     EXPECT_EQ(Cache::makeSceneName(12), u"*12");
     EXPECT_EQ(Cache::getSceneIdFromName(u"*12"), 12);
