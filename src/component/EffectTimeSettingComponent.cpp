@@ -259,7 +259,14 @@ void EffectTimeSettingComponent::createPreset()
         if (!System::File::exists(path) || Dialog::showConfirm(u"同名のプリセットが存在しています\n上書きしますか？"))
             break;
     }
-    Effect::MovementParamsDefine::saveMovementParamsFile(path, curve->buildParams());
+    try {
+        Effect::MovementParamsDefine::saveMovementParamsFile(path, curve->buildParams());
+    } catch (const std::exception& e) {
+        // A full or read-only folder is told to the user; the curve and the program stay.
+        System::Log::warn("Component::EffectTimeSettingComponent::createPreset", "%s", e.what());
+        Dialog::showErrorText(u"プリセットの保存に失敗しました");
+        return;
+    }
     manager.loadMovementParams();
     if (auto* preset = const_cast<Effect::MovementParamsDefine*>(manager.find(name)))
         preset->setMenuLabel(label);

@@ -143,6 +143,17 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         settle();
         for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
             EXPECT_NE(entry.path().extension(), ".params") << entry.path();
+        // A preset file that cannot be written (a folder stands in its place) is told to the
+        // user; nothing is registered and the program goes on.
+        const std::filesystem::path blocked = file.parent_path() / "blocked.params";
+        std::filesystem::create_directory(blocked);
+        ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
+            R"([{"dialog": "プリセットを作成 - 時間制御", "rows": {"プリセット名": "blocked"}}])"));
+        EXPECT_NO_THROW(menuEntry(window().presetMenu(), u"現在の設定でプリセットを作成")->action());
+        settle();
+        EXPECT_TRUE(logHas("プリセットの保存に失敗しました"));
+        EXPECT_FALSE(menuEntry(window().presetMenu(), u"blocked"));
+        std::filesystem::remove(blocked);
 
         // 3. The first point's outgoing handle dragged right and up: one step, X, Y and Z alike.
         const Document before = saved();
