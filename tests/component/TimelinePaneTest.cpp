@@ -1,12 +1,20 @@
 // The timeline pane's view state and what its rows paint, inside the running program.
 #include "component/TimelineFixture.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <cmath>
+#include <cstdlib>
 
 #include "component/TimeGaugeControl.h"
 #include "control/ScrollBarControl.h"
 #include "platform/ui/TopWindow.h"
 #include "system/EventService.h"
+#include "undo/UndoService.h"
+#include "window/ToolTips.h"
 
 using namespace TimelineTest;
 
@@ -114,6 +122,84 @@ TEST_F(TimelineFixture, RowsPaintBarsByWidthSelectionAndLayerState)
             for (int y = 60 + 6; y < 90; ++y)
                 EXPECT_FALSE(isColor(rowPixel(x, y), 0xe0e0e0)) << x << "," << y;
     });
+}
+
+// The scene button names the scene; resting the pointer on it tells the scene's settings.
+TEST_F(TimelineFixture, RestingOnTheSceneButtonTellsTheScene)
+{
+    run({{0, 0, 59}}, [&] {
+        // The button fills the corner above the layer headers.
+        const auto& r = pane().clientRect;
+        Window::ToolTips::hide();
+        const int x = r.x + pane().layerHeaderWidth / 2, y = r.y + pane().timeGaugeHeight / 2;
+        mouseAt(QEvent::MouseMove, QPointF(x - 2, y - 1), Qt::NoButton);
+        mouseAt(QEvent::MouseMove, QPointF(x, y), Qt::NoButton);
+        EXPECT_TRUE(waitFor([] { return Window::ToolTips::isVisible(); }));
+        EXPECT_EQ(Window::ToolTips::shownText(), scene().infoText());
+        Window::ToolTips::hide();
+    });
+}
+
+// A header dragged away and back, with the real mouse: nothing moved, so nothing to undo;
+// a click without a drag hides the layer, with Control it selects the layer's objects.
+TEST_F(TimelineFixture, HeaderPressesMoveHideAndSelect)
+{
+    run({{0, 0, 9}, {1, 20, 29}}, [&] {
+        auto& headers = pane().layerHeaders();
+        const int lh = pane().layerHeight;
+        auto* undo = Undo::UndoService::get();
+        ASSERT_FALSE(undo->canUndo());
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouseOn(headers, QEvent::MouseMove, 20, 5, Qt::NoButton, Qt::NoButton);
+        mouseOn(headers, QEvent::MouseButtonPress, 20, 5, Qt::LeftButton, Qt::LeftButton);
+        mouseOn(headers, QEvent::MouseMove, 20, lh + 5, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(at(1)->start, 0) << "the layer moved down with its object";
+        mouseOn(headers, QEvent::MouseMove, 20, 5, Qt::LeftButton, Qt::NoButton);
+        mouseOn(headers, QEvent::MouseButtonRelease, 20, 5, Qt::NoButton, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(at(0)->start, 0);
+        EXPECT_FALSE(undo->canUndo()) << "a move back to the start leaves no step";
+
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouseOn(headers, QEvent::MouseMove, 20, lh + 5, Qt::NoButton, Qt::NoButton);
+        mouseOn(headers, QEvent::MouseButtonPress, 20, lh + 5, Qt::LeftButton, Qt::LeftButton);
+        mouseOn(headers, QEvent::MouseButtonRelease, 20, lh + 5, Qt::NoButton, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(scene().getLayerEntry(1).layer->hide);
+        EXPECT_EQ(scene().currentLayer, 1);
+    });
+}
+
+// The scene button's menu is a choice of one: every scene carries the radio mark's place and
+// the current one has it. The real click opens the menu; it is read while it is up.
+TEST_F(TimelineFixture, TheSceneButtonsMenuIsAChoiceOfOneScene)
+{
+    ::setenv("TARVOK2_AUTOMATION_MENUS", "1", 1);
+    runProject(TestSupport::sceneHeader(640, 360) + "[scene.1]\nscene=1\nname=Sub\nvideo.width=640\n"
+            "video.height=360\nvideo.rate=30\nvideo.scale=1\n", [&] {
+        std::vector<std::string> shown; // "text:exclusive:checked" per item
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                shown.push_back(a->text().toStdString() + ":"
+                    + (a->actionGroup() && a->actionGroup()->isExclusive() ? "radio" : "plain") + ":"
+                    + (a->isChecked() ? "on" : "off"));
+            menu->close();
+        });
+        poll.start(20);
+        const auto& r = pane().clientRect;
+        const QPointF centre(r.x + pane().layerHeaderWidth / 2, r.y + pane().timeGaugeHeight / 2);
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouseAt(QEvent::MouseMove, centre, Qt::NoButton);
+        mouseAt(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonRelease, centre, Qt::NoButton, Qt::LeftButton);
+        poll.stop();
+        EXPECT_EQ(shown, (std::vector<std::string>{"Root:radio:on", "Sub:radio:off"}));
+    });
+    ::unsetenv("TARVOK2_AUTOMATION_MENUS");
 }
 
 } // namespace

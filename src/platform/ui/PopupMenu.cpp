@@ -14,7 +14,12 @@ QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(),
 
 void fill(QMenu& menu, const std::vector<PopupEntry>& entries, std::vector<std::pair<QAction*, const PopupEntry*>>& actions)
 {
+    // Consecutive radio items are one choice: Qt draws the radio mark for the actions of an
+    // exclusive group, and a check mark otherwise.
+    QActionGroup* choice = nullptr;
     for (const PopupEntry& e : entries) {
+        if (!e.radio)
+            choice = nullptr;
         if (e.separator) {
             menu.addSeparator();
             continue;
@@ -30,6 +35,13 @@ void fill(QMenu& menu, const std::vector<PopupEntry>& entries, std::vector<std::
         if (e.checked || e.radio) {
             a->setCheckable(true);
             a->setChecked(e.checked);
+        }
+        if (e.radio) {
+            if (!choice) {
+                choice = new QActionGroup(&menu);
+                choice->setExclusive(true);
+            }
+            choice->addAction(a);
         }
         actions.emplace_back(a, &e);
     }
