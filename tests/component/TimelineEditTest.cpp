@@ -327,6 +327,37 @@ void holdControl(bool down)
     QCoreApplication::sendEvent(Window::WindowService::get()->mainWindowHandle()->widget(), &e);
 }
 
+// Control and a double click on an object take more of its layer, by the part pressed: the
+// body the whole layer, the start edge what starts before it, the end edge what ends after.
+TEST_F(TimelineFixture, AControlDoubleClickTakesTheLayerByThePartPressed)
+{
+    // A, B and C on layer 0; D on layer 1 stays out.
+    run({{0, 0, 29}, {0, 40, 79}, {0, 100, 129}, {1, 40, 79}}, [&] {
+        const struct {
+            int x;
+            const char* selected; // of A, B, C
+        } cases[] = {{60, "ABC"}, {42, "AB"}, {78, "BC"}};
+        for (const auto& c : cases) {
+            holdControl(true);
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            mouseOnRows(QEvent::MouseMove, c.x, 10, Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+            for (int i = 0; i < 2; ++i) {
+                mouseOnRows(QEvent::MouseButtonPress, c.x, 10, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+                mouseOnRows(QEvent::MouseButtonRelease, c.x, 10, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+            }
+            std::string selected;
+            for (size_t i = 0; i < 3; ++i)
+                if (at(0, i)->selected)
+                    selected += char('A' + i);
+            EXPECT_EQ(selected, c.selected) << "pressed at " << c.x;
+            EXPECT_FALSE(at(1)->selected);
+            EXPECT_EQ(frames(0, 1), std::make_pair(40, 79)) << "nothing moved";
+            holdControl(false);
+            EXPECT_TRUE(scene().selection.objects.empty()) << "Control released: the selection goes";
+        }
+    });
+}
+
 TEST_F(TimelineFixture, TheRightClickMenusActWhereTheyWereOpened)
 {
     run({{0, 100, 199}, {1, 300, 399}}, [&] {
