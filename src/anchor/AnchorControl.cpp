@@ -4,10 +4,10 @@
 #include <cmath>
 #include <exception>
 
+#include "edit/LayerName.h"
 #include "edit/Object.h"
 #include "effect/EffectBase.h"
 #include "system/ExceptionBox.h"
-#include "system/Text.h"
 
 namespace Anchor {
 
@@ -387,9 +387,7 @@ std::u16string AnchorControl::hoverText() const
                u"灰色:編集用視点(自由移動)";
     if (item->flags & Flag::kBoxCorner)
         return (item->flags & Flag::kResize) ? u"サイズの変更" : u"拡大率の変更";
-    std::u16string text = host.layerName(*item->object);
-    if (text.empty())
-        text = u"Layer" + System::Utf8ToWide(std::to_string(item->object->layer + 1));
+    std::u16string text = Edit::getLayerName(host.layerName(*item->object), item->object->layer);
     EffectRef shown = item->effect;
     if (shown->type == Effect::EffectBase::kOutput)
         if (EffectRef input = host.inputEffectOf(*item->object))

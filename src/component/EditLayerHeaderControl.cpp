@@ -10,13 +10,13 @@
 #include "dialog/InputDialogs.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
+#include "edit/LayerName.h"
 #include "edit/ObjectUndo.h"
 #include "edit/Scene.h"
 #include "platform/ui/InputMessage.h"
 #include "platform/ui/KeyMap.h"
 #include "system/Log.h"
 #include "system/Text.h"
-#include "system/TranslateService.h"
 #include "undo/UndoService.h"
 #include "window/StyleBrushTable.h"
 #include "window/StyleIconTable.h"
@@ -68,12 +68,7 @@ EditLayerHeaderControl::~EditLayerHeaderControl()
 
 std::u16string EditLayerHeaderControl::layerName(const std::u16string& name, int32_t index)
 {
-    if (!name.empty())
-        return name;
-    std::u16string word = u"Layer";
-    if (Translate::TranslateService::isActive())
-        word = Translate::TranslateService::get()->translate(Translate::TranslateService::Name, u"Layer");
-    return word + System::Utf8ToWide(std::to_string(index + 1));
+    return Edit::getLayerName(name, index);
 }
 
 void EditLayerHeaderControl::hoverRow(int32_t layer)

@@ -4,6 +4,7 @@
 
 #include "edit/EffectManager.h"
 #include "edit/Group.h"
+#include "edit/LayerName.h"
 #include "system/Exception.h"
 #include "system/SettingService.h"
 #include "system/StartupTables.h"
@@ -35,6 +36,8 @@ Scene::LayerEntry& emptyEntry()
 
 std::u16string translateName(const char16_t* word)
 {
+    if (!Translate::TranslateService::isActive())
+        return word;
     if (auto* translate = Translate::TranslateService::get())
         return translate->translate(Translate::TranslateService::Name, word);
     return word;
@@ -161,6 +164,13 @@ std::u16string Scene::getDefaultName(int32_t id)
     if (id == 0)
         return translateName(u"Root");
     return translateName(u"Scene") + System::Utf8ToWide(std::to_string(id));
+}
+
+std::u16string getLayerName(const std::u16string& name, int32_t index)
+{
+    if (!name.empty())
+        return name;
+    return translateName(u"Layer") + System::Utf8ToWide(std::to_string(index + 1));
 }
 
 void Scene::setName(std::u16string text)

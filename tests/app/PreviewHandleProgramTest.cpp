@@ -34,6 +34,7 @@
 #include "effect/EffectBase.h"
 #include "platform/draw/Canvas.h"
 #include "platform/ui/AutomationAnswers.h"
+#include "platform/ui/InputMessage.h"
 #include "platform/ui/TopWindow.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
@@ -41,9 +42,12 @@
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/Logger.h"
+#include "system/FileName.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "system/Text.h"
+#include "system/TranslateService.h"
+#include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
 
@@ -647,6 +651,51 @@ TEST_F(PreviewHandles, AClickOnAKeyPointShowsItsSectionInTheSettings)
             EXPECT_EQ(settings->sectionState().shownIndex, 1);
             EXPECT_EQ(shown, 1);
             Event::EventService::get()->removeListeners(&owner);
+        });
+}
+
+// The tooltip of a handle names its layer as the timeline does: in the language file's words
+// when one is loaded, and by the layer's own name when it has one.
+TEST_F(PreviewHandles, TheHandleTooltipNamesItsLayerInTheLanguageFilesWords)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360) + "[layer.0]\nlayer=2\nname=Front\n"
+            + object(0, 1, 0, 29, {"図形\nサイズ=40", "標準描画\nX=-100"})
+            + object(1, 2, 0, 29, {"図形\nサイズ=40", "標準描画\nX=100"}),
+        [&] {
+            const fs::path languages = System::WideToUtf8(System::FileName::expand(u"%Language%"));
+            fs::create_directories(languages);
+            std::ofstream(languages / "Handles.tvl2", std::ios::binary) << "[Name]\nLayer=Couche\n";
+            auto* language = Translate::TranslateService::get();
+            ASSERT_TRUE(language);
+            language->setLanguageName(u"Handles");
+            language->loadLanguageFile();
+            ASSERT_TRUE(Translate::TranslateService::isActive());
+            // The pointer rests on the object's handle: the hover the window's timer sends.
+            const auto tooltip = [&](const Edit::ObjectRef& o) {
+                Edit::EditService::get()->setFocusObject(o);
+                EXPECT_TRUE(waitFor([&] { return handleOf(o, 1, Anchor::Code::kWholeObject) != nullptr; }));
+                settleRenders();
+                const Anchor::AnchorItem* h = handleOf(o, 1, Anchor::Code::kWholeObject);
+                if (!h)
+                    return std::string();
+                const Anchor::Point2 p = h->centre;
+                Window::ToolTips::hide();
+                pictureMouse(QEvent::MouseMove, p.x, p.y, Qt::NoButton, Qt::NoButton);
+                Platform::InputMessage hover;
+                hover.kind = Platform::InputKind::MouseHover;
+                Window::WindowMouseService::get()->dispatchMessage(video().window, hover);
+                const std::u16string text = Window::ToolTips::isVisible() ? Window::ToolTips::shownText() : u"";
+                Window::ToolTips::hide();
+                return System::WideToUtf8(text);
+            };
+            // An output's handle names the object's input effect.
+            const std::string figure = System::WideToUtf8(at(1)->effects.at(0)->getDisplayName());
+            EXPECT_EQ(tooltip(at(1)), "Couche2 : " + figure);
+            EXPECT_EQ(tooltip(at(2)), "Front : " + figure);
+            language->setLanguageName(u"");
+            language->loadLanguageFile();
+            fs::remove(languages / "Handles.tvl2");
         });
 }
 
