@@ -249,9 +249,30 @@ TEST_F(PreviewProgram, ZoomsPansAndPlacesDroppedFiles)
         EXPECT_EQ(rect.top, -float(picture.scrollY()));
         EXPECT_EQ(picture.scrollX(), 100);
         EXPECT_EQ(rect.right - rect.left, 2560.0f);
+        // The right button pans: the picture follows the pointer from where it was.
+        picture.scrollTo(100, 50);
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        windowMouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton);
+        windowMouse(QEvent::MouseMove, x - 30, y - 20, Qt::RightButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonRelease, x - 30, y - 20, Qt::NoButton, Qt::RightButton);
+        EXPECT_EQ(picture.scrollX(), 130);
+        EXPECT_EQ(picture.scrollY(), 70);
+        EXPECT_EQ(pane.displayZoom, 400) << "a pan keeps the zoom";
         pane.setDisplayZoom(0);
         EXPECT_FALSE(picture.scrollBarsShown());
         EXPECT_EQ(picture.scrollX(), 0);
+
+        // From fit, a zoom drag starts at the fitting percentage, not at 0.
+        const int32_t fit = pane.getFitZoom();
+        ASSERT_GT(fit, 10);
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        windowMouse(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+        windowMouse(QEvent::MouseMove, x, y - 20, Qt::LeftButton, Qt::NoButton);
+        windowMouse(QEvent::MouseButtonRelease, x, y - 20, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(pane.displayZoom, int32_t(std::lround(std::pow(1.01, 10) * fit))) << "fit " << fit;
+        pane.setDisplayZoom(0);
 
         // Three pictures dropped at the current frame go to the first free layer and down.
         for (const char* name : {"a.png", "b.png", "c.png"}) {
