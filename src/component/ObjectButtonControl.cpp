@@ -104,9 +104,9 @@ bool ObjectButtonControl::setObject(std::shared_ptr<Edit::Object> object)
     visibility->toolTip = filter ? u"フィルタ効果の有効・無効" : u"オブジェクトの表示・非表示";
     lock->visible = !(e && e->media == EffectBase::kAudio);
     lock->checked = e && e->locked;
-    const bool enabledEffect = e && !e->disabled;
-    visibility->checked = enabledEffect;
-    return enabledEffect;
+    effectEnabled = e && !e->disabled;
+    visibility->checked = effectEnabled;
+    return effectEnabled;
 }
 
 void ObjectButtonControl::click()
@@ -164,7 +164,7 @@ void ObjectButtonControl::draw()
                                            : brush(StyleBrushTable::kButtonBody);
     const EffectBase* e = firstEffect(*objectRef);
     drawListEntry(*this, body, &icon(kindIcon), e ? e->getDisplayName() : std::u16string(),
-        fullRect.width - 3 * itemHeight + 6, enabled);
+        fullRect.width - 3 * itemHeight + 6, effectEnabled);
     if (lock->visible)
         lock->draw();
     visibility->draw();

@@ -52,6 +52,8 @@ private:
     std::shared_ptr<Edit::Object> objectRef;
     int32_t itemHeight;
     size_t kindIcon = 0;
+    // A hidden object (a disabled filter) shows its name greyed.
+    bool effectEnabled = true;
     std::unique_ptr<Control::CheckBitmapButtonControl> lock;
     std::unique_ptr<Control::CheckButtonControl> visibility;
 };

@@ -43,6 +43,16 @@ int firstEntryTop(const QImage& screen, const QRect& client)
     return -1;
 }
 
+// How many pixels of the entry's name (right of its icon) have this colour.
+int namePixels(const QImage& screen, const QRect& client, int top, int r, int g, int b)
+{
+    int count = 0;
+    for (int y = top + 2; y < top + kItem - 2; ++y)
+        for (int x = client.left() + kItem; x < client.left() + kItem + 60; ++x)
+            count += TestSupport::near(screen.pixel(x, y), r, g, b, 24) ? 1 : 0;
+    return count;
+}
+
 // The pixels of a box, to tell what it draws.
 QImage box(const QImage& screen, int x, int y) { return screen.copy(x - 8, y - 8, 16, 16); }
 
@@ -91,15 +101,22 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
         EXPECT_FALSE(flag(saved, section, "display.lock")) << section;
     EXPECT_TRUE(TestSupport::waitUntil([&] { return box(program.shot(), lockX, rowY) == openLock; }, 5000));
 
-    // The visibility box hides the figure (its first effect) and clears its check mark.
+    // The visibility box hides the figure (its first effect), clears its check mark and
+    // greys its name ("Text" e0e0e0 becomes "TextDisable" 7a7a7a); undone, the name is lit.
     const QImage shown = box(program.shot(), showX, rowY);
+    EXPECT_GE(namePixels(program.shot(), client, top, 0xe0, 0xe0, 0xe0), 3);
     click(showX, rowY);
     saved = program.save();
     EXPECT_TRUE(flag(saved, "0.0", "effect.disable"));
     EXPECT_FALSE(flag(saved, "0.2", "effect.disable"));
-    EXPECT_NE(box(program.shot(), showX, rowY), shown);
+    screen = program.shot();
+    EXPECT_NE(box(screen, showX, rowY), shown);
+    EXPECT_EQ(namePixels(screen, client, top, 0xe0, 0xe0, 0xe0), 0) << "a hidden object's name is drawn lit";
+    EXPECT_GE(namePixels(screen, client, top, 0x7a, 0x7a, 0x7a), 3);
     program.undo();
     EXPECT_FALSE(flag(program.save(), "0.0", "effect.disable"));
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return namePixels(program.shot(), client, top, 0xe0, 0xe0, 0xe0) >= 3; }, 5000));
 
     // Ctrl held: a click on the second entry selects both objects, a click on its box hides both.
     click(client.left() + 60, rowY);
