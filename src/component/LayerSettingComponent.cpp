@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "component/EditLayerHeaderControl.h"
+#include "component/SettingComponent.h"
 #include "control/CheckButtonControl.h"
 #include "control/DisplayControls.h"
 #include "control/EditControl.h"
@@ -15,7 +16,6 @@
 #include "edit/Layer.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
-#include "system/Config.h"
 #include "system/SettingService.h"
 #include "system/Singleton.h"
 #include "undo/UndoService.h"
@@ -40,12 +40,6 @@ constexpr RowDefine kRows[] = {
 
 int32_t layoutValue(const char* key) { return Setting::SettingService::get()->layout().getValue(key).toInt(); }
 
-// The settings window's slider options until that window reads them itself.
-int32_t settingValue(const char* key, int32_t fallback)
-{
-    return System::Config::userDocument().getSection("Setting").findValue(key).toInt(fallback);
-}
-
 } // namespace
 
 LayerSettingComponent::LayerSettingComponent()
@@ -65,8 +59,10 @@ LayerSettingComponent::LayerSettingComponent()
     separator = std::make_unique<Control::RectControl>(controls, 0, h, 0, 2);
     separator->fill = &brush(Window::StyleBrushTable::kBackground);
 
-    const bool slideMouseHidden = settingValue("SlideMouseHidden", 1) != 0;
-    const bool sliderCursorHidden = settingValue("SliderCursorHidden", 0) != 0;
+    // The sliders behave as the settings window's do, with the options it holds now.
+    const auto* settings = System::Singleton<SettingComponent>::get();
+    const bool slideMouseHidden = settings && settings->slideMouseHidden != 0;
+    const bool sliderCursorHidden = settings && settings->sliderCursorHidden != 0;
     auto group = std::make_shared<Control::EditFocusGroup::Members>();
     const int32_t top = h + 2 + m;
     for (int k = 0; k < kRowCount; ++k) {

@@ -6,6 +6,7 @@
 
 #include "component/LayerSettingComponent.h"
 #include "component/PanesFixture.h"
+#include "component/SettingComponent.h"
 #include "control/SliderInputControl.h"
 #include "control/WindowTitleControl.h"
 #include "edit/Layer.h"
@@ -78,6 +79,30 @@ TEST_F(LayerSettingProgram, TypedValuesDragsAndUndo)
         EXPECT_EQ(pane().layer()->x, 13);
         EXPECT_EQ(x.getValue(), 13.0);
         EXPECT_TRUE(logged("Undo: 1"));
+    });
+}
+
+// The sliders take the settings window's options as it holds them when the pane is made:
+// the pointer stays visible while sliding unless that window hides it.
+TEST_F(LayerSettingProgram, SlidersFollowTheSettingsWindowsOptions)
+{
+    run([] {
+        auto& settings = *System::Singleton<Component::SettingComponent>::get();
+        const auto kept = std::pair(settings.slideMouseHidden, settings.sliderCursorHidden);
+        for (const auto& [mouseHidden, cursorHidden] : {std::pair(0, 0), std::pair(1, 1), std::pair(0, 1)}) {
+            settings.slideMouseHidden = mouseHidden;
+            settings.sliderCursorHidden = cursorHidden;
+            pane().recreateInstance();
+            for (int row = 0; row < LayerSettingComponent::kRowCount; ++row) {
+                auto& s = pane().slider(LayerSettingComponent::Row(row));
+                EXPECT_EQ(s.hideMouse, mouseHidden != 0) << row;
+                EXPECT_EQ(s.showPositionCursor, cursorHidden == 0) << row;
+            }
+        }
+        std::tie(settings.slideMouseHidden, settings.sliderCursorHidden) = kept;
+        pane().recreateInstance();
+        pane().setVisible(false);
+        Window::WindowService::get()->updateLayout();
     });
 }
 
