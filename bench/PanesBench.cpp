@@ -164,6 +164,18 @@ int main(int argc, char** argv)
         const double logPaint = medianMs(50, [&](int) { log.draw(); });
         report("log view repaint", logPaint, "QPainter rows of the view", plainRows(log.view().visibleLines, 1000, 16),
             "< 3 ms");
+        // A buffer the user let grow: a repaint still reads only the lines it shows.
+        const auto kept = System::Logger::get()->settings();
+        auto big = kept;
+        big.maxViewLine = 20000;
+        System::Logger::get()->setSettings(big);
+        for (int i = 0; i < 20000; ++i)
+            System::Log::info("PanesBench", "line %d of the log window's benchmark, long enough to be a real line", i);
+        log.view().tick();
+        const double bigPaint = medianMs(50, [&](int) { log.draw(); });
+        report("log view repaint, 20,000 lines held", bigPaint, "QPainter rows of the view",
+            plainRows(log.view().visibleLines, 1000, 16), "< 3 ms");
+        System::Logger::get()->setSettings(kept);
         const double idle = medianMs(1000, [&](int) { log.view().tick(); });
         report("log tick without news", idle, "-", 0.0, "< 0.01 ms");
         std::atomic<bool> stop{false};

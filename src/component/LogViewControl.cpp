@@ -70,7 +70,7 @@ void LogViewControl::tick()
     if (change == lastChange)
         return;
     lastChange = change;
-    totalLines = int32_t(logger->copyViewLines().size());
+    totalLines = int32_t(logger->viewLineCount());
     topLine = totalLines;
     pane.updateScrollBars();
     pane.draw();
@@ -82,11 +82,11 @@ void LogViewControl::fetchLines()
     auto* logger = System::Logger::get();
     if (!logger)
         return;
-    auto lines = logger->copyViewLines(); // newest first
-    totalLines = int32_t(lines.size());
-    const int32_t first = std::max(totalLines - topLine - visibleLines, 0);
-    for (int32_t i = first; i < totalLines && i < first + visibleLines; ++i)
-        fetched.push_back(std::move(lines[size_t(i)]));
+    // Only the lines the view shows: the buffer may hold many thousands.
+    size_t total = 0;
+    auto first = [this](size_t n) { return size_t(std::max(int64_t(n) - topLine - visibleLines, int64_t(0))); };
+    fetched = logger->copyViewLines(first, size_t(std::max(visibleLines, 0)), total);
+    totalLines = int32_t(total);
 }
 
 void LogViewControl::draw()

@@ -152,6 +152,24 @@ std::vector<Logger::ViewLine> Logger::copyViewLines() const
     return {viewLines.begin(), viewLines.end()};
 }
 
+std::vector<Logger::ViewLine> Logger::copyViewLines(
+    const std::function<size_t(size_t total)>& firstOf, size_t count, size_t& total) const
+{
+    std::lock_guard lock(mutex);
+    total = viewLines.size();
+    const size_t first = firstOf(total);
+    if (first >= total)
+        return {};
+    const auto from = viewLines.begin() + ptrdiff_t(first);
+    return {from, from + ptrdiff_t(std::min(count, total - first))};
+}
+
+size_t Logger::viewLineCount() const
+{
+    std::lock_guard lock(mutex);
+    return viewLines.size();
+}
+
 void Logger::clearViewLines()
 {
     std::lock_guard lock(mutex);

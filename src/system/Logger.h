@@ -5,6 +5,7 @@
 // right after the setting service; its "Logger" block lives in the user's settings.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ public:
     // For the log window: the recent lines, newest first, and a counter that rises once
     // per line added (it starts at 1).
     std::vector<ViewLine> copyViewLines() const;
+    // A window of them, read together with the number of lines held (total): at most count
+    // lines from the position (0 = newest) that firstOf gives for that number.
+    std::vector<ViewLine> copyViewLines(
+        const std::function<size_t(size_t total)>& firstOf, size_t count, size_t& total) const;
+    size_t viewLineCount() const;
     void clearViewLines();
     uint32_t changeCount() const;
 
