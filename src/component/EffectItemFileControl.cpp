@@ -41,7 +41,7 @@ std::u16string EffectItemFileControl::shownText(const Effect::EffectItemFile& it
 {
     if (!item.path.empty())
         return System::FileName::getFileName(item.path);
-    return item.emptyText ? item.emptyText : u"未選択";
+    return item.emptyText ? item.emptyText : Effect::EffectItem::displayText(u"未選択");
 }
 
 void EffectItemFileControl::reload()

@@ -44,6 +44,31 @@ protected:
         blur->action();
         settle();
     }
+    // A language file written into the program's language folder, chosen by use() and
+    // removed (with the program back on its own texts) at the end.
+    struct Language {
+        std::filesystem::path file;
+        Language(const std::string& name, const std::string& content)
+        {
+            const std::filesystem::path folder = System::WideToUtf8(System::FileName::expand(u"%Language%"));
+            std::filesystem::create_directories(folder);
+            file = folder / (name + ".tvl2");
+            std::ofstream(file, std::ios::binary) << content;
+        }
+        static void use(const std::u16string& name)
+        {
+            auto* language = Translate::TranslateService::get();
+            ASSERT_TRUE(language);
+            language->setLanguageName(name);
+            language->buildLanguageMenu();
+            settle();
+        }
+        ~Language()
+        {
+            use(u"");
+            std::filesystem::remove(file);
+        }
+    };
     static std::string readFile(const std::filesystem::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -402,33 +427,32 @@ TEST_F(SettingBlock, RowsOnScreenTakeANewLanguageAtOnce)
     run({{0, 0, 599}}, [&] {
         focusObject(at(0));
         addBlur();
-        const std::filesystem::path folder = System::WideToUtf8(System::FileName::expand(u"%Language%"));
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "SetBlock.tvl2", std::ios::binary) << "[Effect]\nX=X axis\nぼかし=Blur\n";
-        auto* language = Translate::TranslateService::get();
-        ASSERT_TRUE(language);
-        struct Restore {
-            std::filesystem::path file;
-            ~Restore()
-            {
-                auto* language = Translate::TranslateService::get();
-                language->setLanguageName(u"");
-                language->buildLanguageMenu();
-                std::filesystem::remove(file);
-            }
-        } restore{folder / "SetBlock.tvl2"};
+        Language language("SetBlock", "[Effect]\nX=X axis\nぼかし=Blur\n");
         EXPECT_EQ(row(u"X").headerButton().caption, u"X");
-        language->setLanguageName(u"SetBlock");
-        language->buildLanguageMenu();
-        settle();
+        language.use(u"SetBlock");
         EXPECT_EQ(row(u"X").headerButton().caption, u"X axis");
         EXPECT_EQ(header(1).title().text, u"Blur");
 
-        language->setLanguageName(u"");
-        language->buildLanguageMenu();
-        settle();
+        language.use(u"");
         EXPECT_EQ(row(u"X").headerButton().caption, u"X");
         EXPECT_EQ(header(1).title().text, u"ぼかし");
+    });
+}
+
+TEST_F(SettingBlock, AFileRowWithoutAFileSaysSoInTheLanguageChosen)
+{
+    std::string project = TestSupport::sceneHeader(640, 360);
+    project += TestSupport::object(0, 0, 0, 99, {"画像ファイル", "標準描画"});
+    runProject(project, [&] {
+        focusObject(at(0));
+        Language language("SetFile", "[Effect]\nファイル=File\n未選択=None\n");
+        auto value = [] { return rowOf<Component::EffectItemFileControl>(u"ファイル").valueField().text; };
+        EXPECT_EQ(value(), u"未選択");
+        language.use(u"SetFile");
+        EXPECT_EQ(rowOf<Component::EffectItemFileControl>(u"ファイル").headerButton().caption, u"File");
+        EXPECT_EQ(value(), u"None");
+        language.use(u"");
+        EXPECT_EQ(value(), u"未選択");
     });
 }
 
