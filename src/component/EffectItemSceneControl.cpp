@@ -30,7 +30,7 @@ EffectItemSceneControl::~EffectItemSceneControl()
 std::u16string EffectItemSceneControl::sceneText(int32_t id)
 {
     if (id == 0)
-        return u"未選択";
+        return Effect::EffectItem::displayText(u"未選択");
     auto* edit = Edit::EditService::get();
     const Edit::SceneRef scene = edit ? edit->getProject().getScene(id) : nullptr;
     if (scene && !scene->name.empty())

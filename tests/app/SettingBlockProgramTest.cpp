@@ -13,6 +13,7 @@
 #include "app/SettingProgramFixture.h"
 #include "cache/CacheService.h"
 #include "component/EffectItemFileControl.h"
+#include "component/EffectItemSceneControl.h"
 #include "effect/object/MovieLoad.h"
 #include "component/EffectSettingHeader.h"
 #include "control/IconShapes.h"
@@ -439,20 +440,24 @@ TEST_F(SettingBlock, RowsOnScreenTakeANewLanguageAtOnce)
     });
 }
 
-TEST_F(SettingBlock, AFileRowWithoutAFileSaysSoInTheLanguageChosen)
+TEST_F(SettingBlock, FileAndSceneRowsWithoutAChoiceSaySoInTheLanguageChosen)
 {
     std::string project = TestSupport::sceneHeader(640, 360);
     project += TestSupport::object(0, 0, 0, 99, {"画像ファイル", "標準描画"});
+    project += TestSupport::object(1, 1, 0, 99, {"シーン", "標準描画"});
     runProject(project, [&] {
+        Language language("SetNone", "[Effect]\nファイル=File\n未選択=None\n");
+        auto file = [] { return rowOf<Component::EffectItemFileControl>(u"ファイル").valueField().text; };
+        auto scene = [] { return rowOf<Component::EffectItemSceneControl>(u"シーン").text(); };
         focusObject(at(0));
-        Language language("SetFile", "[Effect]\nファイル=File\n未選択=None\n");
-        auto value = [] { return rowOf<Component::EffectItemFileControl>(u"ファイル").valueField().text; };
-        EXPECT_EQ(value(), u"未選択");
-        language.use(u"SetFile");
+        EXPECT_EQ(file(), u"未選択");
+        language.use(u"SetNone");
         EXPECT_EQ(rowOf<Component::EffectItemFileControl>(u"ファイル").headerButton().caption, u"File");
-        EXPECT_EQ(value(), u"None");
+        EXPECT_EQ(file(), u"None");
+        focusObject(at(1));
+        EXPECT_EQ(scene(), u"None");
         language.use(u"");
-        EXPECT_EQ(value(), u"未選択");
+        EXPECT_EQ(scene(), u"未選択");
     });
 }
 
