@@ -5,29 +5,33 @@
 
 #include "component/PopupEntries.h"
 #include "component/PreviewEditComponent.h"
-#include "control/IconShapes.h"
 #include "render/MoviePlayer.h"
 #include "system/Text.h"
 #include "window/Menu.h"
-#include "window/ToolTips.h"
-#include "window/WindowMouseService.h"
+#include "window/StyleBrushTable.h"
+#include "window/StyleIconTable.h"
 
 namespace Component {
 
 VolulmeButtonControl::VolulmeButtonControl(Window::WindowControl& parent, PreviewEditComponent& owner, int32_t x,
     int32_t y, int32_t w, int32_t h)
-    : IconButtonControl(parent, x, y, w, h), owner(owner)
+    : SliderButtonControl(parent, x, y, w, h), owner(owner)
 {
-    glyph = &Control::IconShapes::kRightArrow;
+    bitmap = &icon(Window::StyleIconTable::kSpeaker);
+    // The bar's own ground under the picture, so that a redraw of the button alone paints
+    // the picture afresh rather than over itself.
+    background = &brush(Window::StyleBrushTable::kBackground);
     toolTip = u"プレビュー再生の音量を変更";
     acceptsContextMenu = true;
 }
 
-int32_t VolulmeButtonControl::getValue() const
+int32_t VolulmeButtonControl::value() const
 {
     const auto* p = owner.player();
     return p ? p->volume : 100;
 }
+
+std::u16string VolulmeButtonControl::valueText() const { return System::Utf8ToWide(std::to_string(value()) + "%"); }
 
 void VolulmeButtonControl::setValue(int32_t base, int32_t delta)
 {
@@ -35,34 +39,10 @@ void VolulmeButtonControl::setValue(int32_t base, int32_t delta)
         p->setVolume(std::clamp(base + delta, 0, 100));
 }
 
-void VolulmeButtonControl::showValue()
-{
-    Window::ToolTips::showAtCursor(System::Utf8ToWide(std::to_string(getValue()) + "%"), 0);
-}
-
-void VolulmeButtonControl::onLButtonDown(int32_t x, int32_t y)
-{
-    takePress();
-    mouseService->beginDrag(x, y, Platform::CursorShape::VerticalDrag);
-    dragging = true;
-    valueAtPress = getValue();
-    draw();
-    showValue();
-}
-
-// The drag's offsets count from the press point: 2 pixels up add 1.
-void VolulmeButtonControl::onMouseDrag(int32_t, int32_t dy)
-{
-    if (!dragging)
-        return;
-    setValue(valueAtPress, -(dy / 2));
-    showValue();
-}
-
 void VolulmeButtonControl::onContextMenu(int32_t, int32_t)
 {
     std::vector<Window::MenuEntry> entries;
-    const int32_t current = getValue();
+    const int32_t current = value();
     for (int32_t v = 0; v <= 100; v += 10) {
         Window::MenuEntry e;
         e.text = System::Utf8ToWide(std::to_string(v) + "%");
@@ -71,13 +51,6 @@ void VolulmeButtonControl::onContextMenu(int32_t, int32_t)
         entries.push_back(std::move(e));
     }
     showPopup(entries);
-}
-
-void VolulmeButtonControl::onRelease()
-{
-    dragging = false;
-    Window::ToolTips::hide();
-    draw();
 }
 
 } // namespace Component

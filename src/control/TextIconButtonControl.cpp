@@ -80,27 +80,4 @@ void TextIconButtonControl::draw()
     drawFrame();
 }
 
-void SliderButtonControl::onLButtonDown(int32_t x, int32_t y)
-{
-    pressed = true;
-    mouseService->pressedObject = this;
-    mouseService->beginDrag(x, y, Platform::CursorShape::VerticalDrag);
-    draw();
-    Window::ToolTips::showBesideControl(*this, valueText(), 0);
-    startValue = value();
-}
-
-void SliderButtonControl::onMouseDrag(int32_t, int32_t dy)
-{
-    // Up raises the value, one step per two pixels.
-    setValue(startValue, -dy / 2);
-    Window::ToolTips::showBesideControl(*this, valueText(), 0);
-}
-
-void SliderButtonControl::onRelease()
-{
-    draw();
-    Window::ToolTips::hide();
-}
-
 } // namespace Control

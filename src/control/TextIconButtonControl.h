@@ -29,21 +29,4 @@ private:
     std::unique_ptr<IconControl> icon;
 };
 
-// A bitmap button that changes a value by dragging up and down: one step per 2 pixels,
-// the value shown beside it while dragging.
-class SliderButtonControl : public BitmapButtonControl {
-public:
-    using BitmapButtonControl::BitmapButtonControl;
-
-    virtual int32_t value() const = 0;
-    virtual std::u16string valueText() const = 0;
-    virtual void setValue(int32_t start, int32_t steps) = 0;
-
-    void onLButtonDown(int32_t x, int32_t y) override;
-    void onMouseDrag(int32_t dx, int32_t dy) override;
-    void onRelease() override;
-
-    int32_t startValue = 0;
-};
-
 } // namespace Control

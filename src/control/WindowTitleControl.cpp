@@ -30,9 +30,14 @@ WindowTitleControl::WindowTitleControl(Window::ControlContainer& parent, int32_t
         area->mouseService->removeMouse(area.get());
     Window::WindowClient* client = parent.owner;
     if (client && client->isFloating()) {
-        icon->action = [this](ButtonControl&) {
-            if (window)
-                window->showWindowMenu(Window::menuText(Window::WindowFloating::kDockText));
+        // The floating window's menu hangs from the icon's bottom-left corner.
+        icon->action = [this, client](ButtonControl&) {
+            Window::WindowFloating* floating = client->floating();
+            if (!floating || !window)
+                return;
+            int x = icon->fullRect.x, y = icon->fullRect.y + icon->fullRect.height;
+            window->clientToScreen(x, y);
+            floating->showWindowMenu(x, y);
         };
     } else {
         icon->action = [client](ButtonControl&) {

@@ -83,13 +83,22 @@ bool WindowFloating::input(const Platform::InputMessage& m)
 {
     // Alt+Space opens the window menu, as the system menu did.
     if (m.kind == Platform::InputKind::SysKeyDown && m.key == Platform::VirtualKey::kSpace) {
-        std::u16string dock = kDockText;
-        if (Translate::TranslateService::isActive())
-            dock = Translate::translate(dock);
-        handle->showWindowMenu(dock);
+        int x = 0, y = 0;
+        Platform::cursorPosition(x, y);
+        showWindowMenu(x, y);
         return true;
     }
     return WindowService::commonInput(handle.get(), m);
+}
+
+void WindowFloating::showWindowMenu(int32_t screenX, int32_t screenY)
+{
+    if (!handle)
+        return;
+    std::u16string dock = kDockText;
+    if (Translate::TranslateService::isActive())
+        dock = Translate::translate(dock);
+    handle->showWindowMenu(dock, screenX, screenY);
 }
 
 void WindowFloating::drawBorder()

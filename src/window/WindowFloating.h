@@ -2,6 +2,7 @@
 // The window of a floating pane: its own top-level window, back buffer and style brushes,
 // its place kept in the pane's section. Closing it hides the pane; its window menu docks it
 // again, moves or sizes it.
+#include <cstdint>
 #include <memory>
 
 #include "window/RenderTargetWindow.h"
@@ -35,6 +36,8 @@ public:
     WindowClient& client() { return owner; }
     // Frames a frameless window with the program's own border.
     void drawBorder();
+    // The window menu (dock, move, size) with its top-left corner at a screen point.
+    void showWindowMenu(int32_t screenX, int32_t screenY);
 
 private:
     bool input(const Platform::InputMessage& message);

@@ -202,4 +202,40 @@ TEST_F(PreviewScreen, TheRulersBandEndsAtTheRangeEndSetWithTheKey)
     program.finish();
 }
 
+// The volume button near the transport bar's right end (19 x 16 at 44 pixels from the right
+// and 10 from the top of the bar's 36): dragged down 20 pixels it lowers the volume by 10 and
+// shows the value beside itself, right of the button from its top, not below the pointer.
+TEST_F(PreviewScreen, TheVolumeButtonShowsItsValueBesideItselfWhileDragged)
+{
+    ScreenSession program(server.display,
+        "[Window.preview]\r\nfloating=1\r\nhide=0\r\nx=900\r\ny=100\r\nw=600\r\nh=500\r\n[Player]\r\n"
+        "VisibleLevelMeter=0\r\nVolume=100\r\n",
+        TestSupport::sceneHeader(640, 360));
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = settledArea(program, "プレビュー編集");
+    ASSERT_FALSE(client.isNull());
+    const int buttonRight = client.right() + 1 - 25, buttonTop = client.bottom() + 1 - kTransport + 10;
+    const QPoint press(buttonRight - 9, buttonTop + 8);
+    program.input({"mousemove", QString::number(press.x()), QString::number(press.y())});
+    program.input({"mousedown", "1"});
+    program.input({"mousemove", QString::number(press.x()), QString::number(press.y() + 10)}, 100);
+    program.input({"mousemove", QString::number(press.x()), QString::number(press.y() + 20)});
+    // The tip's pale yellow right of the button, level with its top half.
+    auto tipBeside = [&](const QImage& screen) {
+        int yellow = 0;
+        for (int y = buttonTop + 2; y < buttonTop + 8; ++y)
+            for (int x = buttonRight + 4; x < buttonRight + 20; ++x)
+                yellow += TestSupport::near(screen.pixel(x, y), 255, 255, 220, 6);
+        return yellow > 30;
+    };
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const QImage screen = program.shot();
+        return !screen.isNull() && tipBeside(screen);
+    }, 5000)) << "no value tip beside the volume button";
+    program.input({"mouseup", "1"});
+    program.finish();
+    const std::string settings = program.run.readFile(program.run.dataFolder() / "tarvok2.ini");
+    EXPECT_EQ(ScreenSession::value(settings, "Player", "Volume"), "90");
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-// The smaller members of the widget set: the vertical value drag of a slider button, the
-// glyph part of a caption button, the wheel button, the clear mark and the editor's bar.
+// The smaller members of the widget set: the glyph part of a caption button, the wheel
+// button, the clear mark and the editor's bar.
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
@@ -8,40 +8,14 @@
 #include "control/IconShapes.h"
 #include "control/TextButtonControl.h"
 #include "control/TextIconButtonControl.h"
-#include "window/ToolTips.h"
 
 using namespace ControlTest;
 
 namespace {
 
-struct Volume : Control::SliderButtonControl {
-    using SliderButtonControl::SliderButtonControl;
-    int32_t value() const override { return level; }
-    std::u16string valueText() const override { return QString::number(level).toStdU16String() + u"%"; }
-    void setValue(int32_t start, int32_t steps) override { level = std::clamp(start + steps, 0, 100); }
-    int32_t level = 50;
-};
-
 using MoreControlsTest = ControlFixture;
 
 } // namespace
-
-TEST_F(MoreControlsTest, ASliderButtonStepsOncePerTwoPixelsUpAndShowsItsValue)
-{
-    Volume volume(controls(), 10, 100, 20, 20);
-    for (auto [dy, expected] : {std::pair{-9, 54}, std::pair{9, 46}}) {
-        volume.level = 50;
-        press(20, 110);
-        // Past the drag threshold first; the offset counts from the press.
-        drag(20, 110 + 4 * dy);
-        drag(20, 110 + dy);
-        EXPECT_EQ(volume.level, expected) << dy;
-        EXPECT_EQ(Window::ToolTips::shownText(), QString::number(expected).toStdU16String() + u"%");
-        release(20, 110 + dy);
-        forgetPress();
-        EXPECT_FALSE(Window::ToolTips::isVisible());
-    }
-}
 
 TEST_F(MoreControlsTest, TheGlyphPartOfACaptionButtonHasItsOwnAction)
 {

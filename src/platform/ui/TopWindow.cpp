@@ -781,7 +781,7 @@ void TopWindow::takeFocus()
         impl->widget->setFocus(Qt::OtherFocusReason);
 }
 
-void TopWindow::showWindowMenu(const std::u16string& dockText)
+void TopWindow::showWindowMenu(const std::u16string& dockText, int screenX, int screenY)
 {
     if (!impl->widget)
         return;
@@ -790,7 +790,7 @@ void TopWindow::showWindowMenu(const std::u16string& dockText)
     menu.addSeparator();
     QAction* move = menu.addAction(QStringLiteral("移動"));
     QAction* size = menu.addAction(QStringLiteral("サイズ変更"));
-    QAction* chosen = menu.exec(QCursor::pos());
+    QAction* chosen = menu.exec(QPoint(screenX, screenY));
     if (!impl->widget || !chosen)
         return;
     if (chosen == dock && impl->handlers.dockRequested)

@@ -124,8 +124,8 @@ public:
     // false when the desktop cannot.
     bool startSystemMove();
 
-    // The window menu (dock, move, size), at the pointer.
-    void showWindowMenu(const std::u16string& dockText);
+    // The window menu (dock, move, size) with its top-left corner at a screen point.
+    void showWindowMenu(const std::u16string& dockText, int screenX, int screenY);
 
     QWidget* widget() const;
 

@@ -1,0 +1,105 @@
+// A pane's title bar in the real program on an X server under a window manager, with the
+// colour setting pane (title 22 pixels high, its icon button at (2, 2) and 18 wide): on a
+// docked pane the press itself clicks the title (with nothing focused the pane answers with
+// a tip below the pointer, shown while the button is still down); on a floating pane the
+// icon opens the window menu hanging from the icon's bottom-left corner. Skipped where the
+// X tools are missing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include "app/ProjectText.h"
+#include "app/ScreenSession.h"
+
+namespace {
+
+using TestSupport::ScreenSession;
+
+constexpr int kTitle = 22, kIcon = 18;
+
+// Pixels of a box of the screen that pass a colour test.
+int countIn(const QImage& screen, const QRect& box, int r, int g, int b, int tolerance)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += x >= 0 && y >= 0 && x < screen.width() && y < screen.height()
+                && TestSupport::near(screen.pixel(x, y), r, g, b, tolerance);
+    return n;
+}
+
+// The pale yellow of a tip below a point.
+bool tipBelow(const QImage& screen, const QPoint& at)
+{
+    return countIn(screen, QRect(at.x() - 20, at.y() + 10, 220, 50), 255, 255, 220, 6) > 100;
+}
+
+class TitleBarScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+            GTEST_SKIP() << why;
+    }
+    TestSupport::XServer server;
+};
+
+TEST_F(TitleBarScreen, APressOnADockedPanesTitleIsItsClick)
+{
+    ScreenSession program(server.display, "[Window.setting.color]\r\nhide=0\r\nfloating=0\r\n",
+        TestSupport::sceneHeader(640, 360));
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = program.clientArea("^p\\.tvp2");
+    ASSERT_FALSE(client.isNull());
+    // The pane sits docked in the lower right: find its title strip ("Grouping", 262626) in a
+    // column clear of its icon, label and buttons.
+    const int x = client.left() + client.width() * 9 / 10;
+    int top = -1;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        for (int y = client.top() + client.height() * 6 / 10; !s.isNull() && y < client.top() + client.height() * 9 / 10; ++y)
+            if (countIn(s, QRect(x, y, 1, kTitle - 4), 0x26, 0x26, 0x26, 2) == kTitle - 4) {
+                top = y;
+                return true;
+            }
+        return false;
+    }, 10000)) << "no docked title strip";
+    const QPoint at(x, top + kTitle / 2 - 2);
+    program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    program.input({"mousedown", "1"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return tipBelow(program.shot(), at); }, 5000))
+        << "the press did not click the title";
+    program.input({"mouseup", "1"});
+    program.finish();
+}
+
+TEST_F(TitleBarScreen, AFloatingPanesIconOpensItsWindowMenuBelowTheIcon)
+{
+    ScreenSession program(server.display,
+        "[Window.setting.color]\r\nhide=0\r\nfloating=1\r\nx=300\r\ny=200\r\nw=360\r\nh=420\r\n",
+        TestSupport::sceneHeader(640, 360));
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    QRect pane;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QRect before = pane;
+        pane = program.clientArea("^色設定");
+        return !pane.isNull() && pane == before;
+    }, 20000, 500)) << "no floating colour pane";
+    const QPoint icon = pane.topLeft() + QPoint(2 + kIcon / 2, 2 + kIcon / 2);
+    const QPoint corner = pane.topLeft() + QPoint(2, 2 + kIcon);
+    program.input({"mousemove", QString::number(icon.x()), QString::number(icon.y())});
+    program.input({"click", "1"});
+    // The menu's white body starts at the corner; above it the title strip stays dark.
+    QImage s;
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        s = program.shot();
+        return !s.isNull() && countIn(s, QRect(corner.x() + 4, corner.y() + 4, 100, 16), 255, 255, 255, 12) > 400;
+    }, 5000)) << "no window menu below the icon";
+    EXPECT_EQ(countIn(s, QRect(corner.x() + 20, corner.y() - 6, 80, 4), 255, 255, 255, 12), 0)
+        << "the menu covers the title strip: it opened at the pointer";
+    program.input({"key", "Escape"}, 300);
+    program.finish();
+}
+
+} // namespace
