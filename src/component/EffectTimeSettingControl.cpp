@@ -96,7 +96,14 @@ bool EffectTimeSettingControl::releaseTarget()
     return true;
 }
 
-void EffectTimeSettingControl::loadControlPoints(const std::vector<double>& values) { points = load(values); }
+void EffectTimeSettingControl::loadControlPoints(const std::vector<double>& values)
+{
+    points = load(values);
+    // What the pointer rests on is found again among the new points (an undo, a paste, another
+    // item): a press must not take a point by an index that now names another one.
+    if (!dragging.kind)
+        hitTest(lastX, lastY);
+}
 
 std::vector<double> EffectTimeSettingControl::buildParams() const { return build(points); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <filesystem>
 #include <cmath>
@@ -267,6 +268,58 @@ TEST_F(TimeSettingProgram, TimedMovementPresetAndHandleDrag)
         settle();
         EXPECT_TRUE(window().isHidden());
         EXPECT_FALSE(curve.itemTarget());
+    });
+}
+
+// A point added under the resting pointer and taken away again by Ctrl+Z: the press that
+// follows on the now empty spot scrubs the frame; it does not take the end point that came
+// to have the removed point's place in the list.
+TEST_F(TimeSettingProgram, AfterAnUndoAPressTakesWhatLiesUnderThePointer)
+{
+    run({{0, 0, 599}}, [&] {
+        Edit::EditService::get()->setFocusObject(at(0));
+        settle();
+        // A run before may have left the window told not to come up for a timed movement.
+        window().showWindowTargetMovement = 1;
+        const auto movements = row(u"X").movementMenu();
+        menuEntry(movements, u"直線移動(時間制御)")->action();
+        settle();
+        auto& curve = window().editor();
+        ASSERT_TRUE(curve.itemTarget());
+        const auto plot = curve.plot();
+        ASSERT_GT(plot.xs, 40);
+        ASSERT_GT(plot.ys, 40);
+        // Halfway along and a quarter up: clear of the straight line's points and handles.
+        const int mx = int(plot.px(0.5)), my = int(plot.py(0.25));
+        const QPointF at(curve.fullRect.x + mx, curve.fullRect.y + my);
+        curve.onMouseMove(mx, my);
+        const auto context = curve.contextMenu();
+        menuEntry(context, u"制御点を追加")->action();
+        settle();
+        ASSERT_EQ(curve.controlPoints().size(), 3u);
+        mouseAt(QEvent::MouseMove, at, Qt::NoButton);
+        ASSERT_EQ(curve.hover(), (Component::TimeCurveEdit::Hit{Component::TimeCurveEdit::kInnerPoint, 1}));
+
+        QKeyEvent undoDown(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(widget(), &undoDown);
+        QKeyEvent undoUp(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(widget(), &undoUp);
+        settle();
+        ASSERT_EQ(curve.controlPoints().size(), 2u);
+        EXPECT_EQ(curve.hover().kind, Component::TimeCurveEdit::kNone);
+
+        const Document before = saved();
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouseAt(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 3; ++step)
+            mouseAt(QEvent::MouseMove, at + QPointF(0, 8 * step), Qt::LeftButton);
+        mouseAt(QEvent::MouseButtonRelease, at + QPointF(0, 24), Qt::NoButton, Qt::LeftButton);
+        settle();
+        // Only the scene's frame moved; the curve is as it was.
+        for (const auto& [key, value] : changes(before, saved()))
+            EXPECT_EQ(key.rfind("scene.0/", 0), 0u) << key << " " << value;
+        EXPECT_EQ(curve.controlPoints().back(), (Component::ControlAnchor{1, 1, 0.25, 0.25}));
+        EXPECT_EQ(scene().cursorFrame, int(std::lround(599.0 * (mx - 10) / plot.xs)));
     });
 }
 
