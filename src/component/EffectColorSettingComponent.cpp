@@ -257,8 +257,19 @@ void EffectColorSettingComponent::onFocusObject(const std::shared_ptr<Edit::Obje
     }
 }
 
+void EffectColorSettingComponent::dropRemovedTarget()
+{
+    // An item whose effect or object left the project takes no colour: what is written into it
+    // would show in the window and nowhere else.
+    if (hasTarget() && !target.isAlive()) {
+        releaseTarget();
+        updateTitle();
+    }
+}
+
 void EffectColorSettingComponent::updateFromTarget()
 {
+    dropRemovedTarget();
     if (hasTarget())
         setColor(itemColor(*target.colorItem()));
     updateInputs();
@@ -269,6 +280,7 @@ void EffectColorSettingComponent::setColor(const ColorFloat4& c) { state.setColo
 
 void EffectColorSettingComponent::applyColor()
 {
+    dropRemovedTarget();
     if (!hasTarget() || !edit) {
         updateInputs();
         redrawControls();

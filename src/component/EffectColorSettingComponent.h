@@ -128,6 +128,8 @@ public:
 
 private:
     void releaseTarget();
+    // Lets the target go when its effect or object is no longer in the project.
+    void dropRemovedTarget();
 
     System::Config::Section config{"Window.setting.color"};
     int32_t colorCircleAngle = 60;

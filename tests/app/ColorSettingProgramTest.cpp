@@ -387,6 +387,46 @@ TEST_F(ColorSettingProgram, FollowsTheFocusAndOffersTargetsOptionsPickAndCells)
     std::filesystem::remove(defaultFolder / "default.palette", ec);
 }
 
+// The colour of a filter targeted from the title's menu, and the filter removed from its
+// block: the window lets the item go, and a palette click afterwards writes nothing and
+// leaves no undo step.
+TEST_F(ColorSettingProgram, AnItemWhoseFilterIsRemovedIsNoLongerTheTarget)
+{
+    run({{0, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        edit->setFocusObject(at(0));
+        settle();
+        const auto filters = settings().header().filterMenu();
+        const auto* monochrome = menuEntry(filters, u"単色化");
+        ASSERT_TRUE(monochrome && monochrome->action);
+        monochrome->action();
+        settle();
+        ASSERT_EQ(settings().blockList().size(), 2u);
+        const auto targets = window().targetMenu();
+        const auto* filterColour = menuEntry(targets, u"単色化 [色]");
+        ASSERT_TRUE(filterColour && filterColour->action);
+        filterColour->action();
+        settle();
+        ASSERT_FALSE(window().isHidden());
+        EXPECT_EQ(window().titleBar().label().text, u"単色化 [色]");
+
+        const auto blockMenu = settings().blockList().back()->contextMenu();
+        menuEntry(blockMenu, u"フィルタ効果を削除")->action();
+        settle();
+        ASSERT_EQ(settings().blockList().size(), 1u);
+        EXPECT_FALSE(window().hasTarget());
+        EXPECT_EQ(window().titleBar().label().text, u"色設定");
+
+        auto* undo = edit->getUndoService();
+        const size_t steps = undo->history()->steps.size();
+        const Document removed = saved();
+        click(cell(8));
+        EXPECT_EQ(changes(removed, saved()), Document{});
+        EXPECT_EQ(undo->history()->steps.size(), steps);
+        Window::WindowService::get()->toggleClient(&window());
+    });
+}
+
 } // namespace
 
 namespace {
