@@ -160,7 +160,10 @@ void EffectTimeSettingComponent::refreshTimeSetting(const Edit::ObjectRef& chang
     const ItemTarget& target = curve->itemTarget();
     if (!target || (changed && changed != target.object))
         return;
-    curve->refreshFromItem();
+    // A moved or stretched object has the current frame at another place of its time.
+    if (!curve->refreshFromItem())
+        if (const auto& scene = Edit::EditService::get()->getCurrentScene())
+            curve->onFrameChanged(scene->cursorFrame);
     updateTitle();
 }
 

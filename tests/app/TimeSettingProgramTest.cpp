@@ -323,4 +323,49 @@ TEST_F(TimeSettingProgram, AfterAnUndoAPressTakesWhatLiesUnderThePointer)
     });
 }
 
+// The current frame's line on the curve follows its object: dragged on the timeline so that it
+// starts later, the object has the unchanged current frame nearer its start; undone, back where
+// it was; dragged past the frame, the line goes.
+TEST_F(TimeSettingProgram, TheFrameLineFollowsAnObjectMovedOnTheTimeline)
+{
+    run({{0, 0, 599}}, [&] {
+        auto* edit = Edit::EditService::get();
+        edit->setFocusObject(at(0));
+        settle();
+        window().showWindowTargetMovement = 1;
+        const auto movements = row(u"X").movementMenu();
+        menuEntry(movements, u"直線移動(時間制御)")->action();
+        settle();
+        auto& curve = window().editor();
+        ASSERT_TRUE(curve.itemTarget());
+        edit->setCurrentFrame(150);
+        settle();
+        EXPECT_FLOAT_EQ(curve.frameMarker(), 150.0f / 599.0f);
+
+        // The object's body dragged 100 frames on (a pixel a frame at this zoom).
+        auto drag = [&](int from, int to) {
+            Window::WindowMouseService::get()->lastPressPoint = -1;
+            mouseOnRows(QEvent::MouseMove, from, 15, Qt::NoButton, Qt::NoButton);
+            mouseOnRows(QEvent::MouseButtonPress, from, 15, Qt::LeftButton, Qt::LeftButton);
+            mouseOnRows(QEvent::MouseMove, (from + to) / 2, 15, Qt::LeftButton, Qt::NoButton);
+            mouseOnRows(QEvent::MouseMove, to, 15, Qt::LeftButton, Qt::NoButton);
+            mouseOnRows(QEvent::MouseButtonRelease, to, 15, Qt::NoButton, Qt::LeftButton);
+            settle();
+        };
+        drag(50, 150);
+        ASSERT_EQ(frames(0), std::pair(100, 699));
+        ASSERT_EQ(scene().cursorFrame, 150);
+        EXPECT_FLOAT_EQ(curve.frameMarker(), 50.0f / 599.0f);
+
+        edit->getUndoService()->undo();
+        settle();
+        ASSERT_EQ(frames(0), std::pair(0, 599));
+        EXPECT_FLOAT_EQ(curve.frameMarker(), 150.0f / 599.0f);
+
+        drag(50, 250);
+        ASSERT_EQ(frames(0), std::pair(200, 799));
+        EXPECT_EQ(curve.frameMarker(), -1.0f);
+    });
+}
+
 } // namespace
