@@ -221,6 +221,8 @@ void EffectColorPaletteControl::createPalette()
 {
     Dialog::InputNameDialog dialog;
     dialog.title = u"パレットを作成 - 色設定";
+    // An OK button under the single row, centred; Enter alone does not create a palette.
+    dialog.buttonMode = 1;
     auto* row = dialog.addNameText(u"パレット名", u"");
     if (!dialog.create())
         return;

@@ -237,9 +237,11 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
         EXPECT_EQ(changes(typed, saved()), Document{});
         EXPECT_EQ(hsv.slider(0).getValue(), hue);
 
-        // 3. A new palette from the switch menu, named in its dialog.
+        // 3. A new palette from the switch menu, named in its dialog. The dialog has its OK
+        // button although it has one row, so Enter does not end it (the first answer is refused).
         ASSERT_TRUE(Platform::AutomationAnswers::instance().parse(
-            R"([{"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "test"}}])"));
+            R"([{"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "entered"}, "button": "Enter"},
+                {"dialog": "パレットを作成 - 色設定", "rows": {"パレット名": "test"}}])"));
         const auto menu = window().palette().paletteMenu();
         const auto* create = menuEntry(menu, u"新しいパレットを作成");
         ASSERT_TRUE(create && create->action);
@@ -254,6 +256,7 @@ TEST_F(ColorSettingProgram, PaletteRingValuesAndSwatchWriteBothSelectedObjects)
         EXPECT_EQ(file.find('|'), std::string::npos);
         EXPECT_TRUE(logHas("create palette : test"));
         EXPECT_EQ(window().palette().shown()->name, u"test");
+        EXPECT_FALSE(std::filesystem::exists(defaultFolder / "entered.palette"));
 
         // A step kept past a rebuilt window gives the items back and leaves the new window alone.
         window().recreateInstance();
