@@ -11,7 +11,6 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 #include "effect/SafeName.h"
-#include "platform/ui/MessageBox.h"
 #include "system/EventPost.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"
@@ -66,10 +65,10 @@ void saveAlias(const std::u16string& subject, const char16_t* extension,
         path = folder + u"/" + name + u"." + extension;
         if (!System::File::exists(path))
             break;
-        if (Platform::showMessageBox(System::kProductTitle,
-                translate(Translate::TranslateService::Message, u"同名のエイリアスが存在しています\n上書きしますか？"),
-                Platform::MessageIcon::Warning, Platform::MessageButtons::OkCancel, Platform::MessageResult::Cancel)
-            == Platform::MessageResult::Ok)
+        // Nobody to ask: the existing alias is kept. The question box translates the text.
+        if (!hooks.askOkCancel)
+            return;
+        if (hooks.askOkCancel(u"同名のエイリアスが存在しています\n上書きしますか？"))
             break;
     }
     try {

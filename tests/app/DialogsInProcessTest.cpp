@@ -140,6 +140,11 @@ TEST_F(Dialogs, AnAliasFiledInAFolderLandsInItNestsInTheMenusAndPassesBothDialog
         // The dialog remembers what was typed last for the whole run: the top level again.
         saveWhole();
         EXPECT_TRUE(fs::is_regular_file(aliases / "folded.object"));
+        // Saved once more under that name: the overwrite question's default, OK, writes it.
+        fs::resize_file(aliases / "folded.object", 0);
+        answer(R"([{"dialog": "エイリアスを作成 - 全体"}])");
+        saveWhole();
+        EXPECT_GT(fs::file_size(aliases / "folded.object"), 0u);
     });
 }
 
