@@ -8,7 +8,7 @@
 #include "control/EditControl.h"
 #include "control/ExplorerControl.h"
 #include "dialog/DialogItemText.h"
-#include "dialog/DialogTemplate.h"
+#include "dialog/InputDialogs.h"
 #include "dialog/MessageBox.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -294,7 +294,7 @@ void ExplorerComponent::addBookmark(const std::u16string& folder)
         Dialog::showErrorText(u"このフォルダはブックマークに追加できません");
         return;
     }
-    Dialog::DialogTemplate dialog;
+    Dialog::InputStringDialog dialog;
     dialog.title = u"ブックマークの追加";
     auto* row = dialog.addText(proposedName(folder), true);
     if (!dialog.create())
