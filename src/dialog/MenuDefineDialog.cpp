@@ -7,7 +7,8 @@
 namespace Dialog {
 
 MenuDefineDialog::MenuDefineItem::MenuDefineItem(Menu::MenuDefineBase& entry)
-    : name(entry.getName()), label(entry.getMenuLabel()), shown(!entry.isHidden()), define(entry)
+    // The name as the popups show it: translated while a language file is active.
+    : name(entry.getLabel()), label(entry.getMenuLabel()), shown(!entry.isHidden()), define(entry)
 {
 }
 

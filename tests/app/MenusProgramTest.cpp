@@ -462,3 +462,21 @@ TEST(MenusProgram, LanguageChoicesHoldOneDefaultAndAnUnchangedOkKeepsTheLanguage
     EXPECT_TRUE(has(log, "automation menu [File]\n")) << log;
     EXPECT_TRUE(has(program.readFile(program.dataFolder() / "tarvok2.ini"), "[Translate]\r\nLanguage=en\r\n"));
 }
+
+// The menu-order dialogs name their entries as the popups do: translated while a language
+// file is active.
+TEST(MenusProgram, MenuOrderDialogsShowTheEntriesTranslatedNames)
+{
+    ProgramRun program;
+    program.writeFile(program.dataFolder() / "Language" / "en.tvl2",
+        "[Effect]\r\n図形=Figure\r\n直線移動=Linear move\r\n");
+    const std::string log = runWith(program, R"([
+        {"menu": ["設定", "オブジェクト追加メニューの設定"]},
+        {"dialog": "オブジェクト追加メニューの設定", "button": "Cancel"},
+        {"menu": ["設定", "トラックバー移動メニューの設定"]},
+        {"dialog": "トラックバー移動メニューの設定", "button": "Cancel"}
+    ])", "[Translate]\r\nLanguage=en\r\n");
+    for (const char* line : {"\n[x] Figure\t", "\n[x] Linear move\t"})
+        EXPECT_TRUE(has(log, line)) << line << log;
+    EXPECT_FALSE(has(log, "\n[x] 図形\t")) << log;
+}
