@@ -182,6 +182,15 @@ EditService::EditService() : undoService(Undo::UndoService::get())
         eventService->addListener<Event::kStartupFinished>(this, [this] { applicationBegin(); });
         eventService->addListener<Event::kShutdown>(this, [this] { saveResume(); });
     }
+    // A new language: every pane draws its texts again (layer names, object names, the
+    // setting windows' rows), as after an edit that touched every object and layer.
+    languageHandler = Translate::TranslateService::addLanguageChangedHandler([this] {
+        UpdateSection refresh;
+        beginEdit(refresh);
+        refresh.objectChanged = true;
+        refresh.layerChanged = true;
+        refresh.refreshAllSettings();
+    });
     UpdateSection section;
     beginEdit(section);
     selectScene(0);
@@ -189,6 +198,7 @@ EditService::EditService() : undoService(Undo::UndoService::get())
 
 EditService::~EditService()
 {
+    Translate::TranslateService::removeLanguageChangedHandler(languageHandler);
     projectFiles->save();
     backupFiles->stopTimer();
     if (System::recoveryInProgress && !recoveryWritten)

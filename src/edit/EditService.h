@@ -254,6 +254,7 @@ private:
     std::unique_ptr<RecoverySnapshot> recovery;
     uint64_t editGeneration = 0;
     bool editing = false;
+    int languageHandler = -1;
     // Whether the crash path wrote the recovery copy.
     bool recoveryWritten = false;
 };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -48,8 +49,10 @@ inline std::vector<Painted> readPainted(const std::filesystem::path& file)
 
 class PaintedRun {
 public:
-    // settings: more sections of tarvok2.ini (the pane's place, say).
-    PaintedRun(const QString& display, const std::string& project, const std::string& settings = {})
+    // settings: more sections of tarvok2.ini (the pane's place, say); prepare: writes more of
+    // the installation (keys, dialog answers) before the program starts.
+    PaintedRun(const QString& display, const std::string& project, const std::string& settings = {},
+        const std::function<void(ProgramRun&)>& prepare = {})
         : display(display)
     {
         run.environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -60,6 +63,8 @@ public:
         run.writeFile(run.dataFolder() / "tarvok2.ini",
             "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1600\r\nh=900\r\n"
             "[Setting]\r\nSliderMoveMode=0\r\n[Edit]\r\nEditResume=1\r\n" + settings);
+        if (prepare)
+            prepare(run);
         const std::filesystem::path file = run.root / "p.tvp2";
         run.writeFile(file, project);
         run.start({QString::fromStdString(file.string())});
