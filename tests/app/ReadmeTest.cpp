@@ -121,8 +121,9 @@ TEST(Readme, EveryPathCommandAndPictureItNamesExists)
             ++pictures;
             const QImage picture(QString::fromStdString((sourceRoot() / target).string()));
             EXPECT_EQ(judge(picture), "") << target;
-            if (fs::exists(sourceRoot() / target))
+            if (fs::exists(sourceRoot() / target)) {
                 EXPECT_LT(fs::file_size(sourceRoot() / target), 500u * 1024) << target << " is too large for a repository";
+            }
         }
     }
     // The README names its tools and shows its picture: a parse that finds nothing is broken.

@@ -165,7 +165,7 @@ TEST_F(ExplorerTest, TheViewModeIsAppliedChangedWithCtrlAndTheWheelAndKept)
 
     int menus = 0;
     explorer->onContextMenu = [&] { ++menus; };
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), list->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(list->viewport(), &menu);
     EXPECT_EQ(menus, 1);
     stop();
