@@ -39,6 +39,24 @@ const T& itemAs(const Effect::EffectItem& item)
 
 std::string fixed(double value) { return System::formatNarrow("%f", value); }
 
+// Whether a text is the inside of one Lua string literal between double quotes: every
+// quote and backslash inside is escaped and no line ends in it. Only such a text can be
+// put between quotes and read by the lexer without anything of it becoming code.
+bool isOneStringBody(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            if (++i == text.size() || text[i] == '\r' || text[i] == '\n' || text[i] == '\0')
+                return false;
+            continue;
+        }
+        if (c == '"' || c == '\r' || c == '\n' || c == '\0')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void LuaInstance::pushObjectFieldsBase()
@@ -252,11 +270,29 @@ void LuaInstance::setScriptVariables()
         auto prefix = [&](const std::string& left, const std::string& value) {
             variablesPrefix += left + "=" + (value.empty() ? "nil" : value) + ";";
         };
-        // Texts never become source: they travel as values.
-        auto pass = [&](const std::string& left, const std::string& text) {
-            lua.lua_pushstring(state, text.c_str());
+        // Texts never become source: they travel as values. The value on top of the stack
+        // goes into the values handed in, and the prefix takes it from there.
+        auto passTop = [&](const std::string& left) {
             lua.lua_rawseti(state, 1, ++passedValues);
             variablesPrefix += left + "=" + kValuesLocal + "[" + std::to_string(passedValues) + "];";
+        };
+        auto pass = [&](const std::string& left, const std::string& text) {
+            lua.lua_pushstring(state, text.c_str());
+            passTop(left);
+        };
+        // A quoted value of the script's header is the inside of a Lua string: its escapes
+        // (\n, \\, \") mean what they mean there, read by the engine's own lexer. A text
+        // that is not one string's inside (an unescaped quote) passes as it is, so no part
+        // of it ever becomes source.
+        auto passLiteral = [&](const std::string& left, const std::string& text) {
+            if (!isOneStringBody(text)) {
+                pass(left, text);
+                return;
+            }
+            const std::string chunk = "return \"" + text + "\"";
+            if (lua.luaL_loadstring(state, chunk.c_str()) != 0 || lua.lua_pcall(state, 0, 1, 0) != 0)
+                failWithTopMessage(chunk);
+            passTop(left);
         };
         for (const auto& [key, item] : script->scriptItems()) {
             const bool at = !key.empty() && key[0] == '@';
@@ -290,7 +326,7 @@ void LuaInstance::setScriptVariables()
                 pass(left, System::WideToUtf8(itemAs<Effect::EffectItemText>(*item).text));
                 break;
             case Effect::kItemString:
-                pass(left, System::WideToUtf8(itemAs<Effect::EffectItemString>(*item).text));
+                passLiteral(left, System::WideToUtf8(itemAs<Effect::EffectItemString>(*item).text));
                 break;
             case Effect::kItemScriptValue:
                 setValueVariable(left, System::WideToUtf8(itemAs<Effect::EffectItemString>(*item).text));

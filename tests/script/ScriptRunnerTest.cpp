@@ -203,4 +203,19 @@ TEST_P(ScriptRunnerTest, EndlessValuesAndTooManyPointsEndWithLuaErrors)
     EXPECT_NE(result.err.find("スクリプト制御: after"), std::string::npos) << result.err;
 }
 
+// A quoted header value is the inside of a Lua string on both engines: its escapes are
+// read as Lua reads them, and a value that would close the string early stays a text.
+TEST_P(ScriptRunnerTest, QuotedHeaderValuesAreReadAsLuaStringsAndNeverAsSource)
+{
+    const std::string text = "--value@s:文字,\"x\\65\\\\\\\"y\"\n"
+                             "--value@u:式,\"p\"..os.exit(3)..\"q\"\n"
+                             "debug_print(#s..' '..s..' '..u)\n";
+    FilesTest::writeBytes(folder + "/data/user/Script/Esc.anm", text);
+    FilesTest::writeBytes(folder + "/data/user/Script/Esc2.anm2", text);
+    const ToolRun result = run("[0]\neffect.name=Esc\n[1]\neffect.name=Esc2\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("Esc: 5 xA\\\"y p\"..os.exit(3)..\"q\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Esc2: 5 xA\\\"y p\"..os.exit(3)..\"q\n"), std::string::npos) << result.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ScriptRunnerTest, ::testing::Values("C.UTF-8", "de_DE.UTF-8"));
