@@ -24,18 +24,14 @@ std::string_view trimSpaces(std::string_view text)
     return text;
 }
 
+// The index as the standard conversion reads it: white space and a sign before the digits,
+// reading stops at the first character that is not one ("9 = ff0000" written by hand is
+// entry 9).
 bool parseIndex(std::string_view text, size_t& index)
 {
-    if (text.empty())
+    int32_t value = 0;
+    if (!System::NumberText::parseInt(text, value) || value < 0 || value >= int32_t(Palette::kEntryCount))
         return false;
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-        if (value >= int64_t(Palette::kEntryCount))
-            return false;
-    }
     index = size_t(value);
     return true;
 }

@@ -101,7 +101,7 @@ TEST_F(PresetTest, EmptyFolderMakesTheDefaultPalette)
 TEST_F(PresetTest, PaletteLinesAndNames)
 {
     FilesTest::writeBytes(folder + "/A.palette", "; comment\n3=ff0000|first\n64=00ff00\n-1=00ff00\n5=zz0000\n6=abc\n"
-                                                 "7= 0000ff |\n8=102030|named|more\n9=8g0000\n");
+                                                 "7= 0000ff |\n8=102030|named|more\n9=8g0000\n 11 = 00ff00\n12x=0000ff\nx13=ff0000\n");
     FilesTest::writeBytes(folder + "/B.palette", "10=00ff00|shared\r\n");
     PaletteManager manager(wide(folder));
     manager.loadPalettes();
@@ -114,6 +114,10 @@ TEST_F(PresetTest, PaletteLinesAndNames)
     EXPECT_TRUE(a.entries[7].name.empty());  // nothing after the bar
     EXPECT_EQ(a.entries[8].name, u"named");
     EXPECT_EQ(a.entries[9].colour[0], 8 / 255.0f); // a pair reads hex from its first character on
+    // The index is read as a number is: spaces before it, and reading stops after its digits.
+    EXPECT_EQ(a.entries[11].colour[1], 1.0f);
+    EXPECT_EQ(a.entries[12].colour[2], 1.0f);
+    EXPECT_EQ(a.entries[13].colour[0], 0.0f); // no digit first: skipped
     EXPECT_EQ(manager.getPresetColorList().size(), 3u);
 
     // Naming entry 3 of A with B's name clears B's entry, saves both, and the preset colours
