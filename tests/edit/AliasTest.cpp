@@ -99,6 +99,40 @@ TEST_F(AliasTest, SeveralObjectsKeepTheirGroupsAndEffectAliasesBecomeObjects)
     EXPECT_EQ(eight[0]->end, 90);
 }
 
+TEST_F(AliasTest, EffectAliasFiltersFollowTheChosenEffectInFileOrderAsOneStep)
+{
+    auto a = place(0, 0, 9);
+    auto& access = Undo::effectAccess();
+    const auto blur = Edit::EffectManager::setFilterEffect(*a, access.findEffect(kBlur));
+    const auto shift = Edit::EffectManager::setFilterEffect(*a, access.findEffect(kShift));
+    FilesTest::writeBytes(data + "/two.effect",
+        "[Effect.0]\neffect.name=ぼかし\n範囲=7\n[Effect.1]\neffect.name=座標\n");
+    const auto path = FilesTest::wide(data + "/two.effect");
+    auto names = [&] {
+        std::vector<std::u16string> out;
+        for (const auto& e : a->effects)
+            out.emplace_back(e->name);
+        return out;
+    };
+    const std::string before = saved();
+
+    // Both land right below the chosen filter, in the order of the file, and the one after it
+    // stays last.
+    EditCommand::loadEffectAlias(a, path, blur, false);
+    EXPECT_EQ(names(), (std::vector<std::u16string>{kImage, kDraw, kBlur, kBlur, kShift, kShift}));
+    EXPECT_EQ(a->effects[2], blur);
+    EXPECT_EQ(a->effects[5], shift);
+    EXPECT_EQ(static_cast<BlurFilter&>(*a->effects[3]).size.value(0), 7.0);
+    undo->undo();
+    EXPECT_EQ(saved(), before);
+
+    // Replacing takes the chosen filter out; the alias's filters take its place.
+    EditCommand::loadEffectAlias(a, path, blur, true);
+    EXPECT_EQ(names(), (std::vector<std::u16string>{kImage, kDraw, kBlur, kShift, kShift}));
+    EXPECT_NE(a->effects[2], blur);
+    EXPECT_EQ(a->effects[4], shift);
+}
+
 TEST_F(AliasTest, NamesThatLeaveTheFolderAreRefusedAndBadFilesChangeNothing)
 {
     for (const char16_t* bad : {u"../x", u"a/b", u"..", u"a\nb", u"", u"a.b", u"c:d"})
