@@ -1,6 +1,7 @@
 #include "EditTestSupport.h"
 
 #include "edit/EditCommand.h"
+#include "edit/EffectManager.h"
 #include "edit/Group.h"
 
 namespace {
@@ -8,6 +9,24 @@ namespace {
 using namespace EditTest;
 using Edit::EditCommand;
 using Edit::ObjectRef;
+
+// A movie with sound: its audio can be split off, three tracks of it.
+struct MovieInput : EffectBase {
+    MovieInput() : EffectBase(u"動画ファイル", kInput, kVideoAudio) {}
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<MovieInput>(); }
+    int32_t getSeparateAudioInfo(int32_t which) const override { return which == 0 ? 1 : 3; }
+    bool onRequest(const Effect::EffectRequest& request) override
+    {
+        if (request.code == 6)
+            track = int32_t(request.argument);
+        return true;
+    }
+    int32_t track = -1;
+};
+struct MovieOutput : EffectBase {
+    MovieOutput() : EffectBase(u"映像再生", kOutput, kVideoAudio) {}
+    std::shared_ptr<EffectBase> clone() const override { return std::make_shared<MovieOutput>(); }
+};
 
 class CommandTest : public EditServiceTest {
 protected:
@@ -244,6 +263,46 @@ TEST_F(CommandTest, EveryCommandIsOneStepThatUndoRestores)
         EXPECT_NE(texts.back(), texts[texts.size() - 2]);
     }
     expectUndoRedoWalk(texts);
+}
+
+TEST_F(CommandTest, SeparateAudioPutsEachTrackOnTheNextFreeLayerBelowAsOneStep)
+{
+    registry()[u"動画ファイル"] = {std::make_shared<MovieInput>(), u"映像再生"};
+    registry()[u"映像再生"] = {std::make_shared<MovieOutput>()};
+    auto& access = Undo::effectAccess();
+    auto movie = EditCommand::createObject(u"動画ファイル", 0, 0);
+    Edit::EffectManager::setFilterEffect(*movie, access.findEffect(kBlur));
+    Edit::EffectManager::setFilterEffect(*movie, access.findEffect(kEcho));
+    place(1, 0, 9);
+    place(3, 100, 110);
+    focus(movie);
+    const std::string before = saved();
+    auto names = [](const ObjectRef& o) {
+        std::vector<std::u16string> out;
+        for (const auto& e : o->effects)
+            out.emplace_back(e->name);
+        return out;
+    };
+    ASSERT_TRUE(EditCommand::canSeparateAudioObject());
+    FilesTest::LogCatcher log;
+    EditCommand::separateAudioObject();
+    scene().rebuild();
+    // Layer 1 is taken at the movie's frames; layer 3 only later on, so it is free.
+    for (int32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        auto& objects = scene().getLayerEntry(2 + k).objects;
+        ASSERT_EQ(objects.size(), size_t(k == 1 ? 2 : 1));
+        const auto& audio = objects.front();
+        EXPECT_EQ(audio->start, movie->start);
+        EXPECT_EQ(audio->end, movie->end);
+        EXPECT_EQ(names(audio), (std::vector<std::u16string>{u"動画ファイル", kPlay, kEcho}));
+        EXPECT_EQ(static_cast<MovieInput&>(*audio->effects.front()).track, k);
+    }
+    EXPECT_EQ(names(movie), (std::vector<std::u16string>{u"動画ファイル", kDraw, kBlur}));
+    ASSERT_EQ(log.of("INFO").size(), 1u);
+    EXPECT_EQ(log.of("INFO")[0].text, "separate audio layer=0");
+    undo->undo();
+    EXPECT_EQ(saved(), before);
 }
 
 } // namespace
