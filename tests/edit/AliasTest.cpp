@@ -3,6 +3,7 @@
 #include "edit/EditCommand.h"
 #include "edit/EffectManager.h"
 #include "edit/Group.h"
+#include "edit/LayerObjectManager.h"
 
 namespace {
 
@@ -131,6 +132,50 @@ TEST_F(AliasTest, EffectAliasFiltersFollowTheChosenEffectInFileOrderAsOneStep)
     EXPECT_EQ(names(), (std::vector<std::u16string>{kImage, kDraw, kBlur, kShift, kShift}));
     EXPECT_NE(a->effects[2], blur);
     EXPECT_EQ(a->effects[4], shift);
+}
+
+TEST_F(AliasTest, OneObjectReaderLengthsFitAndOverlaps)
+{
+    place(0, 0, 9);
+    place(0, 30, 40);
+    scene().rebuild();
+    struct Case {
+        const char* frame; // the "frame" line, or none
+        int32_t layer, start;
+        bool fit;
+        int32_t wantStart, wantEnd; // -1: refused
+        const char* error;
+    };
+    // The caller's default end is start + 50.
+    const Case cases[] = {
+        {"frame=100,100", 5, 0, false, 0, 1, ""},      // never shorter than two frames
+        {nullptr, 5, 10, false, 10, 60, ""},          // no list: the caller's length
+        {"frame=0,5", 0, 20, false, 20, 25, ""},       // a free stretch
+        {"frame=0,5", 0, 28, false, -1, -1, "object overlap"},
+        {"frame=0,5", 7, 0, false, 0, 5, ""},         // a layer not there yet overlaps nothing
+        {"frame=0,30", 0, 5, true, 10, 29, ""},       // inside an object: after it, cut to the gap
+        {"frame=0,10,30", 0, 5, true, 41, 71, ""},    // key points keep the length: past the next
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.frame ? c.frame : "no frame") + " at " + std::to_string(c.start));
+        System::IniFile document;
+        document.loadMemory(std::string("[Object]\n") + (c.frame ? c.frame : "") + "\n[Object.0]\neffect.name="
+            + System::WideToUtf8(kImage) + "\n");
+        Edit::UpdateSection section;
+        service->beginEdit(section);
+        section.rebuildScene = true;
+        try {
+            auto object = Edit::LayerObjectManager::loadObjectAliasFile(
+                scene(), document, c.layer, c.start, c.start + 50, c.fit);
+            EXPECT_EQ(c.wantStart, object->start);
+            EXPECT_EQ(c.wantEnd, object->end);
+            scene().getLayerEntry(c.layer).removeObject(object.get());
+            object->layer = -1;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(c.wantStart, -1) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
 }
 
 TEST_F(AliasTest, NamesThatLeaveTheFolderAreRefusedAndBadFilesChangeNothing)
