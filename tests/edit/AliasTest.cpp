@@ -1,5 +1,7 @@
 #include "EditTestSupport.h"
 
+#include <set>
+
 #include "edit/EditCommand.h"
 #include "edit/EffectManager.h"
 #include "edit/Group.h"
@@ -176,6 +178,34 @@ TEST_F(AliasTest, OneObjectReaderLengthsFitAndOverlaps)
             EXPECT_EQ(std::string(e.what()), c.error);
         }
     }
+}
+
+TEST_F(AliasTest, EachPasteOfASeveralObjectAliasMakesNewGroups)
+{
+    std::string text;
+    const char* sections[][2] = {{"0", "1"}, {"1", "1"}, {"2", "2"}, {"3", "2"}};
+    for (size_t i = 0; i < 4; ++i) {
+        text += std::string("[") + sections[i][0] + "]\nlayer=" + std::to_string(i) + "\nframe=0,9\ngroup="
+            + sections[i][1] + "\n[" + sections[i][0] + ".0]\neffect.name=" + System::WideToUtf8(kImage) + "\n";
+    }
+    FilesTest::writeBytes(data + "/groups.object", text);
+    EditCommand::loadObjectAlias(FilesTest::wide(data + "/groups.object"), 0, 0);
+    EditCommand::loadObjectAlias(FilesTest::wide(data + "/groups.object"), 0, 0);
+    scene().rebuild();
+    std::set<Edit::Group*> groups;
+    for (int32_t layer = 0; layer < 4; ++layer) {
+        auto& objects = scene().getLayerEntry(layer).objects;
+        ASSERT_EQ(objects.size(), 2u) << layer;
+        for (const auto& o : objects) {
+            ASSERT_TRUE(o->group);
+            groups.insert(o->group.get());
+        }
+        // The second paste went past the first: its own group, not the first one's.
+        EXPECT_NE(objects[0]->group, objects[1]->group);
+    }
+    EXPECT_EQ(groups.size(), 4u);
+    EXPECT_EQ(scene().getLayerEntry(0).objects[0]->group, scene().getLayerEntry(1).objects[0]->group);
+    EXPECT_NE(scene().getLayerEntry(1).objects[0]->group, scene().getLayerEntry(2).objects[0]->group);
 }
 
 TEST_F(AliasTest, NamesThatLeaveTheFolderAreRefusedAndBadFilesChangeNothing)

@@ -232,6 +232,22 @@ TEST_F(CommandTest, PasteMovesPastCollisionsAndDuplicateFindsAFreeLayer)
     EXPECT_EQ(frames(2), (Frames{{10, 40}}));
 }
 
+TEST_F(CommandTest, DuplicateTriesTheSetsOwnLayerSpanFirst)
+{
+    auto a = place(2, 0, 9);
+    auto b = place(4, 20, 29);
+    scene().focusObject.reset();
+    scene().selection.clear();
+    scene().selection.add(a, scene());
+    scene().selection.add(b, scene());
+    EditCommand::duplicateObject();
+    scene().rebuild();
+    // Two layers down the copies collide with nothing, so that is where they go.
+    EXPECT_EQ(frames(4), (Frames{{0, 9}, {20, 29}}));
+    EXPECT_EQ(frames(6), (Frames{{20, 29}}));
+    EXPECT_TRUE(frames(3).empty());
+}
+
 TEST_F(CommandTest, EveryCommandIsOneStepThatUndoRestores)
 {
     auto a = place(0, 0, 29);
