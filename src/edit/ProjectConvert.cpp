@@ -1,5 +1,6 @@
 #include "edit/ProjectConvert.h"
 
+#include <algorithm>
 #include <array>
 
 #include "edit/EffectManager.h"
@@ -35,6 +36,15 @@ std::u16string legacyEffectName(const System::IniFile::SectionRef& section)
         throw System::Exception::make("Edit::Object::loadEffectPloFile", "ini file parameter undefined.");
     const std::string type = section.getValue("type").text;
     return settings->effectConf().getSection("OldScript." + System::WideToUtf8(name)).getValue(type).toString();
+}
+
+// Whether an object placed on the layer covers a frame of [start, end]; the layer's order
+// waits for the rebuild at the end of the import, so every object is looked at.
+bool isTaken(Scene& scene, int32_t layer, int64_t start, int64_t end)
+{
+    const auto& objects = scene.getLayerEntry(layer).objects;
+    return std::any_of(objects.begin(), objects.end(),
+        [&](const ObjectRef& o) { return o->layer == layer && o->start <= end && o->end >= start; });
 }
 
 } // namespace
@@ -73,6 +83,10 @@ ObjectRef LayerObjectManager::loadObjectPloFile(Scene& scene, System::IniFile& d
     const int64_t end = int64_t(section.getValue("end").toInt()) - 1;
     if (end < start || layer < 0 || start < 0)
         throw System::Exception::make(kPlace, "invalid frame number list.");
+    // Objects of a layer never overlap, and every lookup by frame relies on it: a file that
+    // says otherwise loses the later object, not the order of the layer.
+    if (isTaken(scene, int32_t(layer), start, end))
+        throw System::Exception::make(kPlace, "object overlap.");
     ObjectRef object = scene.createObject(int32_t(layer), int32_t(start), int32_t(end));
     try {
         if (const int group = section.findValue("group").toInt(0); group != 0)

@@ -9,6 +9,7 @@
 #include "component/SceneListComponent.h"
 #include "control/ListItemControl.h"
 #include "edit/Project.h"
+#include "platform/os/CodePage.h"
 #include "system/Singleton.h"
 #include "undo/UndoService.h"
 #include "window/ToolTips.h"
@@ -102,6 +103,32 @@ TEST_F(SceneListProgram, ShowsClicksAndReorders)
         EXPECT_TRUE(pane().onFileDragOver(0, 0, plo));
         EXPECT_EQ(Window::ToolTips::shownText(), u"シーンを作成");
         Window::ToolTips::hide();
+    });
+}
+
+// A legacy object file dropped on the list becomes the current scene; an object that
+// overlaps one before it on its layer is left out and the rest comes in.
+TEST_F(SceneListProgram, ALegacyFileDroppedBecomesTheCurrentSceneWithoutOverlaps)
+{
+    run([this] {
+        std::string text = "[plenar]\nwidth=320\nheight=240\nrate=24\nscale=1\n";
+        const int ranges[][2] = {{1, 30}, {20, 40}, {31, 50}};
+        for (int n = 0; n < 3; ++n)
+            text += "[" + std::to_string(n) + "]\nlayer=1\nstart=" + std::to_string(ranges[n][0]) + "\nend="
+                + std::to_string(ranges[n][1]) + "\n[" + std::to_string(n) + ".0]\n_name=図形\n";
+        const auto path = makeFolder() / "old.plo";
+        std::ofstream(path, std::ios::binary) << Platform::utf8ToCp932(text);
+        Window::FileDropRecord drop{{System::Utf8ToWide(path.string())}, false};
+        EXPECT_TRUE(pane().onFileDrop(0, 0, drop));
+        settle();
+        EXPECT_EQ(names(), u"Root;S1;S2;old;");
+        EXPECT_EQ(scene().name, u"old");
+        EXPECT_EQ(scene().videoRate, 24);
+        std::vector<std::pair<int32_t, int32_t>> placed;
+        for (const auto& o : scene().getLayerEntry(0).objects)
+            placed.emplace_back(o->start, o->end);
+        EXPECT_EQ(placed, (std::vector<std::pair<int32_t, int32_t>>{{0, 29}, {30, 49}}));
+        EXPECT_TRUE(logged("一部のオブジェクトの読み込みに失敗しました"));
     });
 }
 

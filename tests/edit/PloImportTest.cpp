@@ -57,6 +57,30 @@ TEST_F(PloImportTest, ImportsAsANewSceneWithChainsAndTheOverlayRule)
     EXPECT_TRUE(scene.getLayerEntry(3).objects.empty());
 }
 
+TEST_F(PloImportTest, AnObjectOverlappingAnEarlierOneIsDropped)
+{
+    const std::string text = "[plenar]\nwidth=640\nheight=480\nrate=30\nscale=1\n"
+        + objectSection(0, 1, 1, 30)
+        + objectSection(1, 1, 31, 60, "chain=1\n")           // continues object 0 up to frame 59
+        + objectSection(2, 1, 50, 70)                        // inside the chain
+        + objectSection(3, 1, 61, 70)                        // right after it
+        + objectSection(4, 1, 70, 90)                        // shares its last frame with object 3
+        + objectSection(5, 2, 40, 50) + objectSection(6, 2, 1, 39);
+    FilesTest::LogCatcher log;
+    ASSERT_TRUE(service->loadPloScene(write("overlap.plo", text)));
+    // Without a main window the posted error goes to the log.
+    size_t posted = 0;
+    for (const auto& line : log.of("ERROR"))
+        posted += line.text == "一部のオブジェクトの読み込みに失敗しました";
+    EXPECT_EQ(posted, 1u);
+    auto& scene = *service->getCurrentScene();
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (int layer : {0, 1})
+        for (const auto& o : scene.getLayerEntry(layer).objects)
+            ranges.emplace_back(o->start, o->end);
+    EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{0, 59}, {60, 69}, {0, 38}, {39, 49}}));
+}
+
 TEST_F(PloImportTest, BrokenFilesLeaveNoScene)
 {
     EXPECT_FALSE(service->loadPloScene(write("bad.plo", "[other]\nx=1\n")));
