@@ -154,7 +154,17 @@ void EditCommand::loadEffectAlias(const ObjectRef& object, const std::u16string&
         UpdateSection section;
         beginObjectSettingEdit(section, object);
         recordEffectList(object);
-        object->loadEffectAliasFile(document, effect.get());
+        // A failure part-way through the alias leaves the chain as it was: the user is told
+        // that the alias did not load, so none of it may stay behind.
+        const auto chain = object->effects;
+        const bool layerRange = object->hasLayerRange;
+        try {
+            object->loadEffectAliasFile(document, effect.get());
+        } catch (...) {
+            object->effects = chain;
+            object->hasLayerRange = layerRange;
+            throw;
+        }
         if (replace && effect)
             EffectManager::removeEffect(*object, effect.get());
         EffectManager::refreshOutputEffect(*object);

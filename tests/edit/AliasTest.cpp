@@ -208,6 +208,49 @@ TEST_F(AliasTest, EachPasteOfASeveralObjectAliasMakesNewGroups)
     EXPECT_NE(scene().getLayerEntry(1).objects[0]->group, scene().getLayerEntry(2).objects[0]->group);
 }
 
+// The chain of an object as its effects' names.
+std::u16string chain(const Edit::Object& object)
+{
+    std::u16string names;
+    for (const auto& effect : object.effects)
+        names += std::u16string(effect->name) + u";";
+    return names;
+}
+
+TEST_F(AliasTest, EffectAliasesJoinAnObjectAfterTheChosenEffectWhollyOrNotAtAll)
+{
+    auto a = place(0, 0, 9);
+    auto& access = Undo::effectAccess();
+    auto shift = Edit::EffectManager::setFilterEffect(*a, access.findEffect(kShift));
+    const std::u16string original = chain(*a);
+    auto& steps = service->getUndoService()->history()->steps;
+    const size_t before = steps.size();
+
+    // Two filters in place of the shift, as one undo step.
+    FilesTest::writeBytes(data + "/two.effect",
+        "[Effect.0]\r\neffect.name=ぼかし\r\n[Effect.1]\r\neffect.name=ぼかし\r\n");
+    EditCommand::loadEffectAlias(a, FilesTest::wide(data + "/two.effect"), shift, true);
+    std::u16string expected = original;
+    expected.replace(expected.find(u"座標;"), 3, u"ぼかし;ぼかし;");
+    EXPECT_EQ(chain(*a), expected);
+    EXPECT_EQ(steps.size(), before + 1);
+    service->getUndoService()->undo();
+    EXPECT_EQ(chain(*a), original);
+
+    // An alias whose second effect is not registered adds nothing, not its first effect
+    // alone, and leaves no step to undo.
+    FilesTest::writeBytes(data + "/half.effect",
+        "[Effect.0]\r\neffect.name=ぼかし\r\n[Effect.1]\r\neffect.name=無い\r\n");
+    FilesTest::LogCatcher log;
+    EditCommand::loadEffectAlias(a, FilesTest::wide(data + "/half.effect"), shift, false);
+    EXPECT_EQ(chain(*a), original);
+    EXPECT_EQ(steps.size() - service->getUndoService()->history()->undone, before);
+    size_t posted = 0;
+    for (const auto& line : log.of("ERROR"))
+        posted += line.text == "エイリアスの読み込みに失敗しました";
+    EXPECT_EQ(posted, 1u);
+}
+
 TEST_F(AliasTest, NamesThatLeaveTheFolderAreRefusedAndBadFilesChangeNothing)
 {
     for (const char16_t* bad : {u"../x", u"a/b", u"..", u"a\nb", u"", u"a.b", u"c:d"})
