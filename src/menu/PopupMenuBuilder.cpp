@@ -146,7 +146,9 @@ void buildObjectMenu(Edit::MenuTarget& popup, int32_t layer, int32_t frame, uint
         return;
     fill<Effect::EffectMenuDefine>(popup, effects->getEffectList(group, 0, 0),
         [layer, frame](Effect::EffectMenuDefine& define) -> std::function<void()> {
-            if (define.getType() == Effect::EffectMenuDefine::kObjectAlias) {
+            // Both kinds of alias: an effect alias makes an object of its effects.
+            if (define.getType() == Effect::EffectMenuDefine::kObjectAlias
+                || define.getType() == Effect::EffectMenuDefine::kEffectAlias) {
                 const std::u16string path = static_cast<Effect::AliasDefine&>(define).getFilePath();
                 return [path, layer, frame] { Edit::EditCommand::loadObjectAlias(path, layer, frame); };
             }
