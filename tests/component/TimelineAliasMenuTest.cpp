@@ -17,14 +17,6 @@ using namespace TimelineTest;
 
 namespace {
 
-const Window::MenuEntry* find(const std::vector<Window::MenuEntry>& menu, const std::u16string& text)
-{
-    for (const auto& e : menu)
-        if (e.text == text)
-            return &e;
-    return nullptr;
-}
-
 class TimelineAliasMenu : public TimelineFixture {
 protected:
     void SetUp() override
@@ -48,9 +40,9 @@ TEST_F(TimelineAliasMenu, AnEffectAliasChosenFromTheFilterListBecomesAFilterObje
         const auto v = rows().view();
         int32_t frame = 0;
         const auto menu = rows().contextMenu(v.px(400), 10, frame);
-        const Window::MenuEntry* filters = find(menu, u"フィルタ効果を追加");
+        const Window::MenuEntry* filters = menuEntry(menu, u"フィルタ効果を追加");
         ASSERT_TRUE(filters);
-        const Window::MenuEntry* entry = find(filters->submenu, u"menu-blur");
+        const Window::MenuEntry* entry = menuEntry(filters->submenu, u"menu-blur");
         ASSERT_TRUE(entry);
         ASSERT_TRUE(entry->action);
         entry->action();

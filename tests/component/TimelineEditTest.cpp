@@ -312,14 +312,6 @@ TEST_F(TimelineFixture, AFloatingTimelineIsBuiltAgainAndDrawsInItsOwnWindow)
 
 namespace {
 
-const Window::MenuEntry* entry(const std::vector<Window::MenuEntry>& menu, const std::u16string& text)
-{
-    for (const auto& e : menu)
-        if (e.text == text)
-            return &e;
-    return nullptr;
-}
-
 void holdControl(bool down)
 {
     QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
@@ -367,30 +359,30 @@ TEST_F(TimelineFixture, TheRightClickMenusActWhereTheyWereOpened)
 
         // On an unselected object: it is selected, and the object menu opens.
         auto menu = rows().contextMenu(v.px(120), 10, frame);
-        ASSERT_TRUE(entry(menu, u"切り取り"));
+        ASSERT_TRUE(menuEntry(menu, u"切り取り"));
         EXPECT_TRUE(at(0)->selected);
-        EXPECT_TRUE(entry(menu, u"分割")->enabled);
-        EXPECT_FALSE(entry(menu, u"中間点を削除")->enabled) << "no key point within eight pixels";
+        EXPECT_TRUE(menuEntry(menu, u"分割")->enabled);
+        EXPECT_FALSE(menuEntry(menu, u"中間点を削除")->enabled) << "no key point within eight pixels";
         menu = rows().contextMenu(v.px(153), 10, frame);
-        EXPECT_TRUE(entry(menu, u"中間点を削除")->enabled);
+        EXPECT_TRUE(menuEntry(menu, u"中間点を削除")->enabled);
         EXPECT_EQ(frame, 153) << "the object's own key point is no snap target once it is selected";
         // At the object's first frame there is nothing to split.
         menu = rows().contextMenu(v.px(100), 10, frame);
-        EXPECT_FALSE(entry(menu, u"分割")->enabled);
+        EXPECT_FALSE(menuEntry(menu, u"分割")->enabled);
         scene().selection.clear();
 
         // With Control held nothing is taken: the empty-space menu with its selection entries.
         holdControl(true);
         menu = rows().contextMenu(v.px(320), 40, frame);
         holdControl(false);
-        EXPECT_FALSE(entry(menu, u"切り取り"));
-        ASSERT_TRUE(entry(menu, u"オブジェクト選択"));
-        EXPECT_TRUE(entry(menu, u"オブジェクト選択")->enabled);
+        EXPECT_FALSE(menuEntry(menu, u"切り取り"));
+        ASSERT_TRUE(menuEntry(menu, u"オブジェクト選択"));
+        EXPECT_TRUE(menuEntry(menu, u"オブジェクト選択")->enabled);
         EXPECT_TRUE(scene().selection.objects.empty());
         menu = rows().contextMenu(v.px(250), 40, frame);
-        EXPECT_FALSE(entry(menu, u"オブジェクト選択")->enabled) << "without Control the selection entries are grey";
-        EXPECT_TRUE(entry(menu, u"オブジェクトを追加") && !entry(menu, u"オブジェクトを追加")->submenu.empty());
-        EXPECT_TRUE(entry(menu, u"グリッド(BPM)の表示")) << "the empty-space menu ends with the options";
+        EXPECT_FALSE(menuEntry(menu, u"オブジェクト選択")->enabled) << "without Control the selection entries are grey";
+        EXPECT_TRUE(menuEntry(menu, u"オブジェクトを追加") && !menuEntry(menu, u"オブジェクトを追加")->submenu.empty());
+        EXPECT_TRUE(menuEntry(menu, u"グリッド(BPM)の表示")) << "the empty-space menu ends with the options";
     });
 }
 

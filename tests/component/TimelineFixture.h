@@ -36,6 +36,15 @@
 
 namespace TimelineTest {
 
+// The entry of a menu with exactly this text, or null.
+inline const Window::MenuEntry* menuEntry(const std::vector<Window::MenuEntry>& menu, const std::u16string& text)
+{
+    for (const auto& e : menu)
+        if (e.text == text)
+            return &e;
+    return nullptr;
+}
+
 struct Span {
     int layer, start, end;
 };

@@ -18,14 +18,6 @@ using namespace TimelineTest;
 
 namespace {
 
-const Window::MenuEntry* find(const std::vector<Window::MenuEntry>& menu, const std::u16string& text)
-{
-    for (const auto& e : menu)
-        if (e.text == text)
-            return &e;
-    return nullptr;
-}
-
 // The sample in the data folder of this test executable, trusted; gone again afterwards.
 class TimelinePluginMenu : public TimelineFixture {
 protected:
@@ -57,7 +49,7 @@ TEST_F(TimelinePluginMenu, PluginSubmenusRunThePluginsEntries)
         const auto v = rows().view();
         int32_t frame = 0;
         const auto objectMenu = rows().contextMenu(v.px(120), 40, frame);
-        const Window::MenuEntry* plugins = find(objectMenu, u"プラグイン");
+        const Window::MenuEntry* plugins = menuEntry(objectMenu, u"プラグイン");
         ASSERT_TRUE(plugins);
         ASSERT_EQ(plugins->submenu.size(), 1u);
         EXPECT_EQ(plugins->submenu.front().text, u"Sample object entry");
@@ -65,7 +57,7 @@ TEST_F(TimelinePluginMenu, PluginSubmenusRunThePluginsEntries)
         scene().selection.clear();
 
         const auto emptyMenu = rows().contextMenu(v.px(400), 10, frame);
-        plugins = find(emptyMenu, u"プラグイン");
+        plugins = menuEntry(emptyMenu, u"プラグイン");
         ASSERT_TRUE(plugins);
         ASSERT_EQ(plugins->submenu.size(), 1u);
         EXPECT_EQ(plugins->submenu.front().text, u"Sample layer entry");
