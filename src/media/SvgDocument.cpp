@@ -41,8 +41,9 @@ bool SvgDocument::canLoadFile(const std::u16string& path)
 
 SvgDocument::SvgDocument(const std::u16string& path) : image(loadImage(path))
 {
-    // Shapes without a fill of their own draw white until a colour is asked for.
-    if (!image.hasColorFill())
+    // Shapes without a fill of their own draw white until a colour is asked for, and take
+    // the asked colour with the black ones of a monochrome document.
+    if (image.foundColorClear())
         image.setRootFill({1, 1, 1, 1});
 }
 

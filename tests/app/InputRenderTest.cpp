@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ProgramRun.h"
@@ -175,6 +176,46 @@ TEST_F(InputRenderTest, FiguresFillTheSceneTakeTheirAspectAndAnUnreadableSvgDraw
     EXPECT_EQ(box.height(), 100);
     EXPECT_EQ(box.left, 75);
     EXPECT_EQ(box.top, 50);
+}
+
+TEST_F(InputRenderTest, AnSvgFigureTakesTheChosenColourOnlyWhenItIsDrawnInOneColour)
+{
+    // Left half and right half of a 100 x 100 document, drawn red over the whole frame.
+    // Unfilled shapes are black like black fills, so a black document takes the colour
+    // everywhere; a document of black and blue keeps both.
+    struct Case {
+        const char* name;
+        const char* left;
+        const char* right;
+        QColor wantLeft, wantRight;
+    } cases[] = {
+        {"black-and-bare", R"(fill="#000000")", "", QColor(255, 0, 0), QColor(255, 0, 0)},
+        {"bare", "", "", QColor(255, 0, 0), QColor(255, 0, 0)},
+        {"blue", R"(fill="#0000ff")", R"(style="fill:blue")", QColor(255, 0, 0), QColor(255, 0, 0)},
+        {"black-and-blue", R"(fill="black")", R"(fill="#0000ff")", QColor(0, 0, 0), QColor(0, 0, 255)},
+        {"blue-and-bare", R"(fill="#0000ff")", "", QColor(255, 0, 0), QColor(0, 0, 0)},
+    };
+    fs::create_directories(run.root / "media");
+    std::string project = sceneHeader(100, 100);
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string file = std::string(c.name) + ".svg";
+        run.writeFile(media(file),
+            std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)")
+                + R"(<rect width="50" height="100" )" + c.left + "/>" + R"(<rect x="50" width="50" height="100" )"
+                + c.right + "/></svg>");
+        project += object(index, 0, index, index, {"図形\n図形の種類=" + mediaText(file) + "\n色=ff0000", "標準描画"});
+        ++index;
+    }
+    render(project, 0, index - 1);
+    index = 0;
+    for (const Case& c : cases) {
+        const QImage out = frame(index++);
+        for (auto [x, want] : {std::pair{20, c.wantLeft}, std::pair{80, c.wantRight}}) {
+            const QColor got = out.pixelColor(x, 50);
+            EXPECT_EQ(got.rgba(), want.rgba()) << c.name << " at x " << x << ": " << got.name(QColor::HexArgb).toStdString();
+        }
+    }
 }
 
 TEST_F(InputRenderTest, AClearedFrameBufferLeavesTheLayersBelowOnlyInItsOwnDrawing)

@@ -242,22 +242,28 @@ void setFill(FillRef& ref, const QString& value)
         ref.style->replace(ref.start, ref.length, value);
 }
 
-bool checkMonochrome(Node& node, QColor& found, bool& foundAny)
+// The found colour starts as clear black, so black fills leave it clear: shapes without a
+// fill of their own are black as well and belong to the same colour. A black fill still
+// counts as found, so that black and red after it make the document coloured.
+bool checkMonochrome(Node& node, QColor& found, bool& blackFound)
 {
     if (node.kind != Node::Kind::Element)
         return true;
     if (auto fill = findFill(node)) {
         if (auto color = parseColor(fill->value)) {
-            bool same = color->red() == found.red() && color->green() == found.green() && color->blue() == found.blue();
-            if (!same && found.alphaF() > 0.0f)
-                return false;
-            if (!same || found.alphaF() <= 0.0f)
+            const bool same = color->red() == found.red() && color->green() == found.green()
+                && color->blue() == found.blue();
+            if (!same) {
+                if (blackFound || found.alphaF() > 0.0f)
+                    return false;
                 found = *color;
-            foundAny = true;
+            } else if (found.alphaF() <= 0.0f && found.red() == 0 && found.green() == 0 && found.blue() == 0) {
+                blackFound = true;
+            }
         }
     }
     for (Node& child : node.children)
-        if (!checkMonochrome(child, found, foundAny))
+        if (!checkMonochrome(child, found, blackFound))
             return false;
     return true;
 }
@@ -386,7 +392,10 @@ void resolveNode(Node& node, ColorSource& source)
 SvgImage::SvgImage(std::unique_ptr<Document> doc) : document(std::move(doc))
 {
     QColor found(0, 0, 0, 0);
-    monochrome = checkMonochrome(document->root, found, colorFillFound);
+    bool blackFound = false;
+    monochrome = checkMonochrome(document->root, found, blackFound);
+    // A coloured document keeps black as the colour of its unfilled shapes.
+    foundClear = monochrome && found.alphaF() <= 0.0f;
     sized = document->root.attribute("width") || document->root.attribute("height");
 }
 

@@ -37,8 +37,11 @@ public:
 
     // Whether every explicit colour fill has the same red, green and blue.
     bool isMonochrome() const { return monochrome; }
-    // Whether any explicit colour fill was found.
-    bool hasColorFill() const { return colorFillFound; }
+    // Whether the document is monochrome and the test's colour stayed clear: no colour
+    // fill, only black ones (the colour unfilled shapes have anyway) or a first one without
+    // alpha. Such a document gives its root a fill, so unfilled shapes take the colour it
+    // is drawn in.
+    bool foundColorClear() const { return foundClear; }
     // Whether the root element gives its own width or height.
     bool isSized() const { return sized; }
 
@@ -67,7 +70,7 @@ private:
     explicit SvgImage(std::unique_ptr<Document> document);
     std::unique_ptr<Document> document;
     bool monochrome = true;
-    bool colorFillFound = false;
+    bool foundClear = true;
     bool sized = false;
     bool contextUsed = false;
 };
