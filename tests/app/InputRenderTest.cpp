@@ -218,6 +218,47 @@ TEST_F(InputRenderTest, AnSvgFigureTakesTheChosenColourOnlyWhenItIsDrawnInOneCol
     }
 }
 
+TEST_F(InputRenderTest, AnSvgFigurePlacesItsViewBoxAsItsPreserveAspectRatioSays)
+{
+    // A 10 x 10 view box whose left half is filled, drawn as a 50 x 100 figure in the
+    // middle of a 100 x 100 frame (columns 25 to 74).
+    struct Case {
+        const char* preserve;
+        Box want;
+    } cases[] = {
+        {nullptr, {25, 25, 49, 74}},
+        {"xMidYMid", {25, 25, 49, 74}},
+        {"not an alignment", {25, 25, 49, 74}},
+        {"none", {25, 0, 49, 99}},
+        {"xMidYMin", {25, 0, 49, 49}},
+        {"defer xMaxYMax meet", {25, 50, 49, 99}},
+        {"xMinYMid slice", {25, 0, 74, 99}},
+        {"xMaxYMid slice", {}},
+    };
+    fs::create_directories(run.root / "media");
+    std::string project = sceneHeader(100, 100);
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string file = "aspect" + std::to_string(index) + ".svg";
+        const std::string preserve = c.preserve ? std::string(R"( preserveAspectRatio=")") + c.preserve + "\"" : "";
+        run.writeFile(media(file), R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10")" + preserve
+                + R"(><rect width="5" height="10"/></svg>)");
+        project += object(index, 0, index, index,
+            {"図形\n図形の種類=" + mediaText(file) + "\nサイズ=100\n縦横比=50", "標準描画"});
+        ++index;
+    }
+    render(project, 0, index - 1);
+    index = 0;
+    for (const Case& c : cases) {
+        const Box got = covered(frame(index++));
+        const char* name = c.preserve ? c.preserve : "(none given)";
+        EXPECT_EQ(got.left, c.want.left) << name;
+        EXPECT_EQ(got.top, c.want.top) << name;
+        EXPECT_EQ(got.right, c.want.right) << name;
+        EXPECT_EQ(got.bottom, c.want.bottom) << name;
+    }
+}
+
 TEST_F(InputRenderTest, AClearedFrameBufferLeavesTheLayersBelowOnlyInItsOwnDrawing)
 {
     render(sceneHeader(40, 20) + object(0, 0, 0, 1, {"図形\n図形の種類=背景\n色=ff0000", "標準描画"})

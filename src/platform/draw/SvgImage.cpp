@@ -387,6 +387,56 @@ void resolveNode(Node& node, ColorSource& source)
     }
 }
 
+// A viewBox value: four numbers apart by spaces or commas, width and height above 0.
+std::optional<QRectF> parseViewBox(const QString& value)
+{
+    static const QRegularExpression separators(R"([\s,]+)");
+    const QStringList parts = value.trimmed().split(separators, Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return std::nullopt;
+    double numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].toDouble(&ok);
+        if (!ok || !std::isfinite(numbers[i]))
+            return std::nullopt;
+    }
+    if (!(numbers[2] > 0.0 && numbers[3] > 0.0))
+        return std::nullopt;
+    return QRectF(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+// Where the view box goes in the viewport by the root's preserveAspectRatio.
+QRectF placeViewBox(const QRectF& viewBox, const QRectF& viewport, const QString& preserveAspectRatio)
+{
+    // "[defer] <align> [meet | slice]"; a value that does not read is the default,
+    // xMidYMid meet.
+    const QStringList words = preserveAspectRatio.simplified().split(' ', Qt::SkipEmptyParts);
+    qsizetype at = !words.isEmpty() && words[0] == "defer" ? 1 : 0;
+    QString align = "xMidYMid";
+    bool slice = false;
+    static const QRegularExpression alignment("^(none|x(Min|Mid|Max)Y(Min|Mid|Max))$");
+    if (at < words.size() && alignment.match(words[at]).hasMatch()) {
+        const bool lastWord = at + 1 == words.size();
+        const bool meetOrSlice = at + 2 == words.size() && (words[at + 1] == "meet" || words[at + 1] == "slice");
+        if (lastWord || meetOrSlice) {
+            align = words[at];
+            slice = meetOrSlice && words[at + 1] == "slice";
+        }
+    }
+    if (align == "none")
+        return viewport;
+    const double sx = viewport.width() / viewBox.width(), sy = viewport.height() / viewBox.height();
+    const double scale = slice ? std::max(sx, sy) : std::min(sx, sy);
+    const double w = viewBox.width() * scale, h = viewBox.height() * scale;
+    auto offset = [](const QStringView part, double free) {
+        return part == u"Min" ? 0.0 : part == u"Max" ? free : free * 0.5;
+    };
+    const double x = viewport.left() + offset(QStringView(align).mid(1, 3), viewport.width() - w);
+    const double y = viewport.top() + offset(QStringView(align).mid(5, 3), viewport.height() - h);
+    return QRectF(x, y, w, h);
+}
+
 } // namespace
 
 SvgImage::SvgImage(std::unique_ptr<Document> doc) : document(std::move(doc))
@@ -440,14 +490,26 @@ void SvgImage::render(Canvas& canvas, int width, int height) const
     // units are pixels.
     root.setAttribute("width", QString::number(width));
     root.setAttribute("height", QString::number(height));
+    const std::optional<QRectF> viewBox = root.attribute("viewBox") ? parseViewBox(*root.attribute("viewBox"))
+                                                                     : std::nullopt;
     if (!root.attribute("viewBox"))
         root.setAttribute("viewBox", QStringLiteral("0 0 %1 %2").arg(width).arg(height));
     QSvgRenderer renderer;
     loadRenderer(renderer, root);
-    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     QPainter painter(&canvas.impl().image);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    renderer.render(&painter, QRectF(0, 0, width, height));
+    const QRectF viewport(0, 0, width, height);
+    if (!viewBox) {
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        renderer.render(&painter, viewport);
+        return;
+    }
+    // The renderer would centre every view box; the document's own preserveAspectRatio
+    // places it (stretched, or fitted or cut at either end).
+    const QString* aspect = root.attribute("preserveAspectRatio");
+    renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+    painter.setClipRect(viewport);
+    renderer.render(&painter, placeViewBox(*viewBox, viewport, aspect ? *aspect : QString()));
 }
 
 void SvgImage::resolveColors(const std::vector<DrawColor>& palette, const DrawColor& context)
