@@ -1,8 +1,9 @@
 // The script interface in the real program (tarvok2-render with trusted script files, on
 // LuaJIT and on Lua 5.1): a script module called through obj.module, a movie's length from
 // obj.load, the camera read and written whole through "camera_param", the sampler of a
-// drawing into the temporary buffer, a scene-change script that draws through the
-// temporary buffer, and an object kept at its pixel size under a camera.
+// drawing into the temporary buffer, a concave quad drawn as itself, a scene-change script
+// that draws through the temporary buffer, and an object kept at its pixel size under a
+// camera.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,13 @@ class ScriptInterfaceProgramTest : public TestSupport::RenderFixture, public ::t
 protected:
     void SetUp() override { run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n"); }
     std::string file(const std::string& name) const { return name + GetParam(); }
+    // A 10-pixel square in a 64 x 64 scene over frames 0 to last, run through the script.
+    void renderSquareWithScript(const std::string& script, int last)
+    {
+        render(TestSupport::sceneHeader(64, 64)
+                + TestSupport::object(0, 0, 0, last, {"図形\n図形の種類=四角形\nサイズ=10", "標準描画", script}),
+            0, last);
+    }
 };
 
 int inkCount(const QImage& image, int x0, int x1)
@@ -90,13 +98,28 @@ TEST_P(ScriptInterfaceProgramTest, DrawingIntoTheTemporaryBufferUsesTheScriptsSa
         "obj.setoption('sampler', obj.frame == 0 and 'clip' or 'loop')\r\n"
         "obj.drawpoly({{-20, -10, 0, 20, -10, 0, 20, 10, 0, -20, 10, 0, 0, 0, 20, 0, 20, 10, 0, 10}})\r\n"
         "obj.load('tempbuffer')\r\n");
-    render(TestSupport::sceneHeader(64, 64)
-            + TestSupport::object(0, 0, 0, 1, {"図形\n図形の種類=四角形\nサイズ=10", "標準描画", "samp"}),
-        0, 1);
+    renderSquareWithScript("samp", 1);
     const int clip = inkCount(frame(0), 0, 64), loop = inkCount(frame(1), 0, 64);
     EXPECT_GT(clip, 100);
     EXPECT_GT(loop, clip * 3 / 2) << clip << " " << loop;
     EXPECT_GT(inkCount(frame(1), 34, 64), 100); // the repeated half, right of the middle
+}
+
+// A concave quad (a dart pointing right, its notch at the first corner) is drawn as itself:
+// its two triangles are cut along the diagonal inside it, so the notch stays empty rather
+// than being covered by the quad's hull.
+TEST_P(ScriptInterfaceProgramTest, AConcaveQuadIsDrawnAsItselfNotAsItsHull)
+{
+    TrustedScripts scripts(run);
+    scripts.add(file("dart.anm"),
+        "obj.setoption('drawtarget', 'tempbuffer', 64, 64)\r\n"
+        "obj.drawpoly({{0, 0, 0, -20, -20, 0, 20, 0, 0, -20, 20, 0, 5, 5, 5, 5, 5, 5, 5, 5}})\r\n"
+        "obj.load('tempbuffer')\r\n");
+    renderSquareWithScript("dart", 0);
+    const QImage image = frame(0);
+    EXPECT_GT(qAlpha(image.pixel(37, 32)), 128); // inside the dart, right of the notch
+    EXPECT_GT(qAlpha(image.pixel(18, 17)), 128); // its upper barb
+    EXPECT_EQ(qAlpha(image.pixel(18, 32)), 0);   // the notch
 }
 
 // A scene-change script that draws the picture before the change into the temporary buffer
