@@ -579,7 +579,9 @@ bool EditService::loadProject(const std::u16string& path, bool confirm, bool ado
     }
     if (loaded && adoptPath) {
         if (hasFileName(project.path) && !equalsIgnoringCase(project.path, expanded))
-            project.updateEffectItemFilePath(expanded);
+            // Asked as every question of the service is: the other windows are disabled while
+            // the box shows, and nothing else can start an edit while this one holds the lock.
+            project.updateEffectItemFilePath(expanded, [this](const char16_t* text) { return askOkCancel(text); });
         project.path = expanded;
     }
     section.projectLoaded = true;

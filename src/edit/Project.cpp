@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/ui/MessageBox.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/Text.h"
-#include "system/TranslateService.h"
 
 namespace Edit {
 
@@ -99,7 +97,7 @@ bool startsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
 
 } // namespace
 
-void Project::updateEffectItemFilePath(const std::u16string& newPath)
+void Project::updateEffectItemFilePath(const std::u16string& newPath, const std::function<bool(const char16_t*)>& ask)
 {
     const std::u16string oldFolder = folderOf(path);
     const std::u16string newFolder = folderOf(newPath);
@@ -117,14 +115,9 @@ void Project::updateEffectItemFilePath(const std::u16string& newPath)
                         if (!startsWithIgnoringCase(file, oldFolder) || System::File::exists(System::FileName::expand(file)))
                             continue;
                         if (!asked) {
-                            const char16_t* text = u"プロジェクトファイルのパスが変更されています。\n\n"
-                                                   u"以前のプロジェクトパスの配下の指定ファイルが存在しない場合は\n"
-                                                   u"現在のプロジェクトパスの配下に変更しますか？";
-                            if (auto* translate = Translate::TranslateService::get())
-                                text = translate->translate(Translate::TranslateService::Message, text);
-                            if (Platform::showMessageBox(u"Tarvok Plenar2", text, Platform::MessageIcon::Warning,
-                                    Platform::MessageButtons::OkCancel, Platform::MessageResult::Ok)
-                                != Platform::MessageResult::Ok)
+                            if (!ask(u"プロジェクトファイルのパスが変更されています。\n\n"
+                                     u"以前のプロジェクトパスの配下の指定ファイルが存在しない場合は\n"
+                                     u"現在のプロジェクトパスの配下に変更しますか？"))
                                 return;
                             asked = true;
                         }

@@ -2,6 +2,7 @@
 // The open project: its path, the scene it shows, its scenes by id and the settings that
 // plugins keep in it.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +44,9 @@ public:
     bool load(const std::u16string& path);
     // The same from a document in memory (recovery snapshots, tests).
     bool load(System::IniFile& document);
-    void updateEffectItemFilePath(const std::u16string& newPath);
+    // Re-roots the file paths of missing files below the old project folder to the new
+    // one, once `ask` (given the untranslated question) agreed; a refusal changes nothing.
+    void updateEffectItemFilePath(const std::u16string& newPath, const std::function<bool(const char16_t*)>& ask);
 };
 
 } // namespace Edit

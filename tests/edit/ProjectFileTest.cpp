@@ -197,7 +197,13 @@ TEST_F(ProjectFileTest, FilePathsReRootOnlyTheLeadingFolderOfMissingFiles)
     static_cast<ImageInput&>(*c->effects[0]).file.path = outside;
     scene->rebuild();
     project.path = FilesTest::wide(oldFolder + "/p.tvp2");
-    project.updateEffectItemFilePath(FilesTest::wide(data + "/new/p.tvp2"));
+    int asked = 0;
+    project.updateEffectItemFilePath(FilesTest::wide(data + "/new/p.tvp2"), [&](const char16_t*) {
+        ++asked;
+        return true;
+    });
+    // Asked once, before the first change.
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(static_cast<ImageInput&>(*a->effects[0]).file.path, FilesTest::wide(existing));
     EXPECT_EQ(static_cast<ImageInput&>(*b->effects[0]).file.path,
         FilesTest::wide(data + "/new/sub" + oldFolder + "/gone.png"));
