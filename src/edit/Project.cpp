@@ -1,6 +1,7 @@
 #include "edit/Project.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "system/File.h"
 #include "system/FileName.h"
@@ -19,13 +20,16 @@ SceneRef Project::getOrCreateScene(int32_t id)
 {
     if (auto scene = getScene(id))
         return scene;
-    int32_t order = 0;
+    // One above the largest order, negative ones from a file included; an order at the top of
+    // the range (hand-edited) stays there, and the id then decides (getScenes).
+    int64_t order = 0;
     if (!scenes.empty()) {
+        order = INT32_MIN;
         for (const auto& [sceneId, scene] : scenes)
-            order = std::max(order, scene->displayOrder);
-        ++order;
+            order = std::max<int64_t>(order, scene->displayOrder);
+        order = std::min<int64_t>(order + 1, INT32_MAX);
     }
-    auto scene = std::make_shared<Scene>(id, order);
+    auto scene = std::make_shared<Scene>(id, int32_t(order));
     scenes.emplace(id, scene);
     return scene;
 }

@@ -32,6 +32,12 @@ TEST_F(SceneTest, NewProjectAndSceneIdsAndOrders)
     EXPECT_EQ(project.getOrCreateScene(1)->displayOrder, 6);
     EXPECT_EQ(project.getFreeSceneId(), 2);
     EXPECT_EQ(project.getScene(3)->name, u"Scene3");
+    // Orders read from a file may be negative or at the top of the range.
+    for (const auto& [largest, next] : {std::pair{-5, -4}, std::pair{INT32_MAX, INT32_MAX}}) {
+        Edit::Project other;
+        other.getOrCreateScene(0)->displayOrder = largest;
+        EXPECT_EQ(other.getOrCreateScene(1)->displayOrder, next) << largest;
+    }
 
     project.displayScene = 1;
     project.deleteScene(0);
