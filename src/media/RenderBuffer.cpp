@@ -79,7 +79,7 @@ Platform::GpuImage* RenderBuffer::createUnorderedAccessView()
     return texture && texture->samples() == 1 ? texture.get() : nullptr;
 }
 
-std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResourceBuffer(bool copy, PixelShader* copyShader)
+std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResourceBuffer(bool copy)
 {
     constexpr const char* place = "Media::RenderBuffer::copyToResourceBuffer";
     if (!texture)
@@ -102,11 +102,11 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::copyToResourceBuffer(bool copy, Pi
             System::Log::error(place, "%s", e.what());
             throw refused();
         }
-    } else if (copy || !copyShader) {
+    } else if (copy) {
         if (!context.copyRegion(*result->getTexture(), 0, 0, *texture, 0, 0, width, height))
             throw refused();
     } else {
-        copyShader->drawFromRenderBuffer(*result, *this);
+        ResourceConvert::shared().opaqueCopy().drawFromRenderBuffer(*result, *this);
     }
     return result;
 }

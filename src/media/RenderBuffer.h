@@ -41,9 +41,9 @@ public:
     Platform::GpuImage* createShaderResourceView(); // single-sampled buffers only; else null
     Platform::GpuImage* createUnorderedAccessView();
 
-    // A working-format copy of the frame: resolved when multisampled, else copied (copy flag)
-    // or drawn through the copy shader given (image-set shader 14).
-    std::unique_ptr<ResourceBuffer> copyToResourceBuffer(bool copy, PixelShader* copyShader = nullptr);
+    // A working-format copy of the frame: resolved when multisampled, else copied as it is
+    // (copy flag) or drawn through the opaque copy (image-set shader 14: alpha 1).
+    std::unique_ptr<ResourceBuffer> copyToResourceBuffer(bool copy);
 
     ResourceBuffer& getWorkBufferR32A();
     ResourceBuffer& getWorkBufferR32B();

@@ -57,6 +57,9 @@ public:
     std::shared_ptr<ImageBuffer> readBack(RenderBuffer& source, int32_t format, bool straightAlpha,
         const std::u16string& colorSpace = u"", int32_t fullRange = 0);
 
+    // The copy that sets alpha to 1 (image-set shader 14).
+    PixelShader& opaqueCopy() { return opaque; }
+
 private:
     // source: a working-format image that can be sampled (and read back directly).
     struct Source {

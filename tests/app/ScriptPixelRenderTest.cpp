@@ -119,3 +119,27 @@ TEST_F(ScriptPixelRenderTest, APlacementAskedForBetweenFramesLiesBetweenThem)
 }
 
 } // namespace
+
+namespace {
+
+// obj.load("framebuffer") takes the frame drawn so far: as it is when asked for a copy, else
+// drawn opaque (alpha 1 wherever nothing has been drawn yet).
+TEST_F(ScriptPixelRenderTest, TheFrameLoadedWithoutTheCopyFlagIsOpaque)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    auto reader = [](const std::string& label, const std::string& load) {
+        return "obj.load(" + load + ")\\n"
+               "debug_print('" + label + " '..table.concat({obj.getpixel(0, 0)}, ' ')..' '"
+               "..table.concat({obj.getpixel(32, 32)}, ' '))\\nobj.alpha = 0";
+    };
+    render(sceneHeader(64, 64)
+            + object(0, 0, 0, 0, {"図形\n図形の種類=四角形\nサイズ=20\n色=00ff00", "標準描画"})
+            + object(1, 1, 0, 0, {"図形\nサイズ=8", "スクリプト制御\nスクリプト=" + reader("plain", "'framebuffer'"), "標準描画"})
+            + object(2, 2, 0, 0, {"図形\nサイズ=8", "スクリプト制御\nスクリプト=" + reader("kept", "'framebuffer', true"), "標準描画"}),
+        0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("plain 0 1 65280 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("kept 0 0 65280 1"), std::string::npos) << log;
+}
+
+} // namespace

@@ -306,7 +306,7 @@ TEST_F(PixelShaderTest, MultisampledRenderBuffersAreResolvedAndReadBack)
     auto input = makeBuffer(5, 3, pattern);
     copy.drawToRenderBuffer(render, *input);
     for (bool flag : {false, true}) {
-        auto resolved = render.copyToResourceBuffer(flag, &copy);
+        auto resolved = render.copyToResourceBuffer(flag);
         const auto pixels = readPixels(*resolved);
         for (uint32_t i = 0; i < 15; ++i)
             EXPECT_TRUE(near(pixels[i], pattern(i % 5, i / 5)));
@@ -323,17 +323,17 @@ TEST_F(PixelShaderTest, RefusedCopiesOfRenderBuffersAreErrors)
         render.createTexture2D(3, 2);
         copy.drawToRenderBuffer(render, *input);
         try {
-            render.copyToResourceBuffer(true, &copy);
+            render.copyToResourceBuffer(true);
             ADD_FAILURE() << "copied " << samples;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("invalid pixel format."), std::string::npos) << e.what();
         }
     }
-    // Drawn through the shader, the same frame converts.
+    // Drawn through the opaque copy, the same frame converts.
     Media::RenderBuffer render(28, {1, 0});
     render.createTexture2D(3, 2);
     copy.drawToRenderBuffer(render, *input);
-    auto drawn = render.copyToResourceBuffer(false, &copy);
+    auto drawn = render.copyToResourceBuffer(false);
     EXPECT_TRUE(near(readPixels(*drawn)[4], pattern(1, 1), 2.0f / 255));
 }
 

@@ -3,7 +3,6 @@
 #include "effect/EffectItemCheck.h"
 #include "media/RenderBuffer.h"
 #include "render/RenderSection.h"
-#include "resource/ResourceService.h"
 
 namespace Effect {
 
@@ -13,8 +12,6 @@ namespace {
 constexpr char16_t kName[] = u"フレームバッファ";
 
 enum Item : size_t { kKeepAlpha, kClear };
-// The image-set shader that copies with alpha set to 1.
-constexpr size_t kOpaqueCopyShader = 14;
 
 // One row per parameter, in the order they are saved and shown.
 std::span<const ItemDecl> itemTable()
@@ -43,7 +40,7 @@ void FrameLoad::inputVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render::
     if (table.check(kKeepAlpha).value)
         out = target->copyToResourceBuffer(true);
     else
-        out = target->copyToResourceBuffer(false, &Resource::ResourceService::Get().shaders().image(kOpaqueCopyShader));
+        out = target->copyToResourceBuffer(false);
     if (!table.check(kClear).value)
         return;
     target->createRenderTargetView();
