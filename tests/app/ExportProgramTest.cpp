@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -130,6 +131,30 @@ TEST(ExportProgram, PngFileOutputWritesTheCursorFrameWithAlpha)
     const std::string bytes = program.readFile(target);
     ASSERT_GT(bytes.size(), 25u);
     EXPECT_EQ(uint8_t(bytes[25]), 6); // colour type: RGBA
+}
+
+// Still and numbered pictures, PNG and JPEG, say 72 dots per inch.
+TEST(ExportProgram, PicturesAreWrittenAt72DotsPerInch)
+{
+    const struct {
+        const char* writer;
+        const char* target;
+        const char* written;
+    } cases[] = {
+        {"PNGファイル出力", "still.png", "still.png"},
+        {"JPEGファイル出力", "still.jpg", "still.jpg"},
+        {"連番ファイル出力", "shot.png", "shot0.png"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun program;
+        const std::string log = exportWith(program, c.writer, program.root / c.target, 1);
+        EXPECT_NE(log.find("export file complete"), std::string::npos) << c.writer << "\n" << log;
+        const QImage picture(QString::fromStdString((program.root / c.written).string()));
+        ASSERT_FALSE(picture.isNull()) << c.written;
+        // 72 / 0.0254 a metre; JPEG keeps whole dots an inch, read back rounded down.
+        EXPECT_NEAR(picture.dotsPerMeterX(), 2835, 1) << c.writer;
+        EXPECT_NEAR(picture.dotsPerMeterY(), 2835, 1) << c.writer;
+    }
 }
 
 TEST(ExportProgram, NumberedOutputOf250FramesCountsFromZero)

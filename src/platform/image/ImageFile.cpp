@@ -314,6 +314,8 @@ QImage writerImage(const uint8_t* pixels, int width, int height, int stride, Pix
     QImage image(pixels, width, height, stride, formats[static_cast<int>(layout)]);
     if (container != ImageContainer::Png)
         image = image.convertToFormat(QImage::Format_RGB32);
+    image.setDotsPerMeterX(ImageFile::kDotsPerMetre);
+    image.setDotsPerMeterY(ImageFile::kDotsPerMetre);
     return image;
 }
 

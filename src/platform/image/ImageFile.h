@@ -38,6 +38,9 @@ class ImageFile {
 public:
     // The largest side read or written.
     static constexpr int kMaxSide = 16384;
+    // Every picture written says 72 dots per inch, as 72 / 0.0254 rounded: the resolution
+    // other programs print and place the pictures at.
+    static constexpr int kDotsPerMetre = 2835;
 
     // Throws ImageFileError for a file that cannot be opened, is not an image, is larger
     // than kMaxSide on a side, or is corrupt.

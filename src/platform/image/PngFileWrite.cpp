@@ -238,7 +238,7 @@ std::string encodeQuickPng(const std::string& name, const uint8_t* pixels, int w
         claimSmallWindow(stream.data(), filteredBytes);
 
         static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        bytes.reserve(sizeof signature + 25 + deflater.size() + (deflater.size() / kChunkBytes + 1) * 12 + 12);
+        bytes.reserve(sizeof signature + 25 + 21 + deflater.size() + (deflater.size() / kChunkBytes + 1) * 12 + 12);
         bytes.append(reinterpret_cast<const char*>(signature), sizeof signature);
         uint8_t header[13];
         putBigEndian(header, uint32_t(width));
@@ -248,6 +248,11 @@ std::string encodeQuickPng(const std::string& name, const uint8_t* pixels, int w
         header[10] = header[11] = 0;  // deflate; adaptive filters
         header[12] = 0;               // not interlaced
         appendChunk(bytes, "IHDR", header, sizeof header);
+        uint8_t resolution[9];
+        putBigEndian(resolution, uint32_t(ImageFile::kDotsPerMetre));
+        putBigEndian(resolution + 4, uint32_t(ImageFile::kDotsPerMetre));
+        resolution[8] = 1; // dots a metre
+        appendChunk(bytes, "pHYs", resolution, sizeof resolution);
         for (size_t at = 0; at < deflater.size(); at += kChunkBytes)
             appendChunk(bytes, "IDAT", stream.data() + at, std::min(kChunkBytes, deflater.size() - at));
         appendChunk(bytes, "IEND", nullptr, 0);
