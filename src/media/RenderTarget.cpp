@@ -198,13 +198,15 @@ void WindowTemporaryImage::pushImage(RenderTarget& control, const int32_t* contr
 {
     position = controlPosition;
     render = &control;
+    x = stripX;
+    y = 0;
     Platform::Canvas* window = control.owner->windowImage;
-    if (!window || stripWidth <= 0 || stripHeight <= 0)
+    // An empty strip saves nothing, and its pop must not paint back an earlier strip.
+    saved = window && stripWidth > 0 && stripHeight > 0;
+    if (!saved)
         return;
     if (!bitmap || bitmap->width() != stripWidth || bitmap->height() != stripHeight || bitmap->format() != window->format())
         bitmap = std::make_unique<Platform::Canvas>(stripWidth, stripHeight, window->format());
-    x = stripX;
-    y = 0;
     width = stripWidth;
     height = stripHeight;
     bitmap->copyFrom(*window, position[0] + x, position[1], width, height, 0, 0);
@@ -212,7 +214,7 @@ void WindowTemporaryImage::pushImage(RenderTarget& control, const int32_t* contr
 
 void WindowTemporaryImage::popImage()
 {
-    if (!render || !bitmap)
+    if (!render || !bitmap || !saved)
         return;
     render->beginDraw();
     float left = static_cast<float>(position[0] + x), top = static_cast<float>(position[1] + y);

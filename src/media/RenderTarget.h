@@ -100,6 +100,7 @@ private:
     const int32_t* position = nullptr;
     RenderTarget* render = nullptr;
     std::unique_ptr<Platform::Canvas> bitmap;
+    bool saved = false;   // the last push kept a strip
 };
 
 } // namespace Media

@@ -19,6 +19,17 @@ struct Window {
         window.setWindowImage(&image, [this] { ++presented; });
         control.setOwner(&window);
     }
+    // One outermost pass of the window: a white band of columns left..right-1.
+    void fillColumns(int32_t left, int32_t right)
+    {
+        RenderTarget::DrawScope scope(window, 0, 0, 40, 30, true);
+        window.fillRectangle(left, 0, right, 30, kWhite);
+    }
+    void clear()
+    {
+        RenderTarget::DrawScope scope(window, 0, 0, 40, 30, true);
+        window.target()->clear({0, 0, 0, 0});
+    }
 };
 
 TEST(RenderTarget, NestedScopesMakeOnePassPerWindow)
@@ -71,21 +82,40 @@ TEST(RenderTarget, TemporaryImageRestoresTheStrip)
 {
     Window w;
     int32_t position[2] = {5, 0};
-    {
-        RenderTarget::DrawScope scope(w.window, 0, 0, 40, 30, true);
-        w.window.fillRectangle(5, 0, 15, 30, kWhite);
-    }
+    w.fillColumns(5, 15);
     Media::WindowTemporaryImage strip;
     strip.pushImage(w.control, position, 0, 10, 30);
-    {
-        RenderTarget::DrawScope scope(w.window, 0, 0, 40, 30, true);
-        w.window.fillRectangle(0, 0, 40, 30, Platform::Brush::solid({0, 0, 0, 0}));
-        w.window.target()->clear({0, 0, 0, 0});
-    }
+    w.clear();
     strip.popImage();
     EXPECT_GT(w.image.pixel(5, 0).a, 0.99f);
     EXPECT_GT(w.image.pixel(14, 29).a, 0.99f);
     EXPECT_LT(w.image.pixel(20, 10).a, 0.01f);
+}
+
+TEST(RenderTarget, AnEmptyStripPaintsNothingBack)
+{
+    // A strip saved earlier must not come back when a later push had nothing to save (a
+    // control shrunk to no height): it would paint old pixels at the new place.
+    Window w;
+    int32_t position[2] = {5, 0};
+    w.fillColumns(5, 15);
+    Media::WindowTemporaryImage strip;
+    strip.pushImage(w.control, position, 0, 10, 30);
+    strip.popImage();
+    for (int32_t height : {0, -1}) {
+        position[0] = 25;
+        strip.pushImage(w.control, position, 0, 10, height);
+        w.clear();
+        strip.popImage();
+        EXPECT_LT(w.image.alphaSum(), 0.01) << height;
+    }
+    // A real strip afterwards works again.
+    position[0] = 0;
+    w.fillColumns(0, 4);
+    strip.pushImage(w.control, position, 0, 4, 30);
+    w.clear();
+    strip.popImage();
+    EXPECT_NEAR(w.image.alphaSum(), 120.0, 0.5);
 }
 
 } // namespace
