@@ -34,7 +34,7 @@ void XAudio2Service::initialize()
 
 void XAudio2Service::createPlayer(uint32_t rate)
 {
-    if (voice) {
+    if (voice && !voice->isNull()) {
         if (rate == sampleRate)
             return;
         try {
@@ -45,6 +45,10 @@ void XAudio2Service::createPlayer(uint32_t rate)
             // The device refused the new rate: start over, at worst without sound.
             releasePlayer();
         }
+    } else if (voice) {
+        // The null voice only stands in for a device that could not be had: each new start
+        // asks for the device again (it may have appeared since, or take this rate).
+        releasePlayer();
     }
     sampleRate = rate;
     initialize();

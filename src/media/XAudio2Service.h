@@ -23,9 +23,9 @@ public:
     XAudio2Service();
     ~XAudio2Service();
 
-    // Makes the voice for the sample rate, or only changes its rate when it exists
-    // (the queue and the playing state stay). Never throws: without a device it logs a
-    // warning and goes on with the null voice.
+    // Makes the voice for the sample rate, or only changes its rate when a device voice
+    // exists (the queue and the playing state stay). Never throws: without a device it logs
+    // a warning and goes on with the null voice, and the next call tries the device again.
     void createPlayer(uint32_t sampleRate);
     void play();
     void stop();            // queued blocks stay queued

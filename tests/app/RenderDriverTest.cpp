@@ -145,6 +145,21 @@ TEST_F(RenderDriverTest, PlaybackRunsToTheLastFrameInTheScenesTime)
     EXPECT_NE(text.find("stop audio player", started), std::string::npos);
 }
 
+TEST_F(RenderDriverTest, EachPlaybackWithoutSoundAsksForTheAudioDeviceAgain)
+{
+    // Without a sound device a playback runs silently, but the next one asks again: a device
+    // that appears later (or takes another scene's rate) is used without a restart.
+    const fs::path path = project(playProject(15));
+    drive({str(path), out(), "--play", "--play"});
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    const std::string text = log();
+    size_t warnings = 0;
+    for (size_t at = 0; (at = text.find("audio player initialize failed.", at)) != std::string::npos; ++at)
+        ++warnings;
+    // A machine with a sound device warns never; one without warns at each playback.
+    EXPECT_TRUE(warnings == 0 || warnings == 2) << text;
+}
+
 TEST_F(RenderDriverTest, PlaybackFromTheLastFrameStopsAtOnce)
 {
     const fs::path path = project(playProject(60));

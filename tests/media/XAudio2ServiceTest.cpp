@@ -46,7 +46,7 @@ protected:
     void TearDown() override { XAudio2Service::setDeviceDisabled(false); }
 };
 
-TEST_F(XAudio2ServiceTest, WithoutDeviceWarnsOncePerStartAndReusesTheVoice)
+TEST_F(XAudio2ServiceTest, WithoutDeviceEachStartTriesTheDeviceAgain)
 {
     LogCapture log;
     XAudio2Service service;
@@ -55,9 +55,12 @@ TEST_F(XAudio2ServiceTest, WithoutDeviceWarnsOncePerStartAndReusesTheVoice)
     service.createPlayer(48000);
     ASSERT_TRUE(service.hasPlayer());
     EXPECT_TRUE(service.isSilent());
-    service.createPlayer(44100); // same voice, new rate, no second warning
+    // A silent start is not kept for good: the next start asks for the device again (it may
+    // have appeared, or take the new rate), and warns again when it still fails.
+    service.createPlayer(44100);
     EXPECT_EQ(service.getSampleRate(), 44100u);
-    EXPECT_EQ(countLines(log, "audio player initialize failed."), 1u);
+    EXPECT_TRUE(service.isSilent());
+    EXPECT_EQ(countLines(log, "audio player initialize failed."), 2u);
     for (const auto& line : log.lines)
         if (line.text == "audio player initialize failed.") {
             EXPECT_EQ(line.type, &System::Log::WARN);
@@ -77,7 +80,7 @@ TEST_F(XAudio2ServiceTest, WithoutDeviceWarnsOncePerStartAndReusesTheVoice)
     service.releasePlayer();
     EXPECT_FALSE(service.hasPlayer());
     service.createPlayer(48000);
-    EXPECT_EQ(countLines(log, "audio player initialize failed."), 2u);
+    EXPECT_EQ(countLines(log, "audio player initialize failed."), 3u);
 }
 
 TEST_F(XAudio2ServiceTest, NullVoiceKeepsRealTime)
