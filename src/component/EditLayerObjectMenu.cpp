@@ -182,7 +182,7 @@ bool EditLayerObjectControl::onFileDragOver(int32_t x, int32_t, Window::FileDrop
     if (!(isAliasFile(file) || (effects && effects->isObjectFile(file))))
         return true;
     drawPositionMark(snapFrame(scene(), view(), owner.tempoGrid != 0, view().frameAt(x)));
-    Window::ToolTips::showAtCursor(u"レイヤーに追加", 0);
+    Window::ToolTips::showDropHint(u"レイヤーに追加");
     return true;
 }
 

@@ -168,7 +168,7 @@ bool EffectSetting::onFileDragOver(int32_t, int32_t, Window::FileDropRecord& rec
 {
     const bool taken = settings.target() && !record.files.empty() && fileRow(record.files.front());
     if (taken)
-        Window::ToolTips::showAtCursor(u"ファイルを設定", 0);
+        Window::ToolTips::showDropHint(u"ファイルを設定");
     record.accepted = taken;
     return taken;
 }

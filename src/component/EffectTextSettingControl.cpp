@@ -335,7 +335,7 @@ bool EffectTextSettingControl::onFileDragOver(int32_t, int32_t, Window::FileDrop
 {
     if (!hasTarget() || record.files.empty() || System::FileName::getExtension(record.files.front()) != u"txt")
         return false;
-    Window::ToolTips::showAtCursor(u"テキストを追加", 0);
+    Window::ToolTips::showDropHint(u"テキストを追加");
     record.accepted = true;
     return true;
 }

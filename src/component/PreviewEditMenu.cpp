@@ -237,7 +237,7 @@ bool PreviewEditComponent::onFileDragOver(int32_t, int32_t, Window::FileDropReco
     // names the file, where a refused drag would say nothing.
     if (hint.empty())
         return !record.files.empty() && isRegularFile(record.files.front());
-    Window::ToolTips::showAtCursor(Window::menuText(hint), 0);
+    Window::ToolTips::showDropHint(hint);
     return true;
 }
 

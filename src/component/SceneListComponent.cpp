@@ -102,7 +102,7 @@ bool SceneListComponent::onFileDragOver(int32_t, int32_t, Window::FileDropRecord
         if (auto* effects = Effect::EffectService::get())
             accept = effects->isObjectFile(path);
     if (accept) {
-        Window::ToolTips::showAtCursor(u"シーンを作成", 0);
+        Window::ToolTips::showDropHint(u"シーンを作成");
     }
     record.accepted = accept;
     return accept;

@@ -6,6 +6,7 @@
 #include "platform/ui/TopWindow.h"
 #include "system/Timer.h"
 #include "system/TranslateService.h"
+#include "window/Menu.h"
 #include "window/WindowControl.h"
 
 namespace Window::ToolTips {
@@ -59,6 +60,8 @@ void showAtCursor(const std::u16string& text, int32_t displayTime)
     Platform::cursorPosition(x, y);
     show(x, y + kCursorHeight, text, displayTime);
 }
+
+void showDropHint(const std::u16string& text) { showAtCursor(menuText(text), 0); }
 
 void showBesideControl(const WindowControl& control, const std::u16string& text, int32_t displayTime)
 {

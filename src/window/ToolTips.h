@@ -17,6 +17,10 @@ namespace ToolTips {
 void show(int32_t screenX, int32_t screenY, const std::u16string& text, int32_t displayTime);
 // Below the pointer.
 void showAtCursor(const std::u16string& text, int32_t displayTime);
+// What a drop of the dragged files would do, below the pointer until the drag goes on. The
+// hint names a command, so the menus' words (the "Menu" table) serve for it before the
+// messages' ones: one language file entry reads alike in the menu and the hint.
+void showDropHint(const std::u16string& text);
 // Two pixels right of the control, level with its top; until hidden.
 void showBesideControl(const WindowControl& control, const std::u16string& text, int32_t displayTime = 0);
 // Below a dialog field for three seconds: the caption (through the "Message" table), a

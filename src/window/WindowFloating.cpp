@@ -4,7 +4,7 @@
 
 #include "platform/ui/TopWindow.h"
 #include "system/Log.h"
-#include "system/TranslateService.h"
+#include "window/Menu.h"
 #include "window/WindowClient.h"
 #include "window/WindowService.h"
 
@@ -95,10 +95,8 @@ void WindowFloating::showWindowMenu(int32_t screenX, int32_t screenY)
 {
     if (!handle)
         return;
-    std::u16string dock = kDockText;
-    if (Translate::TranslateService::isActive())
-        dock = Translate::translate(dock);
-    handle->showWindowMenu(dock, screenX, screenY);
+    // The desktop's own move and size entries are ours here, so they speak the menus' language.
+    handle->showWindowMenu({menuText(kDockText), menuText(u"移動"), menuText(u"サイズ変更")}, screenX, screenY);
 }
 
 void WindowFloating::drawBorder()

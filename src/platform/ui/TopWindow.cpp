@@ -781,15 +781,15 @@ void TopWindow::takeFocus()
         impl->widget->setFocus(Qt::OtherFocusReason);
 }
 
-void TopWindow::showWindowMenu(const std::u16string& dockText, int screenX, int screenY)
+void TopWindow::showWindowMenu(const WindowMenuTexts& texts, int screenX, int screenY)
 {
     if (!impl->widget)
         return;
     QMenu menu(impl->widget);
-    QAction* dock = menu.addAction(toQString(dockText));
+    QAction* dock = menu.addAction(toQString(texts.dock));
     menu.addSeparator();
-    QAction* move = menu.addAction(QStringLiteral("移動"));
-    QAction* size = menu.addAction(QStringLiteral("サイズ変更"));
+    QAction* move = menu.addAction(toQString(texts.move));
+    QAction* size = menu.addAction(toQString(texts.size));
     QAction* chosen = menu.exec(QPoint(screenX, screenY));
     if (!impl->widget || !chosen)
         return;

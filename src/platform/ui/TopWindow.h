@@ -124,8 +124,12 @@ public:
     // false when the desktop cannot.
     bool startSystemMove();
 
-    // The window menu (dock, move, size) with its top-left corner at a screen point.
-    void showWindowMenu(const std::u16string& dockText, int screenX, int screenY);
+    // The window menu (dock, move, size) with its top-left corner at a screen point; the
+    // texts as the caller's language shows them.
+    struct WindowMenuTexts {
+        std::u16string dock, move, size;
+    };
+    void showWindowMenu(const WindowMenuTexts& texts, int screenX, int screenY);
 
     QWidget* widget() const;
 
