@@ -116,6 +116,12 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlContainer& parent, P
     eventService->addListener<Event::kObjectsChanged>(this, [this](const Event::ObjectRef&) { update(); });
     eventService->addListener<Event::kSceneChanged>(this, [this](int) { update(); });
     eventService->addListener<Event::kFocusObjectChanged>(this, [this](const Event::ObjectRef&) { updateButtons(); });
+    // A pane made again (floated or docked) hears of no change until the next one: the bar
+    // shows the scene's frame, ranges and buttons from the start.
+    if (edit && edit->getCurrentScene()) {
+        update();
+        updateButtons();
+    }
 }
 
 PlayerNavigateControl::~PlayerNavigateControl()

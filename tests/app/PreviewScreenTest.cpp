@@ -238,4 +238,58 @@ TEST_F(PreviewScreen, TheVolumeButtonShowsItsValueBesideItselfWhileDragged)
     EXPECT_EQ(ScreenSession::value(settings, "Player", "Volume"), "90");
 }
 
+// The docked preview at frame 60 (00:00:02.00) made a separate window from its own menu
+// (the last entry's submenu, "ウィンドウを分離" third from its end): the new window shows the
+// frame's picture and, at once, the frame's time and place in its transport bar, the same
+// bar a frame forward and back again shows.
+TEST_F(PreviewScreen, APreviewMadeASeparateWindowShowsTheCurrentFrameAtOnce)
+{
+    std::string project = TestSupport::sceneHeader(640, 360) + "cursor.frame=60\n"
+        + TestSupport::object(0, 0, 0, 99, {"図形\n図形の種類=背景\n色=00ff00", "標準描画"});
+    ScreenSession program(server.display, "[Player]\r\nVisibleLevelMeter=0\r\n", project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = program.clientArea("^p\\.tvp2");
+    ASSERT_FALSE(client.isNull());
+    auto green = [](QRgb c) { return TestSupport::near(c, 0, 255, 0, 16); };
+    // The docked picture: the green box inside the main window.
+    QRect picture;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        picture = {};
+        for (int y = client.top(); !s.isNull() && y < client.bottom(); y += 4)
+            for (int x = client.left(); x < client.right(); x += 4)
+                if (green(s.pixel(x, y)))
+                    picture |= QRect(x, y, 1, 1);
+        return picture.width() > 100 && picture.height() > 50;
+    }, 30000)) << "no picture in the docked preview";
+    const QPoint at = picture.center() + QPoint(picture.width() / 4, picture.height() / 4);
+    program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    program.input({"click", "3"}, 500);
+    ASSERT_TRUE(program.waitForMenuAt(at.x(), at.y())) << "no preview menu";
+    for (const char* key : {"Up", "Right", "Up", "Up", "Up"})
+        program.input({"key", key}, 250);
+    program.input({"key", "Return"}, 500);
+
+    const QRect preview = settledArea(program, "プレビュー編集");
+    ASSERT_FALSE(preview.isNull()) << "the preview did not become a window";
+    // The time counter at the bar's left end.
+    const QRect counter(preview.left() + 6, preview.bottom() + 1 - kTransport, 90, kTransport);
+    QImage first;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        if (s.isNull() || !green(s.pixel(preview.center() - QPoint(0, kTransport))))
+            return false;
+        first = s.copy(counter);
+        return true;
+    }, 20000)) << "the new window does not show the frame's picture";
+    // A wheel turn towards the user and one away: frame 61, then 60 again, drawn afresh.
+    const QPoint inside = preview.center() - QPoint(0, kTransport);
+    program.input({"mousemove", QString::number(inside.x()), QString::number(inside.y())});
+    program.input({"click", "5"}, 700);
+    program.input({"click", "4"}, 1000);
+    const QImage again = program.shot().copy(counter);
+    EXPECT_TRUE(first == again) << "the new window's transport bar did not show the current frame at once";
+    program.finish();
+}
+
 } // namespace
