@@ -3,7 +3,10 @@
 // objects, alias objects and legacy objects. A reader creates the object on its layer
 // first and removes it again when anything later in its sections fails.
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "edit/Scene.h"
 
@@ -14,7 +17,23 @@ class ObjectList;
 
 namespace LayerObjectManager {
 
-ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups);
+// The frames the objects read so far take on each layer of each scene of one file. Objects
+// of a layer never overlap, and every lookup by frame relies on it; the layers are put in
+// order only after the whole file is read, so the reader asks here.
+class TakenFrames {
+public:
+    // The object of the layer holding a frame of [start, end], as (start, end); none when free.
+    std::optional<std::pair<int32_t, int32_t>> find(const Scene& scene, int32_t layer, int32_t start,
+        int32_t end) const;
+    void take(const Scene& scene, const Object& object);
+private:
+    std::map<std::tuple<int32_t, int32_t, int32_t>, int32_t> ends; // (scene id, layer, start) -> end
+};
+
+// One object section of a project file. An object overlapping one read before it on its
+// layer is not placed: it throws "object overlap.", naming the scene, layer and frames.
+ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups,
+    TakenFrames& taken);
 
 // One-object alias ("Object" section) onto layer `layer` at `start`; `fit` moves it past
 // objects in its way (and shortens it when it has no key points).

@@ -154,7 +154,28 @@ std::vector<int32_t> readFrameList(const System::IniFile::SectionRef& section, c
     return frames;
 }
 
-ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups)
+std::optional<std::pair<int32_t, int32_t>> TakenFrames::find(const Scene& scene, int32_t layer, int32_t start,
+    int32_t end) const
+{
+    // The objects taken are apart, so the last one starting at or before `end` reaches
+    // furthest of those that could touch [start, end].
+    auto it = ends.upper_bound({scene.id, layer, end});
+    if (it == ends.begin())
+        return std::nullopt;
+    --it;
+    const auto& [id, itsLayer, itsStart] = it->first;
+    if (id != scene.id || itsLayer != layer || it->second < start)
+        return std::nullopt;
+    return std::pair{itsStart, it->second};
+}
+
+void TakenFrames::take(const Scene& scene, const Object& object)
+{
+    ends[{scene.id, object.layer, object.start}] = object.end;
+}
+
+ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups,
+    TakenFrames& taken)
 {
     static constexpr const char* kPlace = "Edit::LayerObjectManager::loadObjectIniFile";
     const auto objectSection = document.getSection(section);
@@ -162,6 +183,14 @@ ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string
     const auto frames = readFrameList(objectSection, kPlace);
     if (layer < 0)
         throw System::Exception::make(kPlace, "invalid layer index.");
+    if (const auto other = taken.find(scene, layer, frames.front(), frames.back())) {
+        // Logged with the other reasons an object is dropped, where a default log keeps it.
+        throw System::Exception::makeFormat(kPlace, "object overlap.",
+            "object [%.*s] at frames %d-%d on layer %d of scene %d overlaps the object at frames %d-%d read before "
+            "it; it is left out",
+            int(section.size()), section.data(), frames.front(), frames.back(), layer, scene.id, other->first,
+            other->second);
+    }
     ObjectRef object = scene.createObject(layer, frames.front(), frames.back());
     try {
         object->readFlags(objectSection);
@@ -175,6 +204,7 @@ ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string
         Group::removeObject(*object);
         throw;
     }
+    taken.take(scene, *object);
     return object;
 }
 

@@ -325,6 +325,7 @@ bool Project::load(System::IniFile& document)
 
     bool failed = false;
     GroupIndexMap groups;
+    LayerObjectManager::TakenFrames taken;
     for (size_t n = 0;; ++n) {
         const std::string name = std::to_string(n);
         const auto section = document.getSection(name);
@@ -333,7 +334,7 @@ bool Project::load(System::IniFile& document)
         try {
             auto scene = budget.scene(*this, section.findValue("scene").toInt(0), section, "scene");
             budget.layer(*scene, section.getValue("layer").toInt(), section);
-            auto object = LayerObjectManager::loadObjectIniFile(*scene, document, name, groups);
+            auto object = LayerObjectManager::loadObjectIniFile(*scene, document, name, groups, taken);
             if (section.findValue("focus").toInt(0) != 0)
                 scene->focusObject = object;
         } catch (const std::exception&) {
