@@ -104,10 +104,7 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlContainer& parent, P
     acceptsContextMenu = true;
 
     eventService->addListener<Event::kPlaybackChanged>(this, [this](bool playing) {
-        auto& play = *buttons[kPlay];
-        play.glyph = playing ? &kPauseShape : &kPlayShape;
-        play.toolTip = playing ? u"プレビュー一時停止" : u"プレビュー再生";
-        drawParts({&play});
+        showPlaying(playing);
         update();
     });
     eventService->addListener<Event::kVisibleRangeChanged>(this, [this](int, int) { update(); });
@@ -122,6 +119,9 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlContainer& parent, P
         update();
         updateButtons();
     }
+    // Nor of a playback already running: the play button shows the pause sign from the start.
+    if (auto* p = owner.player(); p && p->isPlaying())
+        showPlaying(true);
 }
 
 PlayerNavigateControl::~PlayerNavigateControl()
@@ -189,6 +189,14 @@ void PlayerNavigateControl::update()
     timeCounter->scale = s.videoScale;
     drawParts({seek.get(), timeCounter.get()});
     updateButtons();
+}
+
+void PlayerNavigateControl::showPlaying(bool playing)
+{
+    auto& play = *buttons[kPlay];
+    play.glyph = playing ? &kPauseShape : &kPlayShape;
+    play.toolTip = playing ? u"プレビュー一時停止" : u"プレビュー再生";
+    drawParts({&play});
 }
 
 void PlayerNavigateControl::updateButtons()

@@ -48,6 +48,8 @@ public:
 
 private:
     void setRange(int32_t start, int32_t end);
+    // The play button as the pause sign while playing, the play sign otherwise.
+    void showPlaying(bool playing);
     void drawParts(std::initializer_list<Window::WindowControl*> list);
 
     PreviewEditComponent& owner;

@@ -64,6 +64,33 @@ void nextFrame(ScreenSession& program, QPoint at)
     program.input({"click", "5"}, 500);
 }
 
+// Waits for the docked picture (the green box inside the main window), rests the pointer on
+// it, runs first with it there, then makes the preview a separate window from its menu
+// (ウィンドウ配置 > ウィンドウを分離).
+void separatePreview(ScreenSession& program, const std::function<void()>& first)
+{
+    const QRect client = program.clientArea("^p\\.tvp2");
+    ASSERT_FALSE(client.isNull());
+    QRect picture;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        picture = {};
+        for (int y = client.top(); !s.isNull() && y < client.bottom(); y += 4)
+            for (int x = client.left(); x < client.right(); x += 4)
+                if (TestSupport::near(s.pixel(x, y), 0, 255, 0, 16))
+                    picture |= QRect(x, y, 1, 1);
+        return picture.width() > 100 && picture.height() > 50;
+    }, 30000)) << "no picture in the docked preview";
+    const QPoint at = picture.center() + QPoint(picture.width() / 4, picture.height() / 4);
+    program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    first();
+    program.input({"click", "3"}, 500);
+    ASSERT_TRUE(program.waitForMenuAt(at.x(), at.y())) << "no preview menu";
+    for (const char* key : {"Up", "Right", "Up", "Up", "Up"})
+        program.input({"key", key}, 250);
+    program.input({"key", "Return"}, 500);
+}
+
 class PreviewScreen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -248,27 +275,8 @@ TEST_F(PreviewScreen, APreviewMadeASeparateWindowShowsTheCurrentFrameAtOnce)
         + TestSupport::object(0, 0, 0, 99, {"図形\n図形の種類=背景\n色=00ff00", "標準描画"});
     ScreenSession program(server.display, "[Player]\r\nVisibleLevelMeter=0\r\n", project);
     ASSERT_TRUE(program.started) << program.run.standardError();
-    const QRect client = program.clientArea("^p\\.tvp2");
-    ASSERT_FALSE(client.isNull());
     auto green = [](QRgb c) { return TestSupport::near(c, 0, 255, 0, 16); };
-    // The docked picture: the green box inside the main window.
-    QRect picture;
-    ASSERT_TRUE(TestSupport::waitUntil([&] {
-        const QImage s = program.shot();
-        picture = {};
-        for (int y = client.top(); !s.isNull() && y < client.bottom(); y += 4)
-            for (int x = client.left(); x < client.right(); x += 4)
-                if (green(s.pixel(x, y)))
-                    picture |= QRect(x, y, 1, 1);
-        return picture.width() > 100 && picture.height() > 50;
-    }, 30000)) << "no picture in the docked preview";
-    const QPoint at = picture.center() + QPoint(picture.width() / 4, picture.height() / 4);
-    program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    program.input({"click", "3"}, 500);
-    ASSERT_TRUE(program.waitForMenuAt(at.x(), at.y())) << "no preview menu";
-    for (const char* key : {"Up", "Right", "Up", "Up", "Up"})
-        program.input({"key", key}, 250);
-    program.input({"key", "Return"}, 500);
+    ASSERT_NO_FATAL_FAILURE(separatePreview(program, [] {}));
 
     const QRect preview = settledArea(program, "プレビュー編集");
     ASSERT_FALSE(preview.isNull()) << "the preview did not become a window";
@@ -289,6 +297,50 @@ TEST_F(PreviewScreen, APreviewMadeASeparateWindowShowsTheCurrentFrameAtOnce)
     program.input({"click", "4"}, 1000);
     const QImage again = program.shot().copy(counter);
     EXPECT_TRUE(first == again) << "the new window's transport bar did not show the current frame at once";
+    program.finish();
+}
+
+// The preview made a separate window while the scene plays: the new window's play button
+// shows the pause sign at once (playback goes on), and the play sign again once stopped.
+TEST_F(PreviewScreen, APreviewMadeASeparateWindowDuringPlaybackShowsThePauseButton)
+{
+    std::string project = TestSupport::sceneHeader(640, 360)
+        + TestSupport::object(0, 0, 0, 8999, {"図形\n図形の種類=背景\n色=00ff00", "標準描画"});
+    ScreenSession program(server.display, "[Player]\r\nVisibleLevelMeter=0\r\n", project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    auto green = [](QRgb c) { return TestSupport::near(c, 0, 255, 0, 16); };
+    // A click on the picture gives the main window the keyboard; Space plays.
+    ASSERT_NO_FATAL_FAILURE(separatePreview(program, [&] {
+        program.input({"click", "1"}, 300);
+        program.input({"key", "space"}, 500);
+    }));
+
+    const QRect preview = settledArea(program, "プレビュー編集");
+    ASSERT_FALSE(preview.isNull()) << "the preview did not become a window";
+    // The play button: 24 pixels square, 284 from the bar's right end, 6 below its top. The
+    // play triangle covers both the button's centre and a point 9 pixels in from its left,
+    // where the pause sign's first bar lies; its bars leave the centre empty. The sign is dim:
+    // the two differ by little.
+    const QPoint button(preview.right() + 1 - 284, preview.bottom() + 1 - kTransport + 6);
+    const QPoint centre = button + QPoint(12, 12), bar = button + QPoint(9, 12);
+    auto pauseShown = [&](const QImage& s) {
+        const QRgb b = s.pixel(bar);
+        return !TestSupport::near(s.pixel(centre), qRed(b), qGreen(b), qBlue(b), 8);
+    };
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        return !s.isNull() && green(s.pixel(preview.center() - QPoint(0, kTransport)));
+    }, 20000)) << "the new window does not show the picture";
+    EXPECT_TRUE(pauseShown(program.shot())) << "the new window's play button does not show playback";
+
+    // The stop button, the next one along.
+    const QPoint stop = centre + QPoint(kTransport - 6, 0);
+    program.input({"mousemove", QString::number(stop.x()), QString::number(stop.y())});
+    program.input({"click", "1"}, 500);
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        return !s.isNull() && !pauseShown(s);
+    }, 10000)) << "the play sign did not come back once stopped";
     program.finish();
 }
 
