@@ -51,10 +51,13 @@ EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
     }
     start = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
     end = std::make_unique<Control::SliderInputControl>(*children, 0, 0, 0);
-    for (auto [slider, offset] : {std::pair{start.get(), 0}, std::pair{end.get(), 1}}) {
+    for (const auto& [slider, offset] : {std::pair{start.get(), 0}, std::pair{end.get(), 1}}) {
+        // A structured binding is named once more for the lambda: not every compiler we build
+        // with lets a lambda capture it.
+        const int side = offset;
         slider->onBegin = [this](Control::SliderInputControl&) { beginInteraction(); };
         slider->onEnd = [this](Control::SliderInputControl&) { endInteraction(); };
-        slider->onValueChanged = [this, offset](Control::SliderInputControl& s) { changeValue(s, offset); };
+        slider->onValueChanged = [this, side](Control::SliderInputControl& s) { changeValue(s, side); };
         settings.applySliderOptions(*slider, true);
         if (item && item->zeroText)
             slider->zeroText = item->zeroText;
