@@ -373,3 +373,68 @@ TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsIt)
     program.settle();
     EXPECT_EQ(ScreenSession::value(program.finish(), "0.0", "角を丸くする"), "0");
 }
+
+// A mask's scene-length check is greyed and takes no click until a scene is the mask.
+TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画", "マスク\nマスクの種類=円"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    PaintedRun program(server.display,
+        sceneHeader(640, 360)
+            + "[scene.1]\nscene=1\nname=穴\nvideo.width=200\nvideo.height=100\nvideo.rate=30\nvideo.scale=1\n"
+              "audio.rate=48000\n"
+            + figure,
+        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=600\r\nh=1000\r\n");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const fs::path png = program.run.root / "screen.png";
+    const QRect client = clientArea(program.display, "オブジェクト設定");
+    ASSERT_FALSE(client.isNull());
+    const std::optional<Row> mask = rowOf(program.painted(), "マスクの種類", 0);
+    const std::optional<Painted> length = lastPainted(program.painted(), "シーンの長さを合わせる");
+    ASSERT_TRUE(mask && mask->value && length);
+    EXPECT_EQ(mask->value->text, "円");
+    auto setting = [&](const std::string& key) { return ScreenSession::value(program.save(), "0.2", key); };
+
+    // The first click into the floating pane makes it the active window; the blank below
+    // the rows takes it.
+    int bottom = 0;
+    for (const Painted& p : program.painted())
+        if (client.contains(p.x, p.y))
+            bottom = std::max(bottom, p.y + p.height);
+    ASSERT_LT(bottom + 40, client.bottom());
+    program.clickAt(length->x, bottom + 30);
+
+    // 1. With a figure the length check is drawn greyed and a click on it changes nothing.
+    auto drawnIn = [&](int r, int g, int b) {
+        if (!shoot(program.display, png))
+            return false;
+        const QImage screen(QString::fromStdString(png.string()));
+        int lit = 0;
+        for (int y = length->y; y < length->y + length->height; ++y)
+            for (int x = length->x; x < length->x + length->width; ++x)
+                lit += near(screen.pixel(x, y), r, g, b, 12) ? 1 : 0;
+        return lit >= 3;
+    };
+    EXPECT_TRUE(drawnIn(0x7a, 0x7a, 0x7a)) << "not greyed";
+    EXPECT_FALSE(drawnIn(0xe0, 0xe0, 0xe0)) << "drawn as a live row";
+    program.clickAt(length->x + 4, length->centreY());
+    EXPECT_EQ(setting("シーンの長さを合わせる"), "0");
+
+    // 2. The other scene chosen from the row's source menu (after the file entry and a line):
+    // the check is live, and a click sets it.
+    program.input({"mousemove", QString::number(mask->name.x + 4), QString::number(mask->name.centreY())});
+    program.input({"click", "1"});
+    QThread::msleep(1000);
+    for (const char* key : {"Down", "Down", "Return"}) {
+        program.input({"key", key});
+        QThread::msleep(400);
+    }
+    program.settle();
+    EXPECT_EQ(setting("マスクの種類"), "穴");
+    EXPECT_TRUE(drawnIn(0xe0, 0xe0, 0xe0)) << "still greyed";
+    program.clickAt(length->x + 4, length->centreY());
+    EXPECT_EQ(ScreenSession::value(program.finish(), "0.2", "シーンの長さを合わせる"), "1");
+}
