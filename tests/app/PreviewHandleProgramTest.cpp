@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "LanguageFileInUse.h"
 #include "anchor/AnchorControl.h"
 #include "app/ProjectText.h"
 #include "app/TrustedScript.h"
@@ -663,13 +664,7 @@ TEST_F(PreviewHandles, TheHandleTooltipNamesItsLayerInTheLanguageFilesWords)
             + object(0, 1, 0, 29, {"図形\nサイズ=40", "標準描画\nX=-100"})
             + object(1, 2, 0, 29, {"図形\nサイズ=40", "標準描画\nX=100"}),
         [&] {
-            const fs::path languages = System::WideToUtf8(System::FileName::expand(u"%Language%"));
-            fs::create_directories(languages);
-            std::ofstream(languages / "Handles.tvl2", std::ios::binary) << "[Name]\nLayer=Couche\n";
-            auto* language = Translate::TranslateService::get();
-            ASSERT_TRUE(language);
-            language->setLanguageName(u"Handles");
-            language->loadLanguageFile();
+            const LanguageFileInUse handles(u"Handles", "[Name]\nLayer=Couche\n");
             ASSERT_TRUE(Translate::TranslateService::isActive());
             // The pointer rests on the object's handle: the hover the window's timer sends.
             const auto tooltip = [&](const Edit::ObjectRef& o) {
@@ -693,9 +688,6 @@ TEST_F(PreviewHandles, TheHandleTooltipNamesItsLayerInTheLanguageFilesWords)
             const std::string figure = System::WideToUtf8(at(1)->effects.at(0)->getDisplayName());
             EXPECT_EQ(tooltip(at(1)), "Couche2 : " + figure);
             EXPECT_EQ(tooltip(at(2)), "Front : " + figure);
-            language->setLanguageName(u"");
-            language->loadLanguageFile();
-            fs::remove(languages / "Handles.tvl2");
         });
 }
 

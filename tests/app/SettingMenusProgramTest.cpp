@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "LanguageFileInUse.h"
 #include "app/SettingProgramFixture.h"
 #include "component/EffectItemSelectControl.h"
 #include "component/EffectItemStringControl.h"
@@ -263,26 +264,10 @@ TEST_F(SettingMenus, OptionMovementAndTextFieldMenusSpeakTheLanguageFilesMenuTab
             + TestSupport::object(0, 0, 0, 99, {"図形\n図形の種類=四角形", "標準描画\nX=0,100,直線移動,0"})
             + TestSupport::object(1, 1, 0, 99, {"テキスト\nテキスト=abc", "標準描画"}),
         [&] {
-            const std::filesystem::path folder = System::WideToUtf8(System::FileName::expand(u"%Language%"));
-            std::filesystem::create_directories(folder);
-            std::ofstream(folder / "Menus.tvl2", std::ios::binary)
-                << "[Menu]\nオプション=Options\n区間表示=Sections\nスライダーの移動量の設定=Slider step\n"
-                   "加速=Ease in\n設定=Setting\n貼り付け=Paste\nすべてを選択=Select all\nテキスト編集=Edit text\n";
-            auto* language = Translate::TranslateService::get();
-            ASSERT_TRUE(language);
-            language->setLanguageName(u"Menus");
-            language->loadLanguageFile();
+            const LanguageFileInUse menus(u"Menus",
+                "[Menu]\nオプション=Options\n区間表示=Sections\nスライダーの移動量の設定=Slider step\n"
+                "加速=Ease in\n設定=Setting\n貼り付け=Paste\nすべてを選択=Select all\nテキスト編集=Edit text\n");
             ASSERT_TRUE(Translate::TranslateService::isActive());
-            struct Restore {
-                Translate::TranslateService* language;
-                std::filesystem::path file;
-                ~Restore()
-                {
-                    language->setLanguageName(u"");
-                    language->loadLanguageFile();
-                    std::filesystem::remove(file);
-                }
-            } restore{language, folder / "Menus.tvl2"};
 
             std::vector<Window::MenuEntry> options;
             settings().addWindowMenu(options);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "LanguageFileInUse.h"
 #include "component/EditComponent.h"
 #include "component/EditLayerObjectControl.h"
 #include "component/PanesFixture.h"
@@ -75,26 +76,10 @@ TEST_F(WindowMenuLanguage, TheFloatingWindowsMenuAndTheDropHintsSpeakTheLanguage
 {
     ::setenv("TARVOK2_AUTOMATION_MENUS", "1", 1);
     run([&] {
-        const std::filesystem::path languages = System::WideToUtf8(System::FileName::expand(u"%Language%"));
-        std::filesystem::create_directories(languages);
-        std::ofstream(languages / "Hints.tvl2", std::ios::binary)
-            << "[Menu]\nウィンドウを統合=Dock\n移動=Move\nサイズ変更=Size\nレイヤーに追加=Add to layer\n"
-               "シーンを作成=New scene\n";
-        auto* language = Translate::TranslateService::get();
-        ASSERT_TRUE(language);
-        language->setLanguageName(u"Hints");
-        language->loadLanguageFile();
+        const LanguageFileInUse hints(u"Hints",
+            "[Menu]\nウィンドウを統合=Dock\n移動=Move\nサイズ変更=Size\nレイヤーに追加=Add to layer\n"
+            "シーンを作成=New scene\n");
         ASSERT_TRUE(Translate::TranslateService::isActive());
-        struct Restore {
-            Translate::TranslateService* language;
-            std::filesystem::path file;
-            ~Restore()
-            {
-                language->setLanguageName(u"");
-                language->loadLanguageFile();
-                std::filesystem::remove(file);
-            }
-        } restore{language, languages / "Hints.tvl2"};
 
         // An object alias for the timeline, a legacy object file for the scene list.
         std::ofstream(folder / "a.object") << "[0]\n";
