@@ -45,6 +45,16 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        // A scroll area lets a wheel turn sent to itself rather than to its viewport go by
+        // unhandled, and the toolkit sends the popup every turn while it is open.
+        if (e->type() == QEvent::Wheel) {
+            wheelEvent(static_cast<QWheelEvent*>(e));
+            return true;
+        }
+        return QListWidget::event(e);
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Escape) {
@@ -84,12 +94,8 @@ protected:
         // The open popup takes every wheel turn; one outside it belongs to the control under
         // the pointer (the owner's button steps through the entries).
         if (!rect().contains(e->position().toPoint())) {
-            QWidget* under = QApplication::widgetAt(e->globalPosition().toPoint());
-            if (under && under != this && under->window() != window()) {
-                QWheelEvent forwarded(under->mapFromGlobal(e->globalPosition()), e->globalPosition(),
-                    e->pixelDelta(), e->angleDelta(), e->buttons(), e->modifiers(), e->phase(), e->inverted());
-                QCoreApplication::sendEvent(under, &forwarded);
-            }
+            Platform::wheelAt(static_cast<int>(e->globalPosition().x()), static_cast<int>(e->globalPosition().y()),
+                e->angleDelta().y());
             return;
         }
         // Scrolls two items a turn without changing the selection.

@@ -438,3 +438,48 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
     program.clickAt(length->x + 4, length->centreY());
     EXPECT_EQ(ScreenSession::value(program.finish(), "0.2", "シーンの長さを合わせる"), "1");
 }
+
+// With a row's drop-down list open, one wheel notch over the row's button chooses the next entry
+// once: the list takes every turn while it is open and hands this one to the row.
+TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画", "マスク\nマスクの種類=円"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    PaintedRun program(server.display, sceneHeader(640, 360) + figure,
+        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=600\r\nh=1000\r\n");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = clientArea(program.display, "オブジェクト設定");
+    ASSERT_FALSE(client.isNull());
+    const std::optional<Row> mask = rowOf(program.painted(), "マスクの種類", 0);
+    ASSERT_TRUE(mask && mask->value);
+    EXPECT_EQ(mask->value->text, "円");
+
+    // The first click into the floating pane makes it the active window; the blank below
+    // the rows takes it. The next opens the list from the button.
+    int bottom = 0;
+    for (const Painted& p : program.painted())
+        if (client.contains(p.x, p.y))
+            bottom = std::max(bottom, p.y + p.height);
+    ASSERT_LT(bottom + 40, client.bottom());
+    program.clickAt(mask->name.x, bottom + 30);
+    program.clickAt(mask->value->x + 4, mask->value->centreY());
+
+    // One notch down over the button: the button shows the next figure, not the one after it,
+    // and that is what the project holds.
+    program.input({"click", "5"});
+    program.settle();
+    const std::optional<Row> after = rowOf(program.painted(), "マスクの種類", 0);
+    ASSERT_TRUE(after && after->value);
+    EXPECT_EQ(after->value->text, "四角形");
+
+    // Escape closes the list and keeps the choice; one undo takes back the one edit.
+    program.input({"key", "Escape"});
+    program.settle();
+    EXPECT_EQ(ScreenSession::value(program.save(), "0.2", "マスクの種類"), "四角形");
+    program.input({"key", "ctrl+z"});
+    program.settle();
+    EXPECT_EQ(ScreenSession::value(program.finish(), "0.2", "マスクの種類"), "円");
+}

@@ -268,24 +268,34 @@ protected:
 
     void wheelEvent(QWheelEvent* e) override
     {
-        noteModifiers(e->modifiers());
+        wheel(e->position(), e->globalPosition(), e->angleDelta().y(), e->modifiers());
+        e->accept();
+    }
+
+public:
+    // One wheel turn at a point of this window (local and desktop coordinates): the program's
+    // MouseWheel. Also the way in for a turn that an open popup took but that belongs here.
+    void wheel(QPointF position, QPointF global, int angle, Qt::KeyboardModifiers modifiers)
+    {
+        noteModifiers(modifiers);
         InputMessage m;
         m.kind = InputKind::MouseWheel;
-        m.x = static_cast<int32_t>(e->position().x());
-        m.y = static_cast<int32_t>(e->position().y()) - impl.top;
-        m.screenX = static_cast<int32_t>(e->globalPosition().x());
-        m.screenY = static_cast<int32_t>(e->globalPosition().y());
+        m.x = static_cast<int32_t>(position.x());
+        m.y = static_cast<int32_t>(position.y()) - impl.top;
+        m.screenX = static_cast<int32_t>(global.x());
+        m.screenY = static_cast<int32_t>(global.y());
         // Computed in 64 bits and handed on in steps that fit the 16-bit delta, so a fast
         // or high-resolution wheel never wraps around to the other direction.
-        int64_t rest = e->angleDelta().y();
+        int64_t rest = angle;
         while (rest != 0) {
             const int64_t step = std::clamp<int64_t>(rest, -32767, 32767);
             m.wheelDelta = static_cast<int16_t>(step);
             impl.send(m);
             rest -= step;
         }
-        e->accept();
     }
+
+protected:
 
     void leaveEvent(QEvent* e) override
     {
@@ -860,6 +870,18 @@ void releaseCaptures()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* top = dynamic_cast<TopWidget*>(w))
             top->impl.loseCapture();
+}
+
+bool wheelAt(int screenX, int screenY, int angle)
+{
+    const QPointF global(screenX, screenY);
+    for (QWidget* w = QApplication::widgetAt(screenX, screenY); w; w = w->parentWidget()) {
+        if (auto* top = dynamic_cast<TopWidget*>(w)) {
+            top->wheel(top->mapFromGlobal(global), global, angle, QGuiApplication::keyboardModifiers());
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Platform

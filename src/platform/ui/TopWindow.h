@@ -144,6 +144,10 @@ QWidget* mainWidget();
 // A popup menu takes the pointer: every window's held press ends (CaptureChanged), or the
 // press that opened the menu would keep the window's next clicks and wheel turns.
 void releaseCaptures();
+// A wheel turn at a desktop point given to the program's window under it, as if that window had
+// taken it: an open popup takes every turn, and the toolkit drops one sent on to another window
+// while a popup is open. False when none of our windows is there.
+bool wheelAt(int screenX, int screenY, int angle);
 // Pointer position on the desktop, and moving it there.
 void cursorPosition(int& x, int& y);
 void setCursorPosition(int x, int y);
