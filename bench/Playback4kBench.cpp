@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -126,22 +127,27 @@ public:
 };
 
 // The render tool's playback of the project: its "play:" line, or empty when the tool is not
-// built or fails.
+// at hand or fails. The tool is built with the tests; a bench built without them finds it
+// through TARVOK2_RENDER_TOOL (the path of a tarvok2-render built elsewhere).
 QString renderToolPlay(const fs::path& project, const fs::path& folder)
 {
 #ifdef TARVOK2_RENDER_BINARY
+    QString binary = QStringLiteral(TARVOK2_RENDER_BINARY);
+#else
+    QString binary;
+#endif
+    if (const char* given = std::getenv("TARVOK2_RENDER_TOOL"); given && *given)
+        binary = QString::fromLocal8Bit(given);
+    if (binary.isEmpty())
+        return {};
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(TARVOK2_RENDER_BINARY, {pathText(project), pathText(folder / "render-out"), "--play"});
+    tool.start(binary, {pathText(project), pathText(folder / "render-out"), "--play"});
     if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return {};
     for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n'))
         if (line.startsWith("play:"))
             return line.trimmed();
-#else
-    (void)project;
-    (void)folder;
-#endif
     return {};
 }
 
@@ -198,6 +204,6 @@ int main(int, char** argv)
         bench.stats.shown, bench.stats.dropped, bench.stats.seconds,
         bench.stats.shown > 0 ? bench.playProcessor * 1000 / (bench.stats.shown + bench.stats.dropped) : 0.0);
     std::printf("render tool's playback (tarvok2-render --play): %s\n",
-        tool.isEmpty() ? "not run (the tool is built with the tests)" : qPrintable(tool));
+        tool.isEmpty() ? "not run (the tool is built with the tests; or give its path in TARVOK2_RENDER_TOOL)" : qPrintable(tool));
     return 0;
 }

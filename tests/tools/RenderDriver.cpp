@@ -295,16 +295,32 @@ private:
 
     void startPlay(Edit::EditService& edit)
     {
-        auto& player = Render::RenderService::get()->moviePlayer();
         auto* events = Event::EventService::get();
         events->addListener<Event::kPlaybackChanged>(this, [this](bool playing) {
             if (!playing)
                 Platform::postToMainThread([this] { finishPlay(); });
         });
         edit.setCurrentFrame(first);
-        player.play(false);
-        if (!player.isPlaying())
-            finishPlay();
+        // Play is pressed once the first frame has been drawn, as in the program's window,
+        // where the opened project's frame is on the screen before a person can press it:
+        // what opening costs (the first decode of each picture, the first use of each shader)
+        // is not counted against the playback's third of a second of read-ahead.
+        struct Press {
+            explicit Press(Driver* driver) : driver(driver) {}
+            ~Press()
+            {
+                Platform::postToMainThread([driver = driver] {
+                    auto& player = Render::RenderService::get()->moviePlayer();
+                    player.play(false);
+                    if (!player.isPlaying())
+                        driver->finishPlay();
+                });
+            }
+            Driver* driver;
+        };
+        auto press = std::make_shared<Press>(this);
+        Render::RenderService::get()->videoWorker().requestTask(Render::kOneOffTask, first,
+            [press](int32_t, Media::RenderBuffer&, Anchor::AnchorList&) {});
     }
 
     void finishPlay()
