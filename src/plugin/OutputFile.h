@@ -57,8 +57,9 @@ public:
     static constexpr uint32_t kMinDepth = 1;
     static constexpr uint32_t kMaxDepth = 64;
     // The depth of the built-in writers that write every frame of the range: frames up to
-    // two ahead render while the writer converts and writes the one before them.
-    static constexpr uint32_t kWriterDepth = 4;
+    // four ahead render while the writer converts and writes the one before them, so a frame's
+    // way through the render threads is hidden behind the writes even on a busy machine.
+    static constexpr uint32_t kWriterDepth = 8;
 
     // Resets the source and computes the export range: the whole scene, or its selection
     // clamped to the scene.

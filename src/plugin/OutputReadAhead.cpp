@@ -1,6 +1,7 @@
 #include "plugin/OutputReadAhead.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "media/AudioBuffer.h"
 #include "media/RenderBuffer.h"
@@ -16,19 +17,50 @@ OutputReadAhead::~OutputReadAhead() { stop(); }
 
 OutputReadAhead::Renderers OutputReadAhead::renderServiceRenderers()
 {
+    // A frame that draws what the frame before it drew (a still title, a picture held) comes
+    // as the same drawing: the frame read back and converted for it then serves again. The
+    // writers only read the frames they are handed (a plugin gets a copy of its own), so
+    // one frame may be handed out several times.
+    struct Kept {
+        std::mutex mutex;
+        uint64_t drawing = 0;
+        int32_t format = 0;
+        bool straightAlpha = false;
+        std::shared_ptr<Media::ImageBuffer> image;
+    };
+    auto kept = std::make_shared<Kept>();
     Renderers renderers;
-    renderers.video = [](int32_t frame, int32_t format, bool straightAlpha, VideoDeliver deliver) {
+    renderers.forget = [kept] {
+        std::lock_guard lock(kept->mutex);
+        kept->drawing = 0;
+        kept->image.reset();
+    };
+    renderers.video = [kept](int32_t frame, int32_t format, bool straightAlpha, VideoDeliver deliver) {
         auto* render = Render::RenderService::get();
         if (!render)
             return; // nothing can render: the frame ends empty
         render->videoWorker().requestTask(Render::kOneOffTask, frame,
-            [deliver = std::move(deliver), format, straightAlpha](int32_t, Media::RenderBuffer& target,
+            [kept, deliver = std::move(deliver), format, straightAlpha](int32_t, Media::RenderBuffer& target,
                 Anchor::AnchorList&) {
+                const uint64_t drawing = Render::RenderVideoWorker::deliveredDrawing();
                 std::shared_ptr<Media::ImageBuffer> image;
-                try {
-                    image = target.getImageBuffer(format, straightAlpha);
-                } catch (const std::exception&) {
-                    // A frame that cannot be read back reaches the writer as none.
+                {
+                    std::lock_guard lock(kept->mutex);
+                    if (drawing != 0 && drawing == kept->drawing && format == kept->format
+                        && straightAlpha == kept->straightAlpha)
+                        image = kept->image;
+                }
+                if (!image) {
+                    try {
+                        image = target.getImageBuffer(format, straightAlpha);
+                    } catch (const std::exception&) {
+                        // A frame that cannot be read back reaches the writer as none.
+                    }
+                    std::lock_guard lock(kept->mutex);
+                    kept->drawing = image ? drawing : 0;
+                    kept->format = format;
+                    kept->straightAlpha = straightAlpha;
+                    kept->image = image;
                 }
                 deliver(std::move(image));
             },
@@ -72,6 +104,8 @@ void OutputReadAhead::clear()
 {
     videoCache.clear();
     audioCache.clear();
+    if (renderers.forget)
+        renderers.forget();
 }
 
 void OutputReadAhead::stop()

@@ -28,6 +28,8 @@ public:
     struct Renderers {
         std::function<void(int32_t frame, int32_t format, bool straightAlpha, VideoDeliver deliver)> video;
         std::function<void(int32_t frame, uint32_t formatTag, AudioDeliver deliver)> audio;
+        // Lets go of what the renderers keep between frames (the picture of a still frame).
+        std::function<void()> forget;
     };
     // One-off requests to the render service's workers.
     static Renderers renderServiceRenderers();

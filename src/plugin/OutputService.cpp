@@ -149,6 +149,8 @@ void OutputService::outputFileEnd()
         return;
     worker->waitAll();
     if (auto* render = Render::RenderService::get()) {
+        // The picture kept for the export's still frames goes with the rest.
+        render->videoWorker().forgetStillPicture();
         render->videoWorker().frameWorker().waitAll();
         render->videoWorker().handOverWorker().waitAll();
         render->audioWorker().frameWorker().waitAll();

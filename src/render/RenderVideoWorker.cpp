@@ -158,7 +158,8 @@ RenderVideoWorker::~RenderVideoWorker()
     handOverAnchors.reset();
     configSaver.reset();
     previousImage.reset();
-    stillPicture = {};
+    for (StillPicture& kept : stillPictures)
+        kept = {};
 }
 
 std::atomic<uint64_t> RenderVideoWorker::drawings{0};
@@ -167,7 +168,10 @@ uint64_t RenderVideoWorker::deliveredDrawing() { return deliveredDrawingNumber; 
 
 void RenderVideoWorker::forgetStillPicture()
 {
-    frameThread->addTask(kOneOffTask, [this] { stillPicture = {}; });
+    frameThread->addTask(kOneOffTask, [this] {
+        for (StillPicture& kept : stillPictures)
+            kept = {};
+    });
 }
 
 void RenderVideoWorker::requestTask(RenderTaskType type, int32_t frame, Callback callback, Delivery delivery)
@@ -183,8 +187,10 @@ void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const C
 {
     if (type == kPlaybackTask && frame < playbackFrame.load())
         return;
-    // Only handed-over playback frames share their picture: another taker may draw into it.
-    const bool mayRepeat = type == kPlaybackTask && delivery == Delivery::kHandedOver;
+    // Only handed-over frames of playback and export share their picture: they only read it,
+    // where another taker may draw into it.
+    const bool mayRepeat = (type == kPlaybackTask || type == kOneOffTask) && delivery == Delivery::kHandedOver;
+    StillPicture& stillPicture = stillPictureOf(type);
     const auto started = std::chrono::steady_clock::now();
     Media::RenderBuffer target(direct3D->PixelFormat, direct3D->sampleDesc);
     ResourceCache cache(requiredValues.temporaryCacheSize);

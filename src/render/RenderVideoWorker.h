@@ -62,11 +62,11 @@ public:
     // goes on with the next frame (a long read-back and conversion overlaps the next render).
     enum class Delivery { kOnFrameThread, kHandedOver };
 
-    // Inside a handed-over playback callback: the number of the drawing its frame holds. A
+    // Inside a handed-over playback or export callback: the number of the drawing its frame holds. A
     // later frame that draws the same is handed the same picture with the same number, so
     // what the taker made of it before still stands. 0 elsewhere.
     static uint64_t deliveredDrawing();
-    // Lets the picture kept for still playback frames go, after the frames queued now.
+    // Lets the pictures kept for still playback and export frames go, after the frames queued now.
     void forgetStillPicture();
 
     // Returns at once; a preview request first withdraws the preview requests still queued.
@@ -151,7 +151,9 @@ private:
         std::shared_ptr<Media::RenderBuffer> picture;
         uint64_t drawing = 0;
     };
-    StillPicture stillPicture;
+    // One kept picture for playback and one for export, so that neither lets the other's go.
+    StillPicture stillPictures[2];
+    StillPicture& stillPictureOf(RenderTaskType type) { return stillPictures[type == kPlaybackTask ? 0 : 1]; }
     // Drawing numbers are unique in the process: the pictures made of them are shared by number.
     static std::atomic<uint64_t> drawings;
     Media::ConstantBufferCommon overlayConstants{16};

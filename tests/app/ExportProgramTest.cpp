@@ -100,6 +100,31 @@ TEST(ExportProgram, ExportsKeepTheirBytes)
     }
 }
 
+// Frames that draw what the frame before drew are drawn once and handed out again; a frame
+// that draws anything else is drawn: a still red figure, and from frame 3 a blue one beside it,
+// written as numbered files.
+TEST(ExportProgram, AStillFrameServesOnlyTheFramesThatDrawTheSame)
+{
+    ProgramRun program;
+    fs::create_directories(program.root / "shots");
+    const std::string scene = TestSupport::sceneHeader(64, 48)
+        + TestSupport::object(0, 0, 0, 5, {"図形\nサイズ=16\n色=ff0000", "標準描画\nX=-16"})
+        + TestSupport::object(1, 1, 3, 5, {"図形\nサイズ=16\n色=0000ff", "標準描画\nX=16"});
+    const std::string log = exportWith(program, "連番ファイル出力", program.root / "shots" / "shot.png", 5, scene);
+    ASSERT_NE(log.find("export file complete"), std::string::npos) << log;
+    for (int i = 0; i < 6; ++i) {
+        const auto picture = Platform::ImageFile::read((program.root / "shots" / ("shot" + std::to_string(i) + ".png")).string());
+        ASSERT_EQ(picture.width, 64) << i;
+        auto pixel = [&](int x, int y) {
+            const uint8_t* p = picture.rgba.data() + (size_t(y) * 64 + size_t(x)) * 4;
+            return std::vector<int>{p[0], p[1], p[2], p[3]};
+        };
+        EXPECT_EQ(pixel(16, 24), (std::vector<int>{255, 0, 0, 255})) << "frame " << i;
+        EXPECT_EQ(pixel(48, 24), i < 3 ? (std::vector<int>{0, 0, 0, 0}) : (std::vector<int>{0, 0, 255, 255}))
+            << "frame " << i;
+    }
+}
+
 TEST(ExportProgram, AviFileOutputWritesAFileTheToolsAccept)
 {
     ProgramRun program;

@@ -60,7 +60,7 @@ TEST(AviFileWriter, TenFramesHaveThePlainLayoutAndPlayInFfmpeg)
     const auto path = folder / "out.avi";
     ASSERT_TRUE(writeAvi(path, source, 10, u"RGB24bit", u"PCM16bit"));
     // Frames and their sound render ahead while the writer writes the one before.
-    EXPECT_EQ(std::make_tuple(source.videoDepth, source.audioDepth), std::make_tuple(4u, 4u));
+    EXPECT_EQ(std::make_tuple(source.videoDepth, source.audioDepth), std::make_tuple(8u, 8u));
     const std::string bytes = readAll(path);
     ASSERT_EQ(bytes.size(), 160744u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");

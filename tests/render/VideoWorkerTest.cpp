@@ -272,10 +272,14 @@ TEST_F(VideoWorkerTest, PlaybackFramesThatDrawTheSameShareOnePicture)
         EXPECT_TRUE(near(d.left, kRed));
     EXPECT_EQ(CallLog::get().take(), (std::vector<std::string>{"pre still L0 F0", "in still L0 F0", "out over L0 F0"}));
 
-    // A one-off frame between them is drawn and numbered 0; the playback frame after it still
-    // shares the picture, until the picture is let go.
-    const Delivered once = play(3, Render::kOneOffTask);
-    EXPECT_EQ(once.drawing, 0u);
+    // An export's frames between them (handed-over one-off frames) keep a picture of their
+    // own: the first is drawn, the next shares it; the playback frame after them still shares
+    // the playback's picture, until the pictures are let go.
+    const Delivered once = play(3, Render::kOneOffTask), again = play(2, Render::kOneOffTask);
+    EXPECT_NE(once.drawing, 0u);
+    EXPECT_NE(once.drawing, first.drawing);
+    EXPECT_EQ(again.drawing, once.drawing);
+    EXPECT_TRUE(near(again.left, kRed));
     EXPECT_EQ(play(3).drawing, first.drawing);
     worker->forgetStillPicture();
     const Delivered after = play(3);
@@ -286,8 +290,8 @@ TEST_F(VideoWorkerTest, PlaybackFramesThatDrawTheSameShareOnePicture)
     EXPECT_TRUE(near(moving.left, kWhite));
     EXPECT_NE(moving.drawing, after.drawing);
     EXPECT_NE(next.drawing, moving.drawing);
-    // Frame 3 twice with one object (one-off, after the picture was let go), frames 4 and 5
-    // with two: a preparation, a picture and a drawing each.
+    // Frame 3 twice with one object (the export's first frame, and playback after the
+    // pictures were let go), frames 4 and 5 with two: a preparation, a picture and a drawing each.
     EXPECT_EQ(CallLog::get().take().size(), (1u + 1u + 2u + 2u) * 3u);
 }
 
