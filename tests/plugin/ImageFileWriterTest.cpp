@@ -83,7 +83,7 @@ TEST_F(ImageWriterTest, NumberedFilesFromZeroWithThreeDigitsFor250Frames)
     EXPECT_EQ(names.back(), "shot249.png");
     EXPECT_EQ(source.videoFrames.front(), 20);
     EXPECT_EQ(source.videoFrames.back(), 269);
-    EXPECT_EQ(source.videoDepth, 4u); // frames render ahead while the encoders work
+    EXPECT_EQ(source.videoDepth, 8u); // frames render ahead while the encoders work
 }
 
 TEST_F(ImageWriterTest, NumberedExportStopsAtAMissingFrameAndSaysSo)
