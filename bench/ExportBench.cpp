@@ -11,6 +11,9 @@
 // The render alone (300 frames rendered and read back in the working format, as bench_render
 // measures it) runs first, so the export's rate can be read against it (aim: within 90 %).
 //
+// Each side runs twice, after a sync of what is waiting to go to the disk, and keeps its better
+// time: ffmpeg's runs and the program's exports alike.
+//
 // The program brings every file it writes to the disk before it names it, so that an export
 // that reports success survives a crash; ffmpeg does not. ffmpeg's time is shown as it ran
 // and with the same flush of its files timed after it, which is the same work as ours. For
@@ -63,7 +66,21 @@ struct Export {
     double residentAt30 = 0, residentAt300 = 0;
     double lastFrameAt = 0; // seconds from the start until the writer reported its last frame
     bool ended = false;
+    int round = 0; // each export runs twice, as ffmpeg does, and keeps its better time
 };
+
+// What an export wrote, gone before its next round: the file, or the numbered files' folder's
+// contents.
+void removeWritten(const Export& run)
+{
+    std::error_code ec;
+    if (run.frames > 1 && run.target.extension() == ".png") {
+        for (const auto& entry : fs::directory_iterator(run.target.parent_path(), ec))
+            fs::remove(entry.path(), ec);
+        return;
+    }
+    fs::remove(run.target, ec);
+}
 
 class Bench {
 public:
@@ -99,6 +116,9 @@ private:
         Export& run = exports[current];
         auto* output = Plugin::OutputService::get();
         const int32_t index = output->findPlugin(run.writer);
+        // Both sides start with nothing waiting to go to the disk (ffmpeg's runs likewise).
+        ::sync();
+        roundLastFrameAt = 0;
         exportStart = Clock::now();
         if (index >= 0)
             output->outputFile(index);
@@ -118,14 +138,21 @@ private:
                     run.residentAt30 = BenchMemory::residentMegabytes();
                 if (done >= kFrames - 1 && run.residentAt300 == 0)
                     run.residentAt300 = BenchMemory::residentMegabytes();
-                if (done >= run.frames && run.lastFrameAt == 0)
-                    run.lastFrameAt = secondsSince(exportStart);
+                if (done >= run.frames && roundLastFrameAt == 0)
+                    roundLastFrameAt = secondsSince(exportStart);
                 return;
             }
-            run.seconds = secondsSince(exportStart);
+            const double seconds = secondsSince(exportStart);
+            if (!run.ended || seconds < run.seconds) {
+                run.seconds = seconds;
+                run.lastFrameAt = roundLastFrameAt;
+            }
             run.ended = true;
             poll.stop();
-            ++current;
+            if (++run.round < 2)
+                removeWritten(run);
+            else
+                ++current;
             Platform::postToMainThread([this] { next(); });
         });
         poll.start();
@@ -134,6 +161,7 @@ private:
     std::vector<Export>& exports;
     size_t current = 0;
     Clock::time_point renderStart, exportStart;
+    double roundLastFrameAt = 0;
     QTimer poll;
 };
 
@@ -282,11 +310,12 @@ int main(int argc, char** argv)
         {"numbered PNG files with transparency", u"連番ファイル出力", folder / "numbered" / "shot.png", kFrames},
         {"one PNG file (the cursor frame)", u"PNGファイル出力", folder / "still.png", 1},
     };
-    // Each writer's save dialog answers its target.
+    // Each writer's save dialog answers its target, once for each of its two rounds.
     std::string answers = "[";
     for (const Export& e : exports)
-        answers += std::string(answers.size() > 1 ? "," : "") + "{\"dialog\":\"" + System::WideToUtf8(e.writer)
-            + "\",\"path\":\"" + e.target.string() + "\"}";
+        for (int round = 0; round < 2; ++round)
+            answers += std::string(answers.size() > 1 ? "," : "") + "{\"dialog\":\"" + System::WideToUtf8(e.writer)
+                + "\",\"path\":\"" + e.target.string() + "\"}";
     Platform::AutomationAnswers::instance().parse(answers + "]");
     Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide(inputs.project.string())});
     Bench bench(exports);
@@ -295,7 +324,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     const uintmax_t writtenBytes[] = {fs::file_size(exports[0].target, ec),
         bytesIn(filesIn(exports[1].target.parent_path())), fs::file_size(exports[2].target, ec)};
-    const double disk = diskSeconds(folder / "disk.bin", writtenBytes[0]);
+    // A file that is not there (its export did not run) has no disk time to compare with.
+    const bool aviWritten = writtenBytes[0] != static_cast<uintmax_t>(-1);
+    const double disk = aviWritten ? diskSeconds(folder / "disk.bin", writtenBytes[0]) : 0;
     fs::remove_all(folder, ec);
     if (code != 0 || bench.failed || bench.renderSeconds <= 0
         || !std::all_of(exports.begin(), exports.end(), [](const Export& e) { return e.ended; })) {
