@@ -187,8 +187,8 @@ void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const C
 {
     if (type == kPlaybackTask && frame < playbackFrame.load())
         return;
-    // Only handed-over frames of playback and export share their picture: they only read it,
-    // where another taker may draw into it.
+    // Only handed-over frames of playback and export share their picture: their takers only
+    // read it, where another taker (a copy of the frame) may draw into it.
     const bool mayRepeat = (type == kPlaybackTask || type == kOneOffTask) && delivery == Delivery::kHandedOver;
     StillPicture& stillPicture = stillPictureOf(type);
     const auto started = std::chrono::steady_clock::now();

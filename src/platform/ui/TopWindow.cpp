@@ -296,7 +296,6 @@ public:
     }
 
 protected:
-
     void leaveEvent(QEvent* e) override
     {
         QWidget::leaveEvent(e);
