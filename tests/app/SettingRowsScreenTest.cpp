@@ -25,6 +25,28 @@ std::string focusedFigure()
     return text;
 }
 
+
+// A figure masked by a circle, the focused object.
+std::string focusedMaskFigure()
+{
+    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画", "マスク\nマスクの種類=円"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    return figure;
+}
+
+// The settings pane as a separate window, tall enough for every row of a block.
+const char* const kFloatingSettingPane = "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=600\r\nh=1000\r\n";
+
+// The lowest edge of what was drawn in the client area: the blank below it takes a click.
+int bottomOfRows(const PaintedRun& program, const QRect& client)
+{
+    int bottom = 0;
+    for (const Painted& p : program.painted())
+        if (client.contains(p.x, p.y))
+            bottom = std::max(bottom, p.y + p.height);
+    return bottom;
+}
+
 } // namespace
 
 TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
@@ -380,14 +402,13 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
     XServer server;
     if (const std::string why = ScreenSession::unavailable(server); !why.empty())
         GTEST_SKIP() << why;
-    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画", "マスク\nマスクの種類=円"});
-    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    const std::string figure = focusedMaskFigure();
     PaintedRun program(server.display,
         sceneHeader(640, 360)
             + "[scene.1]\nscene=1\nname=穴\nvideo.width=200\nvideo.height=100\nvideo.rate=30\nvideo.scale=1\n"
               "audio.rate=48000\n"
             + figure,
-        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=600\r\nh=1000\r\n");
+        kFloatingSettingPane);
     ASSERT_TRUE(program.started) << program.run.standardError();
     const fs::path png = program.run.root / "screen.png";
     const QRect client = clientArea(program.display, "オブジェクト設定");
@@ -400,10 +421,7 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
 
     // The first click into the floating pane makes it the active window; the blank below
     // the rows takes it.
-    int bottom = 0;
-    for (const Painted& p : program.painted())
-        if (client.contains(p.x, p.y))
-            bottom = std::max(bottom, p.y + p.height);
+    const int bottom = bottomOfRows(program, client);
     ASSERT_LT(bottom + 40, client.bottom());
     program.clickAt(length->x, bottom + 30);
 
@@ -446,10 +464,9 @@ TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
     XServer server;
     if (const std::string why = ScreenSession::unavailable(server); !why.empty())
         GTEST_SKIP() << why;
-    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画", "マスク\nマスクの種類=円"});
-    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    const std::string figure = focusedMaskFigure();
     PaintedRun program(server.display, sceneHeader(640, 360) + figure,
-        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=600\r\nh=1000\r\n");
+        kFloatingSettingPane);
     ASSERT_TRUE(program.started) << program.run.standardError();
     const QRect client = clientArea(program.display, "オブジェクト設定");
     ASSERT_FALSE(client.isNull());
@@ -459,10 +476,7 @@ TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
 
     // The first click into the floating pane makes it the active window; the blank below
     // the rows takes it. The next opens the list from the button.
-    int bottom = 0;
-    for (const Painted& p : program.painted())
-        if (client.contains(p.x, p.y))
-            bottom = std::max(bottom, p.y + p.height);
+    const int bottom = bottomOfRows(program, client);
     ASSERT_LT(bottom + 40, client.bottom());
     program.clickAt(mask->name.x, bottom + 30);
     program.clickAt(mask->value->x + 4, mask->value->centreY());
