@@ -40,6 +40,7 @@
 #include "StandardComposition.h"
 #include "app/Startup.h"
 #include "edit/EditService.h"
+#include "platform/os/LargePages.h"
 #include "platform/ui/AutomationAnswers.h"
 #include "platform/ui/MainThread.h"
 #include "plugin/OutputService.h"
@@ -235,8 +236,10 @@ FfmpegTime ffmpegAnchor(const QStringList& args, const fs::path& folder)
 double diskSeconds(const fs::path& file, uintmax_t bytes)
 {
     constexpr size_t kBlock = size_t(8) << 20;
-    void* memory = nullptr;
-    if (bytes == 0 || ::posix_memalign(&memory, 4096, kBlock) != 0)
+    // On large pages, as the program's own blocks are: from small pages the device takes each
+    // block in many short pieces, and is slower for it.
+    void* memory = bytes == 0 ? nullptr : Platform::LargePages::allocate(kBlock);
+    if (!memory)
         return 0;
     // Bytes that do not repeat, so that nothing on the way can store them shorter.
     auto* words = static_cast<uint64_t*>(memory);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/os/Folders.h"
+#include "platform/os/LargePages.h"
 #include "platform/os/RegularFile.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
@@ -223,14 +224,13 @@ void transferAll(Transfer transfer, size_t bytes, const char* call, const char* 
 
 // The bytes from base on, held until a whole block of them can go to the device with one
 // direct write; base is a multiple of the device's alignment, as the buffers' addresses are.
-// A full block is written on the stream's own thread while the next one fills. What the
-// blocks left of the file's own records (its size, where its blocks lie) is brought to the
-// disk on a second thread every kSyncStep bytes, so that commit()'s fsync has only the last
-// step left: on a busy file system one fsync of a whole long file takes most of a second.
+// A full block is written on the stream's own thread while the next one fills. The file's
+// own records (its size, where its blocks lie) reach the disk in commit()'s one fsync: a
+// flush behind the writes every 64 MiB made that fsync short but cost the whole file a
+// fifth more time, each flush stalling the direct writes behind it.
 struct File::Stream {
     static constexpr size_t kAlign = 4096;
     static constexpr size_t kBlock = size_t(8) << 20;
-    static constexpr uint64_t kSyncStep = uint64_t(64) << 20;
 
     int cached = -1; // the file's own descriptor
     int direct = -1; // the file opened again, past the cache; -1 once it refused
@@ -249,16 +249,9 @@ struct File::Stream {
     bool stopping = false;
     std::exception_ptr failure;
 
-    // The write-behind flush: the bytes the writer has put on the device, those flushed.
-    std::thread syncer;
-    uint64_t written = 0;
-    uint64_t synced = 0;
-    // A failed flush is kept for commit(): the next fsync may not report it again.
-    int syncError = 0;
-
     ~Stream()
     {
-        stopThreads();
+        stopThread();
         if (direct >= 0)
             ::close(direct);
         std::free(buffer);
@@ -266,8 +259,8 @@ struct File::Stream {
     }
     uint64_t end() const { return base + filled; }
 
-    // Waits for the block being written and a flush under way, and ends both threads.
-    void stopThreads()
+    // Waits for the block being written and ends the thread.
+    void stopThread()
     {
         {
             std::lock_guard lock(mutex);
@@ -276,8 +269,6 @@ struct File::Stream {
         changed.notify_all();
         if (writer.joinable())
             writer.join();
-        if (syncer.joinable())
-            syncer.join();
     }
 
     // bytes at offset through the file's cached descriptor.
@@ -380,36 +371,8 @@ struct File::Stream {
             lock.lock();
             failure = error;
             busy = false;
-            if (!error)
-                written = spareOffset + kBlock;
             changed.notify_all();
         }
-    }
-
-    void runSync()
-    {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return stopping || written - synced >= kSyncStep; });
-            if (stopping)
-                return;
-            const uint64_t upTo = written;
-            lock.unlock();
-            const int result = ::fdatasync(cached);
-            const int error = result == 0 ? 0 : errno;
-            lock.lock();
-            synced = upTo;
-            if (error && !syncError)
-                syncError = error;
-        }
-    }
-
-    // The first failed write-behind flush, thrown as fsync's own failure would be.
-    void throwSyncError()
-    {
-        std::lock_guard lock(mutex);
-        if (syncError)
-            throw Exception::makeLastError("fdatasync", "System::File::commit", std::exchange(syncError, 0));
     }
 };
 
@@ -426,13 +389,14 @@ void File::streamPastCache()
     if (s->direct < 0)
         return;
     s->cached = fd;
-    s->buffer = static_cast<uint8_t*>(std::aligned_alloc(Stream::kAlign, Stream::kBlock));
-    s->spare = static_cast<uint8_t*>(std::aligned_alloc(Stream::kAlign, Stream::kBlock));
+    // On large pages: from small ones each block goes to the device in pieces of a page or
+    // two, and a virtual machine's disk took twice as long for the same bytes.
+    s->buffer = static_cast<uint8_t*>(Platform::LargePages::allocate(Stream::kBlock));
+    s->spare = static_cast<uint8_t*>(Platform::LargePages::allocate(Stream::kBlock));
     if (!s->buffer || !s->spare)
         return;
     try {
         s->writer = std::thread([stream = s.get()] { stream->run(); });
-        s->syncer = std::thread([stream = s.get()] { stream->runSync(); });
     } catch (const std::system_error&) {
         // Without a thread each full block is written where it fills, and flushed at the end.
     }
@@ -446,9 +410,7 @@ void File::finishStream()
     // Held bytes up to the last whole alignment unit past the cache, the rest through it.
     std::unique_ptr<Stream> s = std::move(stream);
     s->settle();
-    // A flush still under way may fail too: it is waited for before the failures are read.
-    s->stopThreads();
-    s->throwSyncError();
+    s->stopThread();
     const size_t aligned = s->filled / Stream::kAlign * Stream::kAlign;
     if (aligned > 0)
         s->writeBlock(s->buffer, aligned, s->base);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
-#include <sys/mman.h>
 
 #include "platform/draw/QtDraw.h"
+#include "platform/os/LargePages.h"
 
 namespace Platform {
 
@@ -20,24 +20,20 @@ QImage::Format toQFormat(CanvasFormat format)
 
 namespace {
 
-// A picture of this many bytes or more is laid on huge pages where the system grants them
-// on request: each small page costs a fault on its first touch, and on some machines those
+// A picture of a large page or more is laid on large pages where the system grants them on
+// request: each small page costs a fault on its first touch, and on some machines those
 // faults cost more than drawing the picture (a window's buffer took tens of milliseconds to
 // clear). Smaller pictures take Qt's own memory.
-constexpr size_t kHugePage = size_t(2) << 20;
-
 QImage newImage(int width, int height, QImage::Format format)
 {
     const qsizetype bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(width) * bitsPerPixel + 31) / 32 * 4;
     const size_t bytes = size_t(bytesPerLine) * size_t(height);
-    if (bytes < kHugePage)
+    if (bytes < Platform::LargePages::kRegionBytes)
         return QImage(width, height, format);
-    const size_t reserved = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* memory = std::aligned_alloc(kHugePage, reserved);
+    void* memory = Platform::LargePages::allocate(bytes);
     if (!memory)
         return QImage(width, height, format);
-    ::madvise(memory, reserved, MADV_HUGEPAGE);
     return QImage(static_cast<uchar*>(memory), width, height, bytesPerLine, format,
         [](void* block) { std::free(block); }, memory);
 }

@@ -46,6 +46,15 @@ void* reserveRegion()
     return region;
 }
 
+void* allocate(size_t bytes)
+{
+    const size_t rounded = (bytes + kRegionBytes - 1) / kRegionBytes * kRegionBytes;
+    void* memory = std::aligned_alloc(kRegionBytes, rounded);
+    if (memory)
+        ::madvise(memory, rounded, MADV_HUGEPAGE); // a hint, as above
+    return memory;
+}
+
 void useLargePagesForHeap()
 {
 #ifndef TARVOK2_LEAK_CHECKER

@@ -13,6 +13,12 @@ inline constexpr size_t kRegionBytes = size_t(2) << 20;
 // Regions are never given back.
 void* reserveRegion();
 
+// A block of at least bytes, aligned to kRegionBytes and a whole number of them, which the
+// kernel is asked to back with large pages on first touch; given back with std::free. Null
+// when there is no memory. Large pages also keep a direct write's memory in a few long
+// physical runs, so the device takes it in a few long pieces rather than one a page.
+void* allocate(size_t bytes);
+
 // Puts the start of the main thread's heap on large pages: the heap grows in steps of
 // kHeapBytes, keeps what it frees instead of handing it back and forth, and takes blocks up
 // to a frame's size from itself rather than from mappings of their own. Start-up fills
