@@ -431,10 +431,11 @@ void SettingComponent::resize()
     scrollTo(position);
 }
 
-void SettingComponent::onRButtonDown(int32_t, int32_t)
+void SettingComponent::onRButtonDown(int32_t x, int32_t y)
 {
     panOrigin = position;
-    mouseService->beginDrag(0, 0, Platform::CursorShape::SizeAll);
+    // Measured from the press point: the list follows the pointer from where it was grasped.
+    mouseService->beginDrag(x, y, Platform::CursorShape::SizeAll);
 }
 
 void SettingComponent::onMouseDrag(int32_t, int32_t dy) { scrollTo(panOrigin - dy); }
