@@ -108,6 +108,9 @@ public:
         this->setDragEnabled(true);
         this->setDragDropMode(QAbstractItemView::DragOnly);
         this->setDefaultDropAction(Qt::CopyAction);
+        // Only a click gives the list the keyboard: the window the desktop activates keeps it
+        // for the program's own keys, and a list that took it would spend Tab on a search.
+        this->setFocusPolicy(Qt::ClickFocus);
         QObject::connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
             if (this->model.isDir(index))
                 this->owner.activateFolder(fromQString(this->model.filePath(index)));
@@ -118,6 +121,11 @@ public:
     {
         if (e->key() == Qt::Key_Backspace) {
             owner.browseUp();
+            return;
+        }
+        // Tab walks the objects under the current frame, also while the list has the keyboard.
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+            e->ignore();
             return;
         }
         Base::keyPressEvent(e);

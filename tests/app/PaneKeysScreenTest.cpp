@@ -1,6 +1,7 @@
 // Keys and drags on the panes as a user gives them on an X server (Xvfb, managed by openbox):
-// a right-button drag in the object settings pans the list from where it was grasped. What
-// the panes show is read back from screenshots. Skipped where the X tools are missing.
+// Tab right after start-up walks the objects under the current frame, and a right-button
+// drag in the object settings pans the list from where it was grasped. What the panes show
+// is read back from screenshots. Skipped where the X tools are missing.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,6 +16,26 @@ namespace {
 
 using TestSupport::ScreenSession;
 
+// The dashed frame of the focused object in the timeline (style colour FocusFrame, orange).
+bool focusOrange(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) > 130 && qGreen(c) < 215 && qBlue(c) < 110;
+}
+
+// The mean height of the focus frame's pixels in the lower half of the main window (where
+// the timeline is docked), or -1 when it is not drawn.
+int focusFrameY(const QImage& screen, const QRect& main)
+{
+    long sum = 0, count = 0;
+    for (int y = main.center().y(); y < main.bottom(); ++y)
+        for (int x = main.left(); x < main.right(); ++x)
+            if (focusOrange(screen.pixel(x, y))) {
+                sum += y;
+                ++count;
+            }
+    return count < 20 ? -1 : int(sum / count);
+}
+
 class PaneKeysScreen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -24,6 +45,33 @@ protected:
     }
     TestSupport::XServer server;
 };
+
+// Two objects under frame 0, the one on layer 0 focused. The first key after start-up, before
+// any click, is Tab: the focus goes to the object on layer 1 (the frame moves one layer down).
+TEST_F(PaneKeysScreen, TabRightAfterStartFocusesTheNextObjectUnderTheFrame)
+{
+    std::string first = TestSupport::object(0, 0, 0, 99, {"図形", "標準描画"});
+    first.insert(first.find("[0.0]"), "focus=1\n");
+    const std::string project
+        = TestSupport::sceneHeader(640, 360) + first + TestSupport::object(1, 1, 0, 99, {"図形", "標準描画"});
+    ScreenSession program(server.display, "[Player]\r\nVisibleLevelMeter=0\r\n", project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect main = program.clientArea("^p\\.tvp2");
+    ASSERT_FALSE(main.isNull());
+    int before = -1;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        return !s.isNull() && (before = focusFrameY(s, main)) >= 0;
+    })) << "no focused object in the timeline";
+    program.input({"key", "Tab"});
+    int after = before;
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        return !s.isNull() && (after = focusFrameY(s, main)) > before + 10;
+    }, 10000)) << "Tab did not move the focus to the next layer: " << before << " -> " << after;
+    const std::string resumed = program.finish();
+    EXPECT_NE(resumed.find("[1]\r\nlayer=1\r\nfocus=1\r\n"), std::string::npos) << resumed;
+}
 
 // The settings float at (1300, 100), 400 x 600, over a figure with four filters (a list far
 // taller than the pane). One wheel notch scrolls it by two rows; a right-button drag 48
