@@ -151,15 +151,11 @@ void PreviewEditComponent::addWindowMenu(std::vector<Window::MenuEntry>& menu)
         edit->buildEditMenu(target);
         menu.push_back(Window::MenuEntry::line());
         const int32_t frame = s.cursorFrame;
-        auto candidates = s.selection.objects;
-        if (s.focusObject)
-            candidates.push_back(s.focusObject);
-        const bool canAdd = std::any_of(candidates.begin(), candidates.end(),
-            [frame](const Edit::ObjectRef& o) { return o && o->canAddSectionAt(frame); });
-        const bool canDelete = std::any_of(candidates.begin(), candidates.end(),
-            [frame](const Edit::ObjectRef& o) { return o && o->hasSplittableSection(frame); });
-        menu.push_back(menuItem(u"中間点を追加", [frame] { EditCommand::createSection(frame); }, canAdd));
-        menu.push_back(menuItem(u"中間点を削除", [frame] { EditCommand::deleteSection(frame); }, canDelete));
+        // Offered where the commands will act: on the objects they take, at the current frame.
+        menu.push_back(menuItem(u"中間点を追加", [frame] { EditCommand::createSection(frame); },
+            EditCommand::canCreateSection()));
+        menu.push_back(menuItem(u"中間点を削除", [frame] { EditCommand::deleteSection(frame); },
+            EditCommand::canDeleteSection()));
         menu.push_back(Window::MenuEntry::line());
         edit->buildGroupMenu(target);
         menu.push_back(Window::MenuEntry::line());

@@ -241,8 +241,10 @@ bool EditCommand::canDeleteSection()
 {
     auto& scene = *service().getCurrentScene();
     const int32_t t = scene.cursorFrame;
+    // Only a key point between two sections can go: the object's own start and end stay.
     return ObjectRange::anyOf(scene, [t](const Object& o) {
-        return o.keyPoint(size_t(o.getSectionIndex(t))) == t && o.hasSplittableSection(t);
+        const int32_t k = o.getSectionIndex(t);
+        return k > 0 && o.keyPoint(size_t(k)) == t && o.hasSplittableSection(t);
     });
 }
 

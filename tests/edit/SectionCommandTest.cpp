@@ -137,6 +137,9 @@ TEST_F(SectionCommandTest, MovesBetweenKeyPoints)
     service->setCurrentFrame(30);
     EXPECT_TRUE(EditCommand::canDeleteSection());
     EXPECT_FALSE(EditCommand::canCreateSection());
+    // The object's own start is a key point too, but not one that can be deleted.
+    service->setCurrentFrame(10);
+    EXPECT_FALSE(EditCommand::canDeleteSection());
 }
 
 // A time-control movement spreads its stored values over the object by distance, so a new
