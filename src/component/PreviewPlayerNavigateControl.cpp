@@ -83,6 +83,9 @@ PlayerNavigateControl::PlayerNavigateControl(Window::ControlContainer& parent, P
             buttons[k] = std::make_unique<Control::IconButtonControl>(*this, x, 6, h - 12, -6);
         buttons[k]->glyph = kButtonKinds[k].shape;
         buttons[k]->toolTip = kButtonKinds[k].tip;
+        // A button repainted alone (the play button as its sign changes) clears the bar's
+        // ground under itself first, or the sign before stays beneath the new one.
+        buttons[k]->background = &brush(Window::StyleBrushTable::kBackground);
     }
     Edit::EditService* edit = owner.edit;
     using Action = Control::ButtonControl::Action;
