@@ -74,7 +74,8 @@ public:
     void registerMovement(const MovementBase& movement);
     // Script files: the installation files, then the script folder and its sub-folders (one
     // level). The first walk registers kinds and movements; a later one (discarding the
-    // caches) only gives registered scripts their new texts.
+    // caches) gives registered scripts their new texts and registers the scripts it meets
+    // for the first time.
     void registerScripts();
     void registerScriptFolder(const std::u16string* subFolder);
     enum class ScriptKind : uint8_t { kObject, kAnimation, kCamera, kSceneChange, kMovement };

@@ -109,19 +109,31 @@ void EffectService::registerScriptFile(ScriptKind kind, const std::u16string& pa
 {
     const std::vector<ScriptEntry> entries = ScriptFileParser::loadScriptFile(path, legacy, installation);
     const std::u16string folder = System::FileName::getDirectory(path);
-    for (const ScriptEntry& entry : entries) {
-        if (initialised) {
-            // The refresh walk: registered scripts get their new text, nothing else changes.
-            if (kind == Kind::kMovement) {
-                for (const auto& owned : scriptMovements)
-                    if (auto* movement = dynamic_cast<ScriptMovement*>(owned.get()); movement && movement->name == entry.name)
-                        movement->script.text = entry.text;
-            } else if (EffectDefine* define = tryFindEffect(entry.name)) {
-                if (auto script = std::dynamic_pointer_cast<ScriptEffect>(define->getRegisteredInstance()))
-                    script->reloadScript(entry);
-            }
-            continue;
+    // The refresh walk's part for a script whose name is taken: a script of that name gets
+    // the new text; another kind of that name is left alone, without the duplicate box at
+    // every refresh. False when the name is free.
+    auto refreshScript = [this, kind](const ScriptEntry& entry) {
+        if (kind == Kind::kMovement) {
+            if (movements.count(entry.name) == 0)
+                return false;
+            for (const auto& owned : scriptMovements)
+                if (auto* movement = dynamic_cast<ScriptMovement*>(owned.get()); movement && movement->name == entry.name)
+                    movement->script.text = entry.text;
+            return true;
         }
+        EffectDefine* define = tryFindEffect(entry.name);
+        if (!define)
+            return false;
+        if (auto script = std::dynamic_pointer_cast<ScriptEffect>(define->getRegisteredInstance()))
+            script->reloadScript(entry);
+        return true;
+    };
+    for (const ScriptEntry& entry : entries) {
+        // The refresh walk gives registered scripts their new text. A script met for the
+        // first time (a file added, or trusted only now) is registered as at start-up: the
+        // user who trusted it expects to find it in the menus.
+        if (initialised && refreshScript(entry))
+            continue;
         Menu::MenuDefineBase* define = nullptr;
         std::shared_ptr<ScriptEffect> effect;
         ScriptMovement* movement = nullptr;

@@ -10,6 +10,7 @@
 #include "media/ClipboardImage.h"
 #include "media/RenderBuffer.h"
 #include "menu/MenuRules.h"
+#include "plugin/ModuleService.h"
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
 #include "system/Log.h"
@@ -181,6 +182,10 @@ void EditMenu::discardCaches()
         caches->discardCaches();
     if (auto* effects = Effect::EffectService::get())
         effects->registerScripts();
+    // A script trusted on this walk is kept as trusted: it is not asked about again at the
+    // next start.
+    if (auto* modules = Plugin::ModuleService::get())
+        modules->saveTrustList();
 }
 
 void EditMenu::initialize()

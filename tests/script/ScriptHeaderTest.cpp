@@ -174,7 +174,9 @@ TEST_F(ScriptHeaderTest, ABadFieldEndsTheHeaderAndKeepsWhatCameBefore)
     EXPECT_TRUE(warned);
 }
 
-TEST_F(ScriptHeaderTest, ARefreshGivesRegisteredScriptsTheirNewTextOnly)
+// A refresh gives registered scripts their new text (their items stay as declared at
+// start-up) and registers a script it meets for the first time.
+TEST_F(ScriptHeaderTest, ARefreshGivesRegisteredScriptsTheirNewTextAndRegistersNewOnes)
 {
     FilesTest::writeBytes(data + "/Script/Live.anm2", "--track0:A,0,10,5\nobj.ox = 1\n");
     FilesTest::writeBytes(data + "/Script/Move.tra2", "return 1\n");
@@ -185,10 +187,13 @@ TEST_F(ScriptHeaderTest, ARefreshGivesRegisteredScriptsTheirNewTextOnly)
     FilesTest::writeBytes(data + "/Script/Live.anm2", "--track0:A,0,10,5\n--track1:B,0,10,5\nobj.ox = 2\n");
     FilesTest::writeBytes(data + "/Script/Move.tra2", "return 2\n");
     FilesTest::writeBytes(data + "/Script/New.anm2", "\n");
+    FilesTest::writeBytes(data + "/Script/NewMove.tra2", "return 3\n");
     service.registerScripts();
     EXPECT_EQ(live->resource->text, "--track0:A,0,10,5\n--track1:B,0,10,5\nobj.ox = 2\n");
     EXPECT_EQ(service.createEffect(u"Live")->items.size(), 1u);
-    EXPECT_EQ(service.tryFindEffect(u"New"), nullptr);
+    EXPECT_NE(service.tryFindEffect(u"New"), nullptr);
     const auto& move = dynamic_cast<const Effect::ScriptMovement&>(service.findMovement(u"Move").getMovement());
     EXPECT_EQ(move.script.text, "return 2\n");
+    const auto& added = dynamic_cast<const Effect::ScriptMovement&>(service.findMovement(u"NewMove").getMovement());
+    EXPECT_EQ(added.script.text, "return 3\n");
 }
