@@ -4,7 +4,6 @@
 
 #include "platform/ui/MainThread.h"
 #include "platform/ui/TopWindow.h"
-#include "system/EventService.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
@@ -39,6 +38,8 @@ bool safeSectionName(const std::string& name)
 }
 
 // After the current event: the pane that asked is not destroyed inside its own handler.
+// The layout follows the rebuilt pane: its new floating window is shown and drawn, and the
+// docked panes take (or give up) the place it left (or takes).
 void recreateLater(WindowService* service, const std::u16string& title)
 {
     Platform::postToMainThread([service, title] {
@@ -46,6 +47,7 @@ void recreateLater(WindowService* service, const std::u16string& title)
             return;
         if (WindowClient* client = service->findClient(title))
             client->recreateInstance();
+        service->updateLayout();
     });
 }
 
@@ -333,9 +335,6 @@ void WindowClient::setFloating(bool on)
     } else {
         service->dockClient(this);
     }
-    Event::EventCommand layout;
-    layout.type = Event::kUpdateLayout;
-    Event::EventService::postEventCommand(std::move(layout));
     recreateLater(service, titleText);
 }
 
