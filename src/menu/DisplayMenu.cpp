@@ -56,10 +56,25 @@ void playOrStop(bool returnToStart, bool waitForBuffers)
 
 bool isExplorer(const Window::WindowClient& client) { return client.sectionName().rfind("Window.explorer", 0) == 0; }
 
-void togglePane(Window::WindowClient* client)
+// Panes are looked up by title when an item is used: detaching or docking a pane builds it
+// anew, and the item must reach the pane that exists now.
+Window::WindowClient* paneTitled(const std::u16string& title)
 {
-    if (auto* windows = Window::WindowService::get())
+    auto* windows = Window::WindowService::get();
+    return windows ? windows->findClient(title) : nullptr;
+}
+
+void togglePane(const std::u16string& title)
+{
+    auto* windows = Window::WindowService::get();
+    if (auto* client = paneTitled(title); windows && client)
         windows->toggleClient(client);
+}
+
+bool paneShown(const std::u16string& title)
+{
+    auto* client = paneTitled(title);
+    return client && !client->isHidden();
 }
 
 std::vector<Window::WindowClient*> clients(bool explorers)
@@ -158,18 +173,21 @@ void DisplayMenu::toggleWaveform()
 void DisplayMenu::initialize()
 {
     using Edit::EditCommand;
-    for (auto* client : clients(false))
-        addItem(client->title(), [client] { togglePane(client); }, 0, {}, [client] { return !client->isHidden(); });
+    for (auto* client : clients(false)) {
+        const std::u16string key = client->title();
+        addItem(key, [key] { togglePane(key); }, 0, {}, [key] { return paneShown(key); });
+    }
     {
         Submenu explorers(*this, u"メディアエクスプローラー");
         explorerTitles.clear();
         for (auto* client : clients(true)) {
+            const std::u16string key = client->title();
             auto title = std::make_shared<std::u16string>(client->getTitle());
             explorerTitles.push_back(title);
-            auto item = explorers.add(*title, [client] { togglePane(client); }, 0, {},
-                [client] { return !client->isHidden(); });
-            bar.setCaptionHandler(item, [client, title] {
-                *title = client->getTitle();
+            auto item = explorers.add(*title, [key] { togglePane(key); }, 0, {}, [key] { return paneShown(key); });
+            bar.setCaptionHandler(item, [key, title] {
+                if (auto* c = paneTitled(key))
+                    *title = c->getTitle();
                 return title.get();
             });
         }
