@@ -67,6 +67,9 @@ WindowClient::WindowClient(const std::u16string& title, const std::string& secti
     bottom = record.bottom;
     area = record.area;
     hide = record.visible ? 0 : 1;
+    // A right click on the pane where no control of it takes one opens the window menu, so
+    // its arrangement (and what the pane adds to it) is always within reach.
+    acceptsContextMenu = true;
     if (safeSectionName(section)) {
         config.name = section.c_str();
     } else {
