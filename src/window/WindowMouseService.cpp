@@ -230,6 +230,15 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
     case InputKind::FileDragLeave:
         leaveFileDrag();
         return true;
+    case InputKind::MouseActivate: {
+        // The click that brings a window forward does nothing more when it lands on the
+        // object pressed last (or on nothing when nothing was): coming back to the program
+        // is not asking that object again. Elsewhere it acts as any press.
+        if (wasBusy)
+            return false;
+        WindowMouse* target = hitTest(window, m.x, m.y);
+        return target == lastLeftPressed;
+    }
     case InputKind::MouseHover:
         call(hover, [&](WindowMouse* o) {
             if (!o->pressed)

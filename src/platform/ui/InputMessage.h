@@ -34,6 +34,8 @@ enum class InputKind : uint8_t {
     FileDragOver,   // x, y, files; accepted is set when an object takes them
     FileDrop,       // x, y, files
     FileDragLeave,
+    MouseActivate,  // x, y, screenX, screenY: a press that activates its window, before the
+                    // press itself; consumed: the press only activates and goes no further
 };
 
 struct InputMessage {

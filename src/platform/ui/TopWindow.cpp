@@ -34,6 +34,8 @@ namespace {
 QWidget* currentMain = nullptr;
 constexpr int kHoverTime = 400;   // ms the pointer rests before a hover
 constexpr int kFrameBorder = 4;   // grip of the program's own border on frameless windows
+constexpr int kActivationSlack = 4; // pixels a press may lie from where the pointer was when
+                                    // the desktop activated the window
 
 QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -71,6 +73,12 @@ struct TopWindow::Impl {
     bool painting = false;
     // The activation already given to the program with the press that asks for it.
     bool activationAnnounced = false;
+    // The program asked for the next activation (showing the window, bringing it up).
+    bool activationAsked = false;
+    // The desktop activated the window without the program asking, the pointer resting at
+    // activationPoint: the press that follows there is the click that brought it forward.
+    bool pointerActivation = false;
+    QPoint activationPoint;
     QTimer hoverTimer;
     // Alt keys already given to the program by the shortcut check before the menu bar.
     uint32_t altKeyTaken = 0;
@@ -215,6 +223,12 @@ protected:
         if (e->type() == QEvent::ActivationChange) {
             const bool active = isActiveWindow();
             const bool announced = std::exchange(impl.activationAnnounced, false);
+            // Where a window manager activates a window on a press, the activation comes
+            // before the press; the pointer has not moved since.
+            const bool asked = std::exchange(impl.activationAsked, false);
+            impl.pointerActivation = active && !announced && !asked;
+            if (impl.pointerActivation)
+                impl.activationPoint = QCursor::pos();
             if (active && announced)
                 return;
             InputMessage m;
@@ -240,6 +254,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override
     {
         noteModifiers(e->modifiers());
+        if (impl.pointerActivation
+            && (e->globalPosition().toPoint() - impl.activationPoint).manhattanLength() > kActivationSlack)
+            impl.pointerActivation = false;
         if (impl.trackingHover)
             impl.hoverTimer.start(kHoverTime);
         impl.send(mouseMessage(InputKind::MouseMove, e));
@@ -332,6 +349,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         noteModifiers(e->modifiers());
+        impl.pointerActivation = false;
         impl.altAlone = e->key() == Qt::Key_Alt && !e->isAutoRepeat();
         if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier && impl.openMenuBar())
             return;
@@ -512,7 +530,13 @@ private:
             if (edges && windowHandle()->startSystemResize(edges))
                 return;
         }
+        const bool activating = std::exchange(impl.pointerActivation, false)
+            && (e->globalPosition().toPoint() - impl.activationPoint).manhattanLength() <= kActivationSlack;
         announceActivation();
+        // The program decides whether the click that brought the window forward also acts.
+        if (activating && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+            && impl.send(mouseMessage(InputKind::MouseActivate, e)))
+            return;
         if (e->button() == Qt::LeftButton)
             impl.send(mouseMessage(InputKind::LButtonDown, e));
         else if (e->button() == Qt::RightButton)
@@ -639,6 +663,7 @@ void TopWindow::show(bool maximized)
     if (!impl->widget)
         return;
     impl->needsPaint = true;
+    impl->activationAsked = !impl->widget->isActiveWindow();
     if (maximized)
         impl->widget->showMaximized();
     else
@@ -685,6 +710,7 @@ void TopWindow::setEnabled(bool enabled)
 void TopWindow::bringToFront()
 {
     if (impl->widget) {
+        impl->activationAsked = !impl->widget->isActiveWindow();
         impl->widget->raise();
         impl->widget->activateWindow();
     }
