@@ -1,10 +1,10 @@
-// The real program on a desktop: Xvfb with a window manager (openbox), input sent with xdotool
-// as a user's mouse and keyboard. The media explorer goes up a folder from where it was left,
-// a picture dragged from its list lands on the timeline, a file nothing reads dragged there
-// is named in the box that says so, and a right click on the list opens the pane's menu; SIGTERM (a logout, `kill`) with
-// no automation ends the program as its exit command does, asking nothing: its settings and
-// log are written, its running marker goes, and unsaved edits stay as the recovery copy the
-// next start offers. Skipped where the tools are missing.
+// The real program on a desktop: Xvfb with a window manager (openbox), input sent with xdotool as a
+// user's mouse and keyboard. The media explorer goes up a folder from where it was left, a picture
+// dragged from its list lands on the timeline, a file nothing reads dragged there is named in the
+// box that says so, and a right click on the list opens the pane's menu; SIGTERM (a logout, `kill`)
+// with no automation ends the program as its exit command does, asking nothing: its settings and
+// log are written, its running marker goes, and unsaved edits stay as the recovery copy the next
+// start offers. Where a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -17,6 +17,7 @@
 #include "app/ProgramRun.h"
 #include "app/RunMarker.h"
 #include "app/ProjectText.h"
+#include "app/ScreenSession.h"
 #include "app/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -42,8 +43,8 @@ class DesktopScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!x.started || QStandardPaths::findExecutable("xdotool").isEmpty())
-            GTEST_SKIP() << "Xvfb, openbox, xprop, xwininfo and xdotool are needed";
+        if (!ScreenSession::usable(x))
+            return; // the failure says why
         display = x.display;
     }
     XServer x;
@@ -71,38 +72,44 @@ TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnThe
     const fs::path project = run.root / "p.tvp2";
     run.writeFile(project, sceneHeader(640, 360));
     run.start({pathText(project)});
-    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.", 60000)) << run.standardError();
-    QRect main, timeline;
-    ASSERT_TRUE(waitUntil([&] {
-        main = clientArea(display, "^p\\.tvp2$");
-        timeline = clientArea(display, "^レイヤー編集$");
-        return main.width() >= 1000 && timeline.width() > 0;
-    }));
-    QThread::msleep(1000);
-    auto input = [&](const QStringList& args) {
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(200);
-    };
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.", 2 * kScreenWaitMs)) << run.standardError();
+    const QRect main = mainWindowShown(display, run, "^p\\.tvp2$");
+    const QRect timeline = mainWindowShown(display, run, "^レイヤー編集$");
+    ASSERT_GE(main.width(), 1000);
+    ASSERT_GT(timeline.width(), 0);
+    auto input = [&](const QStringList& args) { EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString(); };
     auto at = [](int x, int y) { return QStringList{"mousemove", QString::number(x), QString::number(y)}; };
+    const fs::path logs = run.dataFolder() / "Log";
     // The explorer is docked at the top left, under the menu bar; its buttons in a row on top.
     const int paneX = main.x(), paneY = main.y() + kMenuBar;
     input(at(paneX + 2 * kRow + kRow / 2, paneY + kRow / 2));
     input({"click", "1"});
-    QThread::msleep(1500); // the folder is listed on a thread of the list's own
     // "0sub", "a.png", then "b.zzz".
     const int rowY = paneY + kRow + kListHeader + kListRow + kListRow / 2;
+    // The folder is listed on a thread of the list's own: the drags wait for its last row's
+    // name to show (the empty folder before showed none).
+    auto rowShowsText = [&](int y) {
+        const fs::path png = run.root / "list.png";
+        if (!shoot(display, png))
+            return false;
+        const QImage s(QString::fromStdString(png.string()));
+        const int ground = qGray(s.pixel(paneX + 4, y));
+        int ink = 0;
+        for (int py = y - 4; py <= y + 4; ++py)
+            for (int px = paneX + 10; px < paneX + 150; ++px)
+                ink += std::abs(qGray(s.pixel(px, py)) - ground) > 60;
+        return ink >= 10;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowShowsText(rowY + kListRow); })) << "the parent folder was not listed";
     auto dragToTimeline = [&](int fromY, int layerY) {
         input(at(paneX + 40, fromY));
         input({"mousedown", "1"});
         for (int step = 1; step <= 10; ++step)
             input(at(paneX + 40 + (timeline.x() + 300 - paneX - 40) * step / 10,
                 fromY + (timeline.y() + layerY - fromY) * step / 10));
-        QThread::msleep(300);
         input({"mouseup", "1"});
-        QThread::msleep(1000);
     };
     dragToTimeline(rowY, 120);
-    const fs::path logs = run.dataFolder() / "Log";
     const std::string refused = "message box [Tarvok Plenar2]\nこのファイルには対応していません\n" + (media / "b.zzz").string();
     dragToTimeline(rowY + kListRow, 180);
     EXPECT_TRUE(waitUntil([&] { return contains(run.allLogText(logs), refused); })) << run.allLogText(logs);
@@ -145,8 +152,7 @@ TEST_F(DesktopScreen, SigtermEndsTheProgramInOrderKeepingUnsavedEditsForTheNextS
             return true;
         answerMessageBoxes(display);
         return false;
-    }, 90000)) << run.standardError();
-    QThread::msleep(1000);
+    }, 2 * kScreenWaitMs)) << run.standardError();
     EXPECT_TRUE(TestSupport::hasRunningMarker(run.dataFolder()));
 
     ASSERT_TRUE(run.terminate(60000)) << "still running after SIGTERM";

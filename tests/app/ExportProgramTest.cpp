@@ -217,8 +217,7 @@ TEST(ExportProgram, AMovieReadRightAfterStartUpIsDecoded)
     const fs::path movie = program.root / "blue.avi";
     const std::string made = run("ffmpeg -v error -f lavfi -i color=c=0x3060c0:size=96x64:rate=30 -frames:v 3 "
                                  "-c:v mjpeg -q:v 2 -f avi '" + movie.string() + "' 2>&1");
-    if (!fs::exists(movie))
-        GTEST_SKIP() << "no movie made: " << made;
+    ASSERT_TRUE(fs::exists(movie)) << "no movie made: " << made;
     fs::create_directories(program.root / "shots");
     const std::string log = exportWith(program, "連番ファイル出力", program.root / "shots" / "shot.png", 2,
         TestSupport::sceneHeader(96, 64)

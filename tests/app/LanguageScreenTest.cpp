@@ -23,8 +23,8 @@ size_t countPainted(const std::vector<Painted>& painted, const std::string& text
 TEST(LanguageScreen, AKeyOfTheSettingMenuOpensTheLanguageDialogAndThePanesRepaintInTheNewLanguage)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     // F2 (code 113) on the Setting menu's language item, which has no key of its own; the
     // dialog's answer chooses the language file.
     PaintedRun program(server.display, sceneHeader(640, 360) + object(0, 0, 0, 29, {"図形", "標準描画"}),

@@ -1,9 +1,8 @@
-// The real program on an X server (Xvfb) under a window manager (openbox), the timeline
-// floating over the main window: a right click on a layer header sent with xdotool opens the
-// layer menu, the keyboard chooses "レイヤー名を変更", and the dialog opens where the menu
-// did, one row high with no OK button; the typed name and Enter rename the layer, which the
-// header paints and the project saved with Ctrl+S keeps. Skipped where Xvfb, openbox, ffmpeg or xdotool is
-// missing.
+// The real program on an X server (Xvfb) under a window manager (openbox), the timeline floating
+// over the main window: a right click on a layer header sent with xdotool opens the layer menu, the
+// keyboard chooses "レイヤー名を変更", and the dialog opens where the menu did, one row high with no OK
+// button; the typed name and Enter rename the layer, which the header paints and the project saved
+// with Ctrl+S keeps. Where a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -45,7 +44,7 @@ public:
         started = waitUntil([&] {
             answerMessageBoxes(display);
             return run.waitForLog(run.dataFolder() / "Log", "startup finished.", 500);
-        }, 60000);
+        }, 2 * kScreenWaitMs);
     }
     // Saves the project with Ctrl+S as a user would and ends the program; the saved project.
     std::string saveAndEnd()
@@ -55,27 +54,22 @@ public:
         run.terminate();
         return run.readFile(run.root / "p.tvp2");
     }
-    void input(const QStringList& args)
-    {
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(150);
-    }
-    // The client area of the first shown window whose title matches, once it is there.
-    QRect window(const QString& title)
-    {
-        QRect area;
-        waitUntil([&] { return !(area = clientArea(display, title)).isNull(); });
-        return area;
-    }
+    // The program takes its input in the order the server hands it over; what an input
+    // brings is waited for where the test reads it.
+    void input(const QStringList& args) { EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString(); }
+    // The client area of the first shown window whose title matches, once the window
+    // manager has taken it in and it stays where it is.
+    QRect window(const QString& title) { return mainWindowShown(display, run, title); }
     bool gone(const QString& title)
     {
         return waitUntil([&] { return findWindow(display, title).isEmpty(); });
     }
+    // The screen once it has come to rest.
     QImage shot(const std::string& name)
     {
-        const fs::path png = run.root / name;
-        EXPECT_TRUE(shoot(display, png));
-        return QImage(QString::fromStdString(png.string()));
+        const QImage screen = restingScreen(display, run.root / name);
+        EXPECT_FALSE(screen.isNull()) << "the screen did not come to rest";
+        return screen;
     }
 
     QString display;
@@ -98,14 +92,13 @@ bool differs(const QImage& a, const QImage& b, const QRect& r)
 TEST(LayerRenameScreen, TheOneRowDialogOpensAtTheMenuPointAndEnterNamesTheLayer)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const QString display = server.display;
     RenameRun program(display);
     ASSERT_TRUE(program.started) << program.run.standardError();
     const QRect timeline = program.window("^レイヤー編集$");
     ASSERT_FALSE(timeline.isNull());
-    QThread::msleep(1000);
 
     // Layer 3's header (rows of "LayerHeight" 30 below the ruler); layer 4's below it.
     constexpr int kHeaderX = 40, kRulerHeight = 33, kRow = 30;
@@ -116,18 +109,15 @@ TEST(LayerRenameScreen, TheOneRowDialogOpensAtTheMenuPointAndEnterNamesTheLayer)
     auto pointAt = [&] {
         program.input({"mousemove", QString::number(click.x() + 300), QString::number(click.y() - 200)});
         program.input({"mousemove", QString::number(click.x()), QString::number(click.y())});
-        QThread::msleep(300);
     };
     // A first menu, closed at once, makes layer 3 the current one as the second will.
     pointAt();
     program.input({"click", "3"});
-    QThread::msleep(500);
     program.input({"key", "Escape"});
     pointAt();
     const QImage before = program.shot("before.png");
     ASSERT_FALSE(before.isNull());
     program.input({"click", "3"});
-    QThread::msleep(500);
     // The fourth entry of the layer menu.
     for (int i = 0; i < 4; ++i)
         program.input({"key", "Down"});

@@ -1,8 +1,8 @@
-// The layer settings pane floating beside the main window of the real program on an X
-// server under a window manager: a drag on a slider sent with xdotool keeps the pointer in
-// sight as the settings window's sliders do, and hides it when the settings window's
-// "SlideMouseHidden" asks for that. The pointer is read back from screenshots, which draw
-// it. Skipped where the X tools are missing.
+// The layer settings pane floating beside the main window of the real program on an X server under
+// a window manager: a drag on a slider sent with xdotool keeps the pointer in sight as the settings
+// window's sliders do, and hides it when the settings window's "SlideMouseHidden" asks for that.
+// The pointer is read back from screenshots, which draw it. Where a tool or the X server is missing
+// the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -41,14 +41,12 @@ bool pointerShownWhileSliding(const QString& display, const std::string& setting
     // below the four rows.
     const int sliderX = client.right() - 40, sliderY = client.top() + 28 + 11;
     const int emptyX = client.left() + 40, emptyY = client.bottom() - 30;
-    program.input({"mousemove", QString::number(sliderX), QString::number(sliderY)}, 400);
+    program.input({"mousemove", QString::number(sliderX), QString::number(sliderY)});
     const QImage before = program.shot();
     program.input({"mousedown", "1"});
     for (int step = 1; step <= 4; ++step)
         program.input({"mousemove", QString::number(sliderX + (emptyX - sliderX) * step / 4),
-                          QString::number(sliderY + (emptyY - sliderY) * step / 4)},
-            100);
-    QThread::msleep(400);
+            QString::number(sliderY + (emptyY - sliderY) * step / 4)});
     const QImage during = program.shot();
     program.input({"mouseup", "1"});
     program.finish();
@@ -59,8 +57,8 @@ bool pointerShownWhileSliding(const QString& display, const std::string& setting
 TEST(LayerSettingScreen, SlidingKeepsThePointerInSightUnlessTheSettingsWindowHidesIt)
 {
     TestSupport::XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     EXPECT_TRUE(pointerShownWhileSliding(server.display, "")) << "the pointer vanished while sliding";
     EXPECT_FALSE(pointerShownWhileSliding(server.display, "[Setting]\r\nSlideMouseHidden=1\r\n"));
 }

@@ -1,9 +1,8 @@
-// The main window on an X server (Xvfb) managed by openbox, as a user meets it: moved by
-// its title bar and closed through the window manager, it comes back where it was left,
-// frame included, restart after restart; its first place and a place half off the screen
-// show the whole frame. The export's save dialog is one window whose name field has the
-// keyboard: a typed name and Return write the file. Skipped where Xvfb, openbox or xdotool
-// is missing.
+// The main window on an X server (Xvfb) managed by openbox, as a user meets it: moved by its title
+// bar and closed through the window manager, it comes back where it was left, frame included,
+// restart after restart; its first place and a place half off the screen show the whole frame. The
+// export's save dialog is one window whose name field has the keyboard: a typed name and Return
+// write the file. Where a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "app/ScreenSession.h"
 #include "app/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -26,22 +26,9 @@ namespace {
 
 using namespace TestSupport;
 
-// How often the text stands in the program's logs.
-int logCount(const ProgramRun& run, const std::string& text)
-{
-    const std::string all = run.allLogText(run.dataFolder() / "Log");
-    int count = 0;
-    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
-        ++count;
-    return count;
-}
-
-// A key as the user presses it, with a moment for the program to answer.
-void pressKey(const QString& display, const QString& key)
-{
-    xdotool(display, {"key", key});
-    QThread::msleep(150);
-}
+// A key as the user presses it. The server hands the program its keys in order, so the
+// next one waits for nothing; what a key brings is waited for where it matters.
+void pressKey(const QString& display, const QString& key) { xdotool(display, {"key", key}); }
 
 // ファイル → ファイル出力 → AVIファイル出力 from the keyboard: F10 opens the File menu; the
 // export list is its eighth item.
@@ -64,22 +51,34 @@ public:
         project = run.root / "m.tvp2";
         run.writeFile(project, sceneHeader(64, 36) + object(0, 0, 0, 9, {"図形", "標準描画"}));
     }
-    // Starts the program and waits for its main window; the window's id, empty when it did
-    // not come.
+    // Starts the program and waits for its main window, framed by the window manager and
+    // come to rest: in automation mode once the program has handled the events up to then,
+    // otherwise once its frame stays where it is between two looks. The window's id, empty
+    // when it did not come.
     QString start()
     {
-        const int before = logCount(run, "startup finished.");
+        const size_t before = logCount(run, "startup finished.");
         run.start({QString::fromStdString(project.string())});
         QString id;
+        QRect last;
+        const bool automation = run.environment.value("TARVOK2_AUTOMATION") == "1";
         waitUntil([&] {
             answerBoxes();
             if (logCount(run, "startup finished.") <= before)
                 return false;
             id = findWindow(display, "^m\\.tvp2");
+            if (id.isEmpty())
+                return false;
+            const WindowPlace place = windowPlace(display, id);
             // Framed by the window manager.
-            return !id.isEmpty() && windowPlace(display, id).frame != windowPlace(display, id).client;
-        }, 60000);
-        QThread::msleep(500);
+            if (place.frame == place.client)
+                return false;
+            if (automation)
+                return inputHandled(display, run);
+            const bool resting = place.frame == last;
+            last = place.frame;
+            return resting;
+        }, 2 * kScreenWaitMs);
         return id;
     }
     // Without automation the program may greet with a box (no ordered pixel access on this
@@ -96,9 +95,8 @@ public:
     bool closeByWindowManager(const QString& id)
     {
         xdotool(display, {"windowactivate", "--sync", id});
-        QThread::msleep(300);
         xdotool(display, {"key", "alt+F4"});
-        return run.waitForExit(30000);
+        return run.waitForExit(kScreenWaitMs);
     }
     QString display;
     ProgramRun run;
@@ -122,11 +120,9 @@ class MainWindowScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            GTEST_SKIP() << "xdotool is needed";
         server = std::make_unique<XServer>();
-        if (!server->started)
-            GTEST_SKIP() << "no X server with a window manager could be started";
+        if (!ScreenSession::usable(*server))
+            return; // the failure says why
         program = std::make_unique<MainRun>(server->display);
     }
     // Starts the program as a user runs it, its dialogs shown and waiting for the user, the
@@ -137,10 +133,8 @@ protected:
         program->run.writeFile(program->run.dataFolder() / "tarvok2.ini",
             "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=100\r\ny=50\r\nw=1280\r\nh=720\r\n");
         const QString id = program->start();
-        if (!id.isEmpty()) {
+        if (!id.isEmpty())
             xdotool(server->display, {"windowactivate", "--sync", id});
-            QThread::msleep(300);
-        }
         return id;
     }
     std::unique_ptr<XServer> server;
@@ -159,18 +153,15 @@ TEST_F(MainWindowScreen, TheWindowComesBackWhereItWasLeftFrameIncluded)
 
     // Dragged by its title bar 101 to the right and 120 down, then closed by the window manager.
     const int grabX = first.x() + 300, grabY = first.y() + (windowPlace(server->display, id).client.y() - first.y()) / 2;
+    // The window manager takes the pointer's events in the order they come.
     xdotool(server->display, {"mousemove", QString::number(grabX), QString::number(grabY)});
-    QThread::msleep(200);
     xdotool(server->display, {"mousedown", "1"});
-    for (int step = 1; step <= 4; ++step) {
-        QThread::msleep(100);
+    for (int step = 1; step <= 4; ++step)
         xdotool(server->display,
             {"mousemove", QString::number(grabX + 101 * step / 4), QString::number(grabY + 120 * step / 4)});
-    }
-    QThread::msleep(300);
     xdotool(server->display, {"mouseup", "1"});
     const QRect moved(first.x() + 101, first.y() + 120, first.width(), first.height());
-    EXPECT_TRUE(waitUntil([&] { return near2(program->frame(id), moved); }, 10000)) << rectText(program->frame(id));
+    EXPECT_TRUE(waitUntil([&] { return near2(program->frame(id), moved); }, kScreenWaitMs)) << rectText(program->frame(id));
     const QRect left = program->frame(id);
     ASSERT_TRUE(program->closeByWindowManager(id));
     const std::string ini = program->run.readFile(program->run.dataFolder() / "tarvok2.ini");
@@ -220,7 +211,7 @@ TEST_F(MainWindowScreen, ThePreviewShowsTheFirstFrameAfterStartUp)
                 if (near(screen.pixel(x, y), 0xff, 0x80, 0x40, 8))
                     orange |= QRect(x, y, 1, 1);
         return orange.width() > 200;
-    }, 30000)) << "no orange picture in " << rectText(client);
+    }, kScreenWaitMs)) << "no orange picture in " << rectText(client);
     EXPECT_NEAR(double(orange.width()) / orange.height(), 16.0 / 9.0, 0.1) << rectText(orange);
     EXPECT_TRUE(client.contains(orange)) << rectText(orange) << " in " << rectText(client);
     program->run.terminate();
@@ -233,13 +224,15 @@ TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWrites
 
     auto key = [&](const QString& k) { pressKey(server->display, k); };
     openAviExport(server->display);
+    // Counted once the window manager has taken the dialog in: by then every window the
+    // dialog shows is mapped.
     QStringList dialogs;
     waitUntil([&] {
         dialogs = xClient(server->display, "xdotool", {"search", "--onlyvisible", "--name", "AVIファイル出力"})
                       .split('\n', Qt::SkipEmptyParts);
-        return !dialogs.isEmpty();
-    });
-    QThread::msleep(1000);
+        return !dialogs.isEmpty()
+            && xClient(server->display, "xprop", {"-id", dialogs.first().trimmed(), "WM_STATE"}).contains("Normal");
+    }, kScreenWaitMs);
     dialogs = xClient(server->display, "xdotool", {"search", "--onlyvisible", "--name", "AVIファイル出力"})
                   .split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(dialogs.size(), 1) << "the export dialog is one window";
@@ -249,20 +242,27 @@ TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWrites
     // one column (a rounded corner a few pixels in), down to the window's bottom.
     {
         const QRect area = clientArea(server->display, "AVIファイル出力");
+        ASSERT_FALSE(area.isNull());
+        // The pointer away from the buttons, and the dialog drawn without its hover.
         xdotool(server->display, {"mousemove", "0", "0"});
-        QThread::msleep(300);
         const fs::path png = program->run.root / "dialog.png";
-        ASSERT_TRUE(!area.isNull() && shoot(server->display, png));
-        const QImage screen(QString::fromStdString(png.string()));
         std::set<int> edges;
         int lowest = -1;
-        for (int y = area.bottom() - 100; y <= area.bottom(); ++y)
-            for (int x = area.right(); x > area.right() - 40; --x)
-                if (near(screen.pixel(x, y), 0xab, 0xab, 0xab, 12)) {
-                    edges.insert(x);
-                    lowest = y;
-                    break;
-                }
+        waitUntil([&] {
+            edges.clear();
+            lowest = -1;
+            if (!shoot(server->display, png))
+                return false;
+            const QImage screen(QString::fromStdString(png.string()));
+            for (int y = area.bottom() - 100; y <= area.bottom(); ++y)
+                for (int x = area.right(); x > area.right() - 40; --x)
+                    if (near(screen.pixel(x, y), 0xab, 0xab, 0xab, 12)) {
+                        edges.insert(x);
+                        lowest = y;
+                        break;
+                    }
+            return !edges.empty() && *edges.rbegin() - *edges.begin() <= 4 && lowest > area.bottom() - 24;
+        }, kScreenWaitMs);
         ASSERT_FALSE(edges.empty());
         EXPECT_LE(*edges.rbegin() - *edges.begin(), 4) << "the buttons' right edges are not in one column";
         EXPECT_GT(lowest, area.bottom() - 24) << "no button at the window's bottom";
@@ -271,12 +271,11 @@ TEST_F(MainWindowScreen, TheExportDialogIsOneWindowAndATypedNameWithReturnWrites
     // The name field has the keyboard.
     const fs::path written = program->run.root / "clip.avi";
     xdotool(server->display, {"type", "--delay", "30", QString::fromStdString((program->run.root / "clip").string())});
-    QThread::msleep(500);
     key("Return");
     EXPECT_TRUE(waitUntil([&] {
         std::error_code ec;
         return fs::file_size(written, ec) > 0 && !ec;
-    }, 60000)) << "no " << written;
+    }, 2 * kScreenWaitMs)) << "no " << written;
     program->run.terminate();
 }
 
@@ -294,7 +293,6 @@ TEST_F(MainWindowScreen, TheMenusAreGreyWhileAnExportRuns)
     ASSERT_FALSE(id.isEmpty()) << program->run.standardError();
     xdotool(server->display, {"windowactivate", "--sync", id});
     xdotool(server->display, {"mousemove", "0", "0"});
-    QThread::msleep(300);
     const QRect client = windowPlace(server->display, id).client;
     // The darkest grey of the menu titles: black while live.
     auto titleInk = [&](const char* name) {
@@ -308,24 +306,28 @@ TEST_F(MainWindowScreen, TheMenusAreGreyWhileAnExportRuns)
                 darkest = std::min(darkest, qGray(screen.pixel(x, y)));
         return darkest;
     };
-    const int live = titleInk("live.png");
+    // The titles as the active window draws them.
+    int live = -1;
+    waitUntil([&] { return (live = titleInk("live.png")) >= 0 && live < 60; }, kScreenWaitMs);
     ASSERT_GE(live, 0);
     EXPECT_LT(live, 60) << "the live menu titles are not dark";
 
     auto key = [&](const QString& k) { pressKey(server->display, k); };
     openAviExport(server->display);
-    ASSERT_TRUE(waitUntil([&] { return !findWindow(server->display, "AVIファイル出力").isEmpty(); }));
-    QThread::msleep(1000);
+    // Typed once the window manager has taken the dialog in (and given it the keyboard).
+    ASSERT_TRUE(waitUntil([&] {
+        const QString dialog = findWindow(server->display, "AVIファイル出力");
+        return !dialog.isEmpty() && xClient(server->display, "xprop", {"-id", dialog, "WM_STATE"}).contains("Normal");
+    }, kScreenWaitMs));
     const fs::path written = program->run.root / "long.avi";
     xdotool(server->display, {"type", "--delay", "30", QString::fromStdString((program->run.root / "long").string())});
-    QThread::msleep(500);
     key("Return");
-    ASSERT_TRUE(program->run.waitForLog(program->run.dataFolder() / "Log", "export file start", 30000));
+    ASSERT_TRUE(program->run.waitForLog(program->run.dataFolder() / "Log", "export file start", kScreenWaitMs));
     xdotool(server->display, {"mousemove", "0", "0"});
-    QThread::msleep(1000);
-    const int locked = titleInk("locked.png");
+    int locked = -1;
+    waitUntil([&] { return (locked = titleInk("locked.png")) > live + 60; }, kScreenWaitMs);
     EXPECT_GT(locked, live + 60) << "the menu titles look live during the export";
-    EXPECT_EQ(logCount(program->run, "export file complete"), 0) << "the export ended before the screen was read";
+    EXPECT_EQ(logCount(program->run, "export file complete"), 0u) << "the export ended before the screen was read";
     program->run.terminate();
 }
 
@@ -342,8 +344,14 @@ TEST_F(MainWindowScreen, ACentredDialogsFrameIsCentredOverTheMainWindowsFrame)
     ASSERT_TRUE(waitUntil([&] {
         dialog = findWindow(server->display, "^プロジェクトを新規作成$");
         return !dialog.isEmpty() && windowPlace(server->display, dialog).frame != windowPlace(server->display, dialog).client;
-    })) << "no framed dialog";
-    QThread::msleep(500);
+    }, kScreenWaitMs)) << "no framed dialog";
+    // The dialog is centred once it is placed: until then it may stand where it was mapped.
+    auto centred = [&] {
+        const WindowPlace owner = windowPlace(server->display, id), shown = windowPlace(server->display, dialog);
+        return std::abs(shown.frame.center().x() - owner.frame.center().x()) <= 1
+            && std::abs(shown.frame.center().y() - owner.frame.center().y()) <= 1;
+    };
+    waitUntil(centred, kScreenWaitMs);
     const WindowPlace owner = windowPlace(server->display, id), shown = windowPlace(server->display, dialog);
     EXPECT_NEAR(shown.frame.center().x(), owner.frame.center().x(), 1)
         << rectText(shown.frame) << " over " << rectText(owner.frame);

@@ -1,9 +1,9 @@
-// The object list's lock and visibility boxes in the real program on an X server under a
-// window manager: a click locks or hides the whole object, with Ctrl on a selected object
-// the whole selection, each one step that Ctrl+Z takes back; the boxes draw what they hold
-// and the project the program saves says it. Entries are found by their colour (the style's
-// ButtonBody and ButtonBodySelect), their boxes at the right edge as the style's
-// ListItemHeight (24) places them. Skipped where the X tools are missing.
+// The object list's lock and visibility boxes in the real program on an X server under a window
+// manager: a click locks or hides the whole object, with Ctrl on a selected object the whole
+// selection, each one step that Ctrl+Z takes back; the boxes draw what they hold and the project
+// the program saves says it. Entries are found by their colour (the style's ButtonBody and
+// ButtonBodySelect), their boxes at the right edge as the style's ListItemHeight (24) places them.
+// Where a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -59,8 +59,8 @@ QImage box(const QImage& screen, int x, int y) { return screen.copy(x - 8, y - 8
 TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
 {
     TestSupport::XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const QString display = server.display;
     ScreenSession program(display,
         "[Window.object.list]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=300\r\nh=250\r\n", project());
@@ -80,14 +80,14 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
     auto click = [&](int x, int y) {
         program.input({"mousemove", QString::number(x), QString::number(y)});
         program.input({"click", "1"});
-        program.input({"mousemove", neutralX, neutralY}, 400);
+        program.input({"mousemove", neutralX, neutralY});
     };
     auto flag = [](const std::string& saved, const char* section, const char* key) {
         return ScreenSession::value(saved, section, key) == "1";
     };
 
     // The lock box locks every effect of the figure, its filter too, and draws the closed lock.
-    program.input({"mousemove", neutralX, neutralY}, 400);
+    program.input({"mousemove", neutralX, neutralY});
     const QImage openLock = box(program.shot(), lockX, rowY);
     click(lockX, rowY);
     std::string saved = program.save();
@@ -99,7 +99,7 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
     saved = program.save();
     for (const char* section : {"0.0", "0.1", "0.2"})
         EXPECT_FALSE(flag(saved, section, "display.lock")) << section;
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return box(program.shot(), lockX, rowY) == openLock; }, 5000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return box(program.shot(), lockX, rowY) == openLock; }, TestSupport::kScreenWaitMs));
 
     // The visibility box hides the figure (its first effect), clears its check mark and
     // greys its name ("Text" e0e0e0 becomes "TextDisable" 7a7a7a); undone, the name is lit.
@@ -116,7 +116,7 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
     program.undo();
     EXPECT_FALSE(flag(program.save(), "0.0", "effect.disable"));
     EXPECT_TRUE(TestSupport::waitUntil(
-        [&] { return namePixels(program.shot(), client, top, 0xe0, 0xe0, 0xe0) >= 3; }, 5000));
+        [&] { return namePixels(program.shot(), client, top, 0xe0, 0xe0, 0xe0) >= 3; }, TestSupport::kScreenWaitMs));
 
     // Ctrl held: a click on the second entry selects both objects, a click on its box hides both.
     click(client.left() + 60, rowY);
@@ -126,7 +126,7 @@ TEST(ObjectListScreen, LockAndVisibilityBoxesEditWholeObjectsWithUndo)
     program.input({"mousemove", QString::number(showX), QString::number(rowY + kEntry)});
     program.input({"click", "1"});
     program.input({"keyup", "ctrl"});
-    program.input({"mousemove", neutralX, neutralY}, 400);
+    program.input({"mousemove", neutralX, neutralY});
     saved = program.save();
     EXPECT_TRUE(flag(saved, "0.0", "effect.disable"));
     EXPECT_TRUE(flag(saved, "1.0", "effect.disable"));

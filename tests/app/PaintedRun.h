@@ -68,21 +68,25 @@ public:
         const std::filesystem::path file = run.root / "p.tvp2";
         run.writeFile(file, project);
         run.start({QString::fromStdString(file.string())});
-        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 60000);
+        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 2 * kScreenWaitMs)
+            && !mainWindowShown(display, run, "^p\\.tvp2").isNull();
         settle();
     }
     std::filesystem::path paintedFile() const { return run.root / "painted.txt"; }
     std::vector<Painted> painted() const { return readPainted(paintedFile()); }
-    // Waits until the drawing has been quiet for a while (a loaded machine draws late).
+    // Waits until the program has handled the input sent so far and drawn what it asked for,
+    // then until drawing that comes later (a frame rendered on a worker) has been quiet for
+    // a while.
     void settle() const
     {
+        EXPECT_TRUE(inputHandled(display, run)) << "the program did not come to the input";
         QElapsedTimer timer;
         timer.start();
         std::error_code ec;
         auto size = std::filesystem::file_size(paintedFile(), ec);
         QElapsedTimer quiet;
         quiet.start();
-        while (timer.elapsed() < 20000 && quiet.elapsed() < 1200) {
+        while (timer.elapsed() < kScreenWaitMs && quiet.elapsed() < 1200) {
             QThread::msleep(100);
             const auto now = std::filesystem::file_size(paintedFile(), ec);
             if (now != size) {
@@ -91,10 +95,10 @@ public:
             }
         }
     }
+    // Sends the input and returns once the program has handled it.
     void input(const QStringList& args)
     {
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(100);
+        EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString();
     }
     void clickAt(int x, int y)
     {

@@ -63,8 +63,7 @@ TEST(PopupsProgram, FontMenuDialogKeepsOrderAndHiddenFontsAcrossARun)
         names.push_back(log.substr(line + 4, end - line - 4));
         line = log.find('\n', line) + 1;
     }
-    if (names.size() < 2)
-        GTEST_SKIP() << "fewer than two shown fonts on this machine";
+    ASSERT_GE(names.size(), 2u) << "fewer than two shown fonts (tools/setup installs the Noto and DejaVu fonts)";
     const std::string ini = program.readFile(program.dataFolder() / "tarvok2.ini");
     EXPECT_TRUE(has(ini, "[Font." + names[0] + "]\r\nlabel=\r\norder=1\r\nhide=1\r\n")) << ini;
     EXPECT_TRUE(has(ini, "[Font." + names[1] + "]\r\nlabel=\r\norder=0\r\nhide=0\r\n")) << ini;

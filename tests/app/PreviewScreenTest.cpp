@@ -1,8 +1,8 @@
-// The preview and the timeline as a user meets them on an X server (Xvfb, managed by openbox),
-// both floating at stored places: the picture enlarged keeps each frame pixel a sharp square
-// and reduced keeps one-pixel lines; an object dragged to another layer shows in the preview
-// at once; the ruler's range band follows the range set with the "[" and "]" keys. The
-// pixels are read back from screenshots. Skipped where the X tools are missing.
+// The preview and the timeline as a user meets them on an X server (Xvfb, managed by openbox), both
+// floating at stored places: the picture enlarged keeps each frame pixel a sharp square and reduced
+// keeps one-pixel lines; an object dragged to another layer shows in the preview at once; the
+// ruler's range band follows the range set with the "[" and "]" keys. The pixels are read back from
+// screenshots. Where a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -52,7 +52,7 @@ QRect settledArea(ScreenSession& program, const QString& title)
         last = now;
         now = program.clientArea(title);
         return !now.isNull() && now == last;
-    }, 20000, 500);
+    }, TestSupport::kScreenWaitMs, 500);
     return now;
 }
 
@@ -61,7 +61,7 @@ QRect settledArea(ScreenSession& program, const QString& title)
 void nextFrame(ScreenSession& program, QPoint at)
 {
     program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    program.input({"click", "5"}, 500);
+    program.input({"click", "5"});
 }
 
 // Waits for the docked picture (the green box inside the main window), rests the pointer on
@@ -80,23 +80,23 @@ void separatePreview(ScreenSession& program, const std::function<void()>& first)
                 if (TestSupport::near(s.pixel(x, y), 0, 255, 0, 16))
                     picture |= QRect(x, y, 1, 1);
         return picture.width() > 100 && picture.height() > 50;
-    }, 30000)) << "no picture in the docked preview";
+    }, TestSupport::kScreenWaitMs)) << "no picture in the docked preview";
     const QPoint at = picture.center() + QPoint(picture.width() / 4, picture.height() / 4);
     program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
     first();
-    program.input({"click", "3"}, 500);
+    program.input({"click", "3"});
     ASSERT_TRUE(program.waitForMenuAt(at.x(), at.y())) << "no preview menu";
     for (const char* key : {"Up", "Right", "Up", "Up", "Up"})
-        program.input({"key", key}, 250);
-    program.input({"key", "Return"}, 500);
+        program.input({"key", key});
+    program.input({"key", "Return"});
 }
 
 class PreviewScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-            GTEST_SKIP() << why;
+        if (!ScreenSession::usable(server))
+            return; // the failure says why
         ASSERT_TRUE(media.isValid());
     }
     std::string mediaPath(const char* name) const { return (media.path() + "/" + name).toStdString(); }
@@ -181,7 +181,7 @@ TEST_F(PreviewScreen, AnObjectDraggedToAnotherLayerShowsInThePreviewAtOnce)
         return TestSupport::waitUntil([&] {
             const QImage s = program.shot();
             return !s.isNull() && TestSupport::near(s.pixel(inside), r, g, b, 16);
-        }, 20000);
+        }, TestSupport::kScreenWaitMs);
     };
     ASSERT_TRUE(shows(0, 0, 255)) << "the blue background is not shown";
 
@@ -190,9 +190,9 @@ TEST_F(PreviewScreen, AnObjectDraggedToAnotherLayerShowsInThePreviewAtOnce)
     program.input({"mousemove", x, QString::number(layerY(0))});
     program.input({"mousedown", "1"});
     for (int y = layerY(0) + 6; y <= layerY(2); y += 6)
-        program.input({"mousemove", x, QString::number(y)}, 50);
-    program.input({"mousemove", x, QString::number(layerY(2))}, 200);
-    program.input({"mouseup", "1"}, 300);
+        program.input({"mousemove", x, QString::number(y)});
+    program.input({"mousemove", x, QString::number(layerY(2))});
+    program.input({"mouseup", "1"});
     EXPECT_TRUE(shows(255, 0, 0)) << "the preview still shows the picture from before the drag";
     const std::string resumed = program.finish();
     EXPECT_NE(resumed.find("layer=2"), std::string::npos) << resumed;
@@ -212,8 +212,8 @@ TEST_F(PreviewScreen, TheRulersBandEndsAtTheRangeEndSetWithTheKey)
     auto frameX = [&](int frame) { return timeline.left() + kHeaders + frame; };
     auto atFrame = [&](int frame, const char* key) {
         program.input({"mousemove", QString::number(frameX(frame)), QString::number(timeline.top() + 8)});
-        program.input({"click", "1"}, 700);
-        program.input({"key", key}, 500);
+        program.input({"click", "1"});
+        program.input({"key", key});
     };
     atFrame(10, "bracketleft");
     atFrame(60, "bracketright");
@@ -223,7 +223,7 @@ TEST_F(PreviewScreen, TheRulersBandEndsAtTheRangeEndSetWithTheKey)
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         screen = program.shot();
         return !screen.isNull() && TestSupport::near(screen.pixel(frameX(35), bandY), 0x3d, 0x6f, 0x9f, 8);
-    }, 10000)) << "no range band";
+    }, TestSupport::kScreenWaitMs)) << "no range band";
     EXPECT_TRUE(TestSupport::near(screen.pixel(frameX(105), bandY), 0x14, 0x14, 0x14, 8))
         << "the band runs past the range end: " << std::hex << screen.pixel(frameX(105), bandY);
     program.finish();
@@ -245,7 +245,7 @@ TEST_F(PreviewScreen, TheVolumeButtonShowsItsValueBesideItselfWhileDragged)
     const QPoint press(buttonRight - 9, buttonTop + 8);
     program.input({"mousemove", QString::number(press.x()), QString::number(press.y())});
     program.input({"mousedown", "1"});
-    program.input({"mousemove", QString::number(press.x()), QString::number(press.y() + 10)}, 100);
+    program.input({"mousemove", QString::number(press.x()), QString::number(press.y() + 10)});
     program.input({"mousemove", QString::number(press.x()), QString::number(press.y() + 20)});
     // The tip's pale yellow right of the button, level with its top half.
     auto tipBeside = [&](const QImage& screen) {
@@ -258,7 +258,7 @@ TEST_F(PreviewScreen, TheVolumeButtonShowsItsValueBesideItselfWhileDragged)
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         const QImage screen = program.shot();
         return !screen.isNull() && tipBeside(screen);
-    }, 5000)) << "no value tip beside the volume button";
+    }, TestSupport::kScreenWaitMs)) << "no value tip beside the volume button";
     program.input({"mouseup", "1"});
     program.finish();
     const std::string settings = program.run.readFile(program.run.dataFolder() / "tarvok2.ini");
@@ -289,12 +289,12 @@ TEST_F(PreviewScreen, APreviewMadeASeparateWindowShowsTheCurrentFrameAtOnce)
             return false;
         first = s.copy(counter);
         return true;
-    }, 20000)) << "the new window does not show the frame's picture";
+    }, TestSupport::kScreenWaitMs)) << "the new window does not show the frame's picture";
     // A wheel turn towards the user and one away: frame 61, then 60 again, drawn afresh.
     const QPoint inside = preview.center() - QPoint(0, kTransport);
     program.input({"mousemove", QString::number(inside.x()), QString::number(inside.y())});
-    program.input({"click", "5"}, 700);
-    program.input({"click", "4"}, 1000);
+    program.input({"click", "5"});
+    program.input({"click", "4"});
     const QImage again = program.shot().copy(counter);
     EXPECT_TRUE(first == again) << "the new window's transport bar did not show the current frame at once";
     program.finish();
@@ -311,8 +311,8 @@ TEST_F(PreviewScreen, APreviewMadeASeparateWindowDuringPlaybackShowsThePauseButt
     auto green = [](QRgb c) { return TestSupport::near(c, 0, 255, 0, 16); };
     // A click on the picture gives the main window the keyboard; Space plays.
     ASSERT_NO_FATAL_FAILURE(separatePreview(program, [&] {
-        program.input({"click", "1"}, 300);
-        program.input({"key", "space"}, 500);
+        program.input({"click", "1"});
+        program.input({"key", "space"});
     }));
 
     const QRect preview = settledArea(program, "プレビュー編集");
@@ -330,17 +330,17 @@ TEST_F(PreviewScreen, APreviewMadeASeparateWindowDuringPlaybackShowsThePauseButt
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         const QImage s = program.shot();
         return !s.isNull() && green(s.pixel(preview.center() - QPoint(0, kTransport)));
-    }, 20000)) << "the new window does not show the picture";
+    }, TestSupport::kScreenWaitMs)) << "the new window does not show the picture";
     EXPECT_TRUE(pauseShown(program.shot())) << "the new window's play button does not show playback";
 
     // The stop button, the next one along.
     const QPoint stop = centre + QPoint(kTransport - 6, 0);
     program.input({"mousemove", QString::number(stop.x()), QString::number(stop.y())});
-    program.input({"click", "1"}, 500);
+    program.input({"click", "1"});
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         const QImage s = program.shot();
         return !s.isNull() && !pauseShown(s);
-    }, 10000)) << "the play sign did not come back once stopped";
+    }, TestSupport::kScreenWaitMs)) << "the play sign did not come back once stopped";
     program.finish();
 }
 

@@ -75,8 +75,7 @@ protected:
 
 TEST_F(ProgramRoundTrip, EveryItemKindComesBackFromTheRealProgram)
 {
-    if (!fs::exists(TARVOK2_BINARY))
-        GTEST_SKIP() << "program not built";
+    ASSERT_TRUE(fs::exists(TARVOK2_BINARY)) << "the program is not built";
     TestSupport::ProgramRun run;
     run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n");
     // The program's figure folder holds the SVG the lists here were made with.

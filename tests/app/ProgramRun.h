@@ -32,11 +32,13 @@ public:
     // Starts a tool built beside the program, copied into the installation folder first so
     // that it finds the same assets and data folder.
     void startTool(const std::filesystem::path& binary, const QStringList& arguments);
-    // Waits until some file in the log folder holds the text (or the process ended).
-    bool waitForLog(const std::filesystem::path& logFolder, const std::string& text, int timeoutMs = 20000);
+    // Waits until some file in the log folder holds the text (or the process ended). The
+    // default bounds are generous: a loaded machine starts and ends the program slowly, and a
+    // wait that ends early costs nothing.
+    bool waitForLog(const std::filesystem::path& logFolder, const std::string& text, int timeoutMs = 60000);
     // SIGTERM, then waits for the exit.
-    bool terminate(int timeoutMs = 20000);
-    bool waitForExit(int timeoutMs = 20000);
+    bool terminate(int timeoutMs = 60000);
+    bool waitForExit(int timeoutMs = 60000);
     int exitCode() const { return process.exitCode(); }
     bool crashed() const { return process.exitStatus() != QProcess::NormalExit; }
     std::string standardError();

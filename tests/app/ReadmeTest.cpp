@@ -145,8 +145,6 @@ TEST(Readme, ScreenshotScriptShowsTheMainWindowWithItsProject)
                              QString::fromStdString(out.string())});
     ASSERT_TRUE(script.waitForFinished(280000)) << "tools/screenshot did not finish";
     const QString output = QString::fromUtf8(script.readAll());
-    if (script.exitCode() == 77)
-        GTEST_SKIP() << output.toStdString();
     ASSERT_EQ(script.exitCode(), 0) << output.toStdString();
     const QImage image(QString::fromStdString(out.string()));
     fs::remove(out);

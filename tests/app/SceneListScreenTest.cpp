@@ -1,7 +1,7 @@
-// The real program on an X server (Xvfb, managed by openbox) with the scene list and the
-// object list floating at their stored places: a screenshot shows the entries' colours, the
-// X window carries the project's name, and a click on S1 sent with xdotool makes it the
-// current scene. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
+// The real program on an X server (Xvfb, managed by openbox) with the scene list and the object
+// list floating at their stored places: a screenshot shows the entries' colours, the X window
+// carries the project's name, and a click on S1 sent with xdotool makes it the current scene. Where
+// a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,6 +12,7 @@
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "app/ScreenSession.h"
 #include "app/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +51,10 @@ public:
         const fs::path project = run.root / "q.tvp2";
         run.writeFile(project, qProject());
         run.start({QString::fromStdString(project.string())});
-        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.");
-        QThread::msleep(1500);
+        // Both lists float in windows of their own, shown after start-up.
+        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 2 * kScreenWaitMs)
+            && !mainWindowShown(display, run, "シーンリスト").isNull()
+            && !mainWindowShown(display, run, "オブジェクトリスト").isNull();
     }
     std::string finish()
     {
@@ -64,16 +67,15 @@ public:
 
 TEST(PanesScreen, FloatingListsShowTheirEntriesAndTakeAClickFromTheXServer)
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("ffmpeg").isEmpty())
-        GTEST_SKIP() << "Xvfb and ffmpeg are needed";
     XServer x;
-    if (!x.started)
-        GTEST_SKIP() << "no X server with a window manager could be started";
+    if (!ScreenSession::usable(x))
+        return; // the failure says why
     const QString display = x.display;
     PanesRun program(display);
     ASSERT_TRUE(program.started) << program.run.standardError();
     // The client areas inside the frames the window manager drew at the stored places.
-    const QRect scenes = clientArea(display, "シーンリスト"), objects = clientArea(display, "オブジェクトリスト");
+    const QRect scenes = mainWindowShown(display, program.run, "シーンリスト"),
+                objects = mainWindowShown(display, program.run, "オブジェクトリスト");
     ASSERT_FALSE(scenes.isNull());
     ASSERT_FALSE(objects.isNull());
     const int kLeft = scenes.x(), kTop = scenes.y(), kObjectsLeft = objects.x();
@@ -91,14 +93,11 @@ TEST(PanesScreen, FloatingListsShowTheirEntriesAndTakeAClickFromTheXServer)
     EXPECT_TRUE(near(screen.pixel(kObjectsLeft + 150, kTop + kHeader + kEntry + 12), 0x33, 0x33, 0x33, 6)) << "audio";
     EXPECT_TRUE(near(screen.pixel(kObjectsLeft + 150, kTop + kHeader + 2 * kEntry + 12), 0x1c, 0x1c, 0x1c, 6)) << "end";
 
-    if (QStandardPaths::findExecutable("xdotool").isEmpty())
-        GTEST_SKIP() << "xdotool is needed for the input part";
     // The main window's X name is the project's file name.
     EXPECT_TRUE(xdotool(display, {"search", "--name", "^q\\.tvp2$"}));
-    EXPECT_TRUE(xdotool(display, {"mousemove", QString::number(kLeft + 150), QString::number(kTop + kHeader + kEntry + 12)}));
-    QThread::msleep(200);
-    EXPECT_TRUE(xdotool(display, {"click", "1"}));
-    QThread::msleep(500);
+    EXPECT_TRUE(sendInput(display, program.run,
+        {"mousemove", QString::number(kLeft + 150), QString::number(kTop + kHeader + kEntry + 12)}));
+    EXPECT_TRUE(sendInput(display, program.run, {"click", "1"}));
     const std::string resumed = program.finish();
     EXPECT_NE(resumed.find("display.scene=1"), std::string::npos) << resumed;
 }

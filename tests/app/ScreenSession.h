@@ -1,10 +1,11 @@
 #pragma once
 // One run of the real program on an X server for a screen test: the user's settings and a
 // project written first, popup menus opened for the input sent with xdotool, the project
-// saved with Ctrl+S and read back, and where a pane's window shows its client area. Skips
-// are the caller's: see unavailable().
+// saved with Ctrl+S and read back, and where a pane's window shows its client area. A
+// screen test that cannot run fails: see unavailable().
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QStandardPaths>
@@ -47,21 +48,99 @@ inline std::string saveWithCtrlS(const QString& display, const ProgramRun& run, 
     };
     const auto before = stamp();
     EXPECT_TRUE(xdotool(display, {"key", "ctrl+s"}));
-    EXPECT_TRUE(waitUntil([&] { return stamp() != before; })) << "the project was not saved";
+    EXPECT_TRUE(waitUntil([&] { return stamp() != before; }, kScreenWaitMs)) << "the project was not saved";
     return run.readFile(project);
+}
+
+// How often the text stands in the program's logs.
+inline size_t logCount(const ProgramRun& run, const std::string& text)
+{
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// Waits until the program (in automation mode) has handled every input sent to the server
+// before this call, and drawn what that input asked for: the root window's sync property
+// changes behind the input, and the program logs its answer once it comes to the change.
+// A run without automation cannot say: it takes its input in order all the same, and what
+// the input brings is waited for by what the test reads next.
+inline bool inputHandled(const QString& display, const ProgramRun& run)
+{
+    if (run.environment.value("TARVOK2_AUTOMATION") != "1")
+        return true;
+    static int sent = 0;
+    const size_t before = logCount(run, "input sync.");
+    if (xClient(display, "xprop",
+            {"-root", "-f", "_TARVOK2_INPUT_SYNC", "32c", "-set", "_TARVOK2_INPUT_SYNC", QString::number(++sent)})
+            .isNull())
+        return false;
+    return waitUntil([&] { return logCount(run, "input sync.") > before; }, kScreenWaitMs, 20);
+}
+
+// Input as a user's mouse and keyboard give it, once the program has handled the input
+// before it. Two clicks in a row are kept further apart than a double click, as a user's
+// separate clicks are, unless the input asks for a repeat itself.
+inline bool sendInput(const QString& display, const ProgramRun& run, const QStringList& args)
+{
+    static QElapsedTimer lastPress;
+    // Buttons 4 to 7 are the wheel's notches: no double click comes of them.
+    const bool press = !args.isEmpty() && (args[0] == "click" || args[0] == "mousedown") && !args.contains("--repeat")
+        && QStringList({"1", "2", "3"}).contains(args.last());
+    if (press && lastPress.isValid() && lastPress.elapsed() < 600)
+        QThread::msleep(600 - lastPress.elapsed());
+    const bool sent = xdotool(display, args);
+    if (press)
+        lastPress.start();
+    return sent && inputHandled(display, run);
+}
+
+// A window of the program with a title that matches, shown and taken in by the window
+// manager (which puts the window in its normal state once it has placed and framed it),
+// and every event up to then handled by the program (a run without automation: the window
+// where it was at the last look); its client area, null when it did not come.
+inline QRect mainWindowShown(const QString& display, const ProgramRun& run, const QString& titlePattern)
+{
+    QRect client;
+    const bool automation = run.environment.value("TARVOK2_AUTOMATION") == "1";
+    waitUntil([&] {
+        const QString id = findWindow(display, titlePattern);
+        if (id.isEmpty() || !xClient(display, "xprop", {"-id", id, "WM_STATE"}).contains("Normal"))
+            return false;
+        const QRect last = client;
+        client = windowPlace(display, id).client;
+        return !client.isNull() && (automation || client == last);
+    }, kScreenWaitMs);
+    if (!client.isNull() && !inputHandled(display, run))
+        return {};
+    return client;
 }
 
 class ScreenSession {
 public:
     // Why a screen test cannot run here (empty when it can): the tools it drives the server
-    // with, or the server with its window manager.
+    // with, or the server with its window manager. tools/setup installs all of them, so a
+    // screen test that cannot run has failed, and this records that failure: the caller
+    // only leaves the test.
     static std::string unavailable(const XServer& server)
     {
+        std::string why;
         for (const char* tool : {"xdotool", "ffmpeg"})
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                return std::string(tool) + " is needed";
-        return server.started ? std::string() : "no X server with a window manager could be started";
+            if (why.empty() && QStandardPaths::findExecutable(tool).isEmpty())
+                why = std::string(tool) + " is not installed (tools/setup installs it)";
+        if (why.empty() && !server.started)
+            why = server.failure.empty() ? "no X server with a window manager could be started" : server.failure;
+        if (!why.empty())
+            // Fatal, as FAIL() is, but without leaving this function: the test's body does not
+            // run after a set-up that recorded it.
+            GTEST_MESSAGE_AT_(__FILE__, __LINE__, "", ::testing::TestPartResult::kFatalFailure)
+                << "the screen test cannot run: " << why;
+        return why;
     }
+    // Whether a screen test can run; when it cannot, its failure is recorded already.
+    static bool usable(const XServer& server) { return unavailable(server).empty(); }
 
     // settings: the sections of tarvok2.ini beside the logger's and the main window's; answers:
     // the automation answers for the dialogs the run opens (a JSON array), or empty.
@@ -81,17 +160,17 @@ public:
         }
         run.writeFile(projectPath(), project);
         run.start({QString::fromStdString(projectPath().string())});
-        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 60000);
-        // The floating panes are shown after start-up; give the server time to map them.
-        QThread::msleep(1500);
+        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 2 * kScreenWaitMs)
+            && !mainWindowShown(display, run, "^p\\.tvp2").isNull();
     }
     ~ScreenSession() { printCommandLog(run); }
     std::filesystem::path projectPath() const { return run.root / "p.tvp2"; }
 
-    void input(const QStringList& args, int settleMs = 200)
+    // Sends the input and returns once the program has handled it. The second argument is
+    // not waited any more (the program's handling is); it stays for the callers that give it.
+    void input(const QStringList& args, int = 0)
     {
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(settleMs);
+        EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString();
     }
     std::string save() { return saveWithCtrlS(display, run, projectPath()); }
     // A key, waiting until the program logged the text once more.
@@ -99,7 +178,7 @@ public:
     {
         const size_t before = count(marker);
         input({"key", key});
-        EXPECT_TRUE(waitUntil([&] { return count(marker) > before; })) << "not logged: " << marker;
+        EXPECT_TRUE(waitUntil([&] { return count(marker) > before; }, kScreenWaitMs)) << "not logged: " << marker;
     }
     // Ctrl+Z on the whole project.
     void undo() { keyLogged("ctrl+z", "[Undo::UndoService::undo]"); }
@@ -123,40 +202,29 @@ public:
         return waitUntil([&] {
             const QImage s = shot();
             return !s.isNull() && near(s.pixel(x + 40, y + 12), 255, 255, 255, 12);
-        });
+        }, kScreenWaitMs);
     }
     // Chooses the entry of the menu open at (x, y) that is the given number of Down keys away,
     // once the first key shows the menu has the keyboard (its highlight bar appears).
     void chooseInMenuAt(int x, int y, int downs)
     {
         EXPECT_TRUE(waitForMenuAt(x, y)) << "no menu";
-        input({"key", "Down"}, 100);
+        input({"key", "Down"});
         EXPECT_TRUE(waitUntil([&] {
             const QImage s = shot();
             for (int py = y; !s.isNull() && py < std::min(s.height(), y + 400); ++py)
                 if (near(s.pixel(x + 40, py), 48, 140, 198, 24))
                     return true;
             return false;
-        })) << "the menu did not take the keyboard";
+        }, kScreenWaitMs)) << "the menu did not take the keyboard";
         for (int i = 1; i < downs; ++i)
-            input({"key", "Down"}, 100);
-        input({"key", "Return"}, 500);
+            input({"key", "Down"});
+        input({"key", "Return"});
     }
-    // The client area of the shown window with this title, once it is mapped.
-    QRect clientArea(const QString& title)
-    {
-        QRect area;
-        waitUntil([&] { return !(area = TestSupport::clientArea(display, title)).isNull(); });
-        return area;
-    }
-    size_t count(const std::string& text) const
-    {
-        const std::string log = run.allLogText(run.dataFolder() / "Log");
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
-    }
+    // The client area of the shown window with this title, once the window manager has
+    // framed it and the program has handled the events up to then.
+    QRect clientArea(const QString& title) { return mainWindowShown(display, run, title); }
+    size_t count(const std::string& text) const { return logCount(run, text); }
     // The value of a key in a section of a project text ("" when it has none).
     static std::string value(const std::string& project, const std::string& section, const std::string& key)
     {

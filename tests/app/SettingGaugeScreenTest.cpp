@@ -55,8 +55,8 @@ std::pair<int, int> barColumns(const QImage& screen, int from, int y)
 TEST(SettingGaugeScreen, TheGaugeAndTheRowsFollowTheObjectThroughTimelineDragsUndoAndRedo)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     // Frames 30-129 with a key point at 80; X is 11 in the first section, 222 in the second.
     // Two pixels a frame on the timeline; the cursor at 90, in the second section.
     std::string figure = object(0, 0, 30, 129, {"図形", "標準描画\nX=11.00,222.00,333.00,直線移動,0"});

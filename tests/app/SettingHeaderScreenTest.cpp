@@ -1,8 +1,8 @@
-// The settings pane's section gauge in the real program on an X server under a window
-// manager: the mouse resting on a key point marks it and shows its time, and the four
-// commands of the header's menu, chosen with the keyboard as a user would, change the key
-// points in the project the program saves; Ctrl+Z takes each back. Geometry follows the
-// style's [Layout]: header 48 high, scroll bar 16. Skipped where the X tools are missing.
+// The settings pane's section gauge in the real program on an X server under a window manager: the
+// mouse resting on a key point marks it and shows its time, and the four commands of the header's
+// menu, chosen with the keyboard as a user would, change the key points in the project the program
+// saves; Ctrl+Z takes each back. Geometry follows the style's [Layout]: header 48 high, scroll bar
+// 16. Where a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -54,8 +54,8 @@ int tooltipPixels(const QImage& screen, int x, int y)
 TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPoints)
 {
     TestSupport::XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const QString display = server.display;
     ScreenSession program(display,
         "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=600\r\n", project(),
@@ -117,8 +117,8 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
 TEST(SettingHeaderScreen, AKeyPointIsMarkedWithARoundDotOverTheBarsGradient)
 {
     TestSupport::XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     // The cursor in the first section: the triangles sit on key points 0 and 1, and key point
     // 2 (frame 60) shows its dot alone.
     std::string text = project();

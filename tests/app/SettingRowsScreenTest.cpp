@@ -52,8 +52,8 @@ int bottomOfRows(const PaintedRun& program, const QRect& client)
 TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const QString display = server.display;
     const std::string project = sceneHeader(640, 360) + focusedFigure()
         + object(1, 1, 0, 299, {"音声ファイル", "音声再生\n音量=50.00"});
@@ -101,11 +101,9 @@ TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
         mark = program.painted().size();
         program.input({"mousemove", QString::number(title->name.x + 4), QString::number(title->name.centreY())});
         program.input({"click", "3"});
-        QThread::msleep(1000);
-        for (const char* key : {"Down", "Right", "Down", "Return"}) {
+        // The menu is open once the click is handled: the keys go to it.
+        for (const char* key : {"Down", "Right", "Down", "Return"})
             program.input({"key", key});
-            QThread::msleep(400);
-        }
         program.settle();
         EXPECT_EQ(shown(program, "X", mark, png), "200.00");
         EXPECT_EQ(shown(program, "拡大率", mark, png), "73.000");
@@ -162,8 +160,8 @@ TEST(SettingRowsScreen, RowsShowTheirNamesAndStoredValuesAndADragMovesFromThem)
 void colourTypedWithTwoObjectsSelected(const std::string& settings)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const std::string project = sceneHeader(640, 360) + object(0, 0, 0, 299, {"図形", "標準描画"})
         + object(1, 1, 0, 299, {"図形", "標準描画"});
     PaintedRun program(server.display, project, settings);
@@ -238,8 +236,8 @@ void scrollDown(PaintedRun& program)
 TEST(SettingRowsScreen, ATextBlockNamesItsEffectAndItsButtonsShareOneLine)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     std::string text = object(0, 0, 0, 299, {"テキスト\nテキスト=Hello", "標準描画"});
     text.insert(text.find("[0.0]"), "focus=1\n");
     PaintedRun program(server.display, sceneHeader(640, 360) + text);
@@ -268,8 +266,8 @@ TEST(SettingRowsScreen, ATextBlockNamesItsEffectAndItsButtonsShareOneLine)
 TEST(SettingRowsScreen, AColourIsPickedFromTheScreenOrThePickCancelled)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     std::string figure = object(0, 0, 0, 299, {"図形\n色=ffffff", "標準描画", "グラデーション\n開始色=ff8000"});
     figure.insert(figure.find("[0.0]"), "focus=1\n");
     PaintedRun program(server.display, sceneHeader(640, 360) + figure);
@@ -316,8 +314,8 @@ TEST(SettingRowsScreen, AColourIsPickedFromTheScreenOrThePickCancelled)
 TEST(SettingRowsScreen, APaneShownAgainShowsTheCurrentSection)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     std::string figure = object(0, 0, 0, 99, {"図形", "標準描画\nX=11.00,222.00,333.00,直線移動,0"});
     figure.replace(figure.find("frame=0,99"), 10, "focus=1\nframe=0,50,99");
     const std::string place = "left=0.8\r\ntop=0.0\r\nright=1.0\r\nbottom=0.7\r\narea=1\r\n";
@@ -351,8 +349,8 @@ TEST(SettingRowsScreen, APaneShownAgainShowsTheCurrentSection)
 TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsIt)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     std::string figure = object(0, 0, 0, 299, {"図形", "標準描画"});
     figure.insert(figure.find("[0.0]"), "focus=1\n");
     PaintedRun program(server.display, sceneHeader(640, 360) + figure,
@@ -400,8 +398,8 @@ TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsIt)
 TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const std::string figure = focusedMaskFigure();
     PaintedRun program(server.display,
         sceneHeader(640, 360)
@@ -445,11 +443,8 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
     // the check is live, and a click sets it.
     program.input({"mousemove", QString::number(mask->name.x + 4), QString::number(mask->name.centreY())});
     program.input({"click", "1"});
-    QThread::msleep(1000);
-    for (const char* key : {"Down", "Down", "Return"}) {
+    for (const char* key : {"Down", "Down", "Return"})
         program.input({"key", key});
-        QThread::msleep(400);
-    }
     program.settle();
     EXPECT_EQ(setting("マスクの種類"), "穴");
     EXPECT_TRUE(drawnIn(0xe0, 0xe0, 0xe0)) << "still greyed";
@@ -462,8 +457,8 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
 TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const std::string figure = focusedMaskFigure();
     PaintedRun program(server.display, sceneHeader(640, 360) + figure,
         kFloatingSettingPane);

@@ -1,7 +1,7 @@
-// The real program on an X server (Xvfb) with the object settings floating at a stored
-// place: a drag on X's slider, a typed value and Ctrl+Z sent with xdotool as a user's mouse
-// and keyboard end in the projects the offscreen run gives. Row positions follow the style's
-// [Layout] sizes. Skipped where Xvfb or xdotool is missing.
+// The real program on an X server (Xvfb) with the object settings floating at a stored place: a
+// drag on X's slider, a typed value and Ctrl+Z sent with xdotool as a user's mouse and keyboard end
+// in the projects the offscreen run gives. Row positions follow the style's [Layout] sizes. Where a
+// tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
@@ -12,6 +12,7 @@
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "app/ScreenSession.h"
 #include "app/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -50,11 +51,10 @@ public:
         focused.insert(focused.find("[0.0]"), "focus=1\n");
         run.writeFile(project, sceneHeader(640, 360) + focused + object(1, 1, 0, 599, {"図形", "標準描画"}));
         run.start({QString::fromStdString(project.string())});
-        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.");
-        QThread::msleep(1500);
+        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 2 * kScreenWaitMs);
         // The stored place is the frame's: the client area lies inside it, where the window
         // manager's frame leaves it.
-        const QRect client = clientArea(display, "オブジェクト設定");
+        const QRect client = started ? mainWindowShown(display, run, "オブジェクト設定") : QRect();
         if (!client.isNull())
             offset = client.topLeft() - QPoint(kLeft, kTop);
     }
@@ -63,8 +63,7 @@ public:
     {
         if (args.size() == 3 && args[0] == "mousemove")
             args = {args[0], QString::number(args[1].toInt() + offset.x()), QString::number(args[2].toInt() + offset.y())};
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(150);
+        EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString();
     }
     QPoint offset;
     // The project the program writes back when it ends.
@@ -96,12 +95,10 @@ public:
 
 TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
-    const QString display = ":" + QString::number(90 + (::getpid() + 200) % 400);
-    XServer server(display);
-    if (!server.started)
-        GTEST_SKIP() << "no X server could be started";
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    const QString display = server.display;
     const QString y = QString::number(kBarY);
     auto drag = [&](SettingScreenRun& program) {
         program.input({"mousemove", QString::number(kBarX), y});

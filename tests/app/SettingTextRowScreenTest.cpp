@@ -1,8 +1,8 @@
-// The text row of a text object in the floating object settings, in the real program on an X
-// server under a window manager: a click anywhere in its editor gives it the keys, the far
-// half too; and after a header button's menu is escaped, the next click in the window still
-// reaches the editor. What was typed is read back from the project the program writes when
-// it ends. Skipped where the X tools are missing.
+// The text row of a text object in the floating object settings, in the real program on an X server
+// under a window manager: a click anywhere in its editor gives it the keys, the far half too; and
+// after a header button's menu is escaped, the next click in the window still reaches the editor.
+// What was typed is read back from the project the program writes when it ends. Where a tool or the
+// X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QRect>
@@ -40,8 +40,8 @@ struct Case {
 TEST(SettingTextRowScreen, AClickInTheTextRowGivesItTheKeys)
 {
     TestSupport::XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const Case cases[] = {
         {"far half of the editor", false, kEditorRight - kEditorLeft - 40, "abcxyz"},
         {"after the header's menu was escaped", true, 40, "abcxyz"},
@@ -57,14 +57,14 @@ TEST(SettingTextRowScreen, AClickInTheTextRowGivesItTheKeys)
         };
         if (c.menuFirst) {
             program.input(at(kAddX, kAddY));
-            program.input({"click", "1"}, 300);
+            program.input({"click", "1"});
             ASSERT_TRUE(program.waitForMenuAt(client.left() + kAddX, client.top() + kAddY));
-            program.input({"key", "Escape"}, 400);
+            program.input({"key", "Escape"});
         }
         program.input(at(kEditorLeft + c.clickX, kEditorTop + 45));
-        program.input({"click", "1"}, 300);
+        program.input({"click", "1"});
         program.input({"key", "ctrl+End"});
-        program.input({"type", "xyz"}, 500);
+        program.input({"type", "xyz"});
         EXPECT_EQ(ScreenSession::value(program.finish(), "0.0", "テキスト"), c.expected);
     }
 }

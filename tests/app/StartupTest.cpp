@@ -118,8 +118,7 @@ TEST(Startup, BadSettingValuesFallBackAndNumbersKeepTheirPointUnderACommaLocale)
     EXPECT_TRUE(hasLine(ini, "GridRange=10000.000000")) << ini;
     for (const char* kept : {"=nan", "=inf", "=-inf"})
         EXPECT_EQ(ini.find(kept), std::string::npos) << ini;
-    if (!haveLocale)
-        GTEST_SKIP() << "no comma-decimal locale could be built here";
+    EXPECT_TRUE(haveLocale) << "no de_DE locale could be built for the run (tools/setup installs the locale sources)";
 }
 
 TEST(Startup, MissingRequiredKeyStopsStartWithTheExceptionText)

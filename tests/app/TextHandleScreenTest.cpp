@@ -1,8 +1,8 @@
-// A selected text object's handles in the real program on an X server under a window
-// manager: a double click on its letters in the preview focuses it, and its size box is drawn at
-// the corners of the text's frame as the preview shows it, not shrunk by the text's size
-// nor shifted by the output's zoom over the letters. The letters are found by their colour;
-// the handles are what the click changed around them. Skipped where the X tools are missing.
+// A selected text object's handles in the real program on an X server under a window manager: a
+// double click on its letters in the preview focuses it, and its size box is drawn at the corners
+// of the text's frame as the preview shows it, not shrunk by the text's size nor shifted by the
+// output's zoom over the letters. The letters are found by their colour; the handles are what the
+// click changed around them. Where a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -30,8 +30,8 @@ QRect letters(const QImage& screen, const QRect& window)
 TEST(TextHandleScreen, TheSizeBoxOfASelectedTextSitsAtItsFrameNotOverItsLetters)
 {
     TestSupport::XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     // The text's top-left corner on the scene's centre, so that the position's own marker
     // lies at a corner too; size 200 is far from the 100 % the box once took it for, and the
     // output's zoom of 50 % draws the text from its origin at half its picture's size.
@@ -50,13 +50,13 @@ TEST(TextHandleScreen, TheSizeBoxOfASelectedTextSitsAtItsFrameNotOverItsLetters)
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         before = program.shot();
         return !before.isNull() && (ink = letters(before, window)).width() > 40;
-    }, 30000)) << "the text is not in the preview";
+    }, TestSupport::kScreenWaitMs)) << "the text is not in the preview";
 
     // A double click on the letters makes the text the focus object; the pointer then leaves
     // the preview.
     program.input({"mousemove", QString::number(ink.center().x()), QString::number(ink.center().y())});
-    program.input({"click", "--repeat", "2", "1"}, 600);
-    program.input({"mousemove", QString::number(window.right() - 5), QString::number(window.bottom() - 5)}, 800);
+    program.input({"click", "--repeat", "2", "1"});
+    program.input({"mousemove", QString::number(window.right() - 5), QString::number(window.bottom() - 5)});
 
     // What changed around the letters is the handles.
     const QRect around = ink.adjusted(-60, -60, 60, 60) & window;
@@ -75,7 +75,7 @@ TEST(TextHandleScreen, TheSizeBoxOfASelectedTextSitsAtItsFrameNotOverItsLetters)
                     overLetters += inside.contains(x, y);
                 }
         return drawn > 100;
-    }, 10000)) << "no handles were drawn";
+    }, TestSupport::kScreenWaitMs)) << "no handles were drawn";
     EXPECT_EQ(overLetters, 0) << drawn << " pixels changed around the letters at " << ink.x() << "," << ink.y()
                               << " " << ink.width() << "x" << ink.height();
     // A corner handle at each corner of the text's frame: the frame is the letters with the

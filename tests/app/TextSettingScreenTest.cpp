@@ -1,7 +1,7 @@
-// The text window's word menu in the real program on an X server under a window manager:
-// with the text selected, Ctrl+Space opens the menu and 赤 wraps the selection in its colour
-// tags, though the open menu held the keyboard; Ctrl+Z in the editor takes it back. Skipped
-// where the X tools are missing.
+// The text window's word menu in the real program on an X server under a window manager: with the
+// text selected, Ctrl+Space opens the menu and 赤 wraps the selection in its colour tags, though the
+// open menu held the keyboard; Ctrl+Z in the editor takes it back. Where a tool or the X server is
+// missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QRect>
@@ -16,8 +16,8 @@ using TestSupport::ScreenSession;
 TEST(TextSettingScreen, TheWordMenuWrapsTheSelection)
 {
     TestSupport::XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const QString display = server.display;
     std::string text = TestSupport::object(0, 0, 0, 99, {"テキスト\nテキスト=abc", "標準描画"});
     text.replace(text.find("frame="), 6, "focus=1\nframe=");

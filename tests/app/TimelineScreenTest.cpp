@@ -1,10 +1,10 @@
-// The real program on an X server (Xvfb, managed by openbox) with the timeline floating at
-// its stored place: a screenshot taken with ffmpeg's x11grab shows A's bar and the cursor
-// where the pane draws them; a drag, Ctrl+Z, a click under an object's tooltip, Ctrl+C and
-// Ctrl+V under the pointer sent with xdotool end in the projects a user expects; a file
-// dragged in from another program through the desktop's drag protocol lands on a layer; the
-// tempo dialog opened from the pane's menu redraws the grid; Space plays with the play
-// cursor running over the rows. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
+// The real program on an X server (Xvfb, managed by openbox) with the timeline floating at its
+// stored place: a screenshot taken with ffmpeg's x11grab shows A's bar and the cursor where the
+// pane draws them; a drag, Ctrl+Z, a click under an object's tooltip, Ctrl+C and Ctrl+V under the
+// pointer sent with xdotool end in the projects a user expects; a file dragged in from another
+// program through the desktop's drag protocol lands on a layer; the tempo dialog opened from the
+// pane's menu redraws the grid; Space plays with the play cursor running over the rows. Where a
+// tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -62,20 +62,19 @@ public:
         started = desktop ? waitUntil([&] {
             answerMessageBoxes(display);
             return run.waitForLog(logs, "startup finished.", 500);
-        }, 60000)
-                          : run.waitForLog(logs, "startup finished.");
+        }, 2 * kScreenWaitMs)
+                          : run.waitForLog(logs, "startup finished.", 2 * kScreenWaitMs);
         // The floating pane is mapped after start-up.
-        started = started && waitUntil([&] { return !(pane = clientArea(display, "^レイヤー編集$")).isNull(); });
-        QThread::msleep(1000);
+        started = started && !(pane = mainWindowShown(display, run, "^レイヤー編集$")).isNull();
     }
     ~ScreenRun() { printCommandLog(run); }
     // A point of the pane on the screen.
     QString x(int px) const { return QString::number(pane.x() + px); }
     QString y(int py) const { return QString::number(pane.y() + py); }
-    void input(const QStringList& args, int settleMs = 150)
+    // Sends the input and returns once the program has handled it.
+    void input(const QStringList& args)
     {
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(settleMs);
+        EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString();
     }
     // Ends the program; the resumed project it wrote.
     std::string finish()
@@ -112,11 +111,6 @@ std::string objectOnLayer(std::string project, int layer)
     return {};
 }
 
-bool haveInputTools()
-{
-    return !QStandardPaths::findExecutable("xdotool").isEmpty() && !QStandardPaths::findExecutable("ffmpeg").isEmpty();
-}
-
 QImage screenshot(const QString& display, const fs::path& png)
 {
     return shoot(display, png) ? QImage(QString::fromStdString(png.string())) : QImage();
@@ -127,11 +121,9 @@ class TimelineScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveInputTools())
-            GTEST_SKIP() << "ffmpeg and xdotool are needed";
         server = std::make_unique<XServer>();
-        if (!server->started)
-            GTEST_SKIP() << "no X server with a window manager could be started";
+        if (!ScreenSession::usable(*server))
+            return; // the failure says why
     }
     std::unique_ptr<XServer> server;
 };
@@ -163,12 +155,12 @@ TEST_F(TimelineScreen, AFloatingTimelineShowsItsBarsAndTakesADragAndAnUndoFromTh
     }
     // A's body from pane x 120 to 135: the end snaps to B, as offscreen.
     auto drag = [](ScreenRun& program) {
-        program.input({"mousemove", program.x(120), program.y(50)}, 200);
+        program.input({"mousemove", program.x(120), program.y(50)});
         program.input({"mousedown", "1"});
         for (int dx = 123; dx <= 135; dx += 4)
-            program.input({"mousemove", program.x(std::min(dx, 135)), program.y(50)}, 50);
-        program.input({"mousemove", program.x(135), program.y(50)}, 200);
-        program.input({"mouseup", "1"}, 300);
+            program.input({"mousemove", program.x(std::min(dx, 135)), program.y(50)});
+        program.input({"mousemove", program.x(135), program.y(50)});
+        program.input({"mouseup", "1"});
     };
     {
         ScreenRun program(display, twoFigures());
@@ -181,7 +173,7 @@ TEST_F(TimelineScreen, AFloatingTimelineShowsItsBarsAndTakesADragAndAnUndoFromTh
         ScreenRun program(display, twoFigures());
         ASSERT_TRUE(program.started);
         drag(program);
-        program.input({"key", "ctrl+z"}, 300);
+        program.input({"key", "ctrl+z"});
         const std::string resumed = program.finish();
         EXPECT_NE(resumed.find("frame=0,29"), std::string::npos) << resumed;
         EXPECT_NE(program.run.allLogText(program.run.dataFolder() / "Log").find("Undo: 1"), std::string::npos);
@@ -199,16 +191,17 @@ TEST_F(TimelineScreen, AClickUnderAnObjectsTooltipSelectsTheObjectUnderThePointe
     ASSERT_TRUE(program.started) << program.run.standardError();
     const int px = kHeaders + 40, onA = kRuler + kLayer - 6, onB = onA + 26;
     const QImage before = screenshot(server->display, program.run.root / "before.png");
-    program.input({"mousemove", program.x(px - 10), program.y(onA)}, 100);
-    program.input({"mousemove", program.x(px), program.y(onA)}, 1500);
-    // The tip covers B's bar where the click goes.
-    const QImage tipped = screenshot(server->display, program.run.root / "tip.png");
+    program.input({"mousemove", program.x(px - 10), program.y(onA)});
+    program.input({"mousemove", program.x(px), program.y(onA)});
+    // The tip, once the pointer has rested, covers B's bar where the click goes.
     ASSERT_FALSE(before.isNull());
-    ASSERT_FALSE(tipped.isNull());
     const QPoint at(program.pane.x() + px + 4, program.pane.y() + onB);
-    EXPECT_NE(before.pixel(at), tipped.pixel(at)) << "no tooltip under the click point";
-    program.input({"mousemove", program.x(px), program.y(onB)}, 50);
-    program.input({"click", "1"}, 500);
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage tipped = screenshot(server->display, program.run.root / "tip.png");
+        return !tipped.isNull() && before.pixel(at) != tipped.pixel(at);
+    })) << "no tooltip under the click point";
+    program.input({"mousemove", program.x(px), program.y(onB)});
+    program.input({"click", "1"});
     const std::string resumed = program.finish();
     EXPECT_NE(objectOnLayer(resumed, 1).find("focus=1"), std::string::npos) << resumed;
     EXPECT_EQ(objectOnLayer(resumed, 0).find("focus=1"), std::string::npos) << resumed;
@@ -219,12 +212,12 @@ TEST_F(TimelineScreen, CtrlVPastesUnderThePointer)
 {
     ScreenRun program(server->display, twoFigures());
     ASSERT_TRUE(program.started) << program.run.standardError();
-    program.input({"mousemove", program.x(kHeaders + 15), program.y(kRuler + 15)}, 200);
-    program.input({"click", "1"}, 300);
-    program.input({"key", "ctrl+c"}, 200);
+    program.input({"mousemove", program.x(kHeaders + 15), program.y(kRuler + 15)});
+    program.input({"click", "1"});
+    program.input({"key", "ctrl+c"});
     // Layer 3, frame 200.
-    program.input({"mousemove", program.x(kHeaders + 200), program.y(kRuler + 3 * kLayer + 10)}, 300);
-    program.input({"key", "ctrl+v"}, 500);
+    program.input({"mousemove", program.x(kHeaders + 200), program.y(kRuler + 3 * kLayer + 10)});
+    program.input({"key", "ctrl+v"});
     const std::string resumed = program.finish();
     EXPECT_NE(objectOnLayer(resumed, 3).find("frame=200,229"), std::string::npos) << resumed;
 }
@@ -252,14 +245,14 @@ TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerDropsTheFileOnALayer)
     ASSERT_TRUE(waitUntil([&] { return !clientArea(server->display, "^drag source$").isNull(); }));
     const QRect from = clientArea(server->display, "^drag source$");
     // Straight down from the other window into layer 2 at pane x 300.
-    program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())}, 300);
-    program.input({"mousedown", "1"}, 300);
+    program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
+    program.input({"mousedown", "1"});
     const int x = program.pane.x() + 300;
     for (int y = from.center().y() + 10; y < program.pane.y() - 10; y += 40)
-        program.input({"mousemove", QString::number(x), QString::number(y)}, 60);
+        program.input({"mousemove", QString::number(x), QString::number(y)});
     for (int py : {2, 8, 16, 24, kRuler + 2 * kLayer + 5, kRuler + 2 * kLayer + 15})
-        program.input({"mousemove", QString::number(x), program.y(py)}, 200);
-    program.input({"mouseup", "1"}, 500);
+        program.input({"mousemove", QString::number(x), program.y(py)});
+    program.input({"mouseup", "1"});
     EXPECT_TRUE(source.waitForFinished(20000));
     EXPECT_EQ(source.readAllStandardOutput().trimmed().split('\n').last().toStdString(), "copy");
     const std::string resumed = program.finish();
@@ -335,8 +328,8 @@ TEST_F(TimelineScreen, TheTempoDialogOpensFromTheMenuAndItsValuesRedrawTheGrid)
     // The menu at an empty place of layer 1; its body is white beside the pointer and the
     // entry the keyboard is on has the highlight colour.
     const QPoint at(pane.x() + kHeaders + 200, pane.y() + kRuler + kLayer + 15);
-    program.input({"mousemove", QString::number(at.x()), QString::number(at.y())}, 300);
-    program.input({"click", "3"}, 300);
+    program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    program.input({"click", "3"});
     auto highlighted = [&](const QImage& s, int x, int y) { return near(s.pixel(x, y), 48, 140, 198, 24); };
     // The highlighted row of the menu's column, from the top.
     auto highlightTop = [&](const QImage& s) {
@@ -377,8 +370,8 @@ TEST_F(TimelineScreen, TheTempoDialogOpensFromTheMenuAndItsValuesRedrawTheGrid)
     // Once the window manager has placed it and given it the keyboard.
     ASSERT_TRUE(waitUntil([&] { return xClient(server->display, "xdotool", {"getactivewindow"}).trimmed() == id; }))
         << "the dialog is not the active window";
-    QThread::msleep(500);
-    const QRect dialog = windowPlace(server->display, id).client;
+    const QRect dialog = mainWindowShown(server->display, program.run, title);
+    ASSERT_FALSE(dialog.isNull());
 
     // "テンポ" has the keyboard; "拍子" is next.
     program.input({"key", "ctrl+a"});
@@ -387,12 +380,12 @@ TEST_F(TimelineScreen, TheTempoDialogOpensFromTheMenuAndItsValuesRedrawTheGrid)
     program.input({"key", "ctrl+a"});
     program.input({"type", "3"});
     // OK at the bottom right (Enter does not submit a dialog with an OK button by default).
-    program.input({"mousemove", QString::number(dialog.right() - 58), QString::number(dialog.bottom() - 24)}, 300);
+    program.input({"mousemove", QString::number(dialog.right() - 58), QString::number(dialog.bottom() - 24)});
     program.input({"click", "1"});
     ASSERT_TRUE(waitUntil([&] { return findWindow(server->display, title).isEmpty(); })) << "the dialog stayed open";
 
     // A beat every 60 × 30 / 150 = 12 frames, a bar every third.
-    program.input({"windowraise", findWindow(server->display, "^レイヤー編集$")}, 300);
+    program.input({"windowraise", findWindow(server->display, "^レイヤー編集$")});
     EXPECT_TRUE(waitUntil([&] { return (grid = gridOf(screenshot(server->display, program.run.root / "s.png"), pane, 2)) == expectedGrid(12, 3); }))
         << grid;
     const std::string saved = saveWithCtrlS(server->display, program.run, program.projectPath());
@@ -411,12 +404,12 @@ TEST_F(TimelineScreen, SpacePlaysWithThePlayCursorRunningOverTheTimeline)
     auto shot = [&] { return screenshot(server->display, program.run.root / "s.png"); };
     // A press on the ruler at frame 0 gives the timeline the keyboard; the pointer then
     // rests below the rows that are read.
-    program.input({"mousemove", program.x(kHeaders), program.y(10)}, 200);
-    program.input({"click", "1"}, 300);
-    program.input({"mousemove", program.x(kHeaders + 300), program.y(kRuler + 6 * kLayer + 10)}, 300);
+    program.input({"mousemove", program.x(kHeaders), program.y(10)});
+    program.input({"click", "1"});
+    program.input({"mousemove", program.x(kHeaders + 300), program.y(kRuler + 6 * kLayer + 10)});
     ASSERT_EQ(frameWith(shot(), pane, 2, kCursor), 0);
 
-    program.input({"key", "space"}, 0);
+    program.input({"key", "space"});
     int first = -1, later = -1;
     ASSERT_TRUE(waitUntil([&] { return (first = frameWith(shot(), pane, 2, kPlayCursor)) > 0; })) << "no play cursor";
     // Half a second of playback further on, at 30 frames a second.
@@ -424,7 +417,7 @@ TEST_F(TimelineScreen, SpacePlaysWithThePlayCursorRunningOverTheTimeline)
         << first << " then " << later;
     EXPECT_EQ(frameWith(shot(), pane, 2, kCursor), 0) << "the cursor stays while playing";
 
-    program.input({"key", "space"}, 0);
+    program.input({"key", "space"});
     int stopped = -1;
     EXPECT_TRUE(waitUntil([&] {
         const QImage s = shot();

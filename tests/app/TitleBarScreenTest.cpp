@@ -1,9 +1,9 @@
-// A pane's title bar in the real program on an X server under a window manager, with the
-// colour setting pane (title 22 pixels high, its icon button at (2, 2) and 18 wide): on a
-// docked pane the press itself clicks the title (with nothing focused the pane answers with
-// a tip below the pointer, shown while the button is still down); on a floating pane the
-// icon opens the window menu hanging from the icon's bottom-left corner. Skipped where the
-// X tools are missing.
+// A pane's title bar in the real program on an X server under a window manager, with the colour
+// setting pane (title 22 pixels high, its icon button at (2, 2) and 18 wide): on a docked pane the
+// press itself clicks the title (with nothing focused the pane answers with a tip below the
+// pointer, shown while the button is still down); on a floating pane the icon opens the window menu
+// hanging from the icon's bottom-left corner. Where a tool or the X server is missing the test
+// fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -39,8 +39,8 @@ class TitleBarScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-            GTEST_SKIP() << why;
+        if (!ScreenSession::usable(server))
+            return; // the failure says why
     }
     TestSupport::XServer server;
 };
@@ -64,11 +64,11 @@ TEST_F(TitleBarScreen, APressOnADockedPanesTitleIsItsClick)
                 return true;
             }
         return false;
-    }, 10000)) << "no docked title strip";
+    }, TestSupport::kScreenWaitMs)) << "no docked title strip";
     const QPoint at(x, top + kTitle / 2 - 2);
     program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
     program.input({"mousedown", "1"});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return tipBelow(program.shot(), at); }, 5000))
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return tipBelow(program.shot(), at); }, TestSupport::kScreenWaitMs))
         << "the press did not click the title";
     program.input({"mouseup", "1"});
     program.finish();
@@ -95,10 +95,10 @@ TEST_F(TitleBarScreen, AFloatingPanesIconOpensItsWindowMenuBelowTheIcon)
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         s = program.shot();
         return !s.isNull() && countIn(s, QRect(corner.x() + 4, corner.y() + 4, 100, 16), 255, 255, 255, 12) > 400;
-    }, 5000)) << "no window menu below the icon";
+    }, TestSupport::kScreenWaitMs)) << "no window menu below the icon";
     EXPECT_EQ(countIn(s, QRect(corner.x() + 20, corner.y() - 6, 80, 4), 255, 255, 255, 12), 0)
         << "the menu covers the title strip: it opened at the pointer";
-    program.input({"key", "Escape"}, 300);
+    program.input({"key", "Escape"});
     program.finish();
 }
 

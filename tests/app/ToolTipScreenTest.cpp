@@ -1,7 +1,7 @@
-// Tips that go with the pointer, in the real program on an X server under a window manager:
-// the explorer's ↑ tip goes when the pointer moves on into the file list, and a timeline
-// object's tip goes when the object is deleted under the resting pointer. A tip is the pale
-// yellow box below the pointer. Skipped where the X tools are missing.
+// Tips that go with the pointer, in the real program on an X server under a window manager: the
+// explorer's ↑ tip goes when the pointer moves on into the file list, and a timeline object's tip
+// goes when the object is deleted under the resting pointer. A tip is the pale yellow box below the
+// pointer. Where a tool or the X server is missing the test fails and says which.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -33,21 +33,22 @@ class ToolTipScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-            GTEST_SKIP() << why;
+        if (!ScreenSession::usable(server))
+            return; // the failure says why
     }
     // Rests the pointer at a place of the main window's client area until its tip shows.
     void restUntilTip(ScreenSession& program, const QRect& client, QPoint at)
     {
         at += client.topLeft();
         program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return tipBelow(program.shot(), at); }, 5000)) << "no tip";
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return tipBelow(program.shot(), at); }, TestSupport::kScreenWaitMs))
+            << "no tip";
         tip = at;
     }
     // The tip is gone a while after the pointer left or the object went.
     void expectTipGone(ScreenSession& program)
     {
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return !tipBelow(program.shot(), tip); }, 3000))
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !tipBelow(program.shot(), tip); }, TestSupport::kScreenWaitMs))
             << "the tip stayed";
     }
     TestSupport::XServer server;
@@ -79,10 +80,10 @@ TEST_F(ToolTipScreen, ADeletedObjectsTipGoesWithIt)
         program.input({"mousemove", QString::number(client.left() + x), QString::number(client.top() + y)});
     };
     move(kObjectX, kLayerY);
-    program.input({"click", "1"}, 400);
+    program.input({"click", "1"});
     move(kHeaderX, kLayerY);
     restUntilTip(program, client, {kObjectX + 2, kLayerY});
-    program.input({"key", "Delete"}, 300);
+    program.input({"key", "Delete"});
     expectTipGone(program);
     EXPECT_EQ(ScreenSession::value(program.finish(), "0", "frame"), "");
 }

@@ -4,6 +4,7 @@
 // input sent with xdotool as a user's mouse and keyboard, and what the server says of a
 // window (its client area and the frame the window manager put around it).
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,14 +13,23 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 namespace TestSupport {
 
+// How long a screen test waits for the X server and its window manager: a loaded machine
+// may take long to start them, but one that never does fails the test rather than hang it.
+constexpr int kServerStartMs = 120000;
+// How long a screen test waits for the program's answer to one of its steps.
+constexpr int kScreenWaitMs = 60000;
+
 // Polls a condition until it holds or the time is up; a loaded machine may take long.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000, int stepMs = 100)
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kScreenWaitMs, int stepMs = 100)
 {
     QElapsedTimer clock;
     clock.start();
@@ -40,7 +50,7 @@ inline QString xClient(const QString& display, const QString& program, const QSt
     env.insert("DISPLAY", display);
     tool.setProcessEnvironment(env);
     tool.start(program, args);
-    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    if (!tool.waitForFinished(kScreenWaitMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return {};
     // Not null when it printed nothing.
     return QString::fromUtf8(tool.readAllStandardOutput()) + QStringLiteral("");
@@ -49,31 +59,49 @@ inline QString xClient(const QString& display, const QString& program, const QSt
 class XServer {
 public:
     // On a display number that no other server uses (the server picks it); started: the
-    // server answers and openbox manages its windows.
+    // server answers and openbox manages its windows. When it does not come, failure says
+    // which part did not.
     XServer()
     {
         if (!toolsPresent())
             return;
+        QElapsedTimer clock;
+        clock.start();
+        keepServerErrors();
         server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        if (!server.waitForStarted(5000))
+        if (!server.waitForStarted(kServerStartMs)) {
+            failure = "Xvfb did not start: " + server.errorString().toStdString();
             return;
+        }
+        // The server writes its display number once it takes clients.
         QByteArray number;
         waitUntil([&] {
             server.waitForReadyRead(100);
             number += server.readAllStandardOutput();
             return number.contains('\n') || server.state() != QProcess::Running;
-        });
-        if (!number.trimmed().isEmpty())
-            display = ":" + QString::fromLatin1(number.trimmed());
-        startWindowManager();
+        }, kServerStartMs);
+        if (number.trimmed().isEmpty()) {
+            failure = server.state() == QProcess::Running
+                ? "Xvfb did not tell its display number within " + std::to_string(kServerStartMs / 1000) + " s"
+                : "Xvfb ended before it took clients: " + tail(serverErrors);
+            return;
+        }
+        display = ":" + QString::fromLatin1(number.trimmed());
+        startWindowManager(kServerStartMs - int(clock.elapsed()));
     }
     explicit XServer(const QString& display) : display(display)
     {
         if (!toolsPresent())
             return;
+        QElapsedTimer clock;
+        clock.start();
+        keepServerErrors();
         server.start("Xvfb", {display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-        if (server.waitForStarted(5000))
-            startWindowManager();
+        if (!server.waitForStarted(kServerStartMs)) {
+            failure = "Xvfb did not start: " + server.errorString().toStdString();
+            return;
+        }
+        startWindowManager(kServerStartMs - int(clock.elapsed()));
     }
     ~XServer()
     {
@@ -85,35 +113,89 @@ public:
                 p->kill();
             p->waitForFinished(5000);
         }
+        for (const std::string& file : {serverErrors, managerErrors})
+            if (!file.empty()) {
+                std::error_code ec;
+                std::filesystem::remove(file, ec);
+            }
     }
     QString display;
     QProcess server;
     QProcess windowManager;
     bool started = false;
+    // Why the server or its window manager is not there (empty when started).
+    std::string failure;
 
 private:
-    static bool toolsPresent()
+    // What the server and the manager write to their error output goes to files: nothing
+    // reads a pipe while a test runs, and a full one would stop them (the server's keymap
+    // warnings alone can fill it).
+    std::string serverErrors, managerErrors;
+    static std::string errorFile(const char* who)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string("tarvok2-") + who + "-XXXXXX")).string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            return {};
+        ::close(fd);
+        return pattern;
+    }
+    void keepServerErrors()
+    {
+        serverErrors = errorFile("xvfb");
+        if (!serverErrors.empty())
+            server.setStandardErrorFile(QString::fromStdString(serverErrors));
+    }
+    static std::string tail(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().right(400).toStdString() : std::string();
+    }
+    bool toolsPresent()
     {
         for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo"})
-            if (QStandardPaths::findExecutable(tool).isEmpty())
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                failure = std::string(tool) + " is not installed (tools/setup installs it)";
                 return false;
+            }
         return true;
     }
-    void startWindowManager()
+    void startWindowManager(int timeoutMs)
     {
-        if (display.isEmpty()
-            || !waitUntil([&] {
-                   return server.state() == QProcess::Running && !xClient(display, "xprop", {"-root"}).isNull();
-               }))
+        QElapsedTimer clock;
+        clock.start();
+        auto left = [&] { return std::max(1000, timeoutMs - int(clock.elapsed())); };
+        if (!waitUntil([&] {
+                return server.state() == QProcess::Running && !xClient(display, "xprop", {"-root"}).isNull();
+            }, left())) {
+            failure = server.state() == QProcess::Running
+                ? "the X server on " + display.toStdString() + " did not answer within "
+                    + std::to_string(timeoutMs / 1000) + " s"
+                : "Xvfb on " + display.toStdString() + " ended: " + tail(serverErrors);
             return;
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         windowManager.setProcessEnvironment(env);
-        windowManager.start("openbox", {"--sm-disable"});
-        // The manager is at work once it has announced itself on the root window.
-        started = windowManager.waitForStarted(10000) && waitUntil([&] {
+        windowManager.setStandardOutputFile(QProcess::nullDevice());
+        managerErrors = errorFile("openbox");
+        if (!managerErrors.empty())
+            windowManager.setStandardErrorFile(QString::fromStdString(managerErrors), QIODevice::Append);
+        // The manager is at work once it has announced itself on the root window. One that
+        // ended on the way is started again while there is time.
+        std::string ended;
+        started = waitUntil([&] {
+            if (windowManager.state() == QProcess::NotRunning) {
+                if (windowManager.exitStatus() == QProcess::CrashExit || windowManager.exitCode() != 0)
+                    ended = "openbox ended (" + std::to_string(windowManager.exitCode()) + "): " + tail(managerErrors);
+                windowManager.start("openbox", {"--sm-disable"});
+                windowManager.waitForStarted(left());
+            }
             return xClient(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        }, 60000);
+        }, left());
+        if (!started)
+            failure = "openbox did not manage the server on " + display.toStdString() + " within "
+                + std::to_string(timeoutMs / 1000) + " s" + (ended.empty() ? "" : "; " + ended);
     }
 };
 
@@ -123,6 +205,22 @@ inline bool shoot(const QString& display, const std::filesystem::path& png)
     ffmpeg.start("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
                                "1920x1080", "-i", display, "-frames:v", "1", QString::fromStdString(png.string())});
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+// The screen once it has come to rest: two screenshots in a row the same (a program run
+// without automation cannot say when it has drawn what it was asked to). Null when it did
+// not rest in time.
+inline QImage restingScreen(const QString& display, const std::filesystem::path& png)
+{
+    QImage last, now;
+    const bool rested = waitUntil([&] {
+        last = now;
+        if (!shoot(display, png))
+            return false;
+        now = QImage(QString::fromStdString(png.string()));
+        return !now.isNull() && now == last;
+    });
+    return rested ? now : QImage();
 }
 
 inline bool near(QRgb c, int r, int g, int b, int tolerance)

@@ -134,8 +134,7 @@ bool programAvailable() { return fs::exists(TARVOK2_BINARY) && fs::exists(TARVOK
 
 TEST(Program, ResumeCopyEqualsTheOpenedProject)
 {
-    if (!programAvailable())
-        GTEST_SKIP() << "program not built";
+    ASSERT_TRUE(programAvailable()) << "the program is not built";
     Installation install;
     install.write(install.data() / "tarvok2.ini", "[Edit]\r\nEditResume=1\r\n");
     const fs::path first = install.root / "first.tvp2";
@@ -165,8 +164,7 @@ TEST(Program, ResumeCopyEqualsTheOpenedProject)
 
 TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
 {
-    if (!programAvailable())
-        GTEST_SKIP() << "program not built";
+    ASSERT_TRUE(programAvailable()) << "the program is not built";
     Installation install;
     const fs::path a = install.root / "a.tvp2";
     install.write(a, kProject);
@@ -194,8 +192,7 @@ TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
 // the resume copy: both are written with a space in its place.
 TEST(Program, ALineBreakInAValueOrANameBlocksNoSave)
 {
-    if (!programAvailable())
-        GTEST_SKIP() << "program not built";
+    ASSERT_TRUE(programAvailable()) << "the program is not built";
     Installation install;
     install.write(install.data() / "tarvok2.ini", "[Edit]\r\nEditResume=1\r\nCustomMoveFrameA=5f\rX\r\n");
     const fs::path a = install.root / "a.tvp2";

@@ -99,8 +99,7 @@ TEST_F(ProjectFileTest, NumbersKeepTheirPointUnderACommaLocale)
     project.save(path("c.tvp2"));
     const std::string reference = readText(path("c.tvp2"));
     FilesTest::CommaDecimalLocale comma;
-    if (!comma.active())
-        GTEST_SKIP() << "no comma locale";
+    ASSERT_TRUE(comma.active()) << "the de_DE.UTF-8 locale is missing and none could be built (tools/setup generates it)";
     Edit::Project again;
     ASSERT_TRUE(again.load(path("c.tvp2")));
     EXPECT_FLOAT_EQ(again.getScene(0)->tempoBpm, 133.25f);

@@ -75,7 +75,7 @@ inline bool ffmpegAvailable()
 #define REQUIRE_FFMPEG()                                                                  \
     do {                                                                                   \
         if (!MediaTest::ffmpegAvailable())                                                 \
-            GTEST_SKIP() << "the ffmpeg command line is not installed (tools/setup adds it)"; \
+            FAIL() << "the ffmpeg command line is not installed (tools/setup adds it)";    \
     } while (0)
 
 // A test suite whose media files are made once, by Derived::makeFixtures(folder), before

@@ -28,8 +28,9 @@ size_t countLines(const LogCapture& log, const std::string& text)
     return size_t(std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& line) { return line.text == text; }));
 }
 
+// Generous: a loaded machine may keep the voice's thread from running for a long while.
 template <class Predicate>
-bool waitFor(Predicate done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
+bool waitFor(Predicate done, std::chrono::milliseconds limit = std::chrono::milliseconds(60000))
 {
     auto end = Clock::now() + limit;
     while (!done()) {
@@ -95,12 +96,11 @@ TEST_F(XAudio2ServiceTest, NullVoiceKeepsRealTime)
 
     const auto start = Clock::now();
     service.play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // Moving with the clock, and never ahead of it.
+    ASSERT_TRUE(waitFor([&] { return service.getFramesPlayed() >= uint64_t(0.05 * kRate); }));
     const uint64_t played = service.getFramesPlayed();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    // Never ahead of the clock, and moving with it.
     EXPECT_LE(played, uint64_t(elapsed * kRate) + 1);
-    EXPECT_GE(played, uint64_t(0.05 * kRate));
 
     // Stopped, it holds its place.
     service.stop();

@@ -226,7 +226,7 @@ TEST(PopupFontMenu, TheCurrentFontIsFoundByItsExactName)
     auto visible = std::find_if(fonts.begin(), fonts.end(), [](auto* f) { return f->hide == 0 && f->label.empty(); });
     if (visible == fonts.end()) {
         Media::Direct2DService::release();
-        GTEST_SKIP() << "no visible font without a label on this machine";
+        FAIL() << "no visible font without a label (tools/setup installs the Noto and DejaVu fonts)";
     }
     const std::u16string name = (*visible)->familyName;
     std::u16string otherCase = name;

@@ -79,8 +79,7 @@ TEST(FaultGuard, FaultsComeBackAsRecords)
 TEST(FaultGuard, AFaultInCodeOfNoModuleIsUnknown)
 {
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED)
-        GTEST_SKIP() << "no executable memory here";
+    ASSERT_NE(page, MAP_FAILED) << "no executable memory could be mapped";
     const unsigned char ud2[] = {0x0F, 0x0B};
     std::memcpy(page, ud2, sizeof(ud2));
     Fault fault;

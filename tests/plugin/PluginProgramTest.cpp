@@ -13,6 +13,7 @@
 
 #include "app/ProgramRun.h"
 #include "app/RunMarker.h"
+#include "app/ScreenSession.h"
 #include "app/XScreen.h"
 #include "platform/os/FileTrust.h"
 
@@ -456,10 +457,8 @@ TEST(PluginProgram, APluginWindowFillsItsPaneBelowTheHeaderDockedOrFloating)
 {
     using namespace TestSupport;
     TestSupport::XServer server;
-    if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-        GTEST_SKIP() << "ffmpeg and xdotool are needed";
-    if (!server.started)
-        GTEST_SKIP() << "no X server with a window manager could be started";
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     // Only the plugin's pane shows anything white: the preview and the file list are hidden.
     const std::string quiet = "[Window]\r\nx=0\r\ny=0\r\nw=1280\r\nh=700\r\n[Window.preview]\r\nhide=1\r\n"
                               "[Window.explorer:1]\r\nhide=1\r\n";
@@ -490,11 +489,15 @@ TEST(PluginProgram, APluginWindowFillsItsPaneBelowTheHeaderDockedOrFloating)
         ASSERT_TRUE(waitUntil([&] {
             return !framed("^p\\.tvp2").isNull() && (!floating || !framed("^Fixture window$").isNull());
         })) << "the windows were not shown";
-        QThread::msleep(1500);
         const QRect main = framed("^p\\.tvp2"), own = floating ? framed("^Fixture window$") : QRect();
         const fs::path png = run.program.root / "screen.png";
-        ASSERT_TRUE(shoot(server.display, png));
-        const QImage screen(QString::fromStdString(png.string()));
+        // The plugin's window drawn where it belongs: read once the screen has come to rest.
+        QImage screen;
+        waitUntil([&] {
+            screen = restingScreen(server.display, png);
+            return !screen.isNull() && (floating ? whiteBounds(screen, own) == own : !whiteBounds(screen, main).isNull());
+        });
+        ASSERT_FALSE(screen.isNull()) << "the screen did not come to rest";
         const QRect inMain = whiteBounds(screen, main);
         if (floating) {
             const QRect white = whiteBounds(screen, own);
@@ -519,8 +522,8 @@ TEST(PluginProgram, APluginWindowFillsItsPaneBelowTheHeaderDockedOrFloating)
 TEST(PluginProgram, AWritersSettingsAreOwnedByTheSaveDialog)
 {
     TestSupport::XServer server;
-    if (!server.started)
-        GTEST_SKIP() << "no X server with a window manager could be started";
+    if (!TestSupport::ScreenSession::usable(server))
+        return; // the failure says why
     PluginRun run;
     run.install("owner_fixture.tvo2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
     const fs::path owner = run.program.root / "owner.txt";

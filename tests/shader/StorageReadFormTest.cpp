@@ -58,8 +58,7 @@ std::vector<std::vector<uint32_t>> formatSets()
 
 TEST(StorageReadFormTest, EveryFormInEveryFormatIsAValidModuleAndLineWalksWritingTheWorkingFormatHaveOne)
 {
-    if (std::system("spirv-val --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "spirv-val is not installed";
+    ASSERT_EQ(std::system("spirv-val --version > /dev/null 2>&1"), 0) << "spirv-val is not installed (tools/setup installs it)";
     int forms = 0;
     for (const Shader::EmbeddedShader& shader : Shader::builtInShaderTable()) {
         std::vector<std::vector<uint32_t>> seen;

@@ -149,8 +149,7 @@ TEST(ConfigTest, AKeyGoneBeforeItsSectionIsSavedIsLeftOut)
 TEST(ConfigTest, FloatsKeepThePointUnderACommaLocale)
 {
     FilesTest::CommaDecimalLocale comma;
-    if (!comma.active())
-        GTEST_SKIP() << "no comma-decimal locale here";
+    ASSERT_TRUE(comma.active()) << "the de_DE.UTF-8 locale is missing and none could be built (tools/setup generates it)";
     IniFile document;
     document.loadMemory("[Cache]\nRatio=0.75\n");
     {

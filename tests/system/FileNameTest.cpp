@@ -86,14 +86,14 @@ TEST_F(FileNameTest, TheProcessTableUsesTheExecutableFolderAndTheDataHome)
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     ASSERT_GT(n, 0);
     const std::string exeFolder = std::string(exe, size_t(n)).substr(0, std::string(exe, size_t(n)).rfind('/'));
-    if (File::isDirectory(wide(exeFolder + "/data")))
-        GTEST_SKIP() << "a data folder beside the test executable";
+    // A data folder beside the executable, where one was made, is the data folder.
+    const bool beside = File::isDirectory(wide(exeFolder + "/data"));
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string savedValue = saved ? saved : "";
     ::setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
     FileName::setVariableList({});
     EXPECT_EQ(FileName::expand(u"%AppInstall%\\system.conf"), wide(exeFolder + "/system.conf"));
-    EXPECT_EQ(FileName::getVariable(u"%Log%"), wide(root + "/xdg/tarvok2/Log"));
+    EXPECT_EQ(FileName::getVariable(u"%Log%"), wide(beside ? exeFolder + "/data/Log" : root + "/xdg/tarvok2/Log"));
     if (saved)
         ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
     else

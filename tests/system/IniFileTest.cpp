@@ -251,8 +251,7 @@ TEST(IniValueTest, RealConversions)
 TEST(IniValueTest, NumbersIgnoreACommaDecimalLocale)
 {
     FilesTest::CommaDecimalLocale comma;
-    if (!comma.active())
-        GTEST_SKIP() << "no comma-decimal locale here";
+    ASSERT_TRUE(comma.active()) << "the de_DE.UTF-8 locale is missing and none could be built (tools/setup generates it)";
     IniFile::VALUE value("1.5", nullptr, 0);
     EXPECT_FLOAT_EQ(value.toFloat(), 1.5f);
     EXPECT_DOUBLE_EQ(value.toDouble(), 1.5);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/ui/InputSync.h"
+
 namespace Platform {
 namespace {
 std::exception_ptr keptException;
@@ -25,6 +27,7 @@ Application::Application(int& argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     // Images up to the 16384 x 16384 working buffers at 16 bytes a pixel.
     QImageReader::setAllocationLimit(16384 * 16384 / 1024 * 16 / 1024);
+    installInputSync();
 }
 
 Application::~Application() = default;
