@@ -66,6 +66,13 @@ void reportStuck(bool shuttingDown)
         System::Log::error("App::runApplication", "the main thread does not answer: the program ends without it.");
 }
 
+// A loaded machine ends slowly: the shutdown is let finish, and the log says why it took long.
+void reportSlowShutdown(long long watchedMs)
+{
+    System::Log::warn("App::runApplication", "the shutdown is slow but moving (%lld ms since the end was asked): it goes on.",
+        watchedMs);
+}
+
 } // namespace
 
 int runApplication(int argc, char** argv, const std::function<void()>& afterStartup)
@@ -77,7 +84,7 @@ int runApplication(int argc, char** argv, const std::function<void()>& afterStar
     Platform::setLogHook([](int level, const char* source, const std::string& text) {
         System::Log::write(levelRecord(level), source, text);
     });
-    Platform::installTerminationHandler({endOnRequest, reportStuck});
+    Platform::installTerminationHandler({endOnRequest, reportStuck, reportSlowShutdown});
     const int code = runProgram(afterStartup);
     Platform::endGpuDriverLoading();
     Platform::removeTerminationHandler();

@@ -1,9 +1,12 @@
 #include "app/Startup.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -93,7 +96,39 @@
 namespace App {
 namespace {
 
-using System::ServiceHolder;
+// An automation run may slow every release at shutdown by this much
+// (TARVOK2_AUTOMATION_SLOW_RELEASES_MS), as a loaded machine does, so that what the program
+// does with a slow shutdown can be shown.
+std::chrono::milliseconds releasePause()
+{
+    static const std::chrono::milliseconds pause = [] {
+        const char* value = std::getenv("TARVOK2_AUTOMATION_SLOW_RELEASES_MS");
+        const long ms = value && Platform::Application::automationMode() ? std::strtol(value, nullptr, 10) : 0;
+        return std::chrono::milliseconds(std::clamp(ms, 0L, 10000L));
+    }();
+    return pause;
+}
+
+// Every service and pane released at shutdown is a step of it: a shutdown that releases
+// them is moving, however slowly, and is let finish after a signal.
+void noteReleased()
+{
+    if (releasePause().count() > 0)
+        std::this_thread::sleep_for(releasePause());
+    Platform::noteShutdownProgress();
+}
+template <class T>
+class ServiceHolder : public System::ServiceHolder<T> {
+public:
+    using System::ServiceHolder<T>::ServiceHolder;
+    ~ServiceHolder() { noteReleased(); }
+};
+template <class T>
+class PaneHolder : public System::Singleton<T> {
+public:
+    using System::Singleton<T>::Singleton;
+    ~PaneHolder() { noteReleased(); }
+};
 
 // The edit service shows its progress in the footer and is asked before a close discards
 // unsaved edits.
@@ -294,20 +329,20 @@ void runServices(const std::function<void()>& afterStartup)
     Binding scriptDrawing{[] { Plugin::ScriptDraw::setDrawForScript({}); }};
 
     // Panes, in start-up order; unique_ptrs declared in this order go in reverse.
-    System::Singleton<Component::EditComponent> editComponent;
-    System::Singleton<Component::StatusComponent> statusComponent;
-    System::Singleton<Component::SettingComponent> settingComponent;
+    PaneHolder<Component::EditComponent> editComponent;
+    PaneHolder<Component::StatusComponent> statusComponent;
+    PaneHolder<Component::SettingComponent> settingComponent;
     Component::SettingBindings settingBindings(*settingComponent.get(), *editService);
     Binding effectRowHooks = bindEffectRowHooks();
     // The handles outlive the pane, whose end waits for the renders that hand lists over.
     Component::PreviewAnchorBinding previewAnchors;
-    System::Singleton<Component::PreviewEditComponent> previewComponent;
+    PaneHolder<Component::PreviewEditComponent> previewComponent;
     editService->hooks.relayoutPreview = [] {
         if (auto* preview = System::Singleton<Component::PreviewEditComponent>::get())
             preview->relayout();
     };
     Binding previewLayout([&editService] { editService->hooks.relayoutPreview = nullptr; });
-    System::Singleton<Component::EffectColorSettingComponent> colorComponent;
+    PaneHolder<Component::EffectColorSettingComponent> colorComponent;
     editService->hooks.refreshColorSetting = [] {
         if (auto* colour = System::Singleton<Component::EffectColorSettingComponent>::get())
             colour->updateFromTarget();
@@ -319,13 +354,13 @@ void runServices(const std::function<void()>& afterStartup)
         editService->hooks.refreshColorSetting = nullptr;
         effectService->palettes().onPresetColorsChanged = nullptr;
     });
-    System::Singleton<Component::EffectTimeSettingComponent> timeComponent;
+    PaneHolder<Component::EffectTimeSettingComponent> timeComponent;
     editService->hooks.refreshTimeSetting = [](const Edit::ObjectRef& changed) {
         if (auto* time = System::Singleton<Component::EffectTimeSettingComponent>::get())
             time->refreshTimeSetting(changed);
     };
     Binding timeRefresh([&editService] { editService->hooks.refreshTimeSetting = nullptr; });
-    System::Singleton<Component::EffectTextSettingComponent> textComponent;
+    PaneHolder<Component::EffectTextSettingComponent> textComponent;
     // Through the holder, so a rebuilt pane is the one refreshed.
     editService->hooks.refreshTextSetting = [] {
         if (auto* text = System::Singleton<Component::EffectTextSettingComponent>::get())
@@ -338,9 +373,9 @@ void runServices(const std::function<void()>& afterStartup)
             text->openItem(editService->getCurrentScene()->focusObject);
     };
     Binding textRows([] { Component::EffectItemTextControl::openTextWindow = nullptr; });
-    System::Singleton<Component::LayerSettingComponent> layerComponent;
-    System::Singleton<Component::SceneListComponent> sceneListComponent;
-    System::Singleton<Component::ObjectListComponent> objectListComponent;
+    PaneHolder<Component::LayerSettingComponent> layerComponent;
+    PaneHolder<Component::SceneListComponent> sceneListComponent;
+    PaneHolder<Component::ObjectListComponent> objectListComponent;
     struct Explorers {
         std::vector<std::unique_ptr<Component::ExplorerComponent>> panes;
         // The panes go from the first index to the last.
@@ -352,7 +387,7 @@ void runServices(const std::function<void()>& afterStartup)
     } explorers;
     for (int i = 0, n = explorerCount(); i < n; ++i)
         explorers.panes.push_back(std::make_unique<Component::ExplorerComponent>(i));
-    System::Singleton<Component::LogComponent> logComponent;
+    PaneHolder<Component::LogComponent> logComponent;
     auto menus = std::make_unique<Menu::MenuSet>();
     // The bar goes before the output service: the hook is cleared with it.
     outputService->topMenusEnabled = [bar = &menus->bar()](bool enabled) { bar->setTopMenusEnabled(enabled); };
@@ -389,8 +424,11 @@ void runServices(const std::function<void()>& afterStartup)
     System::Log::info("App::runProgram", "shutdown started.");
     Platform::noteShutdownStarted();
     cacheService->stop();
+    Platform::noteShutdownProgress();
     eventService->list<Event::kShutdown>().fire();
+    Platform::noteShutdownProgress();
     renderService->stop();
+    Platform::noteShutdownProgress();
 }
 
 // The running program's own file, whatever its path: no shell and no length limit. The new

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace System::Log {
@@ -26,8 +27,21 @@ namespace {
 constexpr size_t kTextLimit = 1023;
 
 // The installed sink; null while lines are discarded, so that nothing is formatted then.
-// The sink is swapped only while no other thread logs; the atomic keeps each read whole.
 std::atomic<Sink*> installed{nullptr};
+// Lines being delivered now. A swap waits for them before the old sink goes: a thread that
+// logs while the program ends (the signal watcher's notes) never writes through a freed
+// logger.
+std::atomic<int> delivering{0};
+
+// Held by every writer from reading the sink to the end of its line.
+class Delivery {
+public:
+    Delivery() { delivering.fetch_add(1); }
+    ~Delivery() { delivering.fetch_sub(1); }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+    Sink* sink() const { return installed.load(); }
+};
 
 // Owns the installed sink for the life of the process.
 std::unique_ptr<Sink>& sinkStorage()
@@ -51,7 +65,8 @@ void deliver(Sink& sink, const Type& type, const char* source, std::string_view 
 
 void writeV(const Type& type, const char* source, const char* format, va_list args)
 {
-    Sink* sink = installed.load(std::memory_order_acquire);
+    const Delivery delivery;
+    Sink* sink = delivery.sink();
     if (!sink)
         return;
     // A few bytes past the limit show whether the cut falls inside a character.
@@ -64,7 +79,8 @@ void writeV(const Type& type, const char* source, const char* format, va_list ar
 
 void writeWide(const Type& type, const char* source, std::u16string_view text)
 {
-    Sink* sink = installed.load(std::memory_order_acquire);
+    const Delivery delivery;
+    Sink* sink = delivery.sink();
     if (!sink)
         return;
     deliver(*sink, type, source, WideToAnsi(text));
@@ -101,7 +117,10 @@ bool LineQuota::take(const std::function<void(const char* source, const char* no
 void setSink(Sink sink)
 {
     std::unique_ptr<Sink> next = sink ? std::make_unique<Sink>(std::move(sink)) : nullptr;
-    installed.store(next.get(), std::memory_order_release);
+    installed.store(next.get());
+    // A writer that read the old sink is still in it; one that comes now reads the new one.
+    while (delivering.load() != 0)
+        std::this_thread::yield();
     sinkStorage() = std::move(next);
 }
 
@@ -149,7 +168,8 @@ void writeText(const Type& type, std::u16string_view source, std::u16string_view
 
 void write(const Type& type, const char* source, std::string_view text)
 {
-    if (Sink* sink = installed.load(std::memory_order_acquire))
+    const Delivery delivery;
+    if (Sink* sink = delivery.sink())
         deliver(*sink, type, source, text);
 }
 

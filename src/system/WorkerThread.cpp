@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/TerminationSignals.h"
 #include "platform/os/Thread.h"
 #include "system/EventPost.h"
 #include "system/Log.h"
@@ -120,6 +121,7 @@ void WorkerThread::stop()
     if (std::this_thread::get_id() == threadId)
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     thread.join();
+    Platform::noteShutdownProgress();
     std::deque<Task> dropped;
     {
         std::lock_guard lock(mutex);
@@ -178,6 +180,8 @@ bool WorkerThread::processTask()
     } catch (...) {
         reportFailure(std::runtime_error("unknown exception."));
     }
+    // A shutdown that waits for this worker is moving.
+    Platform::noteShutdownProgress();
     return true;
 }
 

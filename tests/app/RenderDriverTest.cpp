@@ -296,13 +296,34 @@ TEST_F(RenderDriverTest, SigtermEndsPlaybackAsItEndsTheProgram)
 {
     const fs::path path = project(playProject(3000));
     run.startTool(TARVOK2_RENDER_BINARY, {str(path), out(), "--play"});
-    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "start audio player", 60000)) << run.standardError();
-    ASSERT_TRUE(run.terminate(60000));
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "start audio player", 120000)) << run.standardError();
+    ASSERT_TRUE(run.terminate(120000));
     EXPECT_FALSE(run.crashed());
     EXPECT_EQ(run.exitCode(), 0) << run.standardError();
     const std::string text = log();
     EXPECT_NE(text.find("stop audio player"), std::string::npos);
     EXPECT_NE(text.find("shutdown started."), std::string::npos);
+}
+
+// A shutdown that is slow but moving, as on a loaded machine, ends in full: SIGTERM during
+// playback, with every release at shutdown slowed to a quarter of a second (some forty
+// services and panes: ten seconds in all, each step far shorter than the shutdown may go
+// without one). The shutdown is let finish, and the log says why it took long.
+TEST_F(RenderDriverTest, SigtermDuringPlaybackLetsASlowButMovingShutdownFinish)
+{
+    const fs::path path = project(playProject(3000));
+    run.environment.insert("TARVOK2_AUTOMATION_SLOW_RELEASES_MS", "250");
+    run.startTool(TARVOK2_RENDER_BINARY, {str(path), out(), "--play"});
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "start audio player", 120000)) << run.standardError();
+    ASSERT_TRUE(run.terminate(120000));
+    EXPECT_FALSE(run.crashed()) << run.standardError();
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+    const std::string all = log();
+    EXPECT_NE(all.find("stop audio player"), std::string::npos) << all;
+    EXPECT_NE(all.find("the shutdown is slow but moving"), std::string::npos) << all;
+    EXPECT_EQ(all.find("the shutdown does not end"), std::string::npos) << all;
+    // Everything after the releases ran: the settings were written back.
+    EXPECT_NE(run.readFile(run.dataFolder() / "tarvok2.ini").find("[Player]"), std::string::npos);
 }
 
 } // namespace

@@ -34,6 +34,11 @@ sem_t watcherWake;
 std::atomic<bool> watcherStop{false};
 // When the shutdown began (steady clock, nanoseconds); 0 before.
 std::atomic<int64_t> shutdownSince{0};
+// Steps of the shutdown done so far: only its changes are read.
+std::atomic<uint64_t> shutdownSteps{0};
+// Set while a note of a slow shutdown is being written, so that a logger that blocks
+// never gathers more than one waiting thread.
+std::atomic<bool> slowNoteBusy{false};
 
 int64_t steadyNow()
 {
@@ -86,9 +91,23 @@ void onSignal(int signal)
     endProcess(signal);
 }
 
+// Tells, on a thread of its own, that the shutdown is slow but moving: the line may wait for
+// a lock that a stuck thread holds, and the watcher must stay free to end the process.
+void noteSlowShutdown(int64_t watchedNs)
+{
+    if (!handlers.onSlowShutdown || slowNoteBusy.exchange(true))
+        return;
+    std::thread([note = handlers.onSlowShutdown, watchedNs] {
+        note(watchedNs / 1000000);
+        slowNoteBusy.store(false);
+    }).detach();
+}
+
 // After a signal: a guarded call of the main thread that keeps the request waiting longer
 // than kStuckCallMs is ended; one that is still there kStuckCallMs after that ends the
-// process. A main thread busy in its own code (a long start-up, the shutdown) is left alone.
+// process. A main thread busy in its own code (a long start-up) is left alone; its
+// shutdown is checked every kShutdownMs and ends the process once a check finds it has not
+// moved since the last.
 void watch()
 {
     // Only the signal handler wakes this thread.
@@ -109,15 +128,32 @@ void watch()
         constexpr int64_t kStuck = int64_t(kStuckCallMs) * 1000000;
         constexpr int64_t kShutdown = int64_t(kShutdownMs) * 1000000;
         const int signal = receivedSignal ? int(receivedSignal) : SIGTERM;
+        // The shutdown's last check: when, and how many steps it had done then.
+        int64_t checkedAt = 0;
+        uint64_t checkedSteps = 0;
         for (;;) {
             std::this_thread::sleep_for(kWatchStep);
             if (watcherStop.load())
                 return;
             const int64_t entry = watchedGuardSince();
             const int64_t now = steadyNow();
-            // A shutdown that waits for a stuck worker would keep the process for ever.
-            if (const int64_t since = shutdownSince.load(); since != 0 && now - std::max(since, signalled) > kShutdown)
-                endStuck(signal, true);
+            // A shutdown that waits for a stuck worker would keep the process for ever; one
+            // that moves, however slowly, is let finish.
+            if (const int64_t since = shutdownSince.load(); since != 0) {
+                const int64_t watchedFrom = std::max(since, signalled);
+                if (checkedAt == 0) {
+                    checkedAt = watchedFrom;
+                    checkedSteps = shutdownSteps.load();
+                }
+                if (now - checkedAt > kShutdown) {
+                    const uint64_t steps = shutdownSteps.load();
+                    if (steps == checkedSteps)
+                        endStuck(signal, true);
+                    noteSlowShutdown(now - watchedFrom);
+                    checkedAt = now;
+                    checkedSteps = steps;
+                }
+            }
             if (entry == 0)
                 continue;
             if (entry == interruptedEntry) {
@@ -167,6 +203,8 @@ void installTerminationHandler(TerminationHandlers newHandlers)
 bool terminationRequested() { return receivedSignal != 0; }
 
 void noteShutdownStarted() { shutdownSince.store(steadyNow()); }
+
+void noteShutdownProgress() { shutdownSteps.fetch_add(1, std::memory_order_relaxed); }
 
 void removeTerminationHandler()
 {
