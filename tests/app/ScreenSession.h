@@ -99,19 +99,19 @@ inline bool sendInput(const QString& display, const ProgramRun& run, const QStri
 
 // A window of the program with a title that matches, shown and taken in by the window
 // manager (which puts the window in its normal state once it has placed and framed it),
-// and every event up to then handled by the program (a run without automation: the window
-// where it was at the last look); its client area, null when it did not come.
+// where it was at the last look (the program may still move or size it once it is shown),
+// and every event up to then handled by the program; its client area, null when it did not
+// come.
 inline QRect mainWindowShown(const QString& display, const ProgramRun& run, const QString& titlePattern)
 {
     QRect client;
-    const bool automation = run.environment.value("TARVOK2_AUTOMATION") == "1";
     waitUntil([&] {
         const QString id = findWindow(display, titlePattern);
         if (id.isEmpty() || !xClient(display, "xprop", {"-id", id, "WM_STATE"}).contains("Normal"))
             return false;
         const QRect last = client;
         client = windowPlace(display, id).client;
-        return !client.isNull() && (automation || client == last);
+        return !client.isNull() && client == last;
     }, kScreenWaitMs);
     if (!client.isNull() && !inputHandled(display, run))
         return {};

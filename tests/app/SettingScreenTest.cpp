@@ -115,7 +115,7 @@ TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
     }
     {
         SettingScreenRun program(display);
-        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.started) << program.run.standardError();
         drag(program);
         program.input({"key", "ctrl+z"});
         EXPECT_EQ(SettingScreenRun::x(program.finish()), "0.00");
@@ -124,7 +124,7 @@ TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
     {
         // A click without a drag opens the field; the typed value and Enter are one step.
         SettingScreenRun program(display);
-        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.started) << program.run.standardError();
         program.input({"mousemove", QString::number(kBarX), y});
         program.input({"click", "1"});
         program.input({"key", "ctrl+a", "BackSpace"});
@@ -142,7 +142,7 @@ TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
     };
     {
         SettingScreenRun program(display);
-        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.started) << program.run.standardError();
         lockAndFold(program);
         const std::string project = program.finish();
         EXPECT_EQ(SettingScreenRun::value(project, "0.0", "display.lock"), "1");
@@ -152,7 +152,7 @@ TEST(SettingScreen, ASliderDragATypedValueAndAnUndoFromTheXServer)
     }
     {
         SettingScreenRun program(display);
-        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.started) << program.run.standardError();
         lockAndFold(program);
         program.input({"key", "ctrl+z"});
         const std::string project = program.finish();

@@ -53,17 +53,20 @@ TEST_F(TitleBarScreen, APressOnADockedPanesTitleIsItsClick)
     const QRect client = program.clientArea("^p\\.tvp2");
     ASSERT_FALSE(client.isNull());
     // The pane sits docked in the lower right: find its title strip ("Grouping", 262626) in a
-    // column clear of its icon, label and buttons.
+    // column clear of its icon, label and buttons, at the same place on two looks (the panes
+    // are laid out again while the window takes its size).
     const int x = client.left() + client.width() * 9 / 10;
     int top = -1;
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         const QImage s = program.shot();
+        const int last = top;
+        top = -1;
         for (int y = client.top() + client.height() * 6 / 10; !s.isNull() && y < client.top() + client.height() * 9 / 10; ++y)
             if (countIn(s, QRect(x, y, 1, kTitle - 4), 0x26, 0x26, 0x26, 2) == kTitle - 4) {
                 top = y;
-                return true;
+                break;
             }
-        return false;
+        return top >= 0 && top == last;
     }, TestSupport::kScreenWaitMs)) << "no docked title strip";
     const QPoint at(x, top + kTitle / 2 - 2);
     program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});

@@ -181,21 +181,34 @@ private:
         managerErrors = errorFile("openbox");
         if (!managerErrors.empty())
             windowManager.setStandardErrorFile(QString::fromStdString(managerErrors), QIODevice::Append);
-        // The manager is at work once it has announced itself on the root window. One that
-        // ended on the way is started again while there is time.
-        std::string ended;
+        // The manager is at work once it has announced itself on the root window (it takes a
+        // second or two). One that ended on the way, or has not come to it in a long while,
+        // is started again while there is time.
+        std::string ended, said;
+        int starts = 0;
+        QElapsedTimer running;
         started = waitUntil([&] {
+            if (windowManager.state() != QProcess::NotRunning && running.isValid() && running.elapsed() > kServerStartMs / 3) {
+                ended = "openbox did not manage the server in " + std::to_string(running.elapsed() / 1000) + " s";
+                windowManager.kill();
+                windowManager.waitForFinished(5000);
+            } else if (windowManager.state() == QProcess::NotRunning && starts > 0) {
+                ended = "openbox ended (" + std::to_string(windowManager.exitCode()) + ")";
+            }
             if (windowManager.state() == QProcess::NotRunning) {
-                if (windowManager.exitStatus() == QProcess::CrashExit || windowManager.exitCode() != 0)
-                    ended = "openbox ended (" + std::to_string(windowManager.exitCode()) + "): " + tail(managerErrors);
+                ++starts;
                 windowManager.start("openbox", {"--sm-disable"});
                 windowManager.waitForStarted(left());
+                running.start();
             }
-            return xClient(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            said = xClient(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).toStdString();
+            return said.find("window id") != std::string::npos;
         }, left());
         if (!started)
             failure = "openbox did not manage the server on " + display.toStdString() + " within "
-                + std::to_string(timeoutMs / 1000) + " s" + (ended.empty() ? "" : "; " + ended);
+                + std::to_string(timeoutMs / 1000) + " s (" + std::to_string(starts) + " starts"
+                + (ended.empty() ? "" : "; " + ended) + "; the root window said: " + said
+                + "; openbox said: " + tail(managerErrors) + ")";
     }
 };
 
