@@ -90,8 +90,11 @@ TEST_F(StuckRenderProgramTest, EditsDuringAFrameThatReadsItsScenesSoundDoNotFree
         steps += std::string(i ? "," : "") + R"({"menu": ["表示", "グリッド(XY軸)の表示"]})";
     run.writeFile(run.root / "answers.json", steps + "]");
     run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((run.root / "answers.json").string()));
+    // The loop is "a while", not a race with the frame's script time: a loaded machine runs
+    // it far slower, and the read after it must still come.
+    run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "120000");
     start(project);
-    ASSERT_TRUE(run.waitForExit(60000)) << "the edits and the frames must go on\n" << log();
+    ASSERT_TRUE(run.waitForExit(240000)) << "the edits and the frames must go on\n" << log();
     EXPECT_EQ(run.exitCode(), 0) << run.standardError();
     const std::string text = log();
     EXPECT_TRUE(has(text, "set xy grid enable=0")) << text;

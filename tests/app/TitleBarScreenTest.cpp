@@ -8,6 +8,8 @@
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
+#include <vector>
 
 #include "app/ProjectText.h"
 #include "app/ScreenSession.h"
@@ -70,9 +72,16 @@ TEST_F(TitleBarScreen, APressOnADockedPanesTitleIsItsClick)
     }, TestSupport::kScreenWaitMs)) << "no docked title strip";
     const QPoint at(x, top + kTitle / 2 - 2);
     program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    // The tip goes after three seconds: the screen round the point is recorded from before
+    // the press on.
+    const QRect around(std::max(0, at.x() - 400), at.y() - 20, 640, 100);
+    TestSupport::ScreenRecording recording(program.display, program.run.root / "press", around, 8);
+    ASSERT_TRUE(recording.recording) << "the screen could not be recorded";
     program.input({"mousedown", "1"});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return tipBelow(program.shot(), at); }, TestSupport::kScreenWaitMs))
-        << "the press did not click the title";
+    const std::vector<QImage> pictures = recording.pictures();
+    const QPoint inPicture = at - around.topLeft();
+    EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(), [&](const QImage& p) { return tipBelow(p, inPicture); }))
+        << "the press did not click the title (" << pictures.size() << " pictures)";
     program.input({"mouseup", "1"});
     program.finish();
 }

@@ -236,6 +236,43 @@ inline QImage restingScreen(const QString& display, const std::filesystem::path&
     return rested ? now : QImage();
 }
 
+// A part of the screen recorded as pictures, several a second, from its first picture on: what
+// shows only for a moment (a tip that goes after three seconds) is caught however slowly a
+// loaded machine takes single screenshots.
+class ScreenRecording {
+public:
+    ScreenRecording(const QString& display, const std::filesystem::path& folder, const QRect& area, int seconds)
+        : folder(folder)
+    {
+        std::filesystem::create_directories(folder);
+        ffmpeg.start("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate",
+                                   "8", "-video_size", "1920x1080", "-i", display, "-t", QString::number(seconds), "-vf",
+                                   QString("crop=%1:%2:%3:%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                                   QString::fromStdString((folder / "f%04d.png").string())});
+        // Recording once the first picture is there.
+        recording = ffmpeg.waitForStarted(kScreenWaitMs)
+            && waitUntil([&] { return std::filesystem::exists(folder / "f0001.png") || ffmpeg.state() == QProcess::NotRunning; })
+            && std::filesystem::exists(folder / "f0001.png");
+    }
+    // Every picture, once the recording has ended.
+    std::vector<QImage> pictures()
+    {
+        ffmpeg.waitForFinished(2 * kScreenWaitMs);
+        std::vector<QImage> out;
+        for (int i = 1;; ++i) {
+            const std::filesystem::path png = folder / QString::asprintf("f%04d.png", i).toStdString();
+            if (!std::filesystem::exists(png))
+                return out;
+            out.emplace_back(QString::fromStdString(png.string()));
+        }
+    }
+    bool recording = false;
+
+private:
+    std::filesystem::path folder;
+    QProcess ffmpeg;
+};
+
 inline bool near(QRgb c, int r, int g, int b, int tolerance)
 {
     return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance && std::abs(qBlue(c) - b) <= tolerance;
