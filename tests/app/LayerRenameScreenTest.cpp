@@ -110,14 +110,27 @@ TEST(LayerRenameScreen, TheOneRowDialogOpensAtTheMenuPointAndEnterNamesTheLayer)
         program.input({"mousemove", QString::number(click.x() + 300), QString::number(click.y() - 200)});
         program.input({"mousemove", QString::number(click.x()), QString::number(click.y())});
     };
+    // The menu opened at the pointer: its white body beside it. Keys go to the menu once it
+    // is there to take them (before, the server hands them to whichever window has the focus).
+    auto menuShown = [&] {
+        return waitUntil([&] {
+            const fs::path png = program.run.root / "menu.png";
+            if (!shoot(display, png))
+                return false;
+            const QImage s(QString::fromStdString(png.string()));
+            return !s.isNull() && near(s.pixel(click.x() + 40, click.y() + 12), 255, 255, 255, 12);
+        });
+    };
     // A first menu, closed at once, makes layer 3 the current one as the second will.
     pointAt();
     program.input({"click", "3"});
+    ASSERT_TRUE(menuShown()) << "no layer menu";
     program.input({"key", "Escape"});
     pointAt();
     const QImage before = program.shot("before.png");
     ASSERT_FALSE(before.isNull());
     program.input({"click", "3"});
+    ASSERT_TRUE(menuShown()) << "no layer menu";
     // The fourth entry of the layer menu.
     for (int i = 0; i < 4; ++i)
         program.input({"key", "Down"});

@@ -263,9 +263,10 @@ TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerDropsTheFileOnALayer)
 }
 
 // A figure on layer 0 over the scene's ten seconds (frames 0..299, pane x 110..409).
+// Fourteen seconds: every frame of it in the columns frameWith reads.
 std::string tenSeconds()
 {
-    return TestSupport::sceneHeader(640, 360) + object(0, 0, 0, 299, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"});
+    return TestSupport::sceneHeader(640, 360) + object(0, 0, 0, 419, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"});
 }
 
 // style.conf [Color]: the tempo grid's bar and beat lines, the cursor and the
@@ -412,10 +413,15 @@ TEST_F(TimelineScreen, SpacePlaysWithThePlayCursorRunningOverTheTimeline)
     program.input({"key", "space"});
     int first = -1, later = -1;
     ASSERT_TRUE(waitUntil([&] { return (first = frameWith(shot(), pane, 2, kPlayCursor)) > 0; })) << "no play cursor";
-    // Half a second of playback further on, at 30 frames a second.
-    EXPECT_TRUE(waitUntil([&] { return (later = frameWith(shot(), pane, 2, kPlayCursor)) >= first + 15; }))
-        << first << " then " << later;
-    EXPECT_EQ(frameWith(shot(), pane, 2, kCursor), 0) << "the cursor stays while playing";
+    // Half a second of playback further on, at 30 frames a second; the cursor read from the
+    // same picture, taken while the play cursor ran.
+    int cursor = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage s = shot();
+        cursor = frameWith(s, pane, 2, kCursor);
+        return (later = frameWith(s, pane, 2, kPlayCursor)) >= first + 15;
+    })) << first << " then " << later;
+    EXPECT_EQ(cursor, 0) << "the cursor stays while playing";
 
     program.input({"key", "space"});
     int stopped = -1;
