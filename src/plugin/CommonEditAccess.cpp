@@ -91,15 +91,16 @@ bool EditSectionAccess::runSection(EDIT_SECTION_CALLBACK callback)
         System::Log::warn(kPlace, "edit section refused: the main thread holds the edit lock");
         return false;
     }
+    bool called = false;
     try {
-        CommonEditSection::run(callback);
+        CommonEditSection::run(callback, &called);
     } catch (const std::exception& e) {
-        // The section has ended; its failure stays with the program (shown once), and the
-        // plugin learns that its section did not run to its end (or, switched off, at all).
+        // The section has ended; its failure stays with the program (shown once). The
+        // plugin is told whether its section ran, not how it ended, as every section that
+        // ran is one the main thread has processed.
         reportPluginFailure(e, u"");
-        return false;
     }
-    return true;
+    return called;
 }
 
 bool EditSectionAccess::request(EDIT_SECTION_CALLBACK callback)

@@ -28,6 +28,10 @@ struct SectionState {
     Edit::UpdateSection* transaction = nullptr;
     Undo::UndoService* undo = nullptr;
     std::vector<const void*> touched;
+    // Objects this section made: their creation is their whole undo record (undoing it takes
+    // them off, redoing it puts them back as the section left them), so their later changes
+    // record nothing, and removing one again leaves nothing to undo.
+    std::vector<const Edit::Object*> created;
     std::u16string moduleName = u"unknown";
     std::string result;
     EDIT_SCENE_INFO info{};
@@ -83,6 +87,12 @@ void openStep()
     st.transaction->openUndoStep();
 }
 
+bool createdHere(const Edit::ObjectRef& object)
+{
+    const auto& created = state().created;
+    return std::find(created.begin(), created.end(), object.get()) != created.end();
+}
+
 bool firstTouch(const void* target)
 {
     auto& touched = state().touched;
@@ -95,14 +105,14 @@ bool firstTouch(const void* target)
 void touchObject(const Edit::ObjectRef& object)
 {
     openStep();
-    if (firstTouch(object.get()) && state().undo)
+    if (firstTouch(object.get()) && state().undo && !createdHere(object))
         state().undo->addObjectUpdate(object);
 }
 
-void touchEffect(const Undo::EffectRef& effect)
+void touchEffect(const Edit::ObjectRef& object, const Undo::EffectRef& effect)
 {
     openStep();
-    if (firstTouch(effect.get()) && state().undo)
+    if (firstTouch(effect.get()) && state().undo && !createdHere(object))
         state().undo->addEffectUpdate(effect);
 }
 
@@ -175,6 +185,7 @@ OBJECT_REF createObjectFromAlias(const char* alias, int layer, int frame, int le
             openStep();
             if (state().undo)
                 state().undo->addObjectCreate(object);
+            state().created.push_back(object.get());
             s->rebuild();
             return toHandle(object);
         } catch (const std::exception& e) {
@@ -262,7 +273,7 @@ bool writeItemValue(OBJECT_REF handle, const char16_t* effect, const char16_t* i
         t.refreshSettingState = true;
         t.refreshTimeSetting = true;
         t.refreshColorSetting = true;
-        touchEffect(found.effect);
+        touchEffect(object, found.effect);
         // A text the item refuses fails the callback, as the item's own error.
         found.item->fromString(value);
         return true;
@@ -316,7 +327,7 @@ void removeObject(OBJECT_REF handle) noexcept
         t.refreshTimeSetting = true;
         t.rebuildScene = true;
         openStep();
-        if (state().undo)
+        if (state().undo && !createdHere(object))
             state().undo->addObjectDelete(object);
         s->unplaceObject(*object);
         s->rebuild();
@@ -416,8 +427,10 @@ bool CommonEditSection::isRunning()
     return state().running.load(std::memory_order_acquire);
 }
 
-void CommonEditSection::run(EDIT_SECTION_CALLBACK callback)
+void CommonEditSection::run(EDIT_SECTION_CALLBACK callback, bool* called)
 {
+    if (called)
+        *called = false;
     constexpr const char* kPlace = "Plugin::CommonPluginService::callEditSection";
     auto* edit = Edit::EditService::get();
     if (!edit || !callback)
@@ -446,11 +459,14 @@ void CommonEditSection::run(EDIT_SECTION_CALLBACK callback)
     st.transaction = &transaction;
     st.undo = edit->getUndoService();
     st.touched.clear();
+    st.created.clear();
     st.moduleName = moduleName;
     transaction.openUndoStep();
     st.info = {};
     if (transaction.scene)
         fillSceneInfo(*transaction.scene);
+    if (called)
+        *called = true;
     callPluginFunction([&] { callback(&sectionTable()); }, "callback", kPlace, moduleName, library.get());
 }
 

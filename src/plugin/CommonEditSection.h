@@ -13,8 +13,9 @@ class CommonEditSection {
 public:
     // Runs the callback as one section (main thread). The transaction ends also when the
     // callback fails; the failure is rethrown afterwards. A library that faulted before
-    // is not called (PluginDisabled) and no transaction is begun.
-    static void run(EDIT_SECTION_CALLBACK callback);
+    // is not called (PluginDisabled) and no transaction is begun. called (when given) tells
+    // whether the callback was called, also when the run then failed.
+    static void run(EDIT_SECTION_CALLBACK callback, bool* called = nullptr);
     static bool isRunning();
     static EDIT_SECTION* table();
 };

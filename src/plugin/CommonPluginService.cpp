@@ -333,13 +333,13 @@ void CommonPluginService::runMenuEntry(const std::vector<PluginMenuEntry>& list,
 {
     if (index < 0 || size_t(index) >= list.size())
         throw System::Exception::make(place, message);
+    // Whatever ends the section (a fault, a value the item refused, a table function that
+    // refuses after start-up) is shown in the error box here and the program goes on:
+    // the menus that call these do not all stand between a failure and the main loop.
     try {
         callEditSection(list[size_t(index)].callback);
-    } catch (const PluginFault& e) {
-        // Shown once here; the menu would show it again.
+    } catch (const std::exception& e) {
         reportPluginFailure(e, u"");
-    } catch (const PluginDisabled&) {
-        // Skipped with its warning.
     }
 }
 

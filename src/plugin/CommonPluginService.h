@@ -69,8 +69,8 @@ public:
     // Loads one general plugin; failures are shown and the scan goes on.
     void registerPlugin(const TrustedFile& file);
 
-    // Run entry #index as an edit section; an index outside the list throws. A fault of
-    // the plugin is shown once and not thrown.
+    // Run entry #index as an edit section; an index outside the list throws. Whatever
+    // ends the section early is shown in the error box (a fault once) and not thrown.
     void importMenuCallback(int index);
     void exportMenuCallback(int index);
     // The same for the timeline's "プラグイン" submenus of objects and of layers.

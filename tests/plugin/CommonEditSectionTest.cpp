@@ -195,7 +195,48 @@ TEST_F(EditSectionTest, AFaultingCallbackStillEndsTheTransaction)
     section([&](EDIT_SECTION* s) { EXPECT_EQ(s->get_object_layer_frame(object).layer, 3); });
 }
 
-TEST_F(EditSectionTest, ASectionThatFaultedIsNotReportedAsDone)
+// An object a section makes is recorded by its creation alone: moved and changed in the same
+// section, undo takes it off and redo brings it back as the section left it; made and
+// removed again, the section leaves no step at all.
+TEST_F(EditSectionTest, ObjectsMadeInASectionAreRecordedByTheirCreation)
+{
+    OBJECT_REF object = nullptr;
+    const size_t before = undoSteps();
+    section([&](EDIT_SECTION* s) {
+        object = s->create_object_from_alias(kAlias, 2, 0, 10);
+        EXPECT_TRUE(s->write_item_value(object, u"ぼかし", u"範囲", "9"));
+        EXPECT_TRUE(s->place_object(object, 3, 20));
+    });
+    EXPECT_EQ(undoSteps(), before + 1);
+    undo->undo();
+    section([&](EDIT_SECTION* s) { EXPECT_EQ(s->lookup_object(3, 0), nullptr); });
+    undo->redo();
+    section([&](EDIT_SECTION* s) {
+        ASSERT_EQ(s->lookup_object(3, 0), object);
+        const OBJECT_PLACEMENT p = s->get_object_layer_frame(object);
+        EXPECT_EQ(p.start, 20);
+        EXPECT_EQ(p.end, 29);
+        EXPECT_EQ(std::stod(s->read_item_value(object, u"ぼかし", u"範囲")), 9.0);
+    });
+
+    const size_t kept = undoSteps();
+    section([&](EDIT_SECTION* s) {
+        OBJECT_REF made = s->create_object_from_alias(kAlias, 5, 10, 5);
+        EXPECT_TRUE(s->write_item_value(made, u"ぼかし", u"範囲", "4"));
+        EXPECT_TRUE(s->place_object(made, 6, 12));
+        s->remove_object(made);
+    });
+    EXPECT_EQ(undoSteps(), kept);
+    undo->undo();
+    section([&](EDIT_SECTION* s) {
+        EXPECT_EQ(s->lookup_object(5, 0), nullptr);
+        EXPECT_EQ(s->lookup_object(6, 0), nullptr);
+    });
+}
+
+// call_edit_section tells whether the main thread ran the section, however the callback
+// ended; its failure is shown once.
+TEST_F(EditSectionTest, ASectionThatRanIsReportedAsRunHoweverItEnded)
 {
     std::vector<std::u16string> errors;
     System::setMessageBoxHandlers({{}, {}, [&](const std::u16string& text) { errors.push_back(text); }, {}});
@@ -204,7 +245,7 @@ TEST_F(EditSectionTest, ASectionThatFaultedIsNotReportedAsDone)
         volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
     };
-    EXPECT_FALSE(access->call_edit_section(faulting));
+    EXPECT_TRUE(access->call_edit_section(faulting));
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_FALSE(Plugin::CommonEditSection::isRunning());
     static std::atomic<int> runs{0};

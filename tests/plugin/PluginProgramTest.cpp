@@ -274,6 +274,24 @@ TEST(PluginProgram, ImportAndExportEntriesAreInTheFileMenu)
     EXPECT_FALSE(contains(log, "automation menu not found")) << log;
 }
 
+// A plugin's own thread asks for a section whose value the item refuses: the main thread
+// runs it, shows the failure in the error box and goes on, and call_edit_section tells the
+// plugin that its section ran.
+TEST(PluginProgram, ASectionEndedByARefusedValueIsShownAndReportedAsRun)
+{
+    PluginRun run;
+    run.install("editentry_fixture.tvx2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
+    run.program.environment.insert("TARVOK2_FIXTURE_THREAD", "1");
+    const std::string log = run.run("call_edit_section returned");
+    EXPECT_TRUE(contains(log, "[Plugin::editentry_fixture.tvx2] call_edit_section returned true")) << log;
+    const size_t box = log.find("message box [");
+    ASSERT_NE(box, std::string::npos) << log;
+    EXPECT_TRUE(contains(log.substr(box), "invalid number: abc")) << log;
+    EXPECT_FALSE(contains(log, "プロジェクトをバックアップしてアプリケーションを終了します")) << log;
+    // Y as it was.
+    EXPECT_TRUE(contains(run.resume(), "Y=0.0")) << run.resume();
+}
+
 // The process running the installation's own executable other than the one the test
 // started: the program that the install relaunched. 0 when there is none.
 pid_t relaunchedProgram(const fs::path& executable)
