@@ -25,7 +25,7 @@ namespace {
 enum Option : int { kProjectPath = 1, kRestart = 2, kRecovered = 3 };
 
 constexpr const char16_t* kRestartPath = u"%AppData%/restart.tvp2";
-constexpr const char16_t* kResumePath = u"%AppData%/resume.tvp2";
+constexpr const char16_t* kResumePath = RecoverySnapshot::kResumePath;
 
 std::mutex argumentsMutex;
 std::vector<std::u16string>* givenArguments = nullptr;

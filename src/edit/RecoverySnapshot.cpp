@@ -89,6 +89,7 @@ bool RecoverySnapshot::begin()
     // Each left snapshot is kept as an exception backup; the newest is also offered.
     std::stable_sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
     const bool offered = System::File::exists(recovery);
+    const auto resume = System::FileName::expand(kResumePath);
     bool backedUp = false;
     for (size_t i = 0; i < left.size(); ++i) {
         const auto& run = left[i];
@@ -100,8 +101,16 @@ bool RecoverySnapshot::begin()
                 backedUp = true;
                 System::Log::info(
                     "Edit::RecoverySnapshot::begin", "exception backup : %s", System::WideToUtf8(backup).c_str());
-                if (i + 1 == left.size() && !offered)
-                    System::File::copy(run.snapshot, recovery);
+                if (i + 1 == left.size()) {
+                    if (!offered)
+                        System::File::copy(run.snapshot, recovery);
+                    // The newest work a crash cut short: a resume project written before it
+                    // (at an earlier clean end) must not open in its place when the
+                    // recovery is declined. One written later, by an editor beside it, stays.
+                    for (const auto& file : snapshots)
+                        if (file.path == resume && file.lastWriteTime <= run.time)
+                            System::File::remove(resume);
+                }
                 System::File::remove(run.snapshot);
             }
             System::File::remove(run.marker);
@@ -122,7 +131,7 @@ bool RecoverySnapshot::begin()
     System::File::remove(snapshot);
     savedChanges = service.changeCount();
     active = true;
-    Platform::installCrashHandler(System::WideToUtf8(snapshot), System::WideToUtf8(recovery));
+    Platform::installCrashHandler(System::WideToUtf8(snapshot), System::WideToUtf8(recovery), System::WideToUtf8(resume));
     return backedUp;
 }
 

@@ -2,9 +2,10 @@
 // Crash recovery on Linux: while the editor runs, a marker file names its process and a
 // recovery snapshot of the project is kept current (written atomically a short while after
 // edits stop). A start that finds the marker of a run that is gone turns that run's
-// snapshot into an exception backup and into the recovery copy the start-up offers. A
-// fatal signal links the snapshot into place at once, as far as the handler can. Each run
-// has files of its own, so editors running side by side never take each other's.
+// snapshot into an exception backup and into the recovery copy the start-up offers, and
+// removes a resume project older than it, so that declining the recovery opens no older
+// state. A fatal signal does both at once, as far as the handler can. Each run has files
+// of its own, so editors running side by side never take each other's.
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,7 @@ class EditService;
 class RecoverySnapshot {
 public:
     static constexpr const char16_t* kRecoveryPath = u"%AppData%/recover.tvp2";
+    static constexpr const char16_t* kResumePath = u"%AppData%/resume.tvp2";
     static constexpr uint32_t kDebounceMs = 2000;
     // "%AppData%/running-<pid>.marker" and "%AppData%/snapshot-<pid>.tvp2", expanded.
     static std::u16string markerPath(int pid);

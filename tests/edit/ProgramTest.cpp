@@ -45,10 +45,12 @@ public:
         s << in.rdbuf();
         return s.str();
     }
-    void start(const QStringList& arguments)
+    void start(const QStringList& arguments, const fs::path& answers = {})
     {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TARVOK2_AUTOMATION", "1");
+        if (!answers.empty())
+            environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "xdg").string()));
         process.setProcessEnvironment(environment);
@@ -78,6 +80,40 @@ public:
         timer.start();
         while (timer.elapsed() < timeoutMs) {
             if (fs::exists(marker()))
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForFinished(50);
+        }
+        return false;
+    }
+    // A run on the project that ends cleanly once it has started.
+    void openAndClose(const fs::path& project)
+    {
+        start({QString::fromStdString(project.string())});
+        ASSERT_TRUE(waitForStart());
+        ASSERT_TRUE(terminate());
+    }
+    // Everything the runs logged so far.
+    std::string log() const
+    {
+        std::string text;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(data() / "Log", ec))
+            text += read(entry.path());
+        return text;
+    }
+    // Waits until the log holds the text so many times (or the program ended).
+    bool waitForLog(const std::string& text, size_t times, int timeoutMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            const std::string all = log();
+            size_t n = 0;
+            for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+                ++n;
+            if (n >= times)
                 return true;
             if (process.state() == QProcess::NotRunning)
                 return false;
@@ -140,9 +176,7 @@ TEST(Program, ResumeCopyEqualsTheOpenedProject)
     const fs::path first = install.root / "first.tvp2";
     install.write(first, kProject);
     // The first run turns the hand-written file into the program's own form.
-    install.start({QString::fromStdString(first.string())});
-    ASSERT_TRUE(install.waitForStart());
-    ASSERT_TRUE(install.terminate());
+    ASSERT_NO_FATAL_FAILURE(install.openAndClose(first));
     const std::string canonical = install.read(install.data() / "resume.tvp2");
     ASSERT_FALSE(canonical.empty());
     EXPECT_EQ(canonical.find("[2]\r\nlayer=0\r\nframe=200"), std::string::npos); // the failed object
@@ -188,6 +222,65 @@ TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
     EXPECT_EQ(exceptionBackups, 1);
 }
 
+// After a crash the user declines the recovery: the next start opens the empty project, not
+// the resume project of the clean end before the crash, which is older than the work the
+// crash cut short. A fatal signal removes that resume project at once; a kill that leaves
+// no handler to run has it removed by the start that finds the dead run.
+TEST(Program, DecliningTheRecoveryAfterACrashOpensNoOlderProject)
+{
+    if (!programAvailable())
+        GTEST_SKIP() << "program not built";
+    for (const int signal : {SIGSEGV, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGSEGV ? "SIGSEGV" : "SIGKILL");
+        Installation install;
+        install.write(install.data() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n");
+        // A clean end leaves the resume project (scene "二番").
+        const fs::path a = install.root / "a.tvp2";
+        install.write(a, kProject);
+        ASSERT_NO_FATAL_FAILURE(install.openAndClose(a));
+        ASSERT_NE(install.read(install.data() / "resume.tvp2").find("name=二番"), std::string::npos);
+
+        // The next run works on another project (scene "三番") and dies.
+        const fs::path b = install.root / "b.tvp2";
+        std::string other = kProject;
+        other.replace(other.find("name=二番"), std::string("name=二番").size(), "name=三番");
+        install.write(b, other);
+        install.start({QString::fromStdString(b.string())});
+        ASSERT_TRUE(install.waitForStart());
+        ASSERT_TRUE(install.waitFor(install.snapshot()));
+        ::kill(pid_t(install.process.processId()), signal);
+        install.process.waitForFinished(20000);
+        ASSERT_EQ(install.process.exitStatus(), QProcess::CrashExit);
+        if (signal == SIGSEGV) {
+            EXPECT_TRUE(fs::exists(install.data() / "recover.tvp2"));
+            EXPECT_FALSE(fs::exists(install.data() / "resume.tvp2"));
+        }
+
+        // キャンセル on the recovery box.
+        const fs::path answers = install.root / "answers.json";
+        install.write(answers, "[{\"dialog\": \"Tarvok Plenar2\", \"button\": \"Cancel\"}]");
+        install.start({}, answers);
+        ASSERT_TRUE(install.waitForLog("startup finished.", 3));
+        const std::string log = install.log();
+        EXPECT_NE(log.find("前回アプリケーションが正常に終了しませんでした"), std::string::npos) << log;
+        EXPECT_NE(log.find("automation answer [Tarvok Plenar2] Cancel"), std::string::npos) << log;
+        for (size_t at = log.find("load project file : "); at != std::string::npos;
+             at = log.find("load project file : ", at + 1))
+            EXPECT_EQ(log.substr(at, log.find('\n', at) - at).find("resume.tvp2"), std::string::npos) << log;
+        ASSERT_TRUE(install.terminate());
+        // The empty project was open; the crashed run's work stays as an exception backup.
+        const std::string resumed = install.read(install.data() / "resume.tvp2");
+        EXPECT_EQ(resumed.find("name=二番"), std::string::npos) << resumed;
+        EXPECT_EQ(resumed.find("effect.name=図形"), std::string::npos) << resumed;
+        EXPECT_FALSE(fs::exists(install.data() / "recover.tvp2"));
+        std::string backups;
+        for (const auto& entry : fs::directory_iterator(install.data() / "Backup"))
+            if (entry.path().filename().string().starts_with("ExceptionBackup_"))
+                backups += install.read(entry.path());
+        EXPECT_NE(backups.find("name=三番"), std::string::npos);
+    }
+}
+
 // A line break inside a settings value or a scene name costs neither the settings file nor
 // the resume copy: both are written with a space in its place.
 TEST(Program, ALineBreakInAValueOrANameBlocksNoSave)
@@ -199,9 +292,7 @@ TEST(Program, ALineBreakInAValueOrANameBlocksNoSave)
     std::string project = kProject;
     project.replace(project.find("name=二番"), std::string("name=二番").size(), "name=二\r番");
     install.write(a, project);
-    install.start({QString::fromStdString(a.string())});
-    ASSERT_TRUE(install.waitForStart());
-    ASSERT_TRUE(install.terminate());
+    ASSERT_NO_FATAL_FAILURE(install.openAndClose(a));
     EXPECT_NE(install.read(install.data() / "resume.tvp2").find("name=二 番\r\n"), std::string::npos);
     const std::string settings = install.read(install.data() / "tarvok2.ini");
     EXPECT_NE(settings.find("CustomMoveFrameA=5f X\r\n"), std::string::npos) << settings;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -15,6 +16,7 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Fixed buffers: the handler must not allocate.
 char snapshot[4096];
 char recovery[4096];
+char resume[4096];
 struct sigaction previous[sizeof(kSignals) / sizeof(kSignals[0])];
 bool installed = false;
 
@@ -31,8 +33,15 @@ void onFatalSignal(int signal, siginfo_t* info, void* context)
         else if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
             before.sa_handler(signal);
     }
-    if (snapshot[0] && recovery[0])
-        (void)::link(snapshot, recovery);
+    if (snapshot[0] && recovery[0] && ::link(snapshot, recovery) == 0 && resume[0]) {
+        // A resume project written after the snapshot (by an editor beside this one) is
+        // the newer state and stays.
+        struct stat made {}, kept {};
+        if (::stat(snapshot, &made) == 0 && ::stat(resume, &kept) == 0
+            && (kept.st_mtim.tv_sec < made.st_mtim.tv_sec
+                || (kept.st_mtim.tv_sec == made.st_mtim.tv_sec && kept.st_mtim.tv_nsec <= made.st_mtim.tv_nsec)))
+            (void)::unlink(resume);
+    }
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
     sigemptyset(&defaults.sa_mask);
@@ -43,12 +52,18 @@ void onFatalSignal(int signal, siginfo_t* info, void* context)
 
 } // namespace
 
-void installCrashHandler(const std::string& snapshotPath, const std::string& recoveryPath)
+void installCrashHandler(const std::string& snapshotPath, const std::string& recoveryPath,
+    const std::string& resumePath)
 {
     if (snapshotPath.size() >= sizeof(snapshot) || recoveryPath.size() >= sizeof(recovery))
         return;
     std::memcpy(snapshot, snapshotPath.c_str(), snapshotPath.size() + 1);
     std::memcpy(recovery, recoveryPath.c_str(), recoveryPath.size() + 1);
+    // Too long a resume path: the next start removes the file instead.
+    if (resumePath.size() < sizeof(resume))
+        std::memcpy(resume, resumePath.c_str(), resumePath.size() + 1);
+    else
+        resume[0] = '\0';
     if (installed)
         return;
     struct sigaction action {};

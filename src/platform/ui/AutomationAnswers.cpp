@@ -156,10 +156,11 @@ bool AutomationAnswers::parse(const std::string& json)
     return true;
 }
 
-std::optional<AutomationAnswer> AutomationAnswers::take(const std::u16string& title)
+std::optional<AutomationAnswer> AutomationAnswers::take(const std::u16string& title,
+    const std::function<bool(const AutomationAnswer&)>& accepts)
 {
     for (auto& [answer, taken] : answers)
-        if (!taken && answer.dialog == title) {
+        if (!taken && answer.dialog == title && (!accepts || accepts(answer))) {
             taken = true;
             return answer;
         }

@@ -4,6 +4,7 @@
 // chosen by its labels, a key pressed, a menu's items listed in the log, files dropped on
 // the preview pane) and answers that dialogs and boxes take by their title, first come
 // first served. A malformed file is logged at ERROR and leaves no steps and no answers.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,8 +48,10 @@ public:
     // Reads a JSON text (tests, and the file); false (logged at ERROR) when malformed.
     bool parse(const std::string& json);
 
-    // The first answer not yet taken for the title, taken.
-    std::optional<AutomationAnswer> take(const std::u16string& title);
+    // The first answer not yet taken for the title, taken. With accepts, only an answer it
+    // accepts is taken (a box leaves an answer of a button it does not have to the next box).
+    std::optional<AutomationAnswer> take(const std::u16string& title,
+        const std::function<bool(const AutomationAnswer&)>& accepts = {});
     const std::vector<AutomationStep>& steps() const { return stepList; }
     bool empty() const { return stepList.empty() && answers.empty(); }
 

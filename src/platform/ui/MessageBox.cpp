@@ -31,9 +31,6 @@ MessageResult automationResult(const std::u16string& caption, MessageButtons but
 {
     if (!Application::automationMode())
         return defaultResult;
-    const auto answer = AutomationAnswers::instance().take(caption);
-    if (!answer)
-        return defaultResult;
     struct Choice {
         const char16_t* name;
         MessageResult result;
@@ -44,14 +41,23 @@ MessageResult automationResult(const std::u16string& caption, MessageButtons but
     const bool cancel = buttons == MessageButtons::OkCancel || buttons == MessageButtons::YesNoCancel;
     const Choice choices[] = {{u"OK", MessageResult::Ok, ok}, {u"Cancel", MessageResult::Cancel, cancel},
         {u"Yes", MessageResult::Yes, yesNo}, {u"No", MessageResult::No, yesNo}};
-    const std::u16string button = answer->button.empty() ? u"OK" : answer->button;
-    for (const Choice& c : choices)
-        if (c.offered && button == c.name) {
-            log(2, "Platform::showMessageBox",
-                "automation answer [" + toQString(caption).toStdString() + "] " + toQString(button).toStdString());
-            return c.result;
-        }
-    return defaultResult;
+    auto offered = [&](const std::u16string& button) -> const Choice* {
+        for (const Choice& c : choices)
+            if (c.offered && button == c.name)
+                return &c;
+        return nullptr;
+    };
+    auto buttonOf = [](const AutomationAnswer& a) { return a.button.empty() ? std::u16string(u"OK") : a.button; };
+    // An answer with a button this box lacks is left for a later box of the same title (a
+    // warning at start-up before the question the answer is for).
+    const auto answer = AutomationAnswers::instance().take(
+        caption, [&](const AutomationAnswer& a) { return offered(buttonOf(a)) != nullptr; });
+    if (!answer)
+        return defaultResult;
+    const std::u16string button = buttonOf(*answer);
+    log(2, "Platform::showMessageBox",
+        "automation answer [" + toQString(caption).toStdString() + "] " + toQString(button).toStdString());
+    return offered(button)->result;
 }
 
 } // namespace
