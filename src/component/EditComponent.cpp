@@ -358,10 +358,12 @@ bool EditComponent::scrollToWithCursor(int32_t layer, int32_t frame, int32_t cur
 bool EditComponent::setCurrentLayer(int32_t layer)
 {
     auto& s = scene();
-    layer = std::clamp(layer, 0, std::max(0, int32_t(s.layers.size()) - 1));
-    if (layer == s.currentLayer)
+    const int32_t stored = std::clamp(layer, 0, std::max(0, int32_t(s.layers.size()) - 1));
+    if (stored == s.currentLayer)
         return false;
-    s.currentLayer = layer;
+    s.currentLayer = stored;
+    // The listeners hear the layer that was asked for (a row past the last layer entry
+    // too); the scene keeps one that exists.
     eventService->list<Event::kCurrentLayerChanged>().fire(layer);
     return true;
 }

@@ -65,7 +65,8 @@ public:
     void ensureLayers();
     // Repaints one layer's header and object row (a hover or focus change).
     void repaintRow(int32_t layer);
-    // Makes a layer current (clamped to the scene's layer entries); true when it changed.
+    // Makes a layer current (stored clamped to the scene's layer entries, announced as
+    // asked for); true when the stored layer changed.
     bool setCurrentLayer(int32_t layer);
     // The tempo-grid dialog for the current scene.
     void showTempoDialog();

@@ -170,6 +170,31 @@ TEST_F(TimelineFixture, HeaderPressesMoveHideAndSelect)
     });
 }
 
+// The current layer is announced as it was asked for: a header press, and a layer past the
+// scene's last layer entry, which the scene keeps as its last entry.
+TEST_F(TimelineFixture, TheCurrentLayerIsAnnouncedAsAskedFor)
+{
+    run({{0, 0, 9}, {1, 20, 29}}, [&] {
+        auto& headers = pane().layerHeaders();
+        const int lh = pane().layerHeight;
+        std::vector<int> heard;
+        const int listener = 0;
+        auto* events = Event::EventService::get();
+        events->addListener<Event::kCurrentLayerChanged>(&listener, [&](int layer) { heard.push_back(layer); });
+        Window::WindowMouseService::get()->lastPressPoint = -1;
+        mouseOn(headers, QEvent::MouseMove, 20, 2 * lh + 5, Qt::NoButton, Qt::NoButton);
+        mouseOn(headers, QEvent::MouseButtonPress, 20, 2 * lh + 5, Qt::LeftButton, Qt::LeftButton);
+        mouseOn(headers, QEvent::MouseButtonRelease, 20, 2 * lh + 5, Qt::NoButton, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(scene().currentLayer, 2);
+        const int past = int(scene().layers.size()) + 3;
+        EXPECT_TRUE(pane().setCurrentLayer(past));
+        events->removeListeners(&listener);
+        EXPECT_EQ(heard, (std::vector<int>{2, past}));
+        EXPECT_EQ(scene().currentLayer, int(scene().layers.size()) - 1);
+    });
+}
+
 // The scene button's menu is a choice of one: every scene carries the radio mark's place and
 // the current one has it. The real click opens the menu; it is read while it is up.
 TEST_F(TimelineFixture, TheSceneButtonsMenuIsAChoiceOfOneScene)
