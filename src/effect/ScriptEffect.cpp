@@ -230,17 +230,19 @@ void ScriptEffect::reloadScript(const ScriptEntry& entry)
 bool ScriptEffect::runScript(Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image,
     const char* place)
 {
-    return !resource || runSource(*this, *resource, resource->trusted, section, image, place);
+    return !resource
+        || runSource(*this, *resource, resource->trusted ? ScriptOrigin::kTrustedFile : ScriptOrigin::kProject,
+            section, image, place);
 }
 
-bool ScriptEffect::runSource(EffectBase& effect, const ScriptSource& source, bool trusted,
+bool ScriptEffect::runSource(EffectBase& effect, const ScriptSource& source, ScriptOrigin origin,
     Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image, const char* place)
 {
     if (!engine().run)
         return true;
     // A failing script costs its own effect only: the frame goes on.
     try {
-        engine().run(effect, source, trusted, section, image);
+        engine().run(effect, source, origin, section, image);
         return true;
     } catch (const std::exception& e) {
         System::Log::warn(place, "script exception: %s", e.what());

@@ -62,7 +62,7 @@ public:
     // effect run (the image in and out; no image: none).
     struct Engine {
         std::function<std::shared_ptr<Plugin::ScriptPlugin>(const std::optional<std::string>& key)> find;
-        std::function<void(EffectBase& effect, const ScriptSource& source, bool trusted,
+        std::function<void(EffectBase& effect, const ScriptSource& source, ScriptOrigin origin,
             Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image)> run;
     };
     static void setEngine(Engine engine);
@@ -115,7 +115,7 @@ public:
         const char* place = "Effect::ScriptEffect::runScript");
     // One run of a source for an effect; a failing script is logged under the place and the
     // image stays as the run left it. False when it failed.
-    static bool runSource(EffectBase& effect, const ScriptSource& source, bool trusted,
+    static bool runSource(EffectBase& effect, const ScriptSource& source, ScriptOrigin origin,
         Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image,
         const char* place = "Effect::ScriptEffect::runScript");
 

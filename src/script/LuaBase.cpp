@@ -188,7 +188,7 @@ Lua::lua_State* LuaBase::createLuaState()
     return state;
 }
 
-Lua::lua_State* LuaBase::createLuaStateRestricted()
+Lua::lua_State* LuaBase::createLuaStateRestricted(bool withClock)
 {
     checkUsable("Plugin::LuaBase::createLuaStateRestricted");
     Lua::lua_State* state = module.luaL_newstate();
@@ -207,7 +207,8 @@ Lua::lua_State* LuaBase::createLuaStateRestricted()
     }
     registerTables(state, true);
     ScriptPatterns::install(module, state);
-    ScriptClock::install(module, state);
+    if (withClock)
+        ScriptClock::install(module, state);
     bool loaded = module.luaL_loadstring(state, kRestrictedPrelude) == 0;
     if (loaded) {
         module.lua_pushcclosure(state, &runExpired, 0);
@@ -244,13 +245,13 @@ std::unique_ptr<ScriptPluginInstance> LuaBase::createInstance(const Effect::Scri
 std::unique_ptr<ScriptPluginInstance> LuaBase::createEffectInstance(Effect::EffectBase& effect,
     Render::RenderSection* section)
 {
-    return createEffectInstance(effect, section, false);
+    return createEffectInstance(effect, section, Effect::ScriptOrigin::kProject);
 }
 
 std::unique_ptr<ScriptPluginInstance> LuaBase::createEffectInstance(Effect::EffectBase& effect,
-    Render::RenderSection* section, bool trusted)
+    Render::RenderSection* section, Effect::ScriptOrigin origin)
 {
-    return std::make_unique<LuaInstance>(*this, effect, section, trusted);
+    return std::make_unique<LuaInstance>(*this, effect, section, origin);
 }
 
 } // namespace Plugin

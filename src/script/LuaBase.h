@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "effect/ScriptSource.h"
 #include "script/LuaModule.h"
 #include "script/ScriptPlugin.h"
 
@@ -26,14 +27,16 @@ public:
         Render::RenderSection* section) override;
     std::unique_ptr<ScriptPluginInstance> createEffectInstance(Effect::EffectBase& effect,
         Render::RenderSection* section) override;
-    // trusted: the script comes from a script file the trust list accepted (a pool state);
-    // otherwise the run gets a restricted state of its own.
+    // A script file the trust list accepted gets a pool state; otherwise the run gets a
+    // restricted state of its own (Effect::ScriptOrigin tells which libraries it has).
     std::unique_ptr<ScriptPluginInstance> createEffectInstance(Effect::EffectBase& effect,
-        Render::RenderSection* section, bool trusted);
+        Render::RenderSection* section, Effect::ScriptOrigin origin);
 
     // Under the engine lock.
     Lua::lua_State* createLuaState();
-    Lua::lua_State* createLuaStateRestricted();
+    // withClock: os.date, os.time and os.clock are there (Lua from a project where a pool
+    // state would have had them); without, no os at all (the script-control filter).
+    Lua::lua_State* createLuaStateRestricted(bool withClock);
     void releaseState(Lua::lua_State* state, bool own);
     // After a fault inside the library the engine is not run again in this session.
     void markFaulted() { faulted = true; }

@@ -73,25 +73,27 @@ LuaInstance::LuaInstance(LuaBase& engine, Movement run, Render::RenderSection* s
     movementItem = run.item;
     sectionTime = run.time;
     source = &run.movement->script;
-    enter(false);
+    enter(Effect::ScriptOrigin::kTrustedFile);
 }
 
 LuaInstance::LuaInstance(LuaBase& engine, Effect::EffectBase& runEffect, Render::RenderSection* section,
-    bool trusted)
+    Effect::ScriptOrigin origin)
     : engine(engine), lua(engine.module)
 {
     renderSection = section;
     effectSection = section;
     effect = &runEffect;
-    enter(!trusted);
+    enter(origin);
 }
 
-void LuaInstance::enter(bool restricted)
+void LuaInstance::enter(Effect::ScriptOrigin origin)
 {
     pendingFields.reserve(40);
     held = std::unique_lock(engine.lock);
+    const bool restricted = origin != Effect::ScriptOrigin::kTrustedFile;
+    clock = origin != Effect::ScriptOrigin::kScriptControl;
     // A failure here leaves nothing taken: the lock goes with the member.
-    state = restricted ? engine.createLuaStateRestricted() : engine.createLuaState();
+    state = restricted ? engine.createLuaStateRestricted(clock) : engine.createLuaState();
     ownState = restricted;
     savedModule = ScriptContext::currentModule();
     savedInstance = ScriptContext::currentInstance();

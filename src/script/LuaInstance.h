@@ -1,7 +1,7 @@
 #pragma once
 // One run of one script on a Lua engine: it holds the engine lock for its whole life, takes
 // a state (a pool state for trusted script files and movements, a restricted state of its
-// own for Lua from a project), makes itself the current run of its thread, prepares the
+// own for Lua from a project, Effect::ScriptOrigin), makes itself the current run of its thread, prepares the
 // global and obj tables, runs the chunk in a protected call under the fault guard, and turns
 // every failure into a SCRIPT log line with the script's context and an exception.
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/ScriptSource.h"
 #include "script/ScriptPlugin.h"
 #include "script/LuaModule.h"
 #include "script/LuaTimeBudget.h"
@@ -27,7 +28,8 @@ public:
     };
 
     LuaInstance(LuaBase& engine, Movement movement, Render::RenderSection* section);
-    LuaInstance(LuaBase& engine, Effect::EffectBase& effect, Render::RenderSection* section, bool trusted);
+    LuaInstance(LuaBase& engine, Effect::EffectBase& effect, Render::RenderSection* section,
+        Effect::ScriptOrigin origin);
     ~LuaInstance() override;
 
     void executeEffect(const std::string& text) override;
@@ -70,7 +72,7 @@ public:
     };
 
 private:
-    void enter(bool restricted);
+    void enter(Effect::ScriptOrigin origin);
     void setPackagePath();
     // Restricted runs end with a Lua error once they run past their time: the limit, and
     // inside a video frame no more than the frame has left (script: the text that names
@@ -107,6 +109,8 @@ private:
     LuaTimeBudget::Grant grant;
     std::string_view grantedScript;
     bool ownState = false;
+    // Whether the restricted states of this run have os.date, os.time and os.clock.
+    bool clock = true;
     bool entered = false;
     // The library faulted inside a restricted state: it is left as it is.
     bool stateLost = false;

@@ -208,7 +208,7 @@ void LuaInstance::copyValue(Lua::lua_State* from, int index, int depth, CopyBudg
 void LuaInstance::setValueVariable(const std::string& left, const std::string& expression)
 {
     if (!valueState) {
-        valueState = engine.createLuaStateRestricted();
+        valueState = engine.createLuaStateRestricted(clock);
         // The fields waiting for the run's own state stay aside meanwhile.
         std::vector<PendingField> waiting = std::move(pendingFields);
         pendingFields.clear();

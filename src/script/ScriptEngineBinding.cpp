@@ -15,10 +15,10 @@ namespace Plugin {
 namespace {
 
 std::unique_ptr<ScriptPluginInstance> makeEffectInstance(ScriptPlugin& engine, Effect::EffectBase& effect,
-    Render::RenderSection& section, bool trusted)
+    Render::RenderSection& section, Effect::ScriptOrigin origin)
 {
     if (auto* lua = dynamic_cast<LuaBase*>(&engine))
-        return lua->createEffectInstance(effect, &section, trusted);
+        return lua->createEffectInstance(effect, &section, origin);
     return engine.createEffectInstance(effect, &section);
 }
 
@@ -32,12 +32,12 @@ float sceneChangeProgress(const Render::RenderSection& section)
     return std::clamp(float(section.time - double(section.start - 1)) / length, 0.0f, 1.0f);
 }
 
-void runEffect(Effect::EffectBase& effect, const Effect::ScriptSource& source, bool trusted,
+void runEffect(Effect::EffectBase& effect, const Effect::ScriptSource& source, Effect::ScriptOrigin origin,
     Render::RenderSection& section, std::unique_ptr<Media::ResourceBuffer>& image)
 {
     if (!source.engine)
         throw System::Exception::make("Plugin::ScriptService::findScriptPlugin", "not found script plugin.");
-    std::unique_ptr<ScriptPluginInstance> instance = makeEffectInstance(*source.engine, effect, section, trusted);
+    std::unique_ptr<ScriptPluginInstance> instance = makeEffectInstance(*source.engine, effect, section, origin);
     instance->source = &source;
     if (dynamic_cast<const Effect::SceneChangeScript*>(&effect))
         instance->sceneChangeProgress = sceneChangeProgress(section);
@@ -82,7 +82,7 @@ std::u16string ScriptEngineBinding::runTextBlock(Effect::EffectBase& effect, Ren
     source.text = text;
     Render::RenderSection bare;
     std::unique_ptr<ScriptPluginInstance> instance =
-        makeEffectInstance(*source.engine, effect, section ? *section : bare, false);
+        makeEffectInstance(*source.engine, effect, section ? *section : bare, Effect::ScriptOrigin::kProject);
     instance->source = &source;
     instance->executeEffect(text);
     return instance->message;

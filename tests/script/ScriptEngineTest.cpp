@@ -126,16 +126,16 @@ TEST_P(ScriptEngineTest, ThePoolHoldsFourNestedRuns)
     ASSERT_TRUE(engine);
     std::vector<std::unique_ptr<Plugin::ScriptPluginInstance>> runs;
     for (int i = 0; i < 4; ++i)
-        runs.push_back(engine->createEffectInstance(*stage.script, &stage.section, true));
+        runs.push_back(engine->createEffectInstance(*stage.script, &stage.section, Effect::ScriptOrigin::kTrustedFile));
     EXPECT_EQ(engine->level, 4);
     try {
-        engine->createEffectInstance(*stage.script, &stage.section, true);
+        engine->createEffectInstance(*stage.script, &stage.section, Effect::ScriptOrigin::kTrustedFile);
         ADD_FAILURE() << "a fifth nested run was made";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("lua recursive call limit exceeded."), std::string::npos);
     }
     // A restricted run does not take a level.
-    runs.push_back(engine->createEffectInstance(*stage.script, &stage.section, false));
+    runs.push_back(engine->createEffectInstance(*stage.script, &stage.section, Effect::ScriptOrigin::kProject));
     runs.clear();
     EXPECT_EQ(engine->level, 0);
 }

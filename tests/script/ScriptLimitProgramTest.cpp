@@ -196,7 +196,8 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaCannotFillTheDiskWithOutputOrLogLines)
 }
 
 // Text blocks of a project run restricted and still show the date and time: os.date (with
-// its format checked), os.time and os.clock are there, the rest of os is not.
+// its format checked), os.time and os.clock are there, the rest of os is not. The
+// script-control filter's state has no os at all, in the same render.
 TEST_F(ScriptLimitProgramTest, ProjectLuaHasTheClockButNothingElseOfOs)
 {
     run.environment.insert("TZ", "UTC");
@@ -206,10 +207,12 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaHasTheClockButNothingElseOfOs)
                              " .. ' ' .. type(os.clock()) .. ' ' .. tostring(os.execute) .. ' ' .. tostring(os.getenv))"
                              " debug_print(select(2, pcall(os.date, '%Q')))"
                              " debug_print(select(2, pcall(os.time, {year = 1e300, month = 1, day = 1})))?>A";
-    render(TestSupport::sceneHeader(64, 64) + TestSupport::object(0, 0, 0, 9, {"テキスト\nテキスト=" + text, "標準描画"}),
+    render(TestSupport::sceneHeader(64, 64) + TestSupport::object(0, 0, 0, 9, {"テキスト\nテキスト=" + text, "標準描画"})
+            + controlled(1, 1, "debug_print('control os ' .. type(os) .. ' ' .. type(math.sin))"),
         0, 0);
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     EXPECT_NE(log.find("date 1971-01-01 71 946684800 1970 number nil nil"), std::string::npos) << log;
+    EXPECT_NE(log.find("control os nil function"), std::string::npos) << log;
     EXPECT_NE(log.find("invalid conversion specifier '%Q'"), std::string::npos) << log;
     EXPECT_NE(log.find("field 'year' is out-of-bound"), std::string::npos) << log;
 }

@@ -112,7 +112,7 @@ TEST_P(ScriptRunnerTest, ScriptControlAndAnimationScriptsRunWithTheirOwnLibrarie
                                  "スクリプト制御: 16711696 65280\n"
                                  "スクリプト制御: 4 4\n"
                                  "スクリプト制御: 0.5631049971561879\n"
-                                 "スクリプト制御: nil table nil nil function function\n"
+                                 "スクリプト制御: nil nil nil nil function function\n"
                                  "スクリプト制御: invalid filter effect. effect=無い効果\n"
                                  "スクリプト制御: 4x4 0\n"
                                  "Shift: table table function table function function\n"

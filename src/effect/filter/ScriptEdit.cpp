@@ -59,7 +59,7 @@ void ScriptEdit::filterVideo(std::unique_ptr<Media::ResourceBuffer>& out, Render
         return;
     ScriptSource source = *common;
     source.text = System::WideToUtf8(table.text(kScript).text);
-    ScriptEffect::runSource(*this, source, false, section, out);
+    ScriptEffect::runSource(*this, source, ScriptOrigin::kScriptControl, section, out);
 }
 
 const EffectKind ScriptEdit::kind{67, kName, &registerBuiltin<ScriptEdit>};
