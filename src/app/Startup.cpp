@@ -58,6 +58,7 @@
 #include "platform/os/TerminationSignals.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/PaintedTexts.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/FilterPluginService.h"
 #include "plugin/ModuleService.h"
@@ -409,7 +410,7 @@ void runServices(const std::function<void()>& afterStartup)
         afterStartup();
     outputService->runAutomationExport();
     Menu::AutomationSteps automationSteps(menus->bar());
-    const Control::PaintedTextLog paintedTexts;
+    const Platform::PaintedTextLog paintedTexts;
     automationSteps.start();
 
     try {

@@ -2,18 +2,13 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
-#include "platform/ui/Application.h"
+#include "platform/ui/PaintedTexts.h"
 #include "platform/ui/TopWindow.h"
-#include "system/Text.h"
 
 namespace Control {
 namespace {
-
-std::FILE* paintedTexts = nullptr;
 
 void recordPainted(const Media::RenderTarget& target, int32_t x, int32_t y, const MeasuredText& t)
 {
@@ -22,8 +17,7 @@ void recordPainted(const Media::RenderTarget& target, int32_t x, int32_t y, cons
         return;
     int sx = x, sy = y;
     control->window->clientToScreen(sx, sy);
-    std::fprintf(paintedTexts, "%d %d %d %d %s\n", sx, sy, t.width, t.height, System::WideToUtf8(t.text).c_str());
-    std::fflush(paintedTexts);
+    Platform::logPaintedText(sx, sy, t.width, t.height, t.text);
 }
 
 constexpr std::array<const char*, Resource::ResourceService::kFontCount> kFontKeys = {
@@ -78,22 +72,8 @@ void MeasuredText::draw(Media::RenderTarget& target, int32_t x, int32_t y, const
     if (!painter)
         return;
     layout.draw(*painter, static_cast<float>(x + target.originX), static_cast<float>(y + target.originY), brush);
-    if (paintedTexts)
+    if (Platform::paintedTextsLogged())
         recordPainted(target, x + target.originX, y + target.originY, *this);
-}
-
-PaintedTextLog::PaintedTextLog()
-{
-    const char* path = std::getenv("TARVOK2_AUTOMATION_PAINTED");
-    if (path && *path && Platform::Application::automationMode() && !paintedTexts)
-        paintedTexts = std::fopen(path, "w");
-}
-
-PaintedTextLog::~PaintedTextLog()
-{
-    if (paintedTexts)
-        std::fclose(paintedTexts);
-    paintedTexts = nullptr;
 }
 
 } // namespace Control

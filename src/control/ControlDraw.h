@@ -40,16 +40,4 @@ struct MeasuredText {
     void draw(Media::RenderTarget& target, int32_t x, int32_t y, const Platform::Brush& brush) const;
 };
 
-// A test tool: while a screen test asks for it in automation mode (TARVOK2_AUTOMATION_PAINTED
-// names a file), every text a control draws is written there with its place on the screen,
-// "x y width height text" a line, in the order drawn; a test then reads what the window
-// shows rather than what the model holds. Outside automation mode it does nothing.
-class PaintedTextLog {
-public:
-    PaintedTextLog();
-    ~PaintedTextLog();
-    PaintedTextLog(const PaintedTextLog&) = delete;
-    PaintedTextLog& operator=(const PaintedTextLog&) = delete;
-};
-
 } // namespace Control

@@ -132,7 +132,7 @@ bool DialogTemplate::create(int minimumWidth, QWidget* owner)
         }
     } forget{*this};
     layout(window);
-    if (Platform::Application::automationMode())
+    if (Platform::Application::answersDialogs())
         answerInAutomation();
     else
         window.exec();

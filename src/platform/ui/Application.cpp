@@ -44,6 +44,12 @@ bool Application::skipsPopupMenus()
     return automationMode() && !(menus && std::string(menus) == "1");
 }
 
+bool Application::answersDialogs()
+{
+    const char* dialogs = std::getenv("TARVOK2_AUTOMATION_DIALOGS");
+    return automationMode() && !(dialogs && std::string(dialogs) == "1");
+}
+
 std::vector<std::u16string> Application::arguments()
 {
     std::vector<std::u16string> out;
