@@ -34,16 +34,6 @@ void showPopup(const std::vector<Window::MenuEntry>& entries)
 {
     int x = 0, y = 0;
     Platform::cursorPosition(x, y);
-    // A dialog that the chosen entry opens is placed where the menu opened.
-    struct MenuPoint {
-        MenuPoint(int x, int y)
-        {
-            Window::PopupMenu::pointX = x;
-            Window::PopupMenu::pointY = y;
-            Window::PopupMenu::active = true;
-        }
-        ~MenuPoint() { Window::PopupMenu::active = false; }
-    } point(x, y);
     Platform::runPopupMenu(entries, x, y);
 }
 

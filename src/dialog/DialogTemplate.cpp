@@ -193,9 +193,9 @@ void DialogTemplate::place(Platform::DialogHost& dialog)
         x = (owner.x + owner.right() - w) / 2;
         y = (owner.y + owner.bottom() - h) / 2;
     } else {
-        if (Window::PopupMenu::active) {
-            x = Window::PopupMenu::pointX;
-            y = Window::PopupMenu::pointY;
+        if (Window::PopupMenu::active()) {
+            x = Window::PopupMenu::point().x;
+            y = Window::PopupMenu::point().y;
         } else {
             Platform::cursorPosition(x, y);
         }

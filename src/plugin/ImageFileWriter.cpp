@@ -10,6 +10,7 @@
 #include "media/ImageService.h"
 #include "media/PixelFormat.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/SaveFileDialog.h"
 #include "system/ExceptionBox.h"
 #include "system/File.h"

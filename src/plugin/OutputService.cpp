@@ -13,7 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Notification.h"
 #include "window/NotifyBalloon.h"
-#include "platform/ui/SaveFileDialog.h"
+#include "platform/ui/PopupMenu.h"
 #include "plugin/AviFileWriter.h"
 #include "plugin/ImageFileWriter.h"
 #include "plugin/PluginKinds.h"

@@ -1,15 +1,10 @@
 #include "window/Menu.h"
 
 #include <QActionGroup>
-#include <QCursor>
 #include <QMenu>
 
-#include "platform/ui/Application.h"
-#include "platform/ui/KeyMap.h"
 #include "platform/ui/TopWindow.h"
-#include "system/Log.h"
 #include "system/TranslateService.h"
-#include "window/WindowMouseService.h"
 
 namespace Window {
 namespace {
@@ -187,53 +182,33 @@ bool RootMenu::runCommand(int32_t id)
     return true;
 }
 
-PopupMenu::PopupMenu() : RootMenu(nullptr, false), owned(std::make_unique<QMenu>(Platform::mainWidget()))
+PopupMenu::PopupMenu() : RootMenu(nullptr, false), owned(std::make_unique<QMenu>())
 {
     menu = owned.get();
 }
 
 PopupMenu::~PopupMenu() = default;
 
+bool PopupMenu::active() { return Platform::popupState().active; }
+
+PopupMenu::Point PopupMenu::point() { return {Platform::popupState().x, Platform::popupState().y}; }
+
 void PopupMenu::show(std::function<void()> onClose)
 {
     int x = 0, y = 0;
     Platform::cursorPosition(x, y);
-    pointX = x;
-    pointY = y;
-    QAction* chosen = nullptr;
-    if (Platform::Application::skipsPopupMenus()) {
-        System::Log::info("Window::PopupMenu::show", "popup menu not shown in automation mode.");
-    } else {
-        active = true;
-        Platform::releaseCaptures();
-        chosen = owned->exec(QPoint(x, y));
-        active = false;
-    }
-    if (onClose)
-        onClose();
-    if (chosen) {
-        const QVariant id = chosen->property(kIdProperty);
-        if (id.isValid()) {
-            active = true;
-            try {
-                runCommand(id.toInt());
-            } catch (...) {
-                active = false;
-                throw;
-            }
-            active = false;
-        }
-    }
-    // A key held when the menu opened may have been released while it was open.
-    if (auto* mouse = WindowMouseService::get())
-        if (mouse->keyHoldObject() && mouse->keyHoldKey() != WindowMouseService::kHoldWhileFocused &&
-            !Platform::isKeyDown(mouse->keyHoldKey()))
-        {
-            Platform::InputMessage up;
-            up.kind = Platform::InputKind::KeyUp;
-            up.key = mouse->keyHoldKey();
-            mouse->dispatchMessage(mouse->mainWindow, up);
-        }
+    Platform::runPopup(x, y, [this, x, y](QWidget* owner) -> std::function<void()> {
+        // It belongs to the window that has the input only while it is open: a dialog that
+        // owned it would take it along when the dialog goes.
+        QMenu& m = *owned;
+        m.setParent(owner, m.windowFlags());
+        const QAction* chosen = m.exec(QPoint(x, y));
+        m.setParent(nullptr, m.windowFlags());
+        const QVariant id = chosen ? chosen->property(kIdProperty) : QVariant();
+        if (!id.isValid())
+            return {};
+        return [this, command = id.toInt()] { runCommand(command); };
+    }, onClose);
 }
 
 namespace {

@@ -92,13 +92,18 @@ public:
     PopupMenu();
     ~PopupMenu() override;
 
-    // Shows the menu at the pointer; the on-close function runs first, then the chosen
-    // command. Automation runs never open it (nobody could choose).
+    // Shows the menu at the pointer as every popup of the program shows (see
+    // Platform::runPopup): the on-close function runs first, then the chosen command.
+    // Automation runs never open it (nobody could choose).
     void show(std::function<void()> onClose = {});
 
-    // Set while a popup is open and while its command runs; the point where it opened.
-    static inline bool active = false;
-    static inline int32_t pointX = 0, pointY = 0;
+    // Set while a popup menu (this kind or one made as a list of entries) is open and while
+    // its command runs; the desktop point where the last one opened.
+    static bool active();
+    struct Point {
+        int32_t x = 0, y = 0;
+    };
+    static Point point();
 
 private:
     std::unique_ptr<QMenu> owned;

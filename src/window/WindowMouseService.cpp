@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/PopupMenu.h"
 #include "system/SettingService.h"
 #include "window/ShortcutService.h"
 #include "window/ToolTips.h"
@@ -42,10 +43,15 @@ int64_t steadyMilliseconds()
 
 } // namespace
 
-WindowMouseService::WindowMouseService() : hideToolTip(ToolTips::hideOnMouseMove), now(steadyMilliseconds) {}
+WindowMouseService::WindowMouseService() : hideToolTip(ToolTips::hideOnMouseMove), now(steadyMilliseconds)
+{
+    // A popup menu has the keyboard while it is open: the release of a held key goes to it.
+    Platform::setPopupClosedHook([this] { endReleasedKeyHold(); });
+}
 
 WindowMouseService::~WindowMouseService()
 {
+    Platform::setPopupClosedHook({});
     // Objects that outlive the dispatcher must not reach it any more.
     for (WindowMouse* o : objects)
         o->mouseService = nullptr;
@@ -114,8 +120,7 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
     auto point = [](WindowMouse* o, int32_t x, int32_t y, auto f) { f(x - o->rect->x, y - o->rect->y); };
     switch (m.kind) {
     case InputKind::Activate:
-        if (keyHold && (keyHoldCode == kHoldWhileFocused ? !focus : !Platform::queryKeyDown(keyHoldCode)))
-            endKeyHold();
+        endReleasedKeyHold();
         return false;
     case InputKind::Deactivate:
         endColorPick();
@@ -456,6 +461,12 @@ bool WindowMouseService::setKeyHold(WindowMouse* object, uint32_t key)
     keyHold = object;
     keyHoldCode = key;
     return true;
+}
+
+void WindowMouseService::endReleasedKeyHold()
+{
+    if (keyHold && (keyHoldCode == kHoldWhileFocused ? !focus : !Platform::queryKeyDown(keyHoldCode)))
+        endKeyHold();
 }
 
 void WindowMouseService::endKeyHold()

@@ -47,6 +47,9 @@ public:
     bool setKeyHold(WindowMouse* object, uint32_t key);
     WindowMouse* keyHoldObject() const { return keyHold; }
     uint32_t keyHoldKey() const { return keyHoldCode; }
+    // Ends a key hold whose key is up (or, held while focused, whose focus went): the key may
+    // have been released where this dispatcher did not see it (another window, a popup menu).
+    void endReleasedKeyHold();
 
     // Applies the current cursor when it changed.
     void updateWindowCursor();

@@ -88,14 +88,14 @@ TEST_F(MenuTest, APopupNumbersItsCommandsAndRunsTheChoiceAfterTheCloseFunction)
     std::vector<Window::MenuItem> items;
     for (int i = 0; i < 5; ++i)
         items.push_back(popup.insertItem(u"項目", [&log, i] {
-            log.push_back("run " + std::to_string(i) + (Window::PopupMenu::active ? " active" : ""));
+            log.push_back("run " + std::to_string(i) + (Window::PopupMenu::active() ? " active" : ""));
         }));
     EXPECT_EQ(items.front().id, RootMenu::kFirstCommand);
     EXPECT_EQ(items.back().id, RootMenu::kFirstCommand + 4);
     chooseWhenOpen(1);
     popup.show([&] { log.push_back("close"); });
     EXPECT_EQ(log, (std::vector<std::string>{"close", "run 1 active"}));
-    EXPECT_FALSE(Window::PopupMenu::active);
+    EXPECT_FALSE(Window::PopupMenu::active());
 
     log.clear();
     chooseWhenOpen(-1);

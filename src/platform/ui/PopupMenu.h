@@ -1,9 +1,15 @@
 #pragma once
-// A popup menu run at once: the entries are shown at a desktop point, the chosen entry's
-// action runs after the menu closed. Automation runs never open it (nobody could choose).
+// Every popup menu of the program runs one way: it opens at the pointer over the window that
+// has the user's input, the on-close function runs when it closes, then the chosen entry's
+// action. While it is open and while that action runs the popup state says so, with the
+// point where it opened (a dialog the action opens is placed there), and afterwards a key
+// hold whose key was released while the menu had the keyboard is ended. Automation runs
+// never open it (nobody could choose) unless a screen test asks for real menus.
 #include <functional>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace Platform {
 
@@ -19,6 +25,29 @@ struct PopupEntry {
     static PopupEntry line() { PopupEntry e; e.separator = true; return e; }
 };
 
-void runPopupMenu(const std::vector<PopupEntry>& entries, int screenX, int screenY);
+// Set while a popup menu is open and while the action chosen from it runs; the desktop point
+// where the last one opened.
+struct PopupState {
+    bool active = false;
+    int x = 0, y = 0;
+};
+const PopupState& popupState();
+
+// Runs after every popup menu (the window layer ends a released key hold there).
+void setPopupClosedHook(std::function<void()> hook);
+
+// One popup menu opened at a desktop point (the pointer's). track shows it over the owner and
+// returns the chosen entry's action (empty: none chosen); the action runs after onClose. An
+// action that throws leaves the state cleared and the exception to the caller.
+void runPopup(int screenX, int screenY, const std::function<std::function<void()>(QWidget* owner)>& track,
+    const std::function<void()>& onClose = {});
+
+// The entries as a popup menu at a desktop point; the chosen entry's action runs guarded.
+void runPopupMenu(const std::vector<PopupEntry>& entries, int screenX, int screenY,
+    const std::function<void()>& onClose = {});
+
+// One level of choices at the pointer; the index of the chosen item, or -1. checked: the item
+// shown with a radio mark (-1: none).
+int showChoiceMenu(const std::vector<std::u16string>& items, int checked = -1);
 
 } // namespace Platform

@@ -1,15 +1,12 @@
 #include "platform/ui/SaveFileDialog.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -27,30 +24,6 @@ namespace {
 QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
 } // namespace
-
-int showChoiceMenu(const std::vector<std::u16string>& items, int checked)
-{
-    if (Application::automationMode() || !QApplication::instance())
-        return -1;
-    QMenu menu(mainWidget());
-    QActionGroup group(&menu);
-    group.setExclusive(true);
-    std::vector<QAction*> actions;
-    for (size_t i = 0; i < items.size(); ++i) {
-        QAction* action = menu.addAction(toQString(items[i]));
-        if (checked >= 0) {
-            action->setCheckable(true);
-            action->setChecked(int(i) == checked);
-            group.addAction(action);
-        }
-        actions.push_back(action);
-    }
-    QAction* chosen = menu.exec(QCursor::pos());
-    for (size_t i = 0; i < actions.size(); ++i)
-        if (actions[i] == chosen)
-            return int(i);
-    return -1;
-}
 
 bool showSettingRows(const std::u16string& title, std::vector<SettingRow>& rows)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Small choices of the writers: a menu of choices at the pointer and a dialog of setting rows.
+// Small choices of the writers: a dialog of setting rows (their menu of choices is a popup menu).
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,10 +7,6 @@
 #include <vector>
 
 namespace Platform {
-
-// One menu at the mouse pointer; the index of the chosen item, or -1. checked: the item
-// shown with a radio mark (-1: none). In automation mode nothing is chosen.
-int showChoiceMenu(const std::vector<std::u16string>& items, int checked = -1);
 
 // One row of a small settings dialog: a choice among texts, or an integer in a range
 // when there are no choices.

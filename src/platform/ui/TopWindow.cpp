@@ -27,6 +27,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/PopupMenu.h"
 
 namespace Platform {
 namespace {
@@ -820,20 +821,33 @@ void TopWindow::showWindowMenu(const WindowMenuTexts& texts, int screenX, int sc
 {
     if (!impl->widget)
         return;
-    QMenu menu(impl->widget);
-    QAction* dock = menu.addAction(toQString(texts.dock));
-    menu.addSeparator();
-    QAction* move = menu.addAction(toQString(texts.move));
-    QAction* size = menu.addAction(toQString(texts.size));
-    QAction* chosen = menu.exec(QPoint(screenX, screenY));
-    if (!impl->widget || !chosen)
-        return;
-    if (chosen == dock && impl->handlers.dockRequested)
-        guardedCall(impl->handlers.dockRequested);
-    else if (chosen == move && impl->widget->windowHandle())
-        impl->widget->windowHandle()->startSystemMove();
-    else if (chosen == size && impl->widget->windowHandle())
-        impl->widget->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+    // The window's own menu, run as every popup menu is; it belongs to this window.
+    runPopup(screenX, screenY, [&](QWidget*) -> std::function<void()> {
+        QMenu menu(impl->widget);
+        QAction* dock = menu.addAction(toQString(texts.dock));
+        menu.addSeparator();
+        QAction* move = menu.addAction(toQString(texts.move));
+        menu.addAction(toQString(texts.size));
+        const QAction* chosen = menu.exec(QPoint(screenX, screenY));
+        Impl* state = impl.get();
+        if (!state->widget || !chosen)
+            return {};
+        if (chosen == dock)
+            return [state] {
+                if (state->handlers.dockRequested)
+                    guardedCall(state->handlers.dockRequested);
+            };
+        if (chosen == move)
+            return [state] {
+                if (state->widget && state->widget->windowHandle())
+                    state->widget->windowHandle()->startSystemMove();
+            };
+        // The size entry.
+        return [state] {
+            if (state->widget && state->widget->windowHandle())
+                state->widget->windowHandle()->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+        };
+    });
 }
 
 void TopWindow::setMenuBar(QMenuBar* bar)
@@ -889,6 +903,14 @@ const TopWindow::InputMethodState& TopWindow::inputMethodState() const { return 
 QWidget* TopWindow::widget() const { return impl->widget; }
 
 QWidget* mainWidget() { return currentMain; }
+
+QWidget* modalOwner()
+{
+    if (QApplication::instance())
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return modal;
+    return currentMain;
+}
 
 void releaseCaptures()
 {

@@ -141,6 +141,10 @@ private:
 
 // The main window's widget while it exists (owner of message boxes and dialogs).
 QWidget* mainWidget();
+// The window that what opens now (a popup menu, a small dialog) belongs to: the modal dialog
+// that has the user's input while one is open (the windows under it are disabled, and what a
+// disabled window owns is dead), otherwise the main window.
+QWidget* modalOwner();
 // A popup menu takes the pointer: every window's held press ends (CaptureChanged), or the
 // press that opened the menu would keep the window's next clicks and wheel turns.
 void releaseCaptures();

@@ -1,0 +1,468 @@
+// The context menus of the setting dialogs' lists, in the real program on an X server (Xvfb)
+// under openbox, as a user meets them: each dialog is opened from the menu bar with the mouse,
+// a right click sent with xdotool on a line opens the list's menu, which is painted live over
+// the modal dialog (its entries not greyed, the entry under the pointer highlighted), and an
+// entry is chosen with the mouse or with the keys. What the list paints afterwards, and what
+// OK keeps (keyboard.ini, the menu order in the settings file), show the command ran. The
+// dialogs run for the user's input (TARVOK2_AUTOMATION_DIALOGS=1); every text is read from
+// what the program painted. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QThread>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/PaintedRun.h"
+#include "app/ProjectText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace TestSupport;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A list cell's text without the check box painted before it.
+std::string cellText(const std::string& painted)
+{
+    return painted.rfind("[x] ", 0) == 0 || painted.rfind("[ ] ", 0) == 0 ? painted.substr(4) : painted;
+}
+
+class DialogRun {
+public:
+    // settings: more sections of tarvok2.ini; prepare: more of the installation.
+    DialogRun(const QString& display, const std::string& settings = {},
+        const std::function<void(ProgramRun&)>& prepare = {})
+        : program(display, sceneHeader(640, 360) + object(0, 0, 0, 29, {"図形", "標準描画"}), settings,
+              [&](ProgramRun& run) {
+              run.environment.insert("TARVOK2_AUTOMATION_DIALOGS", "1");
+              if (prepare)
+                  prepare(run);
+          })
+    {
+    }
+
+    size_t mark() const { return program.painted().size(); }
+
+    // The last drawing of a text painted since `from` (a list cell may have its check box
+    // before it), once there is one.
+    std::optional<Painted> waitFor(const std::string& text, size_t from)
+    {
+        std::optional<Painted> found;
+        waitUntil([&] {
+            const std::vector<Painted> painted = program.painted();
+            for (size_t i = from; i < painted.size(); ++i)
+                if (cellText(painted[i].text) == text)
+                    found = painted[i];
+            return found.has_value();
+        });
+        return found;
+    }
+    void pointAt(const Painted& p) { program.input({"mousemove", QString::number(p.x + std::min(p.width / 2, 60)), QString::number(p.centreY())}); }
+    void click(const Painted& p, int button = 1)
+    {
+        pointAt(p);
+        program.input({"click", QString::number(button)});
+    }
+
+    // Opens a menu of the bar by its caption (the highest drawing of it); the mark its entries
+    // are painted after.
+    size_t openBarMenu(const std::string& caption)
+    {
+        std::optional<Painted> bar;
+        for (const Painted& p : program.painted())
+            if (p.text == caption && (!bar || p.y < bar->y))
+                bar = p;
+        EXPECT_TRUE(bar) << caption << " not painted";
+        const size_t from = mark();
+        if (bar)
+            click(*bar);
+        return from;
+    }
+    // The menu bar's caption, then the entry of its menu.
+    void chooseFromBar(const std::string& caption, const std::string& entry)
+    {
+        const size_t from = openBarMenu(caption);
+        const auto item = waitFor(entry, from);
+        ASSERT_TRUE(item) << entry << " not painted";
+        click(*item);
+    }
+
+    // Opens a dialog from the bar; the mark its painting starts at.
+    size_t openDialog(const std::string& caption, const std::string& title)
+    {
+        const size_t from = mark();
+        chooseFromBar(caption, title);
+        EXPECT_TRUE(waitUntil([&] { return !findWindow(program.display, "^" + QString::fromStdString(title) + "$").isEmpty(); }))
+            << title << " did not open";
+        return from;
+    }
+
+    // The lines of a list's first column as last painted since `from`, top to bottom: the
+    // column is where `line` was painted.
+    std::vector<std::string> lines(const std::string& line, size_t from)
+    {
+        const auto anchor = waitFor(line, from);
+        if (!anchor)
+            return {};
+        std::map<int, std::string> byY;
+        const std::vector<Painted> painted = program.painted();
+        for (size_t i = from; i < painted.size(); ++i)
+            if (painted[i].x == anchor->x && painted[i].width == anchor->width)
+                byY[painted[i].y] = painted[i].text;
+        std::vector<std::string> out;
+        for (const auto& [y, text] : byY)
+            out.push_back(text);
+        return out;
+    }
+    // The text last painted in the cell right of a line's first cell.
+    std::string besides(const std::string& line, size_t from)
+    {
+        const auto name = waitFor(line, from);
+        if (!name)
+            return "(no line)";
+        std::string text = "(no cell)";
+        const std::vector<Painted> painted = program.painted();
+        for (size_t i = from; i < painted.size(); ++i)
+            // Past the first cell and its grid line.
+            if (painted[i].y == name->y && painted[i].x >= name->x + name->width && painted[i].x <= name->x + name->width + 2)
+                text = painted[i].text;
+        return text;
+    }
+
+    // Right-clicks a line and waits for its menu; the entries as painted, by text.
+    std::map<std::string, Painted> openMenuOn(const std::string& line, size_t from, const std::vector<std::string>& entries)
+    {
+        std::map<std::string, Painted> shown;
+        const auto at = waitFor(line, from);
+        EXPECT_TRUE(at) << line << " not painted";
+        if (!at)
+            return shown;
+        const size_t before = mark();
+        click(*at, 3);
+        for (const std::string& entry : entries)
+            if (const auto p = waitFor(entry, before))
+                shown.emplace(entry, *p);
+        EXPECT_EQ(shown.size(), entries.size()) << "the menu of " << line << " is not painted";
+        return shown;
+    }
+
+    // Dark text on the light menu: live (a greyed entry's text is light grey).
+    int darkPixels(const Painted& entry) { return darkPixels(shot(), entry); }
+    static int darkPixels(const QImage& s, const Painted& entry)
+    {
+        int dark = 0;
+        for (int y = entry.y + 2; !s.isNull() && y < entry.y + entry.height - 2; ++y)
+            for (int x = entry.x; x < entry.x + entry.width; ++x)
+                dark += qRed(s.pixel(x, y)) < 90 && qGreen(s.pixel(x, y)) < 90 && qBlue(s.pixel(x, y)) < 90;
+        return dark;
+    }
+    // The pointer over an entry lights it with the selection colour.
+    bool highlightsUnderPointer(const Painted& entry)
+    {
+        pointAt(entry);
+        return waitUntil([&] {
+            const QImage s = shot();
+            return !s.isNull() && near(s.pixel(entry.x + 3, entry.centreY()), 48, 140, 198, 40);
+        }, 10000);
+    }
+    // The entry is live: painted dark, lit under the pointer.
+    void expectLive(const Painted& entry, const std::string& what)
+    {
+        EXPECT_GE(darkPixels(entry), 10) << what << ": the entry is drawn greyed";
+        EXPECT_TRUE(highlightsUnderPointer(entry)) << what << ": the entry is not lit under the pointer";
+    }
+    // Chooses the entry that is `downs` Down keys from the top, the pointer off the menu.
+    void chooseWithKeys(const Painted& first, int downs)
+    {
+        // The pointer leaving the menu takes its highlight along.
+        program.input({"mousemove", QString::number(first.x - 40), QString::number(first.y - 40)});
+        waitUntil([&] {
+            const QImage s = shot();
+            return !s.isNull() && !near(s.pixel(first.x + 3, first.centreY()), 48, 140, 198, 40);
+        }, 5000);
+        for (int i = 0; i < downs; ++i)
+            program.input({"key", "Down"});
+        program.input({"key", "Return"});
+    }
+
+    void pressOk(size_t from)
+    {
+        const auto ok = waitFor("OK", from);
+        ASSERT_TRUE(ok) << "no OK button painted";
+        click(*ok);
+    }
+
+    QImage shot()
+    {
+        const fs::path png = program.run.root / "screen.png";
+        return shoot(program.display, png) ? QImage(QString::fromStdString(png.string())) : QImage();
+    }
+
+    PaintedRun program;
+};
+
+#define SKIP_WITHOUT_SCREEN(server)                                                                    \
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())                     \
+    GTEST_SKIP() << why
+
+} // namespace
+
+TEST(PopupMenusScreen, TheShortcutListsMenuResetsOneKeyAndAllKeysAndOkKeepsTheDefaults)
+{
+    XServer server;
+    SKIP_WITHOUT_SCREEN(server);
+    // Save on F2 and open on F3 instead of their own Ctrl+S and Ctrl+O.
+    DialogRun dialog(server.display, {}, [](ProgramRun& run) {
+        run.writeFile(run.dataFolder() / "keyboard.ini",
+            "[shortcut.0]\r\nname=ファイル:プロジェクトを保存\r\ncode=113\r\n"
+            "[shortcut.1]\r\nname=ファイル:プロジェクトを開く\r\ncode=114\r\n");
+    });
+    ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
+    const std::string save = "ファイル:プロジェクトを保存", open = "ファイル:プロジェクトを開く";
+    const std::string one = "ショートカットキーを標準に戻す", all = "全てのショートカットキーを標準に戻す";
+
+    const size_t shown = dialog.openDialog("設定", "ショートカットキーの設定");
+    EXPECT_EQ(dialog.besides(save, shown), "F2");
+    EXPECT_EQ(dialog.besides(open, shown), "F3");
+
+    // One key back: the mouse chooses the entry on the save line.
+    auto menu = dialog.openMenuOn(save, shown, {one, all});
+    ASSERT_EQ(menu.size(), 2u);
+    dialog.expectLive(menu.at(one), one);
+    dialog.expectLive(menu.at(all), all);
+    size_t from = dialog.mark();
+    dialog.click(menu.at(one));
+    EXPECT_TRUE(waitUntil([&] { return dialog.besides(save, from) == "Ctrl+S"; })) << dialog.besides(save, from);
+    EXPECT_EQ(dialog.besides(open, from), "F3");
+
+    // Every key back: the keys choose the second entry (past the separator).
+    menu = dialog.openMenuOn(open, shown, {one, all});
+    ASSERT_EQ(menu.size(), 2u);
+    from = dialog.mark();
+    dialog.chooseWithKeys(menu.at(one), 2);
+    EXPECT_TRUE(waitUntil([&] { return dialog.besides(open, from) == "Ctrl+O"; })) << dialog.besides(open, from);
+    EXPECT_EQ(dialog.besides(save, from), "Ctrl+S");
+
+    // OK: no key differs from its default, so keyboard.ini keeps no command.
+    dialog.pressOk(shown);
+    const fs::path keyboard = dialog.program.run.dataFolder() / "keyboard.ini";
+    EXPECT_TRUE(waitUntil([&] { return !contains(dialog.program.run.readFile(keyboard), "shortcut."); }))
+        << dialog.program.run.readFile(keyboard);
+    // The File menu shows the keys again, and Ctrl+S saves.
+    from = dialog.openBarMenu("ファイル");
+    EXPECT_TRUE(dialog.waitFor("プロジェクトを保存\tCtrl+S", from));
+    EXPECT_TRUE(dialog.waitFor("プロジェクトを開く\tCtrl+O", from));
+    dialog.program.input({"key", "Escape"});
+    EXPECT_FALSE(dialog.program.save().empty());
+    dialog.program.finish();
+}
+
+TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntries)
+{
+    XServer server;
+    SKIP_WITHOUT_SCREEN(server);
+    // Labels on some colours and time-control presets, one effect hidden, one reader's own
+    // extensions; three presets beside the program.
+    DialogRun dialog(server.display,
+        "[Color.red]\r\nlabel=warm\r\n[Color.yellow]\r\nlabel=warm\r\n[Color.aqua]\r\nlabel=cool\r\n"
+        "[Color.blue]\r\nlabel=cool\r\n[Params.in]\r\nlabel=ease\r\n[Params.out]\r\nlabel=ease\r\n"
+        "[Effect.図形]\r\nhide=1\r\n",
+        [](ProgramRun& run) {
+            run.writeFile(run.root / "preset.params", "in=0.42,0,0.42,0\r\nout=0.1,0.2,0.3,0.4\r\nmid=0.5,0.5,0.5,0.5\r\n");
+        });
+    ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
+    const std::vector<std::string> entries = {"先頭に移動", "最後に移動", "同じラベルの項目を全て先頭に移動",
+        "同じラベルの項目を全て最後に移動", "全ての項目をラベルのグループで纏める", "全ての項目の表示を有効にする",
+        "全ての項目の表示を無効にする"};
+    // How many Down keys from the top reach an entry (the separators are passed over).
+    auto downs = [&](const std::string& entry) {
+        return int(std::find(entries.begin(), entries.end(), entry) - entries.begin()) + 1;
+    };
+    // Opens the line's menu, checks every entry is live, and chooses one with the mouse or
+    // the keys; the mark the list's painting after it starts at.
+    auto command = [&](const std::string& line, size_t from, const std::string& entry, bool withKeys) {
+        auto menu = dialog.openMenuOn(line, from, entries);
+        if (menu.size() != entries.size())
+            return dialog.mark();
+        const QImage screen = dialog.shot();
+        for (const auto& [text, painted] : menu)
+            EXPECT_GE(DialogRun::darkPixels(screen, painted), 10) << text << " is drawn greyed";
+        EXPECT_TRUE(dialog.highlightsUnderPointer(menu.at(entry))) << entry << " is not lit under the pointer";
+        const size_t after = dialog.mark();
+        if (withKeys)
+            dialog.chooseWithKeys(menu.at(entries.front()), downs(entry));
+        else
+            dialog.click(menu.at(entry));
+        return after;
+    };
+    auto linesBecome = [&](const std::string& anyLine, size_t from, const std::vector<std::string>& expected) {
+        std::vector<std::string> shown;
+        EXPECT_TRUE(waitUntil([&] {
+            shown = dialog.lines(anyLine, from);
+            shown.resize(std::min(shown.size(), expected.size()));
+            return shown == expected;
+        })) << ::testing::PrintToString(shown);
+    };
+    auto closeWithOk = [&](const std::string& title, size_t from) {
+        dialog.pressOk(from);
+        EXPECT_TRUE(waitUntil([&] { return findWindow(server.display, "^" + QString::fromStdString(title) + "$").isEmpty(); }))
+            << title << " stayed open";
+    };
+
+    // Movements: one to the top with the mouse, one to the bottom with the keys.
+    std::string title = "トラックバー移動メニューの設定";
+    size_t shown = dialog.openDialog("設定", title);
+    size_t after = command("ランダム移動", shown, "先頭に移動", false);
+    linesBecome("ランダム移動", after, {"[x] ランダム移動", "[x] 移動無し", "[x] 直線移動"});
+    after = command("直線移動", shown, "最後に移動", true);
+    linesBecome("ランダム移動", after,
+        {"[x] ランダム移動", "[x] 移動無し", "[x] 直線移動(時間制御)", "[x] 補間移動", "[x] 補間移動(時間制御)",
+            "[x] 瞬間移動", "[x] 移動量指定", "[x] 直線移動"});
+    closeWithOk(title, shown);
+
+    // Preset colours: the cool ones to the top, then every label gathered.
+    title = "プリセット色メニューの設定";
+    shown = dialog.openDialog("設定", title);
+    after = command("blue", shown, "同じラベルの項目を全て先頭に移動", false);
+    linesBecome("blue", after, {"[x] aqua", "[x] blue", "[x] white", "[x] red", "[x] yellow", "[x] green"});
+    after = command("white", shown, "全ての項目をラベルのグループで纏める", true);
+    linesBecome("blue", after,
+        {"[x] aqua", "[x] blue", "[x] white", "[x] green", "[x] magenta", "[x] black", "[x] red", "[x] yellow"});
+    closeWithOk(title, shown);
+
+    // Time-control presets: the eased ones to the bottom.
+    title = "時間制御メニューの設定";
+    shown = dialog.openDialog("設定", title);
+    after = command("in", shown, "同じラベルの項目を全て最後に移動", true);
+    linesBecome("in", after, {"[x] mid", "[x] in", "[x] out"});
+    closeWithOk(title, shown);
+
+    // Fonts: every one hidden.
+    title = "フォントメニューの設定";
+    shown = dialog.openDialog("設定", title);
+    after = command("DejaVu Sans", shown, "全ての項目の表示を無効にする", false);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto lines = dialog.lines("DejaVu Sans", after);
+        return !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("[ ] ", 0) == 0; });
+    })) << ::testing::PrintToString(dialog.lines("DejaVu Sans", after));
+    closeWithOk(title, shown);
+
+    // Effects: the hidden figure shown again.
+    title = "オブジェクト追加メニューの設定";
+    shown = dialog.openDialog("設定", title);
+    EXPECT_TRUE(dialog.waitFor("図形", shown) && dialog.waitFor("図形", shown)->text == "[ ] 図形");
+    after = command("テキスト", shown, "全ての項目の表示を有効にする", true);
+    EXPECT_TRUE(waitUntil([&] { return dialog.waitFor("図形", after) && dialog.waitFor("図形", after)->text == "[x] 図形"; }));
+    closeWithOk(title, shown);
+
+    // What OK applied reaches the settings file.
+    dialog.program.finish();
+    const std::string ini = dialog.program.run.readFile(dialog.program.run.dataFolder() / "tarvok2.ini");
+    EXPECT_EQ(ScreenSession::value(ini, "Movement.ランダム移動", "order"), "0");
+    EXPECT_EQ(ScreenSession::value(ini, "Movement.直線移動", "order"), "7");
+    EXPECT_EQ(ScreenSession::value(ini, "Color.aqua", "order"), "0");
+    EXPECT_EQ(ScreenSession::value(ini, "Color.yellow", "order"), "7");
+    EXPECT_EQ(ScreenSession::value(ini, "Params.mid", "order"), "0");
+    EXPECT_EQ(ScreenSession::value(ini, "Font.DejaVu Sans", "hide"), "1");
+    EXPECT_EQ(ScreenSession::value(ini, "Effect.図形", "hide"), "0");
+}
+
+TEST(PopupMenusScreen, TheInputPluginListsMenuMovesAReaderAndResetsItsExtensionsAndGreysSettingsItHasNot)
+{
+    XServer server;
+    SKIP_WITHOUT_SCREEN(server);
+    DialogRun dialog(server.display, "[Input.WIC image file reader]\r\next=png\r\n");
+    ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
+    const std::vector<std::string> entries = {"先頭に移動", "最後に移動", "拡張子を標準に戻す", "プラグインの設定"};
+    const std::string title = "入力プラグインの設定", wic = "WIC image file reader", wave = "Wave File Reader";
+    const size_t shown = dialog.openDialog("設定", title);
+    EXPECT_EQ(dialog.besides(wic, shown), "png");
+
+    auto menu = dialog.openMenuOn(wave, shown, entries);
+    ASSERT_EQ(menu.size(), entries.size());
+    for (const char* live : {"先頭に移動", "最後に移動", "拡張子を標準に戻す"})
+        dialog.expectLive(menu.at(live), live);
+    // No reader here has settings of its own.
+    EXPECT_LT(dialog.darkPixels(menu.at("プラグインの設定")), 5) << "プラグインの設定 is live";
+    size_t after = dialog.mark();
+    dialog.click(menu.at("先頭に移動"));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(waitUntil([&] { return !(lines = dialog.lines(wave, after)).empty() && lines.front() == wave; }))
+        << ::testing::PrintToString(lines);
+
+    menu = dialog.openMenuOn(wic, shown, entries);
+    ASSERT_EQ(menu.size(), entries.size());
+    after = dialog.mark();
+    dialog.chooseWithKeys(menu.at("先頭に移動"), 3);
+    EXPECT_TRUE(waitUntil([&] { return dialog.besides(wic, after) == "png,jpg,bmp,gif"; })) << dialog.besides(wic, after);
+
+    dialog.pressOk(shown);
+    EXPECT_TRUE(waitUntil([&] { return findWindow(server.display, "^" + QString::fromStdString(title) + "$").isEmpty(); }));
+    dialog.program.finish();
+    const std::string ini = dialog.program.run.readFile(dialog.program.run.dataFolder() / "tarvok2.ini");
+    EXPECT_EQ(ScreenSession::value(ini, "Input." + wave, "priority"), "0");
+    EXPECT_EQ(ScreenSession::value(ini, "Input." + wic, "ext"), "");
+}
+
+// A popup menu has the keyboard while it is open: a key held when it opened and released over
+// it reaches none of the program's windows. The timeline keeps a Ctrl click's selection for as
+// long as Ctrl is held; released over its object menu, Ctrl ends that hold all the same, and a
+// selection of one is dropped as it is when Ctrl goes up over the timeline.
+TEST(PopupMenusScreen, AKeyReleasedWhileTheObjectMenuIsOpenEndsTheTimelinesHold)
+{
+    XServer server;
+    SKIP_WITHOUT_SCREEN(server);
+    PaintedRun program(server.display,
+        sceneHeader(640, 360) + object(0, 0, 0, 149, {"図形", "標準描画"}) + object(1, 1, 0, 149, {"図形", "標準描画"}));
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    // The bars start at the ruler's first time and lie on the rows of the layers' headers.
+    const std::vector<Painted> painted = program.painted();
+    const auto layer1 = lastPainted(painted, "Layer1"), layer2 = lastPainted(painted, "Layer2");
+    std::optional<Painted> ruler;
+    for (const Painted& p : painted)
+        if (p.text == "00:00:00.00" && (!ruler || p.y > ruler->y))
+            ruler = p;
+    ASSERT_TRUE(layer1 && layer2 && ruler);
+    const int x = ruler->x + 75, reference = layer1->centreY(), held = layer2->centreY();
+    const fs::path png = program.run.root / "screen.png";
+    // Whether the lower bar is painted as the upper one, which stays unselected.
+    auto plain = [&] {
+        if (!shoot(server.display, png))
+            return false;
+        const QImage s(QString::fromStdString(png.string()));
+        return near(s.pixel(x, held), qRed(s.pixel(x, reference)), qGreen(s.pixel(x, reference)), qBlue(s.pixel(x, reference)), 6);
+    };
+    ASSERT_TRUE(waitUntil(plain));
+    // The pointer rests on an empty row below, where it lights no bar.
+    auto away = [&] { program.input({"mousemove", QString::number(x), QString::number(held + 120)}); };
+    auto ctrlClick = [&] {
+        program.input({"mousemove", QString::number(x), QString::number(held)});
+        program.input({"keydown", "ctrl"});
+        program.input({"click", "1"});
+    };
+
+    // Released over the timeline, Ctrl drops the selection of one.
+    ctrlClick();
+    away();
+    EXPECT_TRUE(waitUntil([&] { return !plain(); })) << "the Ctrl click selected nothing";
+    program.input({"keyup", "ctrl"});
+    EXPECT_TRUE(waitUntil(plain)) << "Ctrl released over the timeline kept the selection";
+
+    // Released over the object menu, the same.
+    ctrlClick();
+    const size_t before = program.painted().size();
+    program.input({"click", "3"});
+    EXPECT_TRUE(waitUntil([&] { return lastPainted(program.painted(), "切り取り", before).has_value(); })) << "no menu";
+    program.input({"keyup", "ctrl"});
+    program.input({"key", "Escape"});
+    away();
+    EXPECT_TRUE(waitUntil(plain)) << "Ctrl released over the menu kept the selection";
+    program.finish();
+}
