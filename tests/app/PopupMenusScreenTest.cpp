@@ -19,6 +19,7 @@
 
 #include "app/PaintedRun.h"
 #include "app/ProjectText.h"
+#include "platform/os/FileTrust.h"
 
 namespace fs = std::filesystem;
 
@@ -374,14 +375,29 @@ TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntr
     EXPECT_EQ(ScreenSession::value(ini, "Effect.図形", "hide"), "0");
 }
 
-TEST(PopupMenusScreen, TheInputPluginListsMenuMovesAReaderAndResetsItsExtensionsAndGreysSettingsItHasNot)
+// A reader with settings of its own (a test plugin that writes the id of the window it was
+// given as owner) has the entry live; its settings open over the dialog; when they fail, the
+// error is shown and the dialog goes on.
+TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpensAReadersSettings)
 {
     XServer server;
     SKIP_WITHOUT_SCREEN(server);
-    DialogRun dialog(server.display, "[Input.WIC image file reader]\r\next=png\r\n");
+    DialogRun dialog(server.display, "[Input.WIC image file reader]\r\next=png\r\n", [](ProgramRun& run) {
+        const fs::path folder = run.dataFolder() / "Plugin", plugin = folder / "owner_input_fixture.tvi2";
+        fs::create_directories(folder);
+        // Neither may others write: the program would refuse them.
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::copy_file(fs::path(TARVOK2_TEST_PLUGIN_DIR) / plugin.filename(), plugin, fs::copy_options::overwrite_existing);
+        fs::permissions(plugin, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+        run.writeFile(run.dataFolder() / "module.ini",
+            "[owner_input_fixture.tvi2]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile(plugin.string()) + "\r\n");
+        run.environment.insert("TARVOK2_TEST_OWNER_FILE", QString::fromStdString((run.root / "owner.txt").string()));
+        run.environment.insert("TARVOK2_TEST_OWNER_FAULT", "1");
+    });
     ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
     const std::vector<std::string> entries = {"先頭に移動", "最後に移動", "拡張子を標準に戻す", "プラグインの設定"};
-    const std::string title = "入力プラグインの設定", wic = "WIC image file reader", wave = "Wave File Reader";
+    const std::string title = "入力プラグインの設定", wic = "WIC image file reader", wave = "Wave File Reader",
+                      owner = "Owner Reader";
     const size_t shown = dialog.openDialog("設定", title);
     EXPECT_EQ(dialog.besides(wic, shown), "png");
 
@@ -389,7 +405,7 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesAReaderAndResetsItsExtensions
     ASSERT_EQ(menu.size(), entries.size());
     for (const char* live : {"先頭に移動", "最後に移動", "拡張子を標準に戻す"})
         dialog.expectLive(menu.at(live), live);
-    // No reader here has settings of its own.
+    // The built-in readers have no settings.
     EXPECT_LT(dialog.darkPixels(menu.at("プラグインの設定")), 5) << "プラグインの設定 is live";
     size_t after = dialog.mark();
     dialog.click(menu.at("先頭に移動"));
@@ -403,9 +419,34 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesAReaderAndResetsItsExtensions
     dialog.chooseWithKeys(menu.at("先頭に移動"), 3);
     EXPECT_TRUE(waitUntil([&] { return dialog.besides(wic, after) == "png,jpg,bmp,gif"; })) << dialog.besides(wic, after);
 
+    // The test reader's settings, owned by the dialog.
+    const fs::path ownerFile = dialog.program.run.root / "owner.txt";
+    menu = dialog.openMenuOn(owner, shown, entries);
+    ASSERT_EQ(menu.size(), entries.size());
+    dialog.expectLive(menu.at("プラグインの設定"), "プラグインの設定");
+    dialog.click(menu.at("プラグインの設定"));
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(ownerFile); })) << "the settings were not opened";
+    EXPECT_EQ(dialog.program.run.readFile(ownerFile), findWindow(server.display, "^" + QString::fromStdString(title) + "$").toStdString());
+
+    // Failing settings: the error is shown, and the dialog and its list go on.
+    fs::remove(ownerFile);
+    menu = dialog.openMenuOn(owner, shown, entries);
+    ASSERT_EQ(menu.size(), entries.size());
+    dialog.click(menu.at("プラグインの設定"));
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(ownerFile); })) << "the settings were not opened";
+    EXPECT_TRUE(waitUntil([&] { return contains(dialog.program.run.allLogText(dialog.program.run.dataFolder() / "Log"), "show exception dialog."); }))
+        << "no error shown";
+    menu = dialog.openMenuOn(wic, shown, entries);
+    ASSERT_EQ(menu.size(), entries.size());
+    after = dialog.mark();
+    dialog.click(menu.at("最後に移動"));
+    EXPECT_TRUE(waitUntil([&] { return !(lines = dialog.lines(wave, after)).empty() && lines.back() == wic; }))
+        << ::testing::PrintToString(lines);
+
     dialog.pressOk(shown);
     EXPECT_TRUE(waitUntil([&] { return findWindow(server.display, "^" + QString::fromStdString(title) + "$").isEmpty(); }));
     dialog.program.finish();
+    EXPECT_FALSE(dialog.program.run.crashed());
     const std::string ini = dialog.program.run.readFile(dialog.program.run.dataFolder() / "tarvok2.ini");
     EXPECT_EQ(ScreenSession::value(ini, "Input." + wave, "priority"), "0");
     EXPECT_EQ(ScreenSession::value(ini, "Input." + wic, "ext"), "");
