@@ -1,11 +1,12 @@
-// The context menus of the setting dialogs' lists, in the real program on an X server (Xvfb)
-// under openbox, as a user meets them: each dialog is opened from the menu bar with the mouse,
-// a right click sent with xdotool on a line opens the list's menu, which is painted live over
-// the modal dialog (its entries not greyed, the entry under the pointer highlighted), and an
-// entry is chosen with the mouse or with the keys. What the list paints afterwards, and what
-// OK keeps (keyboard.ini, the menu order in the settings file), show the command ran. The
-// dialogs run for the user's input (TARVOK2_AUTOMATION_DIALOGS=1); every text is read from
-// what the program painted. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
+// Popup menus in the real program on an X server (Xvfb) under openbox, as a user meets them.
+// The context menus of the setting dialogs' lists: each dialog is opened from the menu bar
+// with the mouse, a right click sent with xdotool on a line opens the list's menu, which is
+// painted live over the modal dialog (its entries not greyed, the entry under the pointer
+// highlighted), and an entry is chosen with the mouse or with the keys; what the list paints
+// afterwards, and what OK keeps (keyboard.ini, the menu order in the settings file), show the
+// command ran. The dialogs run for the user's input (TARVOK2_AUTOMATION_DIALOGS=1); every
+// text is read from what the program painted. And a key released over a pane's menu ends the
+// pane's key hold. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -29,6 +30,13 @@ using namespace TestSupport;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The X id of the shown window with exactly this title (one without pattern characters);
+// empty when there is none.
+QString windowTitled(const QString& display, const std::string& title)
+{
+    return findWindow(display, "^" + QString::fromStdString(title) + "$");
+}
+
 // A list cell's text without the check box painted before it.
 std::string cellText(const std::string& painted)
 {
@@ -42,10 +50,10 @@ public:
         const std::function<void(ProgramRun&)>& prepare = {})
         : program(display, sceneHeader(640, 360) + object(0, 0, 0, 29, {"図形", "標準描画"}), settings,
               [&](ProgramRun& run) {
-              run.environment.insert("TARVOK2_AUTOMATION_DIALOGS", "1");
-              if (prepare)
-                  prepare(run);
-          })
+                  run.environment.insert("TARVOK2_AUTOMATION_DIALOGS", "1");
+                  if (prepare)
+                      prepare(run);
+              })
     {
     }
 
@@ -65,7 +73,10 @@ public:
         });
         return found;
     }
-    void pointAt(const Painted& p) { program.input({"mousemove", QString::number(p.x + std::min(p.width / 2, 60)), QString::number(p.centreY())}); }
+    void pointAt(const Painted& p)
+    {
+        program.input({"mousemove", QString::number(p.x + std::min(p.width / 2, 60)), QString::number(p.centreY())});
+    }
     void click(const Painted& p, int button = 1)
     {
         pointAt(p);
@@ -100,8 +111,7 @@ public:
     {
         const size_t from = mark();
         chooseFromBar(caption, title);
-        EXPECT_TRUE(waitUntil([&] { return !findWindow(program.display, "^" + QString::fromStdString(title) + "$").isEmpty(); }))
-            << title << " did not open";
+        EXPECT_TRUE(waitUntil([&] { return !windowTitled(program.display, title).isEmpty(); })) << title << " did not open";
         return from;
     }
 
@@ -132,7 +142,8 @@ public:
         const std::vector<Painted> painted = program.painted();
         for (size_t i = from; i < painted.size(); ++i)
             // Past the first cell and its grid line.
-            if (painted[i].y == name->y && painted[i].x >= name->x + name->width && painted[i].x <= name->x + name->width + 2)
+            if (const int right = name->x + name->width;
+                painted[i].y == name->y && painted[i].x >= right && painted[i].x <= right + 2)
                 text = painted[i].text;
         return text;
     }
@@ -209,16 +220,13 @@ public:
     PaintedRun program;
 };
 
-#define SKIP_WITHOUT_SCREEN(server)                                                                    \
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())                     \
-    GTEST_SKIP() << why
-
 } // namespace
 
 TEST(PopupMenusScreen, TheShortcutListsMenuResetsOneKeyAndAllKeysAndOkKeepsTheDefaults)
 {
     XServer server;
-    SKIP_WITHOUT_SCREEN(server);
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     // Save on F2 and open on F3 instead of their own Ctrl+S and Ctrl+O.
     DialogRun dialog(server.display, {}, [](ProgramRun& run) {
         run.writeFile(run.dataFolder() / "keyboard.ini",
@@ -268,7 +276,8 @@ TEST(PopupMenusScreen, TheShortcutListsMenuResetsOneKeyAndAllKeysAndOkKeepsTheDe
 TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntries)
 {
     XServer server;
-    SKIP_WITHOUT_SCREEN(server);
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     // Labels on some colours and time-control presets, one effect hidden, one reader's own
     // extensions; three presets beside the program.
     DialogRun dialog(server.display,
@@ -313,8 +322,7 @@ TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntr
     };
     auto closeWithOk = [&](const std::string& title, size_t from) {
         dialog.pressOk(from);
-        EXPECT_TRUE(waitUntil([&] { return findWindow(server.display, "^" + QString::fromStdString(title) + "$").isEmpty(); }))
-            << title << " stayed open";
+        EXPECT_TRUE(waitUntil([&] { return windowTitled(server.display, title).isEmpty(); })) << title << " stayed open";
     };
 
     // Movements: one to the top with the mouse, one to the bottom with the keys.
@@ -351,7 +359,8 @@ TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntr
     after = command("DejaVu Sans", shown, "全ての項目の表示を無効にする", false);
     EXPECT_TRUE(waitUntil([&] {
         const auto lines = dialog.lines("DejaVu Sans", after);
-        return !lines.empty() && std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("[ ] ", 0) == 0; });
+        return !lines.empty()
+            && std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("[ ] ", 0) == 0; });
     })) << ::testing::PrintToString(dialog.lines("DejaVu Sans", after));
     closeWithOk(title, shown);
 
@@ -360,7 +369,10 @@ TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntr
     shown = dialog.openDialog("設定", title);
     EXPECT_TRUE(dialog.waitFor("図形", shown) && dialog.waitFor("図形", shown)->text == "[ ] 図形");
     after = command("テキスト", shown, "全ての項目の表示を有効にする", true);
-    EXPECT_TRUE(waitUntil([&] { return dialog.waitFor("図形", after) && dialog.waitFor("図形", after)->text == "[x] 図形"; }));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto figure = dialog.waitFor("図形", after);
+        return figure && figure->text == "[x] 図形";
+    }));
     closeWithOk(title, shown);
 
     // What OK applied reaches the settings file.
@@ -381,7 +393,8 @@ TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntr
 TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpensAReadersSettings)
 {
     XServer server;
-    SKIP_WITHOUT_SCREEN(server);
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     DialogRun dialog(server.display, "[Input.WIC image file reader]\r\next=png\r\n", [](ProgramRun& run) {
         const fs::path folder = run.dataFolder() / "Plugin", plugin = folder / "owner_input_fixture.tvi2";
         fs::create_directories(folder);
@@ -426,7 +439,7 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpe
     dialog.expectLive(menu.at("プラグインの設定"), "プラグインの設定");
     dialog.click(menu.at("プラグインの設定"));
     EXPECT_TRUE(waitUntil([&] { return fs::exists(ownerFile); })) << "the settings were not opened";
-    EXPECT_EQ(dialog.program.run.readFile(ownerFile), findWindow(server.display, "^" + QString::fromStdString(title) + "$").toStdString());
+    EXPECT_EQ(dialog.program.run.readFile(ownerFile), windowTitled(server.display, title).toStdString());
 
     // Failing settings: the error is shown, and the dialog and its list go on.
     fs::remove(ownerFile);
@@ -434,7 +447,8 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpe
     ASSERT_EQ(menu.size(), entries.size());
     dialog.click(menu.at("プラグインの設定"));
     EXPECT_TRUE(waitUntil([&] { return fs::exists(ownerFile); })) << "the settings were not opened";
-    EXPECT_TRUE(waitUntil([&] { return contains(dialog.program.run.allLogText(dialog.program.run.dataFolder() / "Log"), "show exception dialog."); }))
+    const fs::path logs = dialog.program.run.dataFolder() / "Log";
+    EXPECT_TRUE(waitUntil([&] { return contains(dialog.program.run.allLogText(logs), "show exception dialog."); }))
         << "no error shown";
     menu = dialog.openMenuOn(wic, shown, entries);
     ASSERT_EQ(menu.size(), entries.size());
@@ -444,7 +458,7 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpe
         << ::testing::PrintToString(lines);
 
     dialog.pressOk(shown);
-    EXPECT_TRUE(waitUntil([&] { return findWindow(server.display, "^" + QString::fromStdString(title) + "$").isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(server.display, title).isEmpty(); }));
     dialog.program.finish();
     EXPECT_FALSE(dialog.program.run.crashed());
     const std::string ini = dialog.program.run.readFile(dialog.program.run.dataFolder() / "tarvok2.ini");
@@ -459,7 +473,8 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpe
 TEST(PopupMenusScreen, AKeyReleasedWhileTheObjectMenuIsOpenEndsTheTimelinesHold)
 {
     XServer server;
-    SKIP_WITHOUT_SCREEN(server);
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
     PaintedRun program(server.display,
         sceneHeader(640, 360) + object(0, 0, 0, 149, {"図形", "標準描画"}) + object(1, 1, 0, 149, {"図形", "標準描画"}));
     ASSERT_TRUE(program.started) << program.run.standardError();
@@ -478,7 +493,8 @@ TEST(PopupMenusScreen, AKeyReleasedWhileTheObjectMenuIsOpenEndsTheTimelinesHold)
         if (!shoot(server.display, png))
             return false;
         const QImage s(QString::fromStdString(png.string()));
-        return near(s.pixel(x, held), qRed(s.pixel(x, reference)), qGreen(s.pixel(x, reference)), qBlue(s.pixel(x, reference)), 6);
+        const QRgb plainBar = s.pixel(x, reference);
+        return near(s.pixel(x, held), qRed(plainBar), qGreen(plainBar), qBlue(plainBar), 6);
     };
     ASSERT_TRUE(waitUntil(plain));
     // The pointer rests on an empty row below, where it lights no bar.
