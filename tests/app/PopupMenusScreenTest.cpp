@@ -466,6 +466,56 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpe
     EXPECT_EQ(ScreenSession::value(ini, "Input." + wic, "ext"), "");
 }
 
+// The PNG export's settings are a popup menu opened from the save dialog's 設定 button: live
+// over the dialog, its choice is shown in the dialog's summary and reaches the picture written.
+TEST(PopupMenusScreen, ThePngExportsSettingMenuOverTheSaveDialogChoosesAnOpaquePicture)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    DialogRun dialog(server.display);
+    ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
+    const std::string title = "PNGファイル出力", opaque = "PNGファイル(透過無し)";
+    size_t from = dialog.openBarMenu("ファイル");
+    const auto exports = dialog.waitFor("ファイル出力", from);
+    ASSERT_TRUE(exports);
+    from = dialog.mark();
+    dialog.pointAt(*exports);
+    const auto png = dialog.waitFor(title, from);
+    ASSERT_TRUE(png);
+    from = dialog.mark();
+    dialog.click(*png);
+    ASSERT_TRUE(waitUntil([&] { return !windowTitled(server.display, title).isEmpty(); })) << title << " did not open";
+    const auto setting = dialog.waitFor("設定", from);
+    ASSERT_TRUE(setting) << "no 設定 button painted";
+
+    const size_t before = dialog.mark();
+    dialog.click(*setting);
+    const auto choice = dialog.waitFor(opaque, before);
+    ASSERT_TRUE(choice) << "the setting menu is not painted";
+    dialog.expectLive(*choice, opaque);
+    from = dialog.mark();
+    dialog.click(*choice);
+    // The summary ends with the setting now chosen.
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<Painted> painted = dialog.program.painted();
+        for (size_t i = from; i < painted.size(); ++i)
+            if (painted[i].text.size() > opaque.size() && painted[i].text.ends_with(" / " + opaque))
+                return true;
+        return false;
+    })) << "the summary does not show " << opaque;
+
+    // The name field (its label's mnemonic Alt+N) takes the path; Return writes the picture.
+    const fs::path written = dialog.program.run.root / "still.png";
+    dialog.program.input({"key", "alt+n"});
+    dialog.program.input({"type", "--delay", "30", QString::fromStdString(written.string())});
+    dialog.program.input({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return !QImage(QString::fromStdString(written.string())).isNull(); }, 60000))
+        << "no " << written;
+    EXPECT_FALSE(QImage(QString::fromStdString(written.string())).hasAlphaChannel());
+    dialog.program.finish();
+}
+
 // A popup menu has the keyboard while it is open: a key held when it opened and released over
 // it reaches none of the program's windows. The timeline keeps a Ctrl click's selection for as
 // long as Ctrl is held; released over its object menu, Ctrl ends that hold all the same, and a

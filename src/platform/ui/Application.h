@@ -26,9 +26,9 @@ public:
     // Whether popup menus are left out: in automation mode, unless TARVOK2_AUTOMATION_MENUS=1
     // asks for them to open for the input a screen test sends through the X server.
     static bool skipsPopupMenus();
-    // Whether template dialogs take the automation answers instead of the user's input: in
-    // automation mode, unless TARVOK2_AUTOMATION_DIALOGS=1 asks for them to run for the input a
-    // screen test sends through the X server.
+    // Whether template dialogs and file dialogs take the automation answers instead of the
+    // user's input: in automation mode, unless TARVOK2_AUTOMATION_DIALOGS=1 asks for them to run
+    // for the input a screen test sends through the X server.
     static bool answersDialogs();
     // The program's arguments (without the program name), as UTF-16.
     static std::vector<std::u16string> arguments();

@@ -198,7 +198,7 @@ bool acceptableFileName(const std::u16string& path)
 
 std::optional<std::u16string> showFileDialog(const FileDialogRequest& request)
 {
-    if (Application::automationMode() || !QApplication::instance())
+    if (Application::answersDialogs() || !QApplication::instance())
         return answerInAutomation(request);
     if (!request.onStripCreated) {
         QFileDialog dialog(mainWidget());

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdio>
@@ -81,6 +82,8 @@ struct PaintedTextLog::Watch : QObject {
             logEntries(*bar, [bar](QAction* a) { return bar->actionGeometry(a); });
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             logAt(*button, button->rect(), button->text());
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            logAt(*label, label->contentsRect(), label->text());
         else if (auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget()); view && view->viewport() == widget)
             logCells(*view);
         return false;
