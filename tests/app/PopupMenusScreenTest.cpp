@@ -538,13 +538,14 @@ TEST(PopupMenusScreen, AKeyReleasedWhileTheObjectMenuIsOpenEndsTheTimelinesHold)
     ASSERT_TRUE(layer1 && layer2 && ruler);
     const int x = ruler->x + 75, reference = layer1->centreY(), held = layer2->centreY();
     const fs::path png = program.run.root / "screen.png";
-    // Whether the lower bar is painted as the upper one, which stays unselected.
+    // Whether the lower bar is painted as the upper one, which stays unselected (read beside
+    // the clicked point, where a mark of the frame may stand).
     auto plain = [&] {
         if (!shoot(server.display, png))
             return false;
         const QImage s(QString::fromStdString(png.string()));
-        const QRgb plainBar = s.pixel(x, reference);
-        return near(s.pixel(x, held), qRed(plainBar), qGreen(plainBar), qBlue(plainBar), 6);
+        const QRgb plainBar = s.pixel(x + 25, reference);
+        return near(s.pixel(x + 25, held), qRed(plainBar), qGreen(plainBar), qBlue(plainBar), 6);
     };
     ASSERT_TRUE(waitUntil(plain));
     // The pointer rests on an empty row below, where it lights no bar.
