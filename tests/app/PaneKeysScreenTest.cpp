@@ -40,8 +40,8 @@ class PaneKeysScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-            GTEST_SKIP() << why;
+        if (!ScreenSession::usable(server))
+            return; // the failure says why
     }
     TestSupport::XServer server;
 };

@@ -11,7 +11,6 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -99,10 +98,10 @@ public:
     std::vector<Painted> painted() const { return readPainted(paintedFile()); }
     size_t paintedCount() const { return painted().size(); }
 
-    void input(const QStringList& args, int settleMs = 150)
+    // Sends the input and returns once the program has handled it.
+    void input(const QStringList& args)
     {
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(settleMs);
+        EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString();
     }
     void moveTo(QPoint at) { input({"mousemove", QString::number(at.x()), QString::number(at.y())}); }
     void clickAt(QPoint at, int button = 1)
@@ -169,10 +168,10 @@ public:
     void menuKeys(QPoint at, int button, const QStringList& keys)
     {
         ASSERT_NO_FATAL_FAILURE(openMenu(at, button));
-        input({"key", "Up"}, 300);
+        input({"key", "Up"});
         ASSERT_TRUE(waitUntil([&] { return highlightNear(shot(), at); })) << "the menu did not take the keyboard";
         for (const QString& key : keys)
-            input({"key", key}, 250);
+            input({"key", key});
     }
 
     QString display;
@@ -202,8 +201,8 @@ class PaneWindowScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-            GTEST_SKIP() << why;
+        if (!ScreenSession::usable(server))
+            return; // the failure says why
     }
 
     // The pane's text as the main window shows it: the time counter (not the ruler's times)
@@ -229,7 +228,7 @@ protected:
         if (!text)
             return {};
         const QString id = findWindow(program.display, windowTitle(pane));
-        program.input({"windowmove", id, QString::number(kAside.x()), QString::number(kAside.y())}, 300);
+        program.input({"windowmove", id, QString::number(kAside.x()), QString::number(kAside.y())});
         Floating f;
         EXPECT_TRUE(waitUntil([&] {
             f.area = program.settledArea(windowTitle(pane), 3000);
@@ -267,7 +266,8 @@ TEST_F(PaneWindowScreen, EveryPaneFloatsFromItsWindowMenuAndDocksAgain)
         {"シーンリスト", "シーンリスト", "Root", {0, 0}},
         {"オブジェクトリスト", "オブジェクトリスト", "円", {0, 0}},
         {"オブジェクト設定", "--:--.-- / --:--.--", "--:--.-- / --:--.--", {0, 0}},
-        {"ログ表示", "ログ", "startup finished.", {0, 0}},
+        // The log's last lines: the program logs each input the test waits on.
+        {"ログ表示", "ログ", "input sync.", {0, 0}},
         {"レイヤー編集", "Layer1", "Layer1", {0, 0}},
         // The transport bar's time counter; above it, the picture.
         {"プレビュー編集", "00:00:00.00", "00:00:00.00", {100, -120}},
@@ -320,7 +320,7 @@ TEST_F(PaneWindowScreen, EveryPaneWithATitleStripFloatsFromItsTitleIconAndDocksA
         })) << "not docked";
         // A right click on the strip right of the title opens the pane's window menu.
         ASSERT_NO_FATAL_FAILURE(program.openMenu(QPoint(mark->x + mark->width + 20, mark->centreY()), 3));
-        program.input({"key", "Escape"}, 500);
+        program.input({"key", "Escape"});
         const QImage before = program.shot();
         size_t from = program.paintedCount();
         ASSERT_NO_FATAL_FAILURE(program.menuKeys(QPoint(mark->x, mark->centreY()) + toIcon, 1, {"Return"}));
@@ -395,7 +395,7 @@ TEST_F(PaneWindowScreen, TheColourWindowsMenuIsReachedFromItsTitleAndFromItsPale
         }
     ASSERT_FALSE(cell.isNull()) << "no palette";
     ASSERT_NO_FATAL_FAILURE(program.openMenu(cell, 3));
-    program.input({"key", "Escape"}, 500);
+    program.input({"key", "Escape"});
     const QImage before = program.shot();
     const size_t from = program.paintedCount();
     ASSERT_NO_FATAL_FAILURE(program.menuKeys(cell, 3, {"Right", "Up", "Up", "Up", "Return"}));
@@ -406,10 +406,10 @@ TEST_F(PaneWindowScreen, TheColourWindowsMenuIsReachedFromItsTitleAndFromItsPale
     const QPoint display = program.main.topLeft() + QPoint(120, 10);
     for (bool shown : {false, true}) {
         program.clickAt(display);
-        program.input({"key", "Down"}, 300);
+        program.input({"key", "Down"});
         for (int i = 1; i < 4; ++i)
-            program.input({"key", "Down"}, 200);
-        program.input({"key", "Return"}, 500);
+            program.input({"key", "Down"});
+        program.input({"key", "Return"});
         if (shown)
             EXPECT_FALSE(program.settledArea(windowTitle(pane)).isNull()) << "the window did not come back";
         else

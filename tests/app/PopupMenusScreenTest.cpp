@@ -225,8 +225,8 @@ public:
 TEST(PopupMenusScreen, TheShortcutListsMenuResetsOneKeyAndAllKeysAndOkKeepsTheDefaults)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     // Save on F2 and open on F3 instead of their own Ctrl+S and Ctrl+O.
     DialogRun dialog(server.display, {}, [](ProgramRun& run) {
         run.writeFile(run.dataFolder() / "keyboard.ini",
@@ -276,8 +276,8 @@ TEST(PopupMenusScreen, TheShortcutListsMenuResetsOneKeyAndAllKeysAndOkKeepsTheDe
 TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntries)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     // Labels on some colours and time-control presets, one effect hidden, one reader's own
     // extensions; three presets beside the program.
     DialogRun dialog(server.display,
@@ -393,8 +393,8 @@ TEST(PopupMenusScreen, EachMenuOrderDialogsListMenuReordersGroupsAndShowsItsEntr
 TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpensAReadersSettings)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     DialogRun dialog(server.display, "[Input.WIC image file reader]\r\next=png\r\n", [](ProgramRun& run) {
         const fs::path folder = run.dataFolder() / "Plugin", plugin = folder / "owner_input_fixture.tvi2";
         fs::create_directories(folder);
@@ -471,8 +471,8 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpe
 TEST(PopupMenusScreen, ThePngExportsSettingMenuOverTheSaveDialogChoosesAnOpaquePicture)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     DialogRun dialog(server.display);
     ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
     const std::string title = "PNGファイル出力", opaque = "PNGファイル(透過無し)";
@@ -523,8 +523,8 @@ TEST(PopupMenusScreen, ThePngExportsSettingMenuOverTheSaveDialogChoosesAnOpaqueP
 TEST(PopupMenusScreen, AKeyReleasedWhileTheObjectMenuIsOpenEndsTheTimelinesHold)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     PaintedRun program(server.display,
         sceneHeader(640, 360) + object(0, 0, 0, 149, {"図形", "標準描画"}) + object(1, 1, 0, 149, {"図形", "標準描画"}));
     ASSERT_TRUE(program.started) << program.run.standardError();

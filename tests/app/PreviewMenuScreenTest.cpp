@@ -70,8 +70,8 @@ class PreviewMenuScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-            GTEST_SKIP() << why;
+        if (!ScreenSession::usable(server))
+            return; // the failure says why
     }
     // Opens the menu over the circle's middle (its handle: the circle is selected first) and
     // returns its entries once it shows; the pointer is left where the menu opened.

@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QRect>
-#include <QThread>
 #include <filesystem>
 #include <string>
 
@@ -44,8 +43,8 @@ bool startAsUser(const QString& display, ProgramRun& run, const fs::path& projec
 TEST(ScriptRefreshScreen, AScriptTrustedOnF5JoinsTheFilterMenuAndIsNotAskedAboutAgain)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     ProgramRun run;
     run.environment.remove("TARVOK2_AUTOMATION");
     run.environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -71,8 +70,9 @@ TEST(ScriptRefreshScreen, AScriptTrustedOnF5JoinsTheFilterMenuAndIsNotAskedAbout
 
     // F5 in the settings window; the question comes up and its wide accept button (the left
     // one of the bottom row) is clicked.
+    // --sync returns once the window is active: the key comes after its focus, in the
+    // order the server gives them.
     xdotool(server.display, {"windowactivate", "--sync", findWindow(server.display, "オブジェクト設定")});
-    QThread::msleep(300);
     xdotool(server.display, {"key", "F5"});
     ASSERT_TRUE(waitUntil([&] { return !findWindow(server.display, kTrustTitle).isEmpty(); }))
         << "F5 did not ask about the new script";
@@ -95,10 +95,9 @@ TEST(ScriptRefreshScreen, AScriptTrustedOnF5JoinsTheFilterMenuAndIsNotAskedAbout
         const QImage s(QString::fromStdString(png.string()));
         return !s.isNull() && near(s.pixel(add.x() + 40, add.y() + 12), 255, 255, 255, 12);
     })) << "no filter menu";
+    // The menu has the keyboard once it is drawn; the keys and then Ctrl+S are taken in order.
     xdotool(server.display, {"key", "Up"});
-    QThread::msleep(300);
     xdotool(server.display, {"key", "Return"});
-    QThread::msleep(500);
     const std::string saved = saveWithCtrlS(server.display, run, project);
     EXPECT_NE(saved.find("effect.name=Glowy"), std::string::npos) << "the new script is not the filter menu's last entry\n"
                                                                    << saved;

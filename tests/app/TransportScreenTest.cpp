@@ -68,8 +68,8 @@ void playPauseAndStop(PaintedRun& program, const PlayButton& button, const char*
 TEST(TransportScreen, ThePlayButtonShowsTheTriangleAloneAfterPauseAndStop)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     const std::string project = sceneHeader(640, 360) + object(0, 0, 0, 8999, {"図形\n図形の種類=背景\n色=00ff00", "標準描画"});
     PaintedRun program(server.display, project, "[Player]\r\nVisibleLevelMeter=0\r\n");
     ASSERT_TRUE(program.started) << program.run.standardError();

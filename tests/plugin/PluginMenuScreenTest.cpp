@@ -134,8 +134,8 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<XServer>();
-        if (const std::string why = ScreenSession::unavailable(*server); !why.empty())
-            GTEST_SKIP() << why;
+        if (!ScreenSession::usable(*server))
+            return; // the failure says why
     }
     std::unique_ptr<XServer> server;
 };
