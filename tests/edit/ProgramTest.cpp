@@ -228,8 +228,7 @@ TEST(Program, AKilledEditorsProjectIsOfferedAndRestored)
 // no handler to run has it removed by the start that finds the dead run.
 TEST(Program, DecliningTheRecoveryAfterACrashOpensNoOlderProject)
 {
-    if (!programAvailable())
-        GTEST_SKIP() << "program not built";
+    ASSERT_TRUE(programAvailable()) << "the program is not built";
     for (const int signal : {SIGSEGV, SIGKILL}) {
         SCOPED_TRACE(signal == SIGSEGV ? "SIGSEGV" : "SIGKILL");
         Installation install;
