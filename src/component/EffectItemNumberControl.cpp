@@ -66,6 +66,12 @@ EffectItemNumberControl::EffectItemNumberControl(EffectSetting& block,
     if (!item)
         return;
     valueCount = int32_t(item->values.size());
+    if (!item->enabled) {
+        // Greyed: the name in the disabled colour, the sliders empty, and no input.
+        header->enabled = false;
+        start->enabled = false;
+        end->enabled = false;
+    }
     applyRange();
     shown = shownIndexFor(settings.sectionViewMode, valueCount, settings.sectionState().shownIndex);
     reload();

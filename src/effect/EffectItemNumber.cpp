@@ -175,6 +175,7 @@ void EffectItemNumber::cloneInto(EffectItemNumber& copy) const
     copy.copyFrom(*this);
     copy.group = group;
     copy.shown = shown;
+    copy.enabled = enabled;
     copy.zeroText = zeroText;
     copy.notify = notify;
 }

@@ -45,9 +45,11 @@ public:
     const MovementBase* movement;
     std::vector<double> easing;
     std::vector<double> settings;
-    // flags and shown share eight bytes: projects hold hundreds of thousands of these.
+    // flags, shown and enabled share eight bytes: projects hold hundreds of thousands of these.
     uint32_t flags = 0;
     bool shown = true;
+    // A row that means nothing in the effect's present state shows greyed and takes no input.
+    bool enabled = true;
     EffectItemNumberGroup* group = nullptr;
     const char16_t* zeroText = nullptr;
 
@@ -97,7 +99,7 @@ public:
     std::string formatUnits(int32_t units) const;
 
 protected:
-    // What a clone takes over besides the values: group, visibility, texts and notify.
+    // What a clone takes over besides the values: group, visibility, state, texts and notify.
     void cloneInto(EffectItemNumber& copy) const;
 
 private:

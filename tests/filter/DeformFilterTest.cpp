@@ -15,6 +15,7 @@
 #include "effect/filter/MaskRegion.h"
 #include "resource/ResourceService.h"
 #include "system/FilesTestSupport.h"
+#include "system/Text.h"
 #include "undo/UpdateFlags.h"
 
 namespace {
@@ -404,18 +405,21 @@ TEST_F(DisplacementTest, AMapOverPartOfThePictureMovesWhatItCoversAndNothingElse
     }
 }
 
-TEST_F(DisplacementTest, TheModeShowsOnlyItsOwnStrengths)
+TEST_F(DisplacementTest, TheModeEnablesOnlyItsOwnStrengths)
 {
     auto effect = defaultEffect<Effect::DisplacementFilter>(u"ディスプレイスメントマップ")->clone();
     System::IniFile document;
     document.loadMemory("[0]\n変形方法=回転変形\n");
     effect->loadIniSectionParameter(document.getSection("0"));
     effect->updateItemStates();
-    std::vector<std::u16string> shown;
+    std::vector<std::u16string> enabled;
     for (size_t i = 0; i < effect->items.size(); ++i)
-        if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect->items[i]); number && number->shown)
-            shown.push_back(number->name);
-    EXPECT_EQ(shown, (std::vector<std::u16string>{u"X", u"Y", u"回転", u"サイズ", u"縦横比", u"ぼかし", u"回転変形"}));
+        if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(effect->items[i])) {
+            EXPECT_TRUE(number->shown) << System::WideToUtf8(number->name);
+            if (number->enabled)
+                enabled.push_back(number->name);
+        }
+    EXPECT_EQ(enabled, (std::vector<std::u16string>{u"X", u"Y", u"回転", u"サイズ", u"縦横比", u"ぼかし", u"回転変形"}));
 
     // A changed item redraws the panes that show the effect, and is left to the framework.
     Undo::UpdateFlags flags;

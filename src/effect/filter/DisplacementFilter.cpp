@@ -133,13 +133,14 @@ void DisplacementFilter::preInputVideo(Render::RenderSection& section)
 
 void DisplacementFilter::updateItemStates()
 {
-    // Only the strengths of the chosen mode show.
+    // Only the strengths of the chosen mode take input; the others stay in their rows,
+    // greyed.
     const int32_t mode = selected(kMode);
-    table.number(kMoveX).shown = mode == kMove;
-    table.number(kMoveY).shown = mode == kMove;
-    table.number(kZoom).shown = mode == kZoomMode;
-    table.number(kZoomAspect).shown = mode == kZoomMode;
-    table.number(kTurn).shown = mode == kTurnMode;
+    table.number(kMoveX).enabled = mode == kMove;
+    table.number(kMoveY).enabled = mode == kMove;
+    table.number(kZoom).enabled = mode == kZoomMode;
+    table.number(kZoomAspect).enabled = mode == kZoomMode;
+    table.number(kTurn).enabled = mode == kTurnMode;
 }
 
 bool DisplacementFilter::onRequest(const EffectRequest& request)

@@ -16,7 +16,7 @@ public:
     static std::shared_ptr<DisplacementFilterShaders> makeCommonResource();
 
     void preInputVideo(Render::RenderSection& section) override;
-    // Only the strengths of the chosen deformation mode show in the settings pane.
+    // Only the strengths of the chosen deformation mode take input in the settings pane.
     void updateItemStates() override;
     // A changed item redraws the panes that show the effect (the mode shows other items).
     bool onRequest(const EffectRequest& request) override;
