@@ -16,8 +16,10 @@ std::span<const ItemDecl> itemTable()
         Items::number(u"強さ", 100, 0, 1000, 0.1),
         Items::number(u"しきい値", 0, -100, 100, 0.01),
         Items::color(u"色", 0xffffff),
-        Items::check(u"輝度エッジを抽出", true),
-        Items::check(u"透明度エッジを抽出", false),
+        // Each of the two edge kinds tells the filter when it changes: the one turned on
+        // turns the other off.
+        Items::notifying(Items::check(u"輝度エッジを抽出", true)),
+        Items::notifying(Items::check(u"透明度エッジを抽出", false)),
     };
     return table;
 }
