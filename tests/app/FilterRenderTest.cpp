@@ -1,11 +1,12 @@
 // Built-in filters through the real program: tarvok2-render draws figures with the clipping,
 // mask, colour and partial filters, a square cut by オブジェクト分割 into tiles, each shrunk by
-// a later 拡大率 about its own middle, and a square moved and faded by 座標 and 透明度, and
-// writes the frames out.
+// a later 拡大率 about its own middle, a square moved and faded by 座標 and 透明度, and a
+// picture of every grey keyed by a grey クロマキー, and writes the frames out.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -182,6 +183,35 @@ TEST_F(FilterRenderTest, DividedTilesRunTheLaterFiltersEachOnItsOwn)
     // The second square, half transparent, moved to the top-left corner.
     EXPECT_NEAR(alpha(10, 10), 128, 2);
     EXPECT_EQ(alpha(20, 20), 0);
+}
+
+TEST_F(FilterRenderTest, AGreyChromaKeyKeysEveryGreyAndKeepsColours)
+{
+    // A picture of the 256 greys (rows 0 and 1, one column each) over red (rows 2 and 3):
+    // a neutral key has no hue, so every grey is as near it as the key itself, and red is
+    // far from it. Without a border each pixel keeps only its own weight.
+    QImage picture(256, 4, QImage::Format_RGBA8888);
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 4; ++y)
+            picture.setPixelColor(x, y, y < 2 ? QColor(x, x, x) : QColor(255, 0, 0));
+    const std::filesystem::path file = run.root / "greys.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    render(sceneHeader(256, 4)
+            + object(0, 0, 0, 0,
+                {"画像ファイル\nファイル=" + file.string(), "標準描画", "クロマキー\n境界補正=0\n基準色=808080"}),
+        0, 0);
+    const QImage keyed = frame(0);
+    int kept = 0;
+    std::string levels;
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 2; ++y)
+            if (qAlpha(keyed.pixel(x, y)) > 2) {
+                ++kept;
+                levels += " " + std::to_string(x);
+            }
+    EXPECT_EQ(kept, 0) << "greys kept:" << levels;
+    for (int x = 0; x < 256; x += 51)
+        EXPECT_TRUE(is(keyed, x, 3, 255, 0, 0));
 }
 
 } // namespace

@@ -90,13 +90,15 @@ float chromaWeight(const Pixel& p, const Pixel& key, float hueRange, float satur
     if (p[3] < 0.001f)
         return 0;
     const auto k = toYuv(key), c = toYuv({p[0] / p[3], p[1] / p[3], p[2] / p[3], 1});
+    // A grey key has no hue: every hue is in its range.
+    const bool grey = !(std::hypot(k.u, k.v) >= 0.001f);
     const float keyS = std::max(std::hypot(k.u, k.v), 0.001f);
     const float keyH = float(std::atan2(k.v, k.u) / M_PI);
     const float h = c.u == 0 && c.v == 0 ? 0.0f : float(std::atan2(c.v, c.u) / M_PI);
     float dh = std::fabs(h - keyH);
     if (dh >= 1)
         dh = 2 - dh;
-    const float outside = std::max(dh - hueRange / 256, 0.0f);
+    const float outside = grey ? 0.0f : std::max(dh - hueRange / 256, 0.0f);
     const float s = std::hypot(c.u, c.v);
     return std::min(8 * (outside + std::max(std::fabs(s - keyS) - saturationRange * keyS / 256, 0.0f)), 1.0f);
 }

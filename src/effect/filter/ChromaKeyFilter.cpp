@@ -75,9 +75,13 @@ ChromaKeyFilter::KeyMeasures ChromaKeyFilter::keyMeasures(const FilterPass::Colo
     const ColorMath::Yuv yuv = ColorMath::toYuv(key);
     KeyMeasures m{};
     m.keyH = float(std::atan2(yuv.v, yuv.u) / M_PI);
-    // A grey key has no saturation to measure against.
-    m.keyS = std::max(std::sqrt(yuv.u * yuv.u + yuv.v * yuv.v), 0.001f);
-    m.lenH = hueRange / 256.0f;
+    // A grey key has no saturation to measure against, and no hue: the angle of its chroma
+    // is that of the rounding left in it (808080 has a V of 3.7e-9, straight up). Every hue
+    // is then as near it as any other, and the saturation alone decides.
+    const float saturation = std::sqrt(yuv.u * yuv.u + yuv.v * yuv.v);
+    const bool grey = !(saturation >= 0.001f);
+    m.keyS = grey ? 0.001f : saturation;
+    m.lenH = grey ? 1.0f : hueRange / 256.0f;
     m.lenS = saturationRange * m.keyS / 256.0f;
     m.hueX = float(std::cos(m.keyH * M_PI));
     m.hueY = float(std::sin(m.keyH * M_PI));
