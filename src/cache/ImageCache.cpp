@@ -5,6 +5,7 @@
 
 #include "cache/FreedMemory.h"
 #include "plugin/InputService.h"
+#include "system/FrameNumber.h"
 
 namespace Cache {
 
@@ -114,7 +115,12 @@ bool ImageCache::sceneFrameKey(const std::u16string& name, double time, ImageCac
     const auto scene = hooks.findScene && sceneId ? hooks.findScene(sceneId) : std::nullopt;
     if (!scene || scene->videoScale == 0)
         return false;
-    const double frame = std::round(double(scene->videoRate) * time / double(scene->videoScale));
+    const double at = double(scene->videoRate) * time / double(scene->videoScale);
+    double frame = System::nearestFrame(at);
+    // A time inside the scene shows one of its frames: the last half frame of the scene rounds
+    // up past its end, where nothing is drawn.
+    if (frame > scene->lastFrame && at < double(scene->lastFrame) + 1)
+        frame = scene->lastFrame;
     key = ImageCacheKey{name, int32_t(std::clamp(frame, double(INT32_MIN), double(INT32_MAX)))};
     return true;
 }

@@ -21,6 +21,7 @@ struct SceneRates {
     int32_t videoRate = 0;
     int32_t videoScale = 1;
     int32_t audioRate = 0;
+    int32_t lastFrame = 0;
 };
 
 struct SceneHooks {

@@ -9,6 +9,7 @@
 #include "plugin/ReadBuffers.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/FrameNumber.h"
 #include "system/Log.h"
 #include "system/Text.h"
 
@@ -360,7 +361,7 @@ int32_t ExternalInputPlugin::ExternalInputFile::timeToFrame(double seconds) cons
     }
     if (info.scale <= 0 || info.frameCount <= 0)
         return 0;
-    const double r = std::round(double(uint32_t(info.rate)) * seconds / double(uint32_t(info.scale)));
+    const double r = System::nearestFrame(double(uint32_t(info.rate)) * seconds / double(uint32_t(info.scale)));
     if (!(r > 0))
         return 0;
     return r >= double(info.frameCount - 1) ? info.frameCount - 1 : int32_t(r);

@@ -11,6 +11,7 @@
 #include "media/AudioBlockBuffer.h"
 #include "media/ImageBuffer.h"
 #include "system/Exception.h"
+#include "system/FrameNumber.h"
 
 namespace Plugin {
 
@@ -66,7 +67,7 @@ public:
     {
         if (info.rate <= 0 || info.scale <= 0 || info.frameCount <= 0)
             return 0;
-        const double frame = std::round(seconds * info.rate / info.scale);
+        const double frame = System::nearestFrame(seconds * info.rate / info.scale);
         if (!(frame > 0))
             return 0;
         return frame >= info.frameCount - 1 ? info.frameCount - 1 : int32_t(frame);

@@ -52,7 +52,7 @@ Cache::SceneHooks makeCacheSceneHooks(CacheSceneSources sources, RenderVideoWork
         Edit::SceneRef scene = find ? find(id) : nullptr;
         if (!scene)
             return std::nullopt;
-        return Cache::SceneRates{scene->videoRate, scene->videoScale, scene->audioRate};
+        return Cache::SceneRates{scene->videoRate, scene->videoScale, scene->audioRate, scene->lastFrame};
     };
     hooks.renderSceneFrame = [sources, &video](int32_t id, int32_t frame,
                                  Cache::SceneHooks::FrameCompletion completion) {

@@ -1,6 +1,6 @@
 // The picture inputs through the real program: tarvok2-render opens a project whose objects
-// show image files, numbered sequences, figures, the frame so far, the previous object and
-// object scripts, drawn by 標準描画, and writes the frames out.
+// show image files, numbered sequences, figures, the frame so far, the previous object,
+// object scripts and another scene played slower, drawn by 標準描画, and writes the frames out.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -329,6 +329,31 @@ TEST_F(InputRenderTest, AnObjectScriptThatFailsAfterBuildingItsPictureShowsNothi
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     EXPECT_NE(log.find("[Effect::ScriptInput::inputVideo] script exception: "), std::string::npos) << log;
     EXPECT_NE(log.find("after the square"), std::string::npos) << log;
+}
+
+TEST_F(InputRenderTest, ASceneAtHalfSpeedShowsEachOfItsFramesTwice)
+{
+    // Scene 1 has 30 frames; in its frame n a red square stands at x = 15 + 10 n. Scene 0
+    // shows it at 再生速度 50 over 60 frames: frame f shows the nested frame at f / 2, a
+    // half rounded up, so every nested frame after the first shows twice.
+    const std::string nested = "[scene.1]\nscene=1\nname=動く\nvideo.width=320\nvideo.height=20\nvideo.rate=30\n"
+                               "video.scale=1\naudio.rate=48000\n";
+    std::string moving = object(1, 0, 0, 29,
+        {"図形\n図形の種類=四角形\nサイズ=4\n色=ff0000", "標準描画\nX=-145,145,直線移動,0"});
+    moving.insert(moving.find("layer="), "scene=1\n");
+    render(sceneHeader(320, 20) + nested + object(0, 0, 0, 59, {"シーン\n再生速度=50.00\nシーン=1", "標準描画"})
+            + moving,
+        0, 59);
+    std::string shown;
+    for (int f = 0; f < 60; ++f) {
+        const Box square = covered(frame(f));
+        const int n = square.right < 0 ? -1 : ((square.left + square.right) / 2 - 15 + 5) / 10;
+        shown += " " + std::to_string(n);
+    }
+    std::string expected;
+    for (int f = 0; f < 60; ++f)
+        expected += " " + std::to_string(std::min((f + 1) / 2, 29));
+    EXPECT_EQ(shown, expected);
 }
 
 } // namespace

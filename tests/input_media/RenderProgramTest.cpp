@@ -168,6 +168,24 @@ TEST_F(RenderProgramTest, AMovieObjectShowsTheFramesItsSpeedLeadsTo)
     }
 }
 
+TEST_F(RenderProgramTest, AMovieAtHalfSpeedShowsEachFrameTwice)
+{
+    REQUIRE_FFMPEG();
+    ASSERT_TRUE(movieMade);
+    // At 再生速度 50 frame f shows the movie's frame f / 2, a half rounded up: 29 and 30 show
+    // 15, 31 and 32 show 16.
+    drive("[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1)
+            + object(0, 0, 0, 39, {movieEffect("再生速度=50.00\n"), "標準描画"}),
+        {"--frames", "29-32"});
+    for (int f = 29; f <= 32; ++f) {
+        const int shown = (f + 1) / 2;
+        const double own = compare(frame(f), shown).first;
+        const double other = compare(frame(f), f < 31 ? 16 : 15).first;
+        EXPECT_GE(own, 35.0) << "frame " << f;
+        EXPECT_LT(other, own - 3) << "frame " << f << " shows the movie's frame " << (f < 31 ? 16 : 15);
+    }
+}
+
 TEST_F(RenderProgramTest, AWaveObjectSoundsExactlyTheFilesSamples)
 {
     const std::vector<int16_t> samples = writeTone();
