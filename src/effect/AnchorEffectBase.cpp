@@ -84,6 +84,11 @@ Anchor::Matrix4 AnchorEffectBase::handleMatrix(Render::RenderSection& section)
     return section.getGroupCameraMatrix(Render::RenderSection::getOutputView(section)).rows();
 }
 
+Anchor::Matrix4 AnchorEffectBase::pointMatrix(Render::RenderSection& section, const Anchor::Point3&)
+{
+    return handleMatrix(section);
+}
+
 void AnchorEffectBase::addPreviewAnchors(Render::RenderSection& section, int32_t width, int32_t height)
 {
     if (!section.anchorList || !section.object || locked
@@ -249,7 +254,7 @@ void AnchorEffectBase::placeCurrentPoint(Render::RenderSection& section, const s
         return;
     const Anchor::Point3 point{float(items[0]->getCurrentValue(section)), float(items[1]->getCurrentValue(section)),
         items.size() > 2 ? float(items[2]->getCurrentValue(section)) : 0.0f};
-    const Anchor::Matrix4 matrix = handleMatrix(section);
+    const Anchor::Matrix4 matrix = pointMatrix(section, point);
     const bool single = largestValueCount() <= 1;
     const bool focus = isFocusObject(section);
     if (!focus || !single)
@@ -293,7 +298,7 @@ void AnchorEffectBase::placeBoundaryPoint(Render::RenderSection& section, const 
         return;
     const int32_t frame = boundaryFrame(object, boundary);
     moveSectionTo(section, frame);
-    placePoint(section, effect, boundary, point, handleMatrix(section), flags);
+    placePoint(section, effect, boundary, point, pointMatrix(section, point), flags);
 }
 
 void AnchorEffectBase::pointAt(Anchor::Vector4& out, Render::RenderSection& section, double frame)
@@ -303,7 +308,7 @@ void AnchorEffectBase::pointAt(Anchor::Vector4& out, Render::RenderSection& sect
     Anchor::Vector4 p{0, 0, 0, 1};
     for (size_t i = 0; i < items.size() && i < 3; ++i)
         p[i] = float(items[i]->getValueAtTime(section, frame));
-    out = Anchor::transformPoint(p, handleMatrix(section));
+    out = Anchor::transformPoint(p, pointMatrix(section, {p[0], p[1], p[2]}));
 }
 
 } // namespace Effect

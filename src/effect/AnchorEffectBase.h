@@ -71,6 +71,10 @@ protected:
     // camera of the object state, its position included, so a point handle sits where the
     // object is drawn.
     static Anchor::Matrix4 handleMatrix(Render::RenderSection& section);
+    // The matrix a point handle of the coordinate items is placed and dragged with, for the
+    // point it shows at the section's frame: the handle matrix unless the effect's
+    // coordinates live in another space.
+    virtual Anchor::Matrix4 pointMatrix(Render::RenderSection& section, const Anchor::Point3& point);
     // The motion path from getAnchorPosition, with the inner boundaries added exactly.
     void addMotionPath(Render::RenderSection& section, const std::shared_ptr<EffectBase>& effect);
     // The point handles of two or three coordinate items (X, Y and maybe Z) in the

@@ -1,11 +1,12 @@
 // Filters as a person meets them in the real program on an X server with a window manager,
-// driven with xdotool and read back from what the program paints: the rows of filters whose
-// items depend on each other in the settings window (エッジ抽出's two edge kinds,
-// ディスプレイスメントマップ's strengths by 変形方法).
+// driven with xdotool and read back from what the program paints: the 座標 filter's handles
+// on the preview, and the rows of filters whose items depend on each other in the settings
+// window (エッジ抽出's two edge kinds, ディスプレイスメントマップ's strengths by 変形方法).
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QRect>
+#include <cmath>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,46 @@ namespace {
 
 using namespace TestSupport;
 
+// The box of the pixels of one colour inside the window, or none.
+QRect colourBox(const QImage& screen, const QRect& window, int r, int g, int b)
+{
+    QRect box;
+    for (int y = window.top(); y <= window.bottom() && y < screen.height(); ++y)
+        for (int x = window.left(); x <= window.right() && x < screen.width(); ++x)
+            if (near(screen.pixel(x, y), r, g, b, 16))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// How many of twelve points round a circle (every 30 degrees) lie on something drawn since
+// `before`: a pixel within two of the point that changed.
+int ringDrawn(const QImage& before, const QImage& after, QPointF centre, double radius)
+{
+    int drawn = 0;
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * M_PI / 6;
+        const int px = int(std::lround(centre.x() + radius * std::cos(a)));
+        const int py = int(std::lround(centre.y() + radius * std::sin(a)));
+        bool changed = false;
+        for (int dy = -2; dy <= 2 && !changed; ++dy)
+            for (int dx = -2; dx <= 2 && !changed; ++dx) {
+                const int x = px + dx, y = py + dy;
+                changed = x >= 0 && y >= 0 && x < after.width() && y < after.height()
+                    && after.pixel(x, y) != before.pixel(x, y);
+            }
+        drawn += changed;
+    }
+    return drawn;
+}
+
+// Whether something was drawn since `before` within two pixels of a point.
+bool drawnNear(const QImage& before, const QImage& after, QPointF at)
+{
+    return ringDrawn(before, after, at, 0) > 0;
+}
+
+QPointF middle(const QRect& r) { return {(r.left() + r.right()) / 2.0, (r.top() + r.bottom()) / 2.0}; }
+
 // Pixels near a colour inside a painted text's place.
 int litIn(const QImage& screen, const Painted& p, int r, int g, int b)
 {
@@ -33,6 +74,96 @@ int litIn(const QImage& screen, const Painted& p, int r, int g, int b)
 }
 
 } // namespace
+
+// A square that 座標 moves by (100, 50) has its handle, a circle of 36 pixels, round the
+// square itself, and dragging the handle takes the square along with the cursor, though the
+// square is turned and zoomed; a square that 座標 moves from X -150 to 150 shows, at its
+// first frame, its end handle where it will be at its last frame and its path through that
+// point.
+TEST(FilterPaneScreen, TheMoveFiltersHandlesStandWhereItDrawsTheObject)
+{
+    XServer server;
+    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
+        GTEST_SKIP() << why;
+    ScreenSession program(server.display, "",
+        sceneHeader(640, 360)
+            + object(0, 0, 0, 299,
+                {"図形\n図形の種類=四角形\nサイズ=20\n色=ff8040", "標準描画\nZ軸回転=30\n拡大率=200", "座標\nX=100\nY=50"})
+            + object(1, 1, 0, 299,
+                {"図形\n図形の種類=四角形\nサイズ=20\n色=40c0ff", "標準描画\nY=-100", "座標\nX=-150,150,直線移動,0"}));
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect window = program.clientArea("^p\\.tvp2");
+    ASSERT_FALSE(window.isNull());
+
+    QImage before;
+    QRect still, moving;
+    ASSERT_TRUE(waitUntil([&] {
+        before = program.shot();
+        if (before.isNull())
+            return false;
+        still = colourBox(before, window, 0xff, 0x80, 0x40);
+        moving = colourBox(before, window, 0x40, 0xc0, 0xff);
+        return still.width() > 8 && moving.width() > 8;
+    }, 30000)) << "the squares are not in the preview";
+    // Frame pixels to screen pixels: the squares stand 250 frame pixels apart across.
+    const QPointF a = middle(still), b = middle(moving);
+    const double scale = (a.x() - b.x()) / 250.0;
+    ASSERT_GT(scale, 0.3);
+
+    // Focused by a double click, the still square gets its handle round itself.
+    auto focus = [&](QPointF at) {
+        program.input({"mousemove", QString::number(int(at.x())), QString::number(int(at.y()))});
+        program.input({"click", "--repeat", "2", "1"}, 600);
+        program.input({"mousemove", QString::number(window.right() - 5), QString::number(window.bottom() - 5)}, 800);
+    };
+    focus(a);
+    QImage after;
+    EXPECT_TRUE(waitUntil([&] {
+        after = program.shot();
+        return !after.isNull() && ringDrawn(before, after, a, 36) >= 10;
+    }, 10000)) << "no handle round the square at " << a.x() << "," << a.y() << "; "
+               << ringDrawn(before, after, a + QPointF(100, 50) * scale, 36) << " of 12 round the offset beyond it";
+
+    // Dragged by (60, 30) from inside its circle, the square follows the cursor.
+    const QPoint grab = (a + QPointF(25, 0)).toPoint();
+    program.input({"mousemove", QString::number(grab.x()), QString::number(grab.y())});
+    program.input({"mousedown", "1"});
+    program.input({"mousemove", QString::number(grab.x() + 30), QString::number(grab.y() + 15)});
+    program.input({"mousemove", QString::number(grab.x() + 60), QString::number(grab.y() + 30)});
+    program.input({"mouseup", "1"}, 400);
+    program.input({"mousemove", QString::number(window.right() - 5), QString::number(window.bottom() - 5)});
+    QPointF dragged;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage s = program.shot();
+        dragged = s.isNull() ? QPointF() : middle(colourBox(s, window, 0xff, 0x80, 0x40));
+        return std::abs(dragged.x() - a.x() - 60) <= 1.5 && std::abs(dragged.y() - a.y() - 30) <= 1.5;
+    }, 10000)) << "the square moved by " << dragged.x() - a.x() << ", " << dragged.y() - a.y();
+    before = program.shot();
+
+    // The moving square at its first frame: its end handle at X 150, 300 frame pixels to
+    // its right, and its path passing half way there.
+    focus(b);
+    const QPointF end = b + QPointF(300 * scale, 0);
+    const QPointF halfway = b + QPointF(150 * scale, 0);
+    EXPECT_TRUE(waitUntil([&] {
+        after = program.shot();
+        return !after.isNull() && ringDrawn(before, after, end, 36) >= 10
+            && drawnNear(before, after, halfway);
+    }, 10000)) << "end handle: " << ringDrawn(before, after, end, 36) << " of 12; path: "
+               << drawnNear(before, after, halfway) << "; a handle round the half way point: "
+               << ringDrawn(before, after, halfway, 36) << " of 12";
+
+    // The drag went into 座標's offset, in frame pixels; the output's position is as it was.
+    const std::string saved = program.finish();
+    auto number = [&](const std::string& key) {
+        const std::string text = ScreenSession::value(saved, "0.2", key);
+        return text.empty() ? std::nan("") : std::stod(text);
+    };
+    EXPECT_NEAR(number("X"), 100 + 60 / scale, 2 / scale) << saved;
+    EXPECT_NEAR(number("Y"), 50 + 30 / scale, 2 / scale) << saved;
+    EXPECT_EQ(ScreenSession::value(saved, "0.1", "X"), "0.00");
+    EXPECT_EQ(ScreenSession::value(saved, "0.1", "Y"), "0.00");
+}
 
 // エッジ抽出: ticking 透明度エッジを抽出 unticks 輝度エッジを抽出, as the pane draws them
 // and the project keeps them. ディスプレイスメントマップ: the strengths of the modes not

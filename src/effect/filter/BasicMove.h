@@ -1,6 +1,7 @@
 #pragma once
 // Moves the object: adds its X, Y and Z to the placement the object's output draws with.
-// Its handle is the offset point, with one handle per section boundary and the path.
+// Its handle is the object's origin where the offset puts it, with one handle per section
+// boundary and the path the offset takes the object along.
 #include "effect/MoveXYZAnchorEffect.h"
 #include "effect/filter/FilterPass.h"
 
@@ -13,11 +14,11 @@ public:
 
     Media::ResourceBufferPtr process(Media::ResourceBufferPtr input, Render::RenderSection& section);
 
-    void addAnchorItems(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self, int32_t,
-        int32_t) override
-    {
-        addPointHandles(section, self);
-    }
+    void addAnchorItems(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self, int32_t width,
+        int32_t height) override;
+    Anchor::AnchorItem& addAnchorPoint(Anchor::AnchorList& list, const std::shared_ptr<Edit::Object>& object,
+        const std::shared_ptr<EffectBase>& effect, int32_t sectionCode, const Anchor::Point3& point,
+        const Anchor::Matrix4& matrix, uint32_t flags) override;
     void setCurrentAnchor(Render::RenderSection& section, const std::shared_ptr<EffectBase>& effect,
         int32_t sectionCode, uint32_t flags) override
     {
@@ -32,6 +33,9 @@ public:
     {
         pointAt(out, section, frame);
     }
+
+protected:
+    Anchor::Matrix4 pointMatrix(Render::RenderSection& section, const Anchor::Point3& offset) override;
 };
 
 } // namespace Effect
