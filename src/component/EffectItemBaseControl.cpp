@@ -86,6 +86,13 @@ void EffectItemBaseControl::paintRowBackground()
     paintRowBackground(*this, hovered, settings.highlightedEffect == effect->get());
 }
 
+const Platform::Brush& EffectItemBaseControl::groundBrush()
+{
+    if (settings.highlightedEffect == effect->get())
+        return brush(Window::StyleBrushTable::kGroupingSelect);
+    return brush(pressHandler && hovered ? Window::StyleBrushTable::kGroupingHover : Window::StyleBrushTable::kGrouping);
+}
+
 void EffectItemBaseControl::paintRowBackground(Window::WindowControlRenderTarget& target, bool hovered, bool highlighted)
 {
     const Window::Rect& r = target.fullRect;

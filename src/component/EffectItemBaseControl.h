@@ -44,6 +44,9 @@ public:
     virtual void reload() {}
 
     void paintRowBackground();
+    // What lies under the row's parts: the hover colour while a row that takes presses is
+    // hovered, the selection colour while its effect is highlighted, else the block's ground.
+    const Platform::Brush& groundBrush();
     // The ground of a row or a block header: hover colour while hovered, an inset selection
     // colour while its effect is highlighted.
     static void paintRowBackground(Window::WindowControlRenderTarget& target, bool hovered, bool highlighted);
@@ -131,6 +134,24 @@ class RowGroundPart : public RowHoverPart<Part> {
 public:
     using RowHoverPart<Part>::RowHoverPart;
     void onLButtonDown(int32_t x, int32_t y) override { this->row.onLButtonDown(x, y); }
+};
+
+// A text of a row that paints the row's ground beneath it: redrawn alone after it changed,
+// the new text takes the old one's place instead of landing on it.
+class RowTextPart : public Control::TextControl {
+public:
+    template <class... Args>
+    explicit RowTextPart(EffectItemBaseControl& row, Args&&... args) : TextControl(std::forward<Args>(args)...), row(row)
+    {
+    }
+    void draw() override
+    {
+        background = &row.groundBrush();
+        TextControl::draw();
+    }
+
+private:
+    EffectItemBaseControl& row;
 };
 
 template <class T>

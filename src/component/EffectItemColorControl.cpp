@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "component/EffectColorSettingComponent.h"
+#include "component/EffectSetting.h"
 #include "component/PopupEntries.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -70,7 +71,7 @@ EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
     hex->field().inputFilter = QRegularExpression("[0-9a-zA-Z]");
     hex->field().inputMethodEnabled = false;
     if (item && item->kind == Effect::kItemColorOptional)
-        hex->placeholder = u"未指定";
+        hex->placeholder = Effect::EffectItem::displayText(u"未指定");
     hex->onBegin = [this](Control::ButtonInputControl&) { beginGesture(); };
     hex->onValueChanged = [this](Control::ButtonInputControl& c) { typed(c.field().text); };
     hex->onEnd = [this](Control::ButtonInputControl&) {
@@ -78,13 +79,16 @@ EffectItemColorControl::EffectItemColorControl(EffectSetting& block,
         reload();
         draw();
     };
+    // Tab reaches the entry from the block's other text fields.
+    block.joinFocusGroup(hex->field());
     picker = std::make_unique<Control::BitmapButtonControl>(*children, 0, 2, kSwatchWidth, -4);
     picker->bitmap = &icon(Window::StyleIconTable::kEyedropper);
     picker->toolTip = u"画面上から色を取得";
     picker->action = [this](Control::ButtonControl&) { startPick(); };
     swatch = std::make_unique<Control::RectControl>(*children, 0, 2, kSwatchWidth, -4);
     swatch->drawFunction = [this](Control::RectControl& r) { paintSwatch(r); };
-    components = std::make_unique<Control::TextControl>(*children, 0, 0, -margin, -2, u"", Control::TextControl::kLeft);
+    // The components change alone (the picking prompt comes and goes): their ground goes first.
+    components = std::make_unique<RowTextPart>(*this, *children, 0, 0, -margin, -2, u"", Control::TextControl::kLeft);
     reload();
 }
 
