@@ -73,7 +73,8 @@ std::vector<Window::MenuEntry> EffectItemSelectButtonControl::choiceMenu()
         return entries;
     for (const auto& [key, name] : item->list->getEntries()) {
         Window::MenuEntry e;
-        e.text = name;
+        // The choices speak the language of the item's name and of the button's caption.
+        e.text = Effect::EffectItem::displayText(name);
         e.radio = true;
         e.checked = key == item->value;
         e.action = [this, k = key] { select(k); };

@@ -1,5 +1,6 @@
 #include "resource/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "media/GlyphShapeCache.h"
@@ -9,6 +10,8 @@ namespace {
 
 // The largest extent a layout is given.
 constexpr float kMaxExtent = 65536.0f;
+// Tabs stop every four ems from the line's start, as the desktop's text layouts do.
+constexpr float kTabStopEms = 4.0f;
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -52,7 +55,7 @@ void TextLayout::layoutLine(std::u16string_view text, Line& line) const
                 c = 0x10000 + ((c - 0xD800) << 10) + (text[at + 1] - 0xDC00);
                 units = 2;
             }
-            if (face->glyphIndex(c) != 0 || c == u' ' || c == u'\t')
+            if (face->glyphIndex(c) != 0 || c == u' ')
                 return face;
             if (!fallback) {
                 if (auto file = Platform::FontCatalog::findFaceOrFallback(Platform::FontCatalog::kFallbackFamily, 400, false))
@@ -60,10 +63,19 @@ void TextLayout::layoutLine(std::u16string_view text, Line& line) const
             }
             return fallback ? fallback : face;
         };
+        if (text[i] == u'\t') {
+            // A tab is room up to the next stop, not a glyph: faces draw it as a missing sign.
+            const float stop = tabStop();
+            const float next = (std::floor(x / stop) + 1.0f) * stop;
+            line.glyphs.push_back({nullptr, 0, x, next - x, 0.0f, true});
+            x = next;
+            ++i;
+            continue;
+        }
         size_t units = 0;
         auto runFace = faceOf(i, units);
         size_t end = i + units;
-        while (end < text.size()) {
+        while (end < text.size() && text[end] != u'\t') {
             size_t next = 0;
             if (faceOf(end, next) != runFace)
                 break;
@@ -75,13 +87,15 @@ void TextLayout::layoutLine(std::u16string_view text, Line& line) const
             float advance = static_cast<float>(g.advanceX) * scale;
             char16_t c = run[g.cluster];
             line.glyphs.push_back({runFace, g.glyph, x + static_cast<float>(g.offsetX) * scale, advance, scale,
-                c == u' ' || c == u'\t' || c == 0x3000});
+                c == u' ' || c == 0x3000});
             x += advance;
         }
         i = end;
     }
     line.width = x;
 }
+
+float TextLayout::tabStop() const { return std::max(size * kTabStopEms, 1.0f); }
 
 uint32_t TextLayout::getSize(const TextFormat& format, std::u16string_view text)
 {
@@ -128,6 +142,8 @@ void TextLayout::draw(Platform::Painter& painter, float x, float y, const Platfo
     float top = y;
     for (const Line& line : lines) {
         for (const Glyph& g : line.glyphs) {
+            if (!g.face)
+                continue;
             auto shape = Media::GlyphShapeCache::get(g.face, g.glyph, g.scale, 0.0f, false);
             if (brush.kind == Platform::Brush::Kind::Solid) {
                 int px = 0, py = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // A text laid out in one format for measuring and drawing: lines at each "\n", no word
-// wrapping, characters the format's face lacks taken from the fallback family, and
-// optional character trimming with the ellipsis sign.
+// wrapping, tabs as room to the next stop, characters the format's face lacks taken from the
+// fallback family, and optional character trimming with the ellipsis sign.
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +36,7 @@ public:
 
 private:
     struct Glyph {
-        std::shared_ptr<Platform::FontFace> face;
+        std::shared_ptr<Platform::FontFace> face; // none: room without a glyph (a tab)
         uint32_t glyph;
         float x, advance;
         float scale;
@@ -48,6 +48,7 @@ private:
     };
 
     void layoutLine(std::u16string_view text, Line& line) const;
+    float tabStop() const;
 
     float size;
     float lineHeight;
