@@ -69,7 +69,8 @@ LayerSettingComponent::LayerSettingComponent()
         const RowDefine& d = kRows[k];
         const int32_t y = top + k * pitch;
         labels[k] = std::make_unique<Control::TextControl>(controls, m, y, w, h, d.label, Control::TextControl::kLeft);
-        auto& s = *(sliders[k] = std::make_unique<Control::SliderInputControl>(controls, m + w, y, h));
+        // A margin's gap after the label, as the settings window's rows keep.
+        auto& s = *(sliders[k] = std::make_unique<Control::SliderInputControl>(controls, m + w + m, y, h));
         s.anchorW = -m;
         s.setRange(d.defaultValue, d.minimum, d.maximum, d.step);
         s.hideMouse = slideMouseHidden;

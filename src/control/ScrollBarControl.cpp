@@ -187,11 +187,9 @@ void ScrollBarControl::draw()
                                                   : brush(StyleBrushTable::kButtonBody);
     DrawScope track(*this, vertical ? 0 : buttonSize, vertical ? buttonSize : 0, vertical ? w : buttonSize + trackLength,
         vertical ? buttonSize + trackLength : h, false);
-    const float ox = static_cast<float>(originX), oy = static_cast<float>(originY);
-    Platform::DrawRect r = vertical
-        ? Platform::DrawRect{ox + g, oy + thumbStart, ox + static_cast<float>(w) - g, oy + thumbEnd}
-        : Platform::DrawRect{ox + thumbStart, oy + g, ox + thumbEnd, oy + static_cast<float>(h) - g};
-    target()->fillRect(r, body);
+    fillRectangle(vertical ? Platform::DrawRect{g, thumbStart, static_cast<float>(w) - g, thumbEnd}
+                           : Platform::DrawRect{thumbStart, g, thumbEnd, static_cast<float>(h) - g},
+        body);
 }
 
 } // namespace Control

@@ -109,7 +109,7 @@ void TrackBarControl::onLButtonDown(int32_t x, int32_t y)
 {
     if (trackWidth > 0)
         requestPosition(static_cast<int32_t>(
-            (static_cast<int64_t>(maximum) - minimum) * (x - static_cast<int32_t>(k)) / trackWidth));
+            (static_cast<double>(maximum) - minimum) * (static_cast<double>(x) - k) / trackWidth));
     if (pressed || mouseService->pressedObject == this) {
         // The click goes on as a drag of the knob.
         pressed = false;
@@ -122,39 +122,40 @@ void TrackBarControl::drawRangeMark(float x)
 {
     const Platform::Brush& b = brush(StyleBrushTable::kButtonBodyDisable);
     const float h = static_cast<float>(fullRect.height);
-    fillRectangle(static_cast<int32_t>(x), 0, static_cast<int32_t>(x) + 1, fullRect.height, b);
+    fillRectangle(Platform::DrawRect{x, 0, x + 1, h}, b);
     if (margin > 1.0f) {
         fillPath({{{x - margin, 0}, {x + margin, 0}, {x, margin}}}, b);
         fillPath({{{x - margin, h}, {x + margin, h}, {x, h - margin}}}, b);
     }
 }
 
+// The groove, the knob and the ranges keep the knob's half-width k and the margin at their
+// fractions of a pixel: a bar of any height shows them at their true sizes.
 void TrackBarControl::draw()
 {
     ControlScope scope(*this);
     if (scope.empty())
         return;
     const int32_t w = fullRect.width, h = fullRect.height;
-    const float tw = static_cast<float>(trackWidth);
+    const float tw = static_cast<float>(trackWidth), fw = static_cast<float>(w), fh = static_cast<float>(h);
     fillRectangle(0, 0, w, h, brush(StyleBrushTable::kBackground));
     if (selectFirst < selectLast) {
         const float a = tw * ratio(selectFirst) + k, b = tw * ratio(selectLast) + k;
-        fillRectangle(static_cast<int32_t>(a), 1, static_cast<int32_t>(b), h - 1, brush(StyleBrushTable::kTrackBarRange));
+        fillRectangle(Platform::DrawRect{a, 1, b, fh - 1}, brush(StyleBrushTable::kTrackBarRange));
         drawRangeMark(a);
         drawRangeMark(b);
     }
-    const int32_t ki = static_cast<int32_t>(k);
-    const int32_t gTop = (h - ki) / 2, gBottom = (h + ki) / 2;
-    fillRectangle(ki, gTop, w - ki, gBottom, brush(StyleBrushTable::kButtonBodyDisable));
+    const float gTop = (fh - k) / 2, gBottom = (fh + k) / 2;
+    fillRectangle(Platform::DrawRect{k, gTop, fw - k, gBottom}, brush(StyleBrushTable::kButtonBodyDisable));
     if (subFirst < subLast)
-        fillRectangle(static_cast<int32_t>(tw * ratio(subFirst) + k), gTop, static_cast<int32_t>(tw * ratio(subLast) + k),
-            gBottom, brush(StyleBrushTable::kFrameRangeSelect));
-    const int32_t px = static_cast<int32_t>(tw * ratio(position));
+        fillRectangle(Platform::DrawRect{tw * ratio(subFirst) + k, gTop, tw * ratio(subLast) + k, gBottom},
+            brush(StyleBrushTable::kFrameRangeSelect));
+    const float px = tw * ratio(position);
     const Platform::Brush& body = !knob->enabled ? brush(StyleBrushTable::kButtonBodyDisable)
         : knob->pressed                          ? brush(StyleBrushTable::kButtonBodyPress)
         : knob->hovered                          ? brush(StyleBrushTable::kButtonBodyHover)
                                                  : brush(StyleBrushTable::kButtonBody);
-    fillRectangle(px, static_cast<int32_t>(margin) - 1, px + knobWidth, h - static_cast<int32_t>(margin) + 1, body);
+    fillRectangle(Platform::DrawRect{px, margin - 1, px + 2 * k, fh - margin + 1}, body);
 }
 
 const std::array<int32_t, 27> ZoomGaugeControl::kZoomSteps = {20, 30, 40, 50, 75, 100, 150, 200, 300, 400, 500, 750,

@@ -116,6 +116,12 @@ void RenderTarget::fillRectangle(int32_t left, int32_t top, int32_t right, int32
     target()->fillRect({f(left + originX), f(top + originY), f(right + originX), f(bottom + originY)}, brush);
 }
 
+void RenderTarget::fillRectangle(const Platform::DrawRect& r, const Platform::Brush& brush)
+{
+    const float ox = f(originX), oy = f(originY);
+    target()->fillRect({r.left + ox, r.top + oy, r.right + ox, r.bottom + oy}, brush);
+}
+
 void RenderTarget::drawRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom,
     const Platform::Brush& brush, int32_t strokeWidth, const Platform::StrokeStyle* style)
 {

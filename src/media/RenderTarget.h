@@ -57,6 +57,8 @@ public:
 
     void fillBackground(const Platform::Brush& brush);
     void fillRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const Platform::Brush& brush);
+    // At fractions of a pixel: the edges cover the pixels they cross in part.
+    void fillRectangle(const Platform::DrawRect& rect, const Platform::Brush& brush);
     void drawRectangle(int32_t left, int32_t top, int32_t right, int32_t bottom, const Platform::Brush& brush,
         int32_t strokeWidth, const Platform::StrokeStyle* style = nullptr);
     void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Platform::Brush& brush, int32_t strokeWidth,
