@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "component/EffectColorSettingComponent.h"
 #include "control/ControlDraw.h"
@@ -130,15 +131,25 @@ void renderColorSquare(QImage& image, const ColorCircleGeometry& g, float hue)
         return;
     const Media::Color::Float4 full = Media::Color::hsvToRgb(hue, 1.0f, 1.0f);
     const float span = sq > 1 ? float(sq - 1) : 0.0f;
+    // A column's share of white and of the hue is the same on every line: worked out once,
+    // the lines only scale it by their value (a palette click renders the square afresh).
+    thread_local std::vector<float> columns;
+    columns.resize(size_t(sq) * 3);
+    for (int32_t i = 0; i < sq; ++i) {
+        const float u = span > 0 ? float(i) / span : 1.0f;
+        for (int k = 0; k < 3; ++k)
+            columns[size_t(i) * 3 + size_t(k)] = (full[size_t(k)] - 1.0f) * u + 1.0f;
+    }
+    const float* share = columns.data();
     for (int32_t j = 0; j < sq; ++j) {
-        uint8_t* line = image.scanLine(g.off + j) + size_t(g.off) * 4;
+        uint8_t* px = image.scanLine(g.off + j) + size_t(g.off) * 4;
         const float m = span > 0 ? float(sq - j - 1) / span * 255.0f : 255.0f;
-        for (int32_t i = 0; i < sq; ++i) {
-            const float u = span > 0 ? float(i) / span : 1.0f;
-            uint8_t* px = line + size_t(i) * 4;
-            // Never negative: adding a half and truncating rounds halves away from zero.
-            for (int k = 0; k < 3; ++k)
-                px[k] = uint8_t(std::min(int32_t(m * ((full[size_t(k)] - 1.0f) * u + 1.0f) + 0.5f), 255));
+        // Never negative and at most 255.5 (each share lies in 0..1): adding a half and
+        // truncating rounds halves away from zero.
+        for (int32_t i = 0; i < sq; ++i, px += 4) {
+            px[0] = uint8_t(int32_t(m * share[i * 3] + 0.5f));
+            px[1] = uint8_t(int32_t(m * share[i * 3 + 1] + 0.5f));
+            px[2] = uint8_t(int32_t(m * share[i * 3 + 2] + 0.5f));
             px[3] = 255;
         }
     }
