@@ -7,12 +7,16 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
+#include "platform/PictureRecipes.h"
 
 namespace fs = std::filesystem;
 using TestSupport::ProgramRun;
@@ -207,6 +211,72 @@ TEST(FileSafetyProgram, PicturesThatCannotBeReadAreRefusedAndLoggedOncePerFile)
         }
         EXPECT_EQ(errors, 1u) << log;
     }
+}
+
+namespace {
+
+// The largest resident size of the programs this test has waited for, in MiB (each test
+// runs in a process of its own).
+double peakChildMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Renders frames 0 to 5 of the project with tarvok2-render; the log of the run.
+std::string renderProject(ProgramRun& program, const std::string& project)
+{
+    const fs::path path = program.root / "pictures.tvp2";
+    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    program.writeFile(path, project);
+    program.startTool(TARVOK2_RENDER_BINARY,
+        {QString::fromStdString(path.string()), QString::fromStdString((program.root / "out").string()), "--frames",
+            "0-5"});
+    EXPECT_TRUE(program.waitForExit(180000)) << program.standardError();
+    EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+    return program.allLogText(program.dataFolder() / "Log");
+}
+
+} // namespace
+
+// An SVG figure may declare an entity of some tens of thousands of characters and reference
+// it thousands of times: each reference is parsed, kept and drawn again. 2,000 references in
+// a text took 20 seconds and a gigabyte at every draw, 20,000 in an attribute more memory
+// than the machine had. The whole expansion of a document is bounded, so both are refused
+// at once; a document that references its entities a few times still draws.
+TEST(FileSafetyProgram, SvgEntitiesReferencedThousandsOfTimesAreRefused)
+{
+    namespace P = TestSupport::Pictures;
+    ProgramRun program;
+    program.writeFile(program.root / "text.svg", P::entitySvg(2000, false));
+    program.writeFile(program.root / "attribute.svg", P::entitySvg(20000, true));
+    program.writeFile(program.root / "few.svg",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY red \"#ff0000\">]>\n"
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)"
+        R"(<rect width="64" height="32" fill="&red;"/><rect y="32" width="64" height="32" fill="&red;"/></svg>)");
+    std::string project = TestSupport::sceneHeader(32, 32);
+    int index = 0;
+    for (const char* name : {"text.svg", "attribute.svg", "few.svg"})
+        project += TestSupport::object(index, 0, index, index,
+            {"図形\n図形の種類=" + (program.root / name).string() + "\nサイズ=32\n色=00ff00", "標準描画"}), ++index;
+    const std::string log = renderProject(program, project);
+    for (const char* name : {"text.svg", "attribute.svg"})
+        EXPECT_TRUE(has(log, "SVG document expands its entities too often. in Media::SvgDocument::SvgDocument() ["
+                        + (program.root / name).string() + "]"))
+            << name << log;
+    for (int frame : {0, 1}) {
+        char file[32];
+        std::snprintf(file, sizeof file, "frame_%06d.png", frame);
+        const QImage out(QString::fromStdString((program.root / "out" / file).string()));
+        ASSERT_FALSE(out.isNull());
+        EXPECT_EQ(qAlpha(out.pixel(16, 16)), 0) << file;
+    }
+    // Drawn in one colour, it takes the figure's.
+    const QImage few(QString::fromStdString((program.root / "out" / "frame_000002.png").string()));
+    ASSERT_FALSE(few.isNull());
+    EXPECT_EQ(QColor(few.pixel(16, 16)).rgb(), qRgb(0, 255, 0));
+    EXPECT_LT(peakChildMiB(), 800.0);
 }
 
 // A killed export leaves its hidden, unfinished file beside the target; the next start

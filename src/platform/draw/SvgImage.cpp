@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -79,7 +81,8 @@ void checkAttribute(const QString& name, const QString& value)
 }
 
 // Every declared entity's full expansion must stay small, and none may come from outside.
-void checkEntities(const QXmlStreamEntityDeclarations& declarations)
+// The result maps each entity to the characters it expands to.
+std::map<QString, size_t> checkEntities(const QXmlStreamEntityDeclarations& declarations)
 {
     std::map<QString, QString> values;
     for (const auto& entity : declarations) {
@@ -122,6 +125,66 @@ void checkEntities(const QXmlStreamEntityDeclarations& declarations)
         if (total > SvgImage::kMaxEntityExpansion)
             refuse("SVG document declares an entity expansion that is too large.");
     }
+    return sizes;
+}
+
+// The text of the document as far as references go: UTF-16 and UTF-32 decoded, anything
+// else byte for byte, which keeps the ASCII of every encoding an XML file may declare.
+QString referenceText(const QByteArray& bytes)
+{
+    const std::optional<QStringConverter::Encoding> wide = [&]() -> std::optional<QStringConverter::Encoding> {
+        if (auto found = QStringConverter::encodingForData(bytes); found && *found != QStringConverter::Utf8)
+            return found;
+        // Without a byte-order mark a wide document shows itself by the zeros around "<".
+        if (bytes.startsWith(QByteArray("<\0?\0", 4)) || bytes.startsWith(QByteArray("<\0\0\0", 4)))
+            return bytes.startsWith(QByteArray("<\0\0\0", 4)) ? QStringConverter::Utf32LE : QStringConverter::Utf16LE;
+        if (bytes.startsWith(QByteArray("\0<\0?", 4)))
+            return QStringConverter::Utf16BE;
+        if (bytes.startsWith(QByteArray("\0\0\0<", 4)))
+            return QStringConverter::Utf32BE;
+        return std::nullopt;
+    }();
+    if (wide) {
+        QStringDecoder decoder(*wide);
+        return decoder.decode(bytes);
+    }
+    return QString::fromLatin1(bytes);
+}
+
+// A document may reference a small entity any number of times: 2,000 references to one of
+// 60,000 characters are 120 million characters to parse, keep and draw. Every reference in
+// the document counts what it expands to, a name the declarations lack (or that reads
+// differently in this byte-for-byte view) as the largest entity, and the whole must stay
+// within the bound before the body is read. References inside comments, the declarations
+// or CDATA count too, which only errs on the safe side.
+void checkReferences(const QByteArray& bytes, const std::map<QString, size_t>& sizes)
+{
+    if (sizes.empty())
+        return;
+    size_t largest = 0;
+    for (const auto& [name, size] : sizes)
+        largest = std::max(largest, size);
+    const QString text = referenceText(bytes);
+    constexpr qsizetype kLongestName = 1024;
+    size_t total = 0;
+    for (qsizetype at = text.indexOf('&'); at >= 0; at = text.indexOf('&', at + 1)) {
+        // The name runs to the ';' within reach; without one nearby this is no reference.
+        const QStringView rest = QStringView(text).mid(at + 1, kLongestName + 1);
+        const qsizetype length = rest.indexOf(';');
+        if (length < 0)
+            continue;
+        const QStringView name = rest.first(length);
+        if (name.isEmpty() || name.startsWith('#'))
+            continue;
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSpace() || QStringView(u"&<>\"'").contains(c); }))
+            continue;
+        if (name == u"lt" || name == u"gt" || name == u"amp" || name == u"quot" || name == u"apos")
+            continue;
+        const auto found = sizes.find(name.toString());
+        total += found != sizes.end() ? found->second : largest;
+        if (total > SvgImage::kMaxReferencedExpansion)
+            refuse("SVG document expands its entities too often.");
+    }
 }
 
 Node parse(const QByteArray& bytes)
@@ -135,7 +198,7 @@ Node parse(const QByteArray& bytes)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            checkEntities(reader.entityDeclarations());
+            checkReferences(bytes, checkEntities(reader.entityDeclarations()));
             break;
         case QXmlStreamReader::ProcessingInstruction:
             if (reader.processingInstructionTarget().compare(QLatin1String("xml-stylesheet"), Qt::CaseInsensitive) == 0)

@@ -27,6 +27,8 @@ public:
     static constexpr int kMaxDepth = 256;
     // The most characters all declared entities may expand to together.
     static constexpr size_t kMaxEntityExpansion = 64u << 10;
+    // The most characters all references in the document may expand to together.
+    static constexpr size_t kMaxReferencedExpansion = 1u << 20;
 
     // Throws SvgRefused (unreadable, malformed, refused) with a clear text.
     static SvgImage load(const std::string& path);
