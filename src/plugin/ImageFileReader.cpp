@@ -10,6 +10,7 @@
 
 #include "media/LittleEndian.h"
 #include "media/PixelFormat.h"
+#include "platform/image/PictureCost.h"
 #include "plugin/ReadBuffers.h"
 #include "system/Exception.h"
 #include "system/File.h"
@@ -24,6 +25,12 @@ using Media::LittleEndian::read16;
 using Media::LittleEndian::read32;
 
 bool validSide(int64_t side) { return side >= 1 && side <= Media::PixelFormat::kMaxSide; }
+
+// A picture larger than any file may give (the image readers' bound) is refused as well.
+bool withinPixelBudget(int64_t width, int64_t height)
+{
+    return width * height <= Platform::PictureCost::kMaxPixels;
+}
 
 // A still image: one frame, rate 1, scale 1; its pixels are read again at every request.
 class StillImageFile : public InputFile {
@@ -71,7 +78,9 @@ public:
         if (read16(h) != ('B' | 'M' << 8) || read32(h + 14) != 40 || read32(h + 30) != 0 || (bits != 24 && bits != 32))
             return false;
         // Sizes are checked before anything is allocated; a negative height is stored top-down.
-        if (!validSide(biWidth) || !validSide(std::abs(int64_t(biHeight))))
+        // Too many pixels: the image library's reader is asked next and says why it refuses.
+        if (!validSide(biWidth) || !validSide(std::abs(int64_t(biHeight)))
+            || !withinPixelBudget(biWidth, std::abs(int64_t(biHeight))))
             return false;
         topDown = biHeight < 0;
         offset = read32(h + 10);
@@ -134,6 +143,12 @@ public:
             return false;
         if (!validSide(width) || !validSide(height))
             return false;
+        if (!withinPixelBudget(width, height)) {
+            // No other reader takes TGA files: the reason goes to the log, once per file.
+            (void)System::Exception::makeOnce(name, kOpenPlace, "image too large.",
+                (std::to_string(width) + " x " + std::to_string(height) + " [" + name + "]").c_str());
+            return false;
+        }
         // The pixels follow the ID field and the colour map.
         const uint64_t mapAt = 18 + uint64_t(h[0]);
         const uint64_t mapBytes = mapType == 1 ? uint64_t(mapLength) * ((mapBits + 7) / 8) : 0;
@@ -238,6 +253,7 @@ public:
 private:
     static constexpr uint8_t kMapped = 1, kTrueColour = 2, kGrey = 3;
     static constexpr const char* kTgaPlace = "Plugin::ImageFileReader::InputTgaImageFile::readVideo";
+    static constexpr const char* kOpenPlace = "Plugin::ImageFileReader::InputTgaImageFile::open";
     uint64_t offset = 0;
     uint64_t rowBytes = 0;
     uint64_t dataBytes = 0; // stored pixel bytes; for run-length coding, at most those the picture can use
@@ -252,10 +268,12 @@ public:
 };
 
 template <class File>
-std::shared_ptr<InputFile> openImage(const std::shared_ptr<ByteSource>& source)
+std::shared_ptr<InputFile> openImage(const std::shared_ptr<ByteSource>& source, const std::string& name = {})
 {
     try {
         auto file = std::make_shared<File>(source);
+        if constexpr (requires { file->name; })
+            file->name = name;
         return file->open() ? file : nullptr;
     } catch (const std::exception&) {
         return nullptr;
@@ -302,10 +320,7 @@ std::shared_ptr<InputFile> ImageFileReader::openTga(const std::shared_ptr<ByteSo
 std::shared_ptr<InputFile> ImageFileReader::openNamedTga(const std::shared_ptr<ByteSource>& source,
     const std::u16string& name)
 {
-    auto file = openImage<InputTgaImageFile>(source);
-    if (file)
-        static_cast<InputTgaImageFile&>(*file).name = name.empty() ? "(memory)" : System::WideToUtf8(name);
-    return file;
+    return openImage<InputTgaImageFile>(source, name.empty() ? "(memory)" : System::WideToUtf8(name));
 }
 
 } // namespace Plugin

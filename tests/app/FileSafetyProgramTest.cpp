@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -142,77 +143,6 @@ TEST(FileSafetyProgram, SettingsOutOfRangeOrNoNumbersFallBackToTheirDefaultsWith
     EXPECT_FALSE(has(written, "w=20000\r\n") || has(written, "h=-5\r\n")) << written;
 }
 
-// A picture's header may claim any size: a few hundred bytes asking for 16384 x 16384 cost
-// gigabytes and half a minute. A missing BMP or TGA was logged again in every frame.
-// A JPEG of hundreds of scans is refused before its decoding starts.
-TEST(FileSafetyProgram, PicturesThatCannotBeReadAreRefusedAndLoggedOncePerFile)
-{
-    ProgramRun program;
-    // A 24-bit BMP with run-length coding (so the program's own reader passes it on), whose
-    // header claims 16384 x 16384.
-    std::string bmp = "BM";
-    auto u32 = [](std::string& out, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [](std::string& out, uint16_t v) {
-        out.push_back(char(v & 0xff));
-        out.push_back(char(v >> 8));
-    };
-    u32(bmp, 118), u32(bmp, 0), u32(bmp, 54 + 1024);
-    u32(bmp, 40), u32(bmp, 16384), u32(bmp, 16384), u16(bmp, 1), u16(bmp, 8), u32(bmp, 1), u32(bmp, 64);
-    u32(bmp, 0), u32(bmp, 0), u32(bmp, 0), u32(bmp, 0);
-    bmp += std::string(118 - bmp.size(), '\0');
-    program.writeFile(program.root / "claims.bmp", bmp);
-    // A small JPEG (one scan) followed by 300 start-of-scan markers: a progressive decoder
-    // works through the whole picture once per scan, so thousands of tiny scans keep it busy
-    // for minutes.
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImage square(8, 8, QImage::Format_RGB32);
-        square.fill(Qt::red);
-        ASSERT_TRUE(square.save(&buffer, "JPG"));
-    }
-    std::string scans = jpeg.toStdString();
-    for (int i = 0; i < 300; ++i)
-        scans += "\xFF\xDA";
-    program.writeFile(program.root / "scans.jpg", scans);
-
-    std::string project = TestSupport::sceneHeader(32, 32);
-    const char* files[] = {"claims.bmp", "missing.bmp", "missing.tga", "scans.jpg"};
-    for (int i = 0; i < 4; ++i)
-        project += TestSupport::object(i, i, 0, 5,
-            {"画像ファイル\nファイル=" + (program.root / files[i]).string(), "標準描画"});
-    const fs::path path = program.root / "pictures.tvp2";
-    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
-    program.writeFile(path, project);
-    program.startTool(TARVOK2_RENDER_BINARY,
-        {QString::fromStdString(path.string()), QString::fromStdString((program.root / "out").string()), "--frames",
-            "0-5"});
-    ASSERT_TRUE(program.waitForExit(120000)) << program.standardError();
-    ASSERT_EQ(program.exitCode(), 0) << program.standardError();
-    const std::string log = program.allLogText(program.dataFolder() / "Log");
-
-    EXPECT_TRUE(has(log, "image size beyond what the file holds: 16384 x 16384 from 118 bytes ("
-                        + (program.root / "claims.bmp").string())) << log;
-    EXPECT_TRUE(has(log, "image file has too many scans: 301 (at most 256, " + (program.root / "scans.jpg").string()))
-        << log;
-    for (const char* name : files) {
-        SCOPED_TRACE(name);
-        // Each error line names its file once.
-        size_t errors = 0;
-        for (size_t at = log.find("[ERROR]"); at != std::string::npos; at = log.find("[ERROR]", at + 1)) {
-            const size_t end = log.find("\n[", at + 1);
-            if (has(log.substr(at, end == std::string::npos ? std::string::npos : end - at),
-                    (program.root / name).string()))
-                ++errors;
-        }
-        EXPECT_EQ(errors, 1u) << log;
-    }
-}
-
 namespace {
 
 // The largest resident size of the programs this test has waited for, in MiB (each test
@@ -222,6 +152,18 @@ double peakChildMiB()
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The ERROR entries of the log (with the lines they go on over) that name the file.
+size_t errorsNaming(const std::string& log, const std::string& path)
+{
+    size_t errors = 0;
+    for (size_t at = log.find("[ERROR]"); at != std::string::npos; at = log.find("[ERROR]", at + 1)) {
+        const size_t end = log.find("\n[", at + 1);
+        if (has(log.substr(at, end == std::string::npos ? std::string::npos : end - at), path))
+            ++errors;
+    }
+    return errors;
 }
 
 // Renders frames 0 to 5 of the project with tarvok2-render; the log of the run.
@@ -239,6 +181,89 @@ std::string renderProject(ProgramRun& program, const std::string& project)
 }
 
 } // namespace
+
+// A picture's header may claim any size, and padding makes a small file look large enough
+// for it: a comment in a JPEG, a short run-length stream or too few rows in a BMP. Decoding
+// such a picture cost gigabytes and up to a minute, since the decoders fill what the data
+// does not cover; a progressive JPEG of hundreds of scans costs a pass over the whole
+// picture per scan; and a real picture of 16384 x 16384 is more than the program decodes.
+// Each is refused from what its file holds before its memory is taken, with the reason,
+// logged once per file like a missing BMP or TGA.
+TEST(FileSafetyProgram, PicturesAreJudgedByWhatTheirDataHoldsBeforeDecoding)
+{
+    namespace P = TestSupport::Pictures;
+    ProgramRun program;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string error; // "" for a missing file
+    } pictures[] = {
+        {"padded.jpg", P::paddedJpeg(11000, 11000, 40000),
+            "image size beyond what the file holds: 11000 x 11000 from 1 bytes of picture data"},
+        {"runs.bmp", P::bmp(11000, 11000, 8, 1, P::runsOfZero(40000)),
+            "image size beyond what the file holds: 11000 x 11000 from 40000 bytes of picture data"},
+        {"rows.bmp", P::bmp(11000, 11000, 24, 0, std::string(40000, '\0')),
+            "image size beyond what the file holds: 11000 x 11000 from 40000 bytes of picture data"},
+        {"scans.jpg", P::progressiveJpeg(11000, 11000, 240, true),
+            "image file takes too long to decode: 242 scans over 11000 x 11000"},
+        {"many.jpg", P::progressiveJpeg(64, 64, 300, true), "image file has too many scans: 302 (at most 256"},
+        {"zeros.png", P::zeroPng(16384, 16384), "image too large: 16384 x 16384 is 268435456 pixels"},
+        {"missing.bmp", {}, {}},
+        {"missing.tga", {}, {}},
+    };
+    std::string project = TestSupport::sceneHeader(32, 32);
+    int index = 0;
+    for (const auto& p : pictures) {
+        if (!p.bytes.empty())
+            program.writeFile(program.root / p.name, p.bytes);
+        project += TestSupport::object(index, index, 0, 5,
+            {"画像ファイル\nファイル=" + (program.root / p.name).string(), "標準描画"});
+        ++index;
+    }
+    const std::string log = renderProject(program, project);
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const std::string path = (program.root / p.name).string();
+        if (!p.error.empty()) {
+            EXPECT_TRUE(has(log, p.error) && has(log, path + ")")) << log;
+        }
+        // Each file is named by one error line.
+        EXPECT_EQ(errorsNaming(log, path), 1u) << log;
+    }
+    EXPECT_LT(peakChildMiB(), 800.0);
+}
+
+// Pictures that hold what they claim are read: a PNG of zeros compressed as well as
+// deflate can, a progressive JPEG as an encoder writes it, and a BMP with all its rows.
+TEST(FileSafetyProgram, PicturesThatHoldWhatTheyClaimAreRead)
+{
+    namespace P = TestSupport::Pictures;
+    ProgramRun program;
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 3) & 255, 128));
+    QImageWriter writer(QString::fromStdString((program.root / "photo.jpg").string()), "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(photo));
+    program.writeFile(program.root / "zeros.png", P::zeroPng(4096, 4096));
+    std::string rows;
+    for (int y = 0; y < 1100; ++y)
+        rows += std::string(size_t(1100) * 3, char(y & 255)) + std::string(size_t(4 - 1100 * 3 % 4) % 4, '\0');
+    program.writeFile(program.root / "rows.bmp", P::bmp(1100, 1100, 24, 0, rows));
+    std::string project = TestSupport::sceneHeader(32, 32);
+    int index = 0;
+    for (const char* name : {"photo.jpg", "zeros.png", "rows.bmp"})
+        project += TestSupport::object(index, index, index, index,
+            {"画像ファイル\nファイル=" + (program.root / name).string(), "標準描画"}), ++index;
+    const std::string log = renderProject(program, project);
+    for (const char* name : {"photo.jpg", "zeros.png", "rows.bmp"})
+        EXPECT_EQ(errorsNaming(log, (program.root / name).string()), 0u) << name << log;
+    // The photo covers the 32 x 32 frame.
+    const QImage first(QString::fromStdString((program.root / "out" / "frame_000000.png").string()));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(qAlpha(first.pixel(16, 16)), 250);
+}
 
 // An SVG figure may declare an entity of some tens of thousands of characters and reference
 // it thousands of times: each reference is parsed, kept and drawn again. 2,000 references in

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "platform/PictureRecipes.h"
 #include "platform/image/ImageFile.h"
 
 namespace {
@@ -272,52 +273,47 @@ TEST_F(ImageFileTest, TopDownBitmapsAreCheckedByTheirSidesMagnitudes)
     EXPECT_EQ(image.rgba[10], 255); // blue, bottom left
 }
 
-// A header may claim any size: a few hundred bytes asking for 16384 x 16384 cost gigabytes
-// before the decoder found nothing behind them, and a JPEG of thousands of scans decoded
-// for minutes. Both are refused from what the file is, before decoding.
-TEST_F(ImageFileTest, HeadersClaimingMoreThanTheirFilesHoldAreRefusedBeforeDecoding)
+// A header may claim any size, and padding makes a small file look large enough for it. The
+// cost of a picture is judged from the data that codes it, before anything is decoded: a
+// PNG's compressed rows, a JPEG's coded scans (and their number and passes), a BMP's rows or
+// runs; and no picture beyond the largest the program decodes is read at all.
+TEST_F(ImageFileTest, PicturesAreJudgedByWhatTheirDataHoldsBeforeDecoding)
 {
-    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
-    auto crc = [](const std::string& bytes) {
-        uint32_t c = 0xffffffffu;
-        for (unsigned char b : bytes) {
-            c ^= b;
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xffffffffu;
-    };
-    // Run-length coded, so no plain reader takes it.
-    std::string bmp = "BM" + le32(118) + le32(0) + le32(54 + 1024) + le32(40) + le32(16384) + le32(16384);
-    bmp += std::string{1, 0, 8, 0} + le32(1) + le32(64) + le32(0) + le32(0) + le32(0) + le32(0);
-    bmp.resize(118, '\0');
-    writeBytes("claims.bmp", bmp);
-    // Eight-bit RGBA, the form the program's own PNG reader takes.
-    const std::string ihdr = "IHDR" + be32(16384) + be32(16384) + std::string{8, 6, 0, 0, 0};
-    const std::string idat = "IDAT" + std::string(64, '\0');
-    writeBytes("claims.png",
-        "\x89PNG\r\n\x1a\n" + be32(13) + ihdr + be32(crc(ihdr)) + be32(64) + idat + be32(crc(idat)));
-    // A small JPEG followed by many start-of-scan markers.
-    QImage small(16, 16, QImage::Format_RGB32);
-    small.fill(Qt::red);
-    ASSERT_TRUE(small.save(QString::fromStdString(file("scans.jpg")), "JPEG"));
-    std::ofstream(file("scans.jpg"), std::ios::binary | std::ios::app) << [] {
-        std::string marks;
-        for (int i = 0; i < 300; ++i)
-            marks += "\xFF\xDA";
-        return marks;
-    }();
+    namespace P = TestSupport::Pictures;
+    const std::string ihdr = "IHDR" + P::be32(11000) + P::be32(11000) + std::string{8, 6, 0, 0, 0};
     const struct {
         const char* name;
+        std::string bytes;
         const char* error;
     } cases[] = {
-        {"claims.bmp", "image size beyond what the file holds: 16384 x 16384 from 118 bytes"},
-        {"claims.png", "image size beyond what the file holds: 16384 x 16384 from"},
-        {"scans.jpg", "image file has too many scans: 301"},
+        // Run-length coded, so no plain reader takes it; the runs start past the file's end.
+        {"claims.bmp", P::bmp(11000, 11000, 8, 1, "").substr(0, 118),
+            "image size beyond what the file holds: 11000 x 11000 from 0 bytes of picture data"},
+        {"runs.bmp", P::bmp(11000, 11000, 8, 1, P::runsOfZero(40000)),
+            "image size beyond what the file holds: 11000 x 11000 from 40000 bytes of picture data"},
+        {"rows.bmp", P::bmp(11000, 11000, 24, 0, std::string(40000, '\0')),
+            "image size beyond what the file holds: 11000 x 11000 from 40000 bytes of picture data"},
+        // Eight-bit RGBA, the form the program's own PNG reader takes; and grey, which Qt's takes.
+        {"claims.png", std::string("\x89PNG\r\n\x1a\n", 8) + P::pngChunk("IHDR", ihdr.substr(4))
+                + P::pngChunk("IDAT", std::string(64, '\0')) + P::pngChunk("IEND", ""),
+            "image size beyond what the file holds: 11000 x 11000 from 64 bytes of picture data"},
+        {"grey.png", std::string("\x89PNG\r\n\x1a\n", 8)
+                + P::pngChunk("IHDR", P::be32(11000) + P::be32(11000) + std::string{8, 0, 0, 0, 0})
+                + P::pngChunk("IDAT", std::string(64, '\0')) + P::pngChunk("IEND", ""),
+            "image size beyond what the file holds: 11000 x 11000 from 64 bytes of picture data"},
+        {"padded.jpg", P::paddedJpeg(11000, 11000, 40000),
+            "image size beyond what the file holds: 11000 x 11000 from 1 bytes of picture data"},
+        {"passes.jpg", P::progressiveJpeg(11000, 11000, 240, true),
+            "image file takes too long to decode: 242 scans over 11000 x 11000"},
+        {"scans.jpg", P::progressiveJpeg(64, 64, 300, true), "image file has too many scans: 302"},
+        {"huge.png", std::string("\x89PNG\r\n\x1a\n", 8)
+                + P::pngChunk("IHDR", P::be32(16384) + P::be32(16384) + std::string{8, 6, 0, 0, 0})
+                + P::pngChunk("IDAT", std::string(64, '\0')) + P::pngChunk("IEND", ""),
+            "image too large: 16384 x 16384 is 268435456 pixels (at most 134217728"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        writeBytes(c.name, c.bytes);
         try {
             ImageFile::read(file(c.name));
             FAIL() << "read";
@@ -328,6 +324,21 @@ TEST_F(ImageFileTest, HeadersClaimingMoreThanTheirFilesHoldAreRefusedBeforeDecod
         int w = 0, h = 0;
         EXPECT_THROW(ImageFile::probe(file(c.name), w, h), Platform::ImageFileError);
     }
+
+    // What holds its claim is read: zeros compressed as well as deflate can, the scans an
+    // encoder writes, a plain BMP with all its rows.
+    writeBytes("zeros.png", P::zeroPng(2048, 2048));
+    EXPECT_EQ(ImageFile::read(file("zeros.png")).width, 2048);
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 3) & 255, 128));
+    QImageWriter writer(QString::fromStdString(file("photo.jpg")), "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(photo));
+    EXPECT_EQ(ImageFile::read(file("photo.jpg")).height, 1200);
+    writeBytes("full.bmp", P::bmp(1100, 1100, 24, 0, std::string(size_t(1100) * 3 * 1100, '\x40')));
+    EXPECT_EQ(ImageFile::read(file("full.bmp")).width, 1100);
 }
 
 // A FIFO or a device named as an image would block the reader or never end.

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "platform/image/PictureCost.h"
 #include "platform/image/PngFileRead.h"
 #include "platform/image/PngFileWrite.h"
 #include "platform/os/RegularFile.h"
@@ -51,48 +53,11 @@ public:
         reader.setDevice(&file);
     }
 
-    // Throws when the picture the header claims could not come from a file of this size, or
-    // when decoding it would take far more work than any picture needs.
-    void checkClaim(const QSize& size)
-    {
-        ImageFile::checkClaimedSize(size.width(), size.height(), file.size(), path);
-        if (reader.format() == "jpeg") {
-            const int64_t scans = countJpegScans();
-            if (scans > kMaxJpegScans)
-                throw ImageFileError("image file has too many scans: " + std::to_string(scans) + " (at most "
-                    + std::to_string(kMaxJpegScans) + ", " + path + ")");
-        }
-    }
+    // Throws when the picture the header claims costs more than the file's picture data can
+    // justify (PictureCost).
+    void checkClaim(const QSize& size) { PictureCost::check(path, size.width(), size.height()); }
 
 private:
-    // A progressive JPEG decodes the whole picture once per scan; encoders write about ten.
-    // A file of thousands of tiny scans keeps the decoder busy for minutes.
-    static constexpr int64_t kMaxJpegScans = 256;
-
-    // Start-of-scan markers (FF DA) in the file, counted without decoding. A marker's bytes
-    // inside other data only raise the count; a thumbnail's scans count too.
-    int64_t countJpegScans() const
-    {
-        QFile again(toQString(path));
-        const int fd = openRegularFile(path);
-        if (fd < 0 || !again.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0)
-                ::close(fd);
-            return 0; // the decoder will say what is wrong
-        }
-        int64_t scans = 0;
-        bool marker = false;
-        char chunk[65536];
-        for (qint64 n; (n = again.read(chunk, sizeof chunk)) > 0;)
-            for (qint64 i = 0; i < n; ++i) {
-                const auto byte = uint8_t(chunk[i]);
-                if (marker && byte == 0xDA)
-                    ++scans;
-                marker = byte == 0xFF;
-            }
-        return scans;
-    }
-
     const std::string path;
     QFile file; // before the reader, which uses it until its end
 
@@ -266,6 +231,8 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
         throw ImageFileError("image file is corrupt: " + path + " (" + reader.errorString().toStdString() + ")");
     // A decoder that disagrees with its own header has read a damaged file (an orientation
     // tag may swap the sides).
+    if (!header.isValid())
+        PictureCost::check(path, std::min(image.width(), kMaxSide + 1), std::min(image.height(), kMaxSide + 1));
     if (image.width() > kMaxSide || image.height() > kMaxSide
         || (header.isValid() && header != image.size() && header.transposed() != image.size()))
         throw ImageFileError("image file is corrupt: " + path + " (size differs from the header)");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/image/PictureCost.h"
 #include "platform/image/PixelRows.h"
 #include "platform/os/RegularFile.h"
 
@@ -185,10 +186,7 @@ bool readPlainPng(const std::string& path, const ImageFile::RowTarget& target)
     if (header.width > png_uint_32(ImageFile::kMaxSide) || header.height > png_uint_32(ImageFile::kMaxSide))
         throw ImageFileError("image size too large: " + std::to_string(header.width) + " x "
             + std::to_string(header.height) + " (" + path + ")");
-    struct stat st;
-    if (::fstat(file.fd, &st) != 0)
-        throw ImageFileError("image file cannot be read: " + path + " (" + describeOpenError(errno) + ")");
-    ImageFile::checkClaimedSize(int(header.width), int(header.height), int64_t(st.st_size), path);
+    PictureCost::check(path, int(header.width), int(header.height));
     size_t pitch = 0;
     uint8_t* rows = target(int(header.width), int(header.height), pitch);
     if (!rows || pitch < size_t(header.width) * 4)
