@@ -108,6 +108,8 @@ EffectRef& setFilterEffect(Object& object, Define define)
     auto& chain = object.effects;
     if (!chain.empty() && !isCompatible(kindOf(chain.front()), effectAccess().defineMedia(define)))
         fail("Edit::EffectManager::setFilterEffect", "different effect type.");
+    if (chain.size() >= kMaxEffects)
+        fail("Edit::EffectManager::setFilterEffect", "too many effects.");
     chain.push_back(newInstance(define));
     return chain.back();
 }

@@ -3,6 +3,7 @@
 // second and filters after them, a filter object of filters only, or a control effect
 // first. Every caller that builds or edits a chain goes through these operations; they
 // change the object in memory only.
+#include <cstddef>
 #include <cstdint>
 
 #include "edit/Object.h"
@@ -10,6 +11,12 @@
 namespace Edit::EffectManager {
 
 using Define = Undo::EffectAccess::Define;
+
+// The most effects one object's chain holds. Every filter works on the whole picture, which
+// may grow to 16384 x 16384; thousands of them on one object would keep a frame drawing for
+// hours, and the settings pane showing them all. A filter past this is refused with
+// "too many effects.".
+constexpr size_t kMaxEffects = 100;
 
 // G(m, x): whether media or object kind x fits m.
 bool isCompatible(int32_t m, int32_t x);

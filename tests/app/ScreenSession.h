@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -143,9 +144,10 @@ public:
     static bool usable(const XServer& server) { return unavailable(server).empty(); }
 
     // settings: the sections of tarvok2.ini beside the logger's and the main window's; answers:
-    // the automation answers for the dialogs the run opens (a JSON array), or empty.
+    // the automation answers for the dialogs the run opens (a JSON array), or empty; prepare:
+    // writes what else the program finds at its start (aliases, scripts).
     ScreenSession(const QString& display, const std::string& settings, const std::string& project,
-        const std::string& answers = {})
+        const std::string& answers = {}, const std::function<void(ProgramRun&)>& prepare = {})
         : display(display)
     {
         run.environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -159,6 +161,8 @@ public:
             run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((run.root / "answers.json").string()));
         }
         run.writeFile(projectPath(), project);
+        if (prepare)
+            prepare(run);
         run.start({QString::fromStdString(projectPath().string())});
         started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 2 * kScreenWaitMs)
             && !mainWindowShown(display, run, "^p\\.tvp2").isNull();
