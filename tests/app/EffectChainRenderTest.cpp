@@ -1,7 +1,10 @@
 // What one object's effects may hold, through tarvok2-render: a project whose object stacks
 // thousands of filters loses that object with the reason (the rest of the project loads),
-// and an object of the largest chain still draws.
+// an object of the largest chain still draws, and a chain of filters that grow the picture
+// gives back each picture it no longer needs instead of keeping them all to the chain's end.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +15,15 @@
 namespace {
 
 class EffectChainRenderTest : public TestSupport::RenderFixture {};
+
+// The largest resident size of the programs this test has waited for, in MiB (each test
+// runs in a process of its own).
+double peakChildMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 std::vector<std::string> figureWith(int filters, const std::string& filter)
 {
@@ -57,4 +69,14 @@ TEST_F(EffectChainRenderTest, AnObjectHoldsAtMostAHundredEffects)
     EXPECT_EQ(occurrences(log, "message box [Tarvok Plenar2]\n一部のオブジェクトの読み込みに失敗しました"), 1u) << log;
     // The object of a hundred effects draws its 10 x 10 square, unblurred, in the middle.
     EXPECT_EQ(inkColumns(frame(0)), std::make_pair(27, 36));
+}
+
+// Eight blurs of 500 grow a 10-pixel square to about 8,000 pixels a side: the pictures
+// between them took three gigabytes when each was kept until the chain had run.
+TEST_F(EffectChainRenderTest, AChainOfGrowingFiltersGivesBackThePicturesItIsDoneWith)
+{
+    // Blurring pictures of thousands of pixels a side takes its time on a busy machine.
+    render(TestSupport::sceneHeader(64, 64) + TestSupport::object(0, 0, 0, 0, figureWith(8, "ぼかし\n範囲=500")), 0, 0,
+        false, 600000);
+    EXPECT_LT(peakChildMiB(), 2500.0);
 }

@@ -170,7 +170,11 @@ void GpuContext::Impl::beginRendering(const float* clearColour)
 void GpuContext::Impl::reserve(VkDeviceSize bytes)
 {
     const VkDeviceSize slack = 256;
-    if (ringOffset + bytes + slack <= ring.size)
+    // The pictures given up while commands are recorded wait for them to run. A long run of
+    // commands (a chain of filters, each growing the picture) would keep every picture it
+    // made until the end: past this much, what is recorded runs first and they go.
+    constexpr VkDeviceSize kRetiringLimit = 1ull << 30;
+    if (ringOffset + bytes + slack <= ring.size && retiringBytes <= kRetiringLimit)
         return;
     submitAndWait();
     if (kZeroBytes + bytes + slack > ring.size) {
@@ -221,6 +225,7 @@ void GpuContext::Impl::submitAndWait()
     retiredLayouts.clear();
     auto done = std::move(retiring);
     retiring.clear();
+    retiringBytes = 0;
     for (auto& r : done)
         device.pool(std::move(r));
 }
@@ -306,9 +311,10 @@ void GpuContext::Impl::retire(std::unique_ptr<ImageResource> resource)
     beforeWrite(resource.get(), true);
     resource->onlyCleared = false;
     resource->copiedSinceClear.clear();
-    if (recording)
+    if (recording) {
+        retiringBytes += resource->bytes;
         retiring.push_back(std::move(resource));
-    else
+    } else
         device.pool(std::move(resource));
 }
 

@@ -187,6 +187,7 @@ struct GpuContext::Impl {
     Stage compute;
 
     std::vector<std::unique_ptr<ImageResource>> retiring; // waiting for the running commands
+    VkDeviceSize retiringBytes = 0;
     std::vector<HostBuffer> stagingBuffers;               // outsized uploads, freed after submission
     std::vector<VkPipeline> retiredPipelines;             // of shaders gone, freed after submission
     std::vector<PipelineLayout> retiredLayouts;
