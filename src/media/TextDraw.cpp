@@ -233,7 +233,10 @@ void TextDraw::advanceLine()
 bool TextDraw::layoutLine()
 {
     const std::u16string& text = p.text;
+    constexpr uint32_t kStepsPerCheckpoint = 256;
     while (position < text.size()) {
+        if (p.checkpoint && ++steps % kStepsPerCheckpoint == 0)
+            p.checkpoint();
         char16_t c = text[position];
         if (c == u'\n') {
             ++position;

@@ -38,6 +38,9 @@ public:
         double displaySpeed = 0.0;     // characters per second; 0 shows all at once
         Platform::DrawColor fillColor{1, 1, 1, 1};
         Platform::DrawColor edgeColor{0, 0, 0, 1};
+        // Called every few hundred characters of a pass: a caller that must stop in time (a
+        // script past its time limit) throws from it, and the pass ends there.
+        std::function<void()> checkpoint;
     };
 
     struct LineRecord {
@@ -111,6 +114,7 @@ private:
     int measuredCharacters = 0;
 
     size_t position = 0;
+    uint32_t steps = 0; // characters and tags passed, for the checkpoint
     float penX = 0, penY = 0, penZ = 0;
     LineRecord line{0, 0, 0, 0};
     std::vector<LineRecord> lines;

@@ -23,6 +23,7 @@
 #include "render/RenderService.h"
 #include "render/RenderVideoWorker.h"
 #include "render/ResourceCache.h"
+#include "script/LuaSandbox.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptPlugin.h"
 #include "shader/SamplerStateList.h"
@@ -209,6 +210,13 @@ int loadText(ScriptCall& call, int first)
     p.fillColor = {state.color[0], state.color[1], state.color[2], state.color[3]};
     p.edgeColor = {state.decorationColor[0], state.decorationColor[1], state.decorationColor[2],
         state.decorationColor[3]};
+    // The layout of a long text runs for seconds inside this one call, where the run's hook
+    // does not reach: it stops at the run's time limit itself.
+    if (LuaSandbox* sandbox = LuaSandbox::of(call.lua, call.state))
+        p.checkpoint = [sandbox] {
+            if (sandbox->pastDeadline())
+                throw ScriptError(LuaSandbox::kTimeLimitText);
+        };
     Media::TextDraw text(std::move(p));
     text.drawLines(nullptr);
     const double width = std::ceil(text.marginLeft + text.width + text.marginRight);

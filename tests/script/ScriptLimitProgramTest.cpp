@@ -195,6 +195,22 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaCannotFillTheDiskWithOutputOrLogLines)
     EXPECT_LE(log.size(), (size_t(1) << 20) + 1024);
 }
 
+// Laying out a text of millions of characters takes minutes inside the one call of
+// obj.load, where the run's hook does not reach: the layout stops at the run's time limit.
+TEST_F(ScriptLimitProgramTest, ALongTextStopsAtTheRunsTimeLimit)
+{
+    run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "500");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    render(TestSupport::sceneHeader(64, 64)
+            + controlled(0, 0, "obj.load('text', string.rep('a', 40000000)) debug_print('text ' .. 'loaded')")
+            + controlled(1, 1, "debug_print('after') obj.ox = 20"),
+        0, 1);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("script time limit exceeded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("text loaded"), std::string::npos) << log;
+    EXPECT_NEAR(inkX(frame(1).copy(42, 0, 22, 64)) + 42, 52 - 0.5, 1.0);
+}
+
 // Text blocks of a project run restricted and still show the date and time: os.date (with
 // its format checked), os.time and os.clock are there, the rest of os is not. The
 // script-control filter's state has no os at all, in the same render.
