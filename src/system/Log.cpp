@@ -50,7 +50,7 @@ std::unique_ptr<Sink>& sinkStorage()
     return storage;
 }
 
-thread_local LineQuota* threadQuota = nullptr;
+thread_local std::shared_ptr<LineQuota::Shared> threadQuota;
 
 void deliver(Sink& sink, const Type& type, const char* source, std::string_view text)
 {
@@ -88,28 +88,38 @@ void writeWide(const Type& type, const char* source, std::u16string_view text)
 
 } // namespace
 
-LineQuota::LineQuota(std::string source, size_t lines) : source(std::move(source)), left(lines), outermost(!threadQuota)
+LineQuota::LineQuota(std::string source, size_t lines) : outermost(!threadQuota)
 {
-    if (outermost)
-        threadQuota = this;
+    if (outermost) {
+        shared = std::make_shared<Shared>(std::move(source), lines);
+        threadQuota = shared;
+    }
 }
 
 LineQuota::~LineQuota()
 {
     if (outermost)
-        threadQuota = nullptr;
+        threadQuota.reset();
 }
+
+std::shared_ptr<LineQuota::Shared> LineQuota::current() { return threadQuota; }
+
+LineQuota::Adopt::Adopt(std::shared_ptr<Shared> adopted) : quota(std::move(adopted)), previous(threadQuota)
+{
+    threadQuota = quota;
+}
+
+LineQuota::Adopt::~Adopt() { threadQuota = std::move(previous); }
 
 bool LineQuota::take(const std::function<void(const char* source, const char* note)>& note)
 {
-    LineQuota* quota = threadQuota;
+    Shared* quota = threadQuota.get();
     if (!quota)
         return true;
-    if (quota->left > 0) {
-        --quota->left;
-        return true;
-    }
-    if (!std::exchange(quota->noted, true))
+    for (size_t left = quota->left.load(); left > 0;)
+        if (quota->left.compare_exchange_weak(left, left - 1))
+            return true;
+    if (!quota->noted.exchange(true))
         note(quota->source.c_str(), "further log lines of this run dropped");
     return false;
 }

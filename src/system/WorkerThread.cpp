@@ -1,5 +1,7 @@
 #include "system/WorkerThread.h"
 
+#include "system/LineQuota.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -55,6 +57,12 @@ void WorkerThread::addTask(int32_t key, std::function<void()> task)
 {
     if (!running)
         return;
+    // A task handed over by a script run logs within that run's line quota.
+    if (auto quota = System::Log::LineQuota::current())
+        task = [quota = std::move(quota), inner = std::move(task)] {
+            System::Log::LineQuota::Adopt adopt(quota);
+            inner();
+        };
     if (!queueBound.acquire())
         return; // stopped while waiting for a slot
     std::lock_guard lock(mutex);

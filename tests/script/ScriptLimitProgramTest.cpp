@@ -195,6 +195,25 @@ TEST_F(ScriptLimitProgramTest, ProjectLuaCannotFillTheDiskWithOutputOrLogLines)
     EXPECT_LE(log.size(), (size_t(1) << 20) + 1024);
 }
 
+// The lines the host writes for a run count against the run's 256 too, also those written
+// on another thread for it: a picture that cannot be read is reported by the image cache's
+// worker, once per file, so a loop over 2,000 names that do not exist wrote 2,000 ERROR lines.
+TEST_F(ScriptLimitProgramTest, TheHostsLinesForARunCountAgainstItsLogLines)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    render(TestSupport::sceneHeader(64, 64)
+            + controlled(0, 0,
+                "for i = 1, 2000 do pcall(obj.load, 'image', '/nonexistent/picture' .. i .. '.png') end "
+                "debug_print('loop done')"),
+        0, 0);
+    // The program may run the frame's script more than once (the preview's first frame, then
+    // the render): each run writes at most 256 lines and says once that it dropped the rest.
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    const int runs = occurrences(log, "further log lines of this run dropped");
+    EXPECT_GE(runs, 1) << log.size();
+    EXPECT_LE(occurrences(log, "/nonexistent/picture"), 256 * runs) << log.size();
+}
+
 // Laying out a text of millions of characters takes minutes inside the one call of
 // obj.load, where the run's hook does not reach: the layout stops at the run's time limit.
 TEST_F(ScriptLimitProgramTest, ALongTextStopsAtTheRunsTimeLimit)
