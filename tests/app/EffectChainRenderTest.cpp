@@ -4,8 +4,6 @@
 // gives back each picture it no longer needs instead of keeping them all to the chain's end.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <string>
 #include <vector>
 
@@ -15,15 +13,6 @@
 namespace {
 
 class EffectChainRenderTest : public TestSupport::RenderFixture {};
-
-// The largest resident size of the programs this test has waited for, in MiB (each test
-// runs in a process of its own).
-double peakChildMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 std::vector<std::string> figureWith(int filters, const std::string& filter)
 {
@@ -78,5 +67,5 @@ TEST_F(EffectChainRenderTest, AChainOfGrowingFiltersGivesBackThePicturesItIsDone
     // Blurring pictures of thousands of pixels a side takes its time on a busy machine.
     render(TestSupport::sceneHeader(64, 64) + TestSupport::object(0, 0, 0, 0, figureWith(8, "ぼかし\n範囲=500")), 0, 0,
         false, 600000);
-    EXPECT_LT(peakChildMiB(), 2500.0);
+    EXPECT_LT(TestSupport::peakChildMiB(), 2500.0);
 }

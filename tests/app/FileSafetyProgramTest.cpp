@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -145,15 +144,6 @@ TEST(FileSafetyProgram, SettingsOutOfRangeOrNoNumbersFallBackToTheirDefaultsWith
 
 namespace {
 
-// The largest resident size of the programs this test has waited for, in MiB (each test
-// runs in a process of its own).
-double peakChildMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 // The ERROR entries of the log (with the lines they go on over) that name the file.
 size_t errorsNaming(const std::string& log, const std::string& path)
 {
@@ -230,7 +220,7 @@ TEST(FileSafetyProgram, PicturesAreJudgedByWhatTheirDataHoldsBeforeDecoding)
         // Each file is named by one error line.
         EXPECT_EQ(errorsNaming(log, path), 1u) << log;
     }
-    EXPECT_LT(peakChildMiB(), 800.0);
+    EXPECT_LT(TestSupport::peakChildMiB(), 800.0);
 }
 
 // Pictures that hold what they claim are read: a PNG of zeros compressed as well as
@@ -301,7 +291,7 @@ TEST(FileSafetyProgram, SvgEntitiesReferencedThousandsOfTimesAreRefused)
     const QImage few(QString::fromStdString((program.root / "out" / "frame_000002.png").string()));
     ASSERT_FALSE(few.isNull());
     EXPECT_EQ(QColor(few.pixel(16, 16)).rgb(), qRgb(0, 255, 0));
-    EXPECT_LT(peakChildMiB(), 800.0);
+    EXPECT_LT(TestSupport::peakChildMiB(), 800.0);
 }
 
 // A killed export leaves its hidden, unfinished file beside the target; the next start

@@ -6,8 +6,18 @@
 #include <QStringList>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 
 namespace TestSupport {
+
+// The largest resident size of the programs this process has waited for, in MiB (each test
+// runs in a process of its own).
+inline double peakChildMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 class ProgramRun {
 public:

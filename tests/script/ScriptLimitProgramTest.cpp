@@ -7,8 +7,6 @@
 // up is not run again.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <filesystem>
 
@@ -25,14 +23,6 @@ class ScriptLimitProgramTest : public TestSupport::RenderFixture {};
 std::string controlled(int index, int layer, const std::string& script)
 {
     return TestSupport::object(index, layer, 0, 9, {"図形\nサイズ=10", "標準描画", "スクリプト制御\nスクリプト=" + script});
-}
-
-// The largest resident size of the programs this test has waited for, in MiB.
-double peakChildMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -344,7 +334,7 @@ TEST_F(ScriptLimitProgramTest, WhatTheHostBuildsForProjectLuaCountsAgainstItsMem
     EXPECT_GE(occurrences(log, "not enough memory"), 3) << log;
     for (const char* reached : {"pixels taken", "gsub ", "take ran"})
         EXPECT_EQ(log.find(reached), std::string::npos) << reached << log;
-    EXPECT_LT(peakChildMiB(), 900.0);
+    EXPECT_LT(TestSupport::peakChildMiB(), 900.0);
 }
 
 // A fault inside the library during project Lua gives that run's state up, and its memory
@@ -367,5 +357,5 @@ TEST_F(ScriptLimitProgramTest, AStateGivenUpAfterAFaultFreesItsMemory)
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     EXPECT_GE(occurrences(log, "lua.pcall() structured exception"), 6) << log;
     EXPECT_NE(log.find("frame 5"), std::string::npos) << log;
-    EXPECT_LT(peakChildMiB(), 500.0);
+    EXPECT_LT(TestSupport::peakChildMiB(), 500.0);
 }
