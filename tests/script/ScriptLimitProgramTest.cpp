@@ -204,17 +204,22 @@ TEST_F(ScriptLimitProgramTest, TheHostsLinesForARunCountAgainstItsLogLines)
     EXPECT_LE(occurrences(log, "/nonexistent/picture"), 256 * runs) << log.size();
 }
 
-// Laying out a text of millions of characters takes minutes inside the one call of
-// obj.load, where the run's hook does not reach: the layout stops at the run's time limit.
+// Laying out a text of millions of characters takes most of a minute inside the one call
+// of obj.load, where the run's hook does not reach (8 million characters: 40 seconds past a
+// limit of half a second): the layout stops at the run's time limit itself.
 TEST_F(ScriptLimitProgramTest, ALongTextStopsAtTheRunsTimeLimit)
 {
     run.environment.insert("TARVOK2_SCRIPT_TIME_LIMIT_MS", "500");
     run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    const auto started = std::chrono::steady_clock::now();
     render(TestSupport::sceneHeader(64, 64)
-            + controlled(0, 0, "obj.load('text', string.rep('a', 40000000)) debug_print('text ' .. 'loaded')")
+            + controlled(0, 0, "obj.load('text', ('a'):rep(8000000)) debug_print('text ' .. 'loaded')")
             + controlled(1, 1, "debug_print('after') obj.ox = 20"),
         0, 1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string log = run.allLogText(run.dataFolder() / "Log");
+    // Two seconds when the layout stops in time; the bound is wide for a busy machine.
+    EXPECT_LT(seconds, 15.0) << log;
     EXPECT_NE(log.find("script time limit exceeded"), std::string::npos) << log;
     EXPECT_EQ(log.find("text loaded"), std::string::npos) << log;
     EXPECT_NEAR(inkX(frame(1).copy(42, 0, 22, 64)) + 42, 52 - 0.5, 1.0);
