@@ -1,7 +1,7 @@
 // An effect alias chosen from the "+" menu of the object settings, in the real program on an
 // X server under a window manager: an alias that would take the object past the most effects
 // one object holds is refused as a whole with the alias error, and the object keeps the
-// effects it had. Skipped where the X tools are missing.
+// effects it had.
 #include <gtest/gtest.h>
 
 #include <QRect>
@@ -21,8 +21,8 @@ constexpr int kAddX = 366, kAddY = 23;
 TEST(EffectAliasScreen, AnAliasThatWouldPassTheMostEffectsIsRefusedAsAWhole)
 {
     TestSupport::XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     std::string figure = TestSupport::object(0, 0, 0, 299, {"図形\nサイズ=10", "標準描画"});
     figure.replace(figure.find("frame="), 6, "focus=1\nframe=");
     // 150 blurs in one effect alias. It has no label, so it is the filter menu's last entry.
@@ -36,11 +36,11 @@ TEST(EffectAliasScreen, AnAliasThatWouldPassTheMostEffectsIsRefusedAsAWhole)
     ASSERT_FALSE(client.isNull());
     const int x = client.left() + kAddX, y = client.top() + kAddY;
     program.input({"mousemove", QString::number(x), QString::number(y)});
-    program.input({"click", "1"}, 300);
+    program.input({"click", "1"});
     ASSERT_TRUE(program.waitForMenuAt(x, y));
     // Up from no entry highlights the last one.
-    program.input({"key", "Up"}, 300);
-    program.input({"key", "Return"}, 500);
+    program.input({"key", "Up"});
+    program.input({"key", "Return"});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return program.count("エイリアスの読み込みに失敗しました") > 0; }));
     EXPECT_EQ(program.count("too many effects."), 1u);
     const std::string resumed = program.finish();
