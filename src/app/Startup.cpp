@@ -413,6 +413,10 @@ void runServices(const std::function<void()>& afterStartup)
     const Platform::PaintedTextLog paintedTexts;
     automationSteps.start();
 
+    // From here a user's action that fails is shown and the program goes on; what fails
+    // in the loop itself still ends it.
+    Platform::setUserActionFailureHandler([](const std::string& text) { System::showExceptionBox(text); });
+    Binding userActions([] { Platform::setUserActionFailureHandler({}); });
     try {
         windowService->processMessage();
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/TopWindow.h"
 #include "system/Log.h"
 #include "window/WindowClient.h"
@@ -113,14 +114,14 @@ public:
         this->setFocusPolicy(Qt::ClickFocus);
         QObject::connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
             if (this->model.isDir(index))
-                this->owner.activateFolder(fromQString(this->model.filePath(index)));
+                Platform::userActionCall([&] { this->owner.activateFolder(fromQString(this->model.filePath(index))); });
         });
     }
 
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Backspace) {
-            owner.browseUp();
+            Platform::userActionCall([this] { owner.browseUp(); });
             return;
         }
         // Tab walks the objects under the current frame, also while the list has the keyboard.
@@ -134,7 +135,7 @@ public:
     {
         e->accept();
         if (auto menu = owner.onContextMenu)
-            menu();
+            Platform::userActionCall(menu);
     }
     void wheelEvent(QWheelEvent* e) override
     {

@@ -1,12 +1,15 @@
 #include "edit/EditCommand.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "edit/CommandSupport.h"
 #include "edit/EffectManager.h"
 #include "edit/Group.h"
 #include "edit/ObjectList.h"
+#include "platform/ui/Application.h"
+#include "system/Exception.h"
 #include "system/Log.h"
 #include "system/Text.h"
 #include "undo/UndoService.h"
@@ -48,6 +51,17 @@ void dropPart(UpdateSection& section, const ObjectRef& part)
 {
     section.scene->getLayerEntry(part->layer).removeObject(part.get());
     part->layer = -1;
+}
+
+// A test tool: in automation mode, TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION names an effect
+// whose new objects fail as they are made (placed, not yet recorded), as a file that the input
+// refuses half-way would make them fail.
+void failInAutomation(const std::u16string& effectName)
+{
+    const char* name = std::getenv("TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION");
+    if (name && Platform::Application::automationMode() && utf8(effectName) == name)
+        throw System::Exception::make("Edit::EditCommand::createObject", "object creation failed.",
+            "TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION");
 }
 
 // The frame range [a, z1 - 1] and the command range of cut range and trim; the range is
@@ -166,8 +180,16 @@ ObjectRef EditCommand::createObject(const std::u16string& effectName, int32_t la
         break;
     }
     ObjectRef object = scene.createObjectWithEffect(effectName, layer, int32_t(start), int32_t(end));
-    if (callback)
-        callback(object, section);
+    try {
+        if (callback)
+            callback(object, section);
+        failInAutomation(effectName);
+    } catch (...) {
+        // Nothing of the object was recorded yet: it goes again rather than stay where
+        // Ctrl+Z could not take it off.
+        dropPart(section, object);
+        throw;
+    }
     recordCreate(object);
     if (scene.focusObject != object) {
         scene.focusObject = object;

@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/TopWindow.h"
 #include "system/TranslateService.h"
 
@@ -57,7 +58,7 @@ MenuItem BaseMenu::insertItem(const std::u16string& text, std::function<void()> 
     action->setProperty(kIdProperty, id);
     if (rootMenu->runsOnTrigger()) {
         RootMenu* r = rootMenu;
-        QObject::connect(action, &QAction::triggered, action, [r, id] { r->runCommand(id); });
+        QObject::connect(action, &QAction::triggered, action, [r, id] { r->runChosenCommand(id); });
     }
     menu->addAction(action);
     return {menu, action, id};
@@ -180,6 +181,11 @@ bool RootMenu::runCommand(int32_t id)
     std::function<void()> run = it->second;
     run();
     return true;
+}
+
+void RootMenu::runChosenCommand(int32_t id)
+{
+    Platform::userActionCall([this, id] { runCommand(id); });
 }
 
 PopupMenu::PopupMenu() : RootMenu(nullptr, false), owned(std::make_unique<QMenu>())

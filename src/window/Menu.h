@@ -73,6 +73,9 @@ public:
     // Runs a command of this root; a missing id or an empty function does nothing. True when
     // a function ran.
     bool runCommand(int32_t id);
+    // The same for a command the user chose from the menu bar: what it throws is shown and
+    // the program goes on.
+    void runChosenCommand(int32_t id);
     bool hasCommand(int32_t id) const { return commands.count(id) != 0; }
     int32_t commandCount() const { return static_cast<int32_t>(commands.size()); }
     // Whether chosen actions run their command themselves (the bar) or are returned (popups).

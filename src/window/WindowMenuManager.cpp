@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/TopWindow.h"
 #include "system/Text.h"
 #include "window/ShortcutService.h"
@@ -66,7 +67,10 @@ void WindowMenu::setItemText(QWidget* menu, int32_t id, const std::u16string& ca
 WindowMenu::WindowMenu(WindowMenuManager& bar, int32_t pos, std::u16string text)
     : BaseMenu(bar, text), caption(std::move(text)), position(pos), manager(bar)
 {
-    QObject::connect(static_cast<QMenu*>(menu), &QMenu::aboutToShow, menu, [&bar] { bar.refreshMenuState(); });
+    QObject::connect(static_cast<QMenu*>(menu), &QMenu::aboutToShow, menu, [&bar] {
+        // Opening a menu is the user's doing: a failure to bring it up to date is shown.
+        Platform::userActionCall([&bar] { bar.refreshMenuState(); });
+    });
 }
 
 MenuItem WindowMenu::insertItem(const std::u16string& text, std::function<void()> function)
@@ -114,7 +118,7 @@ void WindowMenu::ItemList::updateItemList(bool numbered)
         auto* action = new QAction(toQString(text), menu);
         action->setProperty(kIdProperty, id);
         if (root)
-            QObject::connect(action, &QAction::triggered, action, [r = root, id] { r->runCommand(id); });
+            QObject::connect(action, &QAction::triggered, action, [r = root, id] { r->runChosenCommand(id); });
         menu->addAction(action);
     }
 }

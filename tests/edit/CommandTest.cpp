@@ -77,6 +77,25 @@ TEST_F(CommandTest, CreatePlacesAfterTheObjectUnderTheFrameAndBeforeTheNext)
     EXPECT_TRUE(scene().getLayerEntry(4).objects.empty());
 }
 
+// A creation that fails after the object was placed (its file refused half-way) leaves
+// nothing: no object that Ctrl+Z could not take off, no step, and the section ended.
+TEST_F(CommandTest, ACreationThatFailsPartWayLeavesNothing)
+{
+    place(0, 0, 19);
+    const auto steps = undo->history()->steps.size();
+    const auto focused = scene().focusObject;
+    EXPECT_THROW(EditCommand::createObject(kImage, 0, 5,
+                     [](const ObjectRef&, Edit::UpdateSection&) { throw std::runtime_error("file refused"); }),
+        std::runtime_error);
+    EXPECT_EQ(frames(0), (Frames{{0, 19}}));
+    EXPECT_EQ(undo->history()->steps.size(), steps);
+    EXPECT_EQ(scene().focusObject, focused);
+    // The next command runs: the section let go of the project.
+    EXPECT_EQ(EditCommand::createObject(kImage, 0, 5)->start, 20);
+    undo->undo();
+    EXPECT_EQ(frames(0), (Frames{{0, 19}}));
+}
+
 TEST_F(CommandTest, CommandsWithoutARangeDoNothing)
 {
     place(0, 0, 9);

@@ -14,6 +14,7 @@ namespace {
 std::exception_ptr keptException;
 int loopDepth = 0;
 bool quitRequested = false;
+std::function<void(const std::string&)> userActionFailure;
 } // namespace
 
 Application::Application(int& argc, char** argv)
@@ -89,6 +90,35 @@ bool guardedCall(const std::function<void()>& f)
         quitLoop();
         return false;
     }
+}
+
+bool userActionCall(const std::function<void()>& f, const std::function<void()>& unwound)
+{
+    if (!userActionFailure)
+        return guardedCall(f);
+    std::string text;
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        text = e.what();
+    } catch (...) {
+        // Not one of the program's failures: it ends the loop as any other would.
+        const std::exception_ptr other = std::current_exception();
+        return guardedCall([&] { std::rethrow_exception(other); });
+    }
+    // The action is over, however far it came; the box is shown outside the handler, and no
+    // loop is told to end: a dialog or menu open around this one stays for the user.
+    if (unwound)
+        guardedCall(unwound);
+    const std::function<void(const std::string&)> show = userActionFailure;
+    guardedCall([&] { show(text); });
+    return false;
+}
+
+void setUserActionFailureHandler(std::function<void(const std::string& text)> handler)
+{
+    userActionFailure = std::move(handler);
 }
 
 void rethrowLoopException()

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <optional>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/TopWindow.h"
 
@@ -77,8 +78,10 @@ public:
             if (!key)
                 key = virtualKeyFromSymbol(k->key(), k->modifiers() & Qt::KeypadModifier, layout);
             if (onKey)
-                onKey(key, k->modifiers() & Qt::ControlModifier, k->modifiers() & Qt::ShiftModifier,
-                    k->modifiers() & Qt::AltModifier);
+                userActionCall([&] {
+                    onKey(key, k->modifiers() & Qt::ControlModifier, k->modifiers() & Qt::ShiftModifier,
+                        k->modifiers() & Qt::AltModifier);
+                });
             return true;
         }
         case QEvent::ShortcutOverride: e->accept(); return true;
@@ -87,11 +90,11 @@ public:
         case QEvent::InputMethod: return true;
         case QEvent::FocusIn:
             if (onFocus)
-                onFocus(true);
+                userActionCall([&] { onFocus(true); });
             return false;
         case QEvent::FocusOut:
             if (onFocus)
-                onFocus(false);
+                userActionCall([&] { onFocus(false); });
             return false;
         default: return false;
         }

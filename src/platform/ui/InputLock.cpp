@@ -69,10 +69,11 @@ private:
         return false;
     }
 
-    // After the event that asked: a prompt must not run inside the dispatch of its cause.
+    // After the event that asked: a prompt must not run inside the dispatch of its cause. The
+    // user asked for it, so a failure of it is shown and the export goes on.
     void request(InputLock::Request what)
     {
-        QTimer::singleShot(0, this, [this, what] { guardedCall([&] { hook(what); }); });
+        QTimer::singleShot(0, this, [this, what] { userActionCall([&] { hook(what); }); });
     }
 
     std::function<void(InputLock::Request)> hook;

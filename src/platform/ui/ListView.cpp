@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include "platform/ui/Application.h"
+
 namespace Platform {
 namespace {
 
@@ -83,7 +85,7 @@ struct ListView::Impl : QObject {
         view->viewport()->installEventFilter(this);
         QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
             if (handlers.headerClicked)
-                handlers.headerClicked(column);
+                userActionCall([&] { handlers.headerClicked(column); });
         });
         // Either way the cells move away from an open editor.
         for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
@@ -113,11 +115,13 @@ struct ListView::Impl : QObject {
             if (e->button() == Qt::LeftButton) {
                 const QModelIndex index = view->indexAt(p);
                 if (handlers.press)
-                    handlers.press(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1,
-                        index.isValid() && onCheckBox(index, p));
+                    userActionCall([&] {
+                        handlers.press(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1,
+                            index.isValid() && onCheckBox(index, p));
+                    });
                 leftHeld = true;
             } else if (e->button() == Qt::RightButton && handlers.rightPress) {
-                handlers.rightPress();
+                userActionCall(handlers.rightPress);
             }
             return true;
         }
@@ -133,14 +137,16 @@ struct ListView::Impl : QObject {
                     scroll(p.y() - h + 1);
                 p.setY(std::clamp(p.y(), 0, std::max(0, h - 1)));
                 const QModelIndex index = view->indexAt(p);
-                handlers.drag(index.isValid() ? index.row() : -1);
+                userActionCall([&] { handlers.drag(index.isValid() ? index.row() : -1); });
             } else {
                 const QModelIndex index = view->indexAt(p);
                 if (index.isValid())
                     view->selectRow(index.row());
                 if (handlers.hover)
-                    handlers.hover(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1,
-                        index.isValid() && onCheckBox(index, p));
+                    userActionCall([&] {
+                        handlers.hover(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1,
+                            index.isValid() && onCheckBox(index, p));
+                    });
             }
             return true;
         }
@@ -149,10 +155,10 @@ struct ListView::Impl : QObject {
             if (e->button() == Qt::LeftButton) {
                 leftHeld = false;
                 if (handlers.release)
-                    handlers.release();
+                    userActionCall(handlers.release);
             } else if (e->button() == Qt::RightButton && handlers.contextMenu) {
                 const QModelIndex index = view->indexAt(e->position().toPoint());
-                handlers.contextMenu(index.isValid() ? index.row() : -1);
+                userActionCall([&] { handlers.contextMenu(index.isValid() ? index.row() : -1); });
             }
             return true;
         }

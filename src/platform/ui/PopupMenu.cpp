@@ -86,10 +86,12 @@ void runPopup(int screenX, int screenY, const std::function<std::function<void()
     }
     if (onClose)
         onClose();
-    if (chosen) {
-        const Active running;
-        chosen();
-    }
+    // The action is over, failed or not, when its error box shows.
+    if (chosen)
+        userActionCall([&] {
+            const Active running;
+            chosen();
+        });
     if (closedHook)
         closedHook();
 }
@@ -103,7 +105,7 @@ void runPopupMenu(const std::vector<PopupEntry>& entries, int screenX, int scree
         QAction* chosen = menu.exec(QPoint(screenX, screenY));
         for (auto& [a, e] : actions)
             if (a == chosen && e->action)
-                return [action = e->action] { guardedCall(action); };
+                return e->action;
         return {};
     }, onClose);
 }

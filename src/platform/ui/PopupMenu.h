@@ -37,12 +37,12 @@ const PopupState& popupState();
 void setPopupClosedHook(std::function<void()> hook);
 
 // One popup menu opened at a desktop point (the pointer's). track shows it over the owner and
-// returns the chosen entry's action (empty: none chosen); the action runs after onClose. An
-// action that throws leaves the state cleared and the exception to the caller.
+// returns the chosen entry's action (empty: none chosen); the action runs after onClose, as a
+// user's action: what it throws is shown and the program goes on, the state cleared.
 void runPopup(int screenX, int screenY, const std::function<std::function<void()>(QWidget* owner)>& track,
     const std::function<void()>& onClose = {});
 
-// The entries as a popup menu at a desktop point; the chosen entry's action runs guarded.
+// The entries as a popup menu at a desktop point; the chosen entry's action runs as runPopup's.
 void runPopupMenu(const std::vector<PopupEntry>& entries, int screenX, int screenY,
     const std::function<void()>& onClose = {});
 

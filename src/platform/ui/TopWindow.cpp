@@ -101,11 +101,14 @@ struct TopWindow::Impl {
     // what the frame leaves of it once the frame is known.
     std::optional<QSize> outerSize;
 
+    // Input is a user's action: a failure in what it started is shown and the program goes
+    // on. The press it was part of ends there (the window lets go of the pointer, so the next
+    // click goes where it points, not to what the failed press held).
     bool send(const InputMessage& m)
     {
         bool consumed = false;
         if (handlers.input)
-            guardedCall([&] { consumed = handlers.input(m); });
+            userActionCall([&] { consumed = handlers.input(m); }, [&] { loseCapture(); });
         return consumed;
     }
     void notifyDestroyed()
@@ -244,8 +247,9 @@ protected:
     {
         e->ignore();
         bool accept = true;
-        if (impl.handlers.closeRequested)
-            guardedCall([&] { accept = impl.handlers.closeRequested(); });
+        // A close that failed leaves the window as it was.
+        if (impl.handlers.closeRequested && !userActionCall([&] { accept = impl.handlers.closeRequested(); }))
+            accept = false;
         if (accept && !hasLoopException()) {
             hide();
             impl.notifyDestroyed();
@@ -835,7 +839,7 @@ void TopWindow::showWindowMenu(const WindowMenuTexts& texts, int screenX, int sc
         if (chosen == dock)
             return [state] {
                 if (state->handlers.dockRequested)
-                    guardedCall(state->handlers.dockRequested);
+                    state->handlers.dockRequested();
             };
         if (chosen == move)
             return [state] {
