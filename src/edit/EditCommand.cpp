@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "edit/CommandSupport.h"
 #include "edit/EffectManager.h"
@@ -53,13 +54,14 @@ void dropPart(UpdateSection& section, const ObjectRef& part)
     part->layer = -1;
 }
 
-// A test tool: in automation mode, TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION names an effect
-// whose new objects fail as they are made (placed, not yet recorded), as a file that the input
-// refuses half-way would make them fail.
+// A test tool: in automation mode, TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION names effects
+// ("|" between them) whose new objects fail as they are made (placed, not yet recorded), as a
+// file that the input refuses half-way would make them fail.
 void failInAutomation(const std::u16string& effectName)
 {
-    const char* name = std::getenv("TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION");
-    if (name && Platform::Application::automationMode() && utf8(effectName) == name)
+    const char* names = std::getenv("TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION");
+    if (names && Platform::Application::automationMode()
+        && ("|" + std::string(names) + "|").find("|" + utf8(effectName) + "|") != std::string::npos)
         throw System::Exception::make("Edit::EditCommand::createObject", "object creation failed.",
             "TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION");
 }

@@ -1,12 +1,17 @@
 // A user's action that fails, in the real program on an X server (Xvfb, managed by openbox):
-// the timeline's right-click menu adds a text object whose creation fails half-way (the
-// automation's TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION stands in for an input that refuses
-// its file). The exception box says why, the program goes on: the next right click adds a
-// figure, Ctrl+S saves what was made before and after, nothing of the failed object stays, and
-// Ctrl+Z takes off the figure added last. Menu entries are found where the program painted them.
+// the timeline's right-click menu adds a text object, and a picture is dropped on a layer from
+// another program, and both creations fail half-way (the automation's
+// TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION stands in for an input that refuses its file).
+// Each time the exception box says why and the program goes on: the next right click adds a
+// figure, Ctrl+S saves what was made before and after, nothing of the failed objects stays,
+// and Ctrl+Z takes off the figure added last. Menu entries are found where the program painted
+// them.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QProcess>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,7 +54,9 @@ public:
     explicit FailureRun(const QString& display)
         : program(display, sceneHeader(640, 360) + object(0, 0, 0, 29, {"図形", "標準描画"}),
               "[Window.edit]\r\nfloating=1\r\nx=200\r\ny=560\r\nw=700\r\nh=300\r\n",
-              [](ProgramRun& run) { run.environment.insert("TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION", "テキスト"); })
+              [](ProgramRun& run) {
+                  run.environment.insert("TARVOK2_AUTOMATION_THROW_IN_OBJECT_CREATION", "テキスト|画像ファイル");
+              })
     {
         started = program.started && !(pane = mainWindowShown(display, program.run, "^レイヤー編集$")).isNull();
     }
@@ -89,6 +96,35 @@ public:
         ASSERT_TRUE(item) << entry << " not painted";
         clickOn(*item);
     }
+    // A picture dragged from another program's window at (1000, 200) and dropped on a layer
+    // (pane x 300); the drop has been handled once its object's creation is logged.
+    void drop(int layer)
+    {
+        const std::filesystem::path picture = program.run.root / "picture.png";
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+        QProcess source;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", program.display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        source.setProcessEnvironment(env);
+        source.start(TARVOK2_DRAG_SOURCE, {"1000", "200", QString::fromStdString(picture.string())});
+        ASSERT_TRUE(source.waitForReadyRead(kScreenWaitMs));
+        QRect from;
+        ASSERT_TRUE(waitUntil([&] { return !(from = clientArea(program.display, "^drag source$")).isNull(); }));
+        const size_t made = logged("create object [画像ファイル]");
+        program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
+        program.input({"mousedown", "1"});
+        const int x = pane.x() + 300, y = pane.y() + kRuler + layer * kLayer + kLayer / 2;
+        for (int step = 1; step <= 8; ++step)
+            program.input({"mousemove", QString::number(from.center().x() + (x - from.center().x()) * step / 8),
+                QString::number(from.center().y() + (y - from.center().y()) * step / 8)});
+        program.input({"mousemove", QString::number(x), QString::number(y + 2)});
+        program.input({"mouseup", "1"});
+        EXPECT_TRUE(source.waitForFinished(kScreenWaitMs));
+        EXPECT_TRUE(waitUntil([&] { return logged("create object [画像ファイル]") > made; })) << "nothing dropped";
+    }
     size_t logged(const std::string& text) const { return logCount(program.run, text); }
 
     PaintedRun program;
@@ -96,7 +132,7 @@ public:
     bool started = false;
 };
 
-TEST_F(UserActionFailureScreen, AFailedMenuCommandIsShownAndTheProgramGoesOn)
+TEST_F(UserActionFailureScreen, AFailedMenuCommandAndAFailedDropAreShownAndTheProgramGoesOn)
 {
     FailureRun run(server->display);
     ASSERT_TRUE(run.started) << run.program.run.standardError();
@@ -111,6 +147,12 @@ TEST_F(UserActionFailureScreen, AFailedMenuCommandIsShownAndTheProgramGoesOn)
     EXPECT_GE(run.logged("show exception dialog."), 1u);
     ASSERT_EQ(run.logged("プロジェクトをバックアップしてアプリケーションを終了します"), 0u) << "the program ended";
 
+    // A drop is input to the pane: its failure is shown the same way.
+    const size_t failures = run.logged("show exception dialog.");
+    run.drop(4);
+    EXPECT_TRUE(waitUntil([&] { return run.logged("show exception dialog.") > failures; })) << "the drop's failure was not shown";
+    ASSERT_EQ(run.logged("プロジェクトをバックアップしてアプリケーションを終了します"), 0u) << "the program ended";
+
     // The program answers the next click.
     run.add(3, "図形");
     ASSERT_TRUE(waitUntil([&] { return run.logged("create object [図形]") == 2; })) << "the program did not go on";
@@ -119,9 +161,11 @@ TEST_F(UserActionFailureScreen, AFailedMenuCommandIsShownAndTheProgramGoesOn)
     std::erase(saved, '\r');
     EXPECT_EQ(occurrences(saved, "effect.name=図形"), 3u) << saved;
     EXPECT_EQ(occurrences(saved, "effect.name=テキスト"), 0u) << saved;
+    EXPECT_EQ(occurrences(saved, "effect.name=画像ファイル"), 0u) << saved;
     for (int layer : {0, 1, 3})
         EXPECT_NE(saved.find("\nlayer=" + std::to_string(layer) + "\n"), std::string::npos) << saved;
-    EXPECT_EQ(saved.find("\nlayer=2\n"), std::string::npos) << saved;
+    for (int layer : {2, 4})
+        EXPECT_EQ(saved.find("\nlayer=" + std::to_string(layer) + "\n"), std::string::npos) << saved;
 
     // Ctrl+Z takes off what was added last, the figure on layer 3.
     const size_t undone = run.logged("[Undo::UndoService::undo]");
