@@ -2,11 +2,14 @@
 // 10,000-object one (move an object, undo, redo). The save of the same project, timed in
 // the same run, is the anchor of each load: a load that grows faster than its file shows
 // as a ratio that climbs with the size. Aims: 10,000 objects load in under 200 ms, the
-// time per object stays flat, a transaction under 1 ms.
+// time per object stays flat, a transaction under 1 ms. Then the import of legacy files of
+// 15,000 to 120,000 one-frame objects on one layer (old timelines of many cuts): the time
+// per object stays flat as the file doubles.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/ObjectCatalogue.h"
+#include "platform/os/CodePage.h"
 #include "system/Config.h"
 #include "system/EventService.h"
 #include "system/FileName.h"
@@ -44,6 +48,18 @@ void fillScene(Edit::EditService& edit, int count)
         auto object = scene.createObjectWithEffect(u"図形", i % 100, (i / 100) * 20, (i / 100) * 20 + 15);
         object->addSection((i / 100) * 20 + 7, nullptr);
     }
+}
+
+// A legacy object file of one-frame figures one after the other on the first layer, in the
+// legacy code page.
+std::string legacyFile(int count)
+{
+    std::string text = "[plenar]\r\nwidth=640\r\nheight=360\r\nrate=30\r\nscale=1\r\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i), frame = std::to_string(i + 1);
+        text += "[" + n + "]\r\nlayer=1\r\nstart=" + frame + "\r\nend=" + frame + "\r\n[" + n + ".0]\r\n_name=図形\r\n";
+    }
+    return Platform::utf8ToCp932(text);
 }
 
 } // namespace
@@ -106,6 +122,20 @@ int main()
             undo->redo();
         }, 100);
         std::printf("move + undo + redo on 10000 objects: %.3f ms\n", transaction);
+
+        std::printf("\n%8s %10s %14s\n", "legacy", "import ms", "us/object");
+        for (int count : {15000, 30000, 60000, 120000}) {
+            const fs::path plo = root / ("legacy" + std::to_string(count) + ".plo");
+            std::ofstream(plo, std::ios::binary) << legacyFile(count);
+            const std::u16string path = System::Utf8ToWide(plo.string());
+            bool imported = false;
+            const double import = millis([&] { imported = edit->loadPloScene(path); });
+            if (!imported || edit->getCurrentScene()->getLayerEntry(0).objects.size() != size_t(count))
+                std::printf("%8d import failed\n", count);
+            else
+                std::printf("%8d %10.1f %14.2f\n", count, import, 1000.0 * import / count);
+            edit->clearProject();
+        }
     }
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -169,9 +169,26 @@ std::optional<std::pair<int32_t, int32_t>> TakenFrames::find(const Scene& scene,
     return std::pair{itsStart, it->second};
 }
 
+void TakenFrames::check(const Scene& scene, int32_t layer, int32_t start, int32_t end, std::string_view name,
+    const char* place) const
+{
+    if (const auto other = find(scene, layer, start, end)) {
+        // Logged with the other reasons an object is dropped, where a default log keeps it.
+        throw System::Exception::makeFormat(place, "object overlap.",
+            "object [%.*s] at frames %d-%d on layer %d of scene %d overlaps the object at frames %d-%d read before "
+            "it; it is left out",
+            int(name.size()), name.data(), start, end, layer, scene.id, other->first, other->second);
+    }
+}
+
 void TakenFrames::take(const Scene& scene, const Object& object)
 {
     ends[{scene.id, object.layer, object.start}] = object.end;
+}
+
+void TakenFrames::release(const Scene& scene, const Object& object)
+{
+    ends.erase({scene.id, object.layer, object.start});
 }
 
 ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string_view section, GroupIndexMap& groups,
@@ -183,14 +200,7 @@ ObjectRef loadObjectIniFile(Scene& scene, System::IniFile& document, std::string
     const auto frames = readFrameList(objectSection, kPlace);
     if (layer < 0)
         throw System::Exception::make(kPlace, "invalid layer index.");
-    if (const auto other = taken.find(scene, layer, frames.front(), frames.back())) {
-        // Logged with the other reasons an object is dropped, where a default log keeps it.
-        throw System::Exception::makeFormat(kPlace, "object overlap.",
-            "object [%.*s] at frames %d-%d on layer %d of scene %d overlaps the object at frames %d-%d read before "
-            "it; it is left out",
-            int(section.size()), section.data(), frames.front(), frames.back(), layer, scene.id, other->first,
-            other->second);
-    }
+    taken.check(scene, layer, frames.front(), frames.back(), section, kPlace);
     ObjectRef object = scene.createObject(layer, frames.front(), frames.back());
     try {
         object->readFlags(objectSection);

@@ -1,9 +1,12 @@
 #include "edit/ObjectList.h"
 
 #include <algorithm>
+#include <string>
 
 #include "edit/EditService.h"
 #include "edit/Group.h"
+#include "edit/LayerObjectManager.h"
+#include "system/EventPost.h"
 #include "undo/UndoService.h"
 
 namespace Edit {
@@ -95,11 +98,23 @@ void ObjectList::placeAt(int32_t layerOffset, int64_t frameOffset, bool focusFir
     auto& scene = *section.scene;
     GroupIndexMap groups;
     ObjectRef firstPlaced;
-    for (const auto& source : objects) {
+    // The set was moved clear of the scene's objects; its own may still overlap each other
+    // (a several-object alias is any text): the later of two is left out, as a file's is.
+    LayerObjectManager::TakenFrames taken;
+    bool leftOut = false;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const auto& source = objects[i];
         const int32_t layer = source->layer + layerOffset;
         const auto start = int32_t(source->start + frameOffset);
         const auto end = int32_t(source->end + frameOffset);
+        try {
+            taken.check(scene, layer, start, end, std::to_string(i), "Edit::ObjectList::placeAt");
+        } catch (const std::exception&) {
+            leftOut = true;
+            continue;
+        }
         auto object = scene.createObject(layer, start, end);
+        taken.take(scene, *object);
         source->copyTo(*object);
         object->group.reset();
         object->layer = layer;
@@ -120,6 +135,8 @@ void ObjectList::placeAt(int32_t layerOffset, int64_t frameOffset, bool focusFir
         section.focusChanged = true;
     }
     bounds.layers.clear();
+    if (leftOut)
+        Event::postError(u"一部のオブジェクトの読み込みに失敗しました");
 }
 
 namespace ObjectRange {

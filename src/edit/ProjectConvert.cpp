@@ -38,15 +38,6 @@ std::u16string legacyEffectName(const System::IniFile::SectionRef& section)
     return settings->effectConf().getSection("OldScript." + System::WideToUtf8(name)).getValue(type).toString();
 }
 
-// Whether an object placed on the layer covers a frame of [start, end]; the layer's order
-// waits for the rebuild at the end of the import, so every object is looked at.
-bool isTaken(Scene& scene, int32_t layer, int64_t start, int64_t end)
-{
-    const auto& objects = scene.getLayerEntry(layer).objects;
-    return std::any_of(objects.begin(), objects.end(),
-        [&](const ObjectRef& o) { return o->layer == layer && o->start <= end && o->end >= start; });
-}
-
 } // namespace
 
 void Object::loadEffectPloFile(System::IniFile& document, std::string_view sectionName)
@@ -74,7 +65,7 @@ void Object::loadEffectPloFile(System::IniFile& document, std::string_view secti
 }
 
 ObjectRef LayerObjectManager::loadObjectPloFile(Scene& scene, System::IniFile& document, std::string_view name,
-    GroupIndexMap& groups)
+    GroupIndexMap& groups, TakenFrames& taken)
 {
     static constexpr const char* kPlace = "Edit::LayerObjectManager::loadObjectPloFile";
     const auto section = document.getSection(name);
@@ -85,8 +76,7 @@ ObjectRef LayerObjectManager::loadObjectPloFile(Scene& scene, System::IniFile& d
         throw System::Exception::make(kPlace, "invalid frame number list.");
     // Objects of a layer never overlap, and every lookup by frame relies on it: a file that
     // says otherwise loses the later object, not the order of the layer.
-    if (isTaken(scene, int32_t(layer), start, end))
-        throw System::Exception::make(kPlace, "object overlap.");
+    taken.check(scene, int32_t(layer), int32_t(start), int32_t(end), name, kPlace);
     ObjectRef object = scene.createObject(int32_t(layer), int32_t(start), int32_t(end));
     try {
         if (const int group = section.findValue("group").toInt(0); group != 0)
@@ -98,6 +88,7 @@ ObjectRef LayerObjectManager::loadObjectPloFile(Scene& scene, System::IniFile& d
         Group::removeObject(*object);
         throw;
     }
+    taken.take(scene, *object);
     return object;
 }
 
@@ -132,6 +123,7 @@ bool ProjectConvert::loadSceneFromPlo(Scene& scene, const std::u16string& path)
 
     const Effect::LegacyImport import;
     GroupIndexMap groups;
+    LayerObjectManager::TakenFrames taken;
     ObjectRef previous;
     bool failed = false;
     for (size_t n = 0;; ++n) {
@@ -139,10 +131,13 @@ bool ProjectConvert::loadSceneFromPlo(Scene& scene, const std::u16string& path)
         if (!document.hasSection(section))
             break;
         try {
-            ObjectRef object = LayerObjectManager::loadObjectPloFile(scene, document, section, groups);
+            ObjectRef object = LayerObjectManager::loadObjectPloFile(scene, document, section, groups, taken);
             const bool chained = document.getSection(section).findValue("chain").toInt(0) != 0;
             // A chain on the first object has nothing to continue: it stands alone.
             if (chained && previous && object->appendChained(*previous)) {
+                // Its frames now belong to the object it continues.
+                taken.release(scene, *object);
+                taken.take(scene, *previous);
                 scene.unplaceObject(*object);
                 Group::removeObject(*object);
                 continue;
