@@ -137,15 +137,19 @@ void EffectService::clearAliases() { aliases.clear(); }
 void EffectService::registerAlias(const std::u16string& extension, uint8_t kind)
 {
     const std::u16string folder = System::FileName::expand(u"%Alias%");
+    std::set<System::File::FolderIdentity> visited;
     if (!folder.empty())
-        registerAliasFolder(folder, u"", extension, kind, 0);
+        registerAliasFolder(folder, u"", extension, kind, 0, visited);
 }
 
 void EffectService::registerAliasFolder(const std::u16string& path, const std::u16string& folder,
-    const std::u16string& extension, uint8_t kind, int depth)
+    const std::u16string& extension, uint8_t kind, int depth, std::set<System::File::FolderIdentity>& visited)
 {
-    // Deep enough for any filing a person makes, and an end to folders linked into themselves.
+    // Deep enough for any filing a person makes.
     constexpr int kDeepest = 8;
+    const auto identity = System::File::folderIdentity(path);
+    if (!identity || !visited.insert(*identity).second)
+        return;
     for (const System::File::FileEntry& file : System::File::findFiles(path + u"/*." + extension)) {
         // The listing ignores case; an alias is only what carries the extension exactly.
         const std::u16string fileName = System::FileName::getFileName(file.path);
@@ -171,7 +175,8 @@ void EffectService::registerAliasFolder(const std::u16string& path, const std::u
         // A folder the menus could not file under is not an alias folder.
         if (!SafeName::isMenuName(subName))
             continue;
-        registerAliasFolder(path + u"/" + subName, folder.empty() ? subName : folder + u"\\" + subName, extension, kind, depth + 1);
+        registerAliasFolder(path + u"/" + subName, folder.empty() ? subName : folder + u"\\" + subName, extension, kind,
+            depth + 1, visited);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "effect/MovementDefine.h"
 #include "effect/MovementParamsManager.h"
 #include "effect/PaletteManager.h"
+#include "system/File.h"
 #include "system/Service.h"
 
 namespace Effect {
@@ -161,8 +163,10 @@ private:
     NameTable<EffectDefine> effects;
     NameTable<MovementDefine> movements;
     std::vector<std::unique_ptr<AliasDefine>> aliases;
+    // The real folders met so far are visited once: a link to a folder above (or beside)
+    // would otherwise list the same files again, without end.
     void registerAliasFolder(const std::u16string& path, const std::u16string& folder, const std::u16string& extension,
-        uint8_t kind, int depth);
+        uint8_t kind, int depth, std::set<System::File::FolderIdentity>& visited);
     MediaReaders mediaReaders;
     // Script movements live as long as the registry; the table refers to them.
     std::vector<std::unique_ptr<MovementBase>> scriptMovements;

@@ -746,6 +746,14 @@ bool File::isDirectory(const std::u16string& path)
     return ::stat(nativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<File::FolderIdentity> File::folderIdentity(const std::u16string& path)
+{
+    struct stat st;
+    if (::stat(nativePath(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return FolderIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 bool File::isRegularFile(const std::u16string& path)
 {
     struct stat st;

@@ -5,10 +5,12 @@
 // Files opened for writing with mode 1 are written to a temporary file in the same folder
 // and renamed over the target by commit(); a writer that is closed or destroyed without
 // commit() removes the temporary file, so a failed rewrite keeps the old file.
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +92,14 @@ public:
     static void createDirectory(const std::u16string& path);
     static bool exists(const std::u16string& path);
     static bool isDirectory(const std::u16string& path);
+    // Which real folder a path names, links followed: every path to one folder gives the
+    // same identity. None when the path names no folder.
+    struct FolderIdentity {
+        uint64_t device = 0;
+        uint64_t node = 0;
+        auto operator<=>(const FolderIdentity&) const = default;
+    };
+    static std::optional<FolderIdentity> folderIdentity(const std::u16string& path);
     static bool isRegularFile(const std::u16string& path);
     // Whether the file is a regular file this process may open for reading; nothing logged.
     static bool canRead(const std::u16string& path);

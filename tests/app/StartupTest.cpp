@@ -213,3 +213,35 @@ TEST(Startup, TheUsersStyleSetsHowManyMediaExplorersThereAre)
         EXPECT_NE(ini.find(section), std::string::npos) << section;
     EXPECT_EQ(ini.find("[Window.explorer:4]"), std::string::npos);
 }
+
+// An alias folder holding links to itself, and two links to one folder elsewhere: every
+// folder reached through the links was listed again, six links to "." a million times over
+// (no window after minutes, gigabytes taken). Each real folder is read once.
+TEST(Startup, AnAliasFolderLinkedIntoItselfIsReadOnce)
+{
+    ProgramRun run;
+    const fs::path alias = run.dataFolder() / "Alias";
+    run.writeFile(alias / "glow.effect", "[Effect.0]\r\neffect.name=グロー\r\n");
+    for (const char* link : {"a", "b", "c", "d", "e", "f"})
+        fs::create_directory_symlink(".", alias / link);
+    const fs::path shared = run.root.parent_path() / "shared";
+    run.writeFile(shared / "title.object", "[Object]\r\n[Object.0]\r\neffect.name=テキスト\r\n");
+    fs::create_directory_symlink(shared, alias / "one");
+    fs::create_directory_symlink(shared, alias / "two");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", kVerboseLog);
+    run.start();
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
+    ASSERT_TRUE(run.terminate());
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("register alias [glow]"), 1u) << log;
+    EXPECT_EQ(count("register alias [title]"), 1u) << log;
+    EXPECT_EQ(count("register alias ["), 2u) << log;
+}
