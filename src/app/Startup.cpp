@@ -173,6 +173,9 @@ struct SettingsSaveCheck {
         auto* settings = Setting::SettingService::get();
         if (settings && !settings->userIniProblem().empty())
             System::Log::error("Setting::SettingService::SettingService", "%s", settings->userIniProblem().c_str());
+        if (settings)
+            for (const std::string& warning : settings->settingWarnings())
+                System::Log::warn("Setting::SettingService::SettingService", "%s", warning.c_str());
     }
     ~SettingsSaveCheck()
     {

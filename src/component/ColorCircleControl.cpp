@@ -81,6 +81,9 @@ void renderColorRing(QImage& image, const ColorCircleGeometry& g, int32_t angle)
         return;
     if (image.width() != d || image.height() != d || image.format() != QImage::Format_RGBA8888_Premultiplied)
         image = QImage(d, d, QImage::Format_RGBA8888_Premultiplied);
+    // A picture too large to be made is left empty: it has no rows to write.
+    if (image.isNull())
+        return;
     image.fill(0);
     // The pixel at a quarter turn t clockwise from the top shows hue (A / 360 + t).
     const float c = float(d) * 0.5f, inner = c - float(g.ring);
@@ -194,6 +197,12 @@ void EffectColorCircleControl::rebuildImage()
     if (pixels.width() != shape.d || pixels.height() != shape.d || pixels.format() != ring.format()) {
         pixels = QImage(shape.d, shape.d, ring.format());
         newRing = true;
+    }
+    if (ring.isNull() || pixels.isNull()) {
+        // No memory for pictures of this size: the control shows no circle and takes no press.
+        shape = ColorCircleGeometry{};
+        ring = pixels = QImage();
+        return;
     }
     ++renders;
     if (newRing) {

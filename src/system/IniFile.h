@@ -44,6 +44,9 @@ public:
         std::u16string toString() const;
         std::u16string toString(const std::u16string& defaultValue) const;
         std::array<float, 4> toRGBA() const;
+        // One colour of six or eight hexadecimal digits (spaces around them ignored), as
+        // toRGBA reads it; false when the text is none.
+        static bool readRGBA(std::string_view text, std::array<float, 4>& rgba);
         std::vector<VALUE> split(std::string_view separators) const;
 
         // Values are single lines: a line break in the text becomes a space (with a warning).
@@ -54,6 +57,8 @@ public:
         std::u16string getErrorContext(int atLine = 0) const;
         // Logs at WARN under place that the value was not taken (why) and the default is.
         void warnDefaultUsed(const char* place, std::string_view why, std::string_view defaultText) const;
+        // The text of that warning.
+        std::string defaultUsedText(std::string_view why, std::string_view defaultText) const;
     };
 
     // Keys of one section in insertion order; VALUE addresses stay stable. Entries sit in

@@ -34,10 +34,15 @@ bool isForgivingValue(const IniFile::VALUE& value) { return value.owner && value
 
 } // namespace
 
+std::string IniFile::VALUE::defaultUsedText(std::string_view why, std::string_view defaultText) const
+{
+    return "setting value " + std::string(why) + ", the default " + std::string(defaultText)
+        + " is used: " + WideToUtf8(getErrorContext());
+}
+
 void IniFile::VALUE::warnDefaultUsed(const char* place, std::string_view why, std::string_view defaultText) const
 {
-    Log::warn(place, "setting value %.*s, the default %.*s is used: %s", static_cast<int>(why.size()), why.data(),
-        static_cast<int>(defaultText.size()), defaultText.data(), WideToUtf8(getErrorContext()).c_str());
+    Log::warn(place, "%s", defaultUsedText(why, defaultText).c_str());
 }
 
 int IniFile::VALUE::toInt() const
@@ -108,18 +113,23 @@ std::u16string IniFile::VALUE::toString(const std::u16string& defaultValue) cons
     return Utf8ToWide(text);
 }
 
-std::array<float, 4> IniFile::VALUE::toRGBA() const
+bool IniFile::VALUE::readRGBA(std::string_view digits, std::array<float, 4>& rgba)
 {
-    std::string_view digits = text;
     while (!digits.empty() && digits.front() == ' ')
         digits.remove_prefix(1);
     while (!digits.empty() && digits.back() == ' ')
         digits.remove_suffix(1);
-    std::array<float, 4> rgba{0.0f, 0.0f, 0.0f, 1.0f};
+    rgba = {0.0f, 0.0f, 0.0f, 1.0f};
     bool ok = digits.size() == 6 || digits.size() == 8;
     for (size_t i = 0; ok && i < digits.size() / 2; ++i)
         ok = readChannel(digits[i * 2], digits[i * 2 + 1], rgba[i]);
-    if (!ok)
+    return ok;
+}
+
+std::array<float, 4> IniFile::VALUE::toRGBA() const
+{
+    std::array<float, 4> rgba{};
+    if (!readRGBA(text, rgba))
         fail(*this, "System::IniFile::VALUE::toRGBA", "ini file parameter invalid format(RGB) or undefined.");
     return rgba;
 }

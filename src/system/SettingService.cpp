@@ -14,6 +14,7 @@
 #include "system/FileName.h"
 #include "system/Log.h"
 #include "system/NumberText.h"
+#include "system/SettingValueCheck.h"
 #include "system/StyleMetrics.h"
 #include "system/Text.h"
 
@@ -113,6 +114,7 @@ SettingService::SettingService(const Sources& sources)
     [[maybe_unused]] volatile bool styleLoadersLinked = styleMetricsRegistered;
 
     loadSettingFile(*systemDocument, sources.dataFolder + u"/system.conf", sources.installFolder + u"/system.conf");
+    checkValues(*systemDocument, sources.installFolder + u"/system.conf", SettingValueCheck::systemRules());
     userDocument = ::System::Config::acquireUserDocument();
     startNanoseconds = steadyNanoseconds();
     const int32_t dpi = measureSystem(sources);
@@ -131,6 +133,8 @@ SettingService::SettingService(const Sources& sources)
     }
 
     loadSettingFile(*styleDocument, sources.dataFolder + u"/style.conf", sources.installFolder + u"/style.conf");
+    // Before the sizes are scaled and read: a bad one must not reach them.
+    checkValues(*styleDocument, sources.installFolder + u"/style.conf", SettingValueCheck::styleRules());
     loadSettingFile(*effectDocument, sources.dataFolder + u"/effect.conf", sources.installFolder + u"/effect.conf");
 
     // Made only now, after tarvok2.ini is read: a failure before this point must not
@@ -147,6 +151,13 @@ SettingService::SettingService(const Sources& sources)
 }
 
 SettingService::~SettingService() = default;
+
+void SettingService::checkValues(IniFile& document, const std::u16string& installPath,
+    std::span<const SettingValueCheck::Rule> rules)
+{
+    for (std::string& warning : SettingValueCheck::apply(document, installPath, rules))
+        valueWarnings.push_back(std::move(warning));
+}
 
 int32_t SettingService::measureSystem(const Sources& sources)
 {

@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "system/Config.h"
 #include "system/IniFile.h"
 #include "system/Service.h"
+#include "system/SettingValueCheck.h"
 
 namespace Setting {
 
@@ -79,6 +81,9 @@ public:
     // Why tarvok2.ini was left unread and unwritten in this run; empty when it was read (or
     // was not there). Made before the logger runs, so the program logs it again later.
     const std::string& userIniProblem() const { return userFileProblem; }
+    // The values of system.conf and style.conf that were not taken, each with the value used
+    // instead, file and key; made before the logger runs, logged once it does.
+    const std::vector<std::string>& settingWarnings() const { return valueWarnings; }
 
     // Section references of the setting files.
     ::System::IniFile::SectionRef config() { return systemDocument->getSection("Config"); }
@@ -115,6 +120,9 @@ public:
 
 private:
     static std::vector<Loader>& loaderList();
+    // Replaces the values the rules refuse by the installation's, keeping the warnings.
+    void checkValues(::System::IniFile& document, const std::u16string& installPath,
+        std::span<const SettingValueCheck::Rule> rules);
     // Fills the system information record; returns the display density.
     int32_t measureSystem(const Sources& sources);
 
@@ -125,6 +133,7 @@ private:
     std::unique_ptr<::System::IniFile> effectDocument;
     std::shared_ptr<::System::IniFile> userDocument;
     std::string userFileProblem;
+    std::vector<std::string> valueWarnings;
     int64_t startNanoseconds = 0;
     // Declared last so the values exist before loading and are written back first.
     struct Bindings;

@@ -214,6 +214,59 @@ TEST(Startup, TheUsersStyleSetsHowManyMediaExplorersThereAre)
     EXPECT_EQ(ini.find("[Window.explorer:4]"), std::string::npos);
 }
 
+// A hand-edited style.conf or system.conf in the data folder: sizes far out of range and
+// texts that are no numbers or colours. Each stopped every start: the colour ring drawn for
+// a size made from a negative margin, or the conversion error of a key the start needs.
+// Now each takes the installation's value, with one warning naming the file and the key.
+TEST(Startup, StyleAndSystemValuesOutOfRangeOrUnreadableTakeTheInstallationsWithOneWarningEach)
+{
+    ProgramRun run;
+    // Every size of the style, with the installation's value.
+    const std::pair<const char*, const char*> layout[] = {{"WindowSeparatorSize", "5"}, {"FooterHeight", "24"},
+        {"GroupTabHeight", "22"}, {"ScrollBarSize", "16"}, {"TitleHeaderHeight", "22"}, {"ListItemHeight", "24"},
+        {"ExplorerHeaderHeight", "28"}, {"TimeGaugeHeight", "32"}, {"LayerHeaderWidth", "110"}, {"LayerHeight", "30"},
+        {"PlayerControlHeight", "36"}, {"LevelMeterWidth", "40"}, {"SettingHeaderHeight", "48"},
+        {"SettingItemHeight", "22"}, {"SettingItemHeaderWidth", "110"}, {"SettingItemMarginWidth", "4"}};
+    std::string style = "[Layout]\r\n";
+    for (const auto& [key, installed] : layout)
+        style += std::string(key) + (std::string(key) == "SettingItemHeight" ? "=nan\r\n" : "=-100000\r\n");
+    style += "[Font]\r\nControl=nan\r\nLog=100000,Noto Sans CJK JP\r\n[Color]\r\nText=zzzzzz\r\nObjectVideo=3b6fa8,x\r\n";
+    run.writeFile(run.dataFolder() / "style.conf", style);
+    run.writeFile(run.dataFolder() / "system.conf", "[Config]\r\nShadowBufferSize=nan\r\nTemporaryImageCacheSize=-5\r\n");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", kVerboseLog);
+    run.start();
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
+    ASSERT_TRUE(run.terminate());
+    EXPECT_FALSE(run.crashed());
+    EXPECT_EQ(run.exitCode(), 0) << run.standardError();
+
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    // One warning per value, naming the file, the section and the key, and the value used.
+    const auto warnedOnce = [&](const std::string& file, const std::string& section, const std::string& key,
+                                const std::string& used) {
+        SCOPED_TRACE(section + " " + key);
+        const std::string where = "section=" + section + " key=" + key + "\n";
+        const size_t at = log.find(where);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(where, at + 1), std::string::npos) << log;
+        const size_t line = log.rfind("[WARN]", at);
+        ASSERT_NE(line, std::string::npos);
+        const std::string text = log.substr(line, at - line);
+        EXPECT_NE(text.find("file=" + (run.dataFolder() / file).string() + "(line "), std::string::npos) << text;
+        EXPECT_NE(text.find(", the default " + used + " is used"), std::string::npos) << text;
+    };
+    for (const auto& [key, installed] : layout)
+        warnedOnce("style.conf", "Layout", key, installed);
+    warnedOnce("style.conf", "Font", "Control", "13");
+    warnedOnce("style.conf", "Font", "Log", "12");
+    warnedOnce("style.conf", "Color", "Text", "e0e0e0");
+    warnedOnce("style.conf", "Color", "ObjectVideo", "3b6fa8,2a4f7a");
+    warnedOnce("system.conf", "Config", "ShadowBufferSize", "2048");
+    warnedOnce("system.conf", "Config", "TemporaryImageCacheSize", "33177600");
+    // The user's files are the user's: nothing is written back into them.
+    EXPECT_EQ(run.readFile(run.dataFolder() / "style.conf"), style);
+}
+
 // An alias folder holding links to itself, and two links to one folder elsewhere: every
 // folder reached through the links was listed again, six links to "." a million times over
 // (no window after minutes, gigabytes taken). Each real folder is read once.

@@ -106,6 +106,17 @@ TEST(ColorCircle, ASquareOfOnePixelIsFullSaturationAndValue)
     EXPECT_EQ(pixelAt(image, g.off, g.off), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
+// A size no picture can be made for (a style's margin far below zero once made the pane that
+// wide): the rows of the picture that was not made were written, and the program fell.
+TEST(ColorCircle, ARingTooLargeForAnyPictureIsLeftUndrawn)
+{
+    const auto g = ColorCircleGeometry::compute(400000, 400000);
+    ASSERT_GT(g.d, 0);
+    QImage image;
+    Component::renderColorCircle(image, g, 0.0f, 60);
+    EXPECT_TRUE(image.isNull());
+}
+
 TEST(ColorCircle, RingHueFollowsThePointerAndNotTheCentre)
 {
     const auto g = ColorCircleGeometry::compute(200, 200);

@@ -110,6 +110,47 @@ TEST_F(SettingServiceTest, DataFolderCopyWinsKeyByKey)
     EXPECT_EQ(folder.read("data/style.conf"), "[Layout]\r\nFooterHeight=30\r\n");
 }
 
+// A value of the user's copy that is out of range or no value at all takes the
+// installation's; where that one is bad as well, a number is brought into the range and a
+// text that holds none is left to its reader. One warning each, for the logger to write.
+TEST_F(SettingServiceTest, BadStyleValuesTakeTheInstallationsOrTheNearestInRange)
+{
+    folder.write("data/style.conf",
+        "[Layout]\r\nFooterHeight=-5\r\nScrollBarSize=x\r\nLayerHeight=9999\r\n[Font]\r\nLog=nan,Family\r\n"
+        "[Color]\r\nText=zz0000\r\nBorder=4a4a4a\r\n");
+    folder.write("install/style.conf",
+        "[Layout]\r\nFooterHeight=24\r\nSettingItemHeight=20\r\nExplorerHeaderHeight=18\r\nListItemHeight=16\r\n"
+        "ScrollBarSize=16\r\nLayerHeight=100000\r\nTimeGaugeHeight=big\r\n[Font]\r\nLog=12\r\n[Color]\r\n"
+        "Text=e0e0e0\r\n");
+    SettingService service(sources());
+    const struct {
+        const char* section;
+        const char* key;
+        const char* used;
+    } cases[] = {
+        {"Layout", "FooterHeight", "24"},
+        {"Layout", "ScrollBarSize", "16"},
+        {"Layout", "LayerHeight", "256"},
+        {"Layout", "TimeGaugeHeight", "big"},
+        {"Font", "Log", "12"},
+        {"Color", "Text", "e0e0e0"},
+        {"Color", "Border", "4a4a4a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(service.styleConf().getSection(c.section).findValue(c.key).text, c.used) << c.key;
+    EXPECT_EQ(Setting::footerHeight, 24);
+    EXPECT_EQ(Setting::scrollBarSize, 16);
+    const auto& warnings = service.settingWarnings();
+    ASSERT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(warnings[0], "setting value out of range (1 - 256), the default 24 is used: file="
+            + folder.path("data/style.conf") + "(line 2) section=Layout key=FooterHeight");
+    EXPECT_NE(warnings[1].find("not an integer, the default 16 is used"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[2].find("out of range (1 - 256), the default 256 is used"), std::string::npos) << warnings[2];
+    EXPECT_NE(warnings[3].find("section=Font key=Log"), std::string::npos) << warnings[3];
+    EXPECT_NE(warnings[4].find("not a colour (rrggbb or rrggbbaa), the default e0e0e0 is used"), std::string::npos)
+        << warnings[4];
+}
+
 TEST_F(SettingServiceTest, ReleaseWritesEditBackAndSavesUserSettings)
 {
     folder.write("install/style.conf", kStyle);
