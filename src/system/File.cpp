@@ -44,12 +44,29 @@ std::string folderOf(const std::string& path)
     return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
-// Whether name is ".BASE.<16 hex digits>.tmp": a temporary of the file BASE, or of any
-// file when base is empty.
+constexpr size_t kDigits = 16;
+constexpr std::string_view kEnd = ".tmp";
+// The longest file name the file systems we write to take (NAME_MAX).
+constexpr size_t kNameMax = 255;
+
+// The part of a target's name its temporaries begin with: the whole name, or as much of it
+// (ending between two characters) as leaves the temporary's name within the system's limit,
+// so a target whose name is near the limit can still be written.
+std::string_view temporaryBase(std::string_view base)
+{
+    constexpr size_t kLongest = kNameMax - (2 + kDigits + kEnd.size());
+    if (base.size() <= kLongest)
+        return base;
+    size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+        --cut;
+    return base.substr(0, cut);
+}
+
+// Whether name is ".BASE.<16 hex digits>.tmp": a temporary of the file whose name begins
+// its temporaries with BASE, or of any file when base is empty.
 bool isTemporaryOf(std::string_view name, std::string_view base)
 {
-    constexpr size_t kDigits = 16;
-    constexpr std::string_view kEnd = ".tmp";
     if (base.empty() && name.size() > 2 + kDigits + kEnd.size())
         base = name.substr(1, name.size() - (2 + kDigits + kEnd.size()));
     if (base.empty() || name.size() != 1 + base.size() + 1 + kDigits + kEnd.size() || name[0] != '.'
@@ -75,7 +92,7 @@ void removeStaleTemporaries(const std::string& folder, const std::string& base)
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (!isTemporaryOf(name, base))
+        if (!isTemporaryOf(name, temporaryBase(base)))
             continue;
         const std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -99,7 +116,9 @@ int createTemporaryBeside(const std::string& target, std::string& name)
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-        name = folder + "/." + base + suffix;
+        name = folder + "/.";
+        name += temporaryBase(base);
+        name += suffix;
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return fd;

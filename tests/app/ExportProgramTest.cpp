@@ -233,3 +233,32 @@ TEST(ExportProgram, AMovieReadRightAfterStartUpIsDecoded)
             EXPECT_NEAR(int(picture.rgba[middle + c]), expected[c], 6) << "frame " << i << " channel " << c;
     }
 }
+
+// Names up to the system's limit of 255 bytes: the temporary file written beside the target
+// and renamed over it at the end was 22 bytes longer than the name, and could not be made
+// ("File name too long"), for an export as for a project.
+TEST(ExportProgram, NamesUpToTheSystemsLimitAreExportedAndSaved)
+{
+    {
+        ProgramRun program;
+        const fs::path target = program.root / (std::string(251, 'n') + ".avi");
+        const std::string log = exportWith(program, "AVIファイル出力", target);
+        EXPECT_NE(log.find("export file complete"), std::string::npos) << log;
+        std::error_code error;
+        EXPECT_EQ(fs::file_size(target, error), 160744u) << error.message();
+    }
+    ProgramRun program;
+    // 83 characters of three bytes each and the extension: 254 bytes, cut between two
+    // characters for the temporary's name.
+    std::string stem;
+    for (int i = 0; i < 83; ++i)
+        stem += "映";
+    const fs::path saved = program.root / (stem + ".tvp2");
+    program.writeFile(saved, project(9));
+    const std::string log = program.runSteps(R"([{"menu": ["ファイル", "プロジェクトを保存"]}])", {}, saved);
+    EXPECT_EQ(log.find("プロジェクトの保存に失敗しました"), std::string::npos) << log;
+    EXPECT_NE(program.readFile(saved).find("\r\nfile=" + saved.string() + "\r\n"), std::string::npos);
+    // No temporary file is left beside it.
+    for (const auto& entry : fs::directory_iterator(program.root))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+}
