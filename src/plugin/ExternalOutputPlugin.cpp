@@ -8,6 +8,7 @@
 #include "media/PixelFormat.h"
 #include "plugin/PluginTableText.h"
 #include "system/Exception.h"
+#include "system/File.h"
 #include "system/Log.h"
 #include "system/Text.h"
 
@@ -148,6 +149,8 @@ int32_t ExternalOutputFile::pixelFormatOf(uint32_t format)
             return entry.pixelFormat;
     return 0;
 }
+
+void ExternalOutputFile::checkTargets() const { System::File::checkWriteTarget(path, true); }
 
 bool ExternalOutputFile::save()
 {

@@ -52,6 +52,8 @@ public:
 
     // The plugin's func_output with the export's description; its result.
     bool save() override;
+    // The plugin writes the path itself and may stream into a FIFO; a folder takes no file.
+    void checkTargets() const override;
 
     // The callbacks the plugin calls during save (a failure inside one is kept and thrown
     // once the plugin has returned; nothing is thrown into the plugin).

@@ -312,6 +312,12 @@ bool SequentialFileSaveFile::prepare()
     return true;
 }
 
+void SequentialFileSaveFile::checkTargets() const
+{
+    for (int32_t i = 0; i < getFrameCount(); ++i)
+        System::File::checkWriteTarget(fileName(i));
+}
+
 std::u16string SequentialFileSaveFile::fileName(int32_t i) const
 {
     return prefix + System::formatText("%0*d.", int(digits), int(i)) + extension;

@@ -77,6 +77,8 @@ public:
     // or written throws its error; no file after it is named. A cancel ends with the
     // frames already taken.
     bool save() override;
+    // The numbered files, not the name they are made from.
+    void checkTargets() const override;
     // File i of the export.
     std::u16string fileName(int32_t i) const;
 private:

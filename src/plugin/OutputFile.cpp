@@ -6,6 +6,7 @@
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "system/File.h"
 
 namespace Plugin {
 namespace {
@@ -48,6 +49,8 @@ std::optional<OutputFile::SceneInfo> OutputFile::SceneInfo::current()
         return std::nullopt;
     return of(*edit->getCurrentScene());
 }
+
+void OutputFile::checkTargets() const { System::File::checkWriteTarget(path); }
 
 OutputFile::OutputFile(const SceneInfo& sceneInfo, std::u16string outputPath, bool notifyAtEnd,
     OutputFrameSource& frameSource)

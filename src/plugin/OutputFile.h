@@ -71,6 +71,10 @@ public:
     // The writer's whole export; true when the file was written completely (a cancelled
     // export that left a valid file counts as written).
     virtual bool save() = 0;
+    // Throws, naming the path and the reason, when a file the job would write cannot be
+    // written as a file (the path names a folder or a FIFO): the export is refused before
+    // anything is rendered. The base checks the job's path.
+    virtual void checkTargets() const;
 
     // Frame f clamped to the scene; variant 1 asks straight alpha for the 8-bit RGBA formats.
     std::shared_ptr<Media::ImageBuffer> getVideoFrame(int32_t frame, int32_t format, int32_t variant);

@@ -115,6 +115,8 @@ void OutputService::startJob(std::shared_ptr<OutputFile> newJob)
 {
     if (job || !newJob)
         return;
+    // A target no file can take fails here, with its reason, before a frame is rendered.
+    newJob->checkTargets();
     System::Log::infoWide("Plugin::OutputService::outputFile", u"export file start : " + newJob->getPath());
     // The writer only clears what earlier runs left of its own file; those of other files
     // of the folder are as dead.

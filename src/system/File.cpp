@@ -438,6 +438,41 @@ void File::finishStream()
         throw Exception::makeLastError("lseek", "System::File::write");
 }
 
+namespace {
+
+constexpr const char* kFolder = "a folder";
+
+// What a path that is no regular file names, for the reason a write refuses it; null for a
+// regular file or nothing at all.
+const char* notAFile(const std::string& native)
+{
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return nullptr;
+    if (S_ISDIR(st.st_mode))
+        return kFolder;
+    if (S_ISFIFO(st.st_mode))
+        return "a FIFO";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    return "a device";
+}
+
+[[noreturn]] void refuseTarget(const std::string& native, const char* what)
+{
+    throw Exception::makeFormat("System::File::open", "failed to open file.", "%s (it is %s, not a file)",
+        native.c_str(), what);
+}
+
+} // namespace
+
+void File::checkWriteTarget(const std::u16string& path, bool streams)
+{
+    const std::string native = nativePath(path);
+    if (const char* what = notAFile(native); what && (!streams || what == kFolder))
+        refuseTarget(native, what);
+}
+
 void File::open(const std::u16string& path, int mode)
 {
     close();
@@ -457,6 +492,8 @@ void File::open(const std::u16string& path, int mode)
                 native = real;
             std::free(real);
         }
+        if (const char* what = notAFile(native))
+            refuseTarget(native, what);
         fd = createTemporaryBeside(native, temporaryPath);
         if (fd >= 0) {
             // A replacement keeps the permissions of the file it replaces.

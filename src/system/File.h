@@ -38,8 +38,15 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // Expands the path. Throws "failed to open file." with the path as note.
+    // Expands the path. Throws "failed to open file." with the path as note; kWrite refuses a
+    // path that names something other than a file (checkWriteTarget).
     void open(const std::u16string& path, int mode);
+    // Throws "failed to open file." with the path and the reason when a rewrite of the path
+    // would not replace a file: it names a folder, a FIFO, a device or a socket (links
+    // followed). Renaming a new file over a FIFO would take it from whoever reads it, and
+    // over a folder it fails only once everything is written. A writer that opens the path
+    // itself (a plugin) may stream into a FIFO or a device: with streams only a folder fails.
+    static void checkWriteTarget(const std::u16string& path, bool streams = false);
     bool isOpen() const { return fd >= 0; }
     void close();                 // for kWrite: discards the temporary file unless committed
     void commit();                // kWrite: flush, fsync and rename over the target

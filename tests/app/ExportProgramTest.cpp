@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <cstdio>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -261,4 +262,41 @@ TEST(ExportProgram, NamesUpToTheSystemsLimitAreExportedAndSaved)
     // No temporary file is left beside it.
     for (const auto& entry : fs::directory_iterator(program.root))
         EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+}
+
+// A target that is no file: into a folder the whole export was rendered and written, to be
+// refused by the rename at its end; a FIFO was replaced by a file, taken from whoever reads
+// it. Both are refused as the export starts, with the reason, and stay as they were.
+TEST(ExportProgram, AFolderOrAFifoAsTargetIsRefusedWhenTheExportStarts)
+{
+    const struct {
+        const char* writer;
+        const char* chosen;
+        const char* refused; // the file of the export that is no file
+        bool fifo;
+    } cases[] = {
+        {"AVIファイル出力", "folder.avi", "folder.avi", false},
+        {"AVIファイル出力", "pipe.avi", "pipe.avi", true},
+        {"PNGファイル出力", "pipe.png", "pipe.png", true},
+        {"連番ファイル出力", "shot.png", "shot03.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        ProgramRun program;
+        const fs::path refused = program.root / c.refused;
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(refused.c_str(), 0600), 0);
+        else
+            fs::create_directory(refused);
+        const std::string log = exportWith(program, c.writer, program.root / c.chosen);
+        EXPECT_NE(log.find("failed to open file."), std::string::npos) << log;
+        EXPECT_NE(log.find(refused.string() + " (it is " + (c.fifo ? "a FIFO" : "a folder") + ", not a file)"),
+            std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("export file start"), std::string::npos) << log;
+        EXPECT_EQ(c.fifo, fs::is_fifo(refused));
+        EXPECT_EQ(!c.fifo, fs::is_directory(refused));
+        for (const auto& entry : fs::directory_iterator(program.root))
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+    }
 }
