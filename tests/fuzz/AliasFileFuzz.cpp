@@ -1,7 +1,8 @@
 // Alias files: the bytes as a file dropped or chosen from the alias menus, loaded by the alias
 // commands of a running edit service over the real effect registry: as an object alias (one
 // object, or several placed around what is in their way) and as an effect alias (a new object
-// made of its effects, and effects added to an object). The project must then save.
+// made of its effects, and effects added to an object). No two objects of a layer may then
+// overlap, and the project must save.
 #include <exception>
 
 #include "FuzzRegistry.h"
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Edit::EditCommand::loadObjectAlias(objectAlias, 1, 0);
     Edit::EditCommand::loadObjectAlias(effectAlias, 1, 0);
     Edit::EditCommand::loadEffectAlias(target, effectAlias, target->effects.back(), false);
+    Fuzz::requireLayersApart(*service.getCurrentScene());
     try {
         service.getProject().save(Fuzz::wide(Fuzz::path("saved.tvp2")));
     } catch (const std::exception&) {

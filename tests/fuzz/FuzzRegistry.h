@@ -11,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "edit/EffectBinding.h"
+#include "edit/Scene.h"
 #include "effect/EffectService.h"
 #include "effect/filter/FilterCatalogue.h"
 #include "effect/object/ObjectCatalogue.h"
@@ -19,6 +20,16 @@
 #include "undo/UndoService.h"
 
 namespace Fuzz {
+
+// Stops the run when two objects of a layer share a frame: every lookup by frame takes them
+// to be apart, whatever file or alias put them there.
+inline void requireLayersApart(const Edit::Scene& scene)
+{
+    for (const auto& entry : scene.layers)
+        for (size_t i = 1; entry && i < entry->objects.size(); ++i)
+            if (entry->objects[i]->start <= entry->objects[i - 1]->end)
+                __builtin_trap();
+}
 
 inline Effect::EffectCatalogue builtinEffects()
 {

@@ -1,5 +1,6 @@
 // Legacy object files (plo): the bytes as a file in the legacy code page, imported into a
-// new scene over the real effect registry, old effect and item texts converted on the way.
+// new scene over the real effect registry, old effect and item texts converted on the way;
+// no two objects of a layer may overlap.
 #include <exception>
 
 #include "FuzzRegistry.h"
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::exception&) {
         return 0;
     }
+    Fuzz::requireLayersApart(*scene);
     // What was imported must save like any scene.
     try {
         project.save(Fuzz::wide(Fuzz::path("imported.tvp2")));
