@@ -33,16 +33,8 @@ const std::string kPanes = "[Window.preview]\r\nfloating=1\r\nhide=0\r\nx=1300\r
 void dropFile(ScreenSession& program, const fs::path& file, QPoint to)
 {
     QProcess source;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", program.display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    source.setProcessEnvironment(env);
-    source.start(TARVOK2_DRAG_SOURCE, {"100", "800", QString::fromStdString(file.string())});
-    ASSERT_TRUE(source.waitForReadyRead(20000));
-    QRect from;
-    ASSERT_TRUE(TestSupport::waitUntil([&] {
-        return !(from = TestSupport::clientArea(program.display, "^drag source$")).isNull();
-    }));
+    const QRect from = TestSupport::startDragSource(source, program.display, 100, 800, file);
+    ASSERT_FALSE(from.isNull()) << "no drag source";
     program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())}, 300);
     program.input({"mousedown", "1"}, 300);
     // On its way in steps, as a hand moves it, then resting over the target.

@@ -236,14 +236,8 @@ TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerDropsTheFileOnALayer)
     ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
 
     QProcess source;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", server->display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    source.setProcessEnvironment(env);
-    source.start(TARVOK2_DRAG_SOURCE, {"100", "450", QString::fromStdString(picture.string())});
-    ASSERT_TRUE(source.waitForReadyRead(20000));
-    ASSERT_TRUE(waitUntil([&] { return !clientArea(server->display, "^drag source$").isNull(); }));
-    const QRect from = clientArea(server->display, "^drag source$");
+    const QRect from = TestSupport::startDragSource(source, server->display, 100, 450, picture);
+    ASSERT_FALSE(from.isNull()) << "no drag source";
     // Straight down from the other window into layer 2 at pane x 300.
     program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
     program.input({"mousedown", "1"});

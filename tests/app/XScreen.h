@@ -328,6 +328,24 @@ inline QRect clientArea(const QString& display, const QString& titlePattern)
     return id.isEmpty() ? QRect() : windowPlace(display, id).client;
 }
 
+#ifdef TARVOK2_DRAG_SOURCE
+// Starts another program's window at (x, y) that drags the file through the desktop's drag
+// protocol when pressed; its client area once it shows, null when it does not.
+inline QRect startDragSource(QProcess& source, const QString& display, int x, int y, const std::filesystem::path& file)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    source.setProcessEnvironment(env);
+    source.start(TARVOK2_DRAG_SOURCE, {QString::number(x), QString::number(y), QString::fromStdString(file.string())});
+    if (!source.waitForReadyRead(20000))
+        return {};
+    QRect area;
+    waitUntil([&] { return !(area = clientArea(display, "^drag source$")).isNull(); });
+    return area;
+}
+#endif
+
 // Without automation the program may greet with a message box (no ordered pixel access on
 // this GPU): its default button takes it away, as a user's Return does. Only dialog windows
 // are answered: while the program starts, its other windows may bear the same title, and a
