@@ -2,8 +2,7 @@
 // by openbox) by another program through the desktop's drag protocol: a several-object alias
 // on the preview and a legacy object file on the scene list. Objects of a layer never
 // overlap: the later of two that would is left out, with the message a project file's gets,
-// so what Ctrl+S writes is read back whole. Skipped where Xvfb, openbox, ffmpeg or xdotool is
-// missing.
+// so what Ctrl+S writes is read back whole.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -86,8 +85,8 @@ class ImportDropScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-            GTEST_SKIP() << why;
+        // One that cannot run has failed already, and its body is not run.
+        ScreenSession::usable(server);
     }
     TestSupport::XServer server;
 };
