@@ -146,7 +146,7 @@ TEST_F(ImageWriterTest, AFailedThirdPictureFailsTheExportWithItsErrorAndNamesNot
         bool folderInTheWay;
         const char* error;
     };
-    for (const Case& c : {Case{false, "IWICFormatConverter can not convert."}, Case{true, "rename"}}) {
+    for (const Case& c : {Case{false, "IWICFormatConverter can not convert."}, Case{true, "cut02.png (it is a folder, not a file)"}}) {
         SCOPED_TRACE(c.error);
         TempFolder out;
         WrongFormat wrong;

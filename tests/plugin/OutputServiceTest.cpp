@@ -102,7 +102,9 @@ TEST_F(ServiceTest, AnExportEndsAsCompleteFailedOrCancelled)
     }
 }
 
-TEST_F(ServiceTest, ANumberedExportWhoseThirdPictureCannotBeNamedEndsFailed)
+// A folder where the third picture of a numbered export goes: the export is refused as it
+// starts, naming that picture, before any picture is rendered or written.
+TEST_F(ServiceTest, ANumberedExportWhoseThirdPictureCannotBeNamedIsRefusedAsItStarts)
 {
     System::ServiceHolder<Media::ImageService> images;
     ThreadLogCapture log;
@@ -115,11 +117,15 @@ TEST_F(ServiceTest, ANumberedExportWhoseThirdPictureCannotBeNamedEndsFailed)
     auto job = std::make_shared<Plugin::SequentialFileSaveFile>(sceneOf(10, 8, 6), wide(folder / "shot.png"), source,
         false, 90);
     ASSERT_TRUE(job->prepare());
-    service.startJob(job);
-    service.outputFileEnd();
-    EXPECT_EQ(log.levelOf("export file failed"), 3);
-    EXPECT_FALSE(log.has("export file complete"));
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"shot00.png", "shot01.png", "shot02.png"}));
+    try {
+        service.startJob(job);
+        ADD_FAILURE() << "the export started";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("shot02.png (it is a folder, not a file)"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(service.isExporting());
+    EXPECT_FALSE(log.has("export file start"));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"shot02.png"}));
 }
 
 // The frames of an export leave their pictures in the GPU's pool; once the export has ended
