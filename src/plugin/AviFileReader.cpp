@@ -103,7 +103,9 @@ public:
         return true;
     }
 
-    bool parse(ByteSource& source);
+    // track: which of the file's audio streams is read (0 the first); a track the file
+    // does not have refuses the open.
+    bool parse(ByteSource& source, int32_t track);
     // name: the file, named in what the log says of it (empty for bytes in memory).
     bool finishOpen(const std::shared_ptr<ByteSource>& source, const std::u16string& name);
 
@@ -138,6 +140,7 @@ private:
     uint32_t audioScale = 0;
     uint32_t audioLength = 0;
     bool audioFramed = false; // one coded frame of dwScale / dwRate seconds per chunk
+    int32_t audioStreams = 0; // readable audio streams in the file: its tracks
 };
 
 struct AviFileInput::Parse {
@@ -149,6 +152,7 @@ struct AviFileInput::Parse {
     bool openDml = false;
     uint16_t videoId = kNoStream;
     uint16_t audioId = kNoStream;
+    int32_t track = 0; // the audio stream wanted, counted among the readable ones
     std::vector<uint64_t> indexOffsets;
     uint64_t expectedVideo = 0;
     uint64_t expectedAudio = 0;
@@ -170,9 +174,10 @@ void AviFileInput::addAudio(uint64_t position, uint32_t size, uint64_t fileSize)
     audioTotal += size;
 }
 
-bool AviFileInput::parse(ByteSource& source)
+bool AviFileInput::parse(ByteSource& source, int32_t track)
 {
     Parse p(source);
+    p.track = track;
     bool truncated = false;
     if (!p.riff.getRiffChunk(makeChunkId("AVI "), p.file, truncated))
         throw System::Exception::make(kOpenPlace, "AVI chunk not found.");
@@ -187,6 +192,8 @@ bool AviFileInput::parse(ByteSource& source)
     // Stream ids are two digits: "00" to "99".
     for (int n = 0; n < 100 && p.riff.find(makeChunkId("strl"), strl, p.hdrl); ++n)
         readStreamHeader(p, strl, uint16_t(('0' + n / 10) | ('0' + n % 10) << 8));
+    if (track > 0 && track >= audioStreams)
+        return false;
 
     if (p.indexOffsets.empty()) {
         p.file.rewind();
@@ -273,6 +280,10 @@ void AviFileInput::readStreamHeader(Parse& p, RiffFile::Chunk& strl, uint16_t st
         // A stream of chunks of no fixed size (dwSampleSize 0: MP3, AAC) holds one frame of
         // dwScale / dwRate seconds in each chunk; only a decoder reads it.
         if (!AudioStreamInput::parseFormat(format, f) || (dwSampleSize == 0 && (f.formatTag == 1 || f.formatTag == 3)))
+            return;
+        // Each readable audio stream is a track (a file with several carries, say, each
+        // speaker or language in its own); only the wanted one is described and indexed.
+        if (audioStreams++ != p.track)
             return;
         audioFramed = dwSampleSize == 0;
         p.audioId = streamId;
@@ -469,7 +480,9 @@ bool AviFileInput::finishOpen(const std::shared_ptr<ByteSource>& source, const s
     }
     if (hasAudio) {
         info.flags |= kFlagAudio;
-        info.audioTracks = 1;
+        info.audioTracks = audioStreams;
+        if (audioStreams > 1)
+            info.flags |= kFlagMultiTrack;
         info.formatTag = int32_t(audio.getFormatTag());
         info.bitsPerSample = int32_t(audio.getBitsPerSample());
         info.channels = int32_t(audio.getChannels());
@@ -577,10 +590,10 @@ AviFileReader::AviFileReader()
 {
 }
 
-std::shared_ptr<InputFile> AviFileReader::openFile(const std::u16string& path, int32_t)
+std::shared_ptr<InputFile> AviFileReader::openFile(const std::u16string& path, int32_t track)
 {
     try {
-        return openNamedSource(ByteSource::openFile(path), path);
+        return openNamedSource(ByteSource::openFile(path), path, track);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -588,15 +601,15 @@ std::shared_ptr<InputFile> AviFileReader::openFile(const std::u16string& path, i
 
 std::shared_ptr<InputFile> AviFileReader::openSource(const std::shared_ptr<ByteSource>& source)
 {
-    return openNamedSource(source, u"");
+    return openNamedSource(source, u"", 0);
 }
 
 std::shared_ptr<InputFile> AviFileReader::openNamedSource(const std::shared_ptr<ByteSource>& source,
-    const std::u16string& name)
+    const std::u16string& name, int32_t track)
 {
     try {
         auto file = std::make_shared<AviFileInput>();
-        if (!file->parse(*source) || !file->finishOpen(source, name))
+        if (!file->parse(*source, track) || !file->finishOpen(source, name))
             return nullptr;
         return file;
     } catch (const std::exception&) {

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,19 +77,6 @@ protected:
         run.writeFile(run.root / "media" / name, data);
     }
     // The samples of the written sound, left and right interleaved.
-    std::vector<float> samples() const
-    {
-        const std::string wav = run.readFile(run.root / "out" / "audio.wav");
-        const size_t data = wav.find("data");
-        EXPECT_NE(data, std::string::npos);
-        if (data == std::string::npos)
-            return {};
-        uint32_t bytes = 0;
-        std::memcpy(&bytes, wav.data() + data + 4, 4);
-        std::vector<float> out(bytes / 4);
-        std::memcpy(out.data(), wav.data() + data + 8, out.size() * 4);
-        return out;
-    }
     // Where a colour covers the frame, channels within 1 of it and at least minAlpha opaque.
     static Box covered(const QImage& image, QRgb colour, int minAlpha = 254)
     {

@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/ProgramRun.h"
 #include "platform/os/FileTrust.h"
@@ -31,6 +33,20 @@ protected:
         ASSERT_TRUE(run.waitForExit(timeoutMs)) << run.standardError();
         ASSERT_FALSE(run.crashed());
         ASSERT_EQ(run.exitCode(), 0) << run.standardError();
+    }
+    // The rendered sound (render with audio): interleaved stereo floats.
+    std::vector<float> samples() const
+    {
+        const std::string wav = run.readFile(run.root / "out" / "audio.wav");
+        const size_t data = wav.find("data");
+        EXPECT_NE(data, std::string::npos);
+        if (data == std::string::npos)
+            return {};
+        uint32_t bytes = 0;
+        std::memcpy(&bytes, wav.data() + data + 4, 4);
+        std::vector<float> out(bytes / 4);
+        std::memcpy(out.data(), wav.data() + data + 8, out.size() * 4);
+        return out;
     }
     QImage frame(int index) const
     {

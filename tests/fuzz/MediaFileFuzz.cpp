@@ -1,5 +1,6 @@
 // The built-in container readers (AVI/AVI2, WAV, BMP, TGA) over bytes from memory: the file
-// opened, then every picture and block it offers read, as the caches would.
+// opened, then every picture and block it offers read, as the caches would (an AVI file of
+// several sound tracks also for its last track).
 #include <QGuiApplication>
 
 #include <exception>
@@ -42,8 +43,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     try {
-        if (auto file = open(Plugin::ByteSource::fromBytes(std::string(reinterpret_cast<const char*>(data), size))))
+        const auto source = Plugin::ByteSource::fromBytes(std::string(reinterpret_cast<const char*>(data), size));
+        if (auto file = open(source)) {
             Plugin::InputFileCheck::readAll(*file, 8, 4);
+#if defined(TARVOK2_FUZZ_AVI)
+            // A file of several sound tracks is read again for its last one.
+            if (const int32_t tracks = file->getInfo().audioTracks; tracks > 1)
+                if (auto track = Plugin::AviFileReader::openNamedSource(source->reopen(), u"", tracks - 1))
+                    Plugin::InputFileCheck::readAll(*track, 8, 4);
+#endif
+        }
     } catch (const std::exception&) {
         // A refused file is the expected answer to most inputs.
     }

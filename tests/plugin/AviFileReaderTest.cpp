@@ -65,6 +65,14 @@ public:
                     folder / (std::string(f.name) + ".pcm")}))
                 return false;
         }
+        // Three sound tracks beside the pictures, each a constant level: 1/8, 1/4 and 3/8.
+        std::vector<std::string> tracks = {"-f", "lavfi", "-i", "testsrc2=size=32x16:rate=30"};
+        for (const char* level : {"0.125", "0.25", "0.375"})
+            tracks.insert(tracks.end(), {"-f", "lavfi", "-i", std::string("aevalsrc=") + level + ":s=48000"});
+        tracks.insert(tracks.end(), {"-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:a", "-t", "0.5", "-c:v",
+                                        "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le", folder / "tracks.avi"});
+        if (!MediaTest::runFfmpeg(tracks))
+            return false;
         // Compressed audio alone: IMA ADPCM in blocks of 2041 samples.
         const std::string adpcm = folder / "adpcm.avi";
         return MediaTest::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=8000", "-t", "3.5", "-c:a",
@@ -436,6 +444,33 @@ TEST_F(AviFileReaderTest, EmptyChunksRepeatThisFilesPictureAndShortIndexesShorte
     other->readVideo(9);
     EXPECT_TRUE(std::isinf(comparePicture(*file->readVideo(5), reference, 4)));
     EXPECT_TRUE(std::isinf(comparePicture(*file->readVideo(6), reference, 6)));
+}
+
+// Each audio stream is a track: the file says how many it has, the track asked for (":" and
+// its digit before the path) is the one read beside the pictures, and a track the file does
+// not have opens nothing.
+TEST_F(AviFileReaderTest, EachAudioStreamIsATrackReadWhereItIsAskedFor)
+{
+    const std::string path = *folder / "tracks.avi";
+    for (int track = 0; track < 3; ++track) {
+        SCOPED_TRACE(track);
+        const std::string asked = track == 0 ? path : ":" + std::to_string(track) + path;
+        const auto file = open(asked, Plugin::InputService::kAudio);
+        ASSERT_NE(file, nullptr);
+        const auto& info = file->getInfo();
+        EXPECT_EQ(info.flags,
+            Plugin::InputFile::kFlagVideo | Plugin::InputFile::kFlagAudio | Plugin::InputFile::kFlagMultiTrack);
+        EXPECT_EQ(info.audioTracks, 3);
+        EXPECT_EQ(info.videoTracks, 1);
+        const auto block = file->readAudio(0);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->getChannel(0)[100], 0.125f * float(track + 1));
+        EXPECT_NE(open(asked), nullptr) << "the pictures of every track";
+    }
+    EXPECT_EQ(open(":3" + path, Plugin::InputService::kAudio), nullptr);
+    // A file of one sound stream has that one track only.
+    EXPECT_EQ(open(aviPath(*folder, "raw"), Plugin::InputService::kAudio)->getInfo().audioTracks, 1);
+    EXPECT_EQ(open(":1" + aviPath(*folder, "raw"), Plugin::InputService::kAudio), nullptr);
 }
 
 TEST_F(AviFileReaderTest, ShortFormatChunksDropTheirStream)
