@@ -122,7 +122,8 @@ std::vector<Window::MenuEntry> EffectItemNumberControl::movementMenu()
         return {};
     const Effect::MovementBase* current = item->movement;
     std::vector<Window::MenuEntry> entries = builtEntries([&](Edit::MenuTarget& popup) {
-        Menu::buildMovementMenu(popup, current, [this](Effect::MovementDefine& define) { updateMovement(define); });
+        Menu::buildMovementMenu(popup, current, item->movementList,
+            [this](Effect::MovementDefine& define) { updateMovement(define); });
     });
     if (!current)
         return entries;

@@ -177,6 +177,7 @@ void EffectItemNumber::cloneInto(EffectItemNumber& copy) const
     copy.shown = shown;
     copy.enabled = enabled;
     copy.zeroText = zeroText;
+    copy.movementList = movementList;
     copy.notify = notify;
 }
 

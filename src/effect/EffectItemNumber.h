@@ -11,6 +11,7 @@ namespace Effect {
 
 class EffectItemNumberGroup;
 class MovementBase;
+class MovementDefine;
 
 // What a preview handle addresses: a section boundary (0 to 99999999), the whole item
 // (kWholeItem) or the clipping view, and how many sections the object has.
@@ -52,6 +53,11 @@ public:
     bool enabled = true;
     EffectItemNumberGroup* group = nullptr;
     const char16_t* zeroText = nullptr;
+    // What the item's movement menu offers beyond the listed movements: called with the
+    // listed ones, it may add more (a media input's playback position adds "再生範囲",
+    // which no other item offers). Null: the listed movements alone.
+    using MovementListCallback = void (*)(std::vector<MovementDefine*>& list);
+    MovementListCallback movementList = nullptr;
 
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;

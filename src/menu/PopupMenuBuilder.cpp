@@ -179,12 +179,12 @@ void buildReplaceControlMenu(Edit::MenuTarget& popup, const Edit::ObjectRef& obj
 }
 
 void buildMovementMenu(Edit::MenuTarget& popup, const Effect::MovementBase* current,
-    std::function<void(Effect::MovementDefine&)> chosen)
+    Effect::EffectItemNumber::MovementListCallback offered, std::function<void(Effect::MovementDefine&)> chosen)
 {
     auto* effects = Effect::EffectService::get();
     if (!effects)
         return;
-    fill<Effect::MovementDefine>(popup, effects->getMovementList(),
+    fill<Effect::MovementDefine>(popup, effects->getMovementList(offered),
         [chosen](Effect::MovementDefine& define) -> std::function<void()> {
             return [chosen, &define] { chosen(define); };
         },

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "edit/MenuTarget.h"
+#include "effect/EffectItemNumber.h"
 
 namespace Edit {
 class Object;
@@ -56,9 +57,10 @@ void buildReplaceInputMenu(Edit::MenuTarget& popup, const std::shared_ptr<Edit::
     const std::shared_ptr<Effect::EffectBase>& reference);
 void buildReplaceControlMenu(Edit::MenuTarget& popup, const std::shared_ptr<Edit::Object>& object,
     const std::shared_ptr<Effect::EffectBase>& reference);
-// The movements, the current one marked.
+// The movements, the current one marked: the listed ones and what the item's own list
+// callback adds (null: none).
 void buildMovementMenu(Edit::MenuTarget& popup, const Effect::MovementBase* current,
-    std::function<void(Effect::MovementDefine&)> chosen);
+    Effect::EffectItemNumber::MovementListCallback offered, std::function<void(Effect::MovementDefine&)> chosen);
 // The preset colours; nothing marked.
 void buildPresetColorMenu(Edit::MenuTarget& popup, std::function<void(Effect::PresetColorDefine&)> chosen);
 // The fonts, the one whose name equals currentFontName exactly marked.

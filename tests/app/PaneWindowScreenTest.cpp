@@ -59,16 +59,6 @@ bool drawnIn(const QImage& screen, const QRect& box)
     return other >= 5;
 }
 
-// A popup menu's highlight bar (the entry the keyboard is on) somewhere near a point.
-bool highlightNear(const QImage& screen, QPoint at)
-{
-    for (int y = std::max(0, at.y() - 450); y < std::min(screen.height(), at.y() + 450); y += 3)
-        for (int x = std::max(0, at.x() - 450); x < std::min(screen.width(), at.x() + 450); x += 6)
-            if (near(screen.pixel(x, y), 48, 140, 198, 24))
-                return true;
-    return false;
-}
-
 class PaneRun {
 public:
     // answers: the automation answers of the dialogs the run opens (a JSON array), or empty.
@@ -169,7 +159,8 @@ public:
     {
         ASSERT_NO_FATAL_FAILURE(openMenu(at, button));
         input({"key", "Up"});
-        ASSERT_TRUE(waitUntil([&] { return highlightNear(shot(), at); })) << "the menu did not take the keyboard";
+        ASSERT_TRUE(waitUntil([&] { return menuHighlightNear(shot(), at.x(), at.y()); }))
+            << "the menu did not take the keyboard";
         for (const QString& key : keys)
             input({"key", key});
     }

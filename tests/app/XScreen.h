@@ -278,6 +278,17 @@ inline bool near(QRgb c, int r, int g, int b, int tolerance)
     return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance && std::abs(qBlue(c) - b) <= tolerance;
 }
 
+// A popup menu's highlight bar (the entry the keyboard is on) somewhere near a point: the
+// menu opened there has taken the keyboard.
+inline bool menuHighlightNear(const QImage& screen, int x, int y)
+{
+    for (int py = std::max(0, y - 450); py < std::min(screen.height(), y + 450); py += 3)
+        for (int px = std::max(0, x - 450); px < std::min(screen.width(), x + 450); px += 6)
+            if (near(screen.pixel(px, py), 48, 140, 198, 24))
+                return true;
+    return false;
+}
+
 // Sends input through the X server as a user's mouse and keyboard would.
 inline bool xdotool(const QString& display, const QStringList& args)
 {

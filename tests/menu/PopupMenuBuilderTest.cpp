@@ -81,7 +81,7 @@ TEST_P(PopupBuilders, MovementLabelsNestAndTheMarkReachesOnlyADirectSubmenu)
         SCOPED_TRACE(c.current);
         Effect::MovementDefine* picked = nullptr;
         const Entries top = build([&](Edit::MenuTarget& popup) {
-            Menu::buildMovementMenu(popup, &movements[c.current]->getMovement(),
+            Menu::buildMovementMenu(popup, &movements[c.current]->getMovement(), nullptr,
                 [&](Effect::MovementDefine& define) { picked = &define; });
         });
 

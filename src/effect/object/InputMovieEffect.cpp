@@ -76,8 +76,10 @@ InputMovieEffect::InputMovieEffect(EffectItemNumber& position, EffectItemNumber&
     EffectItemScene* scene, EffectItemCheck* loop, int32_t mode)
     : positionItem(&position), speedItem(&speed), fileItem(file), sceneItem(scene), loopItem(loop), mode(mode)
 {
-    // Only the position item offers "再生範囲", and it starts with it.
+    // Only the position item offers "再生範囲", and it starts with it: its movement menu
+    // adds it to the listed movements, so it can be chosen again after another.
     position.setMovement(MovementBase::find(kPlayRange));
+    position.movementList = &InputMovieEffect::appendPlayRange;
 }
 
 Cache::CacheService* InputMovieEffect::caches() const

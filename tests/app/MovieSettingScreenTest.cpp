@@ -1,0 +1,72 @@
+// A movie's rows in the settings window as a person sees and uses them: the real program on
+// an X server with a window manager, driven with xdotool, what the rows show read from what
+// they paint. The movie is an AVI file with three sound tracks.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/MultiTrackMovie.h"
+#include "app/PaintedRun.h"
+#include "app/ProjectText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace TestSupport;
+
+// Clicks the text's middle, which opens a menu there, and sends the keys once the first of
+// them shows the menu has the keyboard.
+void chooseInMenuOf(PaintedRun& program, const Painted& text, const QStringList& keys)
+{
+    const int x = text.x + text.width / 2, y = text.centreY();
+    const fs::path png = program.run.root / "menu.png";
+    program.clickAt(x, y);
+    program.input({"key", keys.front()});
+    ASSERT_TRUE(waitUntil([&] {
+        return shoot(program.display, png) && menuHighlightNear(QImage(QString::fromStdString(png.string())), x, y);
+    })) << "no menu with the keyboard at " << x << "," << y;
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        program.input({"key", keys[i]});
+    program.settle();
+}
+
+} // namespace
+
+// The file's three tracks show the トラック row. The playback position's movement menu offers
+// "再生範囲" beside the listed movements (second in menu order): once another movement is
+// chosen (the last, 移動量指定), the playback range can be chosen again.
+TEST(MovieSettingScreen, TheTrackRowShowsAndThePlaybackRangeCanBeChosenAgain)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    QTemporaryDir media;
+    ASSERT_TRUE(media.isValid());
+    const fs::path movie = fs::path(media.path().toStdString()) / "tracks.avi";
+    ASSERT_TRUE(writeThreeTrackAvi(movie)) << "ffmpeg could not make the movie";
+    std::string text = object(0, 0, 0, 29, {"動画ファイル\nファイル=" + movie.string(), "標準描画"});
+    text.insert(text.find("[0.0]"), "focus=1\n");
+    PaintedRun program(server.display, sceneHeader(640, 360) + text);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+
+    EXPECT_TRUE(lastPainted(program.painted(), "トラック").has_value()) << "no トラック row";
+    const std::optional<Painted> position = lastPainted(program.painted(), "再生位置");
+    ASSERT_TRUE(position.has_value());
+
+    ASSERT_NO_FATAL_FAILURE(chooseInMenuOf(program, *position, {"Up", "Return"}));
+    std::string saved = program.save();
+    EXPECT_NE(ScreenSession::value(saved, "0.0", "再生位置").find(",移動量指定,"), std::string::npos) << saved;
+
+    const std::optional<Painted> again = lastPainted(program.painted(), "再生位置");
+    ASSERT_TRUE(again.has_value());
+    ASSERT_NO_FATAL_FAILURE(chooseInMenuOf(program, *again, {"Down", "Down", "Return"}));
+    saved = program.save();
+    EXPECT_NE(ScreenSession::value(saved, "0.0", "再生位置").find(",再生範囲,"), std::string::npos) << saved;
+    program.finish();
+}
