@@ -146,8 +146,8 @@ std::vector<std::array<std::u16string, 2>> EtcMenu::scriptInformationRows()
     };
     std::vector<Effect::EffectDefine*> defines = effects->getEffectDefines();
     Menu::sortByOrder(defines);
-    // One group a kind of script, each in menu order; a scene-change script is the user's
-    // script as much as the others are.
+    // One group a kind of script (filters, objects, cameras), each in menu order, then the
+    // movements; scene-change scripts are not listed.
     using Test = bool (*)(const Effect::ScriptEffect&);
     struct Group {
         Test is;
@@ -157,7 +157,6 @@ std::vector<std::array<std::u16string, 2>> EtcMenu::scriptInformationRows()
         {&isKind<Effect::ScriptFilter>, u"フィルタ効果"},
         {&isKind<Effect::ScriptInput>, u"オブジェクト"},
         {&isKind<Effect::CameraScript>, u"カメラ効果"},
-        {&isKind<Effect::SceneChangeScript>, u"シーンチェンジ"},
     };
     for (const Group& group : kGroups)
         for (Effect::EffectDefine* define : defines) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
-#include "platform/os/FileTrust.h"
+#include "app/TrustedScript.h"
 
 namespace fs = std::filesystem;
 using TestSupport::ProgramRun;
@@ -80,29 +80,20 @@ TEST(PopupsProgram, FontMenuDialogKeepsOrderAndHiddenFontsAcrossARun)
 TEST(PopupsProgram, ScriptInformationListsTheUsersScriptsWithTheirKind)
 {
     ProgramRun program;
-    const fs::path scripts = program.dataFolder() / "Script";
     // One script named by its file, and a file of several ("@" before its name).
-    program.writeFile(scripts / "円を描く.obj2", "--information:Circle v1\nobj.load(\"figure\", \"円\")\n");
-    program.writeFile(scripts / "@mine.anm2",
-        "@揺らす\n--information:Shake v2\nobj.ox = obj.ox + 1\n@情報なし\nobj.oy = obj.oy + 1\n");
-    program.writeFile(scripts / "溶ける.scn2", "--information:Melt v3\nobj.alpha = obj.getvalue(\"scenechange\")\n");
-    program.writeFile(scripts / "見回す.cam2", "--information:Look v1\n");
-    std::string trust;
-    for (const char* name : {"円を描く.obj2", "@mine.anm2", "溶ける.scn2", "見回す.cam2"}) {
-        fs::permissions(scripts / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-                | fs::perms::others_read);
-        trust += std::string("[") + name + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile((scripts / name).string())
-            + "\r\n";
-    }
-    fs::permissions(scripts, fs::perms::owner_all);
-    program.writeFile(program.dataFolder() / "module.ini", trust);
+    TestSupport::writeTrustedScripts(program.dataFolder(),
+        {{"円を描く.obj2", "--information:Circle v1\nobj.load(\"figure\", \"円\")\n"},
+            {"@mine.anm2", "@揺らす\n--information:Shake v2\nobj.ox = obj.ox + 1\n@情報なし\nobj.oy = obj.oy + 1\n"},
+            {"溶ける.scn2", "--information:Melt v3\nobj.alpha = obj.getvalue(\"scenechange\")\n"},
+            {"見回す.cam2", "--information:Look v1\n"}});
     const std::string log = runWith(program, R"([
         {"menu": ["その他", "スクリプト情報"]}
     ])");
     // Grouped by kind, each group in menu order; no text of its own: the registered name. The
-    // installation's scripts are the program's, not listed.
+    // installation's scripts are the program's, not listed; scene-change scripts have no row.
     EXPECT_TRUE(has(log, "automation dialog [スクリプト情報]\nShake v2\tフィルタ効果\n情報なし@mine\tフィルタ効果\n"
-                         "Circle v1\tオブジェクト\nLook v1\tカメラ効果\nMelt v3\tシーンチェンジ\n"))
+                         "Circle v1\tオブジェクト\nLook v1\tカメラ効果\n"))
         << log;
+    EXPECT_FALSE(has(log, "Melt v3")) << log;
     EXPECT_FALSE(has(log, "点滅\t")) << log;
 }

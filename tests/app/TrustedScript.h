@@ -5,10 +5,31 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/os/FileTrust.h"
 
 namespace TestSupport {
+
+// Scripts (file name, text) in the script folder of a data folder, trusted as the user would
+// have trusted them before the run; the folder and files writable by their owner only.
+inline void writeTrustedScripts(const std::filesystem::path& data,
+    const std::vector<std::pair<std::string, std::string>>& scripts)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = data / "Script";
+    fs::create_directories(folder);
+    std::string trust;
+    for (const auto& [name, text] : scripts) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        fs::permissions(folder / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                | fs::perms::others_read);
+        trust += "[" + name + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile((folder / name).string()) + "\r\n";
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    std::ofstream(data / "module.ini", std::ios::binary) << trust;
+}
 
 class TrustedScript {
 public:
