@@ -13,10 +13,13 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/MultiTrackMovie.h"
 #include "app/ProjectText.h"
 #include "component/EditComponent.h"
 #include "component/LevelMeterControl.h"
@@ -29,6 +32,8 @@
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemInteger.h"
 #include "platform/draw/Canvas.h"
 #include "platform/ui/TopWindow.h"
 #include "render/MoviePlayer.h"
@@ -405,6 +410,20 @@ TEST_F(PreviewProgram, ADroppedMovieFollowsTheTimelinesSeparateAudioOptionAsItIs
         timeline->separateVideoAudio = 1;
         ASSERT_TRUE(preview().dropFiles({System::Utf8ToWide(movie)}));
         EXPECT_EQ(count(), before + 2) << "the movie and its sound apart";
+        // A movie with three sound tracks: one sound object a track, each playing its own.
+        const std::string tracks = (std::filesystem::path(movie).parent_path() / "tracks.avi").string();
+        ASSERT_TRUE(TestSupport::writeThreeTrackAvi(tracks)) << "ffmpeg could not make the movie";
+        ASSERT_TRUE(preview().dropFiles({System::Utf8ToWide(tracks)}));
+        EXPECT_EQ(count(), before + 2 + 4) << "the movie and its three tracks apart";
+        std::vector<int32_t> chosen;
+        for (int layer = 0; layer <= scene().lastLayer; ++layer)
+            for (const auto& object : scene().getLayerEntry(layer).objects)
+                if (object->effects.size() == 2 && object->effects[1]->name == std::u16string(u"音声再生"))
+                    if (auto* track = dynamic_cast<Effect::EffectItemInteger*>(object->effects[0]->findItem(u"トラック")))
+                        chosen.push_back(track->value);
+        // The last three, below the sounds before them.
+        ASSERT_GE(chosen.size(), 3u);
+        EXPECT_EQ(std::vector<int32_t>(chosen.end() - 3, chosen.end()), (std::vector<int32_t>{0, 1, 2}));
     });
 }
 
