@@ -25,13 +25,10 @@ bool placeDroppedFiles(const std::vector<std::u16string>& files, int32_t layer, 
     auto* effects = Effect::EffectService::get();
     for (const std::u16string& file : files) {
         const bool regular = isRegularFile(file);
-        const char16_t* input = regular && effects ? effects->getInputEffectName(file) : nullptr;
         if (regular && isAliasFile(file)) {
+            // An alias is no media: it is never offered to the readers.
             Edit::EditCommand::loadObjectAlias(file, layer, frame);
-        } else if (!input) {
-            Event::postUnsupportedFile(file);
-            return false;
-        } else {
+        } else if (const char16_t* input = regular && effects ? effects->getInputEffectName(file) : nullptr) {
             Edit::EditCommand::createObject(input, layer, frame, [file](const Edit::ObjectRef& object, Edit::UpdateSection& section) {
                 section.scene->rebuild();
                 if (object->effects.empty())
@@ -46,6 +43,9 @@ bool placeDroppedFiles(const std::vector<std::u16string>& files, int32_t layer, 
             });
             if (separateAudio && Edit::EditCommand::canSeparateAudioObject())
                 Edit::EditCommand::separateAudioObject();
+        } else {
+            Event::postUnsupportedFile(file);
+            return false;
         }
         ++layer;
     }

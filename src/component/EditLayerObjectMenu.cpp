@@ -203,8 +203,9 @@ bool EditLayerObjectControl::dropFiles(const std::vector<std::u16string>& files,
     auto& s = scene();
     if (files.empty())
         return false;
+    // An alias is no media to adapt the scene to.
     if (edit->adjustSceneByDropFile && s.lastFrame < 1 && s.lastLayer < 1 && s.getLayerEntry(0).objects.empty()
-        && files.size() == 1 && isRegularFile(files.front()))
+        && files.size() == 1 && isRegularFile(files.front()) && !isAliasFile(files.front()))
         edit->updateSceneSetting(files.front());
     const TimelineView v = view();
     const int32_t frame = snapFrame(s, v, owner.tempoGrid != 0, v.frameAt(x));

@@ -263,7 +263,8 @@ bool PreviewEditComponent::dropFiles(const std::vector<std::u16string>& files)
     if (first == u"tvp2")
         return isRegularFile(files.front()) && edit->loadProject(files.front(), true, true);
     auto& s = scene();
-    if (edit->adjustSceneByDropFile && files.size() == 1 && isRegularFile(files.front())
+    // An alias is no media to adapt the scene to.
+    if (edit->adjustSceneByDropFile && files.size() == 1 && isRegularFile(files.front()) && !isAliasFile(files.front())
         && std::all_of(s.layers.begin(), s.layers.end(), [](const auto& l) { return l->objects.empty(); }))
         edit->updateSceneSetting(files.front());
     // The timeline's option as it is now: its menu switches it, and the settings file has the

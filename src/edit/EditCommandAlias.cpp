@@ -52,7 +52,10 @@ void saveAlias(const std::u16string& subject, const char16_t* extension,
         = std::u16string(translate(Translate::TranslateService::Dialog, u"エイリアスを作成")) + u" - " + subject;
     static std::u16string name;
     static std::u16string label;
-    std::u16string folder, path;
+    // Every alias lies in the alias folder itself; its label, kept with the menu settings,
+    // files it in the menus.
+    const std::u16string folder = Effect::AliasDefine::folderPath(u"");
+    std::u16string path;
     for (;;) {
         if (!hooks.aliasDialog(title, name, label))
             return;
@@ -60,8 +63,6 @@ void saveAlias(const std::u16string& subject, const char16_t* extension,
             System::showErrorBox(u"エイリアス名に使えない文字が含まれています");
             continue;
         }
-        // The file is filed in the folder its label names, as the menus show it.
-        folder = Effect::AliasDefine::folderPath(label);
         path = folder + u"/" + name + u"." + extension;
         if (!System::File::exists(path))
             break;
@@ -73,9 +74,16 @@ void saveAlias(const std::u16string& subject, const char16_t* extension,
     }
     try {
         System::File::createDirectory(folder);
-        System::IniFile::Save writer(path);
+        // The document is made in memory and written as the INI writer writes it, but a
+        // preset the user made is logged at INFO, where the writer's own line is VERBOSE.
+        System::IniFile::Save writer;
         write(writer);
-        writer.finish();
+        System::Log::info("System::IniFile::Save::Save", "saveFile : %s",
+            System::WideToUtf8(System::FileName::expand(path)).c_str());
+        System::File file;
+        file.open(path, System::File::kWrite);
+        file.write(writer.text());
+        file.commit();
     } catch (const std::exception&) {
         System::showErrorBox(u"エイリアスの保存に失敗しました");
     }

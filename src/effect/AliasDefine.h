@@ -1,7 +1,8 @@
 #pragma once
-// The menu entry of one object or effect alias file in "%Alias%" or a folder below it. Its
-// media and object kind are those of the effect that the file's first effect section names,
-// read when first asked and read again on every ask until the file could be read.
+// The menu entry of one object or effect alias file in "%Alias%" (or, saved by an earlier
+// version, in a folder below it named after its label). Its media and object kind are
+// those of the effect that the file's first effect section names, read when first asked
+// and read again on every ask until the file could be read.
 #include <functional>
 
 #include "effect/EffectMenuDefine.h"

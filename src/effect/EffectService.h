@@ -88,8 +88,10 @@ public:
     using ScriptTrust = std::function<bool(const std::u16string& fileName, const std::u16string* subFolder)>;
     static void setScriptTrust(ScriptTrust trust);
 
-    // Enters every "%Alias%/*.<extension>" file, then those of the folders below it whose
-    // names a menu folder may carry (the folder becomes the entry's default submenu).
+    // Enters every "%Alias%/*.<extension>" file: aliases are saved there, their label kept
+    // with their menu settings. Then those that earlier versions saved in folders below it
+    // named after their label (folders whose names a menu folder may carry): they still
+    // load, filed under their folder until the user files them elsewhere.
     void registerAlias(const std::u16string& extension, uint8_t kind);
     // Drops every alias entry (each writes its menu settings back) before a new scan.
     void clearAliases();

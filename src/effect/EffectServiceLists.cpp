@@ -2,7 +2,8 @@
 #include <algorithm>
 
 #include "effect/EffectService.h"
-#include "system/File.h"
+#include "media/ModelLoaderObj.h"
+#include "media/SvgDocument.h"
 #include "system/FileName.h"
 
 namespace Effect {
@@ -102,11 +103,11 @@ const char16_t* EffectService::getInputEffectName(const std::u16string& path) co
     const std::u16string extension = System::FileName::getExtension(path);
     if (extension == u"txt")
         return u"テキスト";
-    // Figures and models are taken when the file is there; their loaders judge the content
-    // when the object draws.
-    if (extension == u"svg" && System::File::exists(path))
+    // A figure or a model becomes an object only when its loader reads it; a broken file
+    // goes on to the media readers, which refuse it.
+    if (Media::SvgDocument::isSvgFile(path) && Media::SvgDocument::canLoadFile(path))
         return u"図形";
-    if (extension == u"obj" && System::File::exists(path))
+    if (Media::ModelLoaderObj::isObjFile(path) && Media::ModelLoaderObj::load(path, false))
         return u"モデルファイル";
     if (!mediaReaders.probe)
         return nullptr;

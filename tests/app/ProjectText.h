@@ -54,4 +54,25 @@ inline void writeSine(const std::filesystem::path& path, int seconds)
     std::ofstream(path, std::ios::binary) << data;
 }
 
+// The text of the object on a layer, its effects' sections included ("" when none is there).
+inline std::string objectOnLayer(std::string project, int layer)
+{
+    std::erase(project, '\r');
+    // Object sections are "[n]"; the sections of its effects, "[n.m]", follow it.
+    const std::string key = "\nlayer=" + std::to_string(layer) + "\n";
+    size_t at = project.find("\n[");
+    while (at != std::string::npos) {
+        const std::string name = project.substr(at + 2, project.find(']', at) - at - 2);
+        size_t next = project.find("\n[", at + 1);
+        const std::string own = project.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos && (own + "\n").find(key) != std::string::npos) {
+            while (next != std::string::npos && project.compare(next + 2, name.size() + 1, name + ".") == 0)
+                next = project.find("\n[", next + 1);
+            return project.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        }
+        at = next;
+    }
+    return {};
+}
+
 } // namespace TestSupport

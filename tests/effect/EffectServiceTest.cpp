@@ -308,6 +308,23 @@ TEST_F(Registry, DroppedFilesChooseTheirInputEffect)
         EXPECT_EQ(name ? std::u16string(name) : u"-", c.expected ? std::u16string(c.expected) : u"-");
     }
     EXPECT_TRUE(registry.isObjectFile(u"/x/clip.WAV"));
+
+    // A figure or a model only when its loader reads it; a broken one is left to the media
+    // readers, which here open nothing.
+    registry.setMediaReaders({[](const std::u16string&) { return Effect::EffectService::MediaProbe{}; },
+        [](const std::u16string&) { return false; }});
+    FilesTest::writeBytes(dataPath("good.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>");
+    FilesTest::writeBytes(dataPath("bad.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
+    FilesTest::writeBytes(dataPath("good.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n");
+    FilesTest::writeBytes(dataPath("bad.obj"), "f 1 2 3\n");
+    const std::pair<const char*, const char16_t*> files[] = {
+        {"good.svg", u"図形"}, {"bad.svg", nullptr}, {"good.obj", u"モデルファイル"}, {"bad.obj", nullptr}};
+    for (const auto& [file, expected] : files) {
+        const char16_t* name = registry.getInputEffectName(FilesTest::wide(dataPath(file)));
+        EXPECT_EQ(name ? std::u16string(name) : u"-", expected ? std::u16string(expected) : u"-") << file;
+        EXPECT_TRUE(registry.isObjectFile(FilesTest::wide(dataPath(file)))) << file;
+    }
 }
 
 } // namespace
