@@ -117,8 +117,9 @@ void OutputPlugin::onCommand(int32_t id)
     if (id != kSettingButtonId)
         return;
     showSetting();
+    // The settings just chosen, alone: what the user changed is what the strip now says.
     if (strip)
-        summary()->setText(getOutputInformation() + getSettingText());
+        summary()->setText(getSettingText());
 }
 
 } // namespace Plugin

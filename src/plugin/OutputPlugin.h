@@ -54,7 +54,8 @@ public:
     const std::string& getSectionName() const { return sectionName; }
 
     // The save dialog's strip: the summary of what will be written and "設定", lined up
-    // with the dialog's accept button; the button opens the settings and renews the text.
+    // with the dialog's accept button; the button opens the settings, after which the text
+    // is the settings' own.
     void onInitDialog() override;
     void onSize() override;
     void onCommand(int32_t id) override;

@@ -47,10 +47,10 @@ OutputService::OutputService()
 {
     if (eventService)
         eventService->setCommandHandler(Event::kOutputFileEnd, [this](Event::EventCommand&) { outputFileEnd(); });
-    registerPlugin(std::make_shared<AviFileSave>());
-    registerPlugin(std::make_shared<PngFileSave>());
-    registerPlugin(std::make_shared<JpgFileSave>());
-    registerPlugin(std::make_shared<SequentialFileSave>());
+    registerPlugin("Plugin::AviFileSave", [] { return std::make_shared<AviFileSave>(); });
+    registerPlugin("Plugin::PngFileSave", [] { return std::make_shared<PngFileSave>(); });
+    registerPlugin("Plugin::JpgFileSave", [] { return std::make_shared<JpgFileSave>(); });
+    registerPlugin("Plugin::SequentialFileSave", [] { return std::make_shared<SequentialFileSave>(); });
     for (const TrustedFile& file : findTrustedPlugins(u"tvo2"))
         registerOutputFile(*this, file);
     // An export killed on its way (the program ended, the machine went down) left its file
@@ -78,17 +78,19 @@ OutputService::~OutputService()
         plugin->saveSettings();
 }
 
-void OutputService::registerPlugin(std::shared_ptr<OutputPlugin> plugin)
+void OutputService::registerPlugin(const char* className, const std::function<std::shared_ptr<OutputPlugin>()>& make)
 {
     try {
+        std::shared_ptr<OutputPlugin> plugin = make();
+        if (!plugin)
+            return;
         System::Log::infoWide("Plugin::OutputService::registerPlugin",
             System::Utf8ToWide("register output plugin [") + plugin->getName() + u"]");
         plugin->bindSettings(registered);
         plugins.push_back(std::move(plugin));
         ++registered;
     } catch (const std::exception& e) {
-        System::showErrorBox(System::formatText("failed to register output plugin. [%s]\n\n%s",
-            System::WideToUtf8(plugin->getName()).c_str(), e.what()));
+        System::showErrorBox(System::formatText("failed to register output plugin. [%s]\n\n%s", className, e.what()));
     }
 }
 

@@ -36,9 +36,9 @@ public:
     OutputService(const OutputService&) = delete;
     OutputService& operator=(const OutputService&) = delete;
 
-    // Adds a writer at the end; a writer whose settings cannot be read is left out with an
-    // error box.
-    void registerPlugin(std::shared_ptr<OutputPlugin> plugin);
+    // Makes a writer and adds it at the end; a writer that cannot be made or whose settings
+    // cannot be read is left out with an error box naming its class.
+    void registerPlugin(const char* className, const std::function<std::shared_ptr<OutputPlugin>()>& make);
 
     // Starts an export with writer `index` (main thread): its save dialog, then the job.
     // Throws "not found output plugin." for an index outside the list; does nothing while

@@ -1,7 +1,5 @@
 #include "plugin/PluginKinds.h"
 
-#include <exception>
-
 #include "plugin/CommonPluginService.h"
 #include "plugin/ExternalInputPlugin.h"
 #include "plugin/ExternalOutputPlugin.h"
@@ -10,28 +8,10 @@
 #include "plugin/ModuleService.h"
 #include "plugin/OutputService.h"
 #include "plugin/ScriptModuleService.h"
-#include "system/ExceptionBox.h"
 #include "system/File.h"
 #include "system/FileName.h"
-#include "system/Text.h"
 
 namespace Plugin {
-namespace {
-
-void registerOutput(OutputService& service, const std::function<std::shared_ptr<OutputPlugin>()>& make)
-{
-    std::shared_ptr<OutputPlugin> plugin;
-    try {
-        plugin = make();
-    } catch (const std::exception& e) {
-        System::showErrorBox(System::formatText("failed to register output plugin. [%s]\n\n%s",
-            "Plugin::ExternalOutputPlugin", e.what()));
-        return;
-    }
-    service.registerPlugin(std::move(plugin));
-}
-
-} // namespace
 
 std::vector<TrustedFile> findTrustedPlugins(const char16_t* extension)
 {
@@ -55,12 +35,13 @@ void registerInputTable(InputService& service, const INPUT_PLUGIN_TABLE* table, 
 
 void registerOutputFile(OutputService& service, const TrustedFile& file)
 {
-    registerOutput(service, [&] { return std::make_shared<ExternalOutputPlugin>(file); });
+    service.registerPlugin("Plugin::ExternalOutputPlugin", [&] { return std::make_shared<ExternalOutputPlugin>(file); });
 }
 
 void registerOutputTable(OutputService& service, const OUTPUT_PLUGIN_TABLE* table, PluginLibraryRef library)
 {
-    registerOutput(service, [&] { return std::make_shared<ExternalOutputPlugin>(table, library); });
+    service.registerPlugin("Plugin::ExternalOutputPlugin",
+        [&] { return std::make_shared<ExternalOutputPlugin>(table, library); });
 }
 
 void bindTableRegistrars(InputService& input, OutputService& output, FilterPluginService& filters,

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -496,14 +497,16 @@ TEST(PopupMenusScreen, ThePngExportsSettingMenuOverTheSaveDialogChoosesAnOpaqueP
     dialog.expectLive(*choice, opaque);
     from = dialog.mark();
     dialog.click(*choice);
-    // The summary ends with the setting now chosen.
+    // The summary, on the button's line left of it, now reads the setting chosen alone: what
+    // the export will be is no longer in front of it.
     EXPECT_TRUE(waitUntil([&] {
         const std::vector<Painted> painted = dialog.program.painted();
         for (size_t i = from; i < painted.size(); ++i)
-            if (painted[i].text.size() > opaque.size() && painted[i].text.ends_with(" / " + opaque))
+            if (painted[i].text == opaque && painted[i].x < setting->x
+                && std::abs(painted[i].centreY() - setting->centreY()) <= 3)
                 return true;
         return false;
-    })) << "the summary does not show " << opaque;
+    })) << "the summary does not read " << opaque << " alone";
 
     // The name field (its label's mnemonic Alt+N) takes the path; Return writes the picture.
     const fs::path written = dialog.program.run.root / "still.png";

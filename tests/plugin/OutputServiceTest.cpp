@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "../media/GpuTestSupport.h"
@@ -48,6 +49,14 @@ public:
     End end;
 };
 
+// A writer whose own values cannot be bound to its settings section.
+class UnreadableWriter : public Plugin::OutputPlugin {
+public:
+    UnreadableWriter() : OutputPlugin(u"読めない出力", u"Any (*.*)\0*.*\0", kFlagVideo) {}
+    std::shared_ptr<Plugin::OutputFile> createOutputFile(Plugin::OutputFrameSource&) override { return nullptr; }
+    void loadSettings(System::Config::Section&) override { throw std::runtime_error("no settings"); }
+};
+
 } // namespace
 
 TEST_F(ServiceTest, RegistersTheBuiltInWritersInOrder)
@@ -65,6 +74,22 @@ TEST_F(ServiceTest, RegistersTheBuiltInWritersInOrder)
     EXPECT_EQ(service.getPlugins()[0]->getSectionName(), "Output.AVIファイル出力");
     EXPECT_THROW(service.outputFile(4), std::exception);
     EXPECT_THROW(service.outputFile(-1), std::exception);
+}
+
+// A writer that cannot be made or whose settings cannot be read is left out, the box naming
+// its class (not the name it would have in the menu), and the writers after it register.
+TEST_F(ServiceTest, AWriterThatCannotRegisterIsLeftOutAndItsClassNamed)
+{
+    ThreadLogCapture log;
+    Plugin::OutputService service;
+    service.registerPlugin("Test::UnreadableWriter", [] { return std::make_shared<UnreadableWriter>(); });
+    service.registerPlugin(
+        "Test::MissingWriter", []() -> std::shared_ptr<Plugin::OutputPlugin> { throw std::runtime_error("no library"); });
+    EXPECT_EQ(service.findPlugin(u"読めない出力"), -1);
+    EXPECT_EQ(service.getPlugins().size(), 4u);
+    EXPECT_TRUE(log.has("failed to register output plugin. [Test::UnreadableWriter]\n\nno settings"));
+    EXPECT_TRUE(log.has("failed to register output plugin. [Test::MissingWriter]\n\nno library"));
+    EXPECT_FALSE(log.has("[読めない出力]\n\n"));
 }
 
 TEST_F(ServiceTest, AnExportEndsAsCompleteFailedOrCancelled)
