@@ -325,10 +325,15 @@ void ExplorerControl::loadSetting()
     applyViewMode();
     QTreeView& details = view->details;
     const int sort = columnOf(sortColumn);
-    if (sort >= 0)
+    if (sort >= 0) {
         details.sortByColumn(sort, sortDirection < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
-    else
+    } else {
+        // No column chosen to sort by: the header marks none, but the rows still come as a
+        // folder listing does on any desktop, folders first and then by name (digits as
+        // numbers, case ignored), never in the order the file system happens to keep them.
         details.header()->setSortIndicator(-1, Qt::AscendingOrder);
+        view->model.sort(0, Qt::AscendingOrder);
+    }
 
     std::vector<std::u16string> keys = split(columnList);
     std::vector<std::u16string> widthTexts = split(columnWidth);

@@ -1,5 +1,7 @@
 #include "dialog/FileDialog.h"
 
+#include <algorithm>
+
 #include "dialog/DialogItem.h"
 #include "dialog/FileDialogTemplate.h"
 #include "dialog/FileDialogTemplate.h"
@@ -17,8 +19,10 @@ namespace Dialog {
 namespace {
 
 // The folder last used is kept per kind of file, the kind named by the patterns of the
-// filter's first entry ("*.tvp2"), in the user's settings.
+// filter's first entry ("*.tvp2"), in the user's settings; and the folder of the last file
+// chosen in any of the dialogs, under a key no patterns make.
 constexpr const char* kFolderSection = "FileDialog";
+constexpr const char* kLastFolderKey = "LastFolder";
 
 std::string kindOf(const std::u16string& filter)
 {
@@ -30,14 +34,17 @@ std::string kindOf(const std::u16string& filter)
 std::shared_ptr<System::IniFile> settings() { return System::Config::acquireUserDocument(); }
 
 // Where a dialog opens when its path names no folder that exists: the folder last used for
-// this kind of file, else the project's folder; empty leaves it to the user's home.
+// this kind of file, else the folder last used by any of the dialogs (where the user was
+// working last, as a first export after choosing a picture), else the project's folder;
+// empty leaves it to the user's home.
 std::u16string startFolder(const std::u16string& filter)
 {
-    if (const auto document = settings()) {
-        const auto& last = document->getSection(kFolderSection).findValue(kindOf(filter));
-        if (!last.text.empty() && System::File::isDirectory(last.toString()))
-            return last.toString();
-    }
+    if (const auto document = settings())
+        for (const std::string& key : {kindOf(filter), std::string(kLastFolderKey)}) {
+            const auto& last = document->getSection(kFolderSection).findValue(key);
+            if (!last.text.empty() && System::File::isDirectory(last.toString()))
+                return last.toString();
+        }
     if (auto* edit = Edit::EditService::get()) {
         const std::u16string folder = System::FileName::getDirectory(System::FileName::expand(edit->getProject().path));
         if (!folder.empty() && System::File::isDirectory(folder))
@@ -50,7 +57,8 @@ void rememberFolder(const std::u16string& filter, const std::u16string& chosen)
 {
     const std::u16string folder = System::FileName::getDirectory(chosen);
     if (const auto document = settings(); document && !folder.empty())
-        document->getOrCreateValue(kFolderSection, kindOf(filter)).setWide(folder);
+        for (const std::string& key : {kindOf(filter), std::string(kLastFolderKey)})
+            document->getOrCreateValue(kFolderSection, key).setWide(folder);
 }
 
 } // namespace
@@ -67,7 +75,7 @@ std::vector<std::u16string> rememberedFolders()
         const auto section = document->getSection(kFolderSection);
         if (section.exists())
             for (const auto& [kind, folder] : section.keyMap())
-                if (!folder.text.empty())
+                if (!folder.text.empty() && std::find(folders.begin(), folders.end(), folder.toString()) == folders.end())
                     folders.push_back(folder.toString());
     }
     return folders;

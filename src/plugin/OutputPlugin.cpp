@@ -106,10 +106,14 @@ void OutputPlugin::onSize()
     if (!strip)
         return;
     const Platform::DialogRect ok = strip->okButton();
-    strip->setHeight(ok.height + 16);
-    const int top = summary()->host().clientHeight() - (ok.height + 16) + 8;
+    // The summary ends 8 pixels left of the button; where the dialog is too narrow for it on
+    // one line it goes on below, and the strip grows with it rather than cut the summary.
+    const int width = std::max(ok.x - 8 - 8, 0);
+    const int height = std::max(ok.height, summary()->heightForWidth(width));
+    strip->setHeight(height + 16);
+    const int top = summary()->host().clientHeight() - (height + 16) + 8;
     settingButton()->setGeometry(ok.x, top, ok.width, ok.height);
-    summary()->setGeometry(8, top, std::max(ok.x - 8 - 8, 0), ok.height);
+    summary()->setGeometry(8, top, width, height);
 }
 
 void OutputPlugin::onCommand(int32_t id)

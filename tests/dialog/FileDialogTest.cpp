@@ -137,9 +137,10 @@ TEST(FileDialog, TheRealDialogTakesTheWholePathAndItsStripRunsTheSettings)
     EXPECT_EQ(strip.settingRuns, 1);
 }
 
-// With no folder in its path a dialog opens where a file of its kind was last chosen, else in
-// home (never in the folder the program was started from); each filter names its patterns once.
-TEST(FileDialog, OpensInTheFolderLastUsedForItsKindAndNamesEachFilterOnce)
+// With no folder in its path a dialog opens where a file of its kind was last chosen, else where
+// any file was last chosen, else in home (never in the folder the program was started from);
+// each filter names its patterns once.
+TEST(FileDialog, OpensInTheFolderLastUsedForItsKindElseTheLastOneUsedAndNamesEachFilterOnce)
 {
     ::unsetenv("TARVOK2_AUTOMATION");
     auto document = System::Config::acquireUserDocument();
@@ -189,11 +190,15 @@ TEST(FileDialog, OpensInTheFolderLastUsedForItsKindAndNamesEachFilterOnce)
     answer(second, {});
     EXPECT_FALSE(Dialog::showOpenFileDialog(path, projectFilter));
     EXPECT_EQ(second.folder, projects);
-    answer(otherKind, {});
-    EXPECT_FALSE(Dialog::showOpenFileDialog(path, wavFilter));
-    EXPECT_EQ(otherKind.folder, home);
+    // A kind never used opens where the last file of any kind was chosen.
+    const QString sounds = QString::fromUtf8(pattern) + "/sounds";
+    ASSERT_TRUE(QDir().mkpath(sounds));
+    QFile(sounds + "/s.wav").open(QIODevice::WriteOnly);
+    answer(otherKind, sounds + "/s.wav");
+    EXPECT_TRUE(Dialog::showOpenFileDialog(path, wavFilter));
+    EXPECT_EQ(otherKind.folder, projects);
     EXPECT_EQ(otherKind.filters, QStringList{"WavFile (*.wav)"});
-    // A bare name keeps its name and takes the kind's folder.
+    // A bare name keeps its name and takes its kind's folder, before the one used last.
     path = u"new.tvp2";
     answer(named, {});
     EXPECT_FALSE(Dialog::showSaveFileDialog(path, projectFilter, u"", nullptr, true, Dialog::kOverwritePrompt));

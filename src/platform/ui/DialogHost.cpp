@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -45,21 +44,6 @@ QFont fontOf(bool bold)
     f.setBold(bold);
     return f;
 }
-
-// A summary line that keeps its end visible as "…" when it does not fit, right-aligned.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-        painter.drawText(area, int(alignment()), shown);
-    }
-};
 
 // The key-capturing edit line's filter.
 class KeyCapture : public QObject {
@@ -195,6 +179,22 @@ void DialogControl::setText(const std::u16string& text)
 }
 
 void DialogControl::setGeometry(int x, int y, int width, int height) { control->setGeometry(x, y, width, height); }
+
+int DialogControl::heightForWidth(int width) const
+{
+    const int wanted = control->hasHeightForWidth() ? control->heightForWidth(width) : -1;
+    return wanted >= 0 ? wanted : control->sizeHint().height();
+}
+
+int DialogControl::oneLineWidth() const
+{
+    const auto* label = qobject_cast<const QLabel*>(control);
+    if (!label)
+        return control->sizeHint().width();
+    const QMargins margins = label->contentsMargins();
+    return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() + margins.left()
+        + margins.right() + 1;
+}
 
 DialogRect DialogControl::geometry() const
 {
@@ -335,9 +335,11 @@ DialogControl* DialogHost::createControl(DialogControlKind kind, const std::u16s
         break;
     }
     case DialogControlKind::Static: {
-        auto* l = style.rightAligned ? new ElidedLabel(impl.get()) : new QLabel(impl.get());
+        auto* l = new QLabel(impl.get());
         l->setTextFormat(Qt::PlainText);
         l->setText(toQString(caption));
+        // A summary is read whole: what does not fit the width goes on to the next line.
+        l->setWordWrap(style.rightAligned);
         l->setAlignment((style.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         if (style.border)
             l->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -33,7 +33,7 @@ struct DialogControlStyle {
     bool dropDownList = false;   // combo box: choices only, no typing
     bool border = false;         // static: a frame around the text
     bool bold = false;           // the bold control font
-    bool rightAligned = false;   // static: text at the right, cut with an ellipsis at the end
+    bool rightAligned = false;   // static: text at the right, on as many lines as its width needs
 };
 
 class DialogHost;
@@ -52,6 +52,10 @@ public:
     void setText(const std::u16string& text);
     void setGeometry(int x, int y, int width, int height);
     DialogRect geometry() const;
+    // The height the control needs at that width (a text on several lines when it wraps).
+    int heightForWidth(int width) const;
+    // The width its text needs on one line.
+    int oneLineWidth() const;
     // The control's rectangle on the desktop.
     DialogRect screenGeometry() const;
     void setVisible(bool visible);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <atomic>
 #include <cstdlib>
 
@@ -107,12 +108,18 @@ public:
         files.setGeometry(0, 0, window->width(), std::max(window->height() - height, 0));
         // The strip's button takes the column of the accept button: where that is now, not
         // after the next turn of the loop.
-        if (files.layout())
+        // Before the first showing a widget hears of no new size: its layouts are done again
+        // here, or the places read are those of the size before.
+        if (files.layout()) {
+            files.layout()->invalidate();
             files.layout()->activate();
+        }
         // Before the first showing, a part placed by that layout lays out its own buttons
         // only when it is shown: lay out the button box now, or the first place read is stale.
-        if (auto* box = files.findChild<QDialogButtonBox*>(); box && box->layout())
+        if (auto* box = files.findChild<QDialogButtonBox*>(); box && box->layout()) {
+            box->layout()->invalidate();
             box->layout()->activate();
+        }
         if (request.onStripResized)
             request.onStripResized(strip);
     }
@@ -248,6 +255,22 @@ std::optional<std::u16string> showFileDialog(const FileDialogRequest& request)
     layout.layout();
     if (request.onStripCreated)
         request.onStripCreated(strip);
+    // Wide enough for the summary on one line beside the button, as far as the screen allows:
+    // the file controls alone would open it so narrow that the summary takes several lines.
+    {
+        QWidget* window = host.widget();
+        // The summary spans from 8 pixels in to 8 pixels left of the button.
+        const DialogRect ok = strip.okButton();
+        const int wanted = window->width() + strip.summary->oneLineWidth() - (ok.x - 16);
+        const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect();
+        const int room = screen.isEmpty() ? wanted : screen.width() * 9 / 10;
+        if (ok.width > 0 && wanted > window->width()) {
+            window->resize(std::min(wanted, std::max(room, window->width())), window->height());
+            // Not shown yet, the window hears of its new size only when it shows: the strip
+            // follows the file controls now.
+            layout.layout();
+        }
+    }
     host.exec();
     host.widget()->removeEventFilter(&layout);
     stripLayout = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // The file dialogs: Qt's own widget file dialog (never the desktop's), with full paths in
 // and out. An export's save dialog sits inside a dialog window of ours, with a strip under
-// the file controls: a summary text (id 1003, cut at its end with an ellipsis) and a button
-// (id 1002) in the column of the dialog's accept button.
+// the file controls: a summary text (id 1003, on further lines where the window is too
+// narrow for one) and a button (id 1002) in the column of the dialog's accept button. The
+// window opens wide enough for the summary on one line where the screen has the room.
 //
 // Automation: nothing is shown; the answer for the title ("open" or "save" when it has
 // none) gives the path, typed as a name, after pressing the strip's button named by its

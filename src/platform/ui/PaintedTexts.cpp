@@ -69,6 +69,17 @@ void logCells(const QAbstractItemView& view)
 
 } // namespace
 
+// What a label shows of its text: on one line, only what fits its width, the rest cut as
+// "…"; a label that breaks its text into lines shows it whole where its height holds them.
+QString shownText(const QLabel& label)
+{
+    const QRect area = label.contentsRect();
+    if (!label.wordWrap())
+        return label.fontMetrics().elidedText(label.text(), Qt::ElideRight, area.width());
+    return label.heightForWidth(area.width()) <= area.height() ? label.text()
+                                                              : label.fontMetrics().elidedText(label.text(), Qt::ElideRight, area.width());
+}
+
 // Sees every paint of the toolkit's widgets; writes what each is about to show.
 struct PaintedTextLog::Watch : QObject {
     bool eventFilter(QObject* object, QEvent* event) override
@@ -83,7 +94,7 @@ struct PaintedTextLog::Watch : QObject {
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
             logAt(*button, button->rect(), button->text());
         else if (auto* label = qobject_cast<QLabel*>(widget))
-            logAt(*label, label->contentsRect(), label->text());
+            logAt(*label, label->contentsRect(), shownText(*label));
         else if (auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget()); view && view->viewport() == widget)
             logCells(*view);
         return false;

@@ -6,7 +6,8 @@
 // it. Of the toolkit's widgets each paint writes the items it shows with their rectangles:
 // the entries of menus and of the menu bar (a shown key after a tab), the cells of lists
 // (empty ones too, so that a cleared cell reads empty; a check box as "[x] " or "[ ] " before
-// the text) and the captions of buttons and labels. Outside automation mode it does nothing.
+// the text), the captions of buttons, and what labels show (of a label too narrow for its
+// text, "…" stands for the part cut). Outside automation mode it does nothing.
 #include <memory>
 #include <string>
 
