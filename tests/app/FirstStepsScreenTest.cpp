@@ -1,0 +1,170 @@
+// What a new user meets in the first minutes, in the real program on an X server under openbox,
+// driven with the mouse and keys through xdotool and read back from what the program paints:
+// the file pane lists a folder in order although no column was chosen to sort by; an export's
+// save dialog opens where the last file was chosen, even one of another kind; and its summary
+// of what will be written shows whole, on one line when the dialog opens and on two once the
+// user makes the dialog narrow.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/PaintedRun.h"
+#include "app/ProjectText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace TestSupport;
+
+QString number(int v) { return QString::number(v); }
+
+} // namespace
+
+TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFileWasChosenWithItsSummaryWhole)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    // A folder the file system lists in an order of its own.
+    const std::vector<std::string> listed = {"Movies", "pics", "a.png", "B.png", "c.txt", "d.wav", "Zeta.wav"};
+    fs::path media, chosen;
+    PaintedRun program(server.display, sceneHeader(640, 360) + object(0, 0, 0, 29, {"図形", "標準描画"}), {},
+        [&](ProgramRun& run) {
+            media = run.root / "media";
+            chosen = run.root / "stills";
+            for (const std::string& name : listed)
+                if (name.find('.') == std::string::npos)
+                    fs::create_directories(media / name);
+                else
+                    run.writeFile(media / name, "x");
+            // Where the picture is written; the folder in it marks the place in a list.
+            fs::create_directories(chosen / "marker");
+            run.writeFile(run.dataFolder() / "tarvok2.ini",
+                run.readFile(run.dataFolder() / "tarvok2.ini") + "[Window.explorer:1]\r\nFolderPath=" + media.string()
+                    + "\r\n");
+            run.environment.insert("TARVOK2_AUTOMATION_DIALOGS", "1");
+        });
+    ASSERT_TRUE(program.started) << program.run.standardError();
+
+    // 1. The file pane: folders first, then the files by name, whatever their case.
+    std::vector<std::string> rows;
+    waitUntil([&] {
+        std::map<int, std::string> byY;
+        std::map<std::string, int> at;
+        for (const Painted& p : program.painted())
+            if (std::find(listed.begin(), listed.end(), p.text) != listed.end())
+                at[p.text] = p.y;
+        for (const auto& [name, y] : at)
+            byY[y] = name;
+        rows.clear();
+        for (const auto& [y, name] : byY)
+            rows.push_back(name);
+        return rows.size() == listed.size();
+    });
+    EXPECT_EQ(rows, listed);
+
+    auto click = [&](const Painted& p) {
+        program.input({"mousemove", number(p.x + std::min(p.width / 2, 40)), number(p.centreY())});
+        program.input({"click", "1"});
+    };
+    auto waitFor = [&](const std::string& text, size_t from) {
+        std::optional<Painted> found;
+        waitUntil([&] { return (found = lastPainted(program.painted(), text, from)).has_value(); });
+        return found;
+    };
+    // ファイル → ファイル出力 → the writer: its save dialog, and the mark its painting starts at.
+    auto exportWith = [&](const std::string& writer) -> size_t {
+        std::optional<Painted> bar;
+        for (const Painted& p : program.painted())
+            if (p.text == "ファイル" && (!bar || p.y < bar->y))
+                bar = p;
+        EXPECT_TRUE(bar) << "no menu bar";
+        if (!bar)
+            return 0;
+        size_t from = program.painted().size();
+        click(*bar);
+        const auto exports = waitFor("ファイル出力", from);
+        EXPECT_TRUE(exports) << "ファイル出力 not painted";
+        if (!exports)
+            return 0;
+        from = program.painted().size();
+        program.input({"mousemove", number(exports->x + 20), number(exports->centreY())});
+        const auto entry = waitFor(writer, from);
+        EXPECT_TRUE(entry) << writer << " not painted";
+        if (!entry)
+            return 0;
+        from = program.painted().size();
+        click(*entry);
+        EXPECT_TRUE(waitUntil([&] { return !findWindow(server.display, "^" + QString::fromStdString(writer) + "$").isEmpty(); }))
+            << writer << " did not open";
+        return from;
+    };
+
+    // 2. A picture written into a folder of its own, its path typed into the name field.
+    exportWith("PNGファイル出力");
+    const fs::path still = chosen / "still.png";
+    program.input({"key", "alt+n"});
+    program.input({"type", "--delay", "30", QString::fromStdString(still.string())});
+    program.input({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return !QImage(QString::fromStdString(still.string())).isNull(); })) << "no " << still;
+
+    // 3. The movie's save dialog, never used before, opens in that folder (not the project's):
+    // its list shows the folder's own folder.
+    const std::string title = "AVIファイル出力";
+    const size_t from = exportWith(title);
+    EXPECT_TRUE(waitFor("marker", from)) << "the dialog did not open in " << chosen;
+
+    // 4. The summary shows whole on one line beside the 設定 button.
+    const std::string summary = "640x360 / 30fps / 48khz / 00:01.00 / Video: RGB24bit / Audio: PCM16bit";
+    const auto setting = waitFor("設定", from);
+    ASSERT_TRUE(setting) << "no 設定 button";
+    std::optional<Painted> whole;
+    waitUntil([&] {
+        const std::vector<Painted> painted = program.painted();
+        whole.reset();
+        for (size_t i = from; i < painted.size(); ++i)
+            if (painted[i].text.rfind("640x360 / ", 0) == 0)
+                whole = painted[i];
+        return whole && whole->text == summary;
+    });
+    ASSERT_TRUE(whole) << "no summary painted";
+    EXPECT_EQ(whole->text, summary);
+    EXPECT_LE(whole->height, setting->height + 4) << "the summary takes more than one line";
+
+    // 5. The dialog made narrow by its corner with the mouse: the summary goes on to a second
+    // line, still whole.
+    const QString id = findWindow(server.display, "^" + QString::fromStdString(title) + "$");
+    const WindowPlace place = windowPlace(server.display, id);
+    const QPoint corner = place.frame.bottomRight() - QPoint(2, 2);
+    const size_t narrowed = program.painted().size();
+    program.input({"mousemove", number(corner.x()), number(corner.y())});
+    program.input({"mousedown", "1"});
+    for (int step = 1; step <= 5; ++step)
+        program.input({"mousemove", number(corner.x() - (place.client.width() - 420) * step / 5), number(corner.y())});
+    program.input({"mouseup", "1"});
+    ASSERT_TRUE(waitUntil([&] { return windowPlace(server.display, id).client.width() <= 440; }))
+        << "the dialog was not made narrow";
+    std::optional<Painted> wrapped;
+    waitUntil([&] {
+        const std::vector<Painted> painted = program.painted();
+        wrapped.reset();
+        for (size_t i = narrowed; i < painted.size(); ++i)
+            if (painted[i].text.rfind("640x360 / ", 0) == 0)
+                wrapped = painted[i];
+        return wrapped && wrapped->height > whole->height;
+    });
+    ASSERT_TRUE(wrapped) << "no summary painted in the narrow dialog";
+    EXPECT_EQ(wrapped->text, summary);
+    EXPECT_GT(wrapped->height, whole->height) << "the summary stays on one line in a narrow dialog";
+    EXPECT_LE(wrapped->x + wrapped->width, windowPlace(server.display, id).client.right());
+
+    program.input({"key", "Escape"});
+    program.finish();
+}
