@@ -1,9 +1,10 @@
 // What a new user meets in the first minutes, in the real program on an X server under openbox,
 // driven with the mouse and keys through xdotool and read back from what the program paints:
 // the file pane lists a folder in order although no column was chosen to sort by; an export's
-// save dialog opens where the last file was chosen, even one of another kind; and its summary
-// of what will be written shows whole, on one line when the dialog opens and on two once the
-// user makes the dialog narrow.
+// save dialog opens where the last file was chosen, even one of another kind; its summary of
+// what will be written shows whole, on one line when the dialog opens and on two once the user
+// makes the dialog narrow; and a value dragged moves by the amount its range gives it, finer
+// with Shift.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -35,7 +36,9 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
     // A folder the file system lists in an order of its own.
     const std::vector<std::string> listed = {"Movies", "pics", "a.png", "B.png", "c.txt", "d.wav", "Zeta.wav"};
     fs::path media, chosen;
-    PaintedRun program(server.display, sceneHeader(640, 360) + object(0, 0, 0, 29, {"図形", "標準描画"}), {},
+    std::string figure = object(0, 0, 0, 29, {"図形", "標準描画"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    PaintedRun program(server.display, sceneHeader(640, 360) + figure, {},
         [&](ProgramRun& run) {
             media = run.root / "media";
             chosen = run.root / "stills";
@@ -46,9 +49,12 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
                     run.writeFile(media / name, "x");
             // Where the picture is written; the folder in it marks the place in a list.
             fs::create_directories(chosen / "marker");
+            // The sliders as a new user has them: the drag's amount follows the value's range and
+            // the screen's width.
+            std::string settings = run.readFile(run.dataFolder() / "tarvok2.ini");
+            settings.replace(settings.find("SliderMoveMode=0"), 16, "SliderMoveMode=1");
             run.writeFile(run.dataFolder() / "tarvok2.ini",
-                run.readFile(run.dataFolder() / "tarvok2.ini") + "[Window.explorer:1]\r\nFolderPath=" + media.string()
-                    + "\r\n");
+                settings + "[Window.explorer:1]\r\nFolderPath=" + media.string() + "\r\n");
             run.environment.insert("TARVOK2_AUTOMATION_DIALOGS", "1");
         });
     ASSERT_TRUE(program.started) << program.run.standardError();
@@ -69,6 +75,32 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
         return rows.size() == listed.size();
     });
     EXPECT_EQ(rows, listed);
+
+    // 2. A slider dragged as a new user's settings have it: a pixel is a share of the range over
+    // the screen's width (1920 here), at most ten units; 透明度 (0 to 100, steps of 0.01) moves
+    // 0.05 a pixel, snapped to 5 hundredths, and with Shift held by the finer step, 0.01.
+    const fs::path png = program.run.root / "screen.png";
+    auto drag = [&](const std::string& row, int pixels, bool fine) {
+        const std::optional<Row> at = rowOf(program.painted(), row, 0);
+        EXPECT_TRUE(at && at->value) << row << " not painted";
+        if (!at || !at->value)
+            return std::string();
+        const QString y = number(at->value->centreY());
+        const int x = at->value->x + at->value->width + 10;
+        if (fine)
+            program.input({"keydown", "shift"});
+        program.input({"mousemove", number(x), y});
+        program.input({"mousedown", "1"});
+        for (int dx = 1; dx <= pixels; ++dx)
+            program.input({"mousemove", number(x + dx), y});
+        program.input({"mouseup", "1"});
+        if (fine)
+            program.input({"keyup", "shift"});
+        program.settle();
+        return shown(program, row, 0, png);
+    };
+    EXPECT_EQ(drag("透明度", 10, false), "0.50");
+    EXPECT_EQ(drag("透明度", 10, true), "0.60");
 
     auto click = [&](const Painted& p) {
         program.input({"mousemove", number(p.x + std::min(p.width / 2, 40)), number(p.centreY())});
@@ -107,7 +139,7 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
         return from;
     };
 
-    // 2. A picture written into a folder of its own, its path typed into the name field.
+    // 3. A picture written into a folder of its own, its path typed into the name field.
     exportWith("PNGファイル出力");
     const fs::path still = chosen / "still.png";
     program.input({"key", "alt+n"});
@@ -115,13 +147,13 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
     program.input({"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return !QImage(QString::fromStdString(still.string())).isNull(); })) << "no " << still;
 
-    // 3. The movie's save dialog, never used before, opens in that folder (not the project's):
+    // 4. The movie's save dialog, never used before, opens in that folder (not the project's):
     // its list shows the folder's own folder.
     const std::string title = "AVIファイル出力";
     const size_t from = exportWith(title);
     EXPECT_TRUE(waitFor("marker", from)) << "the dialog did not open in " << chosen;
 
-    // 4. The summary shows whole on one line beside the 設定 button.
+    // 5. The summary shows whole on one line beside the 設定 button.
     const std::string summary = "640x360 / 30fps / 48khz / 00:01.00 / Video: RGB24bit / Audio: PCM16bit";
     const auto setting = waitFor("設定", from);
     ASSERT_TRUE(setting) << "no 設定 button";
@@ -138,7 +170,7 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
     EXPECT_EQ(whole->text, summary);
     EXPECT_LE(whole->height, setting->height + 4) << "the summary takes more than one line";
 
-    // 5. The dialog made narrow by its corner with the mouse: the summary goes on to a second
+    // 6. The dialog made narrow by its corner with the mouse: the summary goes on to a second
     // line, still whole.
     const QString id = findWindow(server.display, "^" + QString::fromStdString(title) + "$");
     const WindowPlace place = windowPlace(server.display, id);
