@@ -20,6 +20,9 @@
 // the AVI file the disk alone is timed too: the same number of bytes written and flushed
 // with nothing else to do, the floor of any export that flushes its file.
 //
+// The composition runs still and then moving (StandardComposition::runBoth); the aims are the
+// moving run's: AVI 1.5x ffmpeg, 2x with its flush, 1.2x beside 4 busy loops; numbered PNG 1.2x.
+//
 // The machine's load average is printed at the start and the end. "--busy N" runs N busy
 // loops for the whole run (ffmpeg's runs and ours alike), so that a run with and one without
 // show what each side loses to a partly loaded machine.
@@ -286,23 +289,26 @@ void printRow(const char* what, int frames, double seconds)
 
 int main(int argc, char** argv)
 {
+    if (const int both = runBoth(argc, argv); both >= 0)
+        return both;
+    const Motion motion = motionArgument(argc, argv);
     // Before any thread of ours starts: the loops are forked children.
     const BenchLoad::BusyLoops busy(BenchLoad::busyArgument(argc, argv));
     const double loadAtStart = BenchLoad::loadAverage();
     const fs::path folder = makeFolder();
     Inputs inputs;
-    if (!prepareRun(folder, inputs, "bench_export"))
+    if (!prepareRun(folder, inputs, "bench_export", 1, motion))
         return 1;
 
     const fs::path ffmpegFolder = folder / "ffmpeg";
     const QStringList silence{"-f", "lavfi", "-t", "10", "-i", "anullsrc=r=48000:cl=stereo"};
-    const FfmpegTime aviAnchor = ffmpegAnchor(graphArguments(inputs, "bgr24", silence)
+    const FfmpegTime aviAnchor = ffmpegAnchor(graphArguments(inputs, "bgr24", silence, 1, motion)
             + QStringList{"-map", "2:a", "-c:v", "rawvideo", "-c:a", "pcm_s16le", pathText(ffmpegFolder / "o.avi")},
         ffmpegFolder);
     const FfmpegTime numberedAnchor = ffmpegAnchor(
-        graphArguments(inputs, "rgba") + QStringList{"-c:v", "png", "-f", "image2", pathText(ffmpegFolder / "shot%03d.png")},
+        graphArguments(inputs, "rgba", {}, 1, motion) + QStringList{"-c:v", "png", "-f", "image2", pathText(ffmpegFolder / "shot%03d.png")},
         ffmpegFolder);
-    QStringList oneFrame = graphArguments(inputs, "rgba");
+    QStringList oneFrame = graphArguments(inputs, "rgba", {}, 1, motion);
     oneFrame[oneFrame.indexOf("-frames:v") + 1] = "1";
     const FfmpegTime pngAnchor = ffmpegAnchor(oneFrame + QStringList{"-c:v", "png", pathText(ffmpegFolder / "still.png")},
         ffmpegFolder);
@@ -340,13 +346,13 @@ int main(int argc, char** argv)
     }
 
     const double renderRate = kFrames / bench.renderSeconds;
-    std::printf("standard composition %dx%d, %d frames\n", kWidth, kHeight, kFrames);
+    std::printf("standard composition %dx%d, %d frames, %s\n", kWidth, kHeight, kFrames, motionName(motion));
     std::printf("load average (1 min): %.2f at the start, %.2f at the end; %zu busy loops of the bench's own\n",
         loadAtStart, BenchLoad::loadAverage(), busy.count());
     printRow("render alone, working format read back", kFrames, bench.renderSeconds);
     const FfmpegTime anchors[] = {aviAnchor, numberedAnchor, pngAnchor};
     // Aims against ffmpeg as it ran, and against ffmpeg with its flush.
-    const double aims[] = {1.3, 1.2, 1.0};
+    const double aims[] = {motion == Motion::Moving ? 1.5 : 1.3, 1.2, 1.0};
     const double flushedAims[] = {2.0, 1.2, 1.0};
     for (size_t i = 0; i < exports.size(); ++i) {
         const Export& e = exports[i];

@@ -156,12 +156,15 @@ private:
 
 } // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
+    if (const int both = runBoth(argc, argv); both >= 0)
+        return both;
+    const Motion motion = motionArgument(argc, argv);
     const double loadAtStart = BenchLoad::loadAverage();
     const fs::path folder = makeFolder();
     Inputs inputs;
-    if (!prepareRun(folder, inputs, "bench_export_memory"))
+    if (!prepareRun(folder, inputs, "bench_export_memory", 1, motion))
         return 1;
     const fs::path target = folder / "export.avi";
     Platform::AutomationAnswers::instance().parse(
@@ -179,8 +182,8 @@ int main(int, char** argv)
             figures.frames);
         return 1;
     }
-    std::printf("export from the editor, AVI RGB24 + PCM, standard composition %dx%d, %d frames\n", kWidth, kHeight,
-        kFrames);
+    std::printf("export from the editor, AVI RGB24 + PCM, standard composition %dx%d, %s, %d frames\n", kWidth,
+        kHeight, motionName(motion), kFrames);
     std::printf("  load average (1 min): %.2f at the start, %.2f at the end\n", loadAtStart, BenchLoad::loadAverage());
     std::printf("  idle editor:                  %8.1f MB\n", figures.idle);
     std::printf("  peak during the export:       %8.1f MB  (+%.1f MB)\n", figures.peak, figures.peak - figures.idle);

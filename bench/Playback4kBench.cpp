@@ -9,7 +9,9 @@
 // The same ten seconds follow through the render tool's playback (tarvok2-render --play), a
 // program of its own, when the tests are built beside the bench.
 //
-// Aim: none dropped (300 shown) on this 8-core machine with the software device.
+// The composition runs still and then moving (StandardComposition::runBoth).
+//
+// Aim: none dropped (300 shown) on this 8-core machine with the software device, moving too.
 #include <QProcess>
 #include <QStringList>
 
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "GpuBenchTiming.h"
+#include "MachineLoad.h"
 #include "PlayFromStart.h"
 #include "StandardComposition.h"
 
@@ -153,14 +156,18 @@ QString renderToolPlay(const fs::path& project, const fs::path& folder)
 
 } // namespace
 
-int main(int, char** argv)
+int main(int argc, char** argv)
 {
+    if (const int both = runBoth(argc, argv); both >= 0)
+        return both;
+    const Motion motion = motionArgument(argc, argv);
+    const double loadAtStart = BenchLoad::loadAverage();
     const fs::path folder = makeFolder();
     Inputs inputs;
-    if (!prepareRun(folder, inputs, "bench_playback_4k", kFactor))
+    if (!prepareRun(folder, inputs, "bench_playback_4k", kFactor, motion))
         return 1;
     // ffmpeg's filters run on one core at 4K: its first 60 frames give its rate.
-    QStringList anchor = graphArguments(inputs, "rgba64le", {}, kFactor) + QStringList{"-f", "rawvideo", "/dev/null"};
+    QStringList anchor = graphArguments(inputs, "rgba64le", {}, kFactor, motion) + QStringList{"-f", "rawvideo", "/dev/null"};
     anchor[anchor.indexOf("-frames:v") + 1] = QString::number(kAloneFrames);
     const double ffmpeg = ffmpegSeconds(anchor);
     const size_t workingBytes = size_t(kWidth4k) * kHeight4k * 8, screenBytes = size_t(kWidth4k) * kHeight4k * 4;
@@ -177,7 +184,9 @@ int main(int, char** argv)
         return 1;
     }
     const double perFrame = bench.aloneMs / kAloneFrames;
-    std::printf("standard composition %dx%d, 30 fps (a frame is due every 33.3 ms)\n", kWidth4k, kHeight4k);
+    std::printf("standard composition %dx%d, %s, 30 fps (a frame is due every 33.3 ms)\n", kWidth4k, kHeight4k,
+        motionName(motion));
+    std::printf("  load average (1 min): %.2f at the start, %.2f at the end\n", loadAtStart, BenchLoad::loadAverage());
     std::printf("  memcpy of a frame: working format (%.0f MB) %.1f ms, screen's 8-bit (%.0f MB) %.1f ms\n",
         double(workingBytes) / 1e6, copyWorking, double(screenBytes) / 1e6, copyScreen);
     if (ffmpeg > 0)

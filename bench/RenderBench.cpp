@@ -2,7 +2,7 @@
 // 300 frames), each frame rendered into the working format and read back, against ffmpeg's
 // filter graph of the same composition measured in the same run; then ten seconds of
 // playback on the null voice, and the resident size after frames 30 and 300. The
-// composition is StandardComposition's.
+// composition is StandardComposition's, still and then moving (aim, moving: >= 2x ffmpeg).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "MachineLoad.h"
 #include "PlayFromStart.h"
 #include "Resident.h"
 #include "StandardComposition.h"
@@ -33,9 +34,10 @@ using namespace StandardComposition;
 using BenchMemory::residentMegabytes;
 
 // ffmpeg's graph of the same composition, into 16-bit RGBA thrown away; 0 when it fails.
-double ffmpegFramesPerSecond(const Inputs& inputs)
+double ffmpegFramesPerSecond(const Inputs& inputs, Motion motion)
 {
-    const double seconds = ffmpegSeconds(graphArguments(inputs, "rgba64le") + QStringList{"-f", "rawvideo", "/dev/null"});
+    const double seconds = ffmpegSeconds(
+        graphArguments(inputs, "rgba64le", {}, 1, motion) + QStringList{"-f", "rawvideo", "/dev/null"});
     return seconds > 0 ? kFrames / seconds : 0;
 }
 
@@ -93,16 +95,19 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (const int both = runBoth(argc, argv); both >= 0)
+        return both;
+    const Motion motion = motionArgument(argc, argv);
+    const double loadAtStart = BenchLoad::loadAverage();
     const fs::path folder = makeFolder();
     Inputs inputs;
-    if (!prepareRun(folder, inputs, "bench_render"))
+    if (!prepareRun(folder, inputs, "bench_render", 1, motion))
         return 1;
-    const double anchor = ffmpegFramesPerSecond(inputs);
+    const double anchor = ffmpegFramesPerSecond(inputs, motion);
     Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide(inputs.project.string())});
     Bench bench;
     int qtArgc = 1;
     const int code = App::runApplication(qtArgc, argv, [&bench] { bench.start(); });
-    (void)argc;
     std::error_code ec;
     fs::remove_all(folder, ec);
     if (code != 0 || bench.failed || bench.renderSeconds <= 0) {
@@ -110,9 +115,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const double ours = kFrames / bench.renderSeconds;
-    std::printf("render %dx%d, %d frames, RGBA16F read back: %.1f frames/s\n", kWidth, kHeight, kFrames, ours);
+    std::printf("load average (1 min): %.2f at the start, %.2f at the end\n", loadAtStart, BenchLoad::loadAverage());
+    std::printf("render %dx%d, %d frames, %s, RGBA16F read back: %.1f frames/s\n", kWidth, kHeight, kFrames,
+        motionName(motion), ours);
     std::printf("ffmpeg graph (boxblur=5:1, overlay, drawtext), rgba64le to /dev/null: %.1f frames/s\n", anchor);
-    std::printf("ratio: %.2fx (aim >= 1.0x)\n", anchor > 0 ? ours / anchor : 0.0);
+    std::printf("ratio: %.2fx (aim >= %.1fx)\n", anchor > 0 ? ours / anchor : 0.0, motion == Motion::Moving ? 2.0 : 1.0);
     std::printf("playback 10 s on the null voice: shown=%d dropped=%d seconds=%.2f (none dropped expected when "
                 "the render is >= 30 frames/s)\n",
         bench.stats.shown, bench.stats.dropped, bench.stats.seconds);
