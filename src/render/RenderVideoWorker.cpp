@@ -158,6 +158,7 @@ RenderVideoWorker::~RenderVideoWorker()
     handOverAnchors.reset();
     configSaver.reset();
     previousImage.reset();
+    filteredPictures.clear();
     for (StillPicture& kept : stillPictures)
         kept = {};
 }
@@ -271,6 +272,11 @@ void RenderVideoWorker::queueFrameStart(Edit::Scene& scene, Media::RenderBuffer*
     const uint32_t width = uint32_t(std::max(scene.width, 0));
     const uint32_t height = uint32_t(std::max(scene.height, 0));
     objectThread->addTask(0, [this, target, width, height] {
+        // A kept filtered picture outlives a few frame starts (nested scenes start frames of
+        // their own inside a frame), not an object that is no longer drawn.
+        constexpr int32_t kStartsKept = 16;
+        for (auto kept = filteredPictures.begin(); kept != filteredPictures.end();)
+            kept = ++kept->second.startsUnused > kStartsKept ? filteredPictures.erase(kept) : std::next(kept);
         if (!target)
             return;
         target->createTexture2D(width, height);
@@ -302,7 +308,7 @@ void RenderVideoWorker::runObjectTask(RenderSection& s)
     if (!image)
         return;
     previousImage.reset();
-    image = s.filterWalk(std::move(image), nullptr);
+    image = filterObject(s, std::move(image));
     if (!image)
         return;
     s.outputVideo(image.get());
@@ -312,6 +318,36 @@ void RenderVideoWorker::runObjectTask(RenderSection& s)
         s.filterAnchorPass(width, height);
     s.anchorDraw(width, height);
     previousImage = std::move(image);
+}
+
+std::unique_ptr<Media::ResourceBuffer> RenderVideoWorker::filterObject(RenderSection& s,
+    std::unique_ptr<Media::ResourceBuffer> image)
+{
+    // Only a picture the cache shares is known to be the same picture as before; only the
+    // object's own filters (no filter object below it) and no preview's anchors, which
+    // filters may add.
+    std::string key = s.expandedColor ? "e" : "n";
+    if (!image->isShared() || s.anchorList || !s.sectionList || s.sectionList->size() != 1 || s.partCount != 1
+        || !StillFrame::appendFilters(*s.object, key))
+        return s.filterWalk(std::move(image), nullptr);
+    FilteredPicture& kept = filteredPictures[{s.scene, s.layer}];
+    kept.startsUnused = 0;
+    if (kept.picture && kept.key == key && kept.input->getTexture() == image->getTexture()) {
+        System::Log::verbose("Render::RenderVideoWorker::filterObject",
+            "layer [%d] draws the filtered picture of an earlier frame", s.layer);
+        return Media::ResourceBuffer::share(*kept.picture);
+    }
+    auto input = Media::ResourceBuffer::share(*image);
+    kept = {};
+    image = s.filterWalk(std::move(image), nullptr);
+    if (!image)
+        return image;
+    kept.key = std::move(key);
+    kept.input = std::move(input);
+    kept.picture = std::move(image);
+    // The drawing and the previous-object input see it as the cache's picture: a taker that
+    // may change it gets a copy.
+    return Media::ResourceBuffer::share(*kept.picture);
 }
 
 void RenderVideoWorker::runControlTask(RenderSection& s)

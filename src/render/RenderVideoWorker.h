@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +126,9 @@ private:
     void walkFrame(ReadAccess& access, RenderTaskType type, int32_t frame, Media::RenderBuffer& target,
         ResourceCache& cache);
     void runObjectTask(RenderSection& section);
+    // The object's filters applied to its input, or their picture kept from an earlier frame.
+    std::unique_ptr<Media::ResourceBuffer> filterObject(RenderSection& section,
+        std::unique_ptr<Media::ResourceBuffer> image);
     void runControlTask(RenderSection& section);
     void compositeClip(RenderSection& section, const ClipRun& run);
     void drawClipOverlay(Media::RenderBuffer& target, Media::RenderBuffer& mask);
@@ -143,6 +147,18 @@ private:
     std::unique_ptr<System::Config::SectionSaver> configSaver;
     Seams::AnchorListPtr anchors;
     std::unique_ptr<Media::ResourceBuffer> previousImage;
+    // The filtered picture of an object whose filters stay put (StillFrame::appendFilters) and
+    // whose input is a picture of the cache, by scene and layer: a later frame that gives it
+    // the same input picture has its filters' result again without running them, so a
+    // blurred picture that only moves is blurred once. Frame starts that pass without a
+    // use let it go. The object thread's alone.
+    struct FilteredPicture {
+        std::string key;
+        std::unique_ptr<Media::ResourceBuffer> input; // a view held so that its picture stays the same one
+        std::unique_ptr<Media::ResourceBuffer> picture;
+        int32_t startsUnused = 0;
+    };
+    std::map<std::pair<const Edit::Scene*, int32_t>, FilteredPicture> filteredPictures;
     // The last playback picture with the key of its drawing when nothing in it changes with
     // time (StillFrame): a later frame of the same key is handed this picture again, undrawn.
     // The frame thread's alone.

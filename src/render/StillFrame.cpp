@@ -75,6 +75,24 @@ void appendNumber(std::string& key, int64_t value)
     key += ' ';
 }
 
+// The effect's name and the text form of its items, when it is a still kind whose numbers
+// stay put.
+bool appendEffect(const EffectBase& effect, std::string& key)
+{
+    if (!isStillKind(effect))
+        return false;
+    key += '\x1d';
+    for (const char16_t c : std::u16string_view(effect.name))
+        appendNumber(key, c);
+    for (const Effect::EffectItem* item : effect.items) {
+        if (const auto* number = dynamic_cast<const Effect::EffectItemNumber*>(item); number && !staysPut(*number))
+            return false;
+        key += '\x1e';
+        key += item->toString();
+    }
+    return true;
+}
+
 } // namespace
 
 bool appendObject(const Edit::Object& object, std::string& key)
@@ -82,22 +100,23 @@ bool appendObject(const Edit::Object& object, std::string& key)
     if (object.effects.empty() || object.effects.front()->type != EffectBase::kInput)
         return false;
     key += object.clipping ? "c" : "o";
-    for (const auto& effect : object.effects) {
-        if (effect->disabled)
-            continue;
-        if (!isStillKind(*effect))
+    for (const auto& effect : object.effects)
+        if (!effect->disabled && !appendEffect(*effect, key))
             return false;
-        key += '\x1d';
-        for (const char16_t c : std::u16string_view(effect->name))
-            appendNumber(key, c);
-        for (const Effect::EffectItem* item : effect->items) {
-            if (const auto* number = dynamic_cast<const Effect::EffectItemNumber*>(item); number && !staysPut(*number))
-                return false;
-            key += '\x1e';
-            key += item->toString();
-        }
-    }
     return true;
+}
+
+bool appendFilters(const Edit::Object& object, std::string& key)
+{
+    bool any = false;
+    for (const auto& effect : object.effects) {
+        if (effect->disabled || effect->type == EffectBase::kInput || effect->type == EffectBase::kOutput)
+            continue;
+        if (!appendEffect(*effect, key))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 std::optional<std::string> key(Edit::Scene& scene, int32_t frame)

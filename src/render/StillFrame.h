@@ -26,4 +26,9 @@ std::optional<std::string> key(Edit::Scene& scene, int32_t frame);
 // appended when it does.
 bool appendObject(const Edit::Object& object, std::string& key);
 
+// Whether the object's filters give the same picture of the same input at every frame it
+// covers (its input and its drawing may change); their part of the key is appended when
+// they do. False too when it has no filter.
+bool appendFilters(const Edit::Object& object, std::string& key);
+
 } // namespace Render::StillFrame

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/ProjectText.h"
 #include "app/RenderFixture.h"
@@ -212,6 +213,42 @@ TEST_F(FilterRenderTest, AGreyChromaKeyKeysEveryGreyAndKeepsColours)
     EXPECT_EQ(kept, 0) << "greys kept:" << levels;
     for (int x = 0; x < 256; x += 51)
         EXPECT_TRUE(is(keyed, x, 3, 255, 0, 0));
+}
+
+// A blurred picture that only moves is blurred once and drawn from that picture at the later
+// frames, each as a render of that frame alone draws it; a blur that changes is run again.
+TEST_F(FilterRenderTest, APictureThatOnlyMovesIsBlurredOnceAndDrawnTheSame)
+{
+    QImage picture(40, 30, QImage::Format_RGBA8888);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 30; ++y)
+            picture.setPixelColor(x, y, QColor(x * 6, y * 8, (x * y) % 256, 128 + x * 3));
+    const std::filesystem::path file = run.root / "picture.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+    const std::string scene = sceneHeader(160, 60)
+        + object(0, 0, 0, 3,
+            {"画像ファイル\nファイル=" + file.string(), "ぼかし\n範囲=4", "標準描画\nX=-40.00,40.00,直線移動,0\nY=3"})
+        + object(1, 1, 0, 3, {"画像ファイル\nファイル=" + file.string(), "ぼかし\n範囲=2.00,8.00,直線移動,0"});
+    const std::string kept = "draws the filtered picture of an earlier frame";
+    auto count = [&](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    render(scene, 0, 3);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_EQ(count(log, "layer [0] " + kept), 3u) << log;
+    EXPECT_EQ(count(log, "layer [1] " + kept), 0u) << log;
+    std::vector<QImage> drawn;
+    for (int i = 0; i < 4; ++i)
+        drawn.push_back(frame(i));
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        render(scene, i, i);
+        EXPECT_TRUE(frame(i) == drawn[size_t(i)]);
+    }
 }
 
 } // namespace

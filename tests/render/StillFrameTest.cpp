@@ -186,3 +186,58 @@ TEST(StillFrame, TheKeyChangesWithWhatTheFrameDraws)
 }
 
 } // namespace
+
+// An object's filters give the same picture of the same input at every frame when they stand
+// still, however its drawing moves; a filter that may change with time, or none at all, gives
+// no key.
+TEST(StillFrame, FiltersThatStandStillHaveAKeyWhateverTheDrawingDoes)
+{
+    auto blur = [](double range) {
+        auto e = std::make_shared<Named>(u"ぼかし", EffectBase::kFilter);
+        e->number(u"範囲", range);
+        return e;
+    };
+    auto moving = [](std::shared_ptr<Named> e) {
+        auto& first = *e->numbers.front();
+        first.setMovement(Effect::MovementBase::find(u"直線移動"));
+        first.resizeValues(2);
+        first.setValue(1, first.value(0) + 100);
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::function<Edit::ObjectRef(SceneBuilder&)> build;
+        bool keyed;
+    };
+    const Case cases[] = {
+        {"a still blur of a moving drawing",
+            [&](SceneBuilder& b) { return b.add(0, 0, 9, {picture(false), blur(5), moving(output())}); }, true},
+        {"a still blur of a moving figure", [&](SceneBuilder& b) { return b.add(0, 0, 9, {moving(figure()), blur(5)}); },
+            true},
+        {"a blur whose range moves", [&](SceneBuilder& b) { return b.add(0, 0, 9, {picture(false), moving(blur(5))}); },
+            false},
+        {"a filter not known to stand still",
+            [&](SceneBuilder& b) {
+                return b.add(0, 0, 9, {picture(false), std::make_shared<Named>(u"テストフィルタ", EffectBase::kFilter)});
+            },
+            false},
+        {"no filter", [&](SceneBuilder& b) { return b.add(0, 0, 9, {picture(false), output()}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneBuilder builder;
+        const Edit::ObjectRef object = c.build(builder);
+        builder.build();
+        std::string key;
+        EXPECT_EQ(Render::StillFrame::appendFilters(*object, key), c.keyed);
+    }
+    // The key names the filter's items.
+    SceneBuilder builder;
+    const Edit::ObjectRef five = builder.add(0, 0, 9, {picture(false), blur(5)});
+    const Edit::ObjectRef six = builder.add(1, 0, 9, {picture(false), blur(6)});
+    builder.build();
+    std::string fiveKey, sixKey;
+    ASSERT_TRUE(Render::StillFrame::appendFilters(*five, fiveKey));
+    ASSERT_TRUE(Render::StillFrame::appendFilters(*six, sixKey));
+    EXPECT_NE(fiveKey, sixKey);
+}
