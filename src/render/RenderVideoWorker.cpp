@@ -172,6 +172,8 @@ void RenderVideoWorker::forgetStillPicture()
     frameThread->addTask(kOneOffTask, [this] {
         for (StillPicture& kept : stillPictures)
             kept = {};
+        // The filtered pictures go too, after the objects of the frames queued before.
+        objectThread->addTask(0, [this] { filteredPictures.clear(); });
     });
 }
 

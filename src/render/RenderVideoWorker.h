@@ -67,7 +67,8 @@ public:
     // later frame that draws the same is handed the same picture with the same number, so
     // what the taker made of it before still stands. 0 elsewhere.
     static uint64_t deliveredDrawing();
-    // Lets the pictures kept for still playback and export frames go, after the frames queued now.
+    // Lets the pictures kept for still playback and export frames, and the objects' kept
+    // filtered pictures, go after the frames queued now.
     void forgetStillPicture();
 
     // Returns at once; a preview request first withdraws the preview requests still queued.
