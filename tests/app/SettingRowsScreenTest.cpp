@@ -4,6 +4,8 @@
 // from the items, so a row that draws something else than its item holds is caught.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <filesystem>
 #include <optional>
@@ -491,4 +493,125 @@ TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
     program.input({"key", "ctrl+z"});
     program.settle();
     EXPECT_EQ(ScreenSession::value(program.finish(), "0.2", "マスクの種類"), "円");
+}
+
+// The block menu's clipboard and a file dragged from another program, through the real menu
+// and a real drag: "以降をコピー" on a figure's blur holds the blur and the filters after it
+// themselves, so a value changed before pasting is pasted changed; "貼り付け" on an image's
+// block puts them after it in one undo step; a picture dragged onto the block shows the hint
+// and becomes the image's file, and a text file is refused.
+TEST(SettingRowsScreen, FiltersCopiedFromOneBlockPasteIntoAnotherAndADroppedPictureSetsTheFile)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画", "ぼかし\n範囲=21", "境界ぼかし"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    PaintedRun program(server.display,
+        sceneHeader(640, 360) + figure + object(1, 1, 0, 299, {"画像ファイル", "標準描画"}), kFloatingSettingPane);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = clientArea(program.display, "オブジェクト設定");
+    ASSERT_FALSE(client.isNull());
+    const std::optional<Painted> blur = lastPainted(program.painted(), "ぼかし");
+    const std::optional<Painted> edge = lastPainted(program.painted(), "透明度の境界をぼかす");
+    const std::optional<Row> layer2 = rowOf(program.painted(), "Layer2", 0);
+    ASSERT_TRUE(blur && edge && layer2);
+    auto key = [&](const char* name) { program.input({"key", name}); };
+
+    // The first click into the floating pane makes it the active window; the blank below
+    // the rows takes it.
+    const int bottom = bottomOfRows(program, client);
+    ASSERT_LT(bottom + 40, client.bottom());
+    program.clickAt(blur->x, bottom + 30);
+    // The blur's block menu: add, delete, cut, copy, (paste greyed: nothing held yet), cut
+    // after, copy after.
+    program.input({"mousemove", QString::number(blur->x + 4), QString::number(blur->centreY())});
+    program.input({"click", "3"});
+    for (int i = 0; i < 6; ++i)
+        key("Down");
+    key("Return");
+    program.settle();
+    EXPECT_EQ(logCount(program.run, "copy after effect"), 1u);
+    program.clickAt(edge->x + 4, edge->centreY());
+
+    // The image, focused from the timeline; its block's menu pastes: the second live entry
+    // (delete and cut are greyed for the first block, copy for an input).
+    size_t mark = program.painted().size();
+    program.clickAt(layer2->name.x + 160, layer2->name.centreY());
+    const std::optional<Painted> image = lastPainted(program.painted(), "画像ファイル [標準描画]", mark);
+    ASSERT_TRUE(image.has_value());
+    program.clickAt(image->x, bottom + 30);
+    program.input({"mousemove", QString::number(image->x + 4), QString::number(image->centreY())});
+    program.input({"click", "3"});
+    for (int i = 0; i < 2; ++i)
+        key("Down");
+    key("Return");
+    program.settle();
+    std::string saved = program.save();
+    // The image's first block is its input with its output; the filters follow them.
+    EXPECT_EQ(ScreenSession::value(saved, "1.1", "effect.name"), "標準描画");
+    EXPECT_EQ(ScreenSession::value(saved, "1.2", "effect.name"), "ぼかし");
+    EXPECT_EQ(ScreenSession::value(saved, "1.2", "範囲"), "21");
+    EXPECT_EQ(ScreenSession::value(saved, "1.3", "effect.name"), "境界ぼかし");
+    EXPECT_EQ(ScreenSession::value(saved, "1.3", "透明度の境界をぼかす"), "1") << "set after the copy, before the paste";
+
+    // Files dragged from another program onto the image's file row.
+    const fs::path picture = program.run.root / "picture.png", notes = program.run.root / "notes.txt";
+    QImage green(16, 16, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(QString::fromStdString(picture.string())));
+    std::ofstream(notes) << "text";
+    // The pane's own texts: the main window's menu bar has a "ファイル" too.
+    auto inPane = [&] {
+        std::vector<Painted> pane;
+        for (const Painted& p : program.painted())
+            if (client.contains(p.x, p.y))
+                pane.push_back(p);
+        return pane;
+    };
+    mark = inPane().size();
+    const std::optional<Row> file = rowOf(inPane(), "ファイル", 0);
+    ASSERT_TRUE(file && file->value);
+    EXPECT_EQ(file->value->text, "未選択");
+    auto drag = [&](const fs::path& path, bool hint) {
+        QProcess source;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", program.display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        source.setProcessEnvironment(env);
+        source.start(TARVOK2_DRAG_SOURCE, {"200", "200", QString::fromStdString(path.string())});
+        EXPECT_TRUE(source.waitForReadyRead(20000));
+        EXPECT_TRUE(waitUntil([&] { return !clientArea(program.display, "^drag source$").isNull(); }));
+        const QRect from = clientArea(program.display, "^drag source$");
+        program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
+        program.input({"mousedown", "1"});
+        const QPoint to(file->value->x + 10, file->value->centreY());
+        const size_t hintMark = program.painted().size();
+        for (int step = 1; step <= 8; ++step)
+            program.input({"mousemove", QString::number(from.center().x() + (to.x() - from.center().x()) * step / 8),
+                QString::number(from.center().y() + (to.y() - from.center().y()) * step / 8)});
+        program.input({"mousemove", QString::number(to.x() + 2), QString::number(to.y())});
+        const bool hinted = waitUntil([&] { return lastPainted(program.painted(), "ファイルを設定", hintMark).has_value(); }, 3000);
+        EXPECT_EQ(hinted, hint) << path;
+        program.input({"mouseup", "1"});
+        EXPECT_TRUE(source.waitForFinished(20000));
+        return source.readAllStandardOutput().trimmed().split('\n').last().toStdString();
+    };
+    EXPECT_EQ(drag(notes, false), "none");
+    EXPECT_EQ(drag(picture, true), "copy");
+    program.settle();
+    saved = program.save();
+    EXPECT_EQ(ScreenSession::value(saved, "1.0", "ファイル"), picture.string());
+    const std::optional<Row> dropped = rowOf(inPane(), "ファイル", mark);
+    ASSERT_TRUE(dropped && dropped->value);
+    EXPECT_EQ(dropped->value->text, "picture.png");
+
+    // Two undo steps: the drop, then the whole paste.
+    key("ctrl+z");
+    key("ctrl+z");
+    program.settle();
+    saved = program.finish();
+    EXPECT_EQ(ScreenSession::value(saved, "1.0", "ファイル"), "");
+    EXPECT_EQ(ScreenSession::value(saved, "1.1", "effect.name"), "標準描画");
+    EXPECT_EQ(ScreenSession::value(saved, "1.2", "effect.name"), "");
 }
