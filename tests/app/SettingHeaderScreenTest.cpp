@@ -58,7 +58,9 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
         return; // the failure says why
     const QString display = server.display;
     ScreenSession program(display,
-        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=600\r\n", project(),
+        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=600\r\n",
+        // A longer object below, so the scene goes on after the figure's end.
+        project() + TestSupport::object(1, 1, 0, 199, {"図形", "標準描画"}),
         R"([{"dialog":"区間の長さを変更","rows":{"フレーム数指定":"20"}}])");
     ASSERT_TRUE(program.started) << program.run.standardError();
     const QRect client = program.clientArea("オブジェクト設定");
@@ -108,6 +110,21 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
         program.undo();
         EXPECT_EQ(frames(program.save()), "0,30,60,99");
     }
+
+    // The object's end clicked: its last frame, not the one past it. The wheel over the header
+    // steps one frame, down later and up earlier, and never leaves the object.
+    const auto cursor = [&] { return ScreenSession::value(program.save(), "scene.0", "cursor.frame"); };
+    program.input({"mousemove", QString::number(gauge.x(99) - 1), trackY});
+    program.input({"mousemove", QString::number(gauge.x(99)), trackY});
+    program.input({"click", "1"});
+    EXPECT_EQ(cursor(), "99");
+    program.input({"click", "5"});
+    EXPECT_EQ(cursor(), "99");
+    program.input({"click", "4"});
+    program.input({"click", "4"});
+    EXPECT_EQ(cursor(), "97");
+    program.input({"click", "5"});
+    EXPECT_EQ(cursor(), "98");
     program.finish();
 }
 
