@@ -65,7 +65,7 @@ TEST_F(Dialogs, LayerRenameAsksInOneRowThatEnterConfirmsAndAnEmptyNameClearsTheN
     });
 }
 
-TEST_F(Dialogs, AnAliasFiledInAFolderLandsInItNestsInTheMenusAndPassesBothDialogsAgain)
+TEST_F(Dialogs, AnAliasWithAFolderLabelNestsInTheMenusAndPassesBothDialogsAgain)
 {
     run({{0, 0, 599}}, [&] {
         focusObject(at(0));
@@ -88,8 +88,9 @@ TEST_F(Dialogs, AnAliasFiledInAFolderLandsInItNestsInTheMenusAndPassesBothDialog
             settle();
         };
         saveWhole();
-        EXPECT_TRUE(fs::is_regular_file(aliases / "x" / "y" / "folded.object"));
-        EXPECT_FALSE(fs::exists(aliases / "folded.object"));
+        // The file stands in the alias folder itself; the label lives in the menu settings.
+        EXPECT_TRUE(fs::is_regular_file(aliases / "folded.object"));
+        EXPECT_FALSE(fs::exists(aliases / "x"));
 
         // The object menu files it under x, then y; choosing it there loads the file.
         std::vector<Window::MenuEntry> objects = Component::builtEntries(

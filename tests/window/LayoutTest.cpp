@@ -194,7 +194,10 @@ TEST(LayoutTest, HighDensityScalesTheFooterAndTheSeparators)
     EXPECT_TRUE(sameColor(s.pixel(gapStart, 100), hex(0x3a3a3a)));
 }
 
-TEST(LayoutTest, AnUnusableStyleColourPaintsWithTheInstallationsValueAndOneError)
+// A colour of the user's style.conf that is no colour is replaced by the installation's as
+// the settings are read, with one warning naming it (start-up logs it); painting then has
+// nothing to complain about.
+TEST(LayoutTest, AnUnusableStyleColourPaintsWithTheInstallationsValueAndOneWarning)
 {
     SettingsTempFolder folder;
     folder.write("data/style.conf", "[Color]\r\nFooter=zz11zz\r\n");
@@ -203,12 +206,9 @@ TEST(LayoutTest, AnUnusableStyleColourPaintsWithTheInstallationsValueAndOneError
     s.service().updateLayout();
     const int h = s.main().clientHeight();
     EXPECT_TRUE(sameColor(s.pixel(5, h - 2), hex(0x181818)));
-    int errors = 0;
     for (const auto& line : log.lines)
-        if (line.type == &System::Log::ERROR) {
-            ++errors;
-            EXPECT_NE(line.text.find("key=Footer"), std::string::npos) << line.text;
-            EXPECT_NE(line.text.find("section=Color"), std::string::npos) << line.text;
-        }
-    EXPECT_EQ(errors, 1);
+        EXPECT_NE(line.type, &System::Log::ERROR) << line.text;
+    const auto& warnings = Setting::SettingService::get()->settingWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("section=Color key=Footer"), std::string::npos) << warnings[0];
 }
