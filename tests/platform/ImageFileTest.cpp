@@ -225,10 +225,10 @@ TEST_F(ImageFileTest, OversizedAndCorruptFilesAreRefusedClearly)
     int w = 0, h = 0;
     EXPECT_THROW(ImageFile::probe(file("wide.bmp"), w, h), Platform::ImageFileError);
     // The largest side itself is fine.
-    std::vector<uint8_t> row(size_t(ImageFile::kMaxSide) * 4 * 2, 255);
-    ImageFile::write(file("edge.png"), row.data(), ImageFile::kMaxSide, 2, ImageFile::kMaxSide * 4,
+    std::vector<uint8_t> row(size_t(Platform::kImageMaxSide) * 4 * 2, 255);
+    ImageFile::write(file("edge.png"), row.data(), Platform::kImageMaxSide, 2, Platform::kImageMaxSide * 4,
         Platform::PixelLayout::Rgba, Platform::ImageContainer::Png);
-    EXPECT_EQ(ImageFile::read(file("edge.png")).width, ImageFile::kMaxSide);
+    EXPECT_EQ(ImageFile::read(file("edge.png")).width, Platform::kImageMaxSide);
 
     auto pixels = sample();
     ImageFile::write(file("cut.png"), pixels.data(), 2, 2, 8, Platform::PixelLayout::Rgba, Platform::ImageContainer::Png);

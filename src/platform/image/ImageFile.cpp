@@ -30,7 +30,7 @@ QString toQString(const std::string& path) { return QString::fromStdString(path)
 void raiseAllocationLimit()
 {
     static const bool raised = [] {
-        QImageReader::setAllocationLimit(int((int64_t(ImageFile::kMaxSide) * ImageFile::kMaxSide * 8) >> 20));
+        QImageReader::setAllocationLimit(int((int64_t(kImageMaxSide) * kImageMaxSide * 8) >> 20));
         return true;
     }();
     (void)raised;
@@ -74,7 +74,7 @@ QSize headerSize(QImageReader& reader, const std::string& path)
         throw ImageFileError("image file cannot be read: " + path + " (" + reader.errorString().toStdString() + ")");
     const QSize stored = reader.size();
     const int64_t width = std::abs(int64_t(stored.width())), height = std::abs(int64_t(stored.height()));
-    if (width > ImageFile::kMaxSide || height > ImageFile::kMaxSide)
+    if (width > kImageMaxSide || height > kImageMaxSide)
         throw ImageFileError("image size too large: " + std::to_string(width) + " x " + std::to_string(height) + " ("
             + path + ")");
     // A reader that cannot tell its size (-1 x -1) is checked after decoding.
@@ -175,20 +175,6 @@ const char* containerName(ImageContainer container)
 
 } // namespace
 
-// A header may claim any size: a hundred bytes that ask for 16384 x 16384 would cost
-// gigabytes of memory and half a minute of decoding before the decoder finds nothing behind
-// them. No format packs more than kPixelsPerByte pixels into a byte of file (deflate at its
-// best on one-bit rows comes near); pictures up to kFreePixels pass whatever their size.
-void ImageFile::checkClaimedSize(int width, int height, int64_t fileBytes, const std::string& path)
-{
-    constexpr int64_t kFreePixels = int64_t(1) << 20;
-    constexpr int64_t kPixelsPerByte = 8192;
-    const int64_t pixels = int64_t(width) * height;
-    if (pixels > kFreePixels && (pixels - kFreePixels) / kPixelsPerByte >= fileBytes)
-        throw ImageFileError("image size beyond what the file holds: " + std::to_string(width) + " x "
-            + std::to_string(height) + " from " + std::to_string(fileBytes) + " bytes (" + path + ")");
-}
-
 void ImageFile::probe(const std::string& path, int& width, int& height)
 {
     raiseAllocationLimit();
@@ -201,7 +187,7 @@ void ImageFile::probe(const std::string& path, int& width, int& height)
     height = size.height();
 }
 
-void ImageFile::read(const std::string& path, const RowTarget& target)
+void ImageFile::read(const std::string& path, const ImageRowTarget& target)
 {
     if (readPlainPng(path, target))
         return;
@@ -232,8 +218,8 @@ void ImageFile::read(const std::string& path, const RowTarget& target)
     // A decoder that disagrees with its own header has read a damaged file (an orientation
     // tag may swap the sides).
     if (!header.isValid())
-        PictureCost::check(path, std::min(image.width(), kMaxSide + 1), std::min(image.height(), kMaxSide + 1));
-    if (image.width() > kMaxSide || image.height() > kMaxSide
+        PictureCost::check(path, std::min(image.width(), kImageMaxSide + 1), std::min(image.height(), kImageMaxSide + 1));
+    if (image.width() > kImageMaxSide || image.height() > kImageMaxSide
         || (header.isValid() && header != image.size() && header.transposed() != image.size()))
         throw ImageFileError("image file is corrupt: " + path + " (size differs from the header)");
     if (rows && image.constBits() == rows && image.format() == produced && image.size() == header) {
@@ -281,8 +267,8 @@ QImage writerImage(const uint8_t* pixels, int width, int height, int stride, Pix
     QImage image(pixels, width, height, stride, formats[static_cast<int>(layout)]);
     if (container != ImageContainer::Png)
         image = image.convertToFormat(QImage::Format_RGB32);
-    image.setDotsPerMeterX(ImageFile::kDotsPerMetre);
-    image.setDotsPerMeterY(ImageFile::kDotsPerMetre);
+    image.setDotsPerMeterX(kImageDotsPerMetre);
+    image.setDotsPerMeterY(kImageDotsPerMetre);
     return image;
 }
 
@@ -314,7 +300,7 @@ void ImageFile::write(const std::string& path, const uint8_t* pixels, int width,
 std::string ImageFile::encode(const std::string& name, const uint8_t* pixels, int width, int height, int stride,
     PixelLayout layout, ImageContainer container, int quality)
 {
-    if (width < 1 || height < 1 || width > ImageFile::kMaxSide || height > ImageFile::kMaxSide)
+    if (width < 1 || height < 1 || width > kImageMaxSide || height > kImageMaxSide)
         throw ImageFileError("image size out of range.");
     if (!pixels || stride < width * 4)
         throw ImageFileError("invalid image pitch.");

@@ -4,56 +4,21 @@
 // before any pixel memory is allocated.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 #include <string>
-#include <vector>
+
+#include "platform/image/ImageFileTypes.h"
 
 namespace Platform {
 
-// A file that cannot be read or written; what() says why.
-class ImageFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Frame 0 of a file as 8-bit straight-alpha RGBA, rows of width x 4 bytes.
-struct DecodedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-// PngQuick: PNG compressed for speed (PngFileWrite.h), for the many files of a numbered export.
-enum class ImageContainer { Png, Jpeg, Bmp, PngQuick };
-
-// How the pixels handed to the writer lie in memory (8 bits a channel).
-enum class PixelLayout {
-    Rgba,   // R, G, B, A, straight alpha
-    Bgra,   // B, G, R, A, straight alpha
-    Bgrx,   // B, G, R, unused
-};
-
 class ImageFile {
 public:
-    // The largest side read or written.
-    static constexpr int kMaxSide = 16384;
-    // Every picture written says 72 dots per inch, as 72 / 0.0254 rounded: the resolution
-    // other programs print and place the pictures at.
-    static constexpr int kDotsPerMetre = 2835;
-
     // Throws ImageFileError for a file that cannot be opened, is not an image, is larger
-    // than kMaxSide on a side, or is corrupt.
+    // than kImageMaxSide on a side, or is corrupt.
     static DecodedImage read(const std::string& path);
     // The same, with the rows copied straight into memory the caller provides once the
-    // decoded size is known: target(width, height, pitch) returns the first row and sets
-    // the distance between rows (at least width x 4 bytes). The decoder may write into
-    // them; when it turns out to give another size it is called once more.
-    using RowTarget = std::function<uint8_t*(int width, int height, size_t& pitch)>;
-    static void read(const std::string& path, const RowTarget& target);
-    // Throws ImageFileError when a header's size could not have come from a file of that
-    // many bytes: checked before any pixel memory is allocated.
-    static void checkClaimedSize(int width, int height, int64_t fileBytes, const std::string& path);
+    // decoded size is known. The decoder may write into them; when it turns out to give
+    // another size the target is called once more.
+    static void read(const std::string& path, const ImageRowTarget& target);
     // The size of frame 0 from the header; throws as read does.
     static void probe(const std::string& path, int& width, int& height);
     // Writes one frame; the file appears whole or not at all. quality: JPEG quality in

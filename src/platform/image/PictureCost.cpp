@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/image/ImageFile.h"
+#include "platform/image/ImageFileTypes.h"
 #include "platform/os/RegularFile.h"
 
 namespace Platform {
@@ -302,7 +302,7 @@ void checkJpeg(FileBytes& file, int width, int height, const std::string& path)
     for (const JpegComponent& c : walk.components)
         blocks += c.blocks;
     if (walk.arithmetic)
-        ImageFile::checkClaimedSize(width, height, file.size(), path);
+        checkClaimedImageSize(width, height, file.size(), path);
     else if (walk.dataBytes * 8 < blocks)
         beyondHoldings(width, height, walk.dataBytes, path);
 }
@@ -346,7 +346,7 @@ void checkBmp(FileBytes& file, int width, int height, const std::string& path)
             beyondHoldings(width, height, data, path);
         return;
     default:
-        ImageFile::checkClaimedSize(width, height, file.size(), path);
+        checkClaimedImageSize(width, height, file.size(), path);
     }
 }
 
@@ -377,7 +377,7 @@ void PictureCost::check(const std::string& path, int width, int height)
     else if (head[0] == 'B' && head[1] == 'M')
         checkBmp(file, width, height, path);
     else
-        ImageFile::checkClaimedSize(width, height, file.size(), path);
+        checkClaimedImageSize(width, height, file.size(), path);
 }
 
 } // namespace Platform

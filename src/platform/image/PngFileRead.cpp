@@ -165,7 +165,7 @@ public:
 
 } // namespace
 
-bool readPlainPng(const std::string& path, const ImageFile::RowTarget& target)
+bool readPlainPng(const std::string& path, const ImageRowTarget& target)
 {
     FileDescriptor file(openRegularFile(path));
     if (file.fd < 0)
@@ -183,7 +183,7 @@ bool readPlainPng(const std::string& path, const ImageFile::RowTarget& target)
     const bool rgb = header.colorType == PNG_COLOR_TYPE_RGB && !header.transparentColor;
     if (header.depth != 8 || header.interlace != PNG_INTERLACE_NONE || !(rgb || header.colorType == PNG_COLOR_TYPE_RGBA))
         return false;
-    if (header.width > png_uint_32(ImageFile::kMaxSide) || header.height > png_uint_32(ImageFile::kMaxSide))
+    if (header.width > png_uint_32(kImageMaxSide) || header.height > png_uint_32(kImageMaxSide))
         throw ImageFileError("image size too large: " + std::to_string(header.width) + " x "
             + std::to_string(header.height) + " (" + path + ")");
     PictureCost::check(path, int(header.width), int(header.height));

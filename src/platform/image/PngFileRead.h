@@ -5,13 +5,13 @@
 // them into its own byte order and needs a second pass over the picture to put it back.
 #include <string>
 
-#include "platform/image/ImageFile.h"
+#include "platform/image/ImageFileTypes.h"
 
 namespace Platform {
 
 // true when the file was such a PNG and its rows are in the target. false when it is not
 // a PNG or another kind of PNG: nothing was asked of the target, and the general reader
-// takes the file. Throws ImageFileError as ImageFile::read does.
-bool readPlainPng(const std::string& path, const ImageFile::RowTarget& target);
+// takes the file. Throws ImageFileError for a file that cannot be opened or is corrupt.
+bool readPlainPng(const std::string& path, const ImageRowTarget& target);
 
 } // namespace Platform

@@ -249,8 +249,8 @@ std::string encodeQuickPng(const std::string& name, const uint8_t* pixels, int w
         header[12] = 0;               // not interlaced
         appendChunk(bytes, "IHDR", header, sizeof header);
         uint8_t resolution[9];
-        putBigEndian(resolution, uint32_t(ImageFile::kDotsPerMetre));
-        putBigEndian(resolution + 4, uint32_t(ImageFile::kDotsPerMetre));
+        putBigEndian(resolution, uint32_t(kImageDotsPerMetre));
+        putBigEndian(resolution + 4, uint32_t(kImageDotsPerMetre));
         resolution[8] = 1; // dots a metre
         appendChunk(bytes, "pHYs", resolution, sizeof resolution);
         for (size_t at = 0; at < deflater.size(); at += kChunkBytes)

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/image/ImageFile.h"
+#include "platform/image/ImageFileTypes.h"
 
 namespace Platform {
 
-// The file's bytes, for a picture of a size and pitch ImageFile::encode has checked. An
+// The file's bytes, for a picture of a size and pitch the caller has checked. An
 // RGBA or BGRA picture keeps its alpha; a BGRX one is written as RGB.
 // Throws ImageFileError when the picture cannot be encoded; name only goes into its text.
 std::string encodeQuickPng(const std::string& name, const uint8_t* pixels, int width, int height, int stride,
