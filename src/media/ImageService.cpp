@@ -120,18 +120,21 @@ std::shared_ptr<ImageBuffer> ImageService::loadFromResource(const std::u16string
     return image;
 }
 
-bool ImageService::canLoadFile(const std::u16string& path, ImageInfo& info) const
+bool ImageService::canLoadFile(const std::u16string& path, ImageInfo& info,
+    std::shared_ptr<ImageBuffer>* decoded) const
 {
-    int width = 0, height = 0;
     const std::string file = System::WideToUtf8(path);
+    std::shared_ptr<ImageBuffer> image;
     try {
-        Platform::ImageFile::probe(file, width, height);
+        image = decode(file, PixelFormat::kRGBA8);
     } catch (const Platform::ImageFileError& e) {
         throw readError(kProbePlace, file, e.what());
     }
     info.format = PixelFormat::kRGBA8;
-    info.width = width;
-    info.height = height;
+    info.width = image->width();
+    info.height = image->height();
+    if (decoded)
+        *decoded = std::move(image);
     return true;
 }
 

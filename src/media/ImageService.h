@@ -35,9 +35,12 @@ public:
     // to draw: format 87 (B, G, R, A), premultiplied. A name that is not a plain file name,
     // and a picture that is missing or cannot be decoded, throw.
     std::shared_ptr<ImageBuffer> loadFromResource(const std::u16string& name) const;
-    // Whether frame 0 can be decoded, with its size and the format it loads as (28), read
-    // from the header alone. A file that cannot be opened or read throws.
-    bool canLoadFile(const std::u16string& path, ImageInfo& info) const;
+    // Whether frame 0 can be decoded, with its size and the format it loads as (28). The
+    // whole picture is decoded, so a file whose header reads but whose pixels are damaged
+    // is refused here, with the decoder's reason, rather than at every draw. A caller that
+    // wants the picture too takes it through decoded. A file that cannot be decoded throws.
+    bool canLoadFile(const std::u16string& path, ImageInfo& info,
+        std::shared_ptr<ImageBuffer>* decoded = nullptr) const;
 
     // Writes one frame. sourceFormat: 28 (R, G, B, A), 87 (B, G, R, A) or 88 (B, G, R, x);
     // anything else fails with "IWICFormatConverter can not convert.". quality: JPEG

@@ -1,5 +1,7 @@
 #include "plugin/WindowsImageReader.h"
 
+#include <mutex>
+
 #include "media/ImageService.h"
 #include "system/FileName.h"
 
@@ -20,10 +22,12 @@ class WindowsImageFile final : public InputFile {
 public:
     explicit WindowsImageFile(std::u16string path) : path(std::move(path)) {}
 
+    // Decodes the whole picture: a file whose pixels are damaged is refused here, when it
+    // is opened, not at every frame that would show it.
     void open()
     {
         Media::ImageService::ImageInfo image;
-        images().canLoadFile(path, image);
+        images().canLoadFile(path, image, &opened);
         info.flags = kFlagVideo;
         info.frameCount = 1;
         info.rate = 1;
@@ -35,10 +39,22 @@ public:
         info.readerName = u"WIC image file reader";
     }
 
-    std::shared_ptr<Media::ImageBuffer> readVideo(int32_t) override { return images().loadFromFile(path); }
+    // The picture decoded by the open serves the first read (the cache's, which follows
+    // it); later reads decode the file again.
+    std::shared_ptr<Media::ImageBuffer> readVideo(int32_t) override
+    {
+        {
+            std::lock_guard lock(openedMutex);
+            if (opened)
+                return std::move(opened);
+        }
+        return images().loadFromFile(path);
+    }
 
 private:
     const std::u16string path;
+    std::mutex openedMutex;
+    std::shared_ptr<Media::ImageBuffer> opened;
 };
 
 } // namespace

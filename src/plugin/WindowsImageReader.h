@@ -1,7 +1,7 @@
 #pragma once
 // The built-in reader "WIC image file reader": frame 0 of any image the platform's image
 // library decodes (PNG, JPEG, BMP, GIF and the other installed formats) as a one-frame
-// video of 8-bit RGBA. A file it cannot decode fails the open.
+// video of 8-bit RGBA. A file it cannot decode, wholly, fails the open.
 #include <memory>
 #include <string>
 

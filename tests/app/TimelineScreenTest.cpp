@@ -204,7 +204,8 @@ TEST_F(TimelineScreen, CtrlVPastesUnderThePointer)
 // Files dragged from another program enter the pane over the ruler, as a drag from a file
 // manager above the window does: the pane keeps taking the drag, the layer under the
 // pointer accepts the file (the other program is told it may copy), and the drop places it
-// there.
+// there. A picture whose header reads but whose pixels are damaged is refused at the drop
+// with the reader's reason in the log, and places nothing.
 TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerDropsTheFileOnALayer)
 {
     ScreenRun program(server->display, twoFigures());
@@ -213,22 +214,42 @@ TEST_F(TimelineScreen, AFileDragEnteringOverTheRulerDropsTheFileOnALayer)
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::green);
     ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    // The same picture cut inside its pixel data: the header still gives 16 x 16.
+    const fs::path damaged = program.run.root / "damaged.png";
+    const std::string whole = program.run.readFile(picture);
+    const size_t pixels = whole.find("IDAT");
+    ASSERT_NE(pixels, std::string::npos);
+    program.run.writeFile(damaged, whole.substr(0, pixels + 12));
 
-    QProcess source;
-    const QRect from = TestSupport::startDragSource(source, server->display, 100, 450, picture);
-    ASSERT_FALSE(from.isNull()) << "no drag source";
-    // Straight down from the other window into layer 2 at pane x 300.
-    program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
-    program.input({"mousedown", "1"});
-    const int x = program.pane.x() + 300;
-    for (int y = from.center().y() + 10; y < program.pane.y() - 10; y += 40)
-        program.input({"mousemove", QString::number(x), QString::number(y)});
-    for (int py : {2, 8, 16, 24, kRuler + 2 * kLayer + 5, kRuler + 2 * kLayer + 15})
-        program.input({"mousemove", QString::number(x), program.y(py)});
-    program.input({"mouseup", "1"});
-    EXPECT_TRUE(source.waitForFinished(20000));
-    EXPECT_EQ(source.readAllStandardOutput().trimmed().split('\n').last().toStdString(), "copy");
+    // Straight down from the other window into a layer at pane x 300: what the other program
+    // was told of the drop.
+    auto dragIn = [&](const fs::path& file, int layer) -> std::string {
+        QProcess source;
+        const QRect from = TestSupport::startDragSource(source, server->display, 100, 450, file);
+        EXPECT_FALSE(from.isNull()) << "no drag source";
+        if (from.isNull())
+            return {};
+        program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
+        program.input({"mousedown", "1"});
+        const int x = program.pane.x() + 300;
+        for (int y = from.center().y() + 10; y < program.pane.y() - 10; y += 40)
+            program.input({"mousemove", QString::number(x), QString::number(y)});
+        for (int py : {2, 8, 16, 24, kRuler + layer * kLayer + 5, kRuler + layer * kLayer + 15})
+            program.input({"mousemove", QString::number(x), program.y(py)});
+        program.input({"mouseup", "1"});
+        EXPECT_TRUE(source.waitForFinished(20000));
+        return source.readAllStandardOutput().trimmed().split('\n').last().toStdString();
+    };
+    dragIn(damaged, 3);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::string log = program.run.allLogText(program.run.dataFolder() / "Log");
+        return log.find("このファイルには対応していません\n" + damaged.string()) != std::string::npos;
+    })) << "the damaged picture was not refused";
+    const std::string log = program.run.allLogText(program.run.dataFolder() / "Log");
+    EXPECT_NE(log.find("image file is corrupt: " + damaged.string()), std::string::npos) << log;
+    EXPECT_EQ(dragIn(picture, 2), "copy");
     const std::string resumed = program.finish();
+    EXPECT_EQ(objectOnLayer(resumed, 3), "") << resumed;
     // The picture on layer 2 from the frame under the drop (pane x 300, one pixel a frame).
     const std::string dropped = objectOnLayer(resumed, 2);
     EXPECT_NE(dropped.find("ファイル=" + picture.string()), std::string::npos) << resumed;
