@@ -74,6 +74,11 @@ Direct3DService::Direct3DService(DeviceMaking making)
     configSaver = std::make_unique<System::Config::SectionSaver>(config, user);
 
     if (auto* settings = Setting::SettingService::get()) {
+        // The colour tables come first: what start-up binds after this service (the names
+        // the YUV menu and the project files use) reads them, and a bad line stops start-up
+        // before any device is made. A service started without the setting service (tools,
+        // tests) has its tables loaded by whoever starts it.
+        YUVformat::InitializeColorTable();
         auto section = settings->config();
         PixelFormat = readFormat(section, "PixelFormat", 10);
         MaskFormat = readFormat(section, "MaskFormat", 65);
@@ -148,10 +153,6 @@ void Direct3DService::logDevice()
     }
     for (const auto& f : kReportedFormats)
         System::Log::info(kPlace, "D3D %s Texture2D Supported : %d", f.name, gpu->formatSupported(f.format) ? 1 : 0);
-    // Like the other settings, the tables come from the setting service when there is one;
-    // a service started without it (tools, tests) loads them itself.
-    if (Setting::SettingService::get())
-        YUVformat::InitializeColorTable();
 }
 
 Direct3DService::~Direct3DService()

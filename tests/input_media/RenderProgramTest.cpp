@@ -4,6 +4,7 @@
 // the program's own caches and render workers.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/ProgramRun.h"
+#include "app/Yuy2Avi.h"
 #include "media/MediaTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -506,6 +508,32 @@ TEST_F(RenderProgramTest, ASceneShowingItselfRendersNothingAndEnds)
     }
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[WARN\] \[[^\]]*\] recursive scene\. index=1 num=1\n)"))) << log;
+}
+
+TEST_F(RenderProgramTest, AYuy2MovieTakesTheColourSpaceItsYuvItemNames)
+{
+    // Y 100, Cb 200, Cr 128 in limited range: green 0.273 and blue 0.953 through BT.601,
+    // which a picture of 16 rows takes by itself; 0.323 and 0.980 through BT.709. Each
+    // object shows in its own frame.
+    const std::string movie = *folder / "yuy2.avi";
+    MediaTest::writeFile(movie, TestSupport::yuy2Avi(16, 16, 100, 200, 128));
+    const char* yuv[] = {"", "BT.709"};
+    std::string project = "[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1);
+    for (int n = 0; n < 2; ++n)
+        project += object(n, 0, n, n, {"動画ファイル\nファイル=" + movie + "\nYUV=" + yuv[n], "標準描画"});
+    drive(project, {"--frames", "0-1"});
+    struct Expected {
+        double green, blue;
+    };
+    const Expected expected[] = {{0.2729, 0.9531}, {0.3234, 0.9800}};
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(std::string("YUV=") + yuv[n]);
+        const QImage image = frame(n);
+        ASSERT_FALSE(image.isNull());
+        const QColor centre = image.pixelColor(kWidth / 2, kHeight / 2);
+        EXPECT_NEAR(centre.greenF(), expected[n].green, 1.5 / 255);
+        EXPECT_NEAR(centre.blueF(), expected[n].blue, 1.5 / 255);
+    }
 }
 
 } // namespace
