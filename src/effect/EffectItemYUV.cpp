@@ -1,8 +1,8 @@
 #include "effect/EffectItemYUV.h"
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "system/Log.h"
 #include "system/NumberText.h"
 #include "system/Text.h"
 
@@ -69,29 +69,28 @@ std::string EffectItemYUV::toString() const
 
 void EffectItemYUV::fromString(std::string_view text)
 {
-    if (text.empty()) {
-        colorSpace = 0;
-        range = 0;
-        unlisted.clear();
-        return;
-    }
-    const std::vector<std::string> fields = System::splitComma(text);
-    int32_t newRange = 0;
-    if (fields.size() >= 2 && !System::NumberText::parseInt(fields[1], newRange))
-        throw std::invalid_argument("invalid YUV range: " + fields[1]);
-    const std::u16string first = singleLine(System::Utf8ToWide(fields[0]));
     colorSpace = 0;
-    range = newRange;
+    range = 0;
     unlisted.clear();
-    // Empty and "自動" (what an out-of-list number writes) are the automatic choice.
-    if (first.empty() || first == u"自動")
+    if (text.empty())
         return;
-    const auto& names = nameList();
-    const auto found = std::find(names.begin(), names.end(), first);
-    if (found != names.end())
-        colorSpace = static_cast<int32_t>(found - names.begin()) + 1;
-    else
-        unlisted = first;
+    const std::vector<std::string> fields = System::splitComma(text);
+    const std::u16string first = singleLine(System::Utf8ToWide(fields[0]));
+    // Empty and "自動" (what an out-of-list number writes) are the automatic choice.
+    if (!first.empty() && first != u"自動") {
+        const auto& names = nameList();
+        const auto found = std::find(names.begin(), names.end(), first);
+        if (found != names.end())
+            colorSpace = static_cast<int32_t>(found - names.begin()) + 1;
+        else
+            unlisted = first;
+    }
+    // A range that is no number keeps the colour space read before it: a damaged line
+    // still shows the picture in the colours it names.
+    if (fields.size() >= 2 && !System::NumberText::parseInt(fields[1], range)) {
+        range = 0;
+        System::Log::warn("Effect::EffectItemYUV::fromString", "invalid YUV range: %s", fields[1].c_str());
+    }
 }
 
 } // namespace Effect

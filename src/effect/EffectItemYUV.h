@@ -21,7 +21,7 @@ public:
     bool equals(const EffectItem& other) const override;
     std::unique_ptr<EffectItem> clone() const override;
     std::string toString() const override;
-    // A range that is not a number raises and leaves the item as it was.
+    // Never raises: a range that is not a number is logged and read as 0 ("Limited").
     void fromString(std::string_view text) override;
 
     // The media layer publishes the names of its YUV conversions (in list order) once.

@@ -254,6 +254,17 @@ TEST(ItemTextTest, DataAndYuv)
     yuv.fromString("自動");
     EXPECT_EQ(yuv.colorSpace, 0);
     EXPECT_EQ(yuv.toString(), "");
+    // A range that is no number never raises: the colour space read before it stays, the
+    // range is Limited, and the log says what was wrong.
+    {
+        FilesTest::LogCatcher log;
+        EXPECT_NO_THROW(yuv.fromString("BT.709,abc"));
+        EXPECT_EQ(yuv.colorSpace, 2);
+        EXPECT_EQ(yuv.range, 0);
+        EXPECT_EQ(yuv.toString(), "BT.709");
+        ASSERT_EQ(log.of("WARN").size(), 1u);
+        EXPECT_NE(log.of("WARN")[0].text.find("abc"), std::string::npos);
+    }
     EffectItemYUV::setColorSpaceNames({});
 }
 
@@ -528,7 +539,6 @@ TEST(ItemTextTest, UnreadableValuesKeepTheDefaultWithAWarning)
     document.loadMemory("[3.1]\r\n"
                         "X=0,1,直線移動,-1\r\n"   // negative flags would be written as 4294967295
                         "配置=無い\r\n"
-                        "YUV=BT.709,x\r\n"
                         "図形=\r\n"
                         "マスク=\r\n"
                         "名前=読めた\r\n");
@@ -536,7 +546,7 @@ TEST(ItemTextTest, UnreadableValuesKeepTheDefaultWithAWarning)
     FilesTest::LogCatcher log;
     read.loadIniSectionParameter(document.getSection("3.1"));
     const auto warnings = log.of("WARN");
-    const char* const keys[] = {"X", "配置", "YUV", "図形", "マスク"};
+    const char* const keys[] = {"X", "配置", "図形", "マスク"};
     ASSERT_EQ(warnings.size(), std::size(keys));
     for (size_t i = 0; i < std::size(keys); ++i)
         EXPECT_NE(warnings[i].text.find(std::string("section=3.1 key=") + keys[i]), std::string::npos)

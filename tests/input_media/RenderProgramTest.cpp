@@ -513,20 +513,21 @@ TEST_F(RenderProgramTest, ASceneShowingItselfRendersNothingAndEnds)
 TEST_F(RenderProgramTest, AYuy2MovieTakesTheColourSpaceItsYuvItemNames)
 {
     // Y 100, Cb 200, Cr 128 in limited range: green 0.273 and blue 0.953 through BT.601,
-    // which a picture of 16 rows takes by itself; 0.323 and 0.980 through BT.709. Each
-    // object shows in its own frame.
+    // which a picture of 16 rows takes by itself; 0.323 and 0.980 through BT.709. A range
+    // that is no number keeps the colour space named before it. Each object shows in its
+    // own frame.
     const std::string movie = *folder / "yuy2.avi";
     MediaTest::writeFile(movie, TestSupport::yuy2Avi(16, 16, 100, 200, 128));
-    const char* yuv[] = {"", "BT.709"};
+    const char* yuv[] = {"", "BT.709", "BT.709,abc"};
     std::string project = "[project]\nversion=2001900\n" + sceneSection(0, 0, 30, 1);
-    for (int n = 0; n < 2; ++n)
+    for (int n = 0; n < 3; ++n)
         project += object(n, 0, n, n, {"動画ファイル\nファイル=" + movie + "\nYUV=" + yuv[n], "標準描画"});
-    drive(project, {"--frames", "0-1"});
+    drive(project, {"--frames", "0-2"});
     struct Expected {
         double green, blue;
     };
-    const Expected expected[] = {{0.2729, 0.9531}, {0.3234, 0.9800}};
-    for (int n = 0; n < 2; ++n) {
+    const Expected expected[] = {{0.2729, 0.9531}, {0.3234, 0.9800}, {0.3234, 0.9800}};
+    for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(std::string("YUV=") + yuv[n]);
         const QImage image = frame(n);
         ASSERT_FALSE(image.isNull());
@@ -534,6 +535,19 @@ TEST_F(RenderProgramTest, AYuy2MovieTakesTheColourSpaceItsYuvItemNames)
         EXPECT_NEAR(centre.greenF(), expected[n].green, 1.5 / 255);
         EXPECT_NEAR(centre.blueF(), expected[n].blue, 1.5 / 255);
     }
+
+    // The program itself keeps the colour space of the damaged line when it writes the
+    // project back (its resume copy, at the close).
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n[Edit]\r\nEditResume=1\r\n");
+    fs::remove_all(run.dataFolder() / "Log");
+    const fs::path path = run.root / "scene.tvp2";
+    run.start({QString::fromStdString(path.string())});
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "load project file : " + path.string()));
+    ASSERT_TRUE(run.terminate());
+    const std::string resumed = run.readFile(run.dataFolder() / "resume.tvp2");
+    const size_t third = resumed.find("frame=2,2");
+    ASSERT_NE(third, std::string::npos) << resumed;
+    EXPECT_NE(resumed.find("YUV=BT.709\r\n", third), std::string::npos) << resumed.substr(third);
 }
 
 } // namespace
