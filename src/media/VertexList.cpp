@@ -172,13 +172,14 @@ void VertexListPrimitiveTemplate<V, kCorners>::drawWithNormals()
     drawPrimitives<V, kCorners>(this->vertices, true);
 }
 
-VertexListQuadPosUvCommon* VertexListQuadPosUvCommon::getQuad(float width, float height)
+VertexListQuadPosUvCommon* VertexListQuadPosUvCommon::getQuad(float width, float height, float margin)
 {
     static VertexListQuadPosUvCommon quad;
     std::lock_guard lock(commonMutex);
-    const float hw = width * 0.5f, hh = height * 0.5f;
-    quad.vertices = {{-hw, -hh, 0, 0, 0, 1, 0}, {hw, -hh, 0, 1, 0, 1, 0}, {hw, hh, 0, 1, 1, 1, 0},
-        {-hw, hh, 0, 0, 1, 1, 0}};
+    const float hw = width * 0.5f + margin, hh = height * 0.5f + margin;
+    const float u = width > 0 ? margin / width : 0.0f, v = height > 0 ? margin / height : 0.0f;
+    quad.vertices = {{-hw, -hh, 0, -u, -v, 1, 0}, {hw, -hh, 0, 1 + u, -v, 1, 0}, {hw, hh, 0, 1 + u, 1 + v, 1, 0},
+        {-hw, hh, 0, -u, 1 + v, 1, 0}};
     return &quad;
 }
 

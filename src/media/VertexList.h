@@ -117,7 +117,9 @@ class VertexListQuadPosUvCommon : public VertexListQuadPosUv {
 public:
     VertexListQuadPosUvCommon() { vertices.resize(4, XYZ_UV{}); }
     // Fills the quad for a picture of the size, centred on the origin, and returns it.
-    static VertexListQuadPosUvCommon* getQuad(float width, float height);
+    // margin: how far, in texels, the quad reaches past each edge of the picture, its
+    // texture coordinates running on past 0 and 1 at the same rate.
+    static VertexListQuadPosUvCommon* getQuad(float width, float height, float margin = 0.0f);
     std::shared_ptr<VertexList> createEmpty() const override { return std::make_shared<VertexListQuadPosUv>(); }
 };
 

@@ -125,6 +125,39 @@ TEST_F(InputRenderTest, AShrunkImageAveragesEachPixelsFootprintWhileOneToOneSamp
         ASSERT_EQ(full.pixelColor(x, 32).red(), x % 4 == 0 ? 255 : 0) << x;
 }
 
+TEST_F(InputRenderTest, APictureBetweenPixelsCoversItsOwnWidth)
+{
+    // A white 20 px square on a 200 px frame: at X 10 it covers columns 100 to 119; between
+    // pixels its first and last columns share the column the offset cuts, and each row still
+    // holds 20 pixels of it.
+    writeGrey("square.png", 255, 20);
+    struct Case {
+        const char* x;
+        int first;           // the first column it reaches
+        double firstCovered; // how much of it
+        double lastCovered;  // and of the column 20 further on
+    };
+    const Case cases[] = {{"10.00", 100, 1.0, 0.0}, {"10.33", 100, 0.67, 0.33}, {"10.50", 100, 0.5, 0.5},
+        {"10.67", 100, 0.33, 0.67}, {"-30.25", 59, 0.25, 0.75}};
+    std::string project = sceneHeader(200, 40);
+    for (int n = 0; n < int(std::size(cases)); ++n)
+        project += object(n, 0, n, n, {"画像ファイル\nファイル=" + mediaText("square.png"), std::string("標準描画\nX=") + cases[n].x});
+    render(project, 0, int(std::size(cases)) - 1);
+    for (int n = 0; n < int(std::size(cases)); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(std::string("X=") + c.x);
+        const QImage out = frame(n);
+        double row = 0;
+        for (int x = 0; x < out.width(); ++x)
+            row += out.pixelColor(x, 20).alphaF();
+        EXPECT_NEAR(row, 20.0, 0.02);
+        EXPECT_EQ(out.pixelColor(c.first - 1, 20).alpha(), 0);
+        EXPECT_NEAR(out.pixelColor(c.first, 20).alphaF(), c.firstCovered, 0.01);
+        EXPECT_NEAR(out.pixelColor(c.first + 20, 20).alphaF(), c.lastCovered, 0.01);
+        EXPECT_EQ(out.pixelColor(c.first + 21, 20).alpha(), 0);
+    }
+}
+
 TEST_F(InputRenderTest, ANumberedSequenceShowsTheImageOfEachFrame)
 {
     for (int k = 0; k <= 100; ++k) {

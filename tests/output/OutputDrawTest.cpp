@@ -82,7 +82,16 @@ void setItems(Effect::EffectBase& effect, const ItemValues& values)
 struct Placement {
     float x = 0, y = 0, centreX = 0, centreY = 0, rotation = 0, scaleX = 1, scaleY = 1, opacity = 1;
     bool clampEdges = false; // the edge texels repeat instead of transparent surroundings
+    float margin = 0;        // texels the quad reaches past each edge of the picture
 };
+
+// The standard drawing's quad reaches the half texel past the picture's edges over which
+// filtering fades it out (not with repeated edges, which do not fade).
+Placement fading(Placement p)
+{
+    p.margin = 0.5f;
+    return p;
+}
 
 // The drawn texel at pixel (px, py), or none where the pixel's centre lies off the quad
 // (such pixels are not drawn at all).
@@ -97,7 +106,9 @@ std::optional<Texel> referenceTexel(const FloatImage& picture, const Placement& 
     const float oy = (-dx * s + dy * c) / p.scaleY + p.centreY;
     const float u = ox / float(picture.width) + 0.5f;
     const float v = oy / float(picture.height) + 0.5f;
-    if (u < 0 || u > 1 || v < 0 || v > 1)
+    const float margin = p.clampEdges ? 0.0f : p.margin;
+    const float mu = margin / float(picture.width), mv = margin / float(picture.height);
+    if (u < -mu || u > 1 + mu || v < -mv || v > 1 + mv)
         return std::nullopt;
     const Texel t = ShaderPixelReference::sampleLinear(picture, u, v, p.clampEdges);
     return Texel{t[0] * p.opacity, t[1] * p.opacity, t[2] * p.opacity, t[3] * p.opacity};
@@ -186,7 +197,7 @@ TEST_F(OutputDrawTest, ThePictureLandsAtItsPositionCentreRotationZoomAndOpacity)
         builder = SceneBuilder();
         SetUp();
         add(0, picture, std::make_shared<Effect::VideoOutput>(), c.items);
-        EXPECT_TRUE(same(render(), referenceDraw(picture, c.expected)));
+        EXPECT_TRUE(same(render(), referenceDraw(picture, fading(c.expected))));
     }
 }
 
@@ -203,7 +214,7 @@ TEST_F(OutputDrawTest, EveryBlendModeComposesWithTheLayersBelow)
         add(0, below, std::make_shared<Effect::VideoOutput>());
         add(1, above, std::make_shared<Effect::MovieOutput>(),
             {{u"合成モード", std::to_string(mode)}, {u"透明度", "25"}, {u"X", "3"}, {u"Y", "2"}});
-        const FloatImage placed = referenceDraw(above, {.x = 3, .y = 2});
+        const FloatImage placed = referenceDraw(above, fading({.x = 3, .y = 2}));
         const FloatImage expected = ShaderPixelReference::generate(int32_t(kWidth), int32_t(kHeight),
             [&](int32_t x, int32_t y) {
                 const Texel d = below.at(x, y);
@@ -268,7 +279,7 @@ TEST_F(OutputDrawTest, BasicOutputZoomedIsDrawnThroughTheMatrices)
 {
     const FloatImage picture = ShaderPixelReference::makePattern(6, 4, 9);
     add(0, picture, std::make_shared<Effect::SimpleOutput>(), {{u"X", "3"}, {u"拡大率", "200"}, {u"透明度", "50"}});
-    EXPECT_TRUE(same(render(), referenceDraw(picture, {.x = 3, .scaleX = 2, .scaleY = 2, .opacity = 0.5f})));
+    EXPECT_TRUE(same(render(), referenceDraw(picture, fading({.x = 3, .scaleX = 2, .scaleY = 2, .opacity = 0.5f}))));
 }
 
 // The drawing paths called directly on a frame target, as the render engine's object task does.
@@ -434,7 +445,7 @@ TEST_F(OutputPathTest, CullingDropsBackFacesAndASamplerOverrideReplacesTheEdgeRu
             if (c.turnedY != 0)
                 shown = ShaderPixelReference::generate(picture.width, picture.height,
                     [&](int32_t x, int32_t y) { return picture.at(picture.width - 1 - x, y); });
-            expected = referenceDraw(shown, {.scaleX = 2, .scaleY = 2, .clampEdges = c.clamp});
+            expected = referenceDraw(shown, fading({.scaleX = 2, .scaleY = 2, .clampEdges = c.clamp}));
         }
         EXPECT_TRUE(same(frame(), expected));
     }
@@ -464,7 +475,7 @@ TEST_F(OutputPathTest, AGroupMovesTheStandardOutputButNotAZoomedBasicOutput)
         section.groupScope = group;
         section.state.group = group->object;
         output->outputVideo(section, target, *upload(picture));
-        EXPECT_TRUE(same(frame(), referenceDraw(picture, {.x = c.expectedX, .scaleX = 2, .scaleY = 2})));
+        EXPECT_TRUE(same(frame(), referenceDraw(picture, fading({.x = c.expectedX, .scaleX = 2, .scaleY = 2}))));
     }
 }
 

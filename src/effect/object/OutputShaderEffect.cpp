@@ -28,6 +28,8 @@ namespace {
 // Entries of the state tables the drawing binds.
 constexpr int kSamplerBorder = 0;  // transparent outside the image
 constexpr int kSamplerClamp = 1;   // edges repeated (meshes)
+// How far past its edges, in texels, linear filtering spreads a picture.
+constexpr float kFadeMargin = 0.5f;
 constexpr int kRasterSolid = 0;
 constexpr int kRasterCullBack = 1;
 // The pixel-exact shaders of the image set: plain, and composed by blend mode.
@@ -579,10 +581,16 @@ void OutputShaderEffect::drawObject(Render::RenderSection& section, Media::Rende
     uint32_t footprint = 0;
     std::optional<std::array<int64_t, 2>> aligned;
     if (!list) {
-        list = Media::VertexListQuadPosUvCommon::getQuad(w, h);
         footprint = quadFootprintFlags(world * viewProjection, targetWidth, targetHeight, w, h);
         if (!camera && hasPixels(image) && image->getFormat() == s.d3d->PixelFormat)
             aligned = texelAlignedOrigin(world * viewProjection, targetWidth, targetHeight, w, h);
+        // Filtered against the transparent border, a picture fades out over half a texel
+        // past each edge. The quad reaches that far, so that a picture placed between whole
+        // pixels keeps its partial edge columns and covers its own size. One on whole
+        // pixels covers them exactly, and a sampler that repeats the edges has no fade.
+        const bool fades = !camera && !aligned
+            && (!state.sampler || state.sampler == (*s.samplers)[kSamplerBorder].createResource());
+        list = Media::VertexListQuadPosUvCommon::getQuad(w, h, fades ? kFadeMargin : 0.0f);
     } else if (hasPixels(image)) {
         footprint = listCoversAtMostOneTexel(*list, world * viewProjection, targetWidth, targetHeight, w, h) ? 1u : 0u;
     }
