@@ -550,4 +550,46 @@ TEST_F(RenderProgramTest, AYuy2MovieTakesTheColourSpaceItsYuvItemNames)
     EXPECT_NE(resumed.find("YUV=BT.709\r\n", third), std::string::npos) << resumed.substr(third);
 }
 
+TEST_F(RenderProgramTest, AnOddWidthMovieKeepsItsLastColumnsOwnColour)
+{
+    // 161 columns, the last one red on blue, through decoders that keep a colour for every
+    // pixel, for every pair of pixels or for every square of four: each frame reads as
+    // ffmpeg reads it, the last column too.
+    REQUIRE_FFMPEG();
+    constexpr int kOddWidth = 161, kRows = 8;
+    std::string picture;
+    for (int i = 0; i < kOddWidth * kRows; ++i)
+        picture += i % kOddWidth == kOddWidth - 1 ? std::string{char(220), char(30), char(30)}
+                                                  : std::string{char(30), char(60), char(200)};
+    const std::string source = *folder / "odd.rgb";
+    MediaTest::writeFile(source, picture);
+    const std::vector<std::pair<std::string, std::string>> codecs = {
+        {"ffv1", "yuv444p"}, {"ffv1", "bgr0"}, {"ffv1", "yuv422p"}, {"mjpeg", "yuvj420p"}};
+    std::string project = "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=161\nvideo.height=8\n"
+                          "video.rate=30\nvideo.scale=1\naudio.rate=48000\n";
+    for (size_t n = 0; n < codecs.size(); ++n) {
+        const auto& [codec, layout] = codecs[n];
+        const std::string movie = *folder / ("odd-" + codec + "-" + layout + ".avi");
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "161x8", "-i", source, "-c:v",
+            codec, "-pix_fmt", layout, "-q:v", "2", "-f", "avi", movie}));
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-i", movie, "-f", "rawvideo", "-pix_fmt", "rgb24", movie + ".rgb"}));
+        project += object(int(n), 0, int(n), int(n), {"動画ファイル\nファイル=" + movie, "標準描画"});
+    }
+    drive(project, {"--frames", "0-3"});
+    for (size_t n = 0; n < codecs.size(); ++n) {
+        const auto& [codec, layout] = codecs[n];
+        SCOPED_TRACE(codec + " " + layout);
+        const std::string reference = MediaTest::readFile(*folder / ("odd-" + codec + "-" + layout + ".avi.rgb"));
+        const QImage image = frame(int(n));
+        ASSERT_EQ(image.size(), QSize(kOddWidth, kRows));
+        ASSERT_EQ(reference.size(), size_t(kOddWidth) * kRows * 3);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kOddWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(int(image.constScanLine(y)[x * 4 + c]),
+                        int(uint8_t(reference[(size_t(y) * kOddWidth + size_t(x)) * 3 + size_t(c)])), 3)
+                        << "column " << x << " row " << y << " channel " << c;
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <vector>
 
 #include "platform/codec/CodecLibrary.h"
 
@@ -76,6 +77,7 @@ struct VideoCodec::State {
     int scalerSize[4] = {}; // source and output width and height
     const OutputFormat* output = nullptr;
     bool drained = false;
+    std::vector<uint8_t> wider; // a picture of odd width converted one column wider
 
     ~State()
     {
@@ -89,17 +91,18 @@ struct VideoCodec::State {
     // A converter for pictures like this one into the output format and size, made again
     // only when one of them changes. Its rows are shared among a few threads: a 1080p frame
     // converted on one core takes about as long as decoding it.
+    // The picture's width may be taken as one column more (see writePicture).
     bool prepareScaler(const AVFrame& frame, int width, int height)
     {
         const AVPixelFormat from = AVPixelFormat(frame.format);
-        if (scaler && scalerFrom == from && scalerTo == output->pixelFormat && scalerSize[0] == frame.width
+        if (scaler && scalerFrom == from && scalerTo == output->pixelFormat && scalerSize[0] == width
             && scalerSize[1] == frame.height && scalerSize[2] == width && scalerSize[3] == height)
             return true;
         sws_freeContext(scaler);
         scaler = sws_alloc_context();
         if (!scaler)
             return false;
-        const bool set = av_opt_set_int(scaler, "srcw", frame.width, 0) >= 0
+        const bool set = av_opt_set_int(scaler, "srcw", width, 0) >= 0
             && av_opt_set_int(scaler, "srch", frame.height, 0) >= 0
             && av_opt_set_int(scaler, "src_format", from, 0) >= 0 && av_opt_set_int(scaler, "dstw", width, 0) >= 0
             && av_opt_set_int(scaler, "dsth", height, 0) >= 0
@@ -124,7 +127,20 @@ struct VideoCodec::State {
                 brightness, contrast, saturation);
         scalerFrom = from;
         scalerTo = output->pixelFormat;
-        scalerSize[0] = frame.width, scalerSize[1] = frame.height, scalerSize[2] = width, scalerSize[3] = height;
+        scalerSize[0] = width, scalerSize[1] = frame.height, scalerSize[2] = width, scalerSize[3] = height;
+        return true;
+    }
+
+    // Whether every plane of the picture holds one more column than its width (the padding
+    // a decoder keeps beside its rows), so that it may be read one column wider.
+    static bool hasSpareColumn(const AVFrame& frame)
+    {
+        int lines[4] = {};
+        if (av_image_fill_linesizes(lines, AVPixelFormat(frame.format), frame.width + 1) < 0)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            if (frame.data[i] && lines[i] > frame.linesize[i])
+                return false;
         return true;
     }
 
@@ -257,6 +273,11 @@ bool VideoCodec::setOutput(uint32_t compression, uint16_t bitCount)
     const AVPixFmtDescriptor* native = av_pix_fmt_desc_get(state->context->pix_fmt);
     if (!output->bottomUp && native && (native->flags & AV_PIX_FMT_FLAG_RGB))
         return false;
+    // Nor does a picture of odd width: the last pixel of a row would share its pair's
+    // colour with a pixel that is not there, so that the converter mixes the two or leaves
+    // that pair unwritten. Such pictures come out in RGB.
+    if (!output->bottomUp && (state->context->width & 1))
+        return false;
     state->output = output;
     return true;
 }
@@ -380,25 +401,49 @@ bool VideoCodec::writePicture(uint8_t* out, int width, int height, size_t rowByt
     if (row <= 0 || rowBytes < size_t(row) || rowBytes > size_t(INT_MAX)
         || uint64_t(height) * rowBytes + kWriteSlack > bytes)
         return false;
-    if (!s.prepareScaler(*frame, width, height))
+    // The converter's quick paths turn two pixels at a time and leave the last pixel of a
+    // row of odd width unwritten. Such a picture is converted one column wider (reading the
+    // column of padding beside the decoder's rows) into memory of our own, and its rows are
+    // copied out without that column.
+    const bool wider = (width & 1) && State::hasSpareColumn(*frame);
+    const int columns = wider ? width + 1 : width;
+    if (!s.prepareScaler(*frame, columns, height))
         return false;
-    // The caller's memory as the converter's output picture (a reference that frees nothing).
+    uint8_t* target = out;
+    size_t targetRow = rowBytes, targetBytes = bytes;
+    if (wider) {
+        targetRow = (size_t(av_image_get_linesize(s.output->pixelFormat, columns, 0)) + 31) / 32 * 32;
+        s.wider.resize(targetRow * size_t(height) + kWriteSlack);
+        target = s.wider.data();
+        targetBytes = s.wider.size();
+    }
+    // The memory as the converter's output picture (a reference that frees nothing).
     AVFrame* picture = av_frame_alloc();
-    if (!picture)
+    AVFrame* source = av_frame_clone(frame);
+    if (!picture || !source) {
+        av_frame_free(&picture);
+        av_frame_free(&source);
         return false;
-    picture->buf[0] = av_buffer_create(out, bytes, [](void*, uint8_t*) {}, nullptr, 0);
+    }
+    source->width = columns;
+    picture->buf[0] = av_buffer_create(target, targetBytes, [](void*, uint8_t*) {}, nullptr, 0);
     picture->format = s.output->pixelFormat;
-    picture->width = width;
+    picture->width = columns;
     picture->height = height;
-    picture->data[0] = out;
-    picture->linesize[0] = int(rowBytes);
-    if (s.output->bottomUp) {
+    picture->data[0] = target;
+    picture->linesize[0] = int(targetRow);
+    if (s.output->bottomUp && !wider) {
         // Bottom-up rows: start at the last row and walk upwards.
         picture->data[0] = out + size_t(height - 1) * rowBytes;
         picture->linesize[0] = -int(rowBytes);
     }
-    const bool written = picture->buf[0] && sws_scale_frame(s.scaler, picture, frame) >= 0;
+    const bool written = picture->buf[0] && sws_scale_frame(s.scaler, picture, source) >= 0;
     av_frame_free(&picture);
+    av_frame_free(&source);
+    if (written && wider)
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out + size_t(s.output->bottomUp ? height - 1 - y : y) * rowBytes,
+                s.wider.data() + size_t(y) * targetRow, size_t(row));
     return written;
 }
 
