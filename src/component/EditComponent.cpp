@@ -76,7 +76,7 @@ private:
 };
 
 EditComponent::EditComponent()
-    : WindowClientRenderTarget(u"レイヤー編集", "Window.edit", Window::PaneDefaults::kTimeline,
+    : WindowClientRenderTarget(u"レイヤー編集", "Window.edit", System::StartupTables::timelinePlacement,
           Window::WindowClient::kDetachable),
       edit(Edit::EditService::get())
 {

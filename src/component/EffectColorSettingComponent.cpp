@@ -129,7 +129,7 @@ float ColorState::contrastGrey(const ColorFloat4& c)
 // --- the window ---
 
 EffectColorSettingComponent::EffectColorSettingComponent()
-    : WindowClientRenderTarget(u"色設定", "Window.setting.color", Window::PaneDefaults::kColorSetting,
+    : WindowClientRenderTarget(u"色設定", "Window.setting.color", System::StartupTables::colorSettingPlacement,
           Window::WindowClient::kDetachableFrameless),
       edit(Edit::EditService::get())
 {

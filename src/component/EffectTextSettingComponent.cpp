@@ -33,7 +33,7 @@ Edit::ObjectRef currentFocus()
 } // namespace
 
 EffectTextSettingComponent::EffectTextSettingComponent()
-    : WindowClientRenderTarget(u"テキスト編集", "Window.setting.text", Window::PaneDefaults::kTextSetting,
+    : WindowClientRenderTarget(u"テキスト編集", "Window.setting.text", System::StartupTables::textSettingPlacement,
           Window::WindowClient::kDetachableFrameless)
 {
     config.load(System::Config::userDocument());

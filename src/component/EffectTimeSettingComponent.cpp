@@ -51,7 +51,7 @@ Edit::ObjectRef focusObject()
 } // namespace
 
 EffectTimeSettingComponent::EffectTimeSettingComponent()
-    : WindowClientRenderTarget(u"時間制御編集", "Window.setting.time", Window::PaneDefaults::kTimeSetting,
+    : WindowClientRenderTarget(u"時間制御編集", "Window.setting.time", System::StartupTables::timeSettingPlacement,
           Window::WindowClient::kDetachableFrameless)
 {
     static constexpr System::Config::IntMember<EffectTimeSettingComponent> kKeys[] = {

@@ -148,7 +148,8 @@ void ExplorerComponent::saveBookmarks()
 ExplorerComponent::ExplorerComponent(int index)
     : WindowClientRenderTarget(u"メディアエクスプローラー:" + System::Utf8ToWide(number(index + 1)),
           "Window.explorer:" + number(index + 1),
-          index == 0 ? Window::PaneDefaults::kExplorerFirst : Window::PaneDefaults::kExplorerMore,
+          index == 0 ? System::StartupTables::firstExplorerPlacement
+                     : System::StartupTables::furtherExplorerPlacement,
           Window::WindowClient::kDockOnly),
       instanceIndex(index)
 {

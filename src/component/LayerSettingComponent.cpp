@@ -43,7 +43,7 @@ int32_t layoutValue(const char* key) { return Setting::SettingService::get()->la
 } // namespace
 
 LayerSettingComponent::LayerSettingComponent()
-    : WindowClientRenderTarget(u"レイヤー設定", "Window.layer.setting", Window::PaneDefaults::kLayerSetting,
+    : WindowClientRenderTarget(u"レイヤー設定", "Window.layer.setting", System::StartupTables::layerSettingPlacement,
           Window::WindowClient::kDetachableFrameless),
       edit(Edit::EditService::get())
 {

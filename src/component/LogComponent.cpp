@@ -18,7 +18,8 @@
 namespace Component {
 
 LogComponent::LogComponent()
-    : WindowClientRenderTarget(u"ログ表示", "Window.log", Window::PaneDefaults::kLog, Window::WindowClient::kDetachable)
+    : WindowClientRenderTarget(u"ログ表示", "Window.log", System::StartupTables::logPlacement,
+          Window::WindowClient::kDetachable)
 {
     acceptsContextMenu = true;
     acceptsRightButton = true;

@@ -20,7 +20,7 @@ namespace Component {
 using Effect::EffectBase;
 
 ObjectListComponent::ObjectListComponent()
-    : WindowClientRenderTarget(u"オブジェクトリスト", "Window.object.list", Window::PaneDefaults::kObjectList,
+    : WindowClientRenderTarget(u"オブジェクトリスト", "Window.object.list", System::StartupTables::objectListPlacement,
           Window::WindowClient::kDetachable),
       edit(Edit::EditService::get())
 {

@@ -52,7 +52,7 @@ PreviewAnchorHooks& previewAnchorHooks()
 }
 
 PreviewEditComponent::PreviewEditComponent()
-    : WindowClientRenderTarget(u"プレビュー編集", "Window.preview", Window::PaneDefaults::kPreview,
+    : WindowClientRenderTarget(u"プレビュー編集", "Window.preview", System::StartupTables::previewPlacement,
           Window::WindowClient::kDetachable),
       edit(Edit::EditService::get()), render(Render::RenderService::get()),
       handOverList(Render::Seams::makeAnchorList()), pictureList(Render::Seams::makeAnchorList())

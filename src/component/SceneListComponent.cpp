@@ -22,7 +22,7 @@
 namespace Component {
 
 SceneListComponent::SceneListComponent()
-    : WindowClientRenderTarget(u"シーンリスト", "Window.scene.list", Window::PaneDefaults::kSceneList,
+    : WindowClientRenderTarget(u"シーンリスト", "Window.scene.list", System::StartupTables::sceneListPlacement,
           Window::WindowClient::kDetachable),
       edit(Edit::EditService::get())
 {

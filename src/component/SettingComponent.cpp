@@ -34,7 +34,7 @@ Edit::Scene* currentScene()
 } // namespace
 
 SettingComponent::SettingComponent()
-    : WindowClientRenderTarget(u"オブジェクト設定", "Window.setting", Window::PaneDefaults::kSetting,
+    : WindowClientRenderTarget(u"オブジェクト設定", "Window.setting", System::StartupTables::objectSettingPlacement,
           Window::WindowClient::kDetachable)
 {
     static constexpr System::Config::IntMember<SettingComponent> kKeys[] = {

@@ -1,16 +1,17 @@
 #include "dialog/AviFileSaveDialog.h"
 
 #include "dialog/DialogItemComboBox.h"
+#include "system/StartupTables.h"
 
 namespace Dialog {
 
 bool AviFileSaveDialog::show(QWidget* owner, std::u16string& video, std::u16string& audio)
 {
     DialogItemListBox* videoRow = addListBox(u"Video", 0);
-    for (const char16_t* choice : kVideoChoices)
+    for (const std::u16string& choice : System::StartupTables::aviVideoFormatNames)
         videoRow->addItem(choice);
     DialogItemListBox* audioRow = addListBox(u"Audio", 0);
-    for (const char16_t* choice : kAudioChoices)
+    for (const std::u16string& choice : System::StartupTables::aviAudioFormatNames)
         audioRow->addItem(choice);
     videoRow->select(video);
     audioRow->select(audio);

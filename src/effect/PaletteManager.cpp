@@ -9,26 +9,12 @@
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/StartupTables.h"
 #include "system/Text.h"
 
 namespace Effect {
 
 PaletteManager::PaletteManager(std::u16string folder) : folder(std::move(folder)) {}
-
-const std::vector<std::pair<const char16_t*, std::array<float, 3>>>& PaletteManager::builtinColours()
-{
-    static const std::vector<std::pair<const char16_t*, std::array<float, 3>>> colours{
-        {u"white", {1, 1, 1}},
-        {u"red", {1, 0, 0}},
-        {u"yellow", {1, 1, 0}},
-        {u"green", {0, 1, 0}},
-        {u"aqua", {0, 1, 1}},
-        {u"blue", {0, 0, 1}},
-        {u"magenta", {1, 0, 1}},
-        {u"black", {0, 0, 0}},
-    };
-    return colours;
-}
 
 std::u16string PaletteManager::paletteFilePath(std::u16string_view name) const
 {
@@ -77,15 +63,16 @@ void PaletteManager::createDefaultPalette()
 {
     auto palette = std::make_shared<Palette>();
     palette->name = u"default";
-    const auto& colours = builtinColours();
+    // Eight shades of each named colour, from full strength down to an eighth.
+    const auto& colours = System::StartupTables::namedColors;
     for (size_t k = 0; k < colours.size(); ++k)
         for (size_t j = 0; j < 8; ++j) {
             PaletteEntry& entry = palette->entries[k * 8 + j];
             for (int c = 0; c < 3; ++c)
-                entry.colour[c] = static_cast<float>((8 - double(j)) / 8 * colours[k].second[c]);
+                entry.colour[c] = static_cast<float>((8 - double(j)) / 8 * colours[k].rgba[size_t(c)]);
             entry.colour[3] = 1;
             if (j == 0)
-                entry.name = colours[k].first;
+                entry.name = colours[k].name;
         }
     palettes.emplace(palette->name, std::make_unique<PaletteDefine>(palette));
     registered.push_back(palette->name);

@@ -37,8 +37,6 @@ public:
     // shows preset colours is redrawn; start-up installs it. Unset, the rebuild runs directly.
     std::function<void(const std::function<void()>& rebuild)> onPresetColorsChanged;
 
-    static const std::vector<std::pair<const char16_t*, std::array<float, 3>>>& builtinColours();
-
 private:
     void createDefaultPalette();
 

@@ -11,6 +11,7 @@
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Log.h"
+#include "system/StartupTables.h"
 
 namespace Plugin {
 namespace {
@@ -47,7 +48,6 @@ struct VideoChoice {
 constexpr VideoChoice kVideoChoices[] = {
     {u"RGB24bit", 88}, {u"RGBA32bit", 87}, {u"YUY2", 107}, {u"RGBA64bit(PA64)", 11}, {u"RGBA64bit(HF64)", 10},
 };
-constexpr const char16_t* kAudioChoices[] = {u"PCM16bit", u"PCM(float)32bit"};
 
 } // namespace
 
@@ -95,7 +95,9 @@ int32_t AviFileSaveFile::videoFormatOf(const std::u16string& videoType)
 
 uint32_t AviFileSaveFile::audioTagOf(const std::u16string& audioType)
 {
-    return audioType == kAudioChoices[1] ? Media::RawAudioBuffer::kFormatFloat : Media::RawAudioBuffer::kFormatPcm;
+    // The second audio format name is the float one.
+    return audioType == System::StartupTables::aviAudioFormatNames[1] ? Media::RawAudioBuffer::kFormatFloat
+                                                                      : Media::RawAudioBuffer::kFormatPcm;
 }
 
 AviFileSaveFile::AviFileSaveFile(const SceneInfo& scene, std::u16string outputPath, OutputFrameSource& source,

@@ -10,7 +10,7 @@
 namespace Plugin {
 
 CommonWindowClient::CommonWindowClient(const std::u16string& name, std::unique_ptr<Platform::ForeignWindow> window)
-    : Window::WindowClient(name, "Window." + System::WideToUtf8(name), Window::PaneDefaults::kPlugin,
+    : Window::WindowClient(name, "Window." + System::WideToUtf8(name), System::StartupTables::pluginWindowPlacement,
           Window::WindowClient::kDockOnly),
       window(std::move(window)),
       controls(std::make_unique<Window::ControlContainer>(this, &clientRect))

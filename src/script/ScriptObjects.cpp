@@ -28,6 +28,7 @@
 #include "script/ScriptPlugin.h"
 #include "shader/SamplerStateList.h"
 #include "system/Log.h"
+#include "system/StartupTables.h"
 #include "system/Text.h"
 
 namespace Plugin::ScriptObjects {
@@ -301,25 +302,24 @@ int loadMovie(ScriptCall& call, int first)
 
 using Loader = int (*)(ScriptCall& call, int first);
 
-const std::unordered_map<std::string_view, Loader>& loaders()
+// The loader of each source obj.load names, in the order of the program's source table.
+constexpr Loader kLoaders[] = {loadMovie, loadImage, loadText, loadFigure, loadPlane, loadFramebuffer,
+    loadTempbuffer, loadLayer, loadBefore};
+
+Loader loaderNamed(std::string_view kind)
 {
-    static const std::unordered_map<std::string_view, Loader> table = {{"plane", loadPlane}, {"image", loadImage},
-        {"framebuffer", loadFramebuffer}, {"tempbuffer", loadTempbuffer}, {"layer", loadLayer},
-        {"before", loadBefore}, {"text", loadText}, {"figure", loadFigure},
-        {"movie", loadMovie}};
-    return table;
+    const auto& sources = System::StartupTables::scriptLoadSources;
+    const auto it = sources.find(std::string(kind));
+    return it == sources.end() ? nullptr : kLoaders[it->second];
 }
 
 int load(ScriptCall& call)
 {
     ScriptPluginInstance& run = call.instance();
     const std::string_view kind = call.text(1);
-    auto it = loaders().find(kind);
     int first = 2;
-    Loader loader = nullptr;
-    if (it != loaders().end()) {
-        loader = it->second;
-    } else {
+    Loader loader = loaderNamed(kind);
+    if (!loader) {
         // A bare text: an image file by its extension, a figure, else a text to draw.
         first = 1;
         const size_t dot = kind.rfind('.');
@@ -375,15 +375,6 @@ int setfont(ScriptCall& call)
     return 0;
 }
 
-const std::unordered_map<std::string_view, int32_t>& blendNames()
-{
-    static const std::unordered_map<std::string_view, int32_t> table = {{"none", 0}, {"add", 1}, {"sub", 2},
-        {"mul", 3}, {"screen", 4}, {"overlay", 5}, {"light", 6}, {"dark", 7}, {"brightness", 8}, {"chroma", 9},
-        {"shadow", 10}, {"light_dark", 11}, {"diff", 12}, {"alpha_add", 20}, {"alpha_add2", 21}, {"alpha_max", 22},
-        {"alpha_sub", 23}};
-    return table;
-}
-
 int setoption(ScriptCall& call)
 {
     ScriptPluginInstance& run = call.instance();
@@ -432,8 +423,9 @@ int setoption(ScriptCall& call)
         if (call.isNumber(2)) {
             section.state.blendMode = int32_t(std::clamp<int64_t>(call.integer(2), 0, 23));
         } else if (call.isText(2)) {
-            auto it = blendNames().find(call.text(2));
-            if (it == blendNames().end())
+            const auto& names = System::StartupTables::scriptBlendNames;
+            auto it = names.find(std::string(call.text(2)));
+            if (it == names.end())
                 ScriptCall::error("invalid blend type");
             section.state.blendMode = it->second;
         }

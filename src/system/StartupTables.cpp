@@ -1,7 +1,6 @@
 #include "system/StartupTables.h"
 
 #include <initializer_list>
-#include <string_view>
 
 namespace System::StartupTables {
 
@@ -15,15 +14,6 @@ OptionList numbered(std::initializer_list<const char16_t*> names)
     for (const char16_t* name : names)
         list.emplace(value++, name);
     return list;
-}
-
-// The patterns are ASCII, so their UTF-8 form is a plain narrowing.
-Pattern pattern(std::u16string_view wide)
-{
-    Pattern result{std::u16string(wide), std::string()};
-    for (char16_t c : wide)
-        result.utf8 += static_cast<char>(c);
-    return result;
 }
 
 std::u16string ascii(const std::string& text)
@@ -148,25 +138,6 @@ const std::vector<int> frameZoomSteps{
     7500, 10000, 15000, 20000, 30000, 40000, 50000, 75000, 100000,
 };
 
-const PanePlacement firstExplorerPlacement{0.0f, 0.0f, 0.2f, 0.7f, 0, true};
-const PanePlacement furtherExplorerPlacement{0.0f, 0.0f, 0.2f, 0.7f, 0, false};
-const PanePlacement sceneListPlacement{0.0f, 0.7f, 0.2f, 1.0f, 0, true};
-const PanePlacement objectListPlacement{0.8f, 0.0f, 1.0f, 0.3f, 1, true};
-const PanePlacement objectSettingPlacement{0.8f, 0.3f, 1.0f, 0.7f, 1, true};
-const PanePlacement colorSettingPlacement{0.8f, 0.7f, 1.0f, 1.0f, 1, false};
-const PanePlacement previewPlacement{0.2f, 0.0f, 0.8f, 0.7f, 2, true};
-const PanePlacement timelinePlacement{0.2f, 0.7f, 0.5f, 1.0f, 3, true};
-const PanePlacement timeSettingPlacement{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
-const PanePlacement textSettingPlacement{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
-const PanePlacement layerSettingPlacement{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
-const PanePlacement logPlacement{0.0f, 0.7f, 1.0f, 1.0f, 4, false};
-const PanePlacement pluginWindowPlacement{0.0f, 0.7f, 1.0f, 1.0f, 4, false};
-
-const Pattern scriptBlockPattern = pattern(uR"(<\?([^\x00]*?)\?>)");
-const Pattern bracePlaceholderPattern = pattern(uR"(\{(.+?)\})");
-const Pattern extensionCharacterPattern = pattern(uR"([0-9a-zA-Z,_-])");
-const Pattern numberedFileNamePattern = pattern(uR"(^(.+?)([0-9]+)(\.[^.]+)$)");
-
 const std::vector<std::u16string> aviVideoFormatNames{u"RGB24bit", u"RGBA32bit", u"YUY2"};
 const std::vector<std::u16string> aviAudioFormatNames{u"PCM16bit", u"PCM(float)32bit"};
 
@@ -177,50 +148,6 @@ const std::vector<WaveformPreset> waveformPresets{
     {u"Type4", 0, 0, 0, 0, true, false},
     {u"Type5", 40, 40, 80, 0, true, true},
 };
-
-const std::array<std::vector<float>, kButtonIconCount> buttonIconStrokes{{
-    // play: a triangle pointing right
-    {0.28f, 0.22f, 0.28f, 0.78f, 0.1f, 0.28f, 0.22f, 0.78f, 0.5f, 0.1f, 0.28f, 0.78f, 0.78f, 0.5f, 0.1f},
-    // pause: two bars
-    {0.36f, 0.25f, 0.36f, 0.75f, 0.1f, 0.64f, 0.25f, 0.64f, 0.75f, 0.1f},
-    // stop: a square
-    {0.25f, 0.25f, 0.75f, 0.25f, 0.1f, 0.75f, 0.25f, 0.75f, 0.75f, 0.1f,
-     0.75f, 0.75f, 0.25f, 0.75f, 0.1f, 0.25f, 0.75f, 0.25f, 0.25f, 0.1f},
-    // previous: a double chevron to the left
-    {0.5f, 0.25f, 0.25f, 0.5f, 0.1f, 0.25f, 0.5f, 0.5f, 0.75f, 0.1f,
-     0.75f, 0.25f, 0.5f, 0.5f, 0.1f, 0.5f, 0.5f, 0.75f, 0.75f, 0.1f},
-    // next: a double chevron to the right
-    {0.25f, 0.25f, 0.5f, 0.5f, 0.1f, 0.5f, 0.5f, 0.25f, 0.75f, 0.1f,
-     0.5f, 0.25f, 0.75f, 0.5f, 0.1f, 0.75f, 0.5f, 0.5f, 0.75f, 0.1f},
-    // step back: a single chevron to the left
-    {0.62f, 0.25f, 0.38f, 0.5f, 0.1f, 0.38f, 0.5f, 0.62f, 0.75f, 0.1f},
-    // step forward: a single chevron to the right
-    {0.38f, 0.25f, 0.62f, 0.5f, 0.1f, 0.62f, 0.5f, 0.38f, 0.75f, 0.1f},
-    // first: a bar and a chevron to the left
-    {0.25f, 0.25f, 0.25f, 0.75f, 0.1f, 0.72f, 0.25f, 0.47f, 0.5f, 0.1f, 0.47f, 0.5f, 0.72f, 0.75f, 0.1f},
-    // last: a chevron to the right and a bar
-    {0.75f, 0.25f, 0.75f, 0.75f, 0.1f, 0.28f, 0.25f, 0.53f, 0.5f, 0.1f, 0.53f, 0.5f, 0.28f, 0.75f, 0.1f},
-    // up: an arrow
-    {0.5f, 0.22f, 0.5f, 0.78f, 0.1f, 0.5f, 0.22f, 0.25f, 0.47f, 0.1f, 0.5f, 0.22f, 0.75f, 0.47f, 0.1f},
-    // down: an arrow
-    {0.5f, 0.22f, 0.5f, 0.78f, 0.1f, 0.5f, 0.78f, 0.25f, 0.53f, 0.1f, 0.5f, 0.78f, 0.75f, 0.53f, 0.1f},
-    // plus
-    {0.22f, 0.5f, 0.78f, 0.5f, 0.1f, 0.5f, 0.22f, 0.5f, 0.78f, 0.1f},
-    // minus
-    {0.22f, 0.5f, 0.78f, 0.5f, 0.1f},
-    // close: a cross
-    {0.25f, 0.25f, 0.75f, 0.75f, 0.1f, 0.75f, 0.25f, 0.25f, 0.75f, 0.1f},
-    // check mark
-    {0.22f, 0.5f, 0.42f, 0.72f, 0.1f, 0.42f, 0.72f, 0.78f, 0.28f, 0.1f},
-    // menu: three lines
-    {0.22f, 0.28f, 0.78f, 0.28f, 0.1f, 0.22f, 0.5f, 0.78f, 0.5f, 0.1f, 0.22f, 0.72f, 0.78f, 0.72f, 0.1f},
-    // refresh: an open frame ending in an arrow head
-    {0.5f, 0.25f, 0.25f, 0.25f, 0.1f, 0.25f, 0.25f, 0.25f, 0.75f, 0.1f, 0.25f, 0.75f, 0.75f, 0.75f, 0.1f,
-     0.75f, 0.75f, 0.75f, 0.5f, 0.1f, 0.75f, 0.5f, 0.62f, 0.62f, 0.1f, 0.75f, 0.5f, 0.82f, 0.62f, 0.1f},
-    // grid: a frame split in four
-    {0.22f, 0.22f, 0.78f, 0.22f, 0.1f, 0.78f, 0.22f, 0.78f, 0.78f, 0.1f, 0.78f, 0.78f, 0.22f, 0.78f, 0.1f,
-     0.22f, 0.78f, 0.22f, 0.22f, 0.1f, 0.5f, 0.22f, 0.5f, 0.78f, 0.1f, 0.22f, 0.5f, 0.78f, 0.5f, 0.1f},
-}};
 
 const EmptyLayerEntry emptyLayerEntry{-1, 100.0, u""};
 

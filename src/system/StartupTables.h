@@ -1,8 +1,9 @@
 #pragma once
 // Constant tables built before the program's entry and read from any thread afterwards:
 // effect option lists, the scene-change table, script names, key names, named colours,
-// zoom steps, default pane placements, shared regular expressions, AVI format names,
-// waveform presets, button icon strokes and the values of the empty layer entry.
+// zoom steps, default pane placements, AVI format names, waveform presets and the values of
+// the empty layer entry. (Text patterns are read by small scanners of their users, and each
+// button draws its own icon.)
 // No table refers to another one, so their construction order does not matter; none may
 // be read during the static initialisation of another source file.
 #include <array>
@@ -80,29 +81,19 @@ struct PanePlacement {
     int32_t group;
     bool shown;
 };
-extern const PanePlacement firstExplorerPlacement;
-extern const PanePlacement furtherExplorerPlacement;
-extern const PanePlacement sceneListPlacement;
-extern const PanePlacement objectListPlacement;
-extern const PanePlacement objectSettingPlacement;
-extern const PanePlacement colorSettingPlacement;
-extern const PanePlacement previewPlacement;
-extern const PanePlacement timelinePlacement;
-extern const PanePlacement timeSettingPlacement;
-extern const PanePlacement textSettingPlacement;
-extern const PanePlacement layerSettingPlacement;
-extern const PanePlacement logPlacement;
-extern const PanePlacement pluginWindowPlacement;
-
-// ECMAScript patterns, as wide text and as UTF-8 for std::regex over UTF-8 text.
-struct Pattern {
-    std::u16string wide;
-    std::string utf8;
-};
-extern const Pattern scriptBlockPattern;      // <?script?> blocks in a text object's text
-extern const Pattern bracePlaceholderPattern; // {name}
-extern const Pattern extensionCharacterPattern; // characters of an extension list
-extern const Pattern numberedFileNamePattern; // base, number and extension of a sequence file
+inline constexpr PanePlacement firstExplorerPlacement{0.0f, 0.0f, 0.2f, 0.7f, 0, true};
+inline constexpr PanePlacement furtherExplorerPlacement{0.0f, 0.0f, 0.2f, 0.7f, 0, false};
+inline constexpr PanePlacement sceneListPlacement{0.0f, 0.7f, 0.2f, 1.0f, 0, true};
+inline constexpr PanePlacement objectListPlacement{0.8f, 0.0f, 1.0f, 0.3f, 1, true};
+inline constexpr PanePlacement objectSettingPlacement{0.8f, 0.3f, 1.0f, 0.7f, 1, true};
+inline constexpr PanePlacement colorSettingPlacement{0.8f, 0.7f, 1.0f, 1.0f, 1, false};
+inline constexpr PanePlacement previewPlacement{0.2f, 0.0f, 0.8f, 0.7f, 2, true};
+inline constexpr PanePlacement timelinePlacement{0.2f, 0.7f, 0.5f, 1.0f, 3, true};
+inline constexpr PanePlacement timeSettingPlacement{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
+inline constexpr PanePlacement textSettingPlacement{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
+inline constexpr PanePlacement layerSettingPlacement{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
+inline constexpr PanePlacement logPlacement{0.0f, 0.7f, 1.0f, 1.0f, 4, false};
+inline constexpr PanePlacement pluginWindowPlacement{0.0f, 0.7f, 1.0f, 1.0f, 4, false};
 
 extern const std::vector<std::u16string> aviVideoFormatNames;
 extern const std::vector<std::u16string> aviAudioFormatNames;
@@ -117,14 +108,6 @@ struct WaveformPreset {
     bool mirror;                  // ミラー表示
 };
 extern const std::vector<WaveformPreset> waveformPresets; // 5
-
-// Button icons: strokes of five floats {x1, y1, x2, y2, line width} in the unit square.
-enum ButtonIcon : int {
-    kIconPlay, kIconPause, kIconStop, kIconPrevious, kIconNext, kIconStepBack, kIconStepForward,
-    kIconFirst, kIconLast, kIconUp, kIconDown, kIconPlus, kIconMinus, kIconClose, kIconCheck,
-    kIconMenu, kIconRefresh, kIconGrid, kButtonIconCount,
-};
-extern const std::array<std::vector<float>, kButtonIconCount> buttonIconStrokes;
 
 // What layer lookups that find no layer return.
 struct EmptyLayerEntry {

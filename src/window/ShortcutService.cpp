@@ -10,32 +10,18 @@
 #include "system/IniFile.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
+#include "system/StartupTables.h"
 #include "system/Text.h"
 #include "window/WindowMouseService.h"
 
 namespace Window {
 namespace {
 
+// The names of the keys, starting from the program's table; the settings may rename them.
 std::unordered_map<int32_t, std::u16string>& keyNames()
 {
-    static std::unordered_map<int32_t, std::u16string> names = [] {
-        std::unordered_map<int32_t, std::u16string> n;
-        n[0] = u"";
-        for (int32_t k = 0; k < 26; ++k)
-            n[65 + k] = std::u16string(1, static_cast<char16_t>(u'A' + k));
-        for (int32_t k = 0; k < 10; ++k) {
-            n[48 + k] = std::u16string(1, static_cast<char16_t>(u'0' + k));
-            n[96 + k] = std::u16string(1, static_cast<char16_t>(u'0' + k)) + u" (NumPad)";
-        }
-        n[8] = u"BackSpace", n[9] = u"Tab", n[13] = u"Enter", n[32] = u"Space";
-        n[45] = u"Insert", n[46] = u"Delete", n[36] = u"Home", n[35] = u"End", n[33] = u"PageUp", n[34] = u"PageDown";
-        n[38] = u"\u2191", n[40] = u"\u2193", n[37] = u"\u2190", n[39] = u"\u2192";
-        n[111] = u"/ (NumPad)", n[106] = u"* (NumPad)", n[109] = u"- (NumPad)", n[107] = u"+ (NumPad)",
-        n[110] = u". (NumPad)";
-        for (int32_t k = 0; k < 12; ++k)
-            n[112 + k] = u"F" + System::Utf8ToWide(std::to_string(k + 1));
-        return n;
-    }();
+    static std::unordered_map<int32_t, std::u16string> names(
+        System::StartupTables::keyNames.begin(), System::StartupTables::keyNames.end());
     return names;
 }
 

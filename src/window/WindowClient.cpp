@@ -58,15 +58,15 @@ WindowClient::WindowClient(const std::u16string& title, const std::string& secti
     : WindowMouse(nullptr, &clientRect, 100), service(WindowService::get()), flags(flags), titleText(title),
       section(sectionName), configLeft(config, "left", &left, record.left),
       configTop(config, "top", &top, record.top), configRight(config, "right", &right, record.right),
-      configBottom(config, "bottom", &bottom, record.bottom), configArea(config, "area", &area, record.area),
-      configHide(config, "hide", &hide, record.visible ? 0 : 1)
+      configBottom(config, "bottom", &bottom, record.bottom), configArea(config, "area", &area, record.group),
+      configHide(config, "hide", &hide, record.shown ? 0 : 1)
 {
     left = record.left;
     top = record.top;
     right = record.right;
     bottom = record.bottom;
-    area = record.area;
-    hide = record.visible ? 0 : 1;
+    area = record.group;
+    hide = record.shown ? 0 : 1;
     // A right click on the pane where no control of it takes one opens the window menu, so
     // its arrangement (and what the pane adds to it) is always within reach.
     acceptsContextMenu = true;

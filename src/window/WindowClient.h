@@ -12,6 +12,7 @@
 #include "media/RenderTarget.h"
 #include "platform/ui/PopupMenu.h"
 #include "system/Config.h"
+#include "system/StartupTables.h"
 #include "window/WindowControl.h"
 #include "window/WindowMouse.h"
 
@@ -35,11 +36,9 @@ public:
     enum Area : int32_t { kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kCentre = 4 };
     // 0: fixed in the main window; 1: may float; 2: may float, in a window without caption.
     enum Flags : int32_t { kDockOnly = 0, kDetachable = 1, kDetachableFrameless = 2 };
-    struct LayoutDefault {
-        float left, top, right, bottom;
-        int32_t area;
-        bool visible;
-    };
+    // A pane's first placement: its rectangle in fractions of the main window's client
+    // area, its dock group and whether it shows at the first start.
+    using LayoutDefault = System::StartupTables::PanePlacement;
     static constexpr int32_t kHiddenPosition = 65536;
 
     // sectionName: "Window." + the pane's name. A name that could break the settings file
@@ -135,22 +134,5 @@ public:
     // drawing scope; false, drawing nothing, while the pane is hidden or has no area.
     bool drawPane(ControlContainer& controls, const std::function<void()>& background = {});
 };
-
-// The default placements of the program's panes.
-namespace PaneDefaults {
-constexpr WindowClient::LayoutDefault kExplorerFirst{0.0f, 0.0f, 0.2f, 0.7f, 0, true};
-constexpr WindowClient::LayoutDefault kExplorerMore{0.0f, 0.0f, 0.2f, 0.7f, 0, false};
-constexpr WindowClient::LayoutDefault kSceneList{0.0f, 0.7f, 0.2f, 1.0f, 0, true};
-constexpr WindowClient::LayoutDefault kObjectList{0.8f, 0.0f, 1.0f, 0.3f, 1, true};
-constexpr WindowClient::LayoutDefault kSetting{0.8f, 0.3f, 1.0f, 0.7f, 1, true};
-constexpr WindowClient::LayoutDefault kColorSetting{0.8f, 0.7f, 1.0f, 1.0f, 1, false};
-constexpr WindowClient::LayoutDefault kPreview{0.2f, 0.0f, 0.8f, 0.7f, 2, true};
-constexpr WindowClient::LayoutDefault kTimeline{0.2f, 0.7f, 0.5f, 1.0f, 3, true};
-constexpr WindowClient::LayoutDefault kTimeSetting{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
-constexpr WindowClient::LayoutDefault kTextSetting{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
-constexpr WindowClient::LayoutDefault kLayerSetting{0.5f, 0.7f, 0.8f, 1.0f, 3, false};
-constexpr WindowClient::LayoutDefault kLog{0.0f, 0.7f, 1.0f, 1.0f, 4, false};
-constexpr WindowClient::LayoutDefault kPlugin{0.0f, 0.7f, 1.0f, 1.0f, 4, false};
-} // namespace PaneDefaults
 
 } // namespace Window

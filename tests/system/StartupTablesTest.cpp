@@ -1,7 +1,8 @@
+// The start-up tables the program reads: the shortcut keys' names, the scene changes, the
+// option lists, the script names and the timeline's zoom steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "system/StartupTables.h"
 
@@ -31,24 +32,4 @@ TEST(StartupTables, SceneChangeFlagsAndOptionValues)
     EXPECT_EQ(Tables::scriptBlendNames.at("alpha_sub"), 23);
     EXPECT_TRUE(std::is_sorted(Tables::frameZoomSteps.begin(), Tables::frameZoomSteps.end()));
     EXPECT_EQ(Tables::frameZoomSteps.size(), 27u);
-}
-
-TEST(StartupTables, PatternsCompileAndIconsHoldWholeStrokes)
-{
-    std::smatch match;
-    const std::string name = "shot0012.png";
-    ASSERT_TRUE(std::regex_match(name, match, std::regex(Tables::numberedFileNamePattern.utf8)));
-    EXPECT_EQ(match[1], "shot");
-    EXPECT_EQ(match[2], "0012");
-    EXPECT_EQ(match[3], ".png");
-    const std::string text = "a<?x=1\ny=2?>b";
-    ASSERT_TRUE(std::regex_search(text, match, std::regex(Tables::scriptBlockPattern.utf8)));
-    EXPECT_EQ(match[1], "x=1\ny=2");
-
-    for (const std::vector<float>& strokes : Tables::buttonIconStrokes) {
-        ASSERT_EQ(strokes.size() % 5, 0u);
-        const size_t count = strokes.size() / 5;
-        EXPECT_TRUE(count == 1 || count == 2 || count == 3 || count == 4 || count == 6) << count;
-        EXPECT_TRUE(std::all_of(strokes.begin(), strokes.end(), [](float v) { return v >= 0 && v <= 1; }));
-    }
 }

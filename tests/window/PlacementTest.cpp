@@ -25,7 +25,7 @@ std::map<std::string, std::map<std::string, std::string>> windowSections(Setting
     return out;
 }
 
-const PaneSpec kFloatingPreview{u"プレビュー編集", "Window.preview", Window::PaneDefaults::kPreview, 1};
+const PaneSpec kFloatingPreview{u"プレビュー編集", "Window.preview", System::StartupTables::previewPlacement, 1};
 
 } // namespace
 
@@ -193,8 +193,9 @@ TEST(PlacementTest, ALaterPaneOfTheSameTitleKeepsTheRegistryEntryWhenTheEarlierG
 {
     SettingsTempFolder folder;
     Session s(folder);
-    auto first = std::make_unique<TestPane>(u"Plugin", "Window.Plugin", Window::PaneDefaults::kPlugin, 0, 0);
-    auto second = std::make_unique<TestPane>(u"Plugin", "Window.Plugin", Window::PaneDefaults::kPlugin, 0, 1);
+    const auto& placement = System::StartupTables::pluginWindowPlacement;
+    auto first = std::make_unique<TestPane>(u"Plugin", "Window.Plugin", placement, 0, 0);
+    auto second = std::make_unique<TestPane>(u"Plugin", "Window.Plugin", placement, 0, 1);
     EXPECT_EQ(s.service().findClient(u"Plugin"), second.get());
     first.reset();
     EXPECT_EQ(s.service().findClient(u"Plugin"), second.get());
@@ -209,7 +210,7 @@ TEST(PlacementTest, APluginWindowNameThatWouldBreakTheSettingsIsRefused)
     LogCapture log;
     {
         Session s(folder);
-        TestPane pane(u"Bad", "Window.bad]\r\n[Window", Window::PaneDefaults::kPlugin, 0, 0);
+        TestPane pane(u"Bad", "Window.bad]\r\n[Window", System::StartupTables::pluginWindowPlacement, 0, 0);
         bool warned = false;
         for (const auto& line : log.lines)
             warned = warned || (line.type == &System::Log::WARN && line.text.find("refused") != std::string::npos);
@@ -224,7 +225,7 @@ TEST(PlacementTest, AFramelessPaneWindowDrawsItsOwnBorder)
     SettingsTempFolder folder;
     folder.write("data/tarvok2.ini", "[Window.setting.color]\r\nfloating=1\r\nhide=0\r\nx=40\r\ny=40\r\nw=300\r\nh=200\r\n");
     Session s(folder);
-    auto* color = s.add({u"色設定", "Window.setting.color", Window::PaneDefaults::kColorSetting, 2}, 4);
+    auto* color = s.add({u"色設定", "Window.setting.color", System::StartupTables::colorSettingPlacement, 2}, 4);
     s.service().updateLayout();
     ASSERT_NE(color->floating(), nullptr);
     Platform::TopWindow* window = color->floating()->topWindow();

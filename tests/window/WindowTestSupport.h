@@ -70,19 +70,19 @@ struct PaneSpec {
 // The program's panes with their default records and flags.
 inline const std::vector<PaneSpec>& programPanes()
 {
-    using namespace Window::PaneDefaults;
+    using namespace System::StartupTables;
     static const std::vector<PaneSpec> panes = {
-        {u"メディアエクスプローラー:1", "Window.explorer:1", kExplorerFirst, 0},
-        {u"シーンリスト", "Window.scene.list", kSceneList, 1},
-        {u"オブジェクトリスト", "Window.object.list", kObjectList, 1},
-        {u"オブジェクト設定", "Window.setting", kSetting, 1},
-        {u"色設定", "Window.setting.color", kColorSetting, 2},
-        {u"プレビュー編集", "Window.preview", kPreview, 1},
-        {u"レイヤー編集", "Window.edit", kTimeline, 1},
-        {u"時間制御編集", "Window.setting.time", kTimeSetting, 2},
-        {u"テキスト編集", "Window.setting.text", kTextSetting, 2},
-        {u"レイヤー設定", "Window.layer.setting", kLayerSetting, 2},
-        {u"ログ表示", "Window.log", kLog, 1},
+        {u"メディアエクスプローラー:1", "Window.explorer:1", firstExplorerPlacement, 0},
+        {u"シーンリスト", "Window.scene.list", sceneListPlacement, 1},
+        {u"オブジェクトリスト", "Window.object.list", objectListPlacement, 1},
+        {u"オブジェクト設定", "Window.setting", objectSettingPlacement, 1},
+        {u"色設定", "Window.setting.color", colorSettingPlacement, 2},
+        {u"プレビュー編集", "Window.preview", previewPlacement, 1},
+        {u"レイヤー編集", "Window.edit", timelinePlacement, 1},
+        {u"時間制御編集", "Window.setting.time", timeSettingPlacement, 2},
+        {u"テキスト編集", "Window.setting.text", textSettingPlacement, 2},
+        {u"レイヤー設定", "Window.layer.setting", layerSettingPlacement, 2},
+        {u"ログ表示", "Window.log", logPlacement, 1},
     };
     return panes;
 }

@@ -62,13 +62,6 @@ std::span<const ItemDecl> itemTable()
     return table;
 }
 
-constexpr WaveImageInput::Preset kPresets[] = {
-    {u"Type1", 0, 0, 0, 0, false, false},
-    {u"Type2", 200, 100, 50, 50, false, false},
-    {u"Type3", 32, 40, 25, 25, true, false},
-    {u"Type4", 0, 0, 0, 0, true, false},
-    {u"Type5", 40, 40, 80, 0, true, true},
-};
 
 // A resolution item: its value when it lies in 1..limit, else the limit itself.
 int32_t resolution(int32_t value, int32_t limit) { return value < 1 || value > limit ? limit : value; }
@@ -82,7 +75,7 @@ WaveImageInput::CommonResource::CommonResource()
     mirroredSpectrum.loadEmbedded("wave_image_mirror.frag");
 }
 
-std::span<const WaveImageInput::Preset> WaveImageInput::presets() { return kPresets; }
+std::span<const WaveImageInput::Preset> WaveImageInput::presets() { return System::StartupTables::waveformPresets; }
 
 WaveImageInput::WaveImageInput()
     : BuiltinEffect(kName, kInput, kVideo, 1, u"カスタムオブジェクト", itemTable()),
@@ -105,20 +98,20 @@ WaveImageInput::CommonResource& WaveImageInput::shaders() const { return resourc
 
 void WaveImageInput::applyPreset(const Preset& preset)
 {
-    table.integer(kColumns).value = preset.columns;
-    table.integer(kRows).value = preset.rows;
-    table.integer(kColumnSpace).value = preset.columnSpace;
-    table.integer(kRowSpace).value = preset.rowSpace;
+    table.integer(kColumns).value = preset.horizontalResolution;
+    table.integer(kRows).value = preset.verticalResolution;
+    table.integer(kColumnSpace).value = preset.horizontalSpace;
+    table.integer(kRowSpace).value = preset.verticalSpace;
     table.check(kSpectrum).value = preset.spectrum;
     table.check(kMirror).value = preset.mirror;
 }
 
 bool WaveImageInput::choosePreset(size_t index, const EffectRequest& request)
 {
-    if (index >= std::size(kPresets))
+    if (index >= presets().size())
         return false;
     recordEffect(request);
-    applyPreset(kPresets[index]);
+    applyPreset(presets()[index]);
     markObjectChanged(request, false);
     return true;
 }
@@ -145,9 +138,9 @@ void WaveImageInput::showPresetMenu()
 {
     std::vector<Platform::PopupEntry> entries;
     const std::weak_ptr<EffectBase> self = weak_from_this();
-    for (size_t i = 0; i < std::size(kPresets); ++i) {
+    for (size_t i = 0; i < presets().size(); ++i) {
         Platform::PopupEntry entry;
-        entry.text = kPresets[i].name;
+        entry.text = presets()[i].name;
         // The effect may be gone by the time the menu closes.
         entry.action = [self, i] {
             if (auto effect = std::dynamic_pointer_cast<WaveImageInput>(self.lock()))

@@ -14,6 +14,7 @@
 #include "effect/object/LazyShaders.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/PixelShader.h"
+#include "system/StartupTables.h"
 
 namespace Media {
 class AudioBuffer;
@@ -48,15 +49,7 @@ public:
     };
 
     // A choice of the preset menu: the resolutions, gaps and the two display switches.
-    struct Preset {
-        const char16_t* name;
-        int32_t columns;
-        int32_t rows;
-        int32_t columnSpace;
-        int32_t rowSpace;
-        bool spectrum;
-        bool mirror;
-    };
+    using Preset = System::StartupTables::WaveformPreset;
     static std::span<const Preset> presets();
 
     // At most this many samples or bands reach the shader.
