@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -55,7 +54,7 @@ bool textOnMenu(const QImage& screen, const Painted& p)
 std::optional<Painted> waitForPainted(PaintedRun& program, const std::string& text, size_t from)
 {
     std::optional<Painted> found;
-    waitUntil([&] { return (found = lastPainted(program.painted(), text, from)).has_value(); }, 10000);
+    waitUntil([&] { return (found = lastPainted(program.painted(), text, from)).has_value(); });
     return found;
 }
 
@@ -112,9 +111,6 @@ TEST(YuvMenuScreen, TheColourSpaceMenuOffersTheConfiguredTablesAndAChoiceIsSaved
     // Choosing BT.709 is an edit of the movie's "YUV" item, saved with the project.
     const auto bt709 = std::find_if(entries.begin(), entries.end(), [](const Painted& e) { return e.text == "BT.709"; });
     ASSERT_NE(bt709, entries.end());
-    program.input({"mousemove", QString::number(bt709->x + 10), QString::number(bt709->centreY())});
-    QThread::msleep(300);
-    program.input({"click", "1"});
-    program.settle();
+    program.clickAt(bt709->x + 10, bt709->centreY());
     EXPECT_EQ(ScreenSession::value(program.save(), "0.0", "YUV"), "BT.709");
 }
