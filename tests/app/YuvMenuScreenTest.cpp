@@ -76,7 +76,11 @@ TEST(YuvMenuScreen, TheColourSpaceMenuOffersTheConfiguredTablesAndAChoiceIsSaved
     const std::filesystem::path png = program.run.root / "screen.png";
 
     // The file row's caption; its icon is the first thing drawn right of the text on its line.
-    const std::optional<Painted> caption = lastPainted(program.painted(), "ファイル");
+    // The menu bar's "ファイル" stands at the window's left, the settings pane at its right.
+    std::optional<Painted> caption;
+    for (const Painted& p : program.painted())
+        if (p.text == "ファイル" && (!caption || p.x >= caption->x))
+            caption = p;
     ASSERT_TRUE(caption.has_value());
     ASSERT_TRUE(shoot(program.display, png));
     const QImage before(QString::fromStdString(png.string()));
