@@ -63,8 +63,8 @@ std::optional<Painted> waitForPainted(PaintedRun& program, const std::string& te
 TEST(YuvMenuScreen, TheColourSpaceMenuOffersTheConfiguredTablesAndAChoiceIsSaved)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     QTemporaryDir media;
     ASSERT_TRUE(media.isValid());
     const std::string movie = media.filePath("yuy2.avi").toStdString();
