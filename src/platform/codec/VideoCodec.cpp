@@ -40,6 +40,14 @@ constexpr OutputFormat kOutputFormats[] = {
 };
 
 constexpr int kScalerThreads = 4;
+// The converter's quick paths for YUV pictures turn whole blocks of pixels. They check only
+// that a row's pitch holds the width rounded up to 8 pixels and then write blocks of 16, so
+// that a row spills up to 15 pixels into the next one; where the pitch holds less they leave
+// the row's last pixels unwritten. With the rows shared among the converter's threads, the
+// last row of one thread's share spills over the first row of the next share, which that
+// thread may already have written. The converter is given rows holding the width rounded up
+// to this many pixels, which leaves every block room within its own row.
+constexpr int kConverterBlock = 32;
 // Each frame thread holds a picture back, so more of them only add delay once the cores
 // are busy.
 constexpr unsigned kMostFrameThreads = 8;
@@ -77,7 +85,7 @@ struct VideoCodec::State {
     int scalerSize[4] = {}; // source and output width and height
     const OutputFormat* output = nullptr;
     bool drained = false;
-    std::vector<uint8_t> wider; // a picture of odd width converted one column wider
+    std::vector<uint8_t> rows; // the converter's own rows, where the caller's leave its blocks no room
 
     ~State()
     {
@@ -401,21 +409,25 @@ bool VideoCodec::writePicture(uint8_t* out, int width, int height, size_t rowByt
     if (row <= 0 || rowBytes < size_t(row) || rowBytes > size_t(INT_MAX)
         || uint64_t(height) * rowBytes + kWriteSlack > bytes)
         return false;
-    // The converter's quick paths turn two pixels at a time and leave the last pixel of a
-    // row of odd width unwritten. Such a picture is converted one column wider (reading the
-    // column of padding beside the decoder's rows) into memory of our own, and its rows are
-    // copied out without that column.
+    // The converter also turns pixels in pairs and leaves the last pixel of a row of odd width
+    // unwritten. Such a picture is converted one column wider (reading the column of padding
+    // beside the decoder's rows), and its rows are copied out without that column.
     const bool wider = (width & 1) && State::hasSpareColumn(*frame);
     const int columns = wider ? width + 1 : width;
-    if (!s.prepareScaler(*frame, columns, height))
+    const int roomy = av_image_get_linesize(s.output->pixelFormat,
+        (columns + kConverterBlock - 1) / kConverterBlock * kConverterBlock, 0);
+    if (roomy <= 0 || !s.prepareScaler(*frame, columns, height))
         return false;
+    // The converter writes into the caller's memory only where its rows leave the blocks room;
+    // else into rows of our own, copied out afterwards.
+    const bool own = wider || rowBytes < size_t(roomy);
     uint8_t* target = out;
     size_t targetRow = rowBytes, targetBytes = bytes;
-    if (wider) {
-        targetRow = (size_t(av_image_get_linesize(s.output->pixelFormat, columns, 0)) + 31) / 32 * 32;
-        s.wider.resize(targetRow * size_t(height) + kWriteSlack);
-        target = s.wider.data();
-        targetBytes = s.wider.size();
+    if (own) {
+        targetRow = size_t(roomy);
+        s.rows.resize(targetRow * size_t(height) + kWriteSlack);
+        target = s.rows.data();
+        targetBytes = s.rows.size();
     }
     // The memory as the converter's output picture (a reference that frees nothing).
     AVFrame* picture = av_frame_alloc();
@@ -432,7 +444,7 @@ bool VideoCodec::writePicture(uint8_t* out, int width, int height, size_t rowByt
     picture->height = height;
     picture->data[0] = target;
     picture->linesize[0] = int(targetRow);
-    if (s.output->bottomUp && !wider) {
+    if (s.output->bottomUp && !own) {
         // Bottom-up rows: start at the last row and walk upwards.
         picture->data[0] = out + size_t(height - 1) * rowBytes;
         picture->linesize[0] = -int(rowBytes);
@@ -440,10 +452,10 @@ bool VideoCodec::writePicture(uint8_t* out, int width, int height, size_t rowByt
     const bool written = picture->buf[0] && sws_scale_frame(s.scaler, picture, source) >= 0;
     av_frame_free(&picture);
     av_frame_free(&source);
-    if (written && wider)
+    if (written && own)
         for (int y = 0; y < height; ++y)
             std::memcpy(out + size_t(s.output->bottomUp ? height - 1 - y : y) * rowBytes,
-                s.wider.data() + size_t(y) * targetRow, size_t(row));
+                s.rows.data() + size_t(y) * targetRow, size_t(row));
     return written;
 }
 
