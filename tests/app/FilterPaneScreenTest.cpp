@@ -83,8 +83,8 @@ int litIn(const QImage& screen, const Painted& p, int r, int g, int b)
 TEST(FilterPaneScreen, TheMoveFiltersHandlesStandWhereItDrawsTheObject)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     ScreenSession program(server.display, "",
         sceneHeader(640, 360)
             + object(0, 0, 0, 299,
@@ -171,8 +171,8 @@ TEST(FilterPaneScreen, TheMoveFiltersHandlesStandWhereItDrawsTheObject)
 TEST(FilterPaneScreen, DependentRowsOfFiltersFollowTheItemsTheyDependOn)
 {
     XServer server;
-    if (const std::string why = ScreenSession::unavailable(server); !why.empty())
-        GTEST_SKIP() << why;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
     // The figure's own block folded, so that both filters' rows fit the pane.
     std::string figure = object(0, 0, 0, 299, {"図形\ndisplay.hide=1", "標準描画", "エッジ抽出", "ディスプレイスメントマップ"});
     figure.insert(figure.find("[0.0]"), "focus=1\n");

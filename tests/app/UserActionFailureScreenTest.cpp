@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         if (!ScreenSession::usable(*server))
-            GTEST_SKIP();
+            return; // the failure says why
     }
     static std::unique_ptr<XServer> server;
 };
