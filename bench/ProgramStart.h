@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramInstall.h"
+
 namespace ProgramStart {
 
 namespace fs = std::filesystem;
@@ -44,7 +46,7 @@ inline fs::path install()
     std::string pattern = (fs::temp_directory_path() / "tarvok2-bench-XXXXXX").string();
     const fs::path root = fs::path(::mkdtemp(pattern.data())) / "bin";
     fs::create_directories(root);
-    fs::copy_file(TARVOK2_BINARY, root / "tarvok2");
+    TestSupport::placeProgram(TARVOK2_BINARY, root / "tarvok2");
     fs::copy(TARVOK2_ASSET_DIR, root / "assets", fs::copy_options::recursive);
     return root;
 }

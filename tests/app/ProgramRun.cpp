@@ -1,4 +1,5 @@
 #include "app/ProgramRun.h"
+#include "ProgramInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ ProgramRun::ProgramRun(bool withDataFolder)
     root = ::mkdtemp(pattern.data());
     fs::create_directories(root / "bin");
     root = root / "bin";
-    fs::copy_file(TARVOK2_BINARY, root / "tarvok2");
+    placeProgram(TARVOK2_BINARY, root / "tarvok2");
     fs::copy(TARVOK2_ASSET_DIR, root / "assets", fs::copy_options::recursive);
     if (withDataFolder)
         fs::create_directories(dataFolder());
@@ -78,7 +79,7 @@ void ProgramRun::startTool(const fs::path& binary, const QStringList& arguments)
 {
     const fs::path copy = root / binary.filename();
     if (!fs::exists(copy))
-        fs::copy_file(binary, copy);
+        placeProgram(binary, copy);
     process.setProcessEnvironment(environment);
     process.setProgram(QString::fromStdString(copy.string()));
     process.setArguments(arguments);

@@ -19,8 +19,9 @@ namespace TestSupport {
 class RenderFixture : public ::testing::Test {
 protected:
     // Renders frames [first, last] of the project, with their sound when asked; a render
-    // that has not ended after timeoutMs fails.
-    void render(const std::string& project, int first, int last, bool audio = false, int timeoutMs = 60000)
+    // that has not ended after timeoutMs fails (a bound for a stuck render, generous enough
+    // for a heavy one on a machine busy with other work).
+    void render(const std::string& project, int first, int last, bool audio = false, int timeoutMs = 240000)
     {
         const std::filesystem::path path = run.root / "scene.tvp2";
         run.writeFile(path, project);

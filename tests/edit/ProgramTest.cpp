@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ProgramInstall.h"
 #include "system/IniFile.h"
 #include "system/Text.h"
 
@@ -24,7 +25,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "tarvok2-edit-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         fs::create_directories(root / "bin" / "data");
-        fs::copy_file(TARVOK2_BINARY, root / "bin" / "tarvok2");
+        TestSupport::placeProgram(TARVOK2_BINARY, root / "bin" / "tarvok2");
         fs::copy(TARVOK2_ASSET_DIR, root / "bin" / "assets", fs::copy_options::recursive);
     }
     ~Installation()

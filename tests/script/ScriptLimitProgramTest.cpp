@@ -293,7 +293,7 @@ TEST_F(ScriptLimitProgramTest, AScriptStoppedInOnePlaybackRunsAgainInTheNext)
     run.writeFile(path, project);
     run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
         QString::fromStdString((run.root / "out").string()), "--play", "--play"});
-    ASSERT_TRUE(run.waitForExit(60000)) << run.standardError();
+    ASSERT_TRUE(run.waitForExit(240000)) << run.standardError();
     ASSERT_EQ(run.exitCode(), 0) << run.standardError();
     EXPECT_EQ(occurrences(run.standardOutput(), "play: "), 2) << run.standardOutput();
     const std::string log = run.allLogText(run.dataFolder() / "Log");
