@@ -15,6 +15,10 @@ namespace {
 // Files in different folders may share a name: the folder is part of the key.
 std::u16string aliasKey(const std::u16string& extension, const std::u16string& folder, const std::u16string& name)
 {
+    // A name holding a "\" would read as a folder and share the settings of the alias filed
+    // there; one no file path can be made of could only open another file.
+    if (!SafeName::isFileName(name))
+        throw std::invalid_argument("alias name cannot be filed: " + System::WideToUtf8(name));
     return extension + u"." + (folder.empty() ? name : folder + u"\\" + name);
 }
 

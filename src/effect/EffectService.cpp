@@ -142,6 +142,14 @@ void EffectService::registerAlias(const std::u16string& extension, uint8_t kind)
         registerAliasFolder(folder, u"", extension, kind, 0, visited);
 }
 
+namespace {
+
+// The last part of a listed path: the folder listing joins with "/", and a "\" is a
+// character of the name.
+std::u16string ownName(const std::u16string& path) { return path.substr(path.rfind(u'/') + 1); }
+
+} // namespace
+
 void EffectService::registerAliasFolder(const std::u16string& path, const std::u16string& folder,
     const std::u16string& extension, uint8_t kind, int depth, std::set<System::File::FolderIdentity>& visited)
 {
@@ -151,12 +159,15 @@ void EffectService::registerAliasFolder(const std::u16string& path, const std::u
     if (!identity || !visited.insert(*identity).second)
         return;
     for (const System::File::FileEntry& file : System::File::findFiles(path + u"/*." + extension)) {
-        // The listing ignores case; an alias is only what carries the extension exactly.
-        const std::u16string fileName = System::FileName::getFileName(file.path);
+        // The listing ignores case; an alias is only what carries the extension exactly. The
+        // name is all after the folder: a "\" inside it is part of the name here, never a
+        // folder, so such a file cannot pass for (and take the settings of) an alias filed
+        // in a folder or one that bears the name's tail.
+        const std::u16string fileName = ownName(file.path);
         if (fileName.size() <= extension.size() + 1
             || fileName.compare(fileName.size() - extension.size(), extension.size(), extension) != 0)
             continue;
-        const std::u16string name = System::FileName::getBaseName(fileName);
+        const std::u16string name = fileName.substr(0, fileName.size() - extension.size() - 1);
         const int32_t order = counter++;
         try {
             aliases.push_back(std::make_unique<AliasDefine>(name, extension, kind, order,
@@ -171,7 +182,7 @@ void EffectService::registerAliasFolder(const std::u16string& path, const std::u
     if (depth >= kDeepest)
         return;
     for (const System::File::FileEntry& sub : System::File::findDirectories(path + u"/*")) {
-        const std::u16string subName = System::FileName::getFileName(sub.path);
+        const std::u16string subName = ownName(sub.path);
         // A folder the menus could not file under is not an alias folder.
         if (!SafeName::isMenuName(subName))
             continue;

@@ -77,3 +77,36 @@ TEST(EffectMenus, FirstStartWritesEveryEntryAndASecondKeepsTheUsersChanges)
         << after;
     EXPECT_EQ(menuOrders(after).size(), 92u);
 }
+
+// The alias folder holds an alias "x", one an earlier version filed in the folder "Old", and a
+// file whose own name is "Old\x" (a "\" is a name character on this system). Each alias keeps
+// its own settings section; the file named "Old\x" is no alias the menus can file (its name
+// would read as the folder "Old"), so it is refused with the error box and takes no section.
+TEST(EffectMenus, AliasesInTheAliasFolderKeepTheirOwnSettings)
+{
+    ProgramRun run;
+    const std::string figure = "[Object]\r\nframe=0,19\r\n[Object.0]\r\neffect.name=図形\r\n"
+                               "[Object.1]\r\neffect.name=標準描画\r\n";
+    const auto aliases = run.dataFolder() / "Alias";
+    run.writeFile(aliases / "x.object", figure);
+    run.writeFile(aliases / "Old" / "x.object", figure);
+    run.writeFile(aliases / "Old\\x.object", figure);
+    const std::string top = "[Effect.object.x]\r\nlabel=Mine\r\norder=400\r\nhide=0\r\n";
+    const std::string legacy = "[Effect.object.Old\\x]\r\nlabel=Legacy\r\norder=401\r\nhide=1\r\n";
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n" + top + legacy);
+    run.start();
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
+    ASSERT_TRUE(run.terminate());
+
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    size_t registered = 0;
+    for (size_t at = log.find("register alias [x]\n"); at != std::string::npos;
+         at = log.find("register alias [x]\n", at + 1))
+        ++registered;
+    EXPECT_EQ(registered, 2u) << log;
+    EXPECT_NE(log.find("show error dialog.\nFailed to register alias. [Old\\x]"), std::string::npos) << log;
+    const std::string ini = run.readFile(run.dataFolder() / "tarvok2.ini");
+    EXPECT_NE(ini.find(top), std::string::npos) << ini;
+    EXPECT_NE(ini.find(legacy), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("[Effect.object.Old\\x]"), ini.rfind("[Effect.object.Old\\x]")) << ini;
+}
