@@ -156,6 +156,13 @@ RenderVideoWorker::~RenderVideoWorker()
     objectThread->stop();
     anchors.reset();
     handOverAnchors.reset();
+    // The display commands write their switches into the settings document while the program
+    // runs; those are the values to write back, not the ones read at start.
+    try {
+        config.load(System::Config::userDocument());
+    } catch (const std::exception& e) {
+        System::Log::warn("Render::RenderVideoWorker::~RenderVideoWorker", "display switches not read back: %s", e.what());
+    }
     configSaver.reset();
     previousImage.reset();
     filteredPictures.clear();

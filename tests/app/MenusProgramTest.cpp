@@ -120,6 +120,9 @@ TEST(MenusProgram, DisplayMenuSkipsZoomEntriesThatAreNoIntegersAndSwitchesTheXyG
     EXPECT_TRUE(has(log, "set xy grid enable=1")) << log;
     EXPECT_TRUE(has(log, "\nグリッド(XY軸)の表示 (checked)\n")) << log;
     EXPECT_TRUE(has(log, "automation menu [表示]\nレイヤー編集 (checked)\n")) << log;
+    // The switch is still on at the next start.
+    const std::string settings = program.readFile(program.dataFolder() / "tarvok2.ini");
+    EXPECT_TRUE(has(settings, "\r\nGridXY=1\r\n")) << settings;
 }
 
 TEST(MenusProgram, EtcMenuOpensFoldersAsOneArgumentOfXdgOpenAndShowsTheVersion)
