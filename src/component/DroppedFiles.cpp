@@ -18,7 +18,12 @@ bool isRegularFile(const std::u16string& path)
     return std::filesystem::is_regular_file(System::WideToUtf8(path), error);
 }
 
-bool isAliasFile(const std::u16string& path) { return System::FileName::getExtension(path) == u"object"; }
+bool isAliasFile(const std::u16string& path)
+{
+    // An effect alias dropped on free frames becomes an object of its effects, as from the menu.
+    const std::u16string extension = System::FileName::getExtension(path);
+    return extension == u"object" || extension == u"effect";
+}
 
 bool placeDroppedFiles(const std::vector<std::u16string>& files, int32_t layer, int32_t frame, bool separateAudio)
 {

@@ -9,6 +9,7 @@ namespace Component {
 
 // Drops open regular files only: a folder, a device or a pipe is never read as media.
 bool isRegularFile(const std::u16string& path);
+// An object or effect alias file (by its extension, in any case).
 bool isAliasFile(const std::u16string& path);
 
 // Creates the objects; a file nothing reads stops the drop with the deferred error (the

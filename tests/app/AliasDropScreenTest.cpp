@@ -102,9 +102,9 @@ public:
 // "Mine": the file lies in the alias folder itself, the label is the menu entry's, and the
 // save is logged at INFO. Then two drops:
 //  - the new alias, an alias an earlier version saved in a label folder below the alias
-//    folder, and a broken SVG file, onto layer 2: the aliases load on layers 2 and 3 (no
-//    error about them: an alias is no media file), the SVG file is refused and makes no
-//    figure on layer 4;
+//    folder, an effect alias and a broken SVG file, onto layer 2: the aliases load on layers
+//    2, 3 and 4 (no error about them: an alias is no media file; the effect alias becomes an
+//    object of its effect), the SVG file is refused and makes no figure on layer 5;
 //  - a broken model file onto layer 6: refused, no model.
 TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead)
 {
@@ -119,6 +119,8 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
         R"([{"dialog": "エイリアスを作成 - オブジェクト", "rows": {"エイリアス名": "saved", "ラベル": "Mine"}}])",
         [&](ProgramRun& run) {
             run.writeFile(run.dataFolder() / "Alias" / "Old" / "legacy.object", figure);
+            run.writeFile(run.dataFolder() / "Alias" / "blurred.effect",
+                "[Effect.0]\r\neffect.name=ぼかし\r\n範囲=9\r\n");
             media = run.root / "media";
             run.writeFile(media / "broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
             run.writeFile(media / "broken.obj", "f 1 2 3\n");
@@ -149,7 +151,9 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     auto refused = [&](const fs::path& file) {
         return "message box [Tarvok Plenar2]\nこのファイルには対応していません\n" + file.string();
     };
-    EXPECT_EQ(program.drop({aliases / "saved.object", aliases / "Old" / "legacy.object", media / "broken.svg"}, 2),
+    EXPECT_EQ(program.drop({aliases / "saved.object", aliases / "Old" / "legacy.object", aliases / "blurred.effect",
+                  media / "broken.svg"},
+                  2),
         "copy");
     EXPECT_TRUE(waitUntil([&] { return contains(program.log(), refused(media / "broken.svg")); })) << program.log();
     EXPECT_EQ(program.drop({media / "broken.obj"}, 6), "copy");
@@ -159,14 +163,15 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     const std::string log = program.log();
     for (size_t at = log.find("[ERROR]"); at != std::string::npos; at = log.find("[ERROR]", at + 1)) {
         const std::string line = log.substr(at, log.find("\n[", at) - at);
-        EXPECT_FALSE(contains(line, ".object")) << line;
+        EXPECT_FALSE(contains(line, ".object") || contains(line, ".effect")) << line;
     }
 
     ASSERT_TRUE(program.run.terminate());
     const std::string resumed = program.run.readFile(program.run.dataFolder() / "resume.tvp2");
     EXPECT_TRUE(contains(objectOnLayer(resumed, 2), "effect.name=図形\n")) << resumed;
     EXPECT_TRUE(contains(objectOnLayer(resumed, 3), "effect.name=図形\n")) << resumed;
-    EXPECT_EQ(objectOnLayer(resumed, 4), "") << resumed;
+    EXPECT_TRUE(contains(objectOnLayer(resumed, 4), "effect.name=ぼかし\n範囲=9\n")) << resumed;
+    EXPECT_EQ(objectOnLayer(resumed, 5), "") << resumed;
     EXPECT_EQ(objectOnLayer(resumed, 6), "") << resumed;
     const std::string settings = program.run.readFile(program.run.dataFolder() / "tarvok2.ini");
     const size_t entry = settings.find("[Effect.object.saved]\r\n");
