@@ -165,9 +165,15 @@ bool PreviewAnchorBinding::mouse(PreviewVideoControl& picture, int32_t kind, int
     auto* service = picture.mouseService;
     const float fx = float(x), fy = float(y);
     switch (kind) {
-    case PreviewAnchorHooks::kMove:
+    case PreviewAnchorHooks::kMove: {
+        const Anchor::AnchorItem* before = anchors->hovered();
         anchors->onMouseMove(fx, fy);
+        // The window system tells of one rest a time: a handle newly under the pointer asks
+        // again, so that its own tip shows where the pointer stops, not only the first one's.
+        if (anchors->hovered() && anchors->hovered() != before)
+            picture.trackMouseLeave();
         return anchors->hovered() != nullptr;
+    }
     case PreviewAnchorHooks::kHover:
         if (const std::u16string text = anchors->hoverText(); !text.empty())
             Window::ToolTips::showAtCursor(text, -1);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MultiTrackMovie.h"
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
 #include "app/ScreenSession.h"
@@ -48,7 +49,7 @@ public:
         run.writeFile(run.dataFolder() / "tarvok2.ini",
             "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=0\r\ny=0\r\nw=1280\r\nh=400\r\n"
             "[Window.edit]\r\nfloating=1\r\nx=100\r\ny=440\r\nw=600\r\nh=420\r\n"
-            "[Edit]\r\nEditResume=1\r\n");
+            "[Edit]\r\nEditResume=1\r\nSeparateVideoAudio=1\r\n");
         prepare(run);
         const fs::path file = run.root / "p.tvp2";
         run.writeFile(file, project);
@@ -105,7 +106,10 @@ public:
 //    folder, an effect alias and a broken SVG file, onto layer 2: the aliases load on layers
 //    2, 3 and 4 (no error about them: an alias is no media file; the effect alias becomes an
 //    object of its effect), the SVG file is refused and makes no figure on layer 5;
-//  - a broken model file onto layer 6: refused, no model.
+//  - a broken model file onto layer 6: refused, no model;
+//  - a movie with three sound tracks onto layer 8, with the option that splits a dropped
+//    movie's sound on: the movie keeps its picture on layer 8 and each track becomes a
+//    sound object of its own on layers 9 to 11, as a drop on the preview makes them.
 TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead)
 {
     XServer server;
@@ -124,6 +128,7 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
             media = run.root / "media";
             run.writeFile(media / "broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect");
             run.writeFile(media / "broken.obj", "f 1 2 3\n");
+            ASSERT_TRUE(writeThreeTrackAvi(media / "tracks.avi")) << "ffmpeg could not make the movie";
         });
     ASSERT_TRUE(program.started) << program.run.standardError();
     const fs::path aliases = program.run.dataFolder() / "Alias";
@@ -158,6 +163,8 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     EXPECT_TRUE(waitUntil([&] { return contains(program.log(), refused(media / "broken.svg")); })) << program.log();
     EXPECT_EQ(program.drop({media / "broken.obj"}, 6), "copy");
     EXPECT_TRUE(waitUntil([&] { return contains(program.log(), refused(media / "broken.obj")); })) << program.log();
+    EXPECT_EQ(program.drop({media / "tracks.avi"}, 8), "copy");
+    EXPECT_TRUE(waitUntil([&] { return contains(program.log(), "separate audio layer=8\n"); })) << program.log();
 
     // No error names an alias file as unreadable media.
     const std::string log = program.log();
@@ -173,6 +180,13 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     EXPECT_TRUE(contains(objectOnLayer(resumed, 4), "effect.name=ぼかし\n範囲=9\n")) << resumed;
     EXPECT_EQ(objectOnLayer(resumed, 5), "") << resumed;
     EXPECT_EQ(objectOnLayer(resumed, 6), "") << resumed;
+    const std::string movie = objectOnLayer(resumed, 8);
+    EXPECT_TRUE(contains(movie, "effect.name=動画ファイル\n") && contains(movie, "effect.name=標準描画\n")) << resumed;
+    for (int track = 0; track < 3; ++track) {
+        const std::string sound = objectOnLayer(resumed, 9 + track);
+        EXPECT_TRUE(contains(sound, "トラック=" + std::to_string(track) + "\n")) << resumed;
+        EXPECT_TRUE(contains(sound, "effect.name=音声再生\n")) << resumed;
+    }
     const std::string settings = program.run.readFile(program.run.dataFolder() / "tarvok2.ini");
     const size_t entry = settings.find("[Effect.object.saved]\r\n");
     ASSERT_NE(entry, std::string::npos) << settings;

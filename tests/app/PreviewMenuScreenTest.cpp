@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <QRect>
 #include <string>
 #include <vector>
@@ -28,6 +29,18 @@ std::string project(int frame)
     figure.replace(figure.find("frame=0,99"), 10, "frame=0,50,99");
     figure.insert(figure.find("[0.0]"), "focus=1\n");
     return TestSupport::sceneHeader(640, 360) + "cursor.frame=" + std::to_string(frame) + "\n" + figure;
+}
+
+// Pale tooltip pixels in the box below and right of a point.
+int tooltipPixels(const QImage& screen, QPoint at)
+{
+    int n = 0;
+    for (int py = at.y() + 10; py < at.y() + 60; ++py)
+        for (int px = at.x() - 10; px < at.x() + 220; ++px)
+            if (px >= 0 && py >= 0 && px < screen.width() && py < screen.height()
+                && TestSupport::near(screen.pixel(px, py), 255, 255, 220, 10))
+                ++n;
+    return n;
 }
 
 // The entries of a menu open at (x, y), top to bottom (its body beside the pointer, clear of
@@ -130,6 +143,38 @@ TEST_F(PreviewMenuScreen, DeletingAKeyPointIsOfferedOnlyAtOneAndTakesItAway)
         const std::string resumed = program.finish();
         EXPECT_NE(resumed.find(std::string(c.framesAfter) + "\r\n"), std::string::npos) << resumed;
     }
+}
+
+// The pointer rests on the focused circle's middle, then goes straight on to the top-left
+// corner of its box: each handle shows its own tip where the pointer rests, the second one
+// too, though the pointer never left the picture between them.
+TEST_F(PreviewMenuScreen, EveryHandleThePointerRestsOnShowsItsTip)
+{
+    ScreenSession program(server.display, kPreview, project(0));
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect area = TestSupport::settledClientArea(server.display, "プレビュー編集");
+    ASSERT_FALSE(area.isNull()) << "no preview window";
+    // The picture fitted over the area above the transport bar; the circle is 100 frame pixels wide.
+    const int height = area.height() - 36;
+    const QPoint middle(area.left() + area.width() / 2, area.top() + height / 2);
+    const int half = int(50.0 * std::min(area.width() / 640.0, height / 360.0));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        return !s.isNull() && TestSupport::near(s.pixel(middle + QPoint(half / 2, half / 2)), 255, 255, 255, 16);
+    }, 30000)) << "no circle in the preview";
+    auto restOn = [&](QPoint at) {
+        program.input({"mousemove", QString::number(at.x() + 1), QString::number(at.y() + 1)});
+        program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        return TestSupport::waitUntil([&] {
+            const QImage s = program.shot();
+            return !s.isNull() && tooltipPixels(s, at) > 300;
+        });
+    };
+    // In from the transport bar.
+    program.input({"mousemove", QString::number(middle.x()), QString::number(area.bottom() - 10)});
+    EXPECT_TRUE(restOn(middle)) << "no tip on the circle's middle";
+    EXPECT_TRUE(restOn(middle - QPoint(half, half))) << "no tip on the corner";
+    program.finish();
 }
 
 } // namespace
