@@ -1,6 +1,10 @@
 #include "component/DroppedFiles.h"
 
+#include <algorithm>
 #include <filesystem>
+
+#include "component/EditComponent.h"
+#include "edit/EditService.h"
 
 #include "edit/EditCommand.h"
 #include "edit/Scene.h"
@@ -8,6 +12,7 @@
 #include "effect/EffectService.h"
 #include "system/EventPost.h"
 #include "system/FileName.h"
+#include "system/Singleton.h"
 #include "system/Text.h"
 
 namespace Component {
@@ -25,9 +30,25 @@ bool isAliasFile(const std::u16string& path)
     return extension == u"object" || extension == u"effect";
 }
 
-bool placeDroppedFiles(const std::vector<std::u16string>& files, int32_t layer, int32_t frame, bool separateAudio)
+void adjustSceneToDroppedFiles(const std::vector<std::u16string>& files)
+{
+    auto* edit = Edit::EditService::get();
+    // An alias is no media to adapt the scene to.
+    if (!edit || !edit->adjustSceneByDropFile || files.size() != 1 || !isRegularFile(files.front())
+        || isAliasFile(files.front()))
+        return;
+    const auto& layers = edit->getCurrentScene()->layers;
+    if (std::all_of(layers.begin(), layers.end(), [](const auto& l) { return l->objects.empty(); }))
+        edit->updateSceneSetting(files.front());
+}
+
+bool placeDroppedFiles(const std::vector<std::u16string>& files, int32_t layer, int32_t frame)
 {
     auto* effects = Effect::EffectService::get();
+    // The timeline's option as it is now: its menu switches it, and the settings file has the
+    // new value only once the timeline is gone.
+    const auto* timeline = System::Singleton<EditComponent>::get();
+    const bool separateAudio = timeline && timeline->separateVideoAudio != 0;
     for (const std::u16string& file : files) {
         const bool regular = isRegularFile(file);
         if (regular && isAliasFile(file)) {

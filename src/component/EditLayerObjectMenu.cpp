@@ -200,17 +200,14 @@ bool EditLayerObjectControl::onFileDrop(int32_t x, int32_t y, Window::FileDropRe
 
 bool EditLayerObjectControl::dropFiles(const std::vector<std::u16string>& files, int32_t x, int32_t y)
 {
-    auto& s = scene();
     if (files.empty())
         return false;
-    // An alias is no media to adapt the scene to.
-    if (edit->adjustSceneByDropFile && s.lastFrame < 1 && s.lastLayer < 1 && s.getLayerEntry(0).objects.empty()
-        && files.size() == 1 && isRegularFile(files.front()) && !isAliasFile(files.front()))
-        edit->updateSceneSetting(files.front());
+    adjustSceneToDroppedFiles(files);
+    auto& s = scene();
     const TimelineView v = view();
     const int32_t frame = snapFrame(s, v, owner.tempoGrid != 0, v.frameAt(x));
     int32_t layer = v.layerAt(std::max(0, y));
-    return placeDroppedFiles(files, layer, frame, owner.separateVideoAudio != 0);
+    return placeDroppedFiles(files, layer, frame);
 }
 
 } // namespace Component

@@ -262,16 +262,9 @@ bool PreviewEditComponent::dropFiles(const std::vector<std::u16string>& files)
     }
     if (first == u"tvp2")
         return isRegularFile(files.front()) && edit->loadProject(files.front(), true, true);
+    adjustSceneToDroppedFiles(files);
     auto& s = scene();
-    // An alias is no media to adapt the scene to.
-    if (edit->adjustSceneByDropFile && files.size() == 1 && isRegularFile(files.front()) && !isAliasFile(files.front())
-        && std::all_of(s.layers.begin(), s.layers.end(), [](const auto& l) { return l->objects.empty(); }))
-        edit->updateSceneSetting(files.front());
-    // The timeline's option as it is now: its menu switches it, and the settings file has the
-    // new value only once the timeline is gone.
-    const auto* timeline = System::Singleton<EditComponent>::get();
-    const bool separate = timeline && timeline->separateVideoAudio != 0;
-    return placeDroppedFiles(files, freeLayerAt(s, s.cursorFrame), s.cursorFrame, separate);
+    return placeDroppedFiles(files, freeLayerAt(s, s.cursorFrame), s.cursorFrame);
 }
 
 } // namespace Component
