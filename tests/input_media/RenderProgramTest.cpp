@@ -592,4 +592,55 @@ TEST_F(RenderProgramTest, AnOddWidthMovieKeepsItsLastColumnsOwnColour)
     }
 }
 
+TEST_F(RenderProgramTest, AMovieWhoseWidthIsNoMultipleOf32KeepsTheFirstColumnsOfEveryRow)
+{
+    // Rows of 1905 and 170 columns, which the converter's threads fill in blocks wider than
+    // what is left of a row: a large picture gives each thread a long share of rows, so that
+    // a block spilling past the last row of one share lands on a first row the next thread
+    // has long written. Every row starts with colours of its own, so a spill, or a row left
+    // unwritten, shows in its first columns; every frame reads as ffmpeg reads it.
+    REQUIRE_FFMPEG();
+    constexpr int kChecked = 24;
+    struct Movie {
+        int width, rows, frames;
+        std::string codec;
+    };
+    const Movie movies[] = {{1905, 1080, 4, "ffv1"}, {170, 96, 2, "huffyuv"}};
+    for (const Movie& movie : movies) {
+        SCOPED_TRACE(std::to_string(movie.width) + " " + movie.codec);
+        std::string pictures;
+        for (int f = 0; f < movie.frames; ++f)
+            for (int y = 0; y < movie.rows; ++y)
+                for (int x = 0; x < movie.width; ++x)
+                    pictures += x < kChecked
+                        ? std::string{char(40 + (y * 7 + f * 31) % 180), char(220 - (y * 5) % 160), char(60 + x * 6)}
+                        : std::string{char(20), char(30 + f * 15), char(200)};
+        const std::string size = std::to_string(movie.width) + "x" + std::to_string(movie.rows);
+        const std::string source = *folder / ("rows-" + size + ".rgb"), file = *folder / ("rows-" + size + ".avi");
+        MediaTest::writeFile(source, pictures);
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", "30", "-i", source,
+            "-c:v", movie.codec, "-pix_fmt", "yuv422p", "-f", "avi", file}));
+        ASSERT_TRUE(MediaTest::runFfmpeg({"-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", file + ".rgb"}));
+        drive("[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=" + std::to_string(movie.width)
+                + "\nvideo.height=" + std::to_string(movie.rows) + "\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n"
+                + object(0, 0, 0, movie.frames - 1, {"動画ファイル\nファイル=" + file, "標準描画"}),
+            {"--frames", QString("0-%1").arg(movie.frames - 1)});
+        const std::string reference = MediaTest::readFile(file + ".rgb");
+        const size_t frameBytes = size_t(movie.width) * size_t(movie.rows) * 3;
+        ASSERT_EQ(reference.size(), frameBytes * size_t(movie.frames));
+        for (int f = 0; f < movie.frames; ++f) {
+            const QImage image = frame(f);
+            ASSERT_EQ(image.size(), QSize(movie.width, movie.rows));
+            for (int y = 0; y < movie.rows; ++y)
+                for (int x = 0; x < movie.width; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_NEAR(int(image.constScanLine(y)[x * 4 + c]),
+                            int(uint8_t(reference[frameBytes * size_t(f) + (size_t(y) * size_t(movie.width) + size_t(x)) * 3
+                                + size_t(c)])),
+                            3)
+                            << "frame " << f << " column " << x << " row " << y << " channel " << c;
+        }
+    }
+}
+
 } // namespace
