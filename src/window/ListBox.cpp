@@ -196,6 +196,10 @@ void close()
     }
     s.functions.clear();
     s.selected = 0;
+    // The list took the release of the press that opened it (the opener keeps that press while
+    // the list is open, and with it the wheel turns over it): the press ends with the list, or
+    // the opener would take the next click as its own and let it go by.
+    Platform::releaseCaptures();
 }
 
 void choose()

@@ -478,16 +478,32 @@ TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
     program.clickAt(mask->name.x, bottom + 30);
     program.clickAt(mask->value->x + 4, mask->value->centreY());
 
-    // One notch down over the button: the button shows the next figure, not the one after it,
-    // and that is what the project holds.
+    // One notch down over the button: the button shows the next figure, not the one after it.
     program.input({"click", "5"});
     program.settle();
     const std::optional<Row> after = rowOf(program.painted(), "マスクの種類", 0);
     ASSERT_TRUE(after && after->value);
     EXPECT_EQ(after->value->text, "四角形");
 
-    // Escape closes the list and keeps the choice; one undo takes back the one edit.
+    // Escape closes the list and keeps the choice.
     program.input({"key", "Escape"});
+    program.settle();
+
+    // The list took the release of the press that opened it; once it has closed, the next
+    // click on the button opens it again at once, and a click on an entry chooses that.
+    const size_t seen = program.painted().size();
+    program.clickAt(mask->value->x + 4, mask->value->centreY());
+    const std::vector<Painted> shown = program.painted();
+    std::optional<Painted> triangle;
+    for (size_t i = seen; i < shown.size(); ++i)
+        if (shown[i].text == "三角形")
+            triangle = shown[i];
+    ASSERT_TRUE(triangle) << "one click on the button after the list closed did not open it";
+    program.clickAt(triangle->x + 4, triangle->centreY());
+    EXPECT_EQ(ScreenSession::value(program.save(), "0.2", "マスクの種類"), "三角形");
+
+    // Each choice is one undo step: the notch's and the click's.
+    program.input({"key", "ctrl+z"});
     program.settle();
     EXPECT_EQ(ScreenSession::value(program.save(), "0.2", "マスクの種類"), "四角形");
     program.input({"key", "ctrl+z"});
