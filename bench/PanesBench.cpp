@@ -213,7 +213,7 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         explorer->browse(System::Utf8ToWide((folder / "fresh").string()));
         QTreeView* view = explorer->folderView().viewWidget();
-        auto* model = view ? static_cast<QFileSystemModel*>(view->model()) : nullptr;
+        QAbstractItemModel* model = view ? view->model() : nullptr;
         while (model && model->rowCount(view->rootIndex()) < 10000 && ms(start) < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double listMs = ms(start);

@@ -7,12 +7,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QSortFilterProxyModel>
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "platform/os/NameCompare.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TopWindow.h"
 #include "system/Log.h"
@@ -95,14 +97,63 @@ struct ModeStep {
 };
 constexpr ModeStep kModeSteps[] = {{4, 16}, {3, 16}, {2, 16}, {1, 48}, {1, 96}, {1, 256}};
 
+// The rows in the order a desktop's file manager gives them: folders first, names as a user
+// reads them (digits as numbers, case ignored), whatever locale the program runs under. The
+// file system model's own sort collates by code unit under the "C" locale, putting "clip10"
+// before "clip2".
+class FolderOrder : public QSortFilterProxyModel {
+public:
+    explicit FolderOrder(QFileSystemModel& files) : files(files)
+    {
+        setSourceModel(&files);
+        // Rows arrive from the listing thread in batches: each batch is sorted in.
+        setDynamicSortFilter(true);
+    }
+
+    QFileSystemModel& files;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const bool leftDir = files.isDir(left), rightDir = files.isDir(right);
+        int order = 0;
+        switch (left.column()) {
+        case 1:
+            order = leftDir != rightDir ? (leftDir ? -1 : 1) : compareNumbers(files.size(left), files.size(right));
+            break;
+        case 2:
+            order = Platform::compareName(fromQString(files.type(left)), fromQString(files.type(right)));
+            break;
+        case 3:
+            order = compareNumbers(files.lastModified(left).toMSecsSinceEpoch(),
+                files.lastModified(right).toMSecsSinceEpoch());
+            break;
+        default:
+            if (leftDir != rightDir)
+                return leftDir;
+            break;
+        }
+        if (order == 0)
+            order = Platform::compareName(fromQString(files.fileName(left)), fromQString(files.fileName(right)));
+        // Names equal to a user ("A" and "a") still keep one order from listing to listing.
+        if (order == 0)
+            return files.fileName(left) < files.fileName(right);
+        return order < 0;
+    }
+
+private:
+    template <class T>
+    static int compareNumbers(T a, T b) { return (a > b) - (a < b); }
+};
+
 // What both views do alike: a file is never opened or run, Backspace goes up, a right
 // click asks for the pane's menu, Ctrl and the wheel change the look.
 template <class Base>
 class FolderList : public Base {
 public:
-    FolderList(ExplorerControl& owner, QFileSystemModel& model) : owner(owner), model(model)
+    FolderList(ExplorerControl& owner, FolderOrder& rows) : owner(owner), rows(rows)
     {
-        this->setModel(&model);
+        this->setModel(&rows);
         this->setSelectionMode(QAbstractItemView::ExtendedSelection);
         this->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // Files leave as local file URLs, offered for copying; nothing is dropped in here.
@@ -113,8 +164,9 @@ public:
         // for the program's own keys, and a list that took it would spend Tab on a search.
         this->setFocusPolicy(Qt::ClickFocus);
         QObject::connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-            if (this->model.isDir(index))
-                Platform::userActionCall([&] { this->owner.activateFolder(fromQString(this->model.filePath(index))); });
+            const QModelIndex file = this->rows.mapToSource(index);
+            if (this->rows.files.isDir(file))
+                Platform::userActionCall([&] { this->owner.activateFolder(fromQString(this->rows.files.filePath(file))); });
         });
     }
 
@@ -148,7 +200,7 @@ public:
     }
 
     ExplorerControl& owner;
-    QFileSystemModel& model;
+    FolderOrder& rows;
 };
 
 } // namespace
@@ -157,7 +209,7 @@ public:
 class ExplorerControl::View : public QWidget {
 public:
     View(ExplorerControl& owner, QWidget* parent)
-        : QWidget(parent), details(owner, model), list(owner, model), layout(this)
+        : QWidget(parent), rows(model), details(owner, rows), list(owner, rows), layout(this)
     {
         model.setReadOnly(true);
         model.setRootPath(QDir::rootPath());
@@ -176,12 +228,13 @@ public:
 
     void setRoot(const QString& folder)
     {
-        const QModelIndex root = model.setRootPath(folder);
+        const QModelIndex root = rows.mapFromSource(model.setRootPath(folder));
         details.setRootIndex(root);
         list.setRootIndex(root);
     }
 
     QFileSystemModel model;
+    FolderOrder rows;
     FolderList<QTreeView> details;
     FolderList<QListView> list;
     QStackedLayout layout;
@@ -329,10 +382,10 @@ void ExplorerControl::loadSetting()
         details.sortByColumn(sort, sortDirection < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
     } else {
         // No column chosen to sort by: the header marks none, but the rows still come as a
-        // folder listing does on any desktop, folders first and then by name (digits as
-        // numbers, case ignored), never in the order the file system happens to keep them.
+        // folder listing does on any desktop, folders first and then by name, never in the
+        // order the file system happens to keep them.
         details.header()->setSortIndicator(-1, Qt::AscendingOrder);
-        view->model.sort(0, Qt::AscendingOrder);
+        view->rows.sort(0, Qt::AscendingOrder);
     }
 
     std::vector<std::u16string> keys = split(columnList);

@@ -63,6 +63,9 @@ TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnThe
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(pathText(media / "a.png")));
     run.writeFile(media / "b.zzz", "no reader takes this");
+    // Numbered names as a person reads them: "c2" before "c10".
+    run.writeFile(media / "c10.zzz", "no reader takes this");
+    run.writeFile(media / "c2.zzz", "no reader takes this");
     run.writeFile(run.dataFolder() / "tarvok2.ini",
         "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1200\r\nh=600\r\n"
         // Clear of the main window, which a click in the explorer brings to the front.
@@ -84,7 +87,7 @@ TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnThe
     const int paneX = main.x(), paneY = main.y() + kMenuBar;
     input(at(paneX + 2 * kRow + kRow / 2, paneY + kRow / 2));
     input({"click", "1"});
-    // "0sub", "a.png", then "b.zzz".
+    // "0sub", then "a.png" (this row), "b.zzz", "c2.zzz" and "c10.zzz".
     const int rowY = paneY + kRow + kListHeader + kListRow + kListRow / 2;
     // The folder is listed on a thread of the list's own: the drags wait for its last row's
     // name to show (the empty folder before showed none).
@@ -100,7 +103,7 @@ TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnThe
                 ink += std::abs(qGray(s.pixel(px, py)) - ground) > 60;
         return ink >= 10;
     };
-    ASSERT_TRUE(waitUntil([&] { return rowShowsText(rowY + kListRow); })) << "the parent folder was not listed";
+    ASSERT_TRUE(waitUntil([&] { return rowShowsText(rowY + 3 * kListRow); })) << "the parent folder was not listed";
     auto dragToTimeline = [&](int fromY, int layerY) {
         input(at(paneX + 40, fromY));
         input({"mousedown", "1"});
@@ -113,6 +116,9 @@ TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnThe
     const std::string refused = "message box [Tarvok Plenar2]\nこのファイルには対応していません\n" + (media / "b.zzz").string();
     dragToTimeline(rowY + kListRow, 180);
     EXPECT_TRUE(waitUntil([&] { return contains(run.allLogText(logs), refused); })) << run.allLogText(logs);
+    dragToTimeline(rowY + 2 * kListRow, 180);
+    const std::string second = "このファイルには対応していません\n" + (media / "c2.zzz").string();
+    EXPECT_TRUE(waitUntil([&] { return contains(run.allLogText(logs), second); })) << run.allLogText(logs);
     // A right click on the list is the pane's: its menu (automation logs it unshown).
     const std::string menuLine = "popup menu not shown in automation mode.";
     auto menus = [&] {
@@ -123,7 +129,7 @@ TEST_F(DesktopScreen, TheExplorerGoesUpAFolderAndAPictureDraggedFromItLandsOnThe
         return n;
     };
     const size_t menusBefore = menus();
-    input(at(paneX + 40, rowY + 4 * kListRow));
+    input(at(paneX + 40, rowY + 6 * kListRow));
     input({"click", "3"});
     EXPECT_TRUE(waitUntil([&] { return menus() > menusBefore; }));
 

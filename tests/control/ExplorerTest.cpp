@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -54,7 +55,10 @@ public:
         ini.loadFile(folder.widePath("data/tarvok2.ini"));
         return ini.getSection("Window.control.test").findValue(key).text;
     }
-    QFileSystemModel& model() { return *static_cast<QFileSystemModel*>(explorer->viewWidget()->model()); }
+    // The views show the files through the row order of the explorer.
+    QSortFilterProxyModel& rows() { return *static_cast<QSortFilterProxyModel*>(explorer->viewWidget()->model()); }
+    QFileSystemModel& model() { return *static_cast<QFileSystemModel*>(rows().sourceModel()); }
+    QModelIndex row(const std::u16string& path) { return rows().mapFromSource(model().index(QString::fromStdU16String(path))); }
     std::u16string media(const std::string& name = {})
     {
         return QDir(QString::fromStdString(folder.path("media/" + name))).absolutePath().toStdU16String();
@@ -81,7 +85,7 @@ TEST_F(ExplorerTest, NavigationSortAndColumnsComeBack)
     start("FolderPath=" + folder.path("media") + "\r\n");
     QTreeView* view = explorer->viewWidget();
     // Into the folder as the user would, by activating it.
-    Q_EMIT view->activated(model().index(QString::fromStdU16String(media("sub"))));
+    Q_EMIT view->activated(row(media("sub")));
     EXPECT_EQ(explorer->folderPath, media("sub"));
     view->sortByColumn(1, Qt::DescendingOrder);
     view->header()->setSectionHidden(3, true);
@@ -109,7 +113,7 @@ TEST_F(ExplorerTest, ActivatingAFileDoesNothingAndFilesLeaveAsLocalUrls)
     ASSERT_TRUE(file.isValid());
     int changes = 0;
     explorer->onPathChanged = [&](Control::ExplorerControl&) { ++changes; };
-    Q_EMIT explorer->viewWidget()->activated(file);
+    Q_EMIT explorer->viewWidget()->activated(rows().mapFromSource(file));
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(explorer->folderPath, media());
     std::unique_ptr<QMimeData> data(model().mimeData({file}));
