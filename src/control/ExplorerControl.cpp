@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHash>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -110,6 +111,9 @@ public:
         setDynamicSortFilter(true);
     }
 
+    // The keys are of the names of one folder: another folder starts afresh.
+    void forgetNames() { keys.clear(); }
+
     QFileSystemModel& files;
 
 protected:
@@ -133,17 +137,28 @@ protected:
                 return leftDir;
             break;
         }
+        const QString leftName = files.fileName(left), rightName = files.fileName(right);
         if (order == 0)
-            order = Platform::compareName(fromQString(files.fileName(left)), fromQString(files.fileName(right)));
+            order = keyOf(leftName).compare(keyOf(rightName));
         // Names equal to a user ("A" and "a") still keep one order from listing to listing.
         if (order == 0)
-            return files.fileName(left) < files.fileName(right);
+            return leftName < rightName;
         return order < 0;
     }
 
 private:
     template <class T>
     static int compareNumbers(T a, T b) { return (a > b) - (a < b); }
+
+    // A folder of ten thousand files is sorted with a key made once per name.
+    const QCollatorSortKey& keyOf(const QString& name) const
+    {
+        auto it = keys.find(name);
+        if (it == keys.end())
+            it = keys.insert(name, Platform::nameSortKey(fromQString(name)));
+        return *it;
+    }
+    mutable QHash<QString, QCollatorSortKey> keys;
 };
 
 // What both views do alike: a file is never opened or run, Backspace goes up, a right
@@ -228,6 +243,7 @@ public:
 
     void setRoot(const QString& folder)
     {
+        rows.forgetNames();
         const QModelIndex root = rows.mapFromSource(model.setRootPath(folder));
         details.setRootIndex(root);
         list.setRootIndex(root);

@@ -35,20 +35,32 @@ QString foldName(std::u16string_view name)
     return text;
 }
 
+// A collator is not safe to share between threads while it sets itself up, so one is used
+// at a time. Not one per thread: a thread's object with a destructor is registered under the
+// program loader's lock, which a thread loading libraries holds for long (the names of the
+// fonts are sorted while the GPU drivers load).
+template <class Use>
+auto withCollator(Use use)
+{
+    static const QCollator collator = makeCollator();
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    return use(collator);
+}
+
 } // namespace
 
 int compareName(std::u16string_view a, std::u16string_view b)
 {
-    // A collator is not safe to share between threads while it sets itself up, so one is
-    // used at a time. Not one per thread: a thread's object with a destructor is registered
-    // under the program loader's lock, which a thread loading libraries holds for long (the
-    // names of the fonts are sorted while the GPU drivers load).
-    static const QCollator collator = makeCollator();
-    static std::mutex mutex;
     const QString first = foldName(a), second = foldName(b);
-    std::lock_guard lock(mutex);
-    const int result = collator.compare(first, second);
+    const int result = withCollator([&](const QCollator& collator) { return collator.compare(first, second); });
     return (result > 0) - (result < 0);
+}
+
+QCollatorSortKey nameSortKey(std::u16string_view name)
+{
+    const QString folded = foldName(name);
+    return withCollator([&](const QCollator& collator) { return collator.sortKey(folded); });
 }
 
 } // namespace Platform
