@@ -577,3 +577,63 @@ TEST(PopupMenusScreen, AKeyReleasedWhileTheObjectMenuIsOpenEndsTheTimelinesHold)
     EXPECT_TRUE(waitUntil(plain)) << "Ctrl released over the menu kept the selection";
     program.finish();
 }
+
+// The input switch of an effect block marks what the object has; where that entry's label
+// puts it in a submenu right under the menu, the submenu's entry carries the mark too, so the
+// choice shows before the submenu is opened. Read from the screen: the mark is drawn in the
+// column left of an entry's text, which stays bare beside an unmarked submenu's entry.
+TEST(PopupMenusScreen, TheInputSwitchMarksTheLabelSubmenuThatHoldsTheObjectsInput)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    std::string figure = object(0, 0, 0, 29, {"図形", "標準描画"});
+    figure.replace(figure.find("frame="), 6, "focus=1\nframe=");
+    PaintedRun program(server.display, sceneHeader(640, 360) + figure,
+        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=600\r\n"
+        "[Effect.図形]\r\nlabel=A\r\n[Effect.テキスト]\r\nlabel=B\r\n");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    // The figure's block title in the floating settings window: the input's name and, in
+    // brackets, the output's.
+    std::optional<Painted> title;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Painted& p : program.painted())
+            if (p.text == "図形 [標準描画]" && p.x >= 1300)
+                title = p;
+        return title.has_value();
+    })) << "the figure's block is not painted";
+    size_t from = program.painted().size();
+    program.input({"mousemove", QString::number(title->x + 4), QString::number(title->centreY())});
+    program.input({"click", "3"});
+    std::optional<Painted> inputSwitch;
+    ASSERT_TRUE(waitUntil([&] { return (inputSwitch = lastPainted(program.painted(), "オブジェクトの入力切替", from)).has_value(); }))
+        << "no block menu";
+    from = program.painted().size();
+    program.input({"mousemove", QString::number(inputSwitch->x + 30), QString::number(inputSwitch->centreY())});
+    std::optional<Painted> marked, plain;
+    ASSERT_TRUE(waitUntil([&] {
+        marked = lastPainted(program.painted(), "A", from);
+        plain = lastPainted(program.painted(), "B", from);
+        return marked && plain;
+    })) << "the input switch's submenus are not painted";
+    const fs::path png = program.run.root / "screen.png";
+    // Dark pixels in the mark's column at the entry's left end.
+    auto markPixels = [](const QImage& s, const Painted& entry) {
+        int dark = 0;
+        for (int y = entry.y + 1; y < entry.y + entry.height - 1; ++y)
+            for (int x = entry.x + 1; x < entry.x + 24; ++x)
+                dark += qRed(s.pixel(x, y)) < 90 && qGreen(s.pixel(x, y)) < 90 && qBlue(s.pixel(x, y)) < 90;
+        return dark;
+    };
+    QImage screen;
+    EXPECT_TRUE(waitUntil([&] {
+        screen = shoot(server.display, png) ? QImage(QString::fromStdString(png.string())) : QImage();
+        return !screen.isNull() && markPixels(screen, *marked) >= 6;
+    })) << "the submenu holding the figure bears no mark";
+    if (!screen.isNull()) {
+        EXPECT_EQ(markPixels(screen, *plain), 0) << "the other label's submenu is marked";
+    }
+    program.input({"key", "Escape"});
+    program.input({"key", "Escape"});
+    program.finish();
+}

@@ -39,14 +39,18 @@ void fill(QMenu& menu, const std::vector<PopupEntry>& entries, std::vector<std::
             menu.addSeparator();
             continue;
         }
+        QAction* a = nullptr;
         if (!e.submenu.empty()) {
+            // A submenu's entry carries the mark of what it holds (the chosen entry of a
+            // switch menu sits in it) the same way an item does.
             QMenu* sub = menu.addMenu(toQString(e.text));
             sub->setEnabled(e.enabled);
             fill(*sub, e.submenu, actions);
-            continue;
+            a = sub->menuAction();
+        } else {
+            a = menu.addAction(toQString(e.text));
+            a->setEnabled(e.enabled);
         }
-        QAction* a = menu.addAction(toQString(e.text));
-        a->setEnabled(e.enabled);
         if (e.checked || e.radio) {
             a->setCheckable(true);
             a->setChecked(e.checked);
@@ -58,7 +62,8 @@ void fill(QMenu& menu, const std::vector<PopupEntry>& entries, std::vector<std::
             }
             choice->addAction(a);
         }
-        actions.emplace_back(a, &e);
+        if (e.submenu.empty())
+            actions.emplace_back(a, &e);
     }
 }
 
