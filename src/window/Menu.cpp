@@ -15,6 +15,9 @@ QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(),
 // Where a command's id travels with its action.
 constexpr const char* kIdProperty = "tarvok2CommandId";
 
+// The size of a submenu with nothing in it, about that of an empty popup on Windows.
+constexpr int kEmptySubMenuWidth = 24, kEmptySubMenuHeight = 8;
+
 } // namespace
 
 std::u16string menuText(const std::u16string& text) { return Translate::translate(text); }
@@ -37,6 +40,9 @@ BaseMenu::BaseMenu(BaseMenu& parent, const std::u16string& caption) : rootMenu(p
 {
     // The parent widget owns the submenu; it goes with the menu that holds it.
     auto* sub = new QMenu(toQString(menuText(caption)), parent.menu);
+    // An empty submenu (a history with no entry yet) opens as a small empty box. Shown at no
+    // size at all, its window on X never shows again, even once entries have come into it.
+    sub->setMinimumSize(kEmptySubMenuWidth, kEmptySubMenuHeight);
     parent.menu->addAction(sub->menuAction());
     menu = sub;
 }

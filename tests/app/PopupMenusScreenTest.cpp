@@ -637,3 +637,72 @@ TEST(PopupMenusScreen, TheInputSwitchMarksTheLabelSubmenuThatHoldsTheObjectsInpu
     program.input({"key", "Escape"});
     program.finish();
 }
+
+// A live list of the File menu opened while it is empty (a first start: no project yet) lists
+// what comes into it later: the project saved afterwards shows in "最近使ったプロジェクト" the
+// next time the user opens it. The program starts without a project, so the history is empty.
+TEST(PopupMenusScreen, TheRecentProjectsSubmenuOpenedWhileEmptyListsTheProjectSavedAfter)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    ProgramRun run;
+    const fs::path paintedFile = run.root / "painted.txt";
+    run.environment.insert("QT_QPA_PLATFORM", "xcb");
+    run.environment.insert("DISPLAY", server.display);
+    run.environment.insert("TARVOK2_AUTOMATION_PAINTED", QString::fromStdString(paintedFile.string()));
+    run.environment.insert("TARVOK2_AUTOMATION_MENUS", "1");
+    run.environment.insert("TARVOK2_AUTOMATION_DIALOGS", "1");
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=40\r\ny=40\r\nw=1600\r\nh=900\r\n");
+    run.start();
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.", 2 * kScreenWaitMs)
+        && !mainWindowShown(server.display, run, "^Tarvok Plenar2$").isNull())
+        << run.standardError();
+    auto input = [&](const QStringList& args) { EXPECT_TRUE(sendInput(server.display, run, args)) << args.join(' ').toStdString(); };
+    auto painted = [&](const std::string& text, size_t from) {
+        std::optional<Painted> found;
+        waitUntil([&] { return (found = lastPainted(readPainted(paintedFile), text, from)).has_value(); });
+        return found;
+    };
+    auto click = [&](const Painted& p) {
+        input({"mousemove", QString::number(p.x + std::min(p.width / 2, 40)), QString::number(p.centreY())});
+        input({"click", "1"});
+    };
+    // The File menu, then a click on its empty recent list, which opens it at once.
+    auto openRecent = [&] {
+        size_t from = readPainted(paintedFile).size();
+        std::optional<Painted> bar;
+        for (const Painted& p : readPainted(paintedFile))
+            if (p.text == "ファイル" && (!bar || p.y < bar->y))
+                bar = p;
+        EXPECT_TRUE(bar) << "no menu bar painted";
+        if (!bar)
+            return size_t(0);
+        click(*bar);
+        const auto recent = painted("最近使ったプロジェクト", from);
+        EXPECT_TRUE(recent) << "the File menu is not painted";
+        from = readPainted(paintedFile).size();
+        if (recent)
+            click(*recent);
+        return from;
+    };
+    openRecent();
+    input({"key", "Escape"});
+    input({"key", "Escape"});
+
+    // Saved under a name: the save dialog takes the path typed into its name field.
+    const fs::path saved = run.root / "saved.tvp2";
+    input({"key", "ctrl+s"});
+    ASSERT_TRUE(waitUntil([&] { return !findWindow(server.display, "(保存|Save)").isEmpty(); })) << "no save dialog";
+    input({"key", "alt+n"});
+    input({"key", "ctrl+a"});
+    input({"type", "--delay", "30", QString::fromStdString(saved.string())});
+    input({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(saved); })) << "the project was not saved";
+
+    const size_t from = openRecent();
+    EXPECT_TRUE(painted("1 " + saved.string(), from)) << "the saved project is not in the recent list";
+    input({"key", "Escape"});
+    input({"key", "Escape"});
+    EXPECT_TRUE(run.terminate());
+}
