@@ -81,7 +81,9 @@ void DialogItemKeyCode::keyPressed(uint32_t key, bool ctrl, bool shift, bool alt
         return;
     const int32_t pressed = int32_t(key) | (ctrl ? Window::Shortcut::kCtrl : 0) | (shift ? Window::Shortcut::kShift : 0)
         | (alt ? Window::Shortcut::kAlt : 0);
-    code = key != 0 && key <= 0xfff && !Window::Shortcut::getCodeName(int32_t(key)).empty() ? pressed : 0;
+    // A key without a name is no shortcut: the cell is left empty, without the warning that
+    // a stored code without a name gets.
+    code = Window::Shortcut::hasKeyName(int32_t(key)) ? pressed : 0;
     update();
 }
 

@@ -29,6 +29,8 @@ bool safeName(const std::u16string& name) { return name.find_first_of(u"\r\n]") 
 
 } // namespace
 
+bool Shortcut::hasKeyName(int32_t key) { return key > 0 && key <= 0xfff && keyNames().count(key) != 0; }
+
 std::u16string Shortcut::getCodeName(int32_t code)
 {
     if (code == 0)

@@ -26,6 +26,8 @@ struct Shortcut {
     // "Ctrl+", "Shift+", "Alt+" and the key's name; empty (with a warning) for a key
     // without a name.
     static std::u16string getCodeName(int32_t code);
+    // Whether the key (a virtual key without modifiers) has a name in the key table.
+    static bool hasKeyName(int32_t key);
 };
 
 class ShortcutService : public System::Service<ShortcutService> {

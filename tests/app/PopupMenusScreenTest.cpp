@@ -260,6 +260,15 @@ TEST(PopupMenusScreen, TheShortcutListsMenuResetsOneKeyAndAllKeysAndOkKeepsTheDe
     EXPECT_TRUE(waitUntil([&] { return dialog.besides(open, from) == "Ctrl+O"; })) << dialog.besides(open, from);
     EXPECT_EQ(dialog.besides(save, from), "Ctrl+S");
 
+    // A key without a name pressed in a key cell leaves the cell empty, and is no fault of
+    // the program's key table: nothing is warned about.
+    const auto close = dialog.waitFor("ファイル:プロジェクトを閉じる", shown);
+    ASSERT_TRUE(close);
+    dialog.program.input({"mousemove", QString::number(close->x + close->width + 20), QString::number(close->centreY())});
+    dialog.program.input({"click", "1"});
+    dialog.program.input({"key", "Pause"});
+    EXPECT_EQ(logCount(dialog.program.run, "invalid shortcut key code"), 0u);
+
     // OK: no key differs from its default, so keyboard.ini keeps no command.
     dialog.pressOk(shown);
     const fs::path keyboard = dialog.program.run.dataFolder() / "keyboard.ini";
