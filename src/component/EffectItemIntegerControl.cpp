@@ -7,6 +7,7 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "undo/UndoService.h"
+#include "window/StyleBrushTable.h"
 
 namespace Component {
 
@@ -30,6 +31,11 @@ EffectItemIntegerControl::EffectItemIntegerControl(EffectSetting& block,
     if (!item)
         return;
     input->setRange(item->defaultValue, item->minimum, item->maximum, 1);
+    if (!item->enabled) {
+        // Greyed: the name in the disabled colour, the slider empty, and no input.
+        label->textBrush = &brush(Window::StyleBrushTable::kTextDisable);
+        input->enabled = false;
+    }
     reload();
 }
 

@@ -30,6 +30,7 @@ std::unique_ptr<EffectItem> EffectItemInteger::clone() const
     auto copy = std::make_unique<EffectItemInteger>(nullptr, name, value, minimum, maximum, kind, zeroText);
     copy->defaultValue = defaultValue;
     copy->shown = shown;
+    copy->enabled = enabled;
     copy->notify = notify;
     return copy;
 }

@@ -16,6 +16,8 @@ public:
     int32_t maximum;
     const char16_t* zeroText;
     bool shown = true;
+    // A row that means nothing in the effect's present state shows greyed and takes no input.
+    bool enabled = true;
 
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;

@@ -168,6 +168,8 @@ TEST(FilterPaneScreen, TheMoveFiltersHandlesStandWhereItDrawsTheObject)
 // エッジ抽出: ticking 透明度エッジを抽出 unticks 輝度エッジを抽出, as the pane draws them
 // and the project keeps them. ディスプレイスメントマップ: the strengths of the modes not
 // chosen in 変形方法 stay in their rows, greyed; choosing another mode greys the others.
+// シーンチェンジ, clicked on the timeline: the items its 種類 does not read stay greyed, and
+// choosing another 種類 greys others. 並行光源(カメラ制御): unticking 影を付ける greys 影の範囲.
 TEST(FilterPaneScreen, DependentRowsOfFiltersFollowTheItemsTheyDependOn)
 {
     XServer server;
@@ -176,7 +178,9 @@ TEST(FilterPaneScreen, DependentRowsOfFiltersFollowTheItemsTheyDependOn)
     // The figure's own block folded, so that both filters' rows fit the pane.
     std::string figure = object(0, 0, 0, 299, {"図形\ndisplay.hide=1", "標準描画", "エッジ抽出", "ディスプレイスメントマップ"});
     figure.insert(figure.find("[0.0]"), "focus=1\n");
-    PaintedRun program(server.display, sceneHeader(640, 360) + figure,
+    const std::string controls = object(1, 1, 0, 299, {"シーンチェンジ"}) + object(2, 2, 0, 299, {"カメラ制御"})
+        + object(3, 3, 0, 299, {"並行光源(カメラ制御)"});
+    PaintedRun program(server.display, sceneHeader(640, 360) + figure + controls,
         "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=600\r\nh=1000\r\n");
     ASSERT_TRUE(program.started) << program.run.standardError();
     const QRect client = clientArea(program.display, "オブジェクト設定");
@@ -218,13 +222,14 @@ TEST(FilterPaneScreen, DependentRowsOfFiltersFollowTheItemsTheyDependOn)
     EXPECT_EQ(ScreenSession::value(saved, "0.2", "透明度エッジを抽出"), "1");
     EXPECT_EQ(ScreenSession::value(saved, "0.2", "輝度エッジを抽出"), "0");
 
-    // Each strength row shows its name, greyed (the disabled text colour) unless its mode is
-    // the chosen one (the text colour).
-    const char* const strengths[] = {"変形X", "変形Y", "拡大変形", "拡大縦横", "回転変形"};
-    auto expectLive = [&](const std::vector<std::string>& live) {
+    // Each row shows its name, greyed (the disabled text colour) unless it is live (the text
+    // colour): the strengths by their mode, the scene change's items by its 種類.
+    const std::vector<std::string> strengths = {"変形X", "変形Y", "拡大変形", "拡大縦横", "回転変形"};
+    auto expectRowsLive = [&](const std::vector<std::string>& rows, const std::vector<std::string>& live,
+                              size_t from) {
         const QImage s = screen();
-        for (const char* name : strengths) {
-            const std::optional<Painted> row = last(name);
+        for (const std::string& name : rows) {
+            const std::optional<Painted> row = lastPainted(program.painted(), name, from);
             if (!row) {
                 ADD_FAILURE() << name << " has no row";
                 continue;
@@ -236,6 +241,7 @@ TEST(FilterPaneScreen, DependentRowsOfFiltersFollowTheItemsTheyDependOn)
             }
         }
     };
+    auto expectLive = [&](const std::vector<std::string>& live) { expectRowsLive(strengths, live, 0); };
     expectLive({"変形X", "変形Y"});
 
     // 変形方法's list opened from its button and one wheel notch down: 拡大変形.
@@ -248,5 +254,47 @@ TEST(FilterPaneScreen, DependentRowsOfFiltersFollowTheItemsTheyDependOn)
     program.input({"key", "Escape"});
     program.settle();
     expectLive({"拡大変形", "拡大縦横"});
-    EXPECT_EQ(ScreenSession::value(program.finish(), "0.3", "変形方法"), "拡大変形");
+    EXPECT_EQ(ScreenSession::value(program.save(), "0.3", "変形方法"), "拡大変形");
+
+    // The timeline's layer names place its rows: the objects start at the left of the area.
+    auto clickObject = [&](const std::string& layer) {
+        const std::optional<Row> header = rowOf(program.painted(), layer, 0);
+        EXPECT_TRUE(header.has_value()) << layer;
+        const size_t mark = program.painted().size();
+        if (header)
+            program.clickAt(header->name.x + 160, header->name.centreY());
+        return mark;
+    };
+    // クロスフェード reads none of them; スライス (the third choice after it) 反転, 分割数 and
+    // 縦方向. A notch in the open list chooses, and the pane builds its rows again.
+    const std::vector<std::string> sceneChangeRows = {"角度", "分割数", "ぼかし", "縦方向", "反転", "縦横比固定"};
+    size_t mark = clickObject("Layer2");
+    const std::optional<Row> kind = rowOf(program.painted(), "種類", mark);
+    ASSERT_TRUE(kind && kind->value);
+    EXPECT_EQ(kind->value->text, "クロスフェード");
+    expectRowsLive(sceneChangeRows, {}, mark);
+    for (int i = 0; i < 3; ++i) {
+        // The pointer leaves the row and comes back, as a hand does: the rebuilt row under a
+        // resting pointer does not know it is there.
+        program.input({"mousemove", QString::number(kind->name.x), QString::number(kind->name.centreY())});
+        program.clickAt(kind->value->x + 4, kind->value->centreY());
+        program.input({"click", "5"});
+        program.settle();
+    }
+    program.input({"key", "Escape"});
+    program.settle();
+    const std::optional<Row> chosen = rowOf(program.painted(), "種類", mark);
+    ASSERT_TRUE(chosen && chosen->value);
+    EXPECT_EQ(chosen->value->text, "スライス");
+    expectRowsLive(sceneChangeRows, {"分割数", "縦方向", "反転"}, mark);
+
+    mark = clickObject("Layer4");
+    const std::optional<Row> shadow = rowOf(program.painted(), "影を付ける", mark);
+    ASSERT_TRUE(shadow.has_value());
+    expectRowsLive({"影の範囲"}, {"影の範囲"}, mark);
+    program.clickAt(shadow->name.x + 4, shadow->name.centreY());
+    expectRowsLive({"影の範囲"}, {}, mark);
+    const std::string saved2 = program.finish();
+    EXPECT_EQ(ScreenSession::value(saved2, "1.0", "種類"), "スライス");
+    EXPECT_EQ(ScreenSession::value(saved2, "3.0", "影を付ける"), "0");
 }

@@ -180,7 +180,9 @@ TEST_F(CameraLightsTarget, TheLightsAppendTheirRecordsAndShadowSlotsToTheFrameTa
     EXPECT_FLOAT_EQ(target.lights[1].col[3], 0.0f);
 
     parallel.updateItemStates();
-    EXPECT_FALSE(static_cast<Effect::EffectItemInteger&>(*parallel.items[6]).shown) << "影の範囲 follows 影を付ける";
+    const auto& range = static_cast<Effect::EffectItemInteger&>(*parallel.items[6]);
+    EXPECT_FALSE(range.enabled) << "影の範囲 follows 影を付ける";
+    EXPECT_TRUE(range.shown) << "its row stays, greyed";
     Undo::UpdateFlags edit;
     Effect::EffectRequest changed;
     changed.code = Effect::EffectRequest::kItemChanged;

@@ -96,14 +96,16 @@ TEST(SceneChangeTest, TheTableNamesEveryTransitionWithTheItemsItReads)
         EXPECT_TRUE(list[i].function) << i;
     }
 
-    // Shown items follow the chosen transition; a wipe reads 反転, ぼかし and 縦横比固定.
+    // Enabled items follow the chosen transition (the others stay in their rows, greyed); a
+    // wipe reads 反転, ぼかし and 縦横比固定.
     SceneChange effect;
     auto& kind = dynamic_cast<Effect::EffectItemSelect&>(*effect.findItem(u"種類"));
-    auto shown = [&](const char16_t* name) {
+    auto enabled = [&](const char16_t* name) {
         Effect::EffectItem* item = effect.findItem(name);
         if (auto* number = dynamic_cast<Effect::EffectItemNumber*>(item))
-            return number->shown;
-        return dynamic_cast<Effect::EffectItemCheck&>(*item).shown;
+            return number->shown && number->enabled;
+        auto& check = dynamic_cast<Effect::EffectItemCheck&>(*item);
+        return check.shown && check.enabled;
     };
     const char16_t* items[] = {u"角度", u"分割数", u"ぼかし", u"縦方向", u"反転", u"縦横比固定"};
     struct Case {
@@ -120,7 +122,7 @@ TEST(SceneChangeTest, TheTableNamesEveryTransitionWithTheItemsItReads)
         kind.value = c.value;
         effect.updateItemStates();
         for (size_t i = 0; i < std::size(items); ++i)
-            EXPECT_EQ(shown(items[i]), c.want[i]) << c.value << " " << i;
+            EXPECT_EQ(enabled(items[i]), c.want[i]) << c.value << " " << i;
     }
 
     // Changing the kind refreshes the panes and marks object and scene changed.

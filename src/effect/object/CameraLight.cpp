@@ -101,7 +101,8 @@ bool CameraLight::onRequest(const EffectRequest& request)
 
 void CameraLight::updateItemStates()
 {
-    table.integer(kRange).shown = table.check(kShadow).value;
+    // The range means nothing without shadows: its row stays, greyed.
+    table.integer(kRange).enabled = table.check(kShadow).value;
 }
 
 const EffectKind CameraLight::kind{68, kName, &registerBuiltin<CameraLight>};

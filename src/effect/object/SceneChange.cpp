@@ -618,12 +618,13 @@ void SceneChange::updateItemStates()
     const int32_t value = table.select(kKind).value;
     const auto& list = defineList();
     const uint32_t flags = value >= 0 && size_t(value) < list.size() ? list[size_t(value)].flags : kWipeFlags;
-    table.number(kAngle).shown = (flags & kSceneChangeAngle) != 0;
-    table.number(kDivide).shown = (flags & kSceneChangeDivision) != 0;
-    table.number(kBlur).shown = (flags & kSceneChangeBlur) != 0;
-    table.check(kReverse).shown = (flags & kSceneChangeReverse) != 0;
-    table.check(kKeepAspect).shown = (flags & kSceneChangeKeepAspect) != 0;
-    table.check(kVertical).shown = (flags & kSceneChangeVertical) != 0;
+    // The items the transition does not read stay in their rows, greyed.
+    table.number(kAngle).enabled = (flags & kSceneChangeAngle) != 0;
+    table.number(kDivide).enabled = (flags & kSceneChangeDivision) != 0;
+    table.number(kBlur).enabled = (flags & kSceneChangeBlur) != 0;
+    table.check(kReverse).enabled = (flags & kSceneChangeReverse) != 0;
+    table.check(kKeepAspect).enabled = (flags & kSceneChangeKeepAspect) != 0;
+    table.check(kVertical).enabled = (flags & kSceneChangeVertical) != 0;
 }
 
 void SceneChange::createCommonResource() { resource.create(); }
