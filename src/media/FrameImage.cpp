@@ -1,7 +1,11 @@
 #include "media/FrameImage.h"
 
-#include <atomic>
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "media/Direct3DService.h"
 #include "media/ImageConvert.h"
@@ -21,6 +25,106 @@ FrameImage::Shared& FrameImage::shared()
     return record;
 }
 
+namespace {
+
+// Frame pictures nobody holds any more, kept for the next frame of the same size. Fresh memory
+// costs a fault on each page's first touch, and on a virtual machine a 4K picture's faults
+// (or, on large pages, the kernel's compaction for them) take from tens of milliseconds to
+// over a second: a player that made its pictures while playing dropped the frames behind
+// each. A few are kept, as many as a playback lets go of at once.
+constexpr size_t kSparePictures = 4;
+// Large pictures are made this many ahead, on a thread of their own, while frames of their
+// size are being made: a frame then finds one ready even when the player's queue grows.
+constexpr size_t kMadeAhead = 2;
+constexpr size_t kAheadBytes = size_t(2) << 20;
+
+struct SparePictures {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Platform::Canvas>> pictures;
+    bool making = false;
+};
+
+// Never destroyed, like the shared record: a picture may be let go after the exit began.
+SparePictures& spares()
+{
+    static SparePictures& list = *new SparePictures;
+    return list;
+}
+
+// The newest picture let go is kept; the oldest spare goes to make room (freed outside the lock).
+void keepSpare(Platform::Canvas* picture)
+{
+    std::unique_ptr<Platform::Canvas> owned(picture), oldest;
+    SparePictures& list = spares();
+    std::lock_guard lock(list.mutex);
+    if (list.pictures.size() >= kSparePictures) {
+        oldest = std::move(list.pictures.front());
+        list.pictures.erase(list.pictures.begin());
+    }
+    list.pictures.push_back(std::move(owned));
+}
+
+size_t sparesOfSize(const SparePictures& list, int width, int height)
+{
+    return size_t(std::count_if(list.pictures.begin(), list.pictures.end(),
+        [&](const auto& p) { return p->width() == width && p->height() == height; }));
+}
+
+// Called with the list locked: starts making pictures of the size until kMadeAhead are spare.
+void makeAhead(SparePictures& list, int width, int height)
+{
+    if (list.making || size_t(width) * size_t(height) * 4 < kAheadBytes || sparesOfSize(list, width, height) >= kMadeAhead
+        || list.pictures.size() >= kSparePictures)
+        return;
+    list.making = true;
+    try {
+        std::thread([&list, width, height] {
+            for (;;) {
+                std::unique_ptr<Platform::Canvas> picture;
+                try {
+                    picture = std::make_unique<Platform::Canvas>(width, height, Platform::CanvasFormat::Bgra8);
+                } catch (const std::exception&) {
+                    // No memory now: the frame that needs one makes it, or says why.
+                }
+                std::lock_guard lock(list.mutex);
+                if (picture && list.pictures.size() < kSparePictures)
+                    list.pictures.push_back(std::move(picture));
+                if (!picture || sparesOfSize(list, width, height) >= kMadeAhead
+                    || list.pictures.size() >= kSparePictures) {
+                    list.making = false;
+                    return;
+                }
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        list.making = false; // no thread to be had: pictures are made when needed
+    }
+}
+
+} // namespace
+
+// A spare picture of the size when one is kept, else a new one; either goes back to the
+// spare pictures when its last holder lets it go. Its pixels are what a frame left there: the
+// caller writes every one. The lock orders those writes after the last holder's reads.
+std::shared_ptr<Platform::Canvas> FrameImage::sparePicture(int width, int height)
+{
+    std::unique_ptr<Platform::Canvas> picture;
+    {
+        SparePictures& list = spares();
+        std::lock_guard lock(list.mutex);
+        for (auto it = list.pictures.begin(); it != list.pictures.end(); ++it)
+            if ((*it)->width() == width && (*it)->height() == height) {
+                picture = std::move(*it);
+                list.pictures.erase(it);
+                break;
+            }
+        makeAhead(list, width, height);
+    }
+    if (!picture)
+        picture = std::make_unique<Platform::Canvas>(width, height, Platform::CanvasFormat::Bgra8);
+    return std::shared_ptr<Platform::Canvas>(picture.release(), &keepSpare);
+}
+
 FrameImage::FrameImage(std::function<PixelShader&()> copyShader) : copyShader(std::move(copyShader)) {}
 
 FrameImage::~FrameImage() = default;
@@ -37,13 +141,7 @@ void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
         image.reset();
         return;
     }
-    // The staging picture keeps its storage from frame to frame while the size stays and
-    // nobody else holds it. Once the count is 1 no one can take it again (only the image is
-    // handed out); the fence orders the writes below after the last holder's reads.
-    if (staging && staging.use_count() == 1 && staging->width() == int(w) && staging->height() == int(h))
-        std::atomic_thread_fence(std::memory_order_acquire);
-    else
-        staging = std::make_shared<Platform::Canvas>(int(w), int(h), Platform::CanvasFormat::Bgra8);
+    std::shared_ptr<Platform::Canvas> staging = sparePicture(int(w), int(h));
     uint8_t* out = staging->bits();
     const auto outPitch = uint32_t(staging->bytesPerLine());
     auto& context = Direct3DService::Get().context();
@@ -64,6 +162,7 @@ void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
             ImageConvert::rgba8ToScreen(pixels, uint32_t(pitch), out, outPitch, w, h);
         });
     }
+    // The picture it replaces goes back to the spare pictures once its last holder lets it go.
     std::lock_guard lock(mutex);
     image.swap(staging);
     drawing = drawingNumber;
@@ -90,8 +189,6 @@ bool FrameImage::adopt(uint64_t drawingNumber)
     if (!made)
         return false;
     // The picture stays shared: the record holds it, so no image writes into it.
-    if (!staging)
-        staging = std::move(image);
     image = std::move(made);
     drawing = drawingNumber;
     return true;

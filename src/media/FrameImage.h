@@ -45,17 +45,16 @@ private:
     std::function<PixelShader&()> copyShader;
     mutable std::mutex mutex;
     std::shared_ptr<Platform::Canvas> image;
-    // The next frame lands here outside the lock and then changes places with the image.
-    std::shared_ptr<Platform::Canvas> staging;
     // The drawing number of the frame the image holds; 0 when not known.
     uint64_t drawing = 0;
 
+    static std::shared_ptr<Platform::Canvas> sparePicture(int width, int height);
     // Takes the picture of the drawing when this image or the newest numbered picture holds
     // it; false when the frame must be read.
     bool adopt(uint64_t drawingNumber);
     // The newest picture made of a numbered drawing, shared by every image of that drawing:
     // the preview shows one picture (and reduces it once) for a run of equal frames. Held
-    // here, it is never any image's staging picture while it is recorded.
+    // here, it is never a spare picture to write into while it is recorded.
     struct Made {
         uint64_t drawing = 0;
         std::shared_ptr<Platform::Canvas> picture;

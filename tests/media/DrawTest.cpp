@@ -131,6 +131,34 @@ TEST_F(DrawTest, AHeldPictureKeepsItsFrameWhileNewerOnesArrive)
     EXPECT_EQ(image.picture()->bits()[2], 0);
 }
 
+// A picture nobody holds any more carries a later frame of its size, whichever image makes
+// it: a player's images take no fresh memory once a few pictures have gone round.
+TEST_F(DrawTest, APictureLetGoCarriesALaterFrameOfAnyImage)
+{
+    Media::PixelShader copy;
+    copy.loadEmbedded("test_copy.frag");
+    Media::FrameImage image(copy), other(copy);
+    Media::RenderBuffer frame(Media::PixelFormat::kRGBA16F, {1, 0});
+    frame.createTexture2D(5, 3);
+    const auto show = [&](Media::FrameImage& into, float red) {
+        auto input = makeBuffer(5, 3, [red](uint32_t, uint32_t) { return Pixel{red, 0.0f, 0.0f, 1.0f}; });
+        copy.drawToRenderBuffer(frame, *input);
+        into.update(frame);
+        return into.picture()->bits();
+    };
+    const uint8_t* first = show(image, 1.0f);
+    const auto held = image.picture();
+    // Replaced but held: not written.
+    EXPECT_NE(show(image, 0.5f), first);
+    EXPECT_EQ(held->bits()[2], 255);
+    const uint8_t* second = image.picture()->bits();
+    show(image, 0.0f);
+    // Let go: the other image's frame lands in it, and reads as that frame.
+    EXPECT_EQ(show(other, 0.25f), second);
+    EXPECT_EQ(other.picture()->bits()[2], 64);
+    EXPECT_EQ(other.picture()->bits()[4 * 5 * 3 - 4 + 2], 64);
+}
+
 // A frame of a drawing made into a picture already (its number) is not read again: the image
 // that made it keeps it, another image shares it; another number, or none, is read.
 TEST_F(DrawTest, AFrameOfADrawingMadeAlreadyIsNotReadAgain)
