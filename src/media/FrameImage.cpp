@@ -33,8 +33,9 @@ namespace {
 // over a second: a player that made its pictures while playing dropped the frames behind
 // each. A few are kept, as many as a playback lets go of at once.
 constexpr size_t kSparePictures = 4;
-// Large pictures are made this many ahead, on a thread of their own, while frames of their
-// size are being made: a frame then finds one ready even when the player's queue grows.
+// Large pictures are made this many ahead, on a thread of their own, while numbered frames
+// (playback's) of their size are being made: a frame then finds one ready even when the
+// player's queue grows. The preview's single frames make none ahead.
 constexpr size_t kMadeAhead = 2;
 constexpr size_t kAheadBytes = size_t(2) << 20;
 
@@ -106,7 +107,7 @@ void makeAhead(SparePictures& list, int width, int height)
 // A spare picture of the size when one is kept, else a new one; either goes back to the
 // spare pictures when its last holder lets it go. Its pixels are what a frame left there: the
 // caller writes every one. The lock orders those writes after the last holder's reads.
-std::shared_ptr<Platform::Canvas> FrameImage::sparePicture(int width, int height)
+std::shared_ptr<Platform::Canvas> FrameImage::sparePicture(int width, int height, bool ahead)
 {
     std::unique_ptr<Platform::Canvas> picture;
     {
@@ -118,7 +119,8 @@ std::shared_ptr<Platform::Canvas> FrameImage::sparePicture(int width, int height
                 list.pictures.erase(it);
                 break;
             }
-        makeAhead(list, width, height);
+        if (ahead)
+            makeAhead(list, width, height);
     }
     if (!picture)
         picture = std::make_unique<Platform::Canvas>(width, height, Platform::CanvasFormat::Bgra8);
@@ -141,7 +143,7 @@ void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
         image.reset();
         return;
     }
-    std::shared_ptr<Platform::Canvas> staging = sparePicture(int(w), int(h));
+    std::shared_ptr<Platform::Canvas> staging = sparePicture(int(w), int(h), drawingNumber != 0);
     uint8_t* out = staging->bits();
     const auto outPitch = uint32_t(staging->bytesPerLine());
     auto& context = Direct3DService::Get().context();

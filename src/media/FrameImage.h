@@ -48,7 +48,7 @@ private:
     // The drawing number of the frame the image holds; 0 when not known.
     uint64_t drawing = 0;
 
-    static std::shared_ptr<Platform::Canvas> sparePicture(int width, int height);
+    static std::shared_ptr<Platform::Canvas> sparePicture(int width, int height, bool ahead);
     // Takes the picture of the drawing when this image or the newest numbered picture holds
     // it; false when the frame must be read.
     bool adopt(uint64_t drawingNumber);
