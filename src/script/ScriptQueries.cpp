@@ -157,6 +157,10 @@ int getvalue(ScriptCall& call)
             call.pushBoolean(true);
             return 1;
         }
+        // The other object is asked about as it stands on its own layer: not through the
+        // running object's filter list, and without the placement this run's script set.
+        copy.sectionList.reset();
+        copy.state = Effect::OutputView{};
         copy.setObject(found);
         target = sub;
     } else if (copy.object && !copy.object->effects.empty()

@@ -76,3 +76,21 @@ TEST_F(ScriptProgramTest, WithoutLuaJitLegacyScriptsStillRun)
     // The failed script moved nothing: both squares stay centred.
     EXPECT_NEAR(inkX(frame(0)), 32 - 0.5, 1.0);
 }
+
+// obj.getvalue on another layer asks about that layer's object at its own time: the x of the
+// object on layer 2, which moves one pixel a frame from its start at frame 30, not the x of
+// the object running the script (drawn at -20 and moved by 7 more by a script before it).
+TEST_F(ScriptProgramTest, GetValueOfALayerAsksAboutThatLayersObject)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    const std::string script = "debug_print(string.format('values %g %g %g %g %g', "
+                               "obj.getvalue('layer2.x'), obj.getvalue('layer2.x', 1.5), obj.getvalue('layer2.zoom'), "
+                               "obj.getvalue('layer2.time'), obj.getvalue('x')))";
+    render(TestSupport::sceneHeader(64, 64)
+            + TestSupport::object(0, 0, 0, 59, {"図形\nサイズ=10", "標準描画\nX=-20", "スクリプト制御\nスクリプト=obj.ox = 7",
+                "スクリプト制御\nスクリプト=" + script})
+            + TestSupport::object(1, 1, 30, 89, {"図形\nサイズ=10", "標準描画\nX=0,59,直線移動,0\n拡大率=200"}),
+        40, 40);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("values 10 45 200 0.333333 -13"), std::string::npos) << log;
+}
