@@ -143,8 +143,11 @@ void ExternalInputPlugin::showSetting(void* owner)
     if (!table.func_config)
         return;
     auto config = table.func_config;
+    // The user asked for these settings: whoever asked shows a failure, once, as the failure
+    // of that action; the file operations, which no one shows, report their own.
     locked([&] {
-        call([&] { return config(owner, module); }, "table.func_config", "Plugin::ExternalInputPlugin::showSetting");
+        callPluginFunction([&] { return config(owner, module); }, "table.func_config",
+            "Plugin::ExternalInputPlugin::showSetting", getInformation(), library.get());
     });
 }
 

@@ -460,6 +460,14 @@ TEST(PopupMenusScreen, TheInputPluginListsMenuMovesReadersResetsExtensionsAndOpe
     const fs::path logs = dialog.program.run.dataFolder() / "Log";
     EXPECT_TRUE(waitUntil([&] { return contains(dialog.program.run.allLogText(logs), "show exception dialog."); }))
         << "no error shown";
+    // One fault, one box.
+    const std::string log = dialog.program.run.allLogText(logs);
+    size_t boxes = 0;
+    for (size_t at = log.find("] message box ["); at != std::string::npos; at = log.find("] message box [", at + 1))
+        if (const size_t text = log.find('\n', at); text != std::string::npos
+            && log.compare(text + 1, 19, "table.func_config()") == 0)
+            ++boxes;
+    EXPECT_EQ(boxes, 1u) << log;
     menu = dialog.openMenuOn(wic, shown, entries);
     ASSERT_EQ(menu.size(), entries.size());
     after = dialog.mark();
