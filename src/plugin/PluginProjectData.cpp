@@ -5,6 +5,7 @@
 #include <string>
 
 #include "edit/EditService.h"
+#include "platform/ui/MainThread.h"
 #include "plugin/CommonPluginService.h"
 #include "plugin/PluginLibrary.h"
 #include "system/Exception.h"
@@ -16,6 +17,16 @@ namespace {
 constexpr int kMaxBinarySize = 4096;
 
 using ValueMap = std::map<std::string, std::string>;
+
+// The project's map is the main thread's, where loads and saves run their handlers; a
+// plugin that calls from a thread of its own is refused rather than let race with a save.
+bool onMainThread(const char* place)
+{
+    if (Platform::isMainThread())
+        return true;
+    System::Log::warn(place, "project data used outside the main thread, refused");
+    return false;
+}
 
 ValueMap* currentValues(bool create)
 {
@@ -52,7 +63,8 @@ int hexDigit(char c)
 const char* getParamString(const char* key) noexcept
 {
     return hostFunction<const char*>("Plugin::CommonPlugin::getParamString", nullptr, [&]() -> const char* {
-        if (!checkKey(key, "Plugin::CommonPlugin::getParamString"))
+        constexpr const char* kPlace = "Plugin::CommonPlugin::getParamString";
+        if (!onMainThread(kPlace) || !checkKey(key, kPlace))
             return nullptr;
         ValueMap* values = currentValues(false);
         if (!values)
@@ -66,7 +78,7 @@ void setParamString(const char* key, const char* value) noexcept
 {
     constexpr const char* kPlace = "Plugin::CommonPlugin::setParamString";
     hostProcedure(kPlace, [&] {
-        if (!checkKey(key, kPlace))
+        if (!onMainThread(kPlace) || !checkKey(key, kPlace))
             return;
         if (!isAcceptableValue(value)) {
             System::Log::warn(kPlace, "invalid value refused [%s]", key);
@@ -127,7 +139,10 @@ void setParamBinary(const char* key, const void* data, int size) noexcept
 
 void clearParams() noexcept
 {
-    hostProcedure("Plugin::CommonPlugin::clearParams", [] {
+    constexpr const char* kPlace = "Plugin::CommonPlugin::clearParams";
+    hostProcedure(kPlace, [] {
+        if (!onMainThread(kPlace))
+            return;
         if (auto* edit = Edit::EditService::get())
             edit->getProject().pluginSettings.erase(CommonPlugin::currentProjectPlugin);
     });

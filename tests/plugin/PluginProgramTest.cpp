@@ -276,13 +276,16 @@ TEST(PluginProgram, ImportAndExportEntriesAreInTheFileMenu)
 
 // A plugin's own thread asks for a section whose value the item refuses: the main thread
 // runs it, shows the failure in the error box and goes on, and call_edit_section tells the
-// plugin that its section ran.
+// plugin that its section ran. Project data that thread writes is refused: the project's
+// map is the main thread's.
 TEST(PluginProgram, ASectionEndedByARefusedValueIsShownAndReportedAsRun)
 {
     PluginRun run;
     run.install("editentry_fixture.tvx2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
     run.program.environment.insert("TARVOK2_FIXTURE_THREAD", "1");
-    const std::string log = run.run("call_edit_section returned");
+    const std::string log = run.run("from the thread");
+    EXPECT_TRUE(contains(log, "[Plugin::editentry_fixture.tvx2] project data refused from the thread")) << log;
+    EXPECT_FALSE(contains(run.resume(), "from_thread")) << run.resume();
     EXPECT_TRUE(contains(log, "[Plugin::editentry_fixture.tvx2] call_edit_section returned true")) << log;
     const size_t box = log.find("message box [");
     ASSERT_NE(box, std::string::npos) << log;
