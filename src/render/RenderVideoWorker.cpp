@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "effect/EffectBase.h"
@@ -13,6 +16,7 @@
 #include "render/StillFrame.h"
 #include "resource/ResourceService.h"
 #include "shader/BlendStateList.h"
+#include "platform/ui/Application.h"
 #include "system/Exception.h"
 #include "system/Log.h"
 #include "system/SettingService.h"
@@ -193,10 +197,25 @@ void RenderVideoWorker::requestTask(RenderTaskType type, int32_t frame, Callback
     });
 }
 
+namespace {
+
+// A test tool: in automation mode, TARVOK2_AUTOMATION_THROW_IN_FRAME_TASK names a frame whose
+// frame task fails outside every effect's own guard, as a device lost in the middle of the
+// frame makes it fail.
+void failFrameInAutomation(int32_t frame)
+{
+    const char* at = std::getenv("TARVOK2_AUTOMATION_THROW_IN_FRAME_TASK");
+    if (at && Platform::Application::automationMode() && std::string(at) == std::to_string(frame))
+        throw std::runtime_error("frame task failed. (frame " + std::to_string(frame) + ")");
+}
+
+} // namespace
+
 void RenderVideoWorker::runFrameTask(RenderTaskType type, int32_t frame, const Callback& callback, Delivery delivery)
 {
     if (type == kPlaybackTask && frame < playbackFrame.load())
         return;
+    failFrameInAutomation(frame);
     // Only handed-over frames of playback and export share their picture: their takers only
     // read it, where another taker (a copy of the frame) may draw into it.
     const bool mayRepeat = (type == kPlaybackTask || type == kOneOffTask) && delivery == Delivery::kHandedOver;

@@ -1,6 +1,6 @@
 // The real program: a project opened from the command line comes back as the resume copy
 // at shutdown, and a killed editor's work is offered and restored at the next start and
-// kept as an exception backup.
+// kept as an exception backup; a background task that fails ends the program the same way.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -54,6 +54,8 @@ public:
             environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "xdg").string()));
+        for (const QString& key : extra.keys())
+            environment.insert(key, extra.value(key));
         process.setProcessEnvironment(environment);
         process.setProgram(QString::fromStdString((root / "bin" / "tarvok2").string()));
         process.setArguments(arguments);
@@ -137,6 +139,7 @@ public:
     }
     fs::path root;
     QProcess process;
+    QProcessEnvironment extra; // more for the program's environment
 };
 
 const char* const kProject = "[project]\r\nversion=2001900\r\nfile=\r\ndisplay.scene=0\r\n"
@@ -300,3 +303,34 @@ TEST(Program, ALineBreakInAValueOrANameBlocksNoSave)
 }
 
 } // namespace
+
+// A render task that fails past every guard of its own: the worker logs it and goes on, the
+// main window takes the failure over and ends the program with a box, keeping the project
+// as an exception backup and as the copy the next start offers.
+TEST(Program, AFailingWorkerTaskIsLoggedAndEndsTheProgramThroughRecovery)
+{
+    ASSERT_TRUE(programAvailable()) << "the program is not built";
+    Installation install;
+    install.write(install.data() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n");
+    const fs::path a = install.root / "a.tvp2";
+    install.write(a, kProject);
+    install.extra.insert("TARVOK2_AUTOMATION_THROW_IN_FRAME_TASK", "0");
+    install.start({QString::fromStdString(a.string())});
+    ASSERT_TRUE(install.process.waitForFinished(60000)) << install.log();
+    EXPECT_EQ(install.process.exitStatus(), QProcess::NormalExit);
+    const std::string log = install.log();
+    const std::string failed = "frame task failed. (frame 0)";
+    const size_t logged = log.find("[Worker::WorkerThread::processTask] [RenderVideoWorker] exception.\n" + failed);
+    const size_t box = log.find("show exception dialog.\n" + failed + "\n\nプロジェクトをバックアップしてアプリケーションを終了します");
+    const size_t backup = log.find("exception backup : ");
+    ASSERT_NE(logged, std::string::npos) << log;
+    ASSERT_NE(box, std::string::npos) << log;
+    ASSERT_NE(backup, std::string::npos) << log;
+    EXPECT_LT(logged, box);
+    EXPECT_LT(box, backup);
+    EXPECT_NE(install.read(install.data() / "recover.tvp2").find("name=二番"), std::string::npos);
+    int exceptionBackups = 0;
+    for (const auto& entry : fs::directory_iterator(install.data() / "Backup"))
+        exceptionBackups += entry.path().filename().string().starts_with("ExceptionBackup_");
+    EXPECT_EQ(exceptionBackups, 1);
+}
