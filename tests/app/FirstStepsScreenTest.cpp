@@ -1,6 +1,7 @@
 // What a new user meets in the first minutes, in the real program on an X server under openbox,
 // driven with the mouse and keys through xdotool and read back from what the program paints:
-// the file pane lists a folder in order although no column was chosen to sort by; an export's
+// the file pane lists a folder in order although no column was chosen to sort by, and where
+// no language is set; an export's
 // save dialog opens where the last file was chosen, even one of another kind; its summary of
 // what will be written shows whole, on one line when the dialog opens and on two once the user
 // makes the dialog narrow; and a value dragged moves by the amount its range gives it, finer
@@ -33,8 +34,11 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
     XServer server;
     if (!ScreenSession::usable(server))
         return; // the failure says why
-    // A folder the file system lists in an order of its own.
-    const std::vector<std::string> listed = {"Movies", "pics", "a.png", "B.png", "c.txt", "d.wav", "Zeta.wav"};
+    // A folder the file system lists in an order of its own. The names sort as the program
+    // sorts names everywhere: case and width ignored, digits as numbers, the point ignored (so
+    // a1 and A10 come before a.png), also where no language is set.
+    const std::vector<std::string> listed = {"Movies", "pics", "a1", "a2", "A10", "a.png", "b1", "Ｂ3", "B.png",
+        "c.txt", "d.wav", "Zeta.wav"};
     fs::path media, chosen;
     std::string figure = object(0, 0, 0, 29, {"図形", "標準描画"});
     figure.insert(figure.find("[0.0]"), "focus=1\n");
@@ -43,7 +47,7 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
             media = run.root / "media";
             chosen = run.root / "stills";
             for (const std::string& name : listed)
-                if (name.find('.') == std::string::npos)
+                if (name == "Movies" || name == "pics")
                     fs::create_directories(media / name);
                 else
                     run.writeFile(media / name, "x");
@@ -56,10 +60,15 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
             run.writeFile(run.dataFolder() / "tarvok2.ini",
                 settings + "[Window.explorer:1]\r\nFolderPath=" + media.string() + "\r\n");
             run.environment.insert("TARVOK2_AUTOMATION_DIALOGS", "1");
+            // As on a machine with no language set: the C locale (with UTF-8 text, which the
+            // toolkit takes in any case).
+            for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_COLLATE", "LC_CTYPE"})
+                run.environment.remove(name);
+            run.environment.insert("LC_ALL", "C.UTF-8");
         });
     ASSERT_TRUE(program.started) << program.run.standardError();
 
-    // 1. The file pane: folders first, then the files by name, whatever their case.
+    // 1. The file pane: folders first, then the files by name, whatever their case and width.
     std::vector<std::string> rows;
     waitUntil([&] {
         std::map<int, std::string> byY;
