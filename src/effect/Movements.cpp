@@ -8,22 +8,13 @@
 
 #include "effect/EffectItemNumber.h"
 #include "effect/TimeCurve.h"
+#include "system/Text.h"
 
 namespace Effect {
 
 namespace {
 
 using TimeCurve::bezier;
-
-// The handle of b between a and c that smooths the random path.
-double smoothHandle(double a, double b, double c)
-{
-    const double d = (a - b) * (a - b) + (b - c) * (b - c);
-    const double e = (c - a) * (c - a);
-    if (d + e < 1)
-        return b;
-    return b + 0.5 * (c - a) * d / (d + e);
-}
 
 } // namespace
 
@@ -88,7 +79,8 @@ double RandomMove::getValue(const EffectItemNumber& item, const SectionTime& tim
         ^ static_cast<uint32_t>(frame.layer);
     const auto target = [&](int32_t n) { return unit(seed, n) * (hi - lo) + lo; };
     const double t0 = target(e - 1), t1 = target(e), t2 = target(e + 1), t3 = target(e + 2);
-    return bezier(t1, smoothHandle(t0, t1, t2), smoothHandle(t3, t2, t1), t2, c);
+    // Each handle smooths the random path through its end.
+    return bezier(t1, System::Curve::smoothControl(t0, t1, t2), System::Curve::smoothControl(t3, t2, t1), t2, c);
 }
 
 TeleportationMove::TeleportationMove() : MovementBase(u"瞬間移動", {.valueCount = -1, .ignoreMidpointsMode = -1}) {}

@@ -206,24 +206,16 @@ int interpolation(ScriptCall& call)
     const int n = call.count();
     const int dimension = n < 9 ? 1 : n < 13 ? 2 : 3;
     const double t = call.number(1);
-    std::array<std::array<double, 3>, 4> p{};
-    for (int k = 0; k < 4; ++k)
+    std::array<System::Curve::Point3, 4> p{};
+    for (int k = 0; k < 4; ++k) {
+        double* at[3] = {&p[k].x, &p[k].y, &p[k].z};
         for (int d = 0; d < dimension; ++d)
-            p[k][d] = call.number(2 + k * dimension + d);
-    auto length = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
-        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-    };
-    const double r = length(p[1], p[0]), u = length(p[2], p[1]), w = length(p[3], p[2]);
-    for (int d = 0; d < dimension; ++d) {
-        if (u == 0) {
-            call.pushNumber(p[1][d]);
-            continue;
-        }
-        const double c1 = p[1][d] + ((p[2][d] - p[1][d]) * r + (p[1][d] - p[0][d]) * u) / (2 * (u + r));
-        const double c2 = p[2][d] - ((p[3][d] - p[2][d]) * u + (p[2][d] - p[1][d]) * w) / (2 * (w + u));
-        const double s = 1 - t;
-        call.pushNumber(s * s * s * p[1][d] + 3 * s * s * t * c1 + 3 * s * t * t * c2 + t * t * t * p[2][d]);
+            *at[d] = call.number(2 + k * dimension + d);
     }
+    const System::Curve::Point3 r = System::Curve::interpolateSpline(t, p[0], p[1], p[2], p[3]);
+    const double result[3] = {r.x, r.y, r.z};
+    for (int d = 0; d < dimension; ++d)
+        call.pushNumber(result[d]);
     return dimension;
 }
 
