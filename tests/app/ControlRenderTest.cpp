@@ -20,13 +20,9 @@ namespace fs = std::filesystem;
 using TestSupport::ProgramRun;
 using TestSupport::object;
 using TestSupport::sceneHeader;
+using TestSupport::square;
 
 namespace {
-
-std::string square(int size, const std::string& colour)
-{
-    return "図形\n図形の種類=四角形\nサイズ=" + std::to_string(size) + "\n色=" + colour;
-}
 
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;

@@ -16,6 +16,7 @@
 
 using TestSupport::object;
 using TestSupport::sceneHeader;
+using TestSupport::square;
 
 namespace {
 
@@ -30,11 +31,6 @@ std::string inSecondScene(std::string object)
 {
     object.insert(object.find("layer="), "scene=1\n");
     return object;
-}
-
-std::string square(int size, const std::string& colour)
-{
-    return "図形\n図形の種類=四角形\nサイズ=" + std::to_string(size) + "\n色=" + colour;
 }
 
 class FilterRenderTest : public TestSupport::RenderFixture {

@@ -11,13 +11,9 @@
 
 using TestSupport::object;
 using TestSupport::sceneHeader;
+using TestSupport::square;
 
 namespace {
-
-std::string square(int size, const std::string& colour)
-{
-    return "図形\n図形の種類=四角形\nサイズ=" + std::to_string(size) + "\n色=" + colour;
-}
 
 class LayerOverlapRenderTest : public TestSupport::RenderFixture {};
 

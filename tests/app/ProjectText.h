@@ -27,6 +27,12 @@ inline std::string object(int index, int layer, int start, int end, const std::v
     return text;
 }
 
+// A figure effect drawing a square of a side and a colour ("rrggbb").
+inline std::string square(int size, const std::string& colour)
+{
+    return "図形\n図形の種類=四角形\nサイズ=" + std::to_string(size) + "\n色=" + colour;
+}
+
 // A 16-bit stereo WAV at 48 kHz: a 1 kHz sine at half scale.
 inline void writeSine(const std::filesystem::path& path, int seconds)
 {
