@@ -40,8 +40,10 @@ void chooseInMenuOf(PaintedRun& program, const Painted& text, const QStringList&
 
 // The file's three tracks show the トラック row. The playback position's movement menu offers
 // "再生範囲" beside the listed movements (second in menu order): once another movement is
-// chosen (the last, 移動量指定), the playback range can be chosen again.
-TEST(MovieSettingScreen, TheTrackRowShowsAndThePlaybackRangeCanBeChosenAgain)
+// chosen (the last, 移動量指定), the playback range can be chosen again. A speed typed key by
+// key refits the object to the one-second file at each step (20 % gives 150 frames), and the
+// field stays open through it: 200 typed is 200 %, 15 frames.
+TEST(MovieSettingScreen, TheTrackRowShowsThePlaybackRangeCanBeChosenAgainAndATypedSpeedRefits)
 {
     XServer server;
     if (!ScreenSession::usable(server))
@@ -68,5 +70,15 @@ TEST(MovieSettingScreen, TheTrackRowShowsAndThePlaybackRangeCanBeChosenAgain)
     ASSERT_NO_FATAL_FAILURE(chooseInMenuOf(program, *again, {"Down", "Down", "Return"}));
     saved = program.save();
     EXPECT_NE(ScreenSession::value(saved, "0.0", "再生位置").find(",再生範囲,"), std::string::npos) << saved;
+
+    const std::optional<Row> speed = rowOf(program.painted(), "再生速度", 0);
+    ASSERT_TRUE(speed && speed->value);
+    program.clickAt(speed->value->x + speed->value->width / 2, speed->value->centreY());
+    for (const char* key : {"2", "0", "0", "Return"})
+        program.input({"key", key});
+    program.settle();
+    saved = program.save();
+    EXPECT_EQ(ScreenSession::value(saved, "0.0", "再生速度"), "200.00") << saved;
+    EXPECT_EQ(ScreenSession::value(saved, "0", "frame"), "0,14") << saved;
     program.finish();
 }

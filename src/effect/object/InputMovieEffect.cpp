@@ -432,7 +432,9 @@ void InputMovieEffect::markObjectChanged(const EffectRequest& request, bool rebu
         return;
     Undo::UpdateFlags& flags = *request.edit;
     flags.rebuildScene = flags.rebuildScene || rebuild;
-    flags.refreshSetting = true;
+    // The rows reload their values and stay: a speed typed key by key refits the object at
+    // every key, and a rebuilt pane would close the field under the typing.
+    flags.refreshSettingState = true;
     flags.refreshTimeSetting = true;
     flags.refreshColorSetting = true;
     flags.objectChanged = true;
