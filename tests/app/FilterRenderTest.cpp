@@ -247,4 +247,70 @@ TEST_F(FilterRenderTest, APictureThatOnlyMovesIsBlurredOnceAndDrawnTheSame)
     }
 }
 
+TEST_F(FilterRenderTest, LightAndWaveFiltersShiftTintAndGrowAsTheirItemsSay)
+{
+    // Squares in the middle of 200 x 100 (a 40 one covers 80..119, 30..69), per frame:
+    // 0 色ずれ 10 px at 90 degrees: red sampled 10 px left, green 10 px right, so a third of
+    //   a pixel's coverage shows green just left of the square and red just right of it;
+    // 1 ライト with 比率 -100: only the inner light, half of red added over a grey square;
+    // 2 閃光 of no strength behind the square, its centre off the middle: the rays' picture
+    //   grows unevenly, and the square stays exactly where it was;
+    // 3 ラスター 10 px wide, 40 px long, standing still: phase 0 at the middle row, the row a
+    //   quarter wave below it shifted 10 px right, the row a quarter wave above 9 px left;
+    // 4 グロー 通常 of spread 10: a white halo around the square, none 20 px away;
+    // 5 a blue square under a red one whose 枠線 is inside out: no picture, so neither the
+    //   red square nor its later 単色化 shows.
+    render(sceneHeader(200, 100)
+            + object(0, 0, 0, 0, {square(40, "ffffff"), "標準描画", "色ずれ\nずれ幅=10\n角度=90\n色ずれの種類=赤緑A"})
+            + object(1, 0, 1, 1, {square(40, "808080"), "標準描画", "ライト\n拡散=0\n比率=-100\n色=ff0000"})
+            + object(2, 0, 2, 2, {square(40, "ffffff"), "標準描画", "閃光\n強さ=0\nX=30\nY=10\n合成モード=後方に合成"})
+            + object(3, 0, 3, 3, {square(40, "ffffff"), "標準描画", "ラスター\n横幅=10\n高さ=40\n周期=0"})
+            + object(4, 0, 4, 4, {square(40, "ffffff"), "標準描画", "グロー\n拡散=10\n形状=通常"})
+            + object(5, 0, 5, 5, {square(60, "0000ff"), "標準描画"})
+            + object(6, 1, 5, 5, {square(40, "ff0000"), "標準描画", "枠線\nX=-20\nサイズ=0",
+                "単色化\n色=00ff00\n輝度を保持する=0"}),
+        0, 5);
+    // Straight colour and alpha within 2.
+    auto near = [](const QImage& image, int x, int y, int r, int g, int b, int a) {
+        const QColor c = image.pixelColor(x, y);
+        return ::testing::AssertionResult(std::abs(c.red() - r) <= 2 && std::abs(c.green() - g) <= 2
+                   && std::abs(c.blue() - b) <= 2 && std::abs(c.alpha() - a) <= 2)
+            << "(" << x << ", " << y << ") is " << c.red() << ", " << c.green() << ", " << c.blue() << ", " << c.alpha();
+    };
+    const QImage shifted = frame(0);
+    EXPECT_TRUE(near(shifted, 75, 50, 0, 255, 0, 85));
+    EXPECT_TRUE(near(shifted, 124, 50, 255, 0, 0, 85));
+    EXPECT_TRUE(is(shifted, 100, 50, 255, 255, 255));
+    EXPECT_TRUE(transparent(shifted, 69, 50));
+    EXPECT_TRUE(transparent(shifted, 130, 50));
+
+    EXPECT_TRUE(is(frame(1), 100, 50, 255, 128, 128));
+    EXPECT_TRUE(is(frame(1), 80, 30, 255, 128, 128));
+    EXPECT_TRUE(transparent(frame(1), 75, 50)) << "no outer light";
+
+    const QImage flash = frame(2);
+    EXPECT_TRUE(is(flash, 80, 30, 255, 255, 255));
+    EXPECT_TRUE(is(flash, 119, 69, 255, 255, 255));
+    for (const auto& [x, y] : {std::pair{79, 50}, {120, 50}, {100, 29}, {100, 70}})
+        EXPECT_TRUE(transparent(flash, x, y)) << x << ", " << y;
+
+    const QImage raster = frame(3);
+    EXPECT_TRUE(is(raster, 100, 50, 255, 255, 255));
+    EXPECT_TRUE(is(raster, 72, 60, 255, 255, 255));
+    EXPECT_TRUE(is(raster, 108, 60, 255, 255, 255));
+    EXPECT_TRUE(transparent(raster, 111, 60));
+    EXPECT_TRUE(is(raster, 89, 40, 255, 255, 255));
+    EXPECT_TRUE(is(raster, 127, 40, 255, 255, 255));
+    EXPECT_TRUE(transparent(raster, 87, 40));
+
+    const QImage glow = frame(4);
+    EXPECT_TRUE(is(glow, 100, 50, 255, 255, 255));
+    const QColor halo = glow.pixelColor(100, 26);
+    EXPECT_TRUE(halo.alpha() > 20 && halo.alpha() < 200 && halo.red() >= 253 && halo.green() >= 253 && halo.blue() >= 253)
+        << halo.red() << ", " << halo.green() << ", " << halo.blue() << ", " << halo.alpha();
+    EXPECT_TRUE(transparent(glow, 100, 10));
+
+    EXPECT_TRUE(is(frame(5), 100, 50, 0, 0, 255));
+}
+
 } // namespace
