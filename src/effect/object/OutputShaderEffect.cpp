@@ -843,6 +843,10 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
     const Render::RowMatrix camera = section.cameraScope ? section.cameraScope->viewProjection : Render::RowMatrix();
     const Render::RowMatrix pixelToWorld = pixelToNDC * camera.inverse();
 
+    // A shadow map's rows run down from the light's clip y = +1, as those of every picture
+    // drawn do, while the pass reads a map at p.xy x 0.5 + 0.5: with p.y turned around it
+    // finds the row its point was drawn into (else a shadow lands mirrored, towards the light).
+    const Render::RowMatrix mapRowsDown = Render::RowMatrix::scaling(1.0f, -1.0f, 1.0f);
     LightingConstants constants{};
     const size_t count = std::min(target.lights.size(), Media::RenderBuffer::kMaxLights);
     float product = 1.0f;
@@ -856,7 +860,7 @@ void OutputShaderEffect::applyCameraLights(Render::RenderSection& section, Media
                 ambient[c] += light.col[c];
         else if (light.type == kShadowingLight)
             writeMatrix(constants.projection[i],
-                (pixelToWorld * section.getShadowViewProjection(section.state, light)).transposed());
+                (pixelToWorld * section.getShadowViewProjection(section.state, light) * mapRowsDown).transposed());
     }
     // With only directional lights the ambient term is the product of their factors.
     for (int c = 0; c < 3; ++c)
