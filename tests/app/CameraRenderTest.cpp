@@ -323,7 +323,8 @@ TEST_F(CameraRenderTest, LightsOfAnyAngleColourAndBrightnessTheGlossAndTheCamera
     // the ambient term), and a blue ambient light, over a grey square. Frame 1: a weak light
     // (0.8 of the ambient term left) on a square of glossiness 20. Frames 2 to 4, seen from
     // the side: a square turned to face the camera; a back face the option hides; the same
-    // back face shown.
+    // back face shown. Frames 5 and 6: a weak light from above, then turned to the right, on
+    // a large glossy surface.
     const std::string grey = square(100, "808080"), red = square(100, "ff0000");
     const std::string side = "カメラ制御\nX=500\nZ=-900";
     render(sceneHeader(320, 240) + object(0, 0, 0, 1, {"カメラ制御"})
@@ -334,8 +335,11 @@ TEST_F(CameraRenderTest, LightsOfAnyAngleColourAndBrightnessTheGlossAndTheCamera
             + object(6, 0, 2, 4, {side})
             + object(7, 3, 2, 2, {red, "標準描画", "カメラ制御オプション\nオブジェクトの向き=カメラの方を向く"})
             + object(8, 3, 3, 3, {red, "標準描画\nY軸回転=180", "カメラ制御オプション\n裏面を表示しない=1"})
-            + object(9, 3, 4, 4, {red, "標準描画\nY軸回転=180"}),
-        0, 4);
+            + object(9, 3, 4, 4, {red, "標準描画\nY軸回転=180"}) + object(10, 0, 5, 6, {"カメラ制御"})
+            + object(11, 1, 5, 5, {"並行光源(カメラ制御)\n緯度=5\n明るさ=10\n影を付ける=0"})
+            + object(12, 1, 6, 6, {"並行光源(カメラ制御)\n緯度=5\n傾き=90\n明るさ=10\n影を付ける=0"})
+            + object(13, 3, 5, 6, {square(300, "404040"), "標準描画", "材質設定(カメラ制御)\n光沢度=90"}),
+        0, 6);
     const float n[3] = {0, 0, -1}, v[3] = {0, 0, -1}, g = 128 / 255.0f;
     const auto l0 = towardsLight(30, 20, 10), l1 = towardsLight(0, 0, 0);
     const float light[3] = {1.0f, 192 / 255.0f, 128 / 255.0f}, ambient[3] = {128 / 255.0f, 128 / 255.0f, 1.0f};
@@ -359,6 +363,26 @@ TEST_F(CameraRenderTest, LightsOfAnyAngleColourAndBrightnessTheGlossAndTheCamera
     EXPECT_EQ(hidden, 0);
     EXPECT_GT(back, 8000);
     EXPECT_LT(back, facing - 500);
+
+    // A glossy surface shows its highlight where the eye sees the light mirrored: where the
+    // ray to the eye and the light's direction meet the normal at equal angles, the point
+    // 1024 x tan 5 = 89.6 from the middle towards the light: above it for a light from 5
+    // degrees above, to the right once 傾き turns that light by 90 degrees.
+    const Point highlights[] = {{160, 120 - 89.6}, {160 + 89.6, 120}};
+    for (int i = 0; i < 2; ++i) {
+        const QImage glossy = frame(5 + i);
+        double sum = 0, sx = 0, sy = 0;
+        for (int y = 0; y < glossy.height(); ++y)
+            for (int x = 0; x < glossy.width(); ++x)
+                if (glossy.pixelColor(x, y).red() > 230) {
+                    sum += 1;
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                }
+        ASSERT_GT(sum, 0) << "frame " << 5 + i;
+        EXPECT_NEAR(sx / sum, highlights[i].x, 1.5) << "frame " << 5 + i;
+        EXPECT_NEAR(sy / sum, highlights[i].y, 1.5) << "frame " << 5 + i;
+    }
 }
 
 // The alpha a light bloom leaves around a bright picture whose bright part is the mask m
