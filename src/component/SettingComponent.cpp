@@ -1,8 +1,10 @@
 #include "component/SettingComponent.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "component/EffectItemBaseControl.h"
+#include "component/EffectItemSelectControl.h"
 #include "component/EffectSetting.h"
 #include "component/SettingHeader.h"
 #include "component/SettingRows.h"
@@ -17,6 +19,7 @@
 #include "system/TranslateService.h"
 #include "system/StyleMetrics.h"
 #include "window/Menu.h"
+#include "window/ListBox.h"
 #include "window/StyleBrushTable.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -173,13 +176,44 @@ void SettingComponent::selectSectionAtFrame(int32_t frame)
 
 void SettingComponent::clearBlocks()
 {
-    blocks.clear();
+    dropBlocks();
     stale = true;
+}
+
+void SettingComponent::dropBlocks()
+{
+    if (Window::ListBox::isOpen())
+        for (const auto& block : blocks)
+            for (const auto& c : block->controls)
+                if (const auto* list = dynamic_cast<const EffectItemSelectBase*>(c.get());
+                    list && Window::ListBox::owner() == list)
+                    openListItem = c->getItem();
+    blocks.clear();
+}
+
+void SettingComponent::keepOpenList()
+{
+    const Effect::EffectItem* item = std::exchange(openListItem, nullptr);
+    if (!item || isHidden())
+        return;
+    // A choice that builds the rows anew (a wheel notch, say) leaves the list open as any
+    // other choice does: the next notch applies the next entry.
+    for (const auto& block : blocks)
+        if (auto* list = dynamic_cast<EffectItemSelectBase*>(block->findItemControl(item))) {
+            list->openList();
+            return;
+        }
+}
+
+void SettingComponent::findPointedControl()
+{
+    if (!isHidden() && mouseService)
+        mouseService->refreshHover(blockContainer->window());
 }
 
 void SettingComponent::buildBlocks()
 {
-    blocks.clear();
+    dropBlocks();
     if (!targetObject)
         return;
     const auto& effects = targetObject->effects;
@@ -265,6 +299,7 @@ void SettingComponent::setTargetObject(const Edit::ObjectRef& object)
 {
     if (object == targetObject)
         return;
+    openListItem = nullptr;
     targetObject.reset();
     contentHeight = 0;
     blocks.clear();
@@ -324,6 +359,7 @@ void SettingComponent::onObjectChanged(const Edit::ObjectRef& object)
     if (rowDrawn && !stale)
         return;
     draw();
+    keepOpenList();
 }
 
 void SettingComponent::refreshState()
@@ -423,6 +459,7 @@ void SettingComponent::draw()
     scroll->draw();
     for (auto& block : blocks)
         block->draw();
+    findPointedControl();
 }
 
 void SettingComponent::resize()

@@ -129,6 +129,12 @@ public:
 
 private:
     void buildBlocks();
+    // Takes the blocks down; a drop-down list open on one of their rows is opened again from
+    // the new row of its item once the rows are built anew (keepOpenList).
+    void dropBlocks();
+    void keepOpenList();
+    // Rows built or moved under the resting pointer: the one now under it is the hovered one.
+    void findPointedControl();
     void refreshAfterOption();
     int32_t currentFrame() const;
     void fillBlank();
@@ -143,6 +149,8 @@ private:
     int32_t panOrigin = 0;
     // The rows were rebuilt or reloaded since the pane last drew them all.
     bool stale = true;
+    // The item whose row had the drop-down list open when the rows were taken down.
+    const Effect::EffectItem* openListItem = nullptr;
     int languageHandler = -1;
 
     Window::ControlContainer controls{this, &clientRect};

@@ -79,11 +79,9 @@ bool WindowMouseService::contains(const WindowMouse* object) const
     return std::find(objects.begin(), objects.end(), object) != objects.end();
 }
 
-WindowMouse* WindowMouseService::hitTest(Platform::TopWindow* window, int32_t x, int32_t y,
-    const std::function<bool(WindowMouse*)>& accepts)
+WindowMouse* WindowMouseService::objectAt(Platform::TopWindow* window, int32_t x, int32_t y,
+    const std::function<bool(WindowMouse*)>& accepts) const
 {
-    if (pressedObject)
-        return busy ? nullptr : pressedObject;
     WindowMouse* best = nullptr;
     int64_t bestDistance = 0;
     for (WindowMouse* o : objects) {
@@ -99,7 +97,16 @@ WindowMouse* WindowMouseService::hitTest(Platform::TopWindow* window, int32_t x,
             bestDistance = distance;
         }
     }
-    if (!best || !best->enabled || busy)
+    return best && best->enabled ? best : nullptr;
+}
+
+WindowMouse* WindowMouseService::hitTest(Platform::TopWindow* window, int32_t x, int32_t y,
+    const std::function<bool(WindowMouse*)>& accepts)
+{
+    if (pressedObject)
+        return busy ? nullptr : pressedObject;
+    WindowMouse* best = objectAt(window, x, y, accepts);
+    if (!best || busy)
         return nullptr;
     busy = true;
     return best;
@@ -145,6 +152,8 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
         // would otherwise stay over whatever the pointer went to.
         if (hideToolTip)
             hideToolTip();
+        if (pointerWindow == window)
+            pointerWindow = nullptr;
         leaveHover();
         return true;
     case InputKind::KeyDown:
@@ -196,7 +205,10 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
     case InputKind::MouseWheel: {
         const int64_t t = tick();
         WindowMouse* target = hitTest(window, m.x, m.y, [&](WindowMouse* o) {
-            return o->acceptsWheelEvents && o->acceptsWheel() && (o == wheelTarget || t - lastWheelTick > doubleClickTime());
+            // A burst of turns stays with its object; one whose object is gone (rows built
+            // anew under the pointer) is over.
+            return o->acceptsWheelEvents && o->acceptsWheel()
+                && (!wheelTarget || o == wheelTarget || t - lastWheelTick > doubleClickTime());
         });
         killFocus(target);
         call(target, [&](WindowMouse* o) {
@@ -259,6 +271,7 @@ bool WindowMouseService::handleMove(Platform::TopWindow* window, const InputMess
     const int64_t packed = packPoint(m.x, m.y);
     if (packed != lastMovePoint && hideToolTip)
         hideToolTip();
+    pointerWindow = window;
     int32_t x = m.x, y = m.y;
     if (dragArmed && currentCursor == Cursor::Hidden) {
         // Endless horizontal drag: the pointer goes back to where the drag began and the
@@ -299,7 +312,13 @@ bool WindowMouseService::handleMove(Platform::TopWindow* window, const InputMess
         return true;
     }
     currentCursor = defaultCursor;
-    WindowMouse* target = hitTest(window, x, y);
+    hoverAt(hitTest(window, x, y), x, y);
+    updateWindowCursor();
+    return true;
+}
+
+void WindowMouseService::hoverAt(WindowMouse* target, int32_t x, int32_t y)
+{
     if (target != hover) {
         leaveHover();
         if (target && contains(target)) {
@@ -311,8 +330,16 @@ bool WindowMouseService::handleMove(Platform::TopWindow* window, const InputMess
         }
     }
     call(target, [&](WindowMouse* o) { o->onMouseMove(x - o->rect->x, y - o->rect->y); });
-    updateWindowCursor();
-    return true;
+}
+
+void WindowMouseService::refreshHover(Platform::TopWindow* window)
+{
+    if (!window || window != pointerWindow || pressedObject || dragArmed || colorPickRequester || lastMovePoint < 0)
+        return;
+    const int32_t x = static_cast<int32_t>(lastMovePoint & 0xFFFFFFFF), y = static_cast<int32_t>(lastMovePoint >> 32);
+    WindowMouse* target = objectAt(window, x, y, {});
+    if (target != hover)
+        hoverAt(target, x, y);
 }
 
 void WindowMouseService::notePress(Platform::TopWindow* window, const InputMessage& m)

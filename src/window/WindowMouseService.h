@@ -42,6 +42,10 @@ public:
     void beginColorPick(WindowMouse* object);
     bool endColorPick();
     void leaveHover();
+    // The objects of the window were built anew under the resting pointer: what lies under it
+    // now is hovered as if the pointer had moved there. Nothing while a press or drag is under
+    // way or when the pointer is not over the window.
+    void refreshHover(Platform::TopWindow* window);
     void leaveFileDrag();
     // An object that keeps input while a key is held (kHoldWhileFocused: while focused).
     bool setKeyHold(WindowMouse* object, uint32_t key);
@@ -76,6 +80,8 @@ public:
     WindowMouse* colorPickRequester = nullptr;
     WindowMouse* wheelTarget = nullptr;
     WindowMouse* lastLeftPressed = nullptr;
+    // The window the pointer last moved in, until it left it.
+    Platform::TopWindow* pointerWindow = nullptr;
     uint32_t keyHoldCode = 0;
 
     bool dragArmed = false;
@@ -96,6 +102,11 @@ public:
 
 private:
     bool handleMove(Platform::TopWindow* window, const Platform::InputMessage& m);
+    // The deepest showing object of the window at the point (see hitTest), pressed or not.
+    WindowMouse* objectAt(Platform::TopWindow* window, int32_t x, int32_t y,
+        const std::function<bool(WindowMouse*)>& accepts) const;
+    // The hover goes to the object under the pointer at (x, y), which then hears the move.
+    void hoverAt(WindowMouse* target, int32_t x, int32_t y);
     bool handleLeftPress(Platform::TopWindow* window, const Platform::InputMessage& m);
     bool pressRight(Platform::TopWindow* window, int32_t x, int32_t y);
     bool handleKeyDown(Platform::TopWindow* window, uint32_t key);

@@ -455,14 +455,18 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
 }
 
 // With a row's drop-down list open, one wheel notch over the row's button chooses the next entry
-// once: the list takes every turn while it is open and hands this one to the row.
+// once: the list takes every turn while it is open and hands this one to the row. A choice that
+// builds the rows anew (the displacement's way of deforming) leaves the list open on the new row
+// under the resting pointer: the next notch chooses again, and after Escape the list opened
+// again from that button takes the wheel at once.
 TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
 {
     XServer server;
     if (!ScreenSession::usable(server))
         return; // the failure says why
     const std::string figure = focusedMaskFigure();
-    PaintedRun program(server.display, sceneHeader(640, 360) + figure,
+    PaintedRun program(server.display,
+        sceneHeader(640, 360) + figure + object(1, 1, 0, 299, {"図形", "標準描画", "ディスプレイスメントマップ"}),
         kFloatingSettingPane);
     ASSERT_TRUE(program.started) << program.run.standardError();
     const QRect client = clientArea(program.display, "オブジェクト設定");
@@ -508,7 +512,38 @@ TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
     EXPECT_EQ(ScreenSession::value(program.save(), "0.2", "マスクの種類"), "四角形");
     program.input({"key", "ctrl+z"});
     program.settle();
-    EXPECT_EQ(ScreenSession::value(program.finish(), "0.2", "マスクの種類"), "円");
+    EXPECT_EQ(ScreenSession::value(program.save(), "0.2", "マスクの種類"), "円");
+
+    // The displacement's object, focused from the timeline.
+    const std::optional<Row> layer2 = rowOf(program.painted(), "Layer2", 0);
+    ASSERT_TRUE(layer2);
+    size_t mark = program.painted().size();
+    program.clickAt(layer2->name.x + 160, layer2->name.centreY());
+    const std::optional<Row> mode = rowOf(program.painted(), "変形方法", mark);
+    ASSERT_TRUE(mode && mode->value);
+    EXPECT_EQ(mode->value->text, "移動変形");
+    const int rest = bottomOfRows(program, client);
+    ASSERT_LT(rest + 40, client.bottom());
+    program.clickAt(mode->name.x, rest + 30);
+    program.clickAt(mode->value->x + 4, mode->value->centreY());
+    auto notch = [&](const char* button) {
+        const size_t from = program.painted().size();
+        program.input({"click", button});
+        program.settle();
+        const std::optional<Row> now = rowOf(program.painted(), "変形方法", from);
+        return now && now->value ? now->value->text : std::string("(not drawn)");
+    };
+    // The pointer rests on the button from here on.
+    EXPECT_EQ(notch("5"), "拡大変形");
+    EXPECT_EQ(notch("5"), "回転変形") << "the second notch after the rows were built anew";
+    program.input({"key", "Escape"});
+    program.settle();
+    program.input({"click", "1"});
+    program.settle();
+    EXPECT_EQ(notch("4"), "拡大変形") << "the list opened again from the rebuilt row";
+    program.input({"key", "Escape"});
+    program.settle();
+    EXPECT_EQ(ScreenSession::value(program.finish(), "1.2", "変形方法"), "拡大変形");
 }
 
 // The block menu's clipboard and a file dragged from another program, through the real menu
