@@ -100,9 +100,15 @@ void EffectTimeSettingControl::loadControlPoints(const std::vector<double>& valu
 {
     points = load(values);
     // What the pointer rests on is found again among the new points (an undo, a paste, another
-    // item): a press must not take a point by an index that now names another one.
-    if (!dragging.kind)
+    // item): a press must not take a point by an index that now names another one. With the
+    // pointer elsewhere nothing is hovered: the last place it had over the editor (or none, in
+    // an editor not yet laid out) says nothing of the new points.
+    if (dragging.kind)
+        return;
+    if (Window::WindowMouse::hovered)
         hitTest(lastX, lastY);
+    else
+        hovered = {};
 }
 
 std::vector<double> EffectTimeSettingControl::buildParams() const { return build(points); }

@@ -1,0 +1,79 @@
+// The time control window as a person sees it: the real program on an X server, a number row's
+// movement chosen from its menu with xdotool, and the curve editor's points read back from the
+// screen's pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/PaintedRun.h"
+#include "app/ProjectText.h"
+
+namespace {
+
+using namespace TestSupport;
+
+// The ring at the end of a point's outgoing handle, and the disc that fills it while hovered.
+constexpr QRgb kAnchorIn = qRgb(0x40, 0xff, 0x80);
+
+struct Ring {
+    QRect bounds;
+    int filledCentre = 0; // pixels of the ring's colour in the 3 x 3 square at its centre
+};
+
+// The outgoing handle's end drawn in an area: a straight curve has only the first point's.
+std::optional<Ring> outgoingHandleEnd(const QImage& screen, const QRect& area)
+{
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (near(screen.pixel(x, y), qRed(kAnchorIn), qGreen(kAnchorIn), qBlue(kAnchorIn), 8))
+                bounds |= QRect(x, y, 1, 1);
+    if (bounds.isNull())
+        return std::nullopt;
+    Ring ring{bounds, 0};
+    const QPoint c = bounds.center();
+    for (int y = c.y() - 1; y <= c.y() + 1; ++y)
+        for (int x = c.x() - 1; x <= c.x() + 1; ++x)
+            if (near(screen.pixel(x, y), qRed(kAnchorIn), qGreen(kAnchorIn), qBlue(kAnchorIn), 8))
+                ++ring.filledCentre;
+    return ring;
+}
+
+} // namespace
+
+// A number row given a timed movement from its menu brings up the hidden time window on that
+// item. The pointer stays over the settings pane, so no point or handle of the new curve shows
+// as hovered: the first point's outgoing handle ends in a ring, not in the hover's disc.
+TEST(TimeCurveScreen, TheWindowBroughtUpByATimedMovementShowsNothingHovered)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画\nX=0.00"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    PaintedRun program(server.display, sceneHeader(640, 360) + figure);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+
+    const std::optional<Row> x = rowOf(program.painted(), "X", 0);
+    ASSERT_TRUE(x.has_value());
+    const size_t mark = program.painted().size();
+    program.clickAt(x->name.x + 2, x->name.centreY());
+    // The movement menu: no movement, straight, straight with time control.
+    for (const char* key : {"Down", "Down", "Down", "Return"})
+        program.input({"key", key});
+    program.settle();
+    const std::optional<Painted> title = lastPainted(program.painted(), "図形 [X,Y,Z] 直線移動(時間制御)", mark);
+    ASSERT_TRUE(title.has_value()) << "the time window did not come up on X";
+
+    // The editor lies below its title bar, left of the settings pane.
+    const QImage screen = restingScreen(program.display, program.run.root / "screen.png");
+    const QRect editor(title->x - 40, title->y + title->height, x->name.x - title->x, 600);
+    const std::optional<Ring> end = outgoingHandleEnd(screen, editor.intersected(screen.rect()));
+    ASSERT_TRUE(end.has_value()) << "no handle end drawn";
+    EXPECT_LE(end->bounds.width(), 12);
+    EXPECT_EQ(end->filledCentre, 0) << "the first point's handle shows as hovered";
+    EXPECT_EQ(ScreenSession::value(program.finish(), "0.1", "X"), "0.00,0.00,直線移動(時間制御),0");
+}
