@@ -46,8 +46,9 @@ std::optional<Ring> outgoingHandleEnd(const QImage& screen, const QRect& area)
 
 // A number row given a timed movement from its menu brings up the hidden time window on that
 // item. The pointer stays over the settings pane, so no point or handle of the new curve shows
-// as hovered: the first point's outgoing handle ends in a ring, not in the hover's disc.
-TEST(TimeCurveScreen, TheWindowBroughtUpByATimedMovementShowsNothingHovered)
+// as hovered: the first point's outgoing handle ends in a ring, not in the hover's disc. That
+// handle dragged with Shift held comes out flat.
+TEST(TimeCurveScreen, TheWindowBroughtUpByATimedMovementShowsNothingHoveredAndShiftFlattensAHandle)
 {
     XServer server;
     if (!ScreenSession::usable(server))
@@ -75,5 +76,25 @@ TEST(TimeCurveScreen, TheWindowBroughtUpByATimedMovementShowsNothingHovered)
     ASSERT_TRUE(end.has_value()) << "no handle end drawn";
     EXPECT_LE(end->bounds.width(), 12);
     EXPECT_EQ(end->filledCentre, 0) << "the first point's handle shows as hovered";
-    EXPECT_EQ(ScreenSession::value(program.finish(), "0.1", "X"), "0.00,0.00,直線移動(時間制御),0");
+
+    // The handle dragged right and a little up with Shift held ends exactly horizontal; the
+    // corners stay, so the curve is stored as the four handle values.
+    const QPoint from = end->bounds.center();
+    program.input({"mousemove", QString::number(from.x()), QString::number(from.y())});
+    program.input({"keydown", "shift"});
+    program.input({"mousedown", "1"});
+    for (int step = 1; step <= 3; ++step)
+        program.input({"mousemove", QString::number(from.x() + 20 * step), QString::number(from.y() - 7 * step)});
+    program.input({"mouseup", "1"});
+    program.input({"keyup", "shift"});
+    program.settle();
+    const std::string stored = ScreenSession::value(program.finish(), "0.1", "X");
+    const std::string prefix = "0.00,0.00,直線移動(時間制御),0|";
+    ASSERT_EQ(stored.rfind(prefix, 0), 0u) << stored;
+    const QStringList values = QString::fromStdString(stored.substr(prefix.size())).split(',');
+    ASSERT_EQ(values.size(), 4) << stored;
+    EXPECT_GT(values[0].toDouble(), 0.3);
+    EXPECT_EQ(values[1], "0") << "the handle is not horizontal";
+    EXPECT_EQ(values[2], "0.25");
+    EXPECT_EQ(values[3], "0.25");
 }
