@@ -223,13 +223,20 @@ TEST(FilterPaneScreen, DependentRowsOfFiltersFollowTheItemsTheyDependOn)
     EXPECT_EQ(ScreenSession::value(saved, "0.2", "輝度エッジを抽出"), "0");
 
     // Each row shows its name, greyed (the disabled text colour) unless it is live (the text
-    // colour): the strengths by their mode, the scene change's items by its 種類.
+    // colour): the strengths by their mode, the scene change's items by its 種類. The names are
+    // those drawn in the rows' name column, not the entries of a drop-down list that shares them.
     const std::vector<std::string> strengths = {"変形X", "変形Y", "拡大変形", "拡大縦横", "回転変形"};
+    const int valueColumn = alphaEdges->x + 60;
     auto expectRowsLive = [&](const std::vector<std::string>& rows, const std::vector<std::string>& live,
                               size_t from) {
         const QImage s = screen();
+        const std::vector<Painted> painted = program.painted();
+        std::vector<Painted> names;
+        for (size_t i = from; i < painted.size(); ++i)
+            if (painted[i].x < valueColumn)
+                names.push_back(painted[i]);
         for (const std::string& name : rows) {
-            const std::optional<Painted> row = lastPainted(program.painted(), name, from);
+            const std::optional<Painted> row = lastPainted(names, name);
             if (!row) {
                 ADD_FAILURE() << name << " has no row";
                 continue;
@@ -273,11 +280,10 @@ TEST(FilterPaneScreen, DependentRowsOfFiltersFollowTheItemsTheyDependOn)
     ASSERT_TRUE(kind && kind->value);
     EXPECT_EQ(kind->value->text, "クロスフェード");
     expectRowsLive(sceneChangeRows, {}, mark);
+    // The list stays open on the rebuilt row under the resting pointer: three notches, three
+    // choices.
+    program.clickAt(kind->value->x + 4, kind->value->centreY());
     for (int i = 0; i < 3; ++i) {
-        // The pointer leaves the row and comes back, as a hand does: the rebuilt row under a
-        // resting pointer does not know it is there.
-        program.input({"mousemove", QString::number(kind->name.x), QString::number(kind->name.centreY())});
-        program.clickAt(kind->value->x + 4, kind->value->centreY());
         program.input({"click", "5"});
         program.settle();
     }
