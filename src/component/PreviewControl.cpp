@@ -80,13 +80,11 @@ PreviewGeometry::DisplayRect PreviewControl::getDisplayRect()
         return PreviewGeometry::displayRect(frameBitmap->width(), frameBitmap->height(), area.width, area.height,
             owner.displayZoom, hscroll->first, vscroll->first);
     };
-    auto r = compute();
-    const bool wasShown = barsShown;
+    const auto r = compute();
     setScrollBars(r.bars, r.contentWidth, r.contentHeight);
-    // Showing or hiding the bars changed the area: place the picture in the new one.
-    if (wasShown != barsShown)
-        r = compute();
-    return r;
+    // Showing or hiding the bars changes the area, a new content size the scroll positions:
+    // the picture is placed with what the bars now show.
+    return compute();
 }
 
 void PreviewControl::placeBars()
@@ -96,6 +94,18 @@ void PreviewControl::placeBars()
     hscroll->visible = barsShown;
     vscroll->visible = barsShown;
     updateLayout();
+    layoutChildren();
+}
+
+void PreviewControl::layoutChildren()
+{
+    // The bars are centred on the area they leave to the picture: the children take their new
+    // places now, not later in the window's layout pass, or the bars measure the area they had.
+    Window::WindowControl* const children[] = {frame.get(), videoControl.get(), hscroll.get(), vscroll.get()};
+    for (Window::WindowControl* child : children) {
+        child->updateLayout();
+        child->resize();
+    }
 }
 
 void PreviewControl::setScrollBars(bool shown, int32_t width, int32_t height)
@@ -144,6 +154,7 @@ void PreviewControl::resize()
         return;
     const float ratioX = contentWidth > 0 ? (hscroll->first + hscroll->last) * 0.5f / float(contentWidth) : 0.5f;
     const float ratioY = contentHeight > 0 ? (vscroll->first + vscroll->last) * 0.5f / float(contentHeight) : 0.5f;
+    layoutChildren();
     const auto& area = videoControl->fullRect;
     hscroll->setRange(hscroll->first, hscroll->first + area.width);
     hscroll->centerOn(ratioX);

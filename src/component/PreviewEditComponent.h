@@ -193,6 +193,7 @@ public:
 
 private:
     void placeBars();
+    void layoutChildren();
 
     std::shared_ptr<const Platform::Canvas> frameBitmap;
     std::shared_ptr<const Platform::Canvas> reducedFrom;

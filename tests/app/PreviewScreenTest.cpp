@@ -43,19 +43,6 @@ bool allIn(const QImage& screen, QPoint centre, int dx0, int dx1, int dy0, int d
     return true;
 }
 
-// The client area of a floating pane once the window manager has put it in its place: the
-// same on two looks half a second apart (a loaded server maps and moves it in steps).
-QRect settledArea(ScreenSession& program, const QString& title)
-{
-    QRect last, now;
-    TestSupport::waitUntil([&] {
-        last = now;
-        now = program.clientArea(title);
-        return !now.isNull() && now == last;
-    }, TestSupport::kScreenWaitMs, 500);
-    return now;
-}
-
 // A wheel turn towards the user over the picture: the next frame (the same picture) is
 // rendered, whatever became of the request made while the pane was being shown.
 void nextFrame(ScreenSession& program, QPoint at)
@@ -127,7 +114,7 @@ TEST_F(PreviewScreen, EnlargedPixelsStaySharpAndReducedLinesStayVisible)
         // beside the middle, where a focused object's handle would be drawn).
         ScreenSession program(server.display, previewAt(400), project);
         ASSERT_TRUE(program.started) << program.run.standardError();
-        const QRect client = settledArea(program, "プレビュー編集");
+        const QRect client = program.settledArea("プレビュー編集");
         ASSERT_FALSE(client.isNull());
         const QPoint centre(client.left() + (client.width() - kBar) / 2,
             client.top() + (client.height() - kTransport - kBar) / 2);
@@ -146,7 +133,7 @@ TEST_F(PreviewScreen, EnlargedPixelsStaySharpAndReducedLinesStayVisible)
         // everywhere, not black where the lines fell between the samples.
         ScreenSession program(server.display, previewAt(25), project);
         ASSERT_TRUE(program.started) << program.run.standardError();
-        const QRect client = settledArea(program, "プレビュー編集");
+        const QRect client = program.settledArea("プレビュー編集");
         ASSERT_FALSE(client.isNull());
         const QPoint centre(client.left() + client.width() / 2, client.top() + (client.height() - kTransport) / 2);
         nextFrame(program, centre - QPoint(100, 100));
@@ -172,7 +159,7 @@ TEST_F(PreviewScreen, AnObjectDraggedToAnotherLayerShowsInThePreviewAtOnce)
         + TestSupport::object(1, 1, 0, 99, {"図形\n図形の種類=背景\n色=0000ff", "標準描画"});
     ScreenSession program(server.display, previewAt(0) + kTimeline, project);
     ASSERT_TRUE(program.started) << program.run.standardError();
-    const QRect preview = settledArea(program, "プレビュー編集"), timeline = settledArea(program, "^レイヤー編集$");
+    const QRect preview = program.settledArea("プレビュー編集"), timeline = program.settledArea("^レイヤー編集$");
     ASSERT_FALSE(preview.isNull());
     ASSERT_FALSE(timeline.isNull());
     // Off the middle, where the focused object's handle is drawn.
@@ -206,7 +193,7 @@ TEST_F(PreviewScreen, TheRulersBandEndsAtTheRangeEndSetWithTheKey)
         + TestSupport::object(0, 0, 0, 299, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画"});
     ScreenSession program(server.display, kTimeline, project);
     ASSERT_TRUE(program.started) << program.run.standardError();
-    const QRect timeline = settledArea(program, "^レイヤー編集$");
+    const QRect timeline = program.settledArea("^レイヤー編集$");
     ASSERT_FALSE(timeline.isNull());
     // At the timeline's first zoom a frame is a pixel, from frame 0 at the headers' edge.
     auto frameX = [&](int frame) { return timeline.left() + kHeaders + frame; };
@@ -239,7 +226,7 @@ TEST_F(PreviewScreen, TheVolumeButtonShowsItsValueBesideItselfWhileDragged)
         "VisibleLevelMeter=0\r\nVolume=100\r\n",
         TestSupport::sceneHeader(640, 360));
     ASSERT_TRUE(program.started) << program.run.standardError();
-    const QRect client = settledArea(program, "プレビュー編集");
+    const QRect client = program.settledArea("プレビュー編集");
     ASSERT_FALSE(client.isNull());
     const int buttonRight = client.right() + 1 - 25, buttonTop = client.bottom() + 1 - kTransport + 10;
     const QPoint press(buttonRight - 9, buttonTop + 8);
@@ -278,7 +265,7 @@ TEST_F(PreviewScreen, APreviewMadeASeparateWindowShowsTheCurrentFrameAtOnce)
     auto green = [](QRgb c) { return TestSupport::near(c, 0, 255, 0, 16); };
     ASSERT_NO_FATAL_FAILURE(separatePreview(program, [] {}));
 
-    const QRect preview = settledArea(program, "プレビュー編集");
+    const QRect preview = program.settledArea("プレビュー編集");
     ASSERT_FALSE(preview.isNull()) << "the preview did not become a window";
     // The time counter at the bar's left end.
     const QRect counter(preview.left() + 6, preview.bottom() + 1 - kTransport, 90, kTransport);
@@ -315,7 +302,7 @@ TEST_F(PreviewScreen, APreviewMadeASeparateWindowDuringPlaybackShowsThePauseButt
         program.input({"key", "space"});
     }));
 
-    const QRect preview = settledArea(program, "プレビュー編集");
+    const QRect preview = program.settledArea("プレビュー編集");
     ASSERT_FALSE(preview.isNull()) << "the preview did not become a window";
     // The play button: 24 pixels square, 284 from the bar's right end, 6 below its top. The
     // play triangle covers both the button's centre and a point 9 pixels in from its left,

@@ -228,6 +228,18 @@ public:
     // The client area of the shown window with this title, once the window manager has
     // framed it and the program has handled the events up to then.
     QRect clientArea(const QString& title) { return mainWindowShown(display, run, title); }
+    // The client area of a floating pane once the window manager has put it in its place: the
+    // same on two looks half a second apart (a loaded server maps and moves it in steps).
+    QRect settledArea(const QString& title)
+    {
+        QRect last, now;
+        waitUntil([&] {
+            last = now;
+            now = clientArea(title);
+            return !now.isNull() && now == last;
+        }, kScreenWaitMs, 500);
+        return now;
+    }
     size_t count(const std::string& text) const { return logCount(run, text); }
     // The value of a key in a section of a project text ("" when it has none).
     static std::string value(const std::string& project, const std::string& section, const std::string& key)
