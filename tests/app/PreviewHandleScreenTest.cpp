@@ -331,12 +331,14 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
         << "no picture in the preview";
 
     // The clipped object's button: 32 x 32 at the picture's top-right corner; the pointer on
-    // its first column frames it, one column left of it does not.
-    const QPointF button(std::ceil(onScreen(320, 0).x() - 32), std::max(onScreen(0, -180).y(), double(area.y())) + 16);
+    // its first column frames it, one column left of it does not. The frame is looked at
+    // above the pointer, which the screenshots show.
+    const QPointF button(std::ceil(onScreen(320, 0).x() - 32), std::max(onScreen(0, -180).y(), double(area.y())) + 20);
+    const QPointF buttonEdge = button - QPointF(0, 14);
     moveTo(button - QPointF(1, 0));
-    EXPECT_FALSE(shows(button, 1, hoverColour)) << "the button is hovered from outside";
+    EXPECT_FALSE(shows(buttonEdge, 1, hoverColour)) << "the button is hovered from outside";
     moveTo(button);
-    EXPECT_TRUE(comes(button, 1, hoverColour)) << "the button is not hovered from inside";
+    EXPECT_TRUE(comes(buttonEdge, 1, hoverColour)) << "the button is not hovered from inside";
 
     // A double click on A's hidden handle focuses (and selects) A: its rectangle, in
     // "AnchorSelect", its size box and its clipping handles are drawn where its frame points
@@ -354,7 +356,8 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     // Each hit area against the point just outside it: B's hidden rectangle (kind 9) from two
     // pixels inside its left edge and two outside; A's size box corner (kind 5) within 6
     // pixels on both axes and 7 away; A's clipping handle (kind 7) 9 and 11 pixels left of its
-    // middle. A hovered handle is drawn in "AnchorHover".
+    // middle. A hovered handle is drawn in "AnchorHover" (looked at where the pointer does not
+    // cover it).
     struct Hit {
         const char* what;
         QPointF inside, outside, painted;
@@ -363,7 +366,7 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     const Hit hits[] = {
         {"B's rectangle", bEdge + QPointF(2, 0), bEdge - QPointF(2, 0), bEdge},
         {"A's top-left size corner", corner - QPointF(5, 5), corner - QPointF(7, 7), corner},
-        {"A's left clipping handle", leftClip - QPointF(9, 0), leftClip - QPointF(11, 0), leftClip - QPointF(10, 0)},
+        {"A's left clipping handle", leftClip - QPointF(9, 0), leftClip - QPointF(11, 0), leftClip - QPointF(0, 10)},
     };
     for (const Hit& h : hits) {
         moveTo(h.outside);
