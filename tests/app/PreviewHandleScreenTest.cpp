@@ -239,7 +239,12 @@ TEST_F(PreviewHandleScreen, TheGridAndTheScrollBarsFollowTheScenesSettings)
         return sameRuns(columnsAt(clearOf(rows, 2, height2), width2, s), columns);
     });
     expectGrid(screen, columns, rows, width2, height2, "at 300 % in the smaller window");
+    // The zoom is the window's setting: written back when the program ends.
     program.finish();
+    const std::string settings = program.run.readFile(program.run.dataFolder() / "tarvok2.ini");
+    const size_t block = settings.find("[Window.preview]");
+    ASSERT_NE(block, std::string::npos);
+    EXPECT_NE(settings.find("DisplayZoom=300", block), std::string::npos) << settings.substr(block, 200);
 }
 
 // A 640 x 360 frame fitted into the picture area of a preview's client area: where it is
@@ -374,6 +379,15 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
         moveTo(h.inside);
         EXPECT_TRUE(comes(h.painted, 1, hoverColour)) << h.what << " is not hovered from inside";
     }
+    // The wheel turned towards the user brings the next frame and its handles: B's, under the
+    // pointer, stays hovered.
+    moveTo(hits[0].inside);
+    EXPECT_TRUE(comes(hits[0].painted, 1, hoverColour));
+    program.input({"click", "5"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return program.count("rendered video frame [1]") > 0; }, TestSupport::kScreenWaitMs))
+        << "the next frame was not rendered";
+    EXPECT_TRUE(TestSupport::inputHandled(program.display, program.run));
+    EXPECT_TRUE(shows(hits[0].painted, 1, hoverColour)) << "the hover went with the new frame";
 
     // With Ctrl held (a selection lasts while it is): a click just left of B's hidden
     // rectangle selects nothing; one just inside selects B, whose rectangle is then drawn in
