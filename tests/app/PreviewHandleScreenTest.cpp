@@ -473,6 +473,19 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     EXPECT_NEAR(number(saved, "1.1", "X"), 160 + 32 / onScreen.scale, 0.02);
     EXPECT_NEAR(number(saved, "1.1", "Y"), 60 + 1 / onScreen.scale, 0.02);
 
+    // With the option that shows the handles at the objects' centres (the last of the menu's
+    // options) the positions are taken as 0: K's key points become circles of radius 36
+    // (kind 8) at the frame's middle, over B's selected rectangle, hovered from 34 pixels
+    // away and not from 38.
+    ASSERT_NO_FATAL_FAILURE(previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Return"}));
+    const QPointF keyPoint = onScreen(0, 0);
+    moveTo(away);
+    EXPECT_TRUE(comes(keyPoint - QPointF(36, 0), 2, lit)) << "K's key points are no circles of radius 36";
+    moveTo(keyPoint + QPointF(38, 0));
+    EXPECT_FALSE(shows(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is hovered from outside";
+    moveTo(keyPoint + QPointF(34, 0));
+    EXPECT_TRUE(comes(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is not hovered from inside";
+
     program.finish();
 }
 
