@@ -131,8 +131,11 @@ void drawPrimitives(const std::vector<V>& vertices, bool withNormals)
             const Vec3 p0 = position(v[0]), p1 = position(v[1]), p2 = position(v[2]), p3 = position(v[3]);
             const Vec3 n1 = cross(p3 - p0, p1 - p0), n2 = cross(p2 - p3, p1 - p3);
             normal = normalise(n1 + n2);
-            // Halves that face opposite ways are split along the other diagonal.
-            const bool flipped = dot(n1, n2) < 0;
+            // Only a quad that gets its face normal here is split by it: halves that face
+            // opposite ways are cut along the other diagonal, so each triangle lies on the
+            // side the normal shows. Quads drawn plainly, or with normals of their own, keep
+            // their first diagonal.
+            const bool flipped = withNormals && !kHasNormal<V> && dot(n1, n2) < 0;
             static constexpr int strip[2][4] = {{0, 1, 3, 2}, {1, 2, 0, 3}};
             static constexpr int list[2][6] = {{0, 1, 3, 3, 1, 2}, {1, 2, 0, 0, 2, 3}};
             if (single) {
