@@ -73,6 +73,31 @@ TEST_F(FilterRenderTest, FiltersOnAFigureClipMaskAndRecolourIt)
     EXPECT_TRUE(is(frame(3), 100, 50, 255, 0, 0));
 }
 
+TEST_F(FilterRenderTest, AGlowGrowsThePictureAroundItWithoutMovingIt)
+{
+    // A 20 x 20 square in the middle of 200 x 100 (90..109, 40..59) under 発光 of spread 10:
+    // the picture grows by 10 on every side with the square kept in its middle. Frame 0 adds
+    // no light, so the square alone shows where it was; frame 1 lights the white square, and
+    // its halo reaches past the square's own edges.
+    render(sceneHeader(200, 100) + object(0, 0, 0, 0, {square(20, "0000ff"), "標準描画", "発光\n強さ=0\n拡散=10"})
+            + object(1, 0, 1, 1, {square(20, "ffffff"), "標準描画", "発光\n強さ=100\n拡散=10\nしきい値=0"}),
+        0, 1);
+    const QImage plain = frame(0);
+    for (int y = 30; y < 70; ++y)
+        for (int x = 80; x < 120; ++x) {
+            if (x >= 90 && x < 110 && y >= 40 && y < 60)
+                ASSERT_TRUE(is(plain, x, y, 0, 0, 255));
+            else
+                ASSERT_TRUE(transparent(plain, x, y)) << x << ", " << y;
+        }
+    const QImage lit = frame(1);
+    EXPECT_TRUE(is(lit, 100, 50, 255, 255, 255));
+    EXPECT_GT(lit.pixelColor(112, 50).alpha(), 0) << "the halo right of the square";
+    EXPECT_GT(lit.pixelColor(87, 50).alpha(), 0) << "the halo left of the square";
+    EXPECT_NEAR(lit.pixelColor(112, 50).alpha(), lit.pixelColor(87, 50).alpha(), 2) << "centred";
+    EXPECT_TRUE(transparent(lit, 100, 20)) << "past the grown picture";
+}
+
 TEST_F(FilterRenderTest, AClippingObjectClipsByItsShapeWhateverItsColour)
 {
     // Per frame: a blue ground, a 40 x 40 clipping square of one colour over it and a red
