@@ -74,30 +74,10 @@ void StatusComponent::onTimeChange(int32_t frame)
     updateFooter();
 }
 
-std::u16string StatusComponent::numberText(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    std::string text = buffer;
-    if (text.find('.') != std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-    }
-    return ascii(text.c_str());
-}
+// The footer's short texts use the program's own number and time forms.
+std::u16string StatusComponent::numberText(double value) { return System::formatNumber(value); }
 
-std::u16string StatusComponent::timeCode(double seconds)
-{
-    const double a = std::fabs(seconds);
-    const auto whole = int64_t(a);
-    const auto hundredths = int64_t(std::trunc(a * 100.0)) % 100;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s%02lld:%02lld:%02lld.%02lld", seconds < 0 ? "-" : "",
-        static_cast<long long>(whole / 3600), static_cast<long long>(whole / 60 % 60),
-        static_cast<long long>(whole % 60), static_cast<long long>(hundredths));
-    return ascii(buffer);
-}
+std::u16string StatusComponent::timeCode(double seconds) { return System::formatTimeCode(seconds); }
 
 void StatusComponent::updateSceneValues()
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/PaintedTexts.h"
 #include "platform/ui/TopWindow.h"
 #include "resource/ResourceService.h"
 #include "resource/TextLayout.h"
@@ -11,6 +12,21 @@
 #include "window/WindowService.h"
 
 namespace Window {
+namespace {
+
+// The footer's texts join the painted-text log of screen tests, placed on the desktop.
+void recordPainted(const Platform::TopWindow& window, int32_t x, int32_t y, const Resource::TextLayout& layout,
+    const std::u16string& text)
+{
+    if (!Platform::paintedTextsLogged())
+        return;
+    const auto size = layout.getMetrics();
+    int sx = x, sy = y;
+    window.clientToScreen(sx, sy);
+    Platform::logPaintedText(sx, sy, int(std::ceil(size.width)), int(std::ceil(size.height)), text);
+}
+
+} // namespace
 
 void MainFooter::setProgress(const std::u16string& text, const std::u16string& detail, float value)
 {
@@ -77,9 +93,12 @@ void MainFooter::draw()
     Resource::TextLayout rightLayout(font, right);
     const auto rightSize = rightLayout.getMetrics();
     const int32_t rightX = width - static_cast<int32_t>(std::ceil(rightSize.width)) - m;
-    if (!right.empty())
+    const int32_t rightY = top + (height - static_cast<int32_t>(std::ceil(rightSize.height))) / 2;
+    if (!right.empty()) {
         rightLayout.draw(*service.target(), static_cast<float>(service.originX + rightX),
             static_cast<float>(service.originY + (height - static_cast<int32_t>(std::ceil(rightSize.height))) / 2), text);
+        recordPainted(*service.targetWindow(), rightX, rightY, rightLayout, right);
+    }
     const std::u16string& leftText = progress.empty() ? status : progress;
     if (leftText.empty())
         return;
@@ -92,6 +111,8 @@ void MainFooter::draw()
     const auto leftSize = leftLayout.getMetrics();
     leftLayout.draw(*service.target(), static_cast<float>(service.originX + m),
         static_cast<float>(service.originY + (height - static_cast<int32_t>(std::ceil(leftSize.height))) / 2), text);
+    recordPainted(*service.targetWindow(), m, top + (height - static_cast<int32_t>(std::ceil(leftSize.height))) / 2,
+        leftLayout, leftText);
 }
 
 } // namespace Window
