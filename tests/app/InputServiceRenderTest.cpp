@@ -87,7 +87,8 @@ TEST_F(InputServiceRenderTest, AFileGoesToTheReadersOfItsExtensionUntilOneOpensI
             + object(2, 2, 0, 0, {"動画ファイル\nファイル=" + unknown.string(), "標準描画"})
             + object(3, 3, 0, 0, {"動画ファイル\nファイル=" + broken.string(), "標準描画"})
             + object(4, 4, 0, 0, {"音声ファイル\nファイル=" + divx.string(), "音声再生"})
-            + object(5, 5, 0, 0, {"画像ファイル\nファイル=" + alpha.string(), "標準描画\nY=10"}),
+            + object(5, 5, 0, 0, {"画像ファイル\nファイル=" + alpha.string(), "標準描画\nY=10"})
+            + object(6, 6, 0, 0, {"動画ファイル\nファイル=:c" + divx.string(), "標準描画"}),
         0, 0, true);
     const QImage out = frame(0);
     // The picture, centred on (16, 16): blue left, yellow right.
@@ -110,6 +111,10 @@ TEST_F(InputServiceRenderTest, AFileGoesToTheReadersOfItsExtensionUntilOneOpensI
         std::string::npos)
         << text;
     EXPECT_NE(text.find("file is no audio. in Plugin::InputService::openFile() [" + divx.string() + "]"),
+        std::string::npos)
+        << text;
+    // A track prefix past track 50 (":" and "c", 51), named with the path as given.
+    EXPECT_NE(text.find("invalid track index. in Plugin::InputService::openFile() [:c" + divx.string() + "]"),
         std::string::npos)
         << text;
 

@@ -39,6 +39,12 @@ float4 ramp(float4 pos : SV_Position) : SV_Target
     return float4(0, (pos.x - 0.5) * p.x, 0, 1);
 }
 ]]
+--[[pixelshader@three:
+float4 three(float4 pos : SV_Position, float2 uv : TEXCOORD0, float2 more : TEXCOORD1) : SV_Target
+{
+    return float4(uv, more);
+}
+]]
 --[[pixelshader@pair:
 Texture2D first : register(t0);
 Texture2D second : register(t1);
@@ -60,6 +66,9 @@ elseif kind == 6 then
   obj.setoption("drawtarget", "tempbuffer", w, h)
   obj.pixelshader("ramp", "tempbuffer", {}, {16 / 255})
   obj.pixelshader("pair", "object", {"object", "tempbuffer"}, {128 / 255}, "copy", "dot")
+elseif kind == 9 then
+  obj.pixelshader("three", "object")
+  debug_print("after " .. "three")
 else
   local bowtie = {{-10, -10, 0, 1, 0, 0, 1}, {10, -10, 0, 1, 0, 0, 1}, {-10, 10, 0, 1, 0, 0, 1}, {10, 10, 0, 1, 0, 0, 1}}
   if kind == 8 then
@@ -186,8 +195,13 @@ TEST_F(ScriptShaderRenderTest, ChainedPassesBindTheirInputsInOrderAndTheirConsta
     ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
     // The first pass writes a green ramp by pixel position into the temporary buffer; the
     // second reads the object at t0 and that buffer at t1, and its constant at b0.
-    render(sceneHeader(64, 64) + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + picture.string(), kind(6), "標準描画"}),
+    // A shader of three inputs has no quad to be drawn over: the call ends the script.
+    render(sceneHeader(64, 64) + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + picture.string(), kind(6), "標準描画"})
+            + object(1, 1, 0, 0, {"画像ファイル\nファイル=" + picture.string(), kind(9), "標準描画\nY=20"}),
         0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_EQ(log.find("after three"), std::string::npos) << log; // debug_print never ran
+    EXPECT_NE(log.find("bad_function_call"), std::string::npos) << log;
     const QImage out = frame(0);
     for (int y = 30; y < 34; ++y)
         for (int x = 0; x < 8; ++x) {
