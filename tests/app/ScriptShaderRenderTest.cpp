@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "app/ProjectText.h"
@@ -22,7 +23,7 @@ using TestSupport::sceneHeader;
 namespace {
 
 // One script for every object; its 種類 chooses what it does.
-constexpr const char* kScript = R"(--track0:種類,1,9,1,1
+constexpr const char* kScript = R"(--track0:種類,1,12,1,1
 --[[pixelshader@shift:
 Texture2D src : register(t0);
 SamplerState smp : register(s0);
@@ -66,6 +67,11 @@ elseif kind == 6 then
   obj.setoption("drawtarget", "tempbuffer", w, h)
   obj.pixelshader("ramp", "tempbuffer", {}, {16 / 255})
   obj.pixelshader("pair", "object", {"object", "tempbuffer"}, {128 / 255}, "copy", "dot")
+elseif kind >= 10 then
+  -- The picture twice across a 32 x 4 quad: the second time through the sampler chosen.
+  if kind == 11 then obj.setoption("sampler", "loop") end
+  if kind == 12 then obj.setoption("sampler", "clip") end
+  obj.drawpoly({{-16, -2, 0, 0, 0}, {16, -2, 0, 2, 0}, {16, 2, 0, 2, 1}, {-16, 2, 0, 0, 1}})
 elseif kind == 9 then
   obj.pixelshader("three", "object")
   debug_print("after " .. "three")
@@ -153,11 +159,15 @@ TEST_F(ScriptShaderRenderTest, EachSamplerNameAddressesAndFiltersAsItsStateSays)
         for (int x = 0; x < 8; ++x)
             image.setPixelColor(x, y, column(x));
     ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
-    // Five objects, one per sampler, 10 rows apart: each 24 x 4 after its script.
-    std::string project = sceneHeader(64, 64);
+    // Five objects, one per sampler, 10 rows apart: each 24 x 4 after its script. Below them
+    // three that draw the picture through quads of their own.
+    std::string project = sceneHeader(64, 96);
     for (int i = 0; i < 5; ++i)
         project += object(i, i, 0, 0,
-            {"画像ファイル\nファイル=" + picture.string(), kind(i + 1), "標準描画\nY=" + std::to_string(i * 10 - 20)});
+            {"画像ファイル\nファイル=" + picture.string(), kind(i + 1), "標準描画\nY=" + std::to_string(i * 10 - 36)});
+    for (int q = 0; q < 3; ++q)
+        project += object(5 + q, 5 + q, 0, 0,
+            {"画像ファイル\nファイル=" + picture.string(), kind(10 + q), "標準描画\nY=" + std::to_string(q * 10 + 14)});
     render(project, 0, 0);
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     ASSERT_EQ(log.find("script shader load faild"), std::string::npos) << log;
@@ -169,9 +179,31 @@ TEST_F(ScriptShaderRenderTest, EachSamplerNameAddressesAndFiltersAsItsStateSays)
     } samplers[] = {{"clip", Address::Border, true}, {"clamp", Address::Clamp, true}, {"loop", Address::Wrap, true},
         {"mirror", Address::Mirror, true}, {"dot", Address::Border, false}};
     const QImage out = frame(0);
+    // The script's own quads (kinds 10 to 12), centred on (32, 62 + 10 q): columns 16 to 47, the
+    // picture's texel coordinate (x - 16 + 0.5) / 2. Without a sampler of its own a quad list
+    // is drawn clamped; obj.setoption chooses "loop" or "clip".
+    const std::pair<Address, const char*> quads[] = {
+        {Address::Clamp, "no sampler"}, {Address::Wrap, "loop"}, {Address::Border, "clip"}};
+    for (int q = 0; q < 3; ++q) {
+        const int top = 48 + q * 10 + 14 - 2;
+        for (int x = 0; x < 32; ++x) {
+            const double at = (x + 0.5) / 2 - 0.5;
+            const int i = int(std::floor(at));
+            const double f = at - i;
+            const Premultiplied a = texel(i, quads[q].first), b = texel(i + 1, quads[q].first);
+            const Premultiplied want{a.r * (1 - f) + b.r * f, a.g * (1 - f) + b.g * f, a.b * (1 - f) + b.b * f,
+                a.a * (1 - f) + b.a * f};
+            const Premultiplied got = premultiplied(out.pixelColor(16 + x, top + 1));
+            const std::string where = std::string(quads[q].second) + " column " + std::to_string(x);
+            EXPECT_NEAR(got.a, want.a, 3) << where;
+            EXPECT_NEAR(got.r, want.r, 3) << where;
+            EXPECT_NEAR(got.g, want.g, 3) << where;
+            EXPECT_NEAR(got.b, want.b, 3) << where;
+        }
+    }
     for (int i = 0; i < 5; ++i) {
-        // 24 x 4 centred on (32, 32 + Y): columns 20 to 43, rows 30 + Y to 33 + Y.
-        const int top = 30 + i * 10 - 20;
+        // 24 x 4 centred on (32, 48 + Y): columns 20 to 43, rows 46 + Y to 49 + Y.
+        const int top = 46 + i * 10 - 36;
         for (int y = top; y < top + 4; ++y)
             for (int x = 0; x < 24; ++x) {
                 const Premultiplied want = expectedShift(x, samplers[i].mode, samplers[i].linear);
