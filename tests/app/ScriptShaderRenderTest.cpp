@@ -1,7 +1,7 @@
 // A script's own shaders and polygons through the real program: tarvok2-render draws objects
 // whose animation script runs pixel shaders over them (each sampler by its name, two passes
-// chained through the temporary buffer) and draws polygons of its own, and the frames are
-// read back against what the sampler modes and the quads' triangles give.
+// chained through the temporary buffer) and draws polygons of its own (culled when it asks),
+// and the frames are read back against what the sampler modes and the quads' triangles give.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -23,7 +23,7 @@ using TestSupport::sceneHeader;
 namespace {
 
 // One script for every object; its 種類 chooses what it does.
-constexpr const char* kScript = R"(--track0:種類,1,12,1,1
+constexpr const char* kScript = R"(--track0:種類,1,13,1,1
 --[[pixelshader@shift:
 Texture2D src : register(t0);
 SamplerState smp : register(s0);
@@ -67,6 +67,11 @@ elseif kind == 6 then
   obj.setoption("drawtarget", "tempbuffer", w, h)
   obj.pixelshader("ramp", "tempbuffer", {}, {16 / 255})
   obj.pixelshader("pair", "object", {"object", "tempbuffer"}, {128 / 255}, "copy", "dot")
+elseif kind == 13 then
+  -- With culling on, of two squares only the one whose corners go clockwise on the screen shows.
+  obj.setoption("culling", 1)
+  obj.drawpoly({{-20, -5, 0, 0, 1, 0, 1}, {-10, -5, 0, 0, 1, 0, 1}, {-10, 5, 0, 0, 1, 0, 1}, {-20, 5, 0, 0, 1, 0, 1},
+    {10, -5, 0, 0, 1, 0, 1}, {10, 5, 0, 0, 1, 0, 1}, {20, 5, 0, 0, 1, 0, 1}, {20, -5, 0, 0, 1, 0, 1}})
 elseif kind >= 10 then
   -- The picture twice across a 32 x 4 quad: the second time through the sampler chosen.
   if kind == 11 then obj.setoption("sampler", "loop") end
@@ -247,7 +252,7 @@ TEST_F(ScriptShaderRenderTest, ChainedPassesBindTheirInputsInOrderAndTheirConsta
     EXPECT_EQ(out.pixelColor(36, 31).alpha(), 0);
 }
 
-TEST_F(ScriptShaderRenderTest, AQuadIsSplitAlongItsFirstDiagonalUnlessLitHalvesFaceApart)
+TEST_F(ScriptShaderRenderTest, AQuadIsSplitAlongItsFirstDiagonalUnlessLitHalvesFaceApartAndCullingDropsBackFaces)
 {
     // A bow tie (corners 0 1 2 3 crossing over), as one strip (frames 0, 2) or in a list with
     // another quad (frames 1, 3). Drawn plainly its triangles are (0, 1, 3) and (1, 3, 2); lit
@@ -256,10 +261,17 @@ TEST_F(ScriptShaderRenderTest, AQuadIsSplitAlongItsFirstDiagonalUnlessLitHalvesF
     const std::string poly = "図形\n図形の種類=四角形\nサイズ=4";
     render(sceneHeader(64, 64) + object(0, 0, 2, 3, {"カメラ制御"}) + object(1, 1, 2, 3, {"並行光源(カメラ制御)\n影を付ける=0"})
             + object(2, 2, 0, 0, {poly, kind(7), "標準描画"}) + object(3, 2, 1, 1, {poly, kind(8), "標準描画"})
-            + object(4, 2, 2, 2, {poly, kind(7), "標準描画"}) + object(5, 2, 3, 3, {poly, kind(8), "標準描画"}),
-        0, 3);
-    for (int f = 0; f < 4; ++f) {
+            + object(4, 2, 2, 2, {poly, kind(7), "標準描画"}) + object(5, 2, 3, 3, {poly, kind(8), "標準描画"})
+            + object(6, 2, 4, 4, {poly, kind(13), "標準描画"}),
+        0, 4);
+    for (int f = 0; f < 5; ++f) {
         const QImage out = frame(f);
+        if (f == 4) {
+            // Frame 4: two squares drawn with culling on, the left one's corners clockwise.
+            EXPECT_EQ(out.pixelColor(32 - 15, 32), QColor(0, 255, 0));
+            EXPECT_EQ(out.pixelColor(32 + 15, 32).alpha(), 0) << "the square facing away is culled";
+            continue;
+        }
         auto covered = [&](int x, int y) { return out.pixelColor(32 + x, 32 + y).alpha() > 128; };
         const bool lit = f >= 2;
         // Plain: the upper right (y <= x) and the lower right (x + y >= 0). Lit: the upper left
