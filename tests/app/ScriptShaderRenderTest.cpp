@@ -23,7 +23,7 @@ using TestSupport::sceneHeader;
 namespace {
 
 // One script for every object; its 種類 chooses what it does.
-constexpr const char* kScript = R"(--track0:種類,1,13,1,1
+constexpr const char* kScript = R"(--track0:種類,1,17,1,1
 --[[pixelshader@shift:
 Texture2D src : register(t0);
 SamplerState smp : register(s0);
@@ -44,6 +44,13 @@ float4 ramp(float4 pos : SV_Position) : SV_Target
 float4 three(float4 pos : SV_Position, float2 uv : TEXCOORD0, float2 more : TEXCOORD1) : SV_Target
 {
     return float4(uv, more);
+}
+]]
+--[[pixelshader@tint:
+cbuffer c : register(b0) { float4 p; };
+float4 tint(float4 pos : SV_Position) : SV_Target
+{
+    return p;
 }
 ]]
 --[[pixelshader@pair:
@@ -67,6 +74,10 @@ elseif kind == 6 then
   obj.setoption("drawtarget", "tempbuffer", w, h)
   obj.pixelshader("ramp", "tempbuffer", {}, {16 / 255})
   obj.pixelshader("pair", "object", {"object", "tempbuffer"}, {128 / 255}, "copy", "dot")
+elseif kind >= 14 then
+  -- Half-transparent blue (premultiplied) over the object by each blend name.
+  local blends = {"draw", "copy", "mask", "add"}
+  obj.pixelshader("tint", "object", {}, {0, 0, 0.5, 0.5}, blends[kind - 13])
 elseif kind == 13 then
   -- With culling on, of two squares only the one whose corners go clockwise on the screen shows.
   obj.setoption("culling", 1)
@@ -154,6 +165,16 @@ protected:
         run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
     }
     std::string kind(int value) const { return "Shade\n種類=" + std::to_string(value); }
+    // Four objects of the picture in a row at y 52 (x 12, 24, 36, 48), one per blend name, after
+    // the two the test has placed first.
+    std::string blendObjects(const std::string& picture) const
+    {
+        std::string objects;
+        for (int i = 0; i < 4; ++i)
+            objects += object(2 + i, 2 + i, 0, 0,
+                {"画像ファイル\nファイル=" + picture, kind(14 + i), "標準描画\nX=" + std::to_string(i * 12 - 20) + "\nY=20"});
+        return objects;
+    }
 };
 
 TEST_F(ScriptShaderRenderTest, EachSamplerNameAddressesAndFiltersAsItsStateSays)
@@ -224,7 +245,7 @@ TEST_F(ScriptShaderRenderTest, EachSamplerNameAddressesAndFiltersAsItsStateSays)
     }
 }
 
-TEST_F(ScriptShaderRenderTest, ChainedPassesBindTheirInputsInOrderAndTheirConstants)
+TEST_F(ScriptShaderRenderTest, ChainedPassesBindTheirInputsInOrderAndTheirConstantsAndBlendByName)
 {
     const std::filesystem::path picture = run.root / "red.png";
     QImage image(8, 4, QImage::Format_RGBA8888);
@@ -234,7 +255,8 @@ TEST_F(ScriptShaderRenderTest, ChainedPassesBindTheirInputsInOrderAndTheirConsta
     // second reads the object at t0 and that buffer at t1, and its constant at b0.
     // A shader of three inputs has no quad to be drawn over: the call ends the script.
     render(sceneHeader(64, 64) + object(0, 0, 0, 0, {"画像ファイル\nファイル=" + picture.string(), kind(6), "標準描画"})
-            + object(1, 1, 0, 0, {"画像ファイル\nファイル=" + picture.string(), kind(9), "標準描画\nY=20"}),
+            + object(1, 1, 0, 0, {"画像ファイル\nファイル=" + picture.string(), kind(9), "標準描画\nY=-20"})
+            + blendObjects(picture.string()),
         0, 0);
     const std::string log = run.allLogText(run.dataFolder() / "Log");
     EXPECT_EQ(log.find("after three"), std::string::npos) << log; // debug_print never ran
@@ -250,6 +272,16 @@ TEST_F(ScriptShaderRenderTest, ChainedPassesBindTheirInputsInOrderAndTheirConsta
         }
     EXPECT_EQ(out.pixelColor(27, 31).alpha(), 0);
     EXPECT_EQ(out.pixelColor(36, 31).alpha(), 0);
+    // Blue at half alpha over the opaque red object by each blend name, in straight colour.
+    const QColor blended[] = {QColor(128, 0, 128), QColor(0, 0, 255, 128), QColor(255, 0, 0, 128), QColor(255, 0, 128)};
+    const char* names[] = {"draw", "copy", "mask", "add"};
+    for (int i = 0; i < 4; ++i) {
+        const QColor got = out.pixelColor(12 + i * 12, 52);
+        EXPECT_NEAR(got.red(), blended[i].red(), 2) << names[i];
+        EXPECT_NEAR(got.green(), blended[i].green(), 2) << names[i];
+        EXPECT_NEAR(got.blue(), blended[i].blue(), 2) << names[i];
+        EXPECT_NEAR(got.alpha(), blended[i].alpha(), 2) << names[i];
+    }
 }
 
 TEST_F(ScriptShaderRenderTest, AQuadIsSplitAlongItsFirstDiagonalUnlessLitHalvesFaceApartAndCullingDropsBackFaces)
