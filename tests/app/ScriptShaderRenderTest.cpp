@@ -284,6 +284,20 @@ TEST_F(ScriptShaderRenderTest, ChainedPassesBindTheirInputsInOrderAndTheirConsta
     }
 }
 
+TEST_F(ScriptShaderRenderTest, AShaderThatDoesNotCompileIsLoggedWithTheCompilersMessage)
+{
+    writeTrustedScript("Broken.anm2", "--[[pixelshader@bad:\n"
+                                      "float4 bad(float4 pos : SV_Position) : SV_Target { return undefined_colour; }\n"
+                                      "]]\n"
+                                      "obj.pixelshader(\"bad\", \"object\")\n");
+    render(sceneHeader(64, 64) + object(0, 0, 0, 0, {"図形\nサイズ=8", "Broken", "標準描画"}), 0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    const size_t failed = log.find("script shader load faild [Broken]");
+    ASSERT_NE(failed, std::string::npos) << log;
+    EXPECT_NE(log.find("undefined_colour", failed), std::string::npos) << "the compiler's own words\n" << log;
+    EXPECT_NE(log.find("invalid shader name", failed), std::string::npos) << log;
+}
+
 TEST_F(ScriptShaderRenderTest, AQuadIsSplitAlongItsFirstDiagonalUnlessLitHalvesFaceApartAndCullingDropsBackFaces)
 {
     // A bow tie (corners 0 1 2 3 crossing over), as one strip (frames 0, 2) or in a list with
