@@ -77,6 +77,9 @@ public:
         run.writeFile(run.dataFolder() / "tarvok2.ini",
             "[Logger]\r\nFileLogLevel=1\r\n[Window]\r\nx=0\r\ny=0\r\nw=1100\r\nh=700\r\n[Edit]\r\nEditResume=1\r\n"
                 + settings);
+        // The status bar repeats the time counter's text; these runs find the counter and the
+        // ruler by their texts, so the bar shows nothing here.
+        run.writeFile(run.dataFolder() / "style.conf", "[Format]\r\nFooterLeft=\r\nFooterRight=\r\n");
         run.writeFile(run.root / "p.tvp2", project);
         run.start({QString::fromStdString((run.root / "p.tvp2").string())});
         started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 60000)
