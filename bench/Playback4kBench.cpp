@@ -9,9 +9,13 @@
 // The same ten seconds follow through the render tool's playback (tarvok2-render --play), a
 // program of its own, when the tests are built beside the bench.
 //
+// The preview's reduction of a shown 4K picture to the pane's size in the default layout is
+// timed beside Qt's smooth scaling of the same picture and a memcpy of it.
+//
 // The composition runs still and then moving (StandardComposition::runBoth).
 //
 // Aim: none dropped (300 shown) on this 8-core machine with the software device, moving too.
+#include <QImage>
 #include <QProcess>
 #include <QStringList>
 
@@ -34,6 +38,9 @@
 #include "media/FrameImage.h"
 #include "media/ImageBuffer.h"
 #include "media/RenderBuffer.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/CanvasScale.h"
+#include "platform/draw/QtDraw.h"
 #include "platform/ui/MainThread.h"
 #include "render/MoviePlayer.h"
 #include "render/RenderService.h"
@@ -68,6 +75,38 @@ double memcpyMilliseconds(size_t bytes)
         from[i] = to[bytes - 1 - i];
     }
     return best;
+}
+
+// The preview pane's picture area in the default layout, where a 4K frame is fitted.
+constexpr int kPaneWidth = 723, kPaneHeight = 406;
+
+struct ReductionTimes {
+    GpuBenchTiming::Timing ours, qt;
+};
+
+// A 4K picture of the screen's format (a gradient with noise, as a frame might hold) reduced
+// to the pane's size: the preview's reduction and Qt's smooth scaling, each the mean of its runs.
+ReductionTimes reductionTimes()
+{
+    Platform::Canvas picture(kWidth4k, kHeight4k, Platform::CanvasFormat::Bgra8);
+    uint32_t noise = 1;
+    for (int y = 0; y < kHeight4k; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(picture.bits() + picture.bytesPerLine() * size_t(y));
+        for (int x = 0; x < kWidth4k; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (((noise >> 8) & 0x3f3f3fu) + uint32_t(x * 192 / kWidth4k) * 0x010101u);
+        }
+    }
+    Platform::Canvas reduced(kPaneWidth, kPaneHeight, Platform::CanvasFormat::Bgra8);
+    ReductionTimes times;
+    times.ours = GpuBenchTiming::timePerRun([&] { Platform::reduceCanvasInto(picture, reduced); });
+    const QImage& image = picture.impl().image;
+    times.qt = GpuBenchTiming::timePerRun([&] {
+        const QImage scaled = image.scaled(kPaneWidth, kPaneHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (scaled.isNull())
+            std::abort();
+    });
+    return times;
 }
 
 class Bench {
@@ -172,6 +211,7 @@ int main(int argc, char** argv)
     const double ffmpeg = ffmpegSeconds(anchor);
     const size_t workingBytes = size_t(kWidth4k) * kHeight4k * 8, screenBytes = size_t(kWidth4k) * kHeight4k * 4;
     const double copyWorking = memcpyMilliseconds(workingBytes), copyScreen = memcpyMilliseconds(screenBytes);
+    const ReductionTimes reduction = reductionTimes();
     Edit::EditService::setArguments({u"tarvok2", System::Utf8ToWide(inputs.project.string())});
     Bench bench;
     int qtArgc = 1;
@@ -194,6 +234,10 @@ int main(int argc, char** argv)
             ffmpeg * 1000 / kAloneFrames, kAloneFrames / ffmpeg);
     std::printf("  render alone, %d frames in a row: %.1f ms a frame (%.1f frames/s), %.1f ms processor a frame\n",
         kAloneFrames, perFrame, 1000.0 / perFrame, bench.aloneProcessor * 1000 / kAloneFrames);
+    std::printf("  preview's reduction of the 8-bit frame to the pane (%dx%d): %.1f ms, %.1f ms processor (%.1fx a memcpy "
+                "of it); Qt's smooth scaling %.1f ms, %.1f ms processor\n",
+        kPaneWidth, kPaneHeight, reduction.ours.seconds * 1000, reduction.ours.processor * 1000,
+        reduction.ours.seconds * 1000 / copyScreen, reduction.qt.seconds * 1000, reduction.qt.processor * 1000);
     std::printf("  read-back of the working format: %.1f ms (%.1fx a memcpy of it)\n", bench.readBackMs / bench.timed,
         bench.readBackMs / bench.timed / copyWorking);
     std::printf("  player's step (working format to the screen's picture): %.1f ms (%.1fx a memcpy of the working "

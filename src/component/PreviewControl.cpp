@@ -42,14 +42,17 @@ int32_t PreviewControl::scrollY() const { return barsShown ? vscroll->first : 0;
 
 void PreviewControl::updateFrame(const Media::FrameImage& image)
 {
-    // The frame image's picture is shown as it is, shared rather than copied.
-    frameBitmap = image.picture();
+    // The frame image's pictures are shown as they are, shared rather than copied.
+    auto pictures = image.pictures();
+    frameBitmap = std::move(pictures.picture);
+    frameReduced = std::move(pictures.reduced);
 }
 
 void PreviewControl::updateBitmap(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch)
 {
     // A frame with a zero side is no picture: the area shows empty rather than a bitmap
     // that cannot be made.
+    frameReduced.reset();
     if (!pixels || !PreviewGeometry::isPicture(int32_t(width), int32_t(height))
         || width > uint32_t(Platform::Canvas::kMaxSide) || height > uint32_t(Platform::Canvas::kMaxSide)) {
         frameBitmap.reset();
@@ -62,12 +65,17 @@ void PreviewControl::updateBitmap(const uint8_t* pixels, uint32_t width, uint32_
 
 const Platform::Canvas& PreviewControl::reducedBitmap(int32_t width, int32_t height)
 {
+    Media::FrameImage::setShownSize(frameBitmap->width(), frameBitmap->height(), width, height);
+    if (frameReduced && frameReduced->width() == width && frameReduced->height() == height)
+        return *frameReduced;
     if (!reduced || reducedFrom != frameBitmap || reduced->width() != width || reduced->height() != height) {
         reduced = std::make_unique<Platform::Canvas>(Platform::reduceCanvas(*frameBitmap, width, height));
         reducedFrom = frameBitmap;
     }
     return *reduced;
 }
+
+void PreviewControl::showsUnreduced() { Media::FrameImage::setShownSize(0, 0, 0, 0); }
 
 PreviewGeometry::DisplayRect PreviewControl::getDisplayRect()
 {
@@ -196,6 +204,7 @@ void PreviewVideoControl::draw()
         const int32_t w = right - left, h = bottom - top;
         if (area.owner.displayZoom >= 100) {
             // Enlarged, each frame pixel stays a sharp square.
+            area.showsUnreduced();
             target()->drawCanvas(*bitmap,
                 {float(left + originX), float(top + originY), float(right + originX), float(bottom + originY)}, 1.0f,
                 false);
@@ -204,6 +213,7 @@ void PreviewVideoControl::draw()
             // stay visible instead of falling between two samples.
             drawBitmap(area.reducedBitmap(w, h), left, top, right, bottom, 1.0f);
         } else {
+            area.showsUnreduced();
             drawBitmap(*bitmap, left, top, right, bottom, 1.0f);
         }
     }

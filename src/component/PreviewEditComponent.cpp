@@ -127,6 +127,9 @@ void PreviewEditComponent::recreateInstance()
 void PreviewEditComponent::setVisible(bool visible)
 {
     WindowClient::setVisible(visible);
+    // A hidden pane shows nothing: its frames need no reduction.
+    if (!visible)
+        pictureControl->showsUnreduced();
     relayout();
     requestCurrentFrame();
 }

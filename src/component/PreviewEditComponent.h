@@ -183,9 +183,13 @@ public:
     int32_t scrollX() const;
     int32_t scrollY() const;
     const Platform::Canvas* bitmap() const { return frameBitmap.get(); }
-    // The bitmap reduced to width x height with every frame pixel averaged in, kept while the
-    // frame and the size stay (repaints and scrolls reuse it).
+    // The bitmap reduced to width x height with every frame pixel averaged in: the one the
+    // frame image made with its picture when it has that size, else made here and kept while
+    // the frame and the size stay (repaints and scrolls reuse it). The size is asked of the
+    // frame images to come.
     const Platform::Canvas& reducedBitmap(int32_t width, int32_t height);
+    // The bitmap is shown at its own size or larger: the frame images reduce none.
+    void showsUnreduced();
     bool scrollBarsShown() const { return barsShown; }
     PreviewVideoControl& video() { return *videoControl; }
 
@@ -196,6 +200,8 @@ private:
     void layoutChildren();
 
     std::shared_ptr<const Platform::Canvas> frameBitmap;
+    // The frame image's reduction of frameBitmap, when it made one.
+    std::shared_ptr<const Platform::Canvas> frameReduced;
     std::shared_ptr<const Platform::Canvas> reducedFrom;
     std::unique_ptr<Platform::Canvas> reduced;
     bool barsShown = true;

@@ -1,6 +1,7 @@
 #include "media/FrameImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
 #include "platform/draw/Canvas.h"
+#include "platform/draw/CanvasScale.h"
 
 namespace Media {
 
@@ -39,9 +41,13 @@ constexpr size_t kSparePictures = 4;
 constexpr size_t kMadeAhead = 2;
 constexpr size_t kAheadBytes = size_t(2) << 20;
 
+// Outside a playback a frame at a time is made: one spare serves it. The pictures are mapped
+// for themselves, so those let go beyond it go back to the system rather than staying in the
+// heap among small blocks.
 struct SparePictures {
     std::mutex mutex;
     std::vector<std::unique_ptr<Platform::Canvas>> pictures;
+    size_t keep = kSparePictures;
     bool making = false;
 };
 
@@ -52,17 +58,32 @@ SparePictures& spares()
     return list;
 }
 
+// The pictures reduced for the screen, kept apart: a reduced picture let go never pushes a
+// frame-sized spare out.
+SparePictures& reducedSpares()
+{
+    static SparePictures& list = *new SparePictures;
+    return list;
+}
+
+// Frame width and height, shown width and height, 16 bits each (sides are at most 16384).
+std::atomic<uint64_t> shownSize{0};
+
 // The newest picture let go is kept; the oldest spare goes to make room (freed outside the lock).
-void keepSpare(Platform::Canvas* picture)
+void keepSpare(SparePictures& list, Platform::Canvas* picture)
 {
     std::unique_ptr<Platform::Canvas> owned(picture), oldest;
-    SparePictures& list = spares();
     std::lock_guard lock(list.mutex);
-    if (list.pictures.size() >= kSparePictures) {
+    if (list.pictures.size() >= list.keep) {
         oldest = std::move(list.pictures.front());
         list.pictures.erase(list.pictures.begin());
     }
     list.pictures.push_back(std::move(owned));
+}
+
+Platform::Canvas newPicture(int width, int height)
+{
+    return Platform::Canvas::mapped(width, height, Platform::CanvasFormat::Bgra8);
 }
 
 size_t sparesOfSize(const SparePictures& list, int width, int height)
@@ -83,7 +104,7 @@ void makeAhead(SparePictures& list, int width, int height)
             for (;;) {
                 std::unique_ptr<Platform::Canvas> picture;
                 try {
-                    picture = std::make_unique<Platform::Canvas>(width, height, Platform::CanvasFormat::Bgra8);
+                    picture = std::make_unique<Platform::Canvas>(newPicture(width, height));
                 } catch (const std::exception&) {
                     // No memory now: the frame that needs one makes it, or says why.
                 }
@@ -102,29 +123,57 @@ void makeAhead(SparePictures& list, int width, int height)
     }
 }
 
-} // namespace
-
 // A spare picture of the size when one is kept, else a new one; either goes back to the
 // spare pictures when its last holder lets it go. Its pixels are what a frame left there: the
 // caller writes every one. The lock orders those writes after the last holder's reads.
-std::shared_ptr<Platform::Canvas> FrameImage::sparePicture(int width, int height, bool ahead)
+// playing: a playback's numbered frame, for which spares are kept and large ones made ahead.
+std::shared_ptr<Platform::Canvas> sparePicture(SparePictures& list, int width, int height, bool playing)
 {
     std::unique_ptr<Platform::Canvas> picture;
+    std::vector<std::unique_ptr<Platform::Canvas>> surplus; // freed outside the lock
     {
-        SparePictures& list = spares();
         std::lock_guard lock(list.mutex);
+        list.keep = playing ? kSparePictures : 1;
+        while (list.pictures.size() > list.keep) {
+            surplus.push_back(std::move(list.pictures.front()));
+            list.pictures.erase(list.pictures.begin());
+        }
         for (auto it = list.pictures.begin(); it != list.pictures.end(); ++it)
             if ((*it)->width() == width && (*it)->height() == height) {
                 picture = std::move(*it);
                 list.pictures.erase(it);
                 break;
             }
-        if (ahead)
+        if (playing)
             makeAhead(list, width, height);
     }
     if (!picture)
-        picture = std::make_unique<Platform::Canvas>(width, height, Platform::CanvasFormat::Bgra8);
-    return std::shared_ptr<Platform::Canvas>(picture.release(), &keepSpare);
+        picture = std::make_unique<Platform::Canvas>(newPicture(width, height));
+    return std::shared_ptr<Platform::Canvas>(picture.release(), [&list](Platform::Canvas* p) { keepSpare(list, p); });
+}
+
+// The picture reduced to the size the screen shows frames of its size at; null when the
+// screen shows them as they are.
+std::shared_ptr<Platform::Canvas> reducedForScreen(const Platform::Canvas& picture, bool playing)
+{
+    const uint64_t shown = shownSize.load(std::memory_order_relaxed);
+    const auto w = int(shown >> 48), h = int((shown >> 32) & 0xffff);
+    const auto reducedWidth = int((shown >> 16) & 0xffff), reducedHeight = int(shown & 0xffff);
+    if (w != picture.width() || h != picture.height() || reducedWidth < 1 || reducedHeight < 1
+        || (reducedWidth >= w && reducedHeight >= h))
+        return nullptr;
+    auto reduced = sparePicture(reducedSpares(), reducedWidth, reducedHeight, playing);
+    Platform::reduceCanvasInto(picture, *reduced);
+    return reduced;
+}
+
+} // namespace
+
+void FrameImage::setShownSize(int frameWidth, int frameHeight, int width, int height)
+{
+    auto side = [](int v) { return uint64_t(std::clamp(v, 0, Platform::Canvas::kMaxSide)); };
+    shownSize.store(side(frameWidth) << 48 | side(frameHeight) << 32 | side(width) << 16 | side(height),
+        std::memory_order_relaxed);
 }
 
 FrameImage::FrameImage(std::function<PixelShader&()> copyShader) : copyShader(std::move(copyShader)) {}
@@ -141,9 +190,10 @@ void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
     if (w > uint32_t(Platform::Canvas::kMaxSide) || h > uint32_t(Platform::Canvas::kMaxSide)) {
         std::lock_guard lock(mutex);
         image.reset();
+        reduced.reset();
         return;
     }
-    std::shared_ptr<Platform::Canvas> staging = sparePicture(int(w), int(h), drawingNumber != 0);
+    std::shared_ptr<Platform::Canvas> staging = sparePicture(spares(), int(w), int(h), drawingNumber != 0);
     uint8_t* out = staging->bits();
     const auto outPitch = uint32_t(staging->bytesPerLine());
     auto& context = Direct3DService::Get().context();
@@ -164,34 +214,37 @@ void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
             ImageConvert::rgba8ToScreen(pixels, uint32_t(pitch), out, outPitch, w, h);
         });
     }
-    // The picture it replaces goes back to the spare pictures once its last holder lets it go.
+    std::shared_ptr<Platform::Canvas> small = reducedForScreen(*staging, drawingNumber != 0);
+    // The pictures it replaces go back to the spare pictures once their last holder lets them go.
     std::lock_guard lock(mutex);
     image.swap(staging);
+    reduced.swap(small);
     drawing = drawingNumber;
     if (drawingNumber != 0) {
         Shared& record = shared();
         std::lock_guard made(record.mutex);
-        record.made = {drawingNumber, image};
+        record.made = {drawingNumber, image, reduced};
     }
 }
 
 bool FrameImage::adopt(uint64_t drawingNumber)
 {
-    std::shared_ptr<Platform::Canvas> made;
+    Made made;
     {
         Shared& record = shared();
         std::lock_guard lock(record.mutex);
         if (record.made.drawing == drawingNumber)
-            made = record.made.picture;
+            made = record.made;
     }
     std::lock_guard lock(mutex);
     if (drawingNumber == drawing && image)
         return true;
     drawing = 0;
-    if (!made)
+    if (!made.picture)
         return false;
     // The picture stays shared: the record holds it, so no image writes into it.
-    image = std::move(made);
+    image = std::move(made.picture);
+    reduced = std::move(made.reduced);
     drawing = drawingNumber;
     return true;
 }
@@ -207,6 +260,12 @@ std::shared_ptr<const Platform::Canvas> FrameImage::picture() const
 {
     std::lock_guard lock(mutex);
     return image;
+}
+
+FrameImage::Pictures FrameImage::pictures() const
+{
+    std::lock_guard lock(mutex);
+    return {image, reduced};
 }
 
 } // namespace Media

@@ -41,14 +41,26 @@ public:
     // The newest frame, or null before the first (or after one too large).
     std::shared_ptr<const Platform::Canvas> picture() const;
 
+    // The newest frame and, when the screen asked for its size, the frame reduced to it (else
+    // null), taken together.
+    struct Pictures {
+        std::shared_ptr<const Platform::Canvas> picture, reduced;
+    };
+    Pictures pictures() const;
+
+    // The screen shows frames of frameWidth x frameHeight reduced to width x height (0 x 0:
+    // none reduced): each picture of such a frame is reduced once where it is made, on the
+    // render or hand-over thread, so the thread that shows it only draws it.
+    static void setShownSize(int frameWidth, int frameHeight, int width, int height);
+
 private:
     std::function<PixelShader&()> copyShader;
     mutable std::mutex mutex;
     std::shared_ptr<Platform::Canvas> image;
+    std::shared_ptr<Platform::Canvas> reduced;
     // The drawing number of the frame the image holds; 0 when not known.
     uint64_t drawing = 0;
 
-    static std::shared_ptr<Platform::Canvas> sparePicture(int width, int height, bool ahead);
     // Takes the picture of the drawing when this image or the newest numbered picture holds
     // it; false when the frame must be read.
     bool adopt(uint64_t drawingNumber);
@@ -57,7 +69,7 @@ private:
     // here, it is never a spare picture to write into while it is recorded.
     struct Made {
         uint64_t drawing = 0;
-        std::shared_ptr<Platform::Canvas> picture;
+        std::shared_ptr<Platform::Canvas> picture, reduced;
     };
     struct Shared {
         std::mutex mutex;

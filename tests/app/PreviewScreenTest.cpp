@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QRect>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/ProjectText.h"
 #include "app/ScreenSession.h"
@@ -146,6 +149,79 @@ TEST_F(PreviewScreen, EnlargedPixelsStaySharpAndReducedLinesStayVisible)
         }, 60000)) << "no picture in the preview";
         EXPECT_TRUE(allIn(screen, centre, 24, 40, -8, 8, [&](QRgb c) { return grey(c, 64, 24); }))
             << "the one-pixel lines vanished from the reduced picture: " << std::hex << screen.pixel(centre + QPoint(24, 0));
+        program.finish();
+    }
+}
+
+// A 1920 x 1080 and a 3840 x 2160 picture of fine stripes, fitted into the preview: every
+// painted pixel is the average of the picture pixels it covers (within a few levels), as a
+// reference reduction of the picture to the painted size computes it.
+TEST_F(PreviewScreen, AFittedFrameShowsTheAverageOfThePixelsItCovers)
+{
+    // Stripes one to a few pixels wide in each channel, no channel near the area's own 101010.
+    const auto source = [](int x, int y) {
+        return qRgb(40 + (x % 5) * 50, 40 + ((y / 2) % 4) * 60, 40 + (x + y) % 200);
+    };
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        SCOPED_TRACE(width);
+        QImage picture(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.setPixel(x, y, source(x, y));
+        const std::string file = mediaPath(width > 2000 ? "stripes4k.png" : "stripes.png");
+        ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+        const std::string project = TestSupport::sceneHeader(width, height)
+            + TestSupport::object(0, 0, 0, 9, {"画像ファイル\nファイル=" + file, "標準描画"});
+        ScreenSession program(server.display, previewAt(0), project);
+        ASSERT_TRUE(program.started) << program.run.standardError();
+        const QRect client = settledArea(program, "プレビュー編集");
+        ASSERT_FALSE(client.isNull());
+        const QRect area(client.left(), client.top(), client.width(), client.height() - kTransport);
+        // The painted picture: what is not the area's own colour.
+        QImage screen;
+        QRect painted;
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            screen = program.shot();
+            painted = {};
+            for (int y = area.top(); !screen.isNull() && y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (!TestSupport::near(screen.pixel(x, y), 0x10, 0x10, 0x10, 3))
+                        painted |= QRect(x, y, 1, 1);
+            return painted.width() > 200 && painted.height() > 100;
+        }, 60000)) << "no picture in the preview";
+        // The reference: each painted pixel's share of the picture, column and row apart.
+        const double sx = double(width) / painted.width(), sy = double(height) / painted.height();
+        const auto shares = [](double begin, double end, int limit) {
+            std::vector<std::pair<int, double>> parts;
+            for (int k = int(begin); k < limit && k < end; ++k)
+                if (const double part = std::min(end, k + 1.0) - std::max(begin, double(k)); part > 0)
+                    parts.push_back({k, part / (end - begin)});
+            return parts;
+        };
+        int wrong = 0;
+        QString first;
+        for (int py = 0; py < painted.height(); ++py) {
+            const auto rows = shares(py * sy, (py + 1) * sy, height);
+            for (int px = 0; px < painted.width(); ++px) {
+                // The focused object's handle is drawn over the middle.
+                if (std::abs(px - painted.width() / 2) < 24 && std::abs(py - painted.height() / 2) < 24)
+                    continue;
+                double r = 0, g = 0, b = 0;
+                for (const auto& [x, across] : shares(px * sx, (px + 1) * sx, width))
+                    for (const auto& [y, down] : rows) {
+                        const QRgb c = source(x, y);
+                        r += across * down * qRed(c);
+                        g += across * down * qGreen(c);
+                        b += across * down * qBlue(c);
+                    }
+                const QRgb shown = screen.pixel(painted.left() + px, painted.top() + py);
+                if (std::abs(qRed(shown) - r) > 4 || std::abs(qGreen(shown) - g) > 4 || std::abs(qBlue(shown) - b) > 4) {
+                    if (wrong++ == 0)
+                        first = QString("(%1, %2) shows %3 for %4 %5 %6").arg(px).arg(py).arg(shown, 0, 16).arg(r).arg(g).arg(b);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "of " << painted.width() << " x " << painted.height() << ", first " << first.toStdString();
         program.finish();
     }
 }

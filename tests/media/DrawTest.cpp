@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
 #include "GpuTestSupport.h"
 #include "media/ConstantBufferCommon.h"
 #include "media/FrameImage.h"
@@ -190,6 +196,77 @@ TEST_F(DrawTest, AFrameOfADrawingMadeAlreadyIsNotReadAgain)
     // Once let go, drawing 8 is read by an image that did not make it.
     Media::FrameImage::forgetShared();
     EXPECT_EQ(show(other, 1.0f, 8), 255);
+}
+
+// A frame of the size the screen shows reduced carries its reduction, made with its picture
+// (each reduced pixel the average of the frame pixels it covers); a frame of another size, or
+// none asked for, carries none.
+TEST_F(DrawTest, AFrameOfTheShownSizeCarriesItsReduction)
+{
+    Media::PixelShader copy;
+    copy.loadEmbedded("test_copy.frag");
+    Media::FrameImage image(copy);
+    Media::RenderBuffer frame(Media::PixelFormat::kRGBA16F, {1, 0});
+    frame.createTexture2D(8, 4);
+    // Columns alternate full and no red: a 2 x 2 block averages to half.
+    auto input = makeBuffer(8, 4, [](uint32_t x, uint32_t) { return Pixel{x % 2 ? 0.0f : 1.0f, 0.0f, 0.0f, 1.0f}; });
+    copy.drawToRenderBuffer(frame, *input);
+    struct Case {
+        int frameWidth, frameHeight, width, height;
+        bool reduced;
+    };
+    for (const Case c : {Case{8, 4, 4, 2, true}, Case{16, 9, 4, 2, false}, Case{0, 0, 0, 0, false}}) {
+        SCOPED_TRACE(c.frameWidth);
+        Media::FrameImage::setShownSize(c.frameWidth, c.frameHeight, c.width, c.height);
+        image.update(frame);
+        const auto pictures = image.pictures();
+        ASSERT_NE(pictures.picture, nullptr);
+        ASSERT_EQ(pictures.reduced != nullptr, c.reduced);
+        if (!c.reduced)
+            continue;
+        ASSERT_EQ(pictures.reduced->width(), 4);
+        ASSERT_EQ(pictures.reduced->height(), 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const uint8_t* p = pictures.reduced->bits() + pictures.reduced->bytesPerLine() * size_t(y) + x * 4;
+                EXPECT_NEAR(p[2], 128, 1) << x << "," << y;
+                EXPECT_EQ(p[3], 255);
+            }
+    }
+}
+
+// Outside a playback one spare picture is kept: pictures let go beyond it leave the process.
+// A playback's numbered frames keep a few, for the pictures its queue lets go at once.
+TEST_F(DrawTest, PicturesLetGoBeyondTheSparesLeaveTheProcess)
+{
+    Media::PixelShader copy;
+    copy.loadEmbedded("test_copy.frag");
+    Media::FrameImage image(copy);
+    Media::RenderBuffer frame(Media::PixelFormat::kRGBA16F, {1, 0});
+    frame.createTexture2D(96, 64);
+    auto input = makeBuffer(96, 64, [](uint32_t, uint32_t) { return Pixel{1.0f, 0.0f, 0.0f, 1.0f}; });
+    copy.drawToRenderBuffer(frame, *input);
+    const auto mapped = [](const uint8_t* block) {
+        const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        return ::msync(reinterpret_cast<void*>(uintptr_t(block) / page * page), 1, MS_ASYNC) == 0;
+    };
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing);
+        std::vector<std::shared_ptr<const Platform::Canvas>> held;
+        for (uint64_t drawing = 1; drawing <= 4; ++drawing) {
+            image.update(frame, playing ? drawing + 100 : 0);
+            held.push_back(image.picture());
+        }
+        image.update(frame, playing ? 200 : 0); // the image lets go of the last one held too
+        std::vector<const uint8_t*> blocks;
+        for (const auto& picture : held)
+            blocks.push_back(picture->bits());
+        held.clear();
+        // Let go oldest first: the newest stays spare.
+        for (size_t i = 0; i < blocks.size(); ++i)
+            EXPECT_EQ(mapped(blocks[i]), playing || i + 1 == blocks.size()) << "picture " << i;
+        Media::FrameImage::forgetShared();
+    }
 }
 
 // The preview's frame goes to bytes on the CPU: every half value, in rows whose last

@@ -4,6 +4,7 @@
 #include <QFloat16>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -24,10 +25,11 @@ namespace {
 // request: each small page costs a fault on its first touch, and on some machines those
 // faults cost more than drawing the picture (a window's buffer took tens of milliseconds to
 // clear). Smaller pictures take Qt's own memory.
+qsizetype lineBytes(int width, QImage::Format format);
+
 QImage newImage(int width, int height, QImage::Format format)
 {
-    const qsizetype bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
-    const qsizetype bytesPerLine = (qsizetype(width) * bitsPerPixel + 31) / 32 * 4;
+    const qsizetype bytesPerLine = lineBytes(width, format);
     const size_t bytes = size_t(bytesPerLine) * size_t(height);
     if (bytes < Platform::LargePages::kRegionBytes)
         return QImage(width, height, format);
@@ -38,14 +40,55 @@ QImage newImage(int width, int height, QImage::Format format)
         [](void* block) { std::free(block); }, memory);
 }
 
+qsizetype lineBytes(int width, QImage::Format format)
+{
+    return (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+}
+
+void checkSize(int width, int height)
+{
+    if (width < 1 || height < 1 || width > Canvas::kMaxSide || height > Canvas::kMaxSide)
+        throw std::invalid_argument("canvas size out of range.");
+}
+
+struct Mapping {
+    void* block;
+    size_t bytes;
+};
+
 } // namespace
 
 Canvas::Canvas() : d(std::make_unique<Impl>()) {}
 
+Canvas Canvas::mapped(int width, int height, CanvasFormat format)
+{
+    checkSize(width, height);
+    const QImage::Format qFormat = toQFormat(format);
+    const qsizetype bytesPerLine = lineBytes(width, qFormat);
+    const size_t bytes = size_t(bytesPerLine) * size_t(height);
+    void* block = Platform::LargePages::map(bytes);
+    if (!block)
+        return Canvas(width, height, format);
+    auto mapping = std::make_unique<Mapping>(Mapping{block, bytes});
+    Canvas canvas;
+    // Fresh mappings read as zeros: the canvas is clear (transparent) without a pass over it.
+    canvas.d->image = QImage(static_cast<uchar*>(block), width, height, bytesPerLine, qFormat,
+        [](void* info) {
+            const std::unique_ptr<Mapping> owned(static_cast<Mapping*>(info));
+            Platform::LargePages::unmap(owned->block, owned->bytes);
+        },
+        mapping.get());
+    if (canvas.d->image.isNull()) {
+        Platform::LargePages::unmap(block, bytes);
+        throw std::bad_alloc();
+    }
+    mapping.release(); // the image's cleanup owns it now
+    return canvas;
+}
+
 Canvas::Canvas(int width, int height, CanvasFormat format) : d(std::make_unique<Impl>())
 {
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-        throw std::invalid_argument("canvas size out of range.");
+    checkSize(width, height);
     d->image = newImage(width, height, toQFormat(format));
     if (d->image.isNull())
         throw std::bad_alloc();

@@ -24,6 +24,10 @@ public:
     // when the memory is not there.
     Canvas(int width, int height, CanvasFormat format = CanvasFormat::Rgba16F);
     ~Canvas();
+    // A cleared canvas on memory mapped for it alone and given back to the system when it
+    // goes: for large pictures that pools keep and let go, whose memory must not stay behind
+    // in the heap. Throws as the constructor does.
+    static Canvas mapped(int width, int height, CanvasFormat format);
     Canvas(const Canvas& other);
     Canvas& operator=(const Canvas& other);
     Canvas(Canvas&&) noexcept;

@@ -20,10 +20,15 @@
 
 namespace Platform::LargePages {
 
-void* reserveRegion()
+namespace {
+
+size_t wholeRegions(size_t bytes) { return (bytes + kRegionBytes - 1) / kRegionBytes * kRegionBytes; }
+
+// A mapping of bytes (whole regions) aligned to a region, or null.
+std::byte* mapAligned(size_t bytes)
 {
     // Map one region more than needed and cut the ends off, so the rest is aligned.
-    const size_t mapped = kRegionBytes * 2;
+    const size_t mapped = bytes + kRegionBytes;
     void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return nullptr;
@@ -32,10 +37,21 @@ void* reserveRegion()
     std::byte* region = base + ((kRegionBytes - address % kRegionBytes) % kRegionBytes);
     if (region > base)
         ::munmap(base, size_t(region - base));
-    if (std::byte* tail = region + kRegionBytes; tail < base + mapped)
+    if (std::byte* tail = region + bytes; tail < base + mapped)
         ::munmap(tail, size_t(base + mapped - tail));
-    // Both are hints: a kernel without them still hands out ordinary pages on first touch.
-    ::madvise(region, kRegionBytes, MADV_HUGEPAGE);
+    // A hint: a kernel without it still hands out ordinary pages on first touch.
+    ::madvise(region, bytes, MADV_HUGEPAGE);
+    return region;
+}
+
+} // namespace
+
+void* reserveRegion()
+{
+    std::byte* region = mapAligned(kRegionBytes);
+    if (!region)
+        return nullptr;
+    // A hint too: without it the pages come on first touch.
 #ifdef MADV_POPULATE_WRITE
     ::madvise(region, kRegionBytes, MADV_POPULATE_WRITE);
 #endif
@@ -46,9 +62,37 @@ void* reserveRegion()
     return region;
 }
 
+namespace {
+
+// A block under a region's size is mapped in small pages: a large page would make it resident
+// whole.
+size_t pagesOf(size_t bytes)
+{
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+void* map(size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    if (bytes >= kRegionBytes)
+        return mapAligned(wholeRegions(bytes));
+    void* memory = ::mmap(nullptr, pagesOf(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void unmap(void* block, size_t bytes)
+{
+    if (block)
+        ::munmap(block, bytes >= kRegionBytes ? wholeRegions(bytes) : pagesOf(bytes));
+}
+
 void* allocate(size_t bytes)
 {
-    const size_t rounded = (bytes + kRegionBytes - 1) / kRegionBytes * kRegionBytes;
+    const size_t rounded = wholeRegions(bytes);
     void* memory = std::aligned_alloc(kRegionBytes, rounded);
     if (memory)
         ::madvise(memory, rounded, MADV_HUGEPAGE); // a hint, as above
