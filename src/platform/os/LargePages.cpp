@@ -78,10 +78,21 @@ void* map(size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    if (bytes >= kRegionBytes)
-        return mapAligned(wholeRegions(bytes));
-    void* memory = ::mmap(nullptr, pagesOf(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return memory == MAP_FAILED ? nullptr : memory;
+    void* memory = nullptr;
+    if (bytes >= kRegionBytes) {
+        memory = mapAligned(wholeRegions(bytes));
+    } else {
+        memory = ::mmap(nullptr, pagesOf(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return nullptr;
+    }
+#ifdef MADV_POPULATE_WRITE
+    // The pages the block uses are made in one call, as the regions' are: a picture's first
+    // touches would otherwise trap page by page. A hint: without it they come on first touch.
+    if (memory)
+        ::madvise(memory, pagesOf(bytes), MADV_POPULATE_WRITE);
+#endif
+    return memory;
 }
 
 void unmap(void* block, size_t bytes)
