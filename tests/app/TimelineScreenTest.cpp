@@ -286,6 +286,30 @@ std::string gridOf(const QImage& screen, const QRect& pane, int layer)
     return lines;
 }
 
+// A dashed tempo line down its column of a layer row, as the window paints it: dashes two
+// pixels long with two between, starting on a pixel centre, so each full row is followed
+// by a half-covered one, an empty one and another half-covered one before the next full
+// row. "" when it is so; else the rows found.
+std::string dashesOf(const QImage& screen, const QRect& pane, int layer, int frame, QRgb line)
+{
+    const int x = pane.x() + kHeaders + frame, top = pane.y() + kRuler + layer * kLayer;
+    // The row's own colour, three columns right of the line.
+    const QRgb row = screen.pixel(x + 3, top + kLayer / 2);
+    const auto half = [&](QRgb c) {
+        return near(c, (qRed(line) + qRed(row)) / 2, (qGreen(line) + qGreen(row)) / 2, (qBlue(line) + qBlue(row)) / 2, 8);
+    };
+    int full = top + 2;
+    while (full < top + 8 && !is(screen.pixel(x, full), line))
+        ++full;
+    if (is(screen.pixel(x, full), line) && half(screen.pixel(x, full + 1)) && is(screen.pixel(x, full + 2), row)
+        && half(screen.pixel(x, full + 3)) && is(screen.pixel(x, full + 4), line))
+        return {};
+    std::string found;
+    for (int y = top + 1; y < top + 12; ++y)
+        found += QString::number(screen.pixel(x, y) & 0xffffff, 16).toStdString() + " ";
+    return found;
+}
+
 // The grid of a tempo at 30 frames a second: a line every period frames, every bar-th one
 // a bar line.
 std::string expectedGrid(int period, int bar)
@@ -319,6 +343,8 @@ TEST_F(TimelineScreen, TheTempoDialogOpensFromTheMenuAndItsValuesRedrawTheGrid)
     std::string grid;
     EXPECT_TRUE(waitUntil([&] { return (grid = gridOf(screenshot(server->display, program.run.root / "s.png"), pane, 2)) == expectedGrid(15, 4); }))
         << grid;
+    const QImage shown = screenshot(server->display, program.run.root / "s.png");
+    EXPECT_EQ(dashesOf(shown, pane, 2, 15, kBeatLine), "") << "the dashes of a beat line";
 
     // The menu at an empty place of layer 1; its body is white beside the pointer and the
     // entry the keyboard is on has the highlight colour.

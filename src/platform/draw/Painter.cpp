@@ -1,6 +1,8 @@
 #include "platform/draw/Painter.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <vector>
 
 #include "platform/draw/MaskBlend.h"
@@ -56,6 +58,20 @@ QPen toQPen(const Brush& brush, float width, const StrokeStyle& style)
     }
     pen.setDashOffset(style.dashOffset);
     return pen;
+}
+
+// Qt draws pens of one pixel or less with its thin-line stroker, which places dashes on
+// whole pixels: a dash starting on a pixel centre would lose its half-covered ends and
+// move half a pixel. Dashed strokes are filled as their outline instead, so every dash
+// covers exactly the part of a pixel its geometry does; solid strokes keep the fast path.
+static void stroke(QPainter& painter, const QPainterPath& outline, const QPen& pen)
+{
+    if (pen.style() == Qt::SolidLine) {
+        painter.strokePath(outline, pen);
+        return;
+    }
+    QPainterPathStroker stroker(pen);
+    painter.fillPath(stroker.createStroke(outline), pen.brush());
 }
 
 struct Painter::State {
@@ -119,17 +135,16 @@ void Painter::fillRect(const DrawRect& r, const Brush& brush)
 
 void Painter::drawRect(const DrawRect& r, const Brush& brush, float width, const StrokeStyle* style)
 {
-    QPainter& p = state->current();
-    p.setPen(toQPen(brush, width, style ? *style : StrokeStyle::plain()));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
+    QPainterPath outline;
+    outline.addRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
+    stroke(state->current(), outline, toQPen(brush, width, style ? *style : StrokeStyle::plain()));
 }
 
 void Painter::drawLine(DrawPoint a, DrawPoint b, const Brush& brush, float width, const StrokeStyle* style)
 {
-    QPainter& p = state->current();
-    p.setPen(toQPen(brush, width, style ? *style : StrokeStyle::plain()));
-    p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+    QPainterPath outline(QPointF(a.x, a.y));
+    outline.lineTo(QPointF(b.x, b.y));
+    stroke(state->current(), outline, toQPen(brush, width, style ? *style : StrokeStyle::plain()));
 }
 
 void Painter::fillPath(const DrawPath& path, const Brush& brush, float offsetX, float offsetY)
@@ -151,7 +166,7 @@ void Painter::drawPath(const DrawPath& path, const Brush& brush, float width, co
     QPainter& p = state->current();
     p.save();
     p.translate(offsetX, offsetY);
-    p.strokePath(path.impl().path, toQPen(brush, width, style ? *style : StrokeStyle::plain()));
+    stroke(p, path.impl().path, toQPen(brush, width, style ? *style : StrokeStyle::plain()));
     p.restore();
 }
 
