@@ -434,6 +434,10 @@ void EditLayerObjectControl::notifyEdgeChange()
         return;
     Edit::UpdateSection section;
     edit->beginEdit(section);
+    // The inputs' snapshots join the drag's step, still open since the press: opening a step
+    // of their own would drop the objects' snapshots taken then, and Ctrl+Z would leave the
+    // objects at their dragged lengths. This transaction's end commits the whole step.
+    section.undoStepOpen = undo && undo->isRecording();
     // Texts fitted to their length run their script blocks here: all of them share one limit.
     Effect::ScriptTimeScope scriptTime;
     for (size_t i = 0; i < s.selection.objects.size(); ++i) {

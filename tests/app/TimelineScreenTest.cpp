@@ -159,6 +159,54 @@ TEST_F(TimelineScreen, AFloatingTimelineShowsItsBarsAndTakesADragAndAnUndoFromTh
     }
 }
 
+// A four-second movie over frames 0..119 (pane x 110..229) that shows its play range: its end
+// edge dragged back 60 frames with the mouse shortens the range to the two seconds the object
+// now shows, and one Ctrl+Z gives back both the object's length and the range. With the
+// "FixedMovieTimeRange" setting the range stays as it was.
+TEST_F(TimelineScreen, DraggingAMoviesEndEdgeFitsItsPlayRangeAndOneUndoTakesBothBack)
+{
+    const QString display = server->display;
+    ProgramRun maker;
+    const fs::path movie = maker.root / "four.avi";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=32x16:rate=30", "-t",
+                               "4", "-c:v", "rawvideo", "-pix_fmt", "bgr24", QString::fromStdString(movie.string())});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && fs::exists(movie)) << "ffmpeg";
+    const std::string project = TestSupport::sceneHeader(640, 360)
+        + object(0, 0, 0, 119, {"動画ファイル\n再生位置=0.000,4.000,再生範囲,0\nファイル=" + movie.string(), "標準描画"});
+    auto dragEnd = [](ScreenRun& program) {
+        program.input({"mousemove", program.x(170), program.y(kRuler + 15)});
+        program.input({"click", "1"});
+        program.input({"mousemove", program.x(229), program.y(kRuler + 15)});
+        program.input({"mousedown", "1"});
+        for (int x = 219; x >= 169; x -= 10)
+            program.input({"mousemove", program.x(x), program.y(kRuler + 15)});
+        program.input({"mouseup", "1"});
+    };
+    {
+        ScreenRun program(display, project);
+        ASSERT_TRUE(program.started) << program.run.standardError();
+        dragEnd(program);
+        std::string saved = saveWithCtrlS(display, program.run, program.projectPath());
+        EXPECT_EQ(ScreenSession::value(saved, "0", "frame"), "0,59") << saved;
+        EXPECT_EQ(ScreenSession::value(saved, "0.0", "再生位置"), "0.000,2.000,再生範囲,0") << saved;
+        program.input({"key", "ctrl+z"});
+        saved = saveWithCtrlS(display, program.run, program.projectPath());
+        EXPECT_EQ(ScreenSession::value(saved, "0", "frame"), "0,119") << "one undo gives the length back";
+        EXPECT_EQ(ScreenSession::value(saved, "0.0", "再生位置"), "0.000,4.000,再生範囲,0") << saved;
+        EXPECT_TRUE(program.run.terminate());
+    }
+    {
+        ScreenRun program(display, project, "FixedMovieTimeRange=1\r\n");
+        ASSERT_TRUE(program.started);
+        dragEnd(program);
+        const std::string saved = saveWithCtrlS(display, program.run, program.projectPath());
+        EXPECT_EQ(ScreenSession::value(saved, "0", "frame"), "0,59") << saved;
+        EXPECT_EQ(ScreenSession::value(saved, "0.0", "再生位置"), "0.000,4.000,再生範囲,0") << saved;
+        EXPECT_TRUE(program.run.terminate());
+    }
+}
+
 // An object's tooltip opens just under the pointer, over the next layer: the click there
 // goes through it to the object under the pointer.
 TEST_F(TimelineScreen, AClickUnderAnObjectsTooltipSelectsTheObjectUnderThePointer)
