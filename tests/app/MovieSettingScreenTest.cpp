@@ -42,7 +42,8 @@ void chooseInMenuOf(PaintedRun& program, const Painted& text, const QStringList&
 // "再生範囲" beside the listed movements (second in menu order): once another movement is
 // chosen (the last, 移動量指定), the playback range can be chosen again. A speed typed key by
 // key refits the object to the one-second file at each step (20 % gives 150 frames), and the
-// field stays open through it: 200 typed is 200 %, 15 frames.
+// field stays open through it: 200 typed is 200 %, 15 frames; one Ctrl+Z gives back the speed
+// and the length.
 TEST(MovieSettingScreen, TheTrackRowShowsThePlaybackRangeCanBeChosenAgainAndATypedSpeedRefits)
 {
     XServer server;
@@ -80,5 +81,11 @@ TEST(MovieSettingScreen, TheTrackRowShowsThePlaybackRangeCanBeChosenAgainAndATyp
     saved = program.save();
     EXPECT_EQ(ScreenSession::value(saved, "0.0", "再生速度"), "200.00") << saved;
     EXPECT_EQ(ScreenSession::value(saved, "0", "frame"), "0,14") << saved;
+    // One Ctrl+Z takes the typed speed back together with the length it gave.
+    program.input({"key", "ctrl+z"});
+    program.settle();
+    saved = program.save();
+    EXPECT_EQ(ScreenSession::value(saved, "0.0", "再生速度"), "100.00") << saved;
+    EXPECT_EQ(ScreenSession::value(saved, "0", "frame"), "0,29") << saved;
     program.finish();
 }

@@ -447,10 +447,11 @@ namespace {
 Undo::UndoService* openUndo(const EffectRequest& request)
 {
     auto* undo = Undo::UndoService::get();
-    if (undo && request.edit && !request.edit->undoStepOpen) {
-        request.edit->undoStepOpen = true;
-        undo->openStep();
-    }
+    // A step that a drag or a typed value opened is still being recorded: the snapshots join
+    // it and its owner commits it. A step of their own would drop the snapshots it holds, and
+    // Ctrl+Z would take back the new length but not the speed that gave it.
+    if (undo && request.edit && !undo->isRecording())
+        request.edit->openUndoStep();
     return undo;
 }
 
