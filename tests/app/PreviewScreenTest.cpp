@@ -174,7 +174,7 @@ TEST_F(PreviewScreen, AFittedFrameShowsTheAverageOfThePixelsItCovers)
             + TestSupport::object(0, 0, 0, 9, {"画像ファイル\nファイル=" + file, "標準描画"});
         ScreenSession program(server.display, previewAt(0), project);
         ASSERT_TRUE(program.started) << program.run.standardError();
-        const QRect client = settledArea(program, "プレビュー編集");
+        const QRect client = program.settledArea("プレビュー編集");
         ASSERT_FALSE(client.isNull());
         const QRect area(client.left(), client.top(), client.width(), client.height() - kTransport);
         // The painted picture: what is not the area's own colour.
