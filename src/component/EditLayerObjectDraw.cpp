@@ -298,6 +298,7 @@ void EditLayerObjectControl::drawName(const std::u16string& name, int32_t x, int
         painter.end();
     }
     const int32_t w = image->width(), h = image->height();
+    Control::recordPaintedText(*this, x, textOffset, std::min(w, right - x), std::min(h, layerHeight - textOffset), name);
     if (x + w <= right && textOffset + h <= layerHeight) {
         drawBitmap(*image, x, textOffset, x + w, textOffset + h, 1.0f);
         return;

@@ -10,16 +10,6 @@
 namespace Control {
 namespace {
 
-void recordPainted(const Media::RenderTarget& target, int32_t x, int32_t y, const MeasuredText& t)
-{
-    const auto* control = dynamic_cast<const Window::WindowMouse*>(&target);
-    if (!control || !control->window)
-        return;
-    int sx = x, sy = y;
-    control->window->clientToScreen(sx, sy);
-    Platform::logPaintedText(sx, sy, t.width, t.height, t.text);
-}
-
 constexpr std::array<const char*, Resource::ResourceService::kFontCount> kFontKeys = {
     "Control", "Control", "EditControl", "LayerObject", "PreviewTime", "TimeGauge", "LevelMeter", "Footer",
     "TextEdit", "Log"};
@@ -72,8 +62,20 @@ void MeasuredText::draw(Media::RenderTarget& target, int32_t x, int32_t y, const
     if (!painter)
         return;
     layout.draw(*painter, static_cast<float>(x + target.originX), static_cast<float>(y + target.originY), brush);
-    if (Platform::paintedTextsLogged())
-        recordPainted(target, x + target.originX, y + target.originY, *this);
+    recordPaintedText(target, x, y, width, height, text);
+}
+
+void recordPaintedText(const Media::RenderTarget& target, int32_t x, int32_t y, int32_t width, int32_t height,
+    const std::u16string& text)
+{
+    if (!Platform::paintedTextsLogged())
+        return;
+    const auto* control = dynamic_cast<const Window::WindowMouse*>(&target);
+    if (!control || !control->window)
+        return;
+    int sx = x + target.originX, sy = y + target.originY;
+    control->window->clientToScreen(sx, sy);
+    Platform::logPaintedText(sx, sy, width, height, text);
 }
 
 } // namespace Control

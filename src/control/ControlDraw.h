@@ -30,6 +30,12 @@ private:
 
 bool isDrawable(const Window::WindowControl& control);
 
+// Tells the painted-text log (a test tool, silent unless a screen test asks for it) that a
+// text shows at (x, y) of the target's drawing origin, width x height of it visible; for
+// texts a control draws from a picture of its own rather than through MeasuredText.
+void recordPaintedText(const Media::RenderTarget& target, int32_t x, int32_t y, int32_t width, int32_t height,
+    const std::u16string& text);
+
 // A text laid out in a format with its size rounded up.
 struct MeasuredText {
     MeasuredText(const Resource::TextFormat& format, std::u16string_view text);

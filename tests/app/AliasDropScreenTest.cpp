@@ -2,8 +2,9 @@
 // program on an X server (Xvfb, managed by openbox) with the timeline floating at its stored
 // place, its object menu opened with a right click sent with xdotool, files dragged in from
 // another program through the desktop's drag protocol (tarvok2-drag-source). The run is in
-// automation mode: the alias dialog takes its answer, and the boxes say what they show in
-// the log.
+// automation mode: the dialogs take their answers, the boxes say what they show in the log,
+// and what the program paints (the timeline's object names, the tooltip) is written with its
+// place on the screen.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,10 +13,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/MultiTrackMovie.h"
+#include "app/PaintedRun.h"
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
 #include "app/ScreenSession.h"
@@ -32,6 +35,14 @@ constexpr int kRuler = 32, kHeaders = 110, kLayer = 30;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 // The program on the server with the timeline floating at (100, 440), 600 x 420: layers 0
 // to 12 show.
 class DropRun {
@@ -44,6 +55,7 @@ public:
         run.environment.insert("QT_QPA_PLATFORM", "xcb");
         run.environment.insert("DISPLAY", display);
         run.environment.insert("TARVOK2_AUTOMATION_MENUS", "1");
+        run.environment.insert("TARVOK2_AUTOMATION_PAINTED", QString::fromStdString(paintedFile().string()));
         run.writeFile(run.root / "answers.json", answers);
         run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((run.root / "answers.json").string()));
         run.writeFile(run.dataFolder() / "tarvok2.ini",
@@ -62,6 +74,23 @@ public:
     QString y(int py) const { return QString::number(pane.y() + py); }
     void input(const QStringList& args) { EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString(); }
     std::string log() const { return run.allLogText(run.dataFolder() / "Log"); }
+    std::filesystem::path paintedFile() const { return run.root / "painted.txt"; }
+    std::vector<Painted> painted() const { return readPainted(paintedFile()); }
+    // The text drawn last on each layer's row of the object area since the painted text
+    // numbered from, by layer, with where it was drawn.
+    std::map<int, Painted> rowTexts(size_t from) const
+    {
+        std::map<int, Painted> rows;
+        const std::vector<Painted> all = painted();
+        for (size_t i = from; i < all.size(); ++i) {
+            const Painted& p = all[i];
+            const int row = (p.centreY() - pane.y() - kRuler) / kLayer;
+            if (p.x >= pane.x() + kHeaders && p.x < pane.right() && p.y >= pane.y() + kRuler + row * kLayer
+                && p.y + p.height <= pane.y() + kRuler + (row + 1) * kLayer)
+                rows[row] = p;
+        }
+        return rows;
+    }
     // Drags the files from another program's window onto the layer, 300 pixels into the
     // object area, and waits until the program has the drop; what the other program was told.
     std::string drop(const std::vector<fs::path>& files, int layer)
@@ -99,9 +128,11 @@ public:
 
 } // namespace
 
-// One object saved as an alias from its menu (エイリアスを作成, the last entry) with the label
-// "Mine": the file lies in the alias folder itself, the label is the menu entry's, and the
-// save is logged at INFO. Then two drops:
+// Resting on the timeline's scene button shows the scene's information. One object saved as
+// an alias from its menu (エイリアスを作成, the last entry) with the label "Mine": the file lies
+// in the alias folder itself, the label is the menu entry's, and the save is logged at INFO;
+// saved again under the same name, the overwrite question's Cancel brings the dialog back
+// and writes nothing. Then two drops:
 //  - the new alias, an alias an earlier version saved in a label folder below the alias
 //    folder, an effect alias and a broken SVG file, onto layer 2: the aliases load on layers
 //    2, 3 and 4 (no error about them: an alias is no media file; the effect alias becomes an
@@ -109,7 +140,9 @@ public:
 //  - a broken model file onto layer 6: refused, no model;
 //  - a movie with three sound tracks onto layer 8, with the option that splits a dropped
 //    movie's sound on: the movie keeps its picture on layer 8 and each track becomes a
-//    sound object of its own on layers 9 to 11, as a drop on the preview makes them.
+//    sound object of its own on layers 9 to 11, as a drop on the preview makes them, and
+//    the timeline draws the four blocks with their names from the drop place on.
+// Last, 空のフレームを挿入 from the menu of an empty place moves every later object on.
 TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead)
 {
     XServer server;
@@ -120,7 +153,10 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     fs::path media;
     DropRun program(server.display,
         sceneHeader(640, 360) + object(0, 0, 0, 29, {"図形\n図形の種類=四角形", "標準描画"}),
-        R"([{"dialog": "エイリアスを作成 - オブジェクト", "rows": {"エイリアス名": "saved", "ラベル": "Mine"}}])",
+        R"([{"dialog": "エイリアスを作成 - オブジェクト", "rows": {"エイリアス名": "saved", "ラベル": "Mine"}},
+            {"dialog": "エイリアスを作成 - オブジェクト"}, {"dialog": "Tarvok Plenar2", "button": "Cancel"},
+            {"dialog": "エイリアスを作成 - オブジェクト", "button": "Cancel"},
+            {"dialog": "空のフレームを挿入", "rows": {"フレーム数指定": "10"}}])",
         [&](ProgramRun& run) {
             run.writeFile(run.dataFolder() / "Alias" / "Old" / "legacy.object", figure);
             run.writeFile(run.dataFolder() / "Alias" / "blurred.effect",
@@ -135,23 +171,49 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     // The alias an earlier version filed in its label's folder is still in the menus.
     EXPECT_TRUE(contains(program.log(), "register alias [legacy]")) << program.log();
 
-    // The figure on layer 0, frames 0 to 29 (one pixel a frame).
+    // Resting on the scene button at the timeline's top left shows the scene's information
+    // below the pointer: its name, its length (frames 0 to 29), its picture and its sound.
+    const QPoint sceneButton(program.pane.x() + kHeaders / 2, program.pane.y() + kRuler / 2);
+    program.input({"mousemove", QString::number(sceneButton.x()), QString::number(sceneButton.y())});
+    std::optional<Painted> info;
+    EXPECT_TRUE(waitUntil([&] {
+        return (info = lastPainted(program.painted(), "Root TotalTime: 00:00:01 Video: 640 x 360 / 30fps Audio: 48khz "))
+            .has_value();
+    })) << "no scene information";
+    if (info) {
+        EXPECT_GT(info->y, sceneButton.y() + 10) << "the information is not below the pointer";
+    }
+
+    // The figure on layer 0, frames 0 to 29 (one pixel a frame): its menu's last entry.
     const int atX = kHeaders + 15, atY = kRuler + kLayer / 2;
-    program.input({"mousemove", program.x(atX), program.y(atY)});
-    program.input({"click", "3"});
-    program.input({"key", "Up"});
     const fs::path png = program.run.root / "menu.png";
-    ASSERT_TRUE(waitUntil([&] {
-        return shoot(program.display, png)
-            && menuHighlightNear(QImage(QString::fromStdString(png.string())), program.pane.x() + atX, program.pane.y() + atY);
-    })) << "no object menu with the keyboard";
-    program.input({"key", "Return"});
+    auto makeAlias = [&] {
+        program.input({"mousemove", program.x(atX), program.y(atY)});
+        program.input({"click", "3"});
+        program.input({"key", "Up"});
+        ASSERT_TRUE(waitUntil([&] {
+            return shoot(program.display, png)
+                && menuHighlightNear(QImage(QString::fromStdString(png.string())), program.pane.x() + atX, program.pane.y() + atY);
+        })) << "no object menu with the keyboard";
+        program.input({"key", "Return"});
+    };
+    ASSERT_NO_FATAL_FAILURE(makeAlias());
     ASSERT_TRUE(waitUntil([&] { return fs::exists(aliases / "saved.object"); })) << "no alias in " << aliases;
     EXPECT_FALSE(fs::exists(aliases / "Mine")) << "a label folder was made";
     EXPECT_TRUE(contains(program.log(),
         "[INFO] [System::IniFile::Save::Save] saveFile : " + (aliases / "saved.object").string() + "\n"))
         << program.log();
     EXPECT_TRUE(contains(program.run.readFile(aliases / "saved.object"), "[Object]\r\nframe=0,29\r\n"));
+    // The same name again: the program asks before it overwrites; Cancel there brings the
+    // dialog back with the name, and its own Cancel ends the command with nothing written.
+    ASSERT_NO_FATAL_FAILURE(makeAlias());
+    EXPECT_TRUE(waitUntil([&] { return count(program.log(), "automation answer [エイリアスを作成 - オブジェクト] Cancel") == 1; }))
+        << program.log();
+    EXPECT_EQ(count(program.log(), "message box [Tarvok Plenar2]\n同名のエイリアスが存在しています\n上書きしますか？\n"), 1u)
+        << program.log();
+    EXPECT_EQ(count(program.log(), "automation dialog [エイリアスを作成 - オブジェクト]\nエイリアス名=saved\nラベル=Mine\n"), 2u)
+        << program.log();
+    EXPECT_EQ(count(program.log(), "saveFile : " + (aliases / "saved.object").string()), 1u) << program.log();
 
     auto refused = [&](const fs::path& file) {
         return "message box [Tarvok Plenar2]\nこのファイルには対応していません\n" + file.string();
@@ -163,8 +225,39 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     EXPECT_TRUE(waitUntil([&] { return contains(program.log(), refused(media / "broken.svg")); })) << program.log();
     EXPECT_EQ(program.drop({media / "broken.obj"}, 6), "copy");
     EXPECT_TRUE(waitUntil([&] { return contains(program.log(), refused(media / "broken.obj")); })) << program.log();
+    const size_t beforeMovie = program.painted().size();
     EXPECT_EQ(program.drop({media / "tracks.avi"}, 8), "copy");
     EXPECT_TRUE(waitUntil([&] { return contains(program.log(), "separate audio layer=8\n"); })) << program.log();
+    // What the timeline shows of it: the movie's name on layer 8 from the drop place on, and
+    // a name on each of the three rows below it, where each sound starts with the movie;
+    // nothing on the row after them.
+    std::map<int, Painted> rows;
+    EXPECT_TRUE(waitUntil([&] {
+        rows = program.rowTexts(beforeMovie);
+        return rows.count(8) && rows.count(9) && rows.count(10) && rows.count(11);
+    })) << "no names on the rows of the movie and its sounds";
+    // Each name begins 4 pixels into its block and is cut at the block's end, so the four
+    // blocks start at the drop place and end together.
+    for (int layer = 8; layer <= 11; ++layer) {
+        SCOPED_TRACE("layer " + std::to_string(layer));
+        EXPECT_EQ(rows[layer].text, "tracks.avi");
+        EXPECT_EQ(rows[layer].x, program.pane.x() + kHeaders + 300 + 4);
+        EXPECT_EQ(rows[layer].width, rows[8].width);
+    }
+    EXPECT_EQ(rows.count(12), 0u) << rows[12].text;
+
+    // 空のフレームを挿入 from the menu of an empty place on layer 1 at frame 100: ten frames
+    // (the dialog's answer) go in before everything that starts from there, on every layer;
+    // the figure before it stays.
+    const size_t beforeMenu = program.painted().size();
+    program.input({"mousemove", program.x(kHeaders + 100), program.y(kRuler + kLayer + kLayer / 2)});
+    program.input({"click", "3"});
+    std::optional<Painted> insert;
+    ASSERT_TRUE(waitUntil([&] { return (insert = lastPainted(program.painted(), "空のフレームを挿入", beforeMenu)).has_value(); }))
+        << "no menu on the empty place";
+    program.input({"mousemove", QString::number(insert->x + insert->width / 2), QString::number(insert->centreY())});
+    program.input({"click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return contains(program.log(), "insert null frame length=10\n"); })) << program.log();
 
     // No error names an alias file as unreadable media.
     const std::string log = program.log();
@@ -178,6 +271,10 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     EXPECT_TRUE(contains(objectOnLayer(resumed, 2), "effect.name=図形\n")) << resumed;
     EXPECT_TRUE(contains(objectOnLayer(resumed, 3), "effect.name=図形\n")) << resumed;
     EXPECT_TRUE(contains(objectOnLayer(resumed, 4), "effect.name=ぼかし\n範囲=9\n")) << resumed;
+    // Dropped at frame 300, each is ten frames later after the insertion; the figure stays.
+    EXPECT_TRUE(contains(objectOnLayer(resumed, 0), "\nframe=0,29\n")) << resumed;
+    for (int layer : {2, 3, 4, 8, 9, 10, 11})
+        EXPECT_TRUE(contains(objectOnLayer(resumed, layer), "\nframe=310,")) << layer << "\n" << objectOnLayer(resumed, layer);
     EXPECT_EQ(objectOnLayer(resumed, 5), "") << resumed;
     EXPECT_EQ(objectOnLayer(resumed, 6), "") << resumed;
     const std::string movie = objectOnLayer(resumed, 8);

@@ -69,13 +69,18 @@ void logCells(const QAbstractItemView& view)
 
 } // namespace
 
-// What a label shows of its text: on one line, only what fits its width, the rest cut as
-// "…"; a label that breaks its text into lines shows it whole where its height holds them.
+// What a label shows of its text: on each of its lines, only what fits its width, the rest
+// cut as "…"; a label that breaks its text into lines shows it whole where its height holds
+// them.
 QString shownText(const QLabel& label)
 {
     const QRect area = label.contentsRect();
-    if (!label.wordWrap())
-        return label.fontMetrics().elidedText(label.text(), Qt::ElideRight, area.width());
+    if (!label.wordWrap()) {
+        QStringList lines = label.text().split('\n');
+        for (QString& line : lines)
+            line = label.fontMetrics().elidedText(line, Qt::ElideRight, area.width());
+        return lines.join('\n');
+    }
     return label.heightForWidth(area.width()) <= area.height() ? label.text()
                                                               : label.fontMetrics().elidedText(label.text(), Qt::ElideRight, area.width());
 }

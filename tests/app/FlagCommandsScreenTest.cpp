@@ -1,0 +1,188 @@
+// The smaller commands of the settings pane, the timeline and the scene list as a person uses
+// them, in the real program on an X server under a window manager, driven with xdotool: a
+// number row's movement menu sets its movement's setting through the setting's dialog and
+// switches the link of the X, Y, Z group; the layer header's menu locks a layer and a click on
+// the header hides it; a picture dragged from another program onto the scene list becomes a
+// scene of its own. What the menus offer is read from what they paint, what the commands did
+// from the project the program saves.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/PaintedRun.h"
+#include "app/ProjectText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace TestSupport;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A figure over frames 0-99 on layer 0, the focused object, and one over 0-99 on layer 1.
+std::string twoFigures()
+{
+    std::string figure = object(0, 0, 0, 99, {"図形", "標準描画"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    return sceneHeader(640, 360) + figure + object(1, 1, 0, 99, {"図形", "標準描画"});
+}
+
+// The saved settings of a layer: the keys of the layer section that names it, empty when
+// the layer has none.
+std::string layerSettings(std::string project, int layer)
+{
+    std::erase(project, '\r');
+    for (size_t at = project.find("\n[layer."); at != std::string::npos; at = project.find("\n[layer.", at + 1)) {
+        const std::string section = project.substr(at, project.find("\n[", at + 1) - at) + "\n";
+        if (contains(section, "\nlayer=" + std::to_string(layer) + "\n"))
+            return section;
+    }
+    return {};
+}
+
+class MenuRun : public PaintedRun {
+public:
+    using PaintedRun::PaintedRun;
+    // Clicks the point with the button and waits for the menu that opens there.
+    size_t openMenu(const Painted& at, const char* button)
+    {
+        const size_t mark = painted().size();
+        input({"mousemove", QString::number(at.x + at.width / 2), QString::number(at.centreY())});
+        input({"click", button});
+        settle();
+        return mark;
+    }
+    // The entry of the menu opened after mark, once it shows; empty when it does not.
+    std::optional<Painted> entry(const std::string& text, size_t mark)
+    {
+        std::optional<Painted> found;
+        waitUntil([&] { return (found = lastPainted(painted(), text, mark)).has_value(); });
+        return found;
+    }
+    // Chooses the entry of the open menu with a click.
+    void choose(const std::string& text, size_t mark)
+    {
+        const std::optional<Painted> e = entry(text, mark);
+        ASSERT_TRUE(e) << "no menu entry " << text;
+        clickAt(e->x + e->width / 2, e->centreY());
+    }
+    // The movement menu of a row, opened by a click on the row's name: whether it offers the
+    // text; the menu is closed again.
+    bool offers(const Painted& row, const std::string& text)
+    {
+        const size_t mark = openMenu(row, "1");
+        const bool found = entry(text, mark).has_value();
+        input({"key", "Escape"});
+        settle();
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(FlagCommandsScreen, MovementSettingsLinkLayerLockAndHideAndASceneFromADroppedPicture)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    fs::path picture;
+    MenuRun program(server.display, twoFigures(), {}, [&](ProgramRun& run) {
+        run.writeFile(run.root / "answers.json",
+            R"([{"dialog": "ランダム移動", "rows": {"設定値": "7"}}, {"dialog": "ランダム移動", "rows": {"設定値": "3"}},
+                {"dialog": "シーンを作成"}])");
+        run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((run.root / "answers.json").string()));
+        picture = run.root / "media" / "ring.svg";
+        run.writeFile(picture, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                               "<circle cx=\"10\" cy=\"10\" r=\"8\" fill=\"red\"/></svg>");
+    });
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const auto log = [&] { return program.run.allLogText(program.run.dataFolder() / "Log"); };
+
+    // The settings show the focused figure; X and Y name their rows.
+    const std::optional<Row> x = rowOf(program.painted(), "X", 0), y = rowOf(program.painted(), "Y", 0);
+    ASSERT_TRUE(x && y) << "no X and Y rows";
+
+    // 1. X moves at random: with the group linked (as a new object has it) Y moves so too.
+    ASSERT_NO_FATAL_FAILURE(program.choose("ランダム移動", program.openMenu(x->name, "1")));
+    EXPECT_TRUE(program.offers(y->name, "設定 : 15")) << "Y did not take X's movement";
+    // Its setting through the menu's dialog: both members take it.
+    ASSERT_NO_FATAL_FAILURE(program.choose("設定 : 15", program.openMenu(x->name, "1")));
+    EXPECT_TRUE(waitUntil([&] { return contains(log(), "set movement settings layer=0 frame=0\n"); })) << log();
+    EXPECT_TRUE(program.offers(x->name, "設定 : 7"));
+    EXPECT_TRUE(program.offers(y->name, "設定 : 7"));
+
+    // 2. The link switched off from Y's menu: X's own setting stays X's.
+    ASSERT_NO_FATAL_FAILURE(program.choose("グループ化 [X,Y,Z]", program.openMenu(y->name, "1")));
+    EXPECT_TRUE(contains(log(), "toggle move group layer=0 frame=0\n")) << log();
+    ASSERT_NO_FATAL_FAILURE(program.choose("設定 : 7", program.openMenu(x->name, "1")));
+    EXPECT_TRUE(program.offers(x->name, "設定 : 3"));
+    EXPECT_TRUE(program.offers(y->name, "設定 : 7"));
+    // On again from Y's menu: X takes over the movement of the member clicked, Y.
+    ASSERT_NO_FATAL_FAILURE(program.choose("グループ化 [X,Y,Z]", program.openMenu(y->name, "1")));
+    EXPECT_TRUE(program.offers(x->name, "設定 : 7"));
+    {
+        const std::string saved = program.save();
+        EXPECT_EQ(ScreenSession::value(saved, "0.1", "Group"), "1") << saved;
+    }
+
+    // 3. Layer 2's header: its menu locks the layer.
+    const std::optional<Painted> layer2 = lastPainted(program.painted(), "Layer2");
+    ASSERT_TRUE(layer2);
+    ASSERT_NO_FATAL_FAILURE(program.choose("レイヤーをロック", program.openMenu(*layer2, "3")));
+    std::string saved = program.save();
+    EXPECT_TRUE(contains(layerSettings(saved, 1), "\nlock=1\n")) << saved;
+    // A click on the header hides the layer; Ctrl+Z shows it again.
+    program.clickAt(layer2->x + layer2->width / 2, layer2->centreY());
+    saved = program.save();
+    EXPECT_TRUE(contains(layerSettings(saved, 1), "\nhide=1\n")) << saved;
+    program.input({"key", "ctrl+z"});
+    program.settle();
+    saved = program.save();
+    EXPECT_FALSE(contains(layerSettings(saved, 1), "\nhide=1\n")) << saved;
+    EXPECT_TRUE(contains(layerSettings(saved, 1), "\nlock=1\n")) << saved;
+
+    // 4. A picture dragged onto the scene list: the new scene's dialog offers a scene named
+    // after the file, 256 pixels square (a drawing is not opened for its size), at rate 1
+    // with the current scene's sound rate; taken as offered, it holds the picture.
+    // The list's entry of the root scene is drawn below its title (the timeline draws the
+    // name too, on its scene button).
+    const std::optional<Painted> list = lastPainted(program.painted(), "シーンリスト");
+    ASSERT_TRUE(list) << "no scene list";
+    std::optional<Painted> root;
+    for (const Painted& p : program.painted())
+        if (p.text == "Root" && p.y > list->y && std::abs(p.x - list->x) < 60)
+            root = p;
+    ASSERT_TRUE(root) << "no scene list entry";
+    QProcess source;
+    const QRect from = startDragSource(source, program.display, 100, 960, picture);
+    ASSERT_FALSE(from.isNull()) << "no drag source";
+    program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
+    program.input({"mousedown", "1"});
+    const QPoint to(root->x + 20, root->centreY() + 30);
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from.center() + (to - from.center()) * step / 8;
+        program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    }
+    program.input({"mousemove", QString::number(to.x() + 2), QString::number(to.y())});
+    program.input({"mouseup", "1"});
+    EXPECT_TRUE(source.waitForFinished(20000));
+    EXPECT_TRUE(waitUntil([&] { return lastPainted(program.painted(), "ring").has_value(); }))
+        << "the scene list shows no new scene\n" << log();
+    saved = program.finish();
+    std::erase(saved, '\r');
+    const size_t scene = saved.find("name=ring\n");
+    ASSERT_NE(scene, std::string::npos) << saved;
+    const size_t head = saved.rfind("\n[scene.", scene);
+    const std::string settings = saved.substr(head, saved.find("\n[", scene) - head) + "\n";
+    EXPECT_TRUE(contains(settings, "video.width=256\nvideo.height=256\nvideo.rate=1\nvideo.scale=1\naudio.rate=48000\n"))
+        << settings;
+    const size_t shape = saved.find("\n図形の種類=" + picture.string() + "\n");
+    ASSERT_NE(shape, std::string::npos) << saved;
+    const size_t owner = saved.rfind("\nlayer=", shape);
+    EXPECT_EQ(saved.substr(owner, saved.find("\nframe=0,", owner) - owner), "\nlayer=0\nscene=1\nfocus=1") << saved;
+}
