@@ -155,6 +155,7 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
         if (pointerWindow == window)
             pointerWindow = nullptr;
         leaveHover();
+        pointerLeft = true;
         return true;
     case InputKind::KeyDown:
         return handleKeyDown(window, m.key);
@@ -286,9 +287,10 @@ bool WindowMouseService::handleMove(Platform::TopWindow* window, const InputMess
             }
         }
     } else {
-        if (packed == lastMovePoint)
+        if (packed == lastMovePoint && !pointerLeft)
             return true;
         lastMovePoint = packed;
+        pointerLeft = false;
     }
     if (colorPickRequester)
         return true;

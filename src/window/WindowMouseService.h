@@ -94,6 +94,9 @@ public:
     int64_t lastPressPoint = -1;
     bool doubleClick = false;
     int64_t lastMovePoint = -1;
+    // The pointer left the windows (for a popup menu, say) since its last move: its next
+    // move counts even at the point it left from.
+    bool pointerLeft = false;
     int64_t lastWheelTick = 0;
     bool rightPressTookFocus = false;
     bool lastSysKeyResult = false;
