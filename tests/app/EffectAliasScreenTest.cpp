@@ -1,7 +1,7 @@
 // An effect alias chosen from the "+" menu of the object settings, in the real program on an
 // X server under a window manager: an alias that would take the object past the most effects
 // one object holds is refused as a whole with the alias error, and the object keeps the
-// effects it had.
+// effects it had; an alias of one blur, added before it, stays.
 #include <gtest/gtest.h>
 
 #include <QRect>
@@ -30,11 +30,23 @@ TEST(EffectAliasScreen, AnAliasThatWouldPassTheMostEffectsIsRefusedAsAWhole)
     for (int k = 0; k < 150; ++k)
         alias += "[Effect." + std::to_string(k) + "]\r\neffect.name=ぼかし\r\n範囲=1\r\n";
     ScreenSession program(server.display, kSettings, TestSupport::sceneHeader(640, 360) + figure, "",
-        [&](TestSupport::ProgramRun& run) { run.writeFile(run.dataFolder() / "Alias" / "many-blurs.effect", alias); });
+        [&](TestSupport::ProgramRun& run) {
+            run.writeFile(run.dataFolder() / "Alias" / "many-blurs.effect", alias);
+            run.writeFile(run.dataFolder() / "Alias" / "a-blur.effect", "[Effect.0]\r\neffect.name=ぼかし\r\n範囲=5\r\n");
+        });
     ASSERT_TRUE(program.started) << program.run.standardError();
     const QRect client = program.clientArea("オブジェクト設定");
     ASSERT_FALSE(client.isNull());
     const int x = client.left() + kAddX, y = client.top() + kAddY;
+    // First the alias before it in the menu, one blur: it joins the figure's effects.
+    program.input({"mousemove", QString::number(x), QString::number(y)});
+    program.input({"click", "1"});
+    ASSERT_TRUE(program.waitForMenuAt(x, y));
+    program.input({"key", "Up"});
+    program.input({"key", "Up"});
+    program.input({"key", "Return"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return program.count("load effect [") == 1; }));
+    program.input({"mousemove", QString::number(x - 30), QString::number(y + 30)});
     program.input({"mousemove", QString::number(x), QString::number(y)});
     program.input({"click", "1"});
     ASSERT_TRUE(program.waitForMenuAt(x, y));
@@ -45,7 +57,9 @@ TEST(EffectAliasScreen, AnAliasThatWouldPassTheMostEffectsIsRefusedAsAWhole)
     EXPECT_EQ(program.count("too many effects."), 1u);
     const std::string resumed = program.finish();
     EXPECT_EQ(ScreenSession::value(resumed, "0.1", "effect.name"), "標準描画");
-    EXPECT_TRUE(ScreenSession::value(resumed, "0.2", "effect.name").empty()) << resumed.substr(0, 2000);
+    EXPECT_EQ(ScreenSession::value(resumed, "0.2", "effect.name"), "ぼかし") << resumed.substr(0, 2000);
+    EXPECT_EQ(ScreenSession::value(resumed, "0.2", "範囲"), "5");
+    EXPECT_TRUE(ScreenSession::value(resumed, "0.3", "effect.name").empty()) << resumed.substr(0, 2000);
 }
 
 } // namespace
