@@ -143,6 +143,32 @@ TEST_F(FilterRenderTest, MaskTakesItsShapeFromAnotherScene)
     EXPECT_TRUE(transparent(image, 75, 25)) << "the square outside the hole";
 }
 
+// With シーンの長さを合わせる the mask scene runs over the object's length: scene 1 lasts 120
+// frames and holds its hole only from frame 60 on; the masked object lasts 60 frames, so its
+// frame 30 shows scene 1's frame 60 (the hole) and its frame 20 scene 1's frame 40 (none).
+// Without the check frame 30 shows scene 1's frame 30, which has no hole either.
+TEST_F(FilterRenderTest, AMaskSceneStretchedToTheObjectsLengthRunsAtItsPace)
+{
+    const std::string scene1 = secondScene("穴") + inSecondScene(object(1, 0, 60, 119, {square(40, "ffffff"), "標準描画"}));
+    const std::string mask = "マスク\nマスクの種類=穴\nサイズ=200\nシーンの長さを合わせる=";
+    struct Case {
+        const char* check;
+        int frame;
+        bool hole;
+    } cases[] = {{"1", 30, true}, {"1", 20, false}, {"0", 30, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("check ") + c.check + " at frame " + std::to_string(c.frame));
+        render(sceneHeader(200, 100) + object(0, 0, 0, 59, {square(60, "ffffff"), "標準描画", mask + c.check}) + scene1,
+            c.frame, c.frame);
+        const QImage image = frame(c.frame);
+        if (c.hole)
+            EXPECT_TRUE(is(image, 100, 50, 255, 255, 255));
+        else
+            EXPECT_TRUE(transparent(image, 100, 50));
+        EXPECT_TRUE(transparent(image, 75, 25)) << "the square outside the hole";
+    }
+}
+
 TEST_F(FilterRenderTest, DisplacementTakesItsMapFromAnotherScene)
 {
     // Scene 1 ("赤") is all red: as a map it moves every pixel's content by 変形X. The white
