@@ -1,6 +1,5 @@
 #include "component/StatusComponent.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -77,8 +76,6 @@ void StatusComponent::onTimeChange(int32_t frame)
 // The footer's short texts use the program's own number and time forms.
 std::u16string StatusComponent::numberText(double value) { return System::formatNumber(value); }
 
-std::u16string StatusComponent::timeCode(double seconds) { return System::formatTimeCode(seconds); }
-
 void StatusComponent::updateSceneValues()
 {
     const Edit::Scene& scene = *edit->getCurrentScene();
@@ -101,9 +98,8 @@ void StatusComponent::updateTimeValues()
     const Edit::Scene& scene = *edit->getCurrentScene();
     shownFrame = scene.cursorFrame;
     shownEnd = scene.lastFrame;
-    const double perFrame = scene.videoRate > 0 ? double(scene.videoScale) / scene.videoRate : 0.0;
-    setShort(kCurrentTime, timeCode(scene.cursorFrame * perFrame));
-    setShort(kTotalTime, timeCode((scene.lastFrame + 1) * perFrame));
+    setShort(kCurrentTime, System::formatFrameTimeCode(scene.cursorFrame, scene.videoScale, scene.videoRate));
+    setShort(kTotalTime, System::formatFrameTimeCode(int64_t(scene.lastFrame) + 1, scene.videoScale, scene.videoRate));
     setShort(kCurrentFrame, ascii(std::to_string(scene.cursorFrame + 1).c_str()));
     setShort(kTotalFrame, ascii(std::to_string(scene.lastFrame + 1).c_str()));
 }

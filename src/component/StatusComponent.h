@@ -32,8 +32,6 @@ public:
     void updateFooter();
     void updateTitle();
 
-    // "-hh:mm:ss.cc" of a time in seconds (the sign only when negative).
-    static std::u16string timeCode(double seconds);
     // A number with six decimals, then without trailing zeros and a trailing point.
     static std::u16string numberText(double value);
 

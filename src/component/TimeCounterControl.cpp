@@ -23,9 +23,8 @@ void TimeCounterControl::draw()
     if (scope.empty())
         return;
     fillRectangle(0, 0, fullRect.width, fullRect.height, brush(Window::StyleBrushTable::kBackground));
-    const double seconds = rate > 0 ? double(frame) * scale / rate : 0.0;
     const Control::MeasuredText text(
-        Control::styleFont(Resource::ResourceService::kFontPreviewTime), System::formatTimeCode(seconds));
+        Control::styleFont(Resource::ResourceService::kFontPreviewTime), System::formatFrameTimeCode(frame, scale, rate));
     text.draw(*this, (fullRect.width - text.width) / 2, (fullRect.height - text.height) / 2,
         brush(Window::StyleBrushTable::kText));
 }

@@ -49,6 +49,9 @@ void trimNumberText(std::string& text);   // "10.000" -> "10", "1.250" -> "1.25"
 std::u16string formatNumber(double value);     // "%f" then trailing zeros and point removed
 std::u16string formatTime(double seconds);     // [-]HH:MM:SS
 std::u16string formatTimeCode(double seconds); // [-]HH:MM:SS.hh
+// The same for the time a frame begins at (frame x scale / rate seconds), counted exactly:
+// frame 29 at 25 frames a second is 01.16, where the seconds as a double give 01.15.
+std::u16string formatFrameTimeCode(int64_t frame, int64_t scale, int64_t rate);
 
 // printf into at most 1023 characters (UTF-8 format, wide result). Never pass outside
 // text as the format.

@@ -4,6 +4,7 @@
 #include "component/PanesFixture.h"
 #include "component/StatusComponent.h"
 #include "system/Singleton.h"
+#include "system/Text.h"
 #include "window/MainFooter.h"
 
 namespace {
@@ -37,12 +38,16 @@ TEST_F(StatusProgram, OpenAndScrubShowTitleAndFooter)
 
 TEST(StatusText, TimeCodesAndRates)
 {
+    // The time a frame begins at, to the hundredth it falls in: counted exactly, so frame 29
+    // at 25 frames a second (1.16 s, 1.1599... as a double) is not shown a hundredth early.
     struct Case {
-        double seconds;
+        int64_t frame, scale, rate;
         const char16_t* text;
-    } cases[] = {{1.5, u"00:00:01.50"}, {3600.0, u"01:00:00.00"}, {-0.25, u"-00:00:00.25"}, {10.0 / 30, u"00:00:00.33"}};
+    } cases[] = {{45, 1, 30, u"00:00:01.50"}, {108000, 1, 30, u"01:00:00.00"}, {-15, 1, 60, u"-00:00:00.25"},
+        {10, 1, 30, u"00:00:00.33"}, {29, 1, 25, u"00:00:01.16"}, {57, 1, 25, u"00:00:02.28"},
+        {30, 1001, 30000, u"00:00:01.00"}, {29, 1001, 30000, u"00:00:00.96"}, {7, 1, 0, u"00:00:00.00"}};
     for (const auto& c : cases)
-        EXPECT_EQ(StatusComponent::timeCode(c.seconds), c.text) << c.seconds;
+        EXPECT_EQ(System::formatFrameTimeCode(c.frame, c.scale, c.rate), c.text) << c.frame << "/" << c.rate;
     EXPECT_EQ(StatusComponent::numberText(48.0), u"48");
     EXPECT_EQ(StatusComponent::numberText(44.1), u"44.1");
     EXPECT_EQ(StatusComponent::numberText(29.97003), u"29.97003");
