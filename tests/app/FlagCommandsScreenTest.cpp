@@ -161,14 +161,7 @@ TEST(FlagCommandsScreen, MovementSettingsLinkLayerLockAndHideAndASceneFromADropp
     QProcess source;
     const QRect from = startDragSource(source, program.display, 100, 960, picture);
     ASSERT_FALSE(from.isNull()) << "no drag source";
-    program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
-    program.input({"mousedown", "1"});
-    const QPoint to(root->x + 20, root->centreY() + 30);
-    for (int step = 1; step <= 8; ++step) {
-        const QPoint at = from.center() + (to - from.center()) * step / 8;
-        program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    }
-    program.input({"mousemove", QString::number(to.x() + 2), QString::number(to.y())});
+    pressAndCarry(program, from.center(), QPoint(root->x + 20, root->centreY() + 30));
     program.input({"mouseup", "1"});
     EXPECT_TRUE(source.waitForFinished(20000));
     EXPECT_TRUE(waitUntil([&] { return lastPainted(program.painted(), "ring").has_value(); }))

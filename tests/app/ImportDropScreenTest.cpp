@@ -34,14 +34,7 @@ void dropFile(ScreenSession& program, const fs::path& file, QPoint to)
     QProcess source;
     const QRect from = TestSupport::startDragSource(source, program.display, 100, 800, file);
     ASSERT_FALSE(from.isNull()) << "no drag source";
-    program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())}, 300);
-    program.input({"mousedown", "1"}, 300);
-    // On its way in steps, as a hand moves it, then resting over the target.
-    for (int step = 1; step <= 8; ++step) {
-        const QPoint at = from.center() + (to - from.center()) * step / 8;
-        program.input({"mousemove", QString::number(at.x()), QString::number(at.y())}, 80);
-    }
-    program.input({"mousemove", QString::number(to.x() + 2), QString::number(to.y())}, 300);
+    pressAndCarry(program, from.center(), to);
     program.input({"mouseup", "1"}, 300);
     EXPECT_TRUE(source.waitForFinished(20000));
     EXPECT_EQ(source.readAllStandardOutput().trimmed().split('\n').last().toStdString(), "copy");

@@ -60,14 +60,7 @@ TEST(LanguageScreen, AKeyOfTheSettingMenuOpensTheLanguageDialogAndThePanesRepain
     QProcess source;
     const QRect from = startDragSource(source, program.display, 100, 800, dropped);
     ASSERT_FALSE(from.isNull()) << "no drag source";
-    program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
-    program.input({"mousedown", "1"});
-    const QPoint to(1600, 300);
-    for (int step = 1; step <= 8; ++step) {
-        const QPoint at = from.center() + (to - from.center()) * step / 8;
-        program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    }
-    program.input({"mousemove", QString::number(to.x() + 2), QString::number(to.y())});
+    pressAndCarry(program, from.center(), QPoint(1600, 300));
     program.input({"mouseup", "1"});
     EXPECT_TRUE(source.waitForFinished(20000));
     EXPECT_EQ(source.readAllStandardOutput().trimmed().split('\n').last().toStdString(), "copy");

@@ -634,14 +634,8 @@ TEST(SettingRowsScreen, FiltersCopiedFromOneBlockPasteIntoAnotherAndADroppedPict
         EXPECT_TRUE(source.waitForReadyRead(20000));
         EXPECT_TRUE(waitUntil([&] { return !clientArea(program.display, "^drag source$").isNull(); }));
         const QRect from = clientArea(program.display, "^drag source$");
-        program.input({"mousemove", QString::number(from.center().x()), QString::number(from.center().y())});
-        program.input({"mousedown", "1"});
-        const QPoint to(file->value->x + 10, file->value->centreY());
         const size_t hintMark = program.painted().size();
-        for (int step = 1; step <= 8; ++step)
-            program.input({"mousemove", QString::number(from.center().x() + (to.x() - from.center().x()) * step / 8),
-                QString::number(from.center().y() + (to.y() - from.center().y()) * step / 8)});
-        program.input({"mousemove", QString::number(to.x() + 2), QString::number(to.y())});
+        pressAndCarry(program, from.center(), QPoint(file->value->x + 10, file->value->centreY()));
         const bool hinted = waitUntil([&] { return lastPainted(program.painted(), "ファイルを設定", hintMark).has_value(); }, 3000);
         EXPECT_EQ(hinted, hint) << path;
         program.input({"mouseup", "1"});

@@ -357,6 +357,21 @@ inline QRect startDragSource(QProcess& source, const QString& display, int x, in
 }
 #endif
 
+// Presses at `from` and carries the pointer to `to` in steps, as a hand moves it, then two
+// pixels on so that the target sees it rest there; the button stays down for the caller to
+// look at what the target shows before it lets go. `program` is a session that takes input.
+template <class Program>
+void pressAndCarry(Program& program, QPoint from, QPoint to)
+{
+    program.input({"mousemove", QString::number(from.x()), QString::number(from.y())});
+    program.input({"mousedown", "1"});
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    }
+    program.input({"mousemove", QString::number(to.x() + 2), QString::number(to.y())});
+}
+
 // Without automation the program may greet with a message box (no ordered pixel access on
 // this GPU): its default button takes it away, as a user's Return does. Only dialog windows
 // are answered: while the program starts, its other windows may bear the same title, and a

@@ -92,7 +92,7 @@ TEST_F(WaveImageInputTest, PresetsSetTheSixValuesAsAnUndoableChange)
         EXPECT_EQ(integer(*wave, kRowSpace), want.rowSpace);
         EXPECT_EQ(check(*wave, kSpectrum), want.spectrum);
         EXPECT_EQ(check(*wave, kMirror), want.mirror);
-        EXPECT_TRUE(flags.refreshSetting && flags.refreshTimeSetting && flags.refreshColorSetting);
+        EXPECT_TRUE(flags.refreshSettingState && flags.refreshTimeSetting && flags.refreshColorSetting);
         EXPECT_TRUE(flags.objectChanged);
         EXPECT_EQ(flags.changedObject, object);
     }

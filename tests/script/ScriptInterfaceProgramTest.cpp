@@ -105,10 +105,11 @@ TEST_P(ScriptInterfaceProgramTest, DrawingIntoTheTemporaryBufferUsesTheScriptsSa
     EXPECT_GT(inkCount(frame(1), 34, 64), 100); // the repeated half, right of the middle
 }
 
-// A concave quad (a dart pointing right, its notch at the first corner) is drawn as itself:
-// its two triangles are cut along the diagonal inside it, so the notch stays empty rather
-// than being covered by the quad's hull.
-TEST_P(ScriptInterfaceProgramTest, AConcaveQuadIsDrawnAsItselfNotAsItsHull)
+// A concave quad (a dart pointing right, its notch at the first corner) drawn plainly keeps
+// its first diagonal, V1-V3, as every quad drawn without a face normal does: its triangle
+// (V3, V1, V2) covers the notch. Only a quad lit with a face normal made for it is cut along
+// the other diagonal when its halves face apart.
+TEST_P(ScriptInterfaceProgramTest, AConcaveQuadDrawnPlainlyIsCutAlongItsFirstDiagonal)
 {
     TrustedScripts scripts(run);
     scripts.add(file("dart.anm"),
@@ -119,7 +120,7 @@ TEST_P(ScriptInterfaceProgramTest, AConcaveQuadIsDrawnAsItselfNotAsItsHull)
     const QImage image = frame(0);
     EXPECT_GT(qAlpha(image.pixel(37, 32)), 128); // inside the dart, right of the notch
     EXPECT_GT(qAlpha(image.pixel(18, 17)), 128); // its upper barb
-    EXPECT_EQ(qAlpha(image.pixel(18, 32)), 0);   // the notch
+    EXPECT_GT(qAlpha(image.pixel(18, 32)), 128); // the notch, under the triangle (V3, V1, V2)
 }
 
 // A scene-change script that draws the picture before the change into the temporary buffer
