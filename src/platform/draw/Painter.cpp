@@ -135,16 +135,33 @@ void Painter::fillRect(const DrawRect& r, const Brush& brush)
 
 void Painter::drawRect(const DrawRect& r, const Brush& brush, float width, const StrokeStyle* style)
 {
+    QPainter& p = state->current();
+    const QPen pen = toQPen(brush, width, style ? *style : StrokeStyle::plain());
+    const QRectF rect(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
+    // Solid frames, most of what the panes draw, are drawn as they are, with no path built.
+    if (pen.style() == Qt::SolidLine) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect);
+        return;
+    }
     QPainterPath outline;
-    outline.addRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
-    stroke(state->current(), outline, toQPen(brush, width, style ? *style : StrokeStyle::plain()));
+    outline.addRect(rect);
+    stroke(p, outline, pen);
 }
 
 void Painter::drawLine(DrawPoint a, DrawPoint b, const Brush& brush, float width, const StrokeStyle* style)
 {
+    QPainter& p = state->current();
+    const QPen pen = toQPen(brush, width, style ? *style : StrokeStyle::plain());
+    if (pen.style() == Qt::SolidLine) {
+        p.setPen(pen);
+        p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+        return;
+    }
     QPainterPath outline(QPointF(a.x, a.y));
     outline.lineTo(QPointF(b.x, b.y));
-    stroke(state->current(), outline, toQPen(brush, width, style ? *style : StrokeStyle::plain()));
+    stroke(p, outline, pen);
 }
 
 void Painter::fillPath(const DrawPath& path, const Brush& brush, float offsetX, float offsetY)
