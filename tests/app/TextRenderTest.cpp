@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -144,6 +145,22 @@ TEST_F(TextRenderTest, AScriptBlockPrintsInPlaceOfItself)
     EXPECT_GT(printed.mass, 50.0);
     EXPECT_NEAR(blocked.mass, printed.mass, 0.01);
     EXPECT_NEAR(blocked.x, printed.x, 0.01);
+}
+
+// Bytes that are no UTF-8, in the project's text and in a string its script block prints,
+// draw as the replacement character U+FFFD, one for the byte 0xFF alone.
+TEST_F(TextRenderTest, ABrokenByteDrawsAsTheReplacementCharacter)
+{
+    const std::vector<float> replaced = renderAlpha("左寄せ[上]", "A\xEF\xBF\xBD" "B");
+    const std::vector<float> plain = renderAlpha("左寄せ[上]", "AB");
+    EXPECT_GT(inkOf(replaced, kSide, kSide).mass, inkOf(plain, kSide, kSide).mass + 20.0);
+    for (const char* text : {"A\xFF" "B", "A<?mes(\"\\255\")?>B"}) {
+        const std::vector<float> drawn = renderAlpha("左寄せ[上]", text);
+        float worst = 0.0f;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            worst = std::max(worst, std::abs(drawn[i] - replaced[i]));
+        EXPECT_LE(worst, 1.0f / 255) << text;
+    }
 }
 
 // A colour emoji keeps its own colours, with the edge decoration on as well: the face
