@@ -13,6 +13,7 @@
 #include "app/ProjectText.h"
 #include "app/RenderFixture.h"
 #include "app/Yuy2Avi.h"
+#include "platform/os/FileTrust.h"
 
 using TestSupport::object;
 using TestSupport::sceneHeader;
@@ -151,6 +152,55 @@ TEST_F(InputServiceRenderTest, MoviesStayOpenBetweenFramesAsManyAsTheCacheHolds)
     EXPECT_GE(count(text, openA), 6u) << text;
     EXPECT_GE(count(text, openB), 6u) << text;
     EXPECT_EQ(frame(5).pixelColor(48, 16).alpha(), 255);
+}
+
+// Readers whose files map times to frames themselves: the movie shows the frame the reader
+// names, not the frame nearest the time. One reader is a plugin file, the other is handed in
+// by a general plugin; both play their 8 frames at 10 a second backwards (frame
+// 7 - floor(time x 10)), each frame one colour of red 20 + 25 x frame.
+TEST_F(InputServiceRenderTest, AReaderThatMapsTimesItselfChoosesTheFrameShown)
+{
+    const fs::path plugins = run.dataFolder() / "Plugin";
+    fs::create_directories(plugins);
+    fs::permissions(plugins, fs::perms::owner_all);
+    std::string trust;
+    for (const char* name : {"mapped_input_fixture.tvi2", "mapped_general_fixture.tvx2"}) {
+        fs::copy_file(fs::path(TARVOK2_TEST_PLUGIN_DIR) / name, plugins / name);
+        fs::permissions(plugins / name, fs::perms::owner_all);
+        trust += "[" + std::string(name) + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile((plugins / name).string())
+            + "\r\n";
+    }
+    run.writeFile(run.dataFolder() / "module.ini", trust);
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    const fs::path own = run.root / "own.tmap", handed = run.root / "handed.tmapg";
+    run.writeFile(own, "TMAP 8 8 8 10\n");
+    run.writeFile(handed, "TMAP 8 8 8 10\n");
+    render(sceneHeader(64, 32) + object(0, 0, 0, 5, {"動画ファイル\nファイル=" + own.string(), "標準描画\nX=-16"})
+            + object(1, 1, 0, 5, {"動画ファイル\nファイル=" + handed.string(), "標準描画\nX=16"}),
+        0, 5);
+    const std::string text = log();
+    for (const char* line : {"register input plugin [Mapped Reader]", "register input plugin [Mapped Reader (general)]",
+             "[Video] tmap -> [Mapped Reader]", "[Video] tmapg -> [Mapped Reader (general)]"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    // Scene frames at 30 a second: the times 0, 1/30 and 2/30 show frame 7, the times 4/30 and
+    // 5/30 frame 6 (the nearest frames would be 0, 0, 1, 1 and 2).
+    const struct {
+        int frame, shown;
+    } cases[] = {{0, 7}, {1, 7}, {2, 7}, {4, 6}, {5, 6}};
+    for (const auto& c : cases)
+        for (int x : {16, 48}) {
+            const QColor pixel = frame(c.frame).pixelColor(x, 16);
+            EXPECT_EQ(pixel, QColor(20 + 25 * c.shown, 64, 0)) << "frame " << c.frame << " x " << x;
+        }
+    // The handed-in reader joined the list after the four built-in readers and the plugin
+    // file's, and took that place as its priority; its settings were written back at the end.
+    const std::string settings = run.readFile(run.dataFolder() / "tarvok2.ini");
+    const size_t section = settings.find("[Input.Mapped Reader (general)]");
+    ASSERT_NE(section, std::string::npos) << settings;
+    const size_t priority = settings.find("priority=", section);
+    ASSERT_NE(priority, std::string::npos) << settings;
+    EXPECT_EQ(settings.substr(priority, 11), "priority=5\r") << settings;
+    EXPECT_LT(priority, settings.find("\n[", section)) << settings;
 }
 
 } // namespace
