@@ -257,6 +257,25 @@ TEST_F(CameraRenderTest, ASquareBeforeTheLightShadowsTheOneBehindIt)
     EXPECT_NEAR(fromAbove.pixelColor(130, 50).red(), inLight.red(), 1);
 }
 
+TEST_F(CameraRenderTest, OutsideItsShadowWindowALightLitsAsIfItCastNoShadow)
+{
+    // A grey plane 1600 wide seen from five times as far as the default eye: left of column
+    // 60 it lies outside the light's shadow window (1000 wide, 500 each side of the middle),
+    // where the shadow map is read past its edge. Nothing is there to cast a shadow, so the
+    // plane is lit as by a light that casts none (frame 1), in the window and outside it.
+    render(sceneHeader(320, 240) + object(0, 0, 0, 1, {"カメラ制御\nZ=-5120"})
+            + object(1, 1, 0, 0, {"並行光源(カメラ制御)\n影の範囲=1000"})
+            + object(2, 1, 1, 1, {"並行光源(カメラ制御)\n影を付ける=0"})
+            + object(3, 2, 0, 1, {square(1600, "404040"), "標準描画"}),
+        0, 1);
+    const QImage windowed = frame(0), unshadowed = frame(1);
+    for (int x : {3, 40, 100, 160, 316}) {
+        const QColor lit = unshadowed.pixelColor(x, 120);
+        EXPECT_GT(lit.red(), 0x40) << x; // in shadow it would keep half its grey
+        EXPECT_NEAR(windowed.pixelColor(x, 120).red(), lit.red(), 1) << x;
+    }
+}
+
 // The light model of the lighting pass for one directional light of colour col (grey) over
 // the ambient term: n the surface normal, v the unit ray towards the eye, l the unit
 // direction towards the light, gloss the surface's glossiness.
