@@ -1,6 +1,6 @@
 // The real program on an X server (Xvfb, managed by openbox) with the timeline floating at its
-// stored place: a screenshot taken with ffmpeg's x11grab shows A's bar and the cursor where the
-// pane draws them; a drag, Ctrl+Z, a click under an object's tooltip, Ctrl+C and Ctrl+V under the
+// stored place: a screenshot taken with ffmpeg's x11grab shows A's bar, the cursor, a group's
+// range and a hovered bar's frame where the pane draws them; a drag, Ctrl+Z, a click under an object's tooltip, Ctrl+C and Ctrl+V under the
 // pointer sent with xdotool end in the projects a user expects; a file dragged in from another
 // program through the desktop's drag protocol lands on a layer; the tempo dialog opened from the
 // pane's menu redraws the grid; Space plays with the play cursor running over the rows. Where a
@@ -95,6 +95,21 @@ QImage screenshot(const QString& display, const fs::path& png)
     return shoot(display, png) ? QImage(QString::fromStdString(png.string())) : QImage();
 }
 
+// Strokes two pixels wide centred on a pixel's edge: the pixel a stroke covers whole, the
+// pixels it covers half on either side, and the pixels past it untouched. Each is told
+// from what lay under it (the same place before the stroke, or a colour of the same kind),
+// so the stroke's own colour need not be known: a pixel covered by a part c of a stroke is
+// under + c x (whole - under), "whole" being what the stroke makes of that under.
+bool coveredBy(QRgb pixel, QRgb under, QRgb whole, double part)
+{
+    const int channels[3][3] = {{qRed(pixel), qRed(under), qRed(whole)}, {qGreen(pixel), qGreen(under), qGreen(whole)},
+        {qBlue(pixel), qBlue(under), qBlue(whole)}};
+    for (const auto& c : channels)
+        if (std::abs(c[0] - (c[1] + part * (c[2] - c[1]))) > 3)
+            return false;
+    return true;
+}
+
 // Each test on a server of its own.
 class TimelineScreen : public ::testing::Test {
 protected:
@@ -111,7 +126,9 @@ TEST_F(TimelineScreen, AFloatingTimelineShowsItsBarsAndTakesADragAndAnUndoFromTh
 {
     const QString display = server->display;
     {
-        ScreenRun program(display, twoFigures());
+        // A group control on layer 2 over frames 80..119 (pane x 190..229) whose range covers
+        // layers 3 and 4.
+        ScreenRun program(display, twoFigures() + object(2, 2, 80, 119, {"グループ制御\n対象レイヤー数=2"}));
         ASSERT_TRUE(program.started) << program.run.standardError();
         const QImage screen = screenshot(display, program.run.root / "screen.png");
         ASSERT_FALSE(screen.isNull());
@@ -131,6 +148,56 @@ TEST_F(TimelineScreen, AFloatingTimelineShowsItsBarsAndTakesADragAndAnUndoFromTh
         EXPECT_TRUE(near(screen.pixel(left + 112, top + 39), 0x3b, 0x6f, 0xa8, 12)) << "the bar's gradient starts";
         EXPECT_TRUE(near(screen.pixel(left + 139, top + 39), 0x2a, 0x4f, 0x7a, 12)) << "and ends";
         EXPECT_FALSE(near(screen.pixel(left + 141, top + 39), 0x2a, 0x4f, 0x7a, 12));
+
+        // The range's frame: lines two pixels wide along its sides, one pixel in from them
+        // (centred on x 191.5 and 228.5), and along the bottom of its last layer (layer 4,
+        // rows 152..181, centred on row 181.5). Half of each line's width lies on the pixels
+        // beside the one it covers whole.
+        auto at = [&](int x, int y) { return screen.pixel(left + x, top + y); };
+        const int row = 137; // layer 3
+        const QRgb fill = at(210, row), background = at(186, row);
+        EXPECT_NE(fill, background) << "the range is filled";
+        EXPECT_EQ(at(189, row), background) << "nothing left of the range";
+        EXPECT_TRUE(coveredBy(at(190, row), fill, at(191, row), 0.5)) << "the left line's outer half";
+        EXPECT_TRUE(coveredBy(at(192, row), fill, at(191, row), 0.5)) << "the left line's inner half";
+        EXPECT_EQ(at(193, row), fill);
+        EXPECT_NE(at(191, row), fill);
+        EXPECT_TRUE(coveredBy(at(228, row), fill, at(229, row), 0.5)) << "the right line's inner half";
+        EXPECT_EQ(at(227, row), fill);
+        EXPECT_NE(at(229, row), fill);
+        EXPECT_TRUE(coveredBy(at(210, 180), fill, at(210, 181), 0.5)) << "the bottom line's upper half";
+        EXPECT_EQ(at(210, 179), fill);
+        EXPECT_NE(at(210, 181), fill);
+        EXPECT_EQ(at(210, 152 + 15), fill) << "layer 4 is in the range too";
+
+        // B hovered (layer 1, rows 62..91; pane x 150..179): a frame two pixels wide around the
+        // bar, drawn on the rectangle (150.5, 68.5)-(179.5, 91.5), covers column 150 and row
+        // 68 whole and half of column 149 and 151 and of rows 67 and 69; a quarter of the
+        // outer corner pixel (149, 67).
+        program.input({"mousemove", program.x(160), program.y(88)});
+        program.input({"mousemove", program.x(170), program.y(88)});
+        QImage hovered;
+        EXPECT_TRUE(waitUntil([&] {
+            hovered = screenshot(display, program.run.root / "hovered.png");
+            return !hovered.isNull() && hovered.pixel(left + 150, top + 75) != screen.pixel(left + 150, top + 75);
+        })) << "no frame around the hovered bar";
+        ASSERT_FALSE(hovered.isNull());
+        auto now = [&](int x, int y) { return hovered.pixel(left + x, top + y); };
+        // Across the left side at row 75, under the bar's own colours.
+        EXPECT_EQ(now(148, 75), at(148, 75)) << "nothing left of the frame";
+        EXPECT_TRUE(coveredBy(now(151, 75), at(151, 75), now(150, 75), 0.5)) << "inner half of the left side";
+        EXPECT_EQ(now(152, 75), at(152, 75));
+        // Down the top side at column 165: the bar's colour changes along x only.
+        EXPECT_EQ(now(165, 66), at(165, 66)) << "nothing above the frame";
+        EXPECT_TRUE(coveredBy(now(165, 69), at(165, 69), now(165, 68), 0.5)) << "lower half of the top side";
+        EXPECT_EQ(now(165, 70), at(165, 70));
+        // Outside the bar, over the layer's background: half of a side, and a quarter at the corner.
+        EXPECT_EQ(now(149, 75), now(165, 67)) << "outer halves of the left and top sides";
+        const QRgb bare = at(149, 75);
+        EXPECT_NE(now(149, 75), bare);
+        const QRgb twiceOuter = qRgb(std::clamp(2 * qRed(now(149, 75)) - qRed(bare), 0, 255),
+            std::clamp(2 * qGreen(now(149, 75)) - qGreen(bare), 0, 255), std::clamp(2 * qBlue(now(149, 75)) - qBlue(bare), 0, 255));
+        EXPECT_TRUE(coveredBy(now(149, 67), at(149, 67), twiceOuter, 0.25)) << "the corner";
     }
     // A's body from pane x 120 to 135: the end snaps to B, as offscreen.
     auto drag = [](ScreenRun& program) {
