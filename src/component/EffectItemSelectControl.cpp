@@ -286,6 +286,17 @@ void EffectItemMaskSelectControl::reload()
         wheel->caption = shownText(*item);
 }
 
+void EffectItemMaskSelectControl::refresh()
+{
+    if (!item)
+        return;
+    std::u16string shown = shownText(*item);
+    if (shown == wheel->caption)
+        return;
+    wheel->caption = std::move(shown);
+    wheel->draw();
+}
+
 void EffectItemMaskSelectControl::select(int32_t key)
 {
     changeValue(

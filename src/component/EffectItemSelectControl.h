@@ -122,6 +122,8 @@ public:
     ~EffectItemMaskSelectControl() override;
 
     void reload() override;
+    // A scene renamed or deleted in the scene list changes the name the row shows.
+    void refresh() override;
     void layout() override;
     void select(int32_t key) override;
     void updateFile(const std::u16string& path) override;

@@ -23,6 +23,7 @@
 #include "window/StyleBrushTable.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
+#include "effect/AnchorEffectBase.h"
 
 namespace Component {
 
@@ -87,6 +88,7 @@ SettingComponent::~SettingComponent()
 {
     Translate::TranslateService::removeLanguageChangedHandler(languageHandler);
     eventService->removeListeners(this);
+    Effect::AnchorEffectBase::setShownKeyPoint(nullptr, 0);
     blocks.clear();
     scroll.reset();
     blockContainer.reset();
@@ -172,6 +174,8 @@ void SettingComponent::selectSectionAtFrame(int32_t frame)
 {
     if (targetObject)
         section = sectionAt(*targetObject, frame, sectionViewMode);
+    // The preview's handles of a moving object stand on the key point the rows show.
+    Effect::AnchorEffectBase::setShownKeyPoint(targetObject.get(), section.shownIndex);
 }
 
 void SettingComponent::clearBlocks()
@@ -301,6 +305,7 @@ void SettingComponent::setTargetObject(const Edit::ObjectRef& object)
         return;
     openListItem = nullptr;
     targetObject.reset();
+    Effect::AnchorEffectBase::setShownKeyPoint(nullptr, 0);
     contentHeight = 0;
     blocks.clear();
     scrollTo(0);

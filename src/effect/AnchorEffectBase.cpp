@@ -23,6 +23,11 @@ std::mutex colourMutex;
 std::array<float, 4> anchorColour{1, 1, 1, 1};
 std::array<float, 4> groupColour{1, 1, 1, 1};
 
+// Compared by address only, never followed: the settings window's object may go meanwhile.
+std::mutex shownMutex;
+const Edit::Object* shownObject = nullptr;
+int32_t shownKey = 0;
+
 } // namespace
 
 void AnchorEffectBase::setStyleColours(const std::array<float, 4>& anchor, const std::array<float, 4>& centreGroup)
@@ -36,6 +41,21 @@ std::array<float, 4> AnchorEffectBase::centreGroupColour()
 {
     std::lock_guard lock(colourMutex);
     return groupColour;
+}
+
+void AnchorEffectBase::setShownKeyPoint(const Edit::Object* object, int32_t keyPoint)
+{
+    std::lock_guard lock(shownMutex);
+    shownObject = object;
+    shownKey = keyPoint;
+}
+
+std::optional<int32_t> AnchorEffectBase::shownKeyPoint(const Edit::Object& object)
+{
+    std::lock_guard lock(shownMutex);
+    if (shownObject != &object)
+        return std::nullopt;
+    return shownKey;
 }
 
 int32_t AnchorEffectBase::boundaryFrame(const Edit::Object& object, int32_t i)
@@ -63,6 +83,18 @@ size_t AnchorEffectBase::largestValueCount() const
     for (const EffectItemNumber* item : coordinates())
         largest = std::max(largest, item->values.size());
     return largest;
+}
+
+bool AnchorEffectBase::keyPointHasHandle(const Edit::Object& object, int32_t i) const
+{
+    const int32_t nb = int32_t(object.sections.size());
+    const size_t largest = largestValueCount();
+    if (i > 0 && i < nb + 1 && largest != 1 && largest != size_t(nb) + 2)
+        return false;
+    for (EffectItemNumber* item : coordinates())
+        if (item->movement && item->movement->isAnchorValue(*item, i))
+            return true;
+    return false;
 }
 
 bool AnchorEffectBase::isFocusObject(const Render::RenderSection& section)

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "anchor/AnchorEvent.h"
 #include "anchor/AnchorList.h"
@@ -53,6 +54,10 @@ public:
     // Selects the section at a frame in the settings window when it shows the object
     // (a click on a boundary handle); bound by the settings window when it exists.
     static inline std::function<void(const Edit::Object& object, int32_t frame)> sectionJump;
+    // The key point the settings window shows and the object it shows it for (none: no
+    // object), published by the settings window as it selects one; renders read it.
+    static void setShownKeyPoint(const Edit::Object* object, int32_t keyPoint);
+    static std::optional<int32_t> shownKeyPoint(const Edit::Object& object);
 
     // The frame of boundary i: the start for i <= 0, start + middle offset i - 1 for the
     // inner ones, the end after them.
@@ -64,6 +69,10 @@ protected:
     // Whether some coordinate item keeps at least n values.
     bool someKeeps(size_t n) const;
     size_t largestValueCount() const;
+    // Whether key point i gets a handle of the coordinate items: an inner one only when every
+    // key point keeps its own value (or none moves), and some item's movement lets a handle
+    // edit the value there.
+    bool keyPointHasHandle(const Edit::Object& object, int32_t i) const;
     static bool isFocusObject(const Render::RenderSection& section);
     // Moves the section to a frame (time f, frame f truncated, media offset 0).
     static void moveSectionTo(Render::RenderSection& section, double frame);

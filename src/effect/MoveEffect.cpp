@@ -128,16 +128,8 @@ void MoveEffect::addAnchorItems(Render::RenderSection& section, const std::share
     if (!someKeeps(2))
         return;
     const Edit::Object& o = *object;
-    const int32_t nb = int32_t(o.sections.size());
-    const size_t largest = largestValueCount();
     for (int32_t i = 0; i <= section.sectionTime.count; ++i) {
-        const bool inner = i > 0 && i < nb + 1;
-        if (inner && largest != 1 && largest != size_t(nb) + 2)
-            continue;
-        bool editable = false;
-        for (EffectItemNumber* item : coordinates())
-            editable = editable || (item->movement && item->movement->isAnchorValue(*item, i));
-        if (!editable)
+        if (!keyPointHasHandle(o, i))
             continue;
         const int32_t frame = boundaryFrame(o, i);
         moveSectionTo(section, frame);
@@ -149,9 +141,19 @@ void MoveEffect::addAnchorItems(Render::RenderSection& section, const std::share
 }
 
 void MoveEffect::addSelectedSectionHandles(Render::RenderSection& section, const std::shared_ptr<EffectBase>& self,
-    const Placement& at, int32_t width, int32_t height)
+    const Placement& current, int32_t width, int32_t height)
 {
     const Edit::Object& o = *section.object;
+    Placement at = current;
+    if (someKeeps(2)) {
+        // A moving position: the handles stand on the key point the settings window shows and
+        // edit its values. At the current frame a drag would set every key point alike.
+        const std::optional<int32_t> shown = shownKeyPoint(o);
+        if (!shown || *shown < 0 || *shown > section.sectionTime.count || !keyPointHasHandle(o, *shown))
+            return;
+        moveSectionTo(section, boundaryFrame(o, *shown));
+        at = placementAt(section);
+    }
     const Effect::SectionTime& t = section.sectionTime;
     const int32_t code = section.frame >= o.end ? t.count : (t.elapsed == 0 ? t.index : Anchor::Code::kWholeObject);
     Anchor::AnchorList& list = *section.anchorList;

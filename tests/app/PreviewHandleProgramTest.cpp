@@ -893,3 +893,60 @@ TEST_F(PreviewHandles, ACameraDragThatMayNotEditEndsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// An object whose position moves gets its size box on the key point the settings window
+// shows, not on the current frame: a corner dragged there resizes about that key point and
+// the motion stays, where a box of the current frame would set every position alike.
+TEST_F(PreviewHandles, TheSizeBoxOfAMovingObjectStandsOnTheKeyPointTheSettingsShow)
+{
+    using TestSupport::object;
+    runProject(TestSupport::sceneHeader(640, 360)
+            + object(0, 0, 0, 90, {"図形\n図形の種類=四角形\nサイズ=40", "標準描画\nX=-100,100,直線移動,0"}),
+        [&] {
+            auto& edit = *Edit::EditService::get();
+            const Edit::ObjectRef a = at(0);
+            edit.setCurrentFrame(30);
+            edit.setFocusObject(a);
+            const auto corners = [&] {
+                std::vector<const Anchor::AnchorItem*> found;
+                for (const Anchor::AnchorItem& item : handles().anchorList().items)
+                    if (item.kind == Anchor::kBoxCorner && item.object == a && !item.screenPoints.empty())
+                        found.push_back(&item);
+                return found;
+            };
+            ASSERT_TRUE(waitFor([&] { return !corners().empty(); })) << "the focused object's size box";
+            settleRenders();
+            // Frame 30 of 0-90 lies nearer the first key point, which the settings window shows.
+            auto* settings = System::Singleton<Component::SettingComponent>::get();
+            ASSERT_TRUE(settings && settings->target() == a);
+            EXPECT_EQ(settings->sectionState().shownIndex, 0);
+            const auto box = corners();
+            ASSERT_EQ(box.size(), 4u);
+            // A corner handle's first point is the corner itself.
+            Anchor::Point2 middle;
+            for (const Anchor::AnchorItem* corner : box) {
+                EXPECT_EQ(corner->sectionCode, 0) << "the box edits the first key point";
+                middle.x += corner->screenPoints[0].x / 4;
+                middle.y += corner->screenPoints[0].y / 4;
+            }
+            // The box stands where the object is at the key point: X -100 of the 640-wide frame.
+            const auto& r = video().pictureRect;
+            EXPECT_NEAR((middle.x - (r.left + r.right) / 2) * frameScale(), -100.0f, 2.0f);
+
+            // A corner dragged 20 picture pixels away from the box's middle.
+            const Anchor::Point2 p = box[0]->screenPoints[0];
+            dragOnPicture(p.x, p.y, p.x < middle.x ? -20 : 20, p.y < middle.y ? -20 : 20);
+            // The box resizes the figure's own size, which does not move.
+            const Effect::EffectItem* x = a->effects.at(1)->findItem(u"X");
+            const Effect::EffectItem* size = a->effects.at(0)->findItem(u"サイズ");
+            ASSERT_TRUE(x && size);
+            const std::string moved = x->toString();
+            EXPECT_NE(moved.find(",100.00,"), std::string::npos) << "the last key point keeps its place: " << moved;
+            EXPECT_EQ(moved.rfind("-100.00,", 0), std::string::npos) << "the first key point moves: " << moved;
+            EXPECT_GT(std::stod(size->toString()), 40.0);
+        });
+}
+
+} // namespace

@@ -396,7 +396,8 @@ TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsIt)
     EXPECT_EQ(ScreenSession::value(program.finish(), "0.0", "角を丸くする"), "0");
 }
 
-// A mask's scene-length check is greyed and takes no click until a scene is the mask.
+// A mask's scene-length check is greyed and takes no click until a scene is the mask; the row
+// names its scene as the scene list renames it, and nothing once the scene is deleted.
 TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
 {
     XServer server;
@@ -408,7 +409,11 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
             + "[scene.1]\nscene=1\nname=穴\nvideo.width=200\nvideo.height=100\nvideo.rate=30\nvideo.scale=1\n"
               "audio.rate=48000\n"
             + figure,
-        kFloatingSettingPane);
+        kFloatingSettingPane, [](ProgramRun& run) {
+            const std::filesystem::path answers = run.root / "answers.json";
+            run.writeFile(answers, R"([{"dialog": "シーン名を変更", "rows": {"名前": "hole2"}}])");
+            run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
+        });
     ASSERT_TRUE(program.started) << program.run.standardError();
     const fs::path png = program.run.root / "screen.png";
     const QRect client = clientArea(program.display, "オブジェクト設定");
@@ -451,7 +456,48 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
     EXPECT_EQ(setting("マスクの種類"), "穴");
     EXPECT_TRUE(drawnIn(0xe0, 0xe0, 0xe0)) << "still greyed";
     program.clickAt(length->x + 4, length->centreY());
-    EXPECT_EQ(ScreenSession::value(program.finish(), "0.2", "シーンの長さを合わせる"), "1");
+    EXPECT_EQ(setting("シーンの長さを合わせる"), "1");
+
+    // 3. The scene renamed in the scene list: the row shows the new name at once. Deleted, the
+    // row shows no name and the mask is saved empty.
+    std::optional<Painted> sceneEntry;
+    for (const Painted& p : program.painted())
+        if (p.text == "穴" && p.x < client.left())
+            sceneEntry = p;
+    ASSERT_TRUE(sceneEntry) << "the scene list shows the mask scene";
+    auto sceneMenu = [&](int entry) {
+        program.input({"mousemove", QString::number(sceneEntry->x + 4), QString::number(sceneEntry->centreY())});
+        program.input({"click", "3"});
+        for (int i = 0; i < entry; ++i)
+            program.input({"key", "Down"});
+        program.input({"key", "Return"});
+    };
+    sceneMenu(4); // シーン名を変更, after a line; the name dialog takes the answer below
+    program.settle();
+    const std::optional<Row> renamed = rowOf(program.painted(), "マスクの種類", 0);
+    ASSERT_TRUE(renamed && renamed->value);
+    EXPECT_EQ(renamed->value->text, "hole2");
+    EXPECT_EQ(setting("マスクの種類"), "hole2");
+
+    // Light text where the row's name was, on the settings window raised over the main one.
+    const Painted shown = *renamed->value;
+    auto nameShown = [&] {
+        program.input({"windowraise", findWindow(program.display, "オブジェクト設定")});
+        program.settle();
+        if (!shoot(program.display, png))
+            return false;
+        const QImage screen(QString::fromStdString(png.string()));
+        int lit = 0;
+        for (int y = shown.y; y < shown.y + shown.height; ++y)
+            for (int x = shown.x; x < shown.x + shown.width; ++x)
+                lit += near(screen.pixel(x, y), 0xe0, 0xe0, 0xe0, 40) ? 1 : 0;
+        return lit >= 3;
+    };
+    EXPECT_TRUE(nameShown());
+    sceneMenu(2); // シーンを削除
+    program.settle();
+    EXPECT_FALSE(nameShown()) << "the deleted scene's name still shows";
+    EXPECT_EQ(ScreenSession::value(program.finish(), "0.2", "マスクの種類"), "");
 }
 
 // With a row's drop-down list open, one wheel notch over the row's button chooses the next entry
