@@ -169,6 +169,44 @@ TEST_F(FilterRenderTest, AMaskSceneStretchedToTheObjectsLengthRunsAtItsPace)
     }
 }
 
+// A mask from an image file; from a buffer a script keeps under a name, written "*" and the
+// name; and none where no buffer has the name or the scene named is the root scene. Frame 0:
+// the file, whose left half is white; frame 1: the buffer that a circle's script keeps (the
+// circle drawn aside); frames 2 and 3: no mask, the whole square.
+TEST_F(FilterRenderTest, MaskTakesItsShapeFromAFileOrANamedBuffer)
+{
+    QImage half(40, 40, QImage::Format_RGBA8888);
+    half.fill(Qt::transparent);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            half.setPixelColor(x, y, Qt::white);
+    const std::string file = (run.root / "half.png").string();
+    ASSERT_TRUE(half.save(QString::fromStdString(file)));
+    std::string header = sceneHeader(200, 100);
+    header.insert(header.find("video.width"), "name=Root\n");
+    const auto masked = [](int index, int frame, const std::string& source) {
+        return object(index, 1, frame, frame, {square(60, "ffffff"), "標準描画", "マスク\nマスクの種類=" + source + "\nサイズ=40"});
+    };
+    render(header + masked(0, 0, file)
+            + object(1, 0, 1, 1,
+                {"図形\n図形の種類=円\nサイズ=40\n色=ffffff", "スクリプト制御\nスクリプト=obj.copybuffer('cache:ABC', 'obj')",
+                    "標準描画\nX=-75"})
+            + masked(2, 1, "*cache:ABC") + masked(3, 2, "*cache:NONE") + masked(4, 3, "Root"),
+        0, 3);
+    const QImage fromFile = frame(0);
+    EXPECT_TRUE(is(fromFile, 85, 50, 255, 255, 255)) << "the file's white half";
+    EXPECT_TRUE(transparent(fromFile, 115, 50)) << "the file's clear half";
+    EXPECT_TRUE(transparent(fromFile, 75, 50)) << "outside the mask";
+    const QImage fromBuffer = frame(1);
+    EXPECT_TRUE(is(fromBuffer, 100, 50, 255, 255, 255));
+    EXPECT_TRUE(transparent(fromBuffer, 84, 34)) << "outside the kept circle";
+    EXPECT_TRUE(is(fromBuffer, 25, 50, 255, 255, 255)) << "the circle itself, drawn aside";
+    for (int f : {2, 3}) {
+        EXPECT_TRUE(is(frame(f), 72, 22, 255, 255, 255)) << "frame " << f << ": no mask";
+        EXPECT_TRUE(is(frame(f), 100, 50, 255, 255, 255)) << "frame " << f;
+    }
+}
+
 TEST_F(FilterRenderTest, DisplacementTakesItsMapFromAnotherScene)
 {
     // Scene 1 ("赤") is all red: as a map it moves every pixel's content by 変形X. The white
