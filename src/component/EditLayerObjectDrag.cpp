@@ -413,13 +413,9 @@ void EditLayerObjectControl::showTimeTooltip()
     const int32_t b = hover.part == kPartStartEdge ? o.start
         : hover.part == kPartEndEdge              ? o.end + 1
                                                   : boundaryFrame(o, hover.boundary);
-    const double rate = std::max(1, s.videoRate), scale = std::max(1, s.videoScale);
-    const double t = b * scale / rate, e = (b - o.start) * scale / rate;
-    const double magnitude = std::abs(e);
-    char relative[64];
-    std::snprintf(relative, sizeof relative, "%s%02d:%02d.%02d", e < 0 ? "-" : "", int(int64_t(magnitude) / 60),
-        int(int64_t(magnitude) % 60), int(int64_t(magnitude * 100) % 100));
-    const std::u16string text = System::formatTimeCode(t) + u" ( " + System::Utf8ToWide(relative) + u" )";
+    const int32_t rate = std::max(1, s.videoRate), scale = std::max(1, s.videoScale);
+    const std::u16string text = System::formatFrameTimeCode(b, scale, rate) + u" ( " +
+        System::formatFrameMinutes(int64_t(b) - o.start, scale, rate) + u" )";
     int sx = fullRect.x + view().px(b), sy = fullRect.y + (o.layer - s.displayLayer + 1) * layerHeight + 3;
     if (window)
         window->clientToScreen(sx, sy);

@@ -112,18 +112,8 @@ std::u16string SettingHeaderGaugeControl::keyPointText(int32_t k, int32_t rate, 
     if (!object || rate <= 0)
         return {};
     const int32_t a = object->start, b = k <= 0 ? a : keyPointFrame(k);
-    const double unit = double(scale) / rate;
-    return System::formatTimeCode(b * unit) + u" ( " + clock((b - a) * unit) + u" )";
-}
-
-std::u16string SettingHeaderGaugeControl::clock(double seconds)
-{
-    const double t = std::abs(seconds);
-    const int64_t whole = int64_t(t);
-    char text[48];
-    std::snprintf(text, sizeof text, "%s%02d:%02d.%02d", seconds < 0 ? "-" : "", int(whole / 60), int(whole % 60),
-        int(int64_t(t * 100) % 100));
-    return System::Utf8ToWide(text);
+    return System::formatFrameTimeCode(b, scale, rate) + u" ( " + System::formatFrameMinutes(int64_t(b) - a, scale, rate) +
+        u" )";
 }
 
 std::u16string SettingHeaderGaugeControl::timeText(int32_t frame, int32_t start, int32_t length, int32_t rate,
@@ -131,8 +121,8 @@ std::u16string SettingHeaderGaugeControl::timeText(int32_t frame, int32_t start,
 {
     if (rate <= 0)
         return u"--:--.-- / --:--.--";
-    const double unit = double(scale) / rate;
-    return clock((frame - start) * unit) + u" / " + clock(length * unit);
+    return System::formatFrameMinutes(int64_t(frame) - start, scale, rate) + u" / " +
+        System::formatFrameMinutes(length, scale, rate);
 }
 
 void SettingHeaderGaugeControl::draw()
@@ -209,12 +199,11 @@ void SettingHeaderGaugeControl::draw()
         triangle(state.shownIndex + 1);
     auto* s = scene();
     const int32_t rate = s ? s->videoRate : 0, scale = s ? s->videoScale : 1;
-    const double unit = rate > 0 ? double(scale) / rate : 0;
-    const std::u16string length = u" " + clock(viewLength * unit);
+    const std::u16string length = u" " + System::formatFrameMinutes(viewLength, scale, rate);
     Control::MeasuredText lengthText(font, length);
     lengthText.draw(*this, ox + w - 1 - lengthText.width, oy + b - 1, brush(B::kText));
     const bool inside = currentFrame >= object->start && currentFrame <= object->end;
-    Control::MeasuredText now(font, clock((currentFrame - viewStart) * unit) + u" /");
+    Control::MeasuredText now(font, System::formatFrameMinutes(int64_t(currentFrame) - viewStart, scale, rate) + u" /");
     now.draw(*this, ox + w - 1 - lengthText.width - now.width, oy + b - 1,
         brush(inside ? B::kText : B::kTextDisable));
     if (const int32_t x = xOfFrame(currentFrame); x >= 0)

@@ -47,7 +47,6 @@ public:
     void clearHoveredSection();
     // The time line under the bar: "00:01.50 / 00:05.00".
     static std::u16string timeText(int32_t frame, int32_t start, int32_t length, int32_t rate, int32_t scale);
-    static std::u16string clock(double seconds);
 
     const Edit::Object* object = nullptr;
     int32_t viewStart = 0, viewLength = 0, currentFrame = 0;

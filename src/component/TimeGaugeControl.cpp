@@ -80,15 +80,9 @@ void TimeGaugeControl::onContextMenu(int32_t, int32_t)
     showPopup(entries);
 }
 
-std::string TimeGaugeControl::label(int64_t frame, int32_t rate, int32_t scale)
+std::u16string TimeGaugeControl::label(int64_t frame, int32_t rate, int32_t scale)
 {
-    const double seconds = double(scale) * double(frame) / double(rate);
-    const int64_t t = int64_t(seconds);
-    const int64_t hundredths = int64_t(seconds * 100) % 100;
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", int(t / 3600), int(t % 3600 / 60), int(t % 60),
-        int(hundredths));
-    return text;
+    return System::formatFrameTimeCode(frame, scale, rate);
 }
 
 void TimeGaugeControl::draw()
@@ -120,7 +114,7 @@ void TimeGaugeControl::draw()
         const int32_t x = v.px(f);
         const bool isMajor = f % major == 0;
         if (isMajor)
-            Control::MeasuredText(font, System::Utf8ToWide(label(f, rate, scale))).draw(*this, x, labelY, text);
+            Control::MeasuredText(font, label(f, rate, scale)).draw(*this, x, labelY, text);
         if (x >= 0)
             drawLine(x, isMajor ? half : threeQuarter, x, h, border, 1);
     }

@@ -22,8 +22,8 @@ public:
     void onContextMenu(int32_t x, int32_t y) override;
     void draw() override;
 
-    // The label of a major tick: hours, minutes, seconds and truncated hundredths.
-    static std::string label(int64_t frame, int32_t rate, int32_t scale);
+    // The label of a major tick: hours, minutes, seconds and hundredths, counted exactly.
+    static std::u16string label(int64_t frame, int32_t rate, int32_t scale);
 
     EditComponent& owner;
     EditLayerObjectControl* objectArea = nullptr;

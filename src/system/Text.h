@@ -52,6 +52,9 @@ std::u16string formatTimeCode(double seconds); // [-]HH:MM:SS.hh
 // The same for the time a frame begins at (frame x scale / rate seconds), counted exactly:
 // frame 29 at 25 frames a second is 01.16, where the seconds as a double give 01.15.
 std::u16string formatFrameTimeCode(int64_t frame, int64_t scale, int64_t rate);
+// [-]MM:SS.hh of frames x scale / rate seconds, counted the same way, the minutes not carried
+// into hours (a length, or a time inside an object).
+std::u16string formatFrameMinutes(int64_t frames, int64_t scale, int64_t rate);
 
 // printf into at most 1023 characters (UTF-8 format, wide result). Never pass outside
 // text as the format.

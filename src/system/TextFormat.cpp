@@ -62,23 +62,40 @@ std::u16string formatTime(double seconds)
 
 std::u16string formatTimeCode(double seconds) { return clockText(splitClock(seconds)); }
 
-std::u16string formatFrameTimeCode(int64_t frame, int64_t scale, int64_t rate)
+namespace {
+
+// The clock of the time frame x scale / rate seconds, with the hundredths counted in whole
+// numbers: 128 bits hold any frame times any scale times 100.
+ClockParts splitFrameClock(int64_t frame, int64_t scale, int64_t rate)
 {
+    ClockParts p{};
     if (rate <= 0)
-        return clockText(ClockParts{});
-    // Hundredths as whole numbers: 128 bits hold any frame times any scale times 100.
+        return p;
     const __int128 product = __int128(frame) * scale;
     const auto magnitude = static_cast<unsigned __int128>(product < 0 ? -product : product);
     const unsigned __int128 hundredths = magnitude * 100 / static_cast<unsigned __int128>(rate);
     constexpr uint64_t kMaxSeconds = 9000000000000000; // as the clock of a double holds it
     const uint64_t whole = hundredths / 100 > kMaxSeconds ? kMaxSeconds : static_cast<uint64_t>(hundredths / 100);
-    ClockParts p{};
     p.negative = product < 0;
     p.hours = static_cast<int64_t>(whole / 3600);
     p.minutes = static_cast<int>(whole / 60 % 60);
     p.seconds = static_cast<int>(whole % 60);
     p.hundredths = static_cast<int>(hundredths % 100);
-    return clockText(p);
+    return p;
+}
+
+} // namespace
+
+std::u16string formatFrameTimeCode(int64_t frame, int64_t scale, int64_t rate)
+{
+    return clockText(splitFrameClock(frame, scale, rate));
+}
+
+std::u16string formatFrameMinutes(int64_t frames, int64_t scale, int64_t rate)
+{
+    const ClockParts p = splitFrameClock(frames, scale, rate);
+    return formatText("%s%02" PRId64 ":%02d.%02d", p.negative ? "-" : "", p.hours * 60 + p.minutes, p.seconds,
+        p.hundredths);
 }
 
 } // namespace System

@@ -112,4 +112,42 @@ TEST(SettingGaugeScreen, TheGaugeAndTheRowsFollowTheObjectThroughTimelineDragsUn
     program.finish();
 }
 
+// Times are counted in whole hundredths wherever a frame is shown as a time: at 25 frames a
+// second, frame 870 begins at 34.80 s and 58 frames last 2.32 s, where seconds held in a double
+// give 34.79 and 2.31. The ruler's label, the settings gauge's time line and the tip an object's
+// pressed end edge shows are read as painted.
+TEST(SettingGaugeScreen, TimesAreShownToTheHundredthTheFrameBeginsAt)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    // Three pixels a frame: a ruler label every 30 frames; the timeline starts at frame 800.
+    std::string figure = object(0, 0, 800, 857, {"図形", "標準描画"});
+    figure.replace(figure.find("frame=800,857"), 13, "focus=1\nframe=800,857");
+    PaintedRun program(server.display,
+        sceneHeader(640, 360, 25) + "cursor.frame=829\ndisplay.frame=800\ndisplay.zoom=30000\n" + figure);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    program.settle();
+    EXPECT_TRUE(lastPainted(program.painted(), "00:00:34.80")) << "the ruler's label at frame 870";
+    EXPECT_FALSE(lastPainted(program.painted(), "00:00:34.79"));
+    const GaugeTimes times = gaugeTimes(program.painted());
+    EXPECT_EQ(times.now, "00:01.16 /");
+    EXPECT_EQ(times.length, " 00:02.32");
+
+    const std::optional<Painted> layer = lastPainted(program.painted(), "Layer1");
+    ASSERT_TRUE(layer.has_value());
+    const std::filesystem::path png = program.run.root / "screen.png";
+    ASSERT_TRUE(shoot(program.display, png));
+    const auto [left, right] = barColumns(QImage(QString::fromStdString(png.string())), layer->x + 100,
+        layer->centreY() + 7);
+    ASSERT_GT(left, 0);
+    // Pressed on its end edge, the object shows where the edge stands and how long it is.
+    program.input({"mousemove", QString::number(right - 1), QString::number(layer->centreY())});
+    program.input({"mousedown", "1"});
+    program.settle();
+    EXPECT_TRUE(lastPainted(program.painted(), "00:00:34.32 ( 00:02.32 )"));
+    program.input({"mouseup", "1"});
+    program.finish();
+}
+
 } // namespace

@@ -48,6 +48,11 @@ TEST(StatusText, TimeCodesAndRates)
         {30, 1001, 30000, u"00:00:01.00"}, {29, 1001, 30000, u"00:00:00.96"}, {7, 1, 0, u"00:00:00.00"}};
     for (const auto& c : cases)
         EXPECT_EQ(System::formatFrameTimeCode(c.frame, c.scale, c.rate), c.text) << c.frame << "/" << c.rate;
+    // Minutes and seconds of a time inside an object, the minutes not carried into hours.
+    const Case minutes[] = {{29, 1, 25, u"00:01.16"}, {-15, 1, 60, u"-00:00.25"}, {4000, 1, 30, u"02:13.33"},
+        {30 * 3725, 1, 30, u"62:05.00"}, {7, 1, 0, u"00:00.00"}};
+    for (const auto& c : minutes)
+        EXPECT_EQ(System::formatFrameMinutes(c.frame, c.scale, c.rate), c.text) << c.frame << "/" << c.rate;
     EXPECT_EQ(StatusComponent::numberText(48.0), u"48");
     EXPECT_EQ(StatusComponent::numberText(44.1), u"44.1");
     EXPECT_EQ(StatusComponent::numberText(29.97003), u"29.97003");

@@ -88,10 +88,10 @@ TEST(TimelineGeometry, RulerTicksAdvanceByAtLeastOneFrame)
     // Ten interface pixels are less than one frame here: the step still moves the loop on.
     EXPECT_EQ(rulerMinorStep(0.5f, 100000), 1);
     EXPECT_EQ(rulerMinorStep(0.01f, 100000), 1);
-    EXPECT_EQ(TimeGaugeControl::label(0, 30, 1), "00:00:00.00");
-    EXPECT_EQ(TimeGaugeControl::label(100, 30, 1), "00:00:03.33");
-    EXPECT_EQ(TimeGaugeControl::label(200, 30, 1), "00:00:06.66") << "hundredths are truncated";
-    EXPECT_EQ(TimeGaugeControl::label(30 * 3725, 30, 1), "01:02:05.00");
+    EXPECT_EQ(TimeGaugeControl::label(0, 30, 1), u"00:00:00.00");
+    EXPECT_EQ(TimeGaugeControl::label(100, 30, 1), u"00:00:03.33");
+    EXPECT_EQ(TimeGaugeControl::label(200, 30, 1), u"00:00:06.66") << "hundredths are truncated";
+    EXPECT_EQ(TimeGaugeControl::label(30 * 3725, 30, 1), u"01:02:05.00");
 }
 
 class HitTest : public ::testing::Test {
