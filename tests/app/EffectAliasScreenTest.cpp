@@ -1,7 +1,8 @@
 // An effect alias chosen from the "+" menu of the object settings, in the real program on an
 // X server under a window manager: an alias that would take the object past the most effects
 // one object holds is refused as a whole with the alias error, and the object keeps the
-// effects it had; an alias of one blur, added before it, stays.
+// effects it had; an alias of one blur, added before it, stays. The refusal leaves the "+"
+// button as it was: its next click opens the menu again.
 #include <gtest/gtest.h>
 
 #include <QRect>
@@ -55,11 +56,23 @@ TEST(EffectAliasScreen, AnAliasThatWouldPassTheMostEffectsIsRefusedAsAWhole)
     program.input({"key", "Return"});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return program.count("エイリアスの読み込みに失敗しました") > 0; }));
     EXPECT_EQ(program.count("too many effects."), 1u);
+    // The box's end brings the main window forward, away from the floating settings; the
+    // click that activates them again lands on the button pressed last and still asks it:
+    // the one blur is added once more.
+    program.input({"mousemove", QString::number(x), QString::number(y + 1)});
+    program.input({"click", "1"});
+    ASSERT_TRUE(program.waitForMenuAt(x, y + 1)) << "the + button opened no menu after the refusal";
+    program.input({"key", "Up"});
+    program.input({"key", "Up"});
+    program.input({"key", "Return"});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return program.count("load effect [") == 3; }));
     const std::string resumed = program.finish();
     EXPECT_EQ(ScreenSession::value(resumed, "0.1", "effect.name"), "標準描画");
-    EXPECT_EQ(ScreenSession::value(resumed, "0.2", "effect.name"), "ぼかし") << resumed.substr(0, 2000);
-    EXPECT_EQ(ScreenSession::value(resumed, "0.2", "範囲"), "5");
-    EXPECT_TRUE(ScreenSession::value(resumed, "0.3", "effect.name").empty()) << resumed.substr(0, 2000);
+    for (const char* blur : {"0.2", "0.3"}) {
+        EXPECT_EQ(ScreenSession::value(resumed, blur, "effect.name"), "ぼかし") << resumed.substr(0, 2000);
+        EXPECT_EQ(ScreenSession::value(resumed, blur, "範囲"), "5");
+    }
+    EXPECT_TRUE(ScreenSession::value(resumed, "0.4", "effect.name").empty()) << resumed.substr(0, 2000);
 }
 
 } // namespace

@@ -47,6 +47,43 @@ void noteModifiers(Qt::KeyboardModifiers m)
     noteKey(VirtualKey::kMenu, m & Qt::AltModifier);
 }
 
+// Which window of the program had the keyboard before the newest change, as the toolkit
+// reports the changes. Only compared, never used: the windows may be gone.
+struct FocusHistory {
+    const QWindow* now = nullptr;
+    bool hadBefore = false;
+    bool hasNow = false;
+};
+
+FocusHistory& focusHistory()
+{
+    static FocusHistory history;
+    static const bool watching = [] {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            history.now = QGuiApplication::focusWindow();
+            history.hasNow = history.now != nullptr;
+            QObject::connect(app, &QGuiApplication::focusWindowChanged, [](QWindow* window) {
+                history.hadBefore = history.hasNow;
+                history.hasNow = window != nullptr;
+                history.now = window;
+            });
+        }
+        return true;
+    }();
+    (void)watching;
+    return history;
+}
+
+// Whether the window's activation moved the keyboard from another window of the program (the
+// main window brought forward after a box, a click from one pane's window into another's)
+// rather than bringing the program back from another program. The toolkit may tell of the
+// change before or after the window hears of its activation.
+bool activatedFromOwnWindow(const QWindow* activated)
+{
+    const FocusHistory& h = focusHistory();
+    return h.now == activated ? h.hadBefore : h.hasNow && h.now != activated;
+}
+
 uint32_t virtualKeyOf(const QKeyEvent* e)
 {
     const KeyboardLayout layout = keyboardLayout();
@@ -230,7 +267,10 @@ protected:
             // Where a window manager activates a window on a press, the activation comes
             // before the press; the pointer has not moved since.
             const bool asked = std::exchange(impl.activationAsked, false);
-            impl.pointerActivation = active && !announced && !asked;
+            // Only a click that brings the program back from another program is the click
+            // of coming back: one from another window of the program acts as any click does
+            // (the button pressed last before a box asked again once the box is gone).
+            impl.pointerActivation = active && !announced && !asked && !activatedFromOwnWindow(windowHandle());
             if (impl.pointerActivation)
                 impl.activationPoint = QCursor::pos();
             if (active && announced)
@@ -639,6 +679,8 @@ TopWindow::TopWindow(const std::u16string& title, const Geometry& geometry, Styl
     impl->widget = new TopWidget(*impl, parent, flags);
     impl->widget->setWindowTitle(toQString(title));
     impl->widget->setMinimumSize(style == Style::Main ? 256 : 128, style == Style::Main ? 256 : 128);
+    // The focus changes are followed from the first window on.
+    focusHistory();
     impl->hoverTimer.setSingleShot(true);
     QObject::connect(&impl->hoverTimer, &QTimer::timeout, [i = impl.get()] {
         if (!i->trackingHover)
