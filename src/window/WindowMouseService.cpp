@@ -348,6 +348,11 @@ void WindowMouseService::notePress(Platform::TopWindow* window, const InputMessa
 {
     if (hideToolTip)
         hideToolTip();
+    // A press ends the pointer's rest: the hover it was waiting for does not come after the
+    // release, where it would put the object's own tip over what the press showed (a button's
+    // refusal, say). The next hover comes once the pointer enters another object, or when
+    // the object asks for it again.
+    window->cancelHover();
     window->takeFocus();
     const int64_t packed = packPoint(m.x, m.y);
     const int64_t t = tick();

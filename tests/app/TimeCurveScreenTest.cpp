@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,7 +43,54 @@ std::optional<Ring> outgoingHandleEnd(const QImage& screen, const QRect& area)
     return ring;
 }
 
+// Pale tooltip pixels in a box below a point and to either side of it (a tip near the
+// screen's right edge is moved left).
+int tipPixels(const QImage& screen, QPoint at)
+{
+    int pale = 0;
+    for (int y = at.y() + 10; y < at.y() + 60 && y < screen.height(); ++y)
+        for (int x = std::max(0, at.x() - 300); x < at.x() + 200 && x < screen.width(); ++x)
+            pale += near(screen.pixel(x, y), 255, 255, 220, 6);
+    return pale;
+}
+
 } // namespace
+
+// The preset button of a time window with no target, clicked as the pointer arrives on it,
+// before it has rested there: the refusal shows for its while and goes. The button's own
+// tip, which a rest would show, does not come over it.
+TEST(TimeCurveScreen, ThePresetButtonClickedAtOnceKeepsItsRefusalUntilItGoes)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    PaintedRun program(server.display, sceneHeader(640, 360) + object(0, 0, 0, 299, {"図形", "標準描画"}),
+        "[Window.setting.time]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=400\r\nh=300\r\n");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect window = mainWindowShown(program.display, program.run, "^時間制御編集$");
+    ASSERT_FALSE(window.isNull()) << "no time window";
+    // The title bar is a row's height (22 pixels) with the button in its right end.
+    const QPoint button(window.right() - 10, window.top() + 11);
+    program.input({"mousemove", QString::number(window.center().x()), QString::number(window.center().y())});
+    program.settle();
+    const size_t mark = program.painted().size();
+    program.input({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"});
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<Painted> painted = program.painted();
+        return std::any_of(painted.begin() + long(std::min(mark, painted.size())), painted.end(),
+            [](const Painted& p) { return p.text == "時間制御の設定対象を選択すると表示されます"; });
+    })) << "no refusal";
+    const std::filesystem::path png = program.run.root / "screen.png";
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage screen = shoot(program.display, png) ? QImage(QString::fromStdString(png.string())) : QImage();
+        return !screen.isNull() && tipPixels(screen, button) < 50;
+    }, kScreenWaitMs))
+        << "the tip stayed";
+    const std::vector<Painted> painted = program.painted();
+    for (size_t i = mark; i < painted.size(); ++i)
+        EXPECT_NE(painted[i].text, "制御点のプリセットを読込") << "the button's tip came over the refusal";
+    program.finish();
+}
 
 // A number row given a timed movement from its menu brings up the hidden time window on that
 // item. The pointer stays over the settings pane, so no point or handle of the new curve shows

@@ -851,6 +851,12 @@ void TopWindow::cancelTracking()
     impl->hoverTimer.stop();
 }
 
+void TopWindow::cancelHover()
+{
+    impl->trackingHover = false;
+    impl->hoverTimer.stop();
+}
+
 void TopWindow::setCursor(CursorShape shape)
 {
     if (impl->widget)

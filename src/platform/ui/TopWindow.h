@@ -100,6 +100,9 @@ public:
     // A MouseLeave, and a MouseHover once the pointer rests 400 ms, after the next moves.
     void trackMouse();
     void cancelTracking();
+    // No MouseHover for the present rest of the pointer (a press ends it); the leave is still
+    // tracked.
+    void cancelHover();
     void setCursor(CursorShape shape);
     // The window takes the keyboard.
     void takeFocus();
