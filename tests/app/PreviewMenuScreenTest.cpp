@@ -31,18 +31,6 @@ std::string project(int frame)
     return TestSupport::sceneHeader(640, 360) + "cursor.frame=" + std::to_string(frame) + "\n" + figure;
 }
 
-// Pale tooltip pixels in the box below and right of a point.
-int tooltipPixels(const QImage& screen, QPoint at)
-{
-    int n = 0;
-    for (int py = at.y() + 10; py < at.y() + 60; ++py)
-        for (int px = at.x() - 10; px < at.x() + 220; ++px)
-            if (px >= 0 && py >= 0 && px < screen.width() && py < screen.height()
-                && TestSupport::near(screen.pixel(px, py), 255, 255, 220, 10))
-                ++n;
-    return n;
-}
-
 // The entries of a menu open at (x, y), top to bottom (its body beside the pointer, clear of
 // the circle): the band of rows each text covers and
 // whether it is drawn in the text colour (true) or greyed (false). Separators are thin
@@ -167,7 +155,7 @@ TEST_F(PreviewMenuScreen, EveryHandleThePointerRestsOnShowsItsTip)
         program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
         return TestSupport::waitUntil([&] {
             const QImage s = program.shot();
-            return !s.isNull() && tooltipPixels(s, at) > 300;
+            return !s.isNull() && TestSupport::tooltipPixels(s, at) > 300;
         });
     };
     // In from the transport bar.

@@ -39,18 +39,6 @@ bool isColour(const QImage& screen, int x, int y, int r, int g, int b)
     return TestSupport::near(screen.pixel(x, y), r, g, b, 12);
 }
 
-// Pale tooltip pixels in the box below and right of a point.
-int tooltipPixels(const QImage& screen, int x, int y)
-{
-    int n = 0;
-    for (int py = y + 10; py < y + 60; ++py)
-        for (int px = x - 10; px < x + 220; ++px)
-            if (px >= 0 && py >= 0 && px < screen.width() && py < screen.height()
-                && TestSupport::near(screen.pixel(px, py), 255, 255, 220, 10))
-                ++n;
-    return n;
-}
-
 TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPoints)
 {
     TestSupport::XServer server;
@@ -74,7 +62,7 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
     QImage screen;
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         screen = program.shot();
-        return !screen.isNull() && tooltipPixels(screen, gauge.x(30) + 2, gauge.trackY()) > 500;
+        return !screen.isNull() && TestSupport::tooltipPixels(screen, QPoint(gauge.x(30) + 2, gauge.trackY())) > 500;
     })) << "no tooltip";
     EXPECT_TRUE(isColour(screen, gauge.x(30), gauge.markerY(), 0xf0, 0xb4, 0x3c)) << "hovered key point";
     EXPECT_TRUE(isColour(screen, gauge.x(60), gauge.markerY(), 0xe0, 0xe0, 0xe0)) << "the next shown key point";
@@ -83,7 +71,7 @@ TEST(SettingHeaderScreen, TheGaugeMarksAKeyPointShowsItsTimeAndItsMenuEditsKeyPo
         screen = program.shot();
         return !screen.isNull() && isColour(screen, gauge.x(30), gauge.markerY(), 0xe0, 0xe0, 0xe0);
     })) << "the key point left";
-    EXPECT_LT(tooltipPixels(screen, gauge.x(30) + 2, gauge.trackY()), 100) << "the tooltip went with the mouse";
+    EXPECT_LT(TestSupport::tooltipPixels(screen, QPoint(gauge.x(30) + 2, gauge.trackY())), 100) << "the tooltip went with the mouse";
 
     // The menu's items in order, greyed ones skipped by the keyboard: at frame 45 in section 1
     // all four are offered.

@@ -43,17 +43,6 @@ std::optional<Ring> outgoingHandleEnd(const QImage& screen, const QRect& area)
     return ring;
 }
 
-// Pale tooltip pixels in a box below a point and to either side of it (a tip near the
-// screen's right edge is moved left).
-int tipPixels(const QImage& screen, QPoint at)
-{
-    int pale = 0;
-    for (int y = at.y() + 10; y < at.y() + 60 && y < screen.height(); ++y)
-        for (int x = std::max(0, at.x() - 300); x < at.x() + 200 && x < screen.width(); ++x)
-            pale += near(screen.pixel(x, y), 255, 255, 220, 6);
-    return pale;
-}
-
 } // namespace
 
 // The preset button of a time window with no target, clicked as the pointer arrives on it,
@@ -83,7 +72,7 @@ TEST(TimeCurveScreen, ThePresetButtonClickedAtOnceKeepsItsRefusalUntilItGoes)
     const std::filesystem::path png = program.run.root / "screen.png";
     EXPECT_TRUE(waitUntil([&] {
         const QImage screen = shoot(program.display, png) ? QImage(QString::fromStdString(png.string())) : QImage();
-        return !screen.isNull() && tipPixels(screen, button) < 50;
+        return !screen.isNull() && tooltipPixels(screen, button, 300) < 50;
     }, kScreenWaitMs))
         << "the tip stayed";
     const std::vector<Painted> painted = program.painted();

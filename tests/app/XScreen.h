@@ -278,6 +278,18 @@ inline bool near(QRgb c, int r, int g, int b, int tolerance)
     return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance && std::abs(qBlue(c) - b) <= tolerance;
 }
 
+// Pale tooltip pixels in the box where a tip shown at a pointer resting at the point lies:
+// below it and to its right, and as far to its left as asked (a tip near the screen's right
+// edge is moved left).
+inline int tooltipPixels(const QImage& screen, QPoint at, int left = 10)
+{
+    int n = 0;
+    for (int py = std::max(0, at.y() + 10); py < std::min(screen.height(), at.y() + 60); ++py)
+        for (int px = std::max(0, at.x() - left); px < std::min(screen.width(), at.x() + 220); ++px)
+            n += near(screen.pixel(px, py), 255, 255, 220, 10);
+    return n;
+}
+
 // A popup menu's highlight bar (the entry the keyboard is on) somewhere near a point: the
 // menu opened there has taken the keyboard.
 inline bool menuHighlightNear(const QImage& screen, int x, int y)
