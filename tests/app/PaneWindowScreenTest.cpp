@@ -4,13 +4,16 @@
 // strip also from their title icon), the window shows the pane while the main window fills
 // the place it left, and the pane docks again from the floating window's own menu. The
 // colour window's menu is reached from its empty area and from its palette, and the Display
-// menu still reaches a pane that was rebuilt as a window. A click that only brings the
+// menu still reaches a pane that was rebuilt as a window. Drags on the colour circle set the
+// focused object's colour, each drag one undo step. A click that only brings the
 // program back from another program acts only where it lands on something else than the
 // control pressed last. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -329,6 +332,26 @@ TEST_F(PaneWindowScreen, EveryPaneWithATitleStripFloatsFromItsTitleIconAndDocksA
     EXPECT_FALSE(program.run.crashed());
 }
 
+// The colour window's title as the main window draws it, and the area below its value rows as
+// far as the main window's right edge and the footer; none while they are not drawn.
+struct ColourWindowPlace {
+    Painted title;
+    QRect below;
+};
+
+std::optional<ColourWindowPlace> colourWindowPlace(PaneRun& program)
+{
+    const std::optional<Painted> title = program.drawnInside("色設定", 0, program.main);
+    if (!title)
+        return std::nullopt;
+    const std::optional<Painted> blue = program.drawnInside("B", 0, program.main,
+        [&](const Painted& p) { return p.x > title->x - 30; });
+    if (!blue)
+        return std::nullopt;
+    return ColourWindowPlace{*title, QRect(title->x - 30, blue->y + blue->height + 8,
+        program.main.right() - title->x + 30, program.main.bottom() - 30 - blue->y - blue->height)};
+}
+
 // The middle one of the topmost strongly coloured pixels of an area: the top of the colour
 // circle's ring, below the value rows (the palette's first row is greys).
 std::optional<QRgb> ringTop(const QImage& screen, const QRect& area)
@@ -357,14 +380,10 @@ TEST_F(PaneWindowScreen, TheColourWindowsMenuIsReachedFromItsTitleAndFromItsPale
         R"([{"dialog": "カラーサークルの基準角度", "rows": {"基準角度": "0"}}])");
     ASSERT_TRUE(program.started) << program.run.standardError();
     const PaneCase pane{"色設定", "色設定", "色設定", {0, 0}};
-    const std::optional<Painted> title = program.drawnInside("色設定", 0, program.main);
-    ASSERT_TRUE(title);
-    const std::optional<Painted> blue = program.drawnInside("B", 0, program.main,
-        [&](const Painted& p) { return p.x > title->x - 30; });
-    ASSERT_TRUE(blue);
-    // Below the value rows, as far as the main window's right edge and the footer.
-    const QRect below(title->x - 30, blue->y + blue->height + 8, program.main.right() - title->x + 30,
-        program.main.bottom() - 30 - blue->y - blue->height);
+    const std::optional<ColourWindowPlace> place = colourWindowPlace(program);
+    ASSERT_TRUE(place) << "the colour window is not drawn";
+    const Painted* title = &place->title;
+    const QRect below = place->below;
     auto redTop = [&] {
         const std::optional<QRgb> top = ringTop(program.shot(), below);
         return top && qRed(*top) > 200 && qGreen(*top) < 90 && qBlue(*top) < 90;
@@ -411,6 +430,91 @@ TEST_F(PaneWindowScreen, TheColourWindowsMenuIsReachedFromItsTitleAndFromItsPale
     }
     program.run.terminate();
     EXPECT_FALSE(program.run.crashed()) << "the program ended with a fault";
+}
+
+// The colour window docked at the lower right takes the colour of the circle focused from the
+// object list. A drag from the ring's right side round to its bottom turns the hue to 240
+// (yellow at the top, hue growing clockwise); a drag from the middle of the square out past its
+// lower right corner stops saturation and value at 100 and 0. The object's colour follows each
+// move, and each drag is one undo step: Ctrl+Z takes back the square's, then the ring's.
+TEST_F(PaneWindowScreen, DragsOnTheColourCircleSetHueThenSaturationAndValueEachAsOneUndoStep)
+{
+    PaneRun program(server.display, "[Window.setting.color]\r\nhide=0\r\n");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const std::optional<ColourWindowPlace> place = colourWindowPlace(program);
+    ASSERT_TRUE(place) << "the colour window is not drawn";
+    const QRect below = place->below;
+    // The ring's top and bottom on the column through its middle: its centre and radius.
+    const QImage screen = program.shot();
+    auto coloured = [&](int x, int y) {
+        const QColor c = screen.pixel(x, y);
+        return std::max({c.red(), c.green(), c.blue()}) > 200 && c.hsvSaturation() > 200;
+    };
+    int top = -1, left = -1, right = -1;
+    for (int y = below.top(); y <= below.bottom() && top < 0; ++y)
+        for (int x = below.left(); x <= below.right(); ++x)
+            if (coloured(x, y)) {
+                top = y;
+                left = left < 0 ? x : left;
+                right = x;
+            }
+    ASSERT_GE(top, 0) << "no colour circle below the value rows";
+    const int cx = (left + right) / 2;
+    int bottom = top;
+    for (int y = top; y <= below.bottom(); ++y)
+        if (coloured(cx, y))
+            bottom = y;
+    const int cy = (top + bottom) / 2, radius = (bottom - top) / 2;
+    ASSERT_GT(radius, 30) << "the circle is too small to drag on";
+    // The ring is an eighth of the diameter wide: its middle lies a sixteenth in.
+    const int ringMiddle = radius - radius / 8;
+
+    // Near the square's upper right corner it shows the hue almost at full saturation and value.
+    const QPoint hueCorner(cx + radius / 3, cy - radius / 3);
+    QRgb seen = 0;
+    auto cornerIs = [&](int red, int green, int blue) {
+        return waitUntil([&] { return near(seen = program.shot().pixel(hueCorner), red, green, blue, 70); });
+    };
+    auto seenText = [&] {
+        return "(" + std::to_string(qRed(seen)) + "," + std::to_string(qGreen(seen)) + "," + std::to_string(qBlue(seen))
+            + ") at " + std::to_string(hueCorner.x()) + "," + std::to_string(hueCorner.y()) + " centre " + std::to_string(cx)
+            + "," + std::to_string(cy) + " radius " + std::to_string(radius);
+    };
+
+    const size_t from = program.paintedCount();
+    const std::optional<Painted> entry = program.drawnInside("円", 0, program.main);
+    ASSERT_TRUE(entry);
+    program.clickAt(boxOf(*entry).center());
+    ASSERT_TRUE(program.drawnInside("[色]", from, program.main)) << "the colour window did not take the circle's colour";
+    EXPECT_TRUE(cornerIs(0, 255, 0)) << "the square does not show the green hue" << seenText();
+    const fs::path project = program.run.root / "p.tvp2";
+    // The circle's colour in the saved project, "rrggbb".
+    auto colour = [&] {
+        const std::string text = saveWithCtrlS(program.display, program.run, project);
+        const std::string key = "\n色=";
+        const size_t at = text.find(key);
+        return at == std::string::npos ? std::string("none") : text.substr(at + key.size(), 6);
+    };
+    auto drag = [&](QPoint a, QPoint b) {
+        pressAndCarry(program, a, b);
+        program.input({"mouseup", "1"});
+    };
+    drag(QPoint(cx + ringMiddle, cy), QPoint(cx, cy + ringMiddle));
+    EXPECT_TRUE(cornerIs(0, 0, 255)) << "the square does not show the blue hue" << seenText();
+    const std::string blueish = colour();
+    // Hue about 240: no red, little green, full blue.
+    EXPECT_TRUE(blueish.size() == 6 && blueish.starts_with("00") && blueish.ends_with("ff")
+        && std::strtol(blueish.substr(2, 2).c_str(), nullptr, 16) < 0x30) << blueish;
+    drag(QPoint(cx, cy), QPoint(cx + radius, cy + radius));
+    EXPECT_EQ(colour(), "000000") << "saturation and value did not stop at 100 and 0";
+
+    program.input({"key", "ctrl+z"});
+    EXPECT_EQ(colour(), blueish) << "the square's drag was not one step";
+    program.input({"key", "ctrl+z"});
+    EXPECT_EQ(colour(), "00ff00") << "the ring's drag was not one step";
+    EXPECT_TRUE(cornerIs(0, 255, 0)) << "the square did not go back to the green hue" << seenText();
+    program.run.terminate();
+    EXPECT_FALSE(program.run.crashed());
 }
 
 // The ruler clicked at frame 32 (00:00:01.06); a click into another program; the ruler clicked
