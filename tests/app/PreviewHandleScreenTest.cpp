@@ -21,6 +21,7 @@
 
 #include "app/ProjectText.h"
 #include "app/ScreenSession.h"
+#include "app/TrustedScript.h"
 
 namespace {
 
@@ -486,6 +487,176 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     moveTo(keyPoint + QPointF(34, 0));
     EXPECT_TRUE(comes(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is not hovered from inside";
 
+    program.finish();
+}
+
+// Under a camera, in a group moved by (-100, -100): R, a square at (0, 60) whose script filter
+// puts a handle 60 right of and 80 above its origin, and G, a square at (-150, 0) turned a
+// quarter about X, which the camera sees edge-on. Frame points below are where they appear.
+TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
+{
+    using TestSupport::object;
+    const std::string script
+        = "--track0:PX,-1000,1000,0,1\n--track1:PY,-1000,1000,0,1\nobj.setanchor(\"track\", 0, \"line\")\n";
+    const std::string project = TestSupport::sceneHeader(640, 360) + object(0, 0, 0, 59, {"カメラ制御"})
+        + object(1, 1, 0, 59, {"グループ制御\nX=-100\nY=-100"})
+        + object(2, 2, 0, 59,
+            {"図形\n図形の種類=四角形\nサイズ=100\n色=ff0000", "標準描画\nX=100\nY=160", "Anchor\nPX=60\nPY=-80"})
+        + object(3, 3, 0, 59, {"図形\n図形の種類=四角形\nサイズ=100\n色=00ff00", "標準描画\nX=-50\nY=100\nX軸回転=90"});
+    ScreenSession program(server.display, kPreview, project, {}, [&](TestSupport::ProgramRun& run) {
+        TestSupport::writeTrustedScripts(run.dataFolder(), {{"Anchor.anm2", script}});
+    });
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = program.settledArea("プレビュー編集");
+    ASSERT_FALSE(client.isNull());
+    const QPoint area = client.topLeft();
+    const Fitted onScreen(client);
+    const QPointF away(area.x() + 10, client.bottom() - 10);
+    const auto moveTo = [&](QPointF p) {
+        program.input({"mousemove", QString::number(pixel(p).x()), QString::number(pixel(p).y())});
+    };
+    const auto shows = [&](QPointF at, int r, const std::function<bool(QRgb)>& test) {
+        const QImage s = program.shot();
+        return !s.isNull() && anyNear(s, at, r, test);
+    };
+    const auto comes = [&](QPointF at, int r, const std::function<bool(QRgb)>& test) {
+        return TestSupport::waitUntil([&] { return shows(at, r, test); }, TestSupport::kScreenWaitMs);
+    };
+    const auto handleX = [](QRgb c) { return TestSupport::near(c, 0xff, 0x50, 0x50, 30); };
+    const auto handleXHover = [](QRgb c) { return TestSupport::near(c, 0xff, 0xa0, 0xa0, 30); };
+    const auto handleY = [](QRgb c) { return TestSupport::near(c, 0x50, 0xff, 0x50, 30); };
+    const auto centreGroup = [](QRgb c) { return TestSupport::near(c, 0xff, 0xa0, 0x40, 40); };
+    const QPointF r = onScreen(0, 60);
+    ASSERT_FALSE(waitForScreen(program, [&](const QImage& s) {
+        return TestSupport::near(s.pixel(pixel(r + QPointF(20, 20))), 255, 0, 0, 16);
+    }).isNull()) << "no picture in the preview";
+
+    // G collapses to a line across the middle, from -200 to -100; its hidden handle is a band
+    // 16 pixels high around it: hovered 7 pixels below the line, drawn then 8 pixels above
+    // it, and not hovered 10 pixels below.
+    const QPointF g = onScreen(-150, 0);
+    moveTo(g + QPointF(0, 10));
+    EXPECT_FALSE(shows(g - QPointF(0, 8), 1, hoverColour)) << "the edge-on square is hovered 10 pixels off";
+    moveTo(g + QPointF(0, 7));
+    EXPECT_TRUE(comes(g - QPointF(0, 8), 1, hoverColour)) << "the edge-on square has no 16-pixel band";
+
+    // A double click focuses R: its axis arrows come from its origin, each 128 pixels long
+    // (40 units at the camera's focal length) whatever the zoom, in "HandleX" and "HandleY"
+    // with a dot at the end; the group's origin gets a ring in "CenterGroup"; the script's
+    // handle is a circle of radius 20.
+    moveTo(r + QPointF(20, 20));
+    program.input({"click", "--repeat", "2", "1"});
+    moveTo(away);
+    const QPointF tipX = r - QPointF(128, 0), tipY = r - QPointF(0, 128);
+    EXPECT_TRUE(comes(tipX - QPointF(0, 4), 1, handleX)) << "no X arrow ending 128 pixels left of R";
+    QImage screen = program.shot();
+    EXPECT_FALSE(anyNear(screen, tipX - QPointF(9, 0), 1, handleX)) << "the X arrow goes on beyond 128 pixels";
+    EXPECT_TRUE(anyNear(screen, tipY - QPointF(4, 0), 1, handleY)) << "no Y arrow ending 128 pixels above R";
+    EXPECT_FALSE(anyNear(screen, tipY - QPointF(0, 9), 1, handleY)) << "the Y arrow goes on beyond 128 pixels";
+    const QPointF groupOrigin = onScreen(-100, -100);
+    EXPECT_TRUE(anyNear(screen, groupOrigin - QPointF(4, 0), 1, centreGroup)) << "no ring at the group's origin";
+    EXPECT_FALSE(anyNear(screen, groupOrigin, 1, centreGroup)) << "the group's ring is filled";
+    const QPointF handle = onScreen(60, -20);
+    int dashes = 0;
+    for (int a = 0; a < 360; a += 15) {
+        const QPointF on = handle + QPointF(20 * std::cos(a * M_PI / 180), 20 * std::sin(a * M_PI / 180));
+        dashes += anyNear(screen, on, 1, white) ? 1 : 0;
+    }
+    EXPECT_GE(dashes, 6) << "no circle of radius 20 at the script's handle";
+    EXPECT_FALSE(anyNear(screen, handle + QPointF(0, 14), 1, white)) << "the script's circle is not of radius 20";
+
+    // The X arrow is hit within 5 pixels of its end (and drawn in "HandleXHover"), not 7; a
+    // drag of its end 64 pixels left and 20 down moves X alone, by the arrow's 40 units over
+    // its 128 pixels of what the pointer moved; one undo puts it back.
+    moveTo(tipX + QPointF(7, 0));
+    EXPECT_FALSE(shows(tipX - QPointF(0, 4), 1, handleXHover)) << "the X arrow is hovered 7 pixels off";
+    moveTo(tipX + QPointF(4, 0));
+    EXPECT_TRUE(comes(tipX - QPointF(0, 4), 1, handleXHover)) << "the X arrow is not hovered 4 pixels off";
+    const std::string before = program.save();
+    program.input({"mousedown", "1"});
+    moveTo(tipX + QPointF(-30, 10));
+    moveTo(tipX + QPointF(-60, 20));
+    program.input({"mouseup", "1"});
+    std::string saved = program.save();
+    EXPECT_NEAR(number(saved, "2.1", "X"), 100 - 64 / onScreen.scale * 40 / 128, 0.05);
+    EXPECT_EQ(number(saved, "2.1", "Y"), 160);
+    program.undo();
+    EXPECT_EQ(program.save(), before);
+
+    // The group's ring has no hit area: nothing is hovered over it, and a drag from it moves
+    // nothing.
+    moveTo(groupOrigin);
+    EXPECT_FALSE(shows(groupOrigin, 6, hoverColour)) << "the group's ring is hovered";
+    program.input({"mousedown", "1"});
+    moveTo(groupOrigin + QPointF(20, 10));
+    moveTo(groupOrigin + QPointF(40, 20));
+    program.input({"mouseup", "1"});
+    EXPECT_EQ(program.save(), before) << "a drag from the group's ring changed the project";
+
+    // The script's handle is hit within 20 pixels, not 22; while it is hovered R's size box
+    // stays (other owners' handles hide only with the option), and leaving the preview forgets
+    // the hover.
+    const QPointF boxCorner = onScreen(50, 10) + QPointF(6, -3);
+    moveTo(handle - QPointF(0, 22));
+    EXPECT_FALSE(shows(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is hovered 22 pixels off";
+    moveTo(handle - QPointF(0, 19));
+    EXPECT_TRUE(comes(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is not hovered 19 pixels off";
+    EXPECT_TRUE(shows(boxCorner, 1, white)) << "R's size box hid without the option";
+    program.input({"mousemove", QString::number(area.x() - 100), QString::number(area.y() + 100)});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(handle + QPointF(20, 0), 1, hoverColour); },
+        TestSupport::kScreenWaitMs)) << "the hover stayed when the pointer left the preview";
+
+    // With "マウスホバー時に対象以外のアンカーを非表示" on (the fourth option from the end),
+    // hovering the script's handle hides R's size box and arrows; R's rectangle (selected)
+    // and the camera's button stay.
+    ASSERT_NO_FATAL_FAILURE(
+        previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Up", "Up", "Return"}));
+    moveTo(handle - QPointF(0, 19));
+    EXPECT_TRUE(comes(handle + QPointF(20, 0), 1, hoverColour));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(boxCorner, 1, white); }, TestSupport::kScreenWaitMs))
+        << "R's size box stayed with the option on";
+    screen = program.shot();
+    EXPECT_FALSE(anyNear(screen, tipX - QPointF(0, 4), 1, handleX)) << "R's X arrow stayed with the option on";
+    EXPECT_TRUE(anyNear(screen, onScreen(0, 110), 1, selectColour)) << "R's selected rectangle hid";
+    const QPointF button(std::ceil(onScreen(320, 0).x() - 16), std::max(onScreen(0, -180).y(), double(area.y())) + 16);
+    EXPECT_TRUE(anyNear(screen, button, 10, [](QRgb c) { return brightness(c) > 120; })) << "the camera's button hid";
+
+    // A drag of the script's handle 30 pixels right and 20 down writes the script's values
+    // (whole numbers, each step's move rounded); one undo puts them back.
+    program.input({"mousedown", "1"});
+    moveTo(handle + QPointF(15, -9));
+    moveTo(handle + QPointF(30, 1));
+    program.input({"mouseup", "1"});
+    saved = program.save();
+    EXPECT_NEAR(number(saved, "2.2", "PX"), 60 + 30 / onScreen.scale, 1.0);
+    EXPECT_NEAR(number(saved, "2.2", "PY"), -80 + 20 / onScreen.scale, 1.0);
+    EXPECT_EQ(number(saved, "2.1", "X"), 100);
+    program.undo();
+    EXPECT_EQ(program.save(), before);
+
+    // A double click on an empty part of the picture focuses the camera: its target's cross
+    // comes at the middle and R's handles go.
+    const QPointF middle = onScreen(0, 0);
+    EXPECT_FALSE(shows(middle - QPointF(0, 6), 0, white));
+    moveTo(onScreen(-250, 140));
+    program.input({"click", "--repeat", "2", "1"});
+    moveTo(away);
+    EXPECT_TRUE(comes(middle - QPointF(0, 6), 1, white)) << "no cross at the camera's target";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(tipX - QPointF(0, 4), 1, handleX); },
+        TestSupport::kScreenWaitMs)) << "R kept its handles";
+
+    // At 200 % R's arrow is still 128 pixels long.
+    moveTo(r + QPointF(20, 20));
+    program.input({"click", "--repeat", "2", "1"});
+    ASSERT_NO_FATAL_FAILURE(previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Up", "Right"}));
+    for (int i = 0; i < 7; ++i)
+        program.input({"key", "Down"});
+    program.input({"key", "Return"});
+    moveTo(away);
+    const int width = client.width() - kBar, height = client.height() - kTransport - kBar;
+    const QPointF zoomed(area.x() - centred(1280, width, 0.5) + 320 * 2, area.y() - centred(720, height, 0.5) + 240 * 2);
+    EXPECT_TRUE(comes(zoomed - QPointF(128, 4), 1, handleX)) << "the X arrow is not 128 pixels long at 200 %";
+    EXPECT_FALSE(shows(zoomed - QPointF(137, 0), 1, handleX)) << "the X arrow grew at 200 %";
     program.finish();
 }
 
