@@ -583,6 +583,23 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     program.undo();
     EXPECT_EQ(program.save(), before);
 
+    // R's top-right size corner dragged outwards resizes the figure itself (its "サイズ" keeps
+    // one value), and one undo takes back the figure's size with the position.
+    const QPointF corner = onScreen(50, 10);
+    moveTo(corner + QPointF(3, -3));
+    program.input({"mousedown", "1"});
+    moveTo(corner + QPointF(13, -13));
+    moveTo(corner + QPointF(23, -23));
+    program.input({"mouseup", "1"});
+    saved = program.save();
+    EXPECT_GT(number(saved, "2.0", "サイズ"), 120) << ScreenSession::value(saved, "2.0", "サイズ");
+    EXPECT_NE(number(saved, "2.1", "X"), 100);
+    program.undo();
+    saved = program.save();
+    EXPECT_EQ(number(saved, "2.0", "サイズ"), 100) << "the undo left the figure's size";
+    EXPECT_EQ(number(saved, "2.1", "X"), 100);
+    EXPECT_EQ(number(saved, "2.1", "Y"), 160);
+
     // The group's ring has no hit area: nothing is hovered over it, and a drag from it moves
     // nothing.
     moveTo(groupOrigin);
