@@ -618,7 +618,7 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     EXPECT_FALSE(shows(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is hovered 22 pixels off";
     moveTo(handle - QPointF(0, 19));
     EXPECT_TRUE(comes(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is not hovered 19 pixels off";
-    EXPECT_TRUE(shows(boxCorner, 1, white)) << "R's size box hid without the option";
+    EXPECT_TRUE(shows(boxCorner, 1, lit)) << "R's size box hid without the option";
     program.input({"mousemove", QString::number(area.x() - 100), QString::number(area.y() + 100)});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(handle + QPointF(20, 0), 1, hoverColour); },
         TestSupport::kScreenWaitMs)) << "the hover stayed when the pointer left the preview";
@@ -630,7 +630,7 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
         previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Up", "Up", "Return"}));
     moveTo(handle - QPointF(0, 19));
     EXPECT_TRUE(comes(handle + QPointF(20, 0), 1, hoverColour));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(boxCorner, 1, white); }, TestSupport::kScreenWaitMs))
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(boxCorner, 1, lit); }, TestSupport::kScreenWaitMs))
         << "R's size box stayed with the option on";
     screen = program.shot();
     EXPECT_FALSE(anyNear(screen, tipX - QPointF(0, 4), 1, handleX)) << "R's X arrow stayed with the option on";
@@ -674,6 +674,75 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     const QPointF zoomed(area.x() - centred(1280, width, 0.5) + 320 * 2, area.y() - centred(720, height, 0.5) + 240 * 2);
     EXPECT_TRUE(comes(zoomed - QPointF(128, 4), 1, handleX)) << "the X arrow is not 128 pixels long at 200 %";
     EXPECT_FALSE(shows(zoomed - QPointF(137, 0), 1, handleX)) << "the X arrow grew at 200 %";
+    program.finish();
+}
+
+// Two grouped squares A at (-150, 0) and B at (150, 0), and C at (0, 100), all 60 wide: a
+// press on A's hidden handle selects A's group (a drag moves both, in one undo step) until
+// the option is turned off; a single click focuses only with its option on.
+TEST_F(PreviewHandleScreen, AClickSelectsTheGroupAndFocusesAsTheOptionsSay)
+{
+    using TestSupport::object;
+    const std::string project = TestSupport::sceneHeader(640, 360)
+        + "[0]\nlayer=0\nframe=0,59\ngroup=1\n[0.0]\neffect.name=図形\n図形の種類=四角形\nサイズ=60\n色=0000ff\n"
+          "[0.1]\neffect.name=標準描画\nX=-150\n"
+        + "[1]\nlayer=1\nframe=0,59\ngroup=1\n[1.0]\neffect.name=図形\n図形の種類=四角形\nサイズ=60\n色=00ff00\n"
+          "[1.1]\neffect.name=標準描画\nX=150\n"
+        + object(2, 2, 0, 59, {"図形\n図形の種類=四角形\nサイズ=60\n色=ffff00", "標準描画\nY=100"});
+    ScreenSession program(server.display, kPreview, project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = program.settledArea("プレビュー編集");
+    ASSERT_FALSE(client.isNull());
+    const Fitted onScreen(client);
+    const QPointF away(client.left() + 10, client.bottom() - 10);
+    const auto moveTo = [&](QPointF p) {
+        program.input({"mousemove", QString::number(pixel(p).x()), QString::number(pixel(p).y())});
+    };
+    const QPointF a = onScreen(-150, 0), c = onScreen(0, 100);
+    ASSERT_FALSE(waitForScreen(program, [&](const QImage& s) {
+        return TestSupport::near(s.pixel(pixel(a)), 0, 0, 255, 16);
+    }).isNull()) << "no picture in the preview";
+    const auto dragA = [&] {
+        moveTo(a);
+        program.input({"mousedown", "1"});
+        moveTo(a + QPointF(20, 0));
+        moveTo(a + QPointF(40, 0));
+        program.input({"mouseup", "1"});
+        return program.save();
+    };
+    const double moved = 40 / onScreen.scale;
+    std::string saved = dragA();
+    EXPECT_NEAR(number(saved, "0.1", "X"), -150 + moved, 0.02);
+    EXPECT_NEAR(number(saved, "1.1", "X"), 150 + moved, 0.02) << "B did not go with its group";
+    EXPECT_EQ(number(saved, "2.1", "X"), 0);
+    program.undo();
+    saved = program.save();
+    EXPECT_EQ(number(saved, "0.1", "X"), -150);
+    EXPECT_EQ(number(saved, "1.1", "X"), 150);
+
+    // "クリック時にオブジェクトのグループを選択(プレビュー)" off: A moves alone.
+    ASSERT_NO_FATAL_FAILURE(
+        previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Up", "Up", "Up", "Up", "Return"}));
+    saved = dragA();
+    EXPECT_NEAR(number(saved, "0.1", "X"), -150 + moved, 0.02);
+    EXPECT_EQ(number(saved, "1.1", "X"), 150) << "B went with A though the option is off";
+
+    // A single click on C does not focus it (no size corners come) until
+    // "シングルクリックでオブジェクトをフォーカス(プレビュー)" is on.
+    const QPointF corner = onScreen(30, 70) + QPointF(6, -3);
+    moveTo(c);
+    program.input({"click", "1"});
+    moveTo(away);
+    EXPECT_FALSE(anyNear(program.shot(), corner, 1, lit)) << "a single click focused C";
+    ASSERT_NO_FATAL_FAILURE(previewMenu(
+        program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Up", "Up", "Up", "Up", "Up", "Return"}));
+    moveTo(c);
+    program.input({"click", "1"});
+    moveTo(away);
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        return !s.isNull() && anyNear(s, corner, 1, lit);
+    }, TestSupport::kScreenWaitMs)) << "a single click did not focus C with the option on";
     program.finish();
 }
 
