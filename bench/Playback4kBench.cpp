@@ -10,7 +10,9 @@
 // program of its own, when the tests are built beside the bench.
 //
 // The preview's reduction of a shown 4K picture to the pane's size in the default layout is
-// timed beside Qt's smooth scaling of the same picture and a memcpy of it.
+// timed beside Qt's smooth scaling of the same picture and a memcpy of it, and the player's
+// step with that reduction made in a pass of its own beside the reduction made as the rows
+// are converted, on the same frames.
 //
 // The composition runs still and then moving (StandardComposition::runBoth).
 //
@@ -25,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "GpuBenchTiming.h"
@@ -37,6 +41,7 @@
 #include "media/Direct3DService.h"
 #include "media/FrameImage.h"
 #include "media/ImageBuffer.h"
+#include "media/PixelTransfer.h"
 #include "media/RenderBuffer.h"
 #include "platform/draw/Canvas.h"
 #include "platform/draw/CanvasScale.h"
@@ -136,6 +141,7 @@ public:
                             screen->update(target);
                         playerStepMs += millisecondsSince(t);
                         ++timed;
+                        timeReduction(target, frame / 4 % 2 == 0);
                     }
                     if (frame == kAloneFrames - 1) {
                         aloneMs = millisecondsSince(begin);
@@ -157,6 +163,45 @@ public:
         });
     }
 
+    // The player's step with the preview's reduction, two ways on the same frame, in turns
+    // first: the frame converted and then reduced in a second pass (as before), and reduced as
+    // its rows are converted. Both must give the same pixels.
+    void timeReduction(Media::RenderBuffer& target, bool foldedFirst)
+    {
+        if (!target.getTexture())
+            return;
+        if (!converted) {
+            converted = std::make_unique<Platform::Canvas>(kWidth4k, kHeight4k, Platform::CanvasFormat::Bgra8);
+            separateSmall = std::make_unique<Platform::Canvas>(kPaneWidth, kPaneHeight, Platform::CanvasFormat::Bgra8);
+            foldedSmall = std::make_unique<Platform::Canvas>(kPaneWidth, kPaneHeight, Platform::CanvasFormat::Bgra8);
+        }
+        auto& context = Media::Direct3DService::Get().context();
+        auto separate = [&] {
+            Media::PixelTransfer::readScreen(context, *target.getTexture(), converted->bits(), converted->bytesPerLine());
+            Platform::reduceCanvasInto(*converted, *separateSmall);
+        };
+        auto folded = [&] { Media::PixelTransfer::readScreenReduced(context, *target.getTexture(), *converted, *foldedSmall); };
+        auto timed = [](const std::function<void()>& run, GpuBenchTiming::Timing& sum) {
+            const auto t = Clock::now();
+            const double p = GpuBenchTiming::processorSeconds();
+            run();
+            sum.seconds += millisecondsSince(t);
+            sum.processor += (GpuBenchTiming::processorSeconds() - p) * 1000;
+        };
+        if (foldedFirst)
+            timed(folded, foldedStep);
+        timed(separate, separateStep);
+        if (!foldedFirst)
+            timed(folded, foldedStep);
+        for (int y = 0; y < kPaneHeight; ++y)
+            if (std::memcmp(separateSmall->bits() + separateSmall->bytesPerLine() * size_t(y),
+                    foldedSmall->bits() + foldedSmall->bytesPerLine() * size_t(y), size_t(kPaneWidth) * 4) != 0)
+                failed = true;
+    }
+
+    // Milliseconds summed over the timed frames.
+    GpuBenchTiming::Timing separateStep, foldedStep;
+    std::unique_ptr<Platform::Canvas> converted, separateSmall, foldedSmall;
     Clock::time_point begin;
     double processorBegin = 0;
     double aloneMs = 0, aloneProcessor = 0, playProcessor = 0;
@@ -243,6 +288,10 @@ int main(int argc, char** argv)
     std::printf("  player's step (working format to the screen's picture): %.1f ms (%.1fx a memcpy of the working "
                 "format)\n",
         bench.playerStepMs / bench.timed, bench.playerStepMs / bench.timed / copyWorking);
+    std::printf("  player's step with the preview's reduction (to %dx%d): reduced in a pass of its own %.1f ms, %.1f ms "
+                "processor; reduced as the rows are converted %.1f ms, %.1f ms processor\n",
+        kPaneWidth, kPaneHeight, bench.separateStep.seconds / bench.timed, bench.separateStep.processor / bench.timed,
+        bench.foldedStep.seconds / bench.timed, bench.foldedStep.processor / bench.timed);
     const double frames = kAloneFrames;
     auto perFrameOf = [&](uint64_t Platform::GpuContext::Statistics::*field) {
         return double(bench.gpuAfter.*field - bench.gpuBefore.*field) / frames;
@@ -256,6 +305,9 @@ int main(int argc, char** argv)
                 "(aim: none dropped)\n",
         bench.stats.shown, bench.stats.dropped, bench.stats.seconds,
         bench.stats.shown > 0 ? bench.playProcessor * 1000 / (bench.stats.shown + bench.stats.dropped) : 0.0);
+    if (bench.stats.dropped > 0)
+        std::printf("  frames not shown: from frame %d to frame %d (of %d)\n", bench.stats.firstDropped,
+            bench.stats.lastDropped, kFrames);
     std::printf("render tool's playback (tarvok2-render --play): %s\n",
         tool.isEmpty() ? "not run (the tool is built with the tests; or give its path in TARVOK2_RENDER_TOOL)" : qPrintable(tool));
     return 0;

@@ -152,19 +152,17 @@ std::shared_ptr<Platform::Canvas> sparePicture(SparePictures& list, int width, i
     return std::shared_ptr<Platform::Canvas>(picture.release(), [&list](Platform::Canvas* p) { keepSpare(list, p); });
 }
 
-// The picture reduced to the size the screen shows frames of its size at; null when the
-// screen shows them as they are.
-std::shared_ptr<Platform::Canvas> reducedForScreen(const Platform::Canvas& picture, bool playing)
+// A picture for a frame of this size reduced to the size the screen shows such frames at
+// (its pixels not yet written); null when the screen shows them as they are.
+std::shared_ptr<Platform::Canvas> reducedForScreen(uint32_t width, uint32_t height, bool playing)
 {
     const uint64_t shown = shownSize.load(std::memory_order_relaxed);
-    const auto w = int(shown >> 48), h = int((shown >> 32) & 0xffff);
+    const auto w = uint32_t(shown >> 48), h = uint32_t((shown >> 32) & 0xffff);
     const auto reducedWidth = int((shown >> 16) & 0xffff), reducedHeight = int(shown & 0xffff);
-    if (w != picture.width() || h != picture.height() || reducedWidth < 1 || reducedHeight < 1
-        || (reducedWidth >= w && reducedHeight >= h))
+    if (w != width || h != height || reducedWidth < 1 || reducedHeight < 1
+        || (uint32_t(reducedWidth) >= w && uint32_t(reducedHeight) >= h))
         return nullptr;
-    auto reduced = sparePicture(reducedSpares(), reducedWidth, reducedHeight, playing);
-    Platform::reduceCanvasInto(picture, *reduced);
-    return reduced;
+    return sparePicture(reducedSpares(), reducedWidth, reducedHeight, playing);
 }
 
 } // namespace
@@ -196,12 +194,17 @@ void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
     std::shared_ptr<Platform::Canvas> staging = sparePicture(spares(), int(w), int(h), drawingNumber != 0);
     uint8_t* out = staging->bits();
     const auto outPitch = uint32_t(staging->bytesPerLine());
+    std::shared_ptr<Platform::Canvas> small = reducedForScreen(w, h, drawingNumber != 0);
     auto& context = Direct3DService::Get().context();
     if (frame.getSampleDesc().Count <= 1 && frame.getFormat() == PixelFormat::kRGBA16F && frame.getTexture()) {
         // A software rasteriser converts far slower in a pass than the CPU does from the
         // read-back memory, which is then read once and never copied; a large frame's rows are
-        // shared with the conversion helpers, so the render thread is free again sooner.
-        PixelTransfer::readScreen(context, *frame.getTexture(), out, outPitch);
+        // shared with the conversion helpers, so the render thread is free again sooner. The
+        // screen's reduced picture is made from the rows as they are converted.
+        if (small)
+            PixelTransfer::readScreenReduced(context, *frame.getTexture(), *staging, *small);
+        else
+            PixelTransfer::readScreen(context, *frame.getTexture(), out, outPitch);
     } else {
         RenderBuffer rgba(PixelFormat::kRGBA8, {1, 0});
         rgba.createTexture2D(w, h);
@@ -213,8 +216,9 @@ void FrameImage::update(RenderBuffer& frame, uint64_t drawingNumber)
         context.readBackWith(*rgba.getTexture(), [&](const uint8_t* pixels, size_t pitch) {
             ImageConvert::rgba8ToScreen(pixels, uint32_t(pitch), out, outPitch, w, h);
         });
+        if (small)
+            Platform::reduceCanvasInto(*staging, *small);
     }
-    std::shared_ptr<Platform::Canvas> small = reducedForScreen(*staging, drawingNumber != 0);
     // The pictures it replaces go back to the spare pictures once their last holder lets them go.
     std::lock_guard lock(mutex);
     image.swap(staging);

@@ -13,6 +13,7 @@
 #include "media/CpuFeatures.h"
 #include "media/HalfFloat.h"
 #include "media/ImageConvert.h"
+#include "platform/draw/CanvasScale.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/os/RowWorkers.h"
 
@@ -267,6 +268,18 @@ void readConverted(Platform::GpuContext& context, Platform::GpuImage& image, uin
 void readScreen(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch)
 {
     readConverted(context, image, pixels, pitch, Threads::kHelpers, &ImageConvert::workingToScreen);
+}
+
+void readScreenReduced(Platform::GpuContext& context, Platform::GpuImage& image, Platform::Canvas& picture,
+    Platform::Canvas& reduced)
+{
+    context.readBackWith(image, [&](const uint8_t* rows, size_t rowBytes) {
+        const uint32_t width = image.width();
+        Platform::makeAndReduce(picture, reduced, [&](uint32_t from, uint32_t to, uint8_t* out, size_t pitch) {
+            ImageConvert::workingToScreen(rows + rowBytes * from, uint32_t(rowBytes), out, uint32_t(pitch), width,
+                to - from);
+        });
+    });
 }
 
 void readOpaque(Platform::GpuContext& context, Platform::GpuImage& image, void* pixels, size_t pitch, Threads threads)

@@ -9,6 +9,7 @@
 #include "media/YUVformat.h"
 
 namespace Platform {
+class Canvas;
 class GpuContext;
 class GpuImage;
 } // namespace Platform
@@ -30,6 +31,10 @@ void readStraight(Platform::GpuContext& context, Platform::GpuImage& image, Orde
 // The image, single-sampled in the working format, as the screen shows it (ImageConvert's
 // workingToScreen): 8-bit B, G, R and an opaque alpha, rows pitch apart.
 void readScreen(Platform::GpuContext& context, Platform::GpuImage& image, uint8_t* pixels, size_t pitch);
+// The same into picture (of the image's size), reduced into reduced as Platform::reduceCanvasInto
+// does while its rows are made, so the rows are read once for both.
+void readScreenReduced(Platform::GpuContext& context, Platform::GpuImage& image, Platform::Canvas& picture,
+    Platform::Canvas& reduced);
 // The image, single-sampled in the working format, as the opaque read-back pass stores format
 // 88 (ImageConvert's workingToBgrx): 8-bit B, G, R and a zero fourth byte, rows pitch apart.
 void readOpaque(Platform::GpuContext& context, Platform::GpuImage& image, void* pixels, size_t pitch,

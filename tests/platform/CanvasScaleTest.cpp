@@ -1,12 +1,15 @@
 // An 8-bit picture reduced for the screen: every destination pixel within a level of the exact
 // area average of the source pixels it covers, at the preview's sizes of 4K and 1080p frames
-// and at odd small ones; a reused target is overwritten entirely.
+// and at odd small ones; a reused target is overwritten entirely; a picture reduced while its
+// rows are made gives the same pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/draw/Canvas.h"
@@ -101,6 +104,31 @@ TEST(CanvasScale, ReducedPixelsAreWithinALevelOfTheAreaAverage)
                 reused.bits() + reused.bytesPerLine() * size_t(y) + size_t(c.toWidth) * 4,
                 reduced.bits() + reduced.bytesPerLine() * size_t(y)))
                 << "row " << y;
+
+        // Made row by row while it is reduced: the same picture and the same reduction, each
+        // row written into the picture once.
+        Canvas made(c.width, c.height, CanvasFormat::Bgra8), madeReduced(c.toWidth, c.toHeight, CanvasFormat::Bgra8);
+        std::vector<std::atomic<int>> writes(size_t(c.height));
+        Platform::makeAndReduce(made, madeReduced, [&](uint32_t from, uint32_t to, uint8_t* rows, size_t pitch) {
+            const bool intoPicture = rows >= made.bits() && rows < made.bits() + made.bytesPerLine() * size_t(c.height);
+            for (uint32_t y = from; y < to; ++y) {
+                std::memcpy(rows + pitch * (y - from), source.bits() + source.bytesPerLine() * y, size_t(c.width) * 4);
+                if (intoPicture)
+                    ++writes[y];
+            }
+        });
+        for (int y = 0; y < c.height; ++y) {
+            ASSERT_EQ(writes[size_t(y)].load(), 1) << "row " << y;
+            ASSERT_TRUE(std::equal(made.bits() + made.bytesPerLine() * size_t(y),
+                made.bits() + made.bytesPerLine() * size_t(y) + size_t(c.width) * 4,
+                source.bits() + source.bytesPerLine() * size_t(y)))
+                << "made row " << y;
+        }
+        for (int y = 0; y < c.toHeight; ++y)
+            ASSERT_TRUE(std::equal(madeReduced.bits() + madeReduced.bytesPerLine() * size_t(y),
+                madeReduced.bits() + madeReduced.bytesPerLine() * size_t(y) + size_t(c.toWidth) * 4,
+                reduced.bits() + reduced.bytesPerLine() * size_t(y)))
+                << "reduced row " << y;
     }
 }
 

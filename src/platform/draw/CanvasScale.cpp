@@ -153,8 +153,10 @@ bool hasAvx2()
 
 // The destination rows [from, to): the covered source rows summed by their shares into one
 // row of sums, then each destination pixel's columns by theirs.
-void reduceRows(const uint8_t* source, size_t sourcePitch, int sourceWidth, uint8_t* target, size_t targetPitch,
-    const Shares& across, const Shares& down, uint32_t from, uint32_t to)
+// rowAt(y): source row y, for rows asked in rising order.
+template <class RowAt>
+void reduceRows(int sourceWidth, uint8_t* target, size_t targetPitch, const Shares& across, const Shares& down,
+    uint32_t from, uint32_t to, RowAt rowAt)
 {
     const size_t bytes = size_t(sourceWidth) * 4;
     // One pixel more: a pair that ends on the last pixel reads it with a zero share.
@@ -166,7 +168,7 @@ void reduceRows(const uint8_t* source, size_t sourcePitch, int sourceWidth, uint
         const Shares::Span& span = down.spans[y];
         rows.clear();
         for (int k = 0; k < span.count; ++k)
-            rows.push_back(source + sourcePitch * size_t(span.first + k));
+            rows.push_back(rowAt(uint32_t(span.first + k)));
         sumRows(rows.data(), down.weights.data() + span.weights, span.count, sums.data(), 0, bytes);
         sumColumns(sums.data(), across, target + targetPitch * y);
     }
@@ -193,8 +195,54 @@ void reduceCanvasInto(const Canvas& source, Canvas& target)
     const size_t inPitch = source.bytesPerLine(), outPitch = target.bytesPerLine();
     // Worth the helpers by the source pixels read, not by the few written.
     RowWorkers::run(uint32_t(source.width()), uint32_t(height), true, [&](uint32_t from, uint32_t to) {
-        reduceRows(in, inPitch, source.width(), out, outPitch, across, down, from, to);
+        reduceRows(source.width(), out, outPitch, across, down, from, to,
+            [&](uint32_t row) { return in + inPitch * row; });
     });
+}
+
+void makeAndReduce(Canvas& picture, Canvas& target, const MakeRows& make)
+{
+    const int width = target.width(), height = target.height();
+    const auto sourceHeight = uint32_t(picture.height());
+    uint8_t* pixels = picture.bits();
+    const size_t pitch = picture.bytesPerLine();
+    if (!averagedHere(picture, width, height) || target.format() != CanvasFormat::Bgra8) {
+        RowWorkers::run(uint32_t(picture.width()), sourceHeight, true,
+            [&](uint32_t from, uint32_t to) { make(from, to, pixels + pitch * from, pitch); });
+        reduceCanvasInto(picture, target);
+        return;
+    }
+    const Shares across = areaShares(picture.width(), width, true), down = areaShares(picture.height(), height, false);
+    uint8_t* out = target.bits();
+    const size_t outPitch = target.bytesPerLine();
+    // The first source row each band of target rows makes: a band makes the rows up to the next
+    // band's first, so every row is made into the picture once. A target row at the end of a
+    // band may also cover that next row: the band makes its own copy of it to sum from.
+    auto firstRow = [&](uint32_t y) { return y < uint32_t(height) ? uint32_t(down.spans[y].first) : sourceHeight; };
+    // Bands of about kBandSourceRows source rows: enough for the helpers to share the picture
+    // evenly, few enough that the rows made twice (one a band at most) cost little.
+    constexpr uint32_t kBandSourceRows = 64;
+    const uint32_t bandRows = std::max<uint32_t>(1, uint32_t(uint64_t(kBandSourceRows) * uint32_t(height) / sourceHeight));
+    RowWorkers::run(uint32_t(picture.width()), uint32_t(height), true, [&](uint32_t from, uint32_t to) {
+        const uint32_t own = firstRow(to);
+        std::vector<uint8_t> borrowed;
+        uint32_t made = firstRow(from);
+        reduceRows(picture.width(), out, outPitch, across, down, from, to, [&](uint32_t row) -> const uint8_t* {
+                if (row >= own) {
+                    if (borrowed.empty())
+                        borrowed.resize(pitch);
+                    make(row, row + 1, borrowed.data(), pitch);
+                    return borrowed.data();
+                }
+                if (row >= made) {
+                    make(made, row + 1, pixels + pitch * made, pitch);
+                    made = row + 1;
+                }
+                return pixels + pitch * row;
+            });
+        if (made < own)
+            make(made, own, pixels + pitch * made, pitch);
+    }, bandRows);
 }
 
 Canvas reduceCanvas(const Canvas& source, int width, int height)

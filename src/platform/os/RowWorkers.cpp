@@ -13,7 +13,6 @@ namespace {
 
 class RowHelpers {
 public:
-    static constexpr uint32_t kRowsPerChunk = 32;
     static constexpr uint64_t kSmallPicture = 256 * 1024; // pixels: not worth waking anyone
 
     static RowHelpers& get()
@@ -22,9 +21,11 @@ public:
         return helpers;
     }
 
-    void run(uint32_t width, uint32_t height, bool helpers, const std::function<void(uint32_t from, uint32_t to)>& rows)
+    void run(uint32_t width, uint32_t height, bool helpers, const std::function<void(uint32_t from, uint32_t to)>& rows,
+        uint32_t rowsPerChunk)
     {
-        const uint32_t chunks = (height + kRowsPerChunk - 1) / kRowsPerChunk;
+        rowsPerChunk = std::max(rowsPerChunk, 1u);
+        const uint32_t chunks = (height + rowsPerChunk - 1) / rowsPerChunk;
         if (!helpers || threads.empty() || uint64_t(width) * height < kSmallPicture || chunks < 2) {
             rows(0, height);
             return;
@@ -39,6 +40,7 @@ public:
             work = &rows;
             total = chunks;
             rowCount = height;
+            chunkRows = rowsPerChunk;
             ++generation;
             claimed.store(uint64_t(generation) << 32);
             finished = 0;
@@ -87,7 +89,7 @@ private:
                 if (uint32_t(now >> 32) != jobGeneration || chunk >= total)
                     return done;
             } while (!claimed.compare_exchange_weak(now, now + 1));
-            (*work)(chunk * kRowsPerChunk, std::min(rowCount, (chunk + 1) * kRowsPerChunk));
+            (*work)(chunk * chunkRows, std::min(rowCount, (chunk + 1) * chunkRows));
             ++done;
         }
     }
@@ -120,16 +122,17 @@ private:
     // total is read by helpers still looking for work of the job before; the rest only
     // under the mutex or by whoever holds a chunk of the current job.
     std::atomic<uint32_t> total{0};
-    uint32_t rowCount = 0, generation = 0, finished = 0;
+    uint32_t rowCount = 0, chunkRows = 1, generation = 0, finished = 0;
     std::atomic<uint64_t> claimed{0}; // generation << 32 | next chunk
     bool stopping = false;
 };
 
 } // namespace
 
-void run(uint32_t width, uint32_t height, bool helpers, const std::function<void(uint32_t from, uint32_t to)>& rows)
+void run(uint32_t width, uint32_t height, bool helpers, const std::function<void(uint32_t from, uint32_t to)>& rows,
+    uint32_t rowsPerChunk)
 {
-    RowHelpers::get().run(width, height, helpers, rows);
+    RowHelpers::get().run(width, height, helpers, rows, rowsPerChunk);
 }
 
 } // namespace Platform::RowWorkers
