@@ -113,6 +113,7 @@ void MoviePlayer::play(bool waitForBuffers)
     shown = underruns = 0;
     playStartFrame = startFrame;
     reachedFrame = startFrame - 1;
+    firstDropped = lastDropped = -1;
     playStartCounter = host.counter();
     setClock(audioStartTime - (waitForBuffers ? kWaitPreRoll : kPreRoll));
     Seams::beginRender();
@@ -171,7 +172,7 @@ void MoviePlayer::tick()
     feedAudio();
     if (isPlaying() && clockTime() > endTime + kStopAfterEnd) {
         scene->playFrame = endFrame;
-        reachedFrame = endFrame;
+        reach(endFrame, false);
         stop(false);
     }
 }
@@ -219,14 +220,14 @@ void MoviePlayer::display()
         } else if (now > frameTime(int64_t(f) + 1) && frameQueue.size() > 1) {
             // Its whole display interval has passed: the position moves on without it.
             scene->playFrame = f;
-            reachedFrame = f;
+            reach(f, false);
             if (front.image)
                 spareImages.push_back(std::move(front.image));
             frameQueue.pop_front();
             continue;
         }
         scene->playFrame = f;
-        reachedFrame = f;
+        reach(f, true);
         shownImage = front.image.get();
         ++shown;
         struct Pop {
@@ -242,6 +243,17 @@ void MoviePlayer::display()
         if (events)
             events->list<Event::kPreviewFrameReady>().fire(2, f);
     }
+}
+
+void MoviePlayer::reach(int32_t frame, bool showing)
+{
+    const int32_t passed = showing ? frame - 1 : frame;
+    if (passed > reachedFrame) {
+        if (firstDropped < 0)
+            firstDropped = reachedFrame + 1;
+        lastDropped = passed;
+    }
+    reachedFrame = std::max(reachedFrame.load(), frame);
 }
 
 void MoviePlayer::onVideoFrame(int32_t frame, const PlayerHost::FrameFill& fill)
@@ -385,6 +397,8 @@ MoviePlayer::Statistics MoviePlayer::getStatistics() const
     s.shown = shown.load();
     s.dropped = std::max(0, reachedFrame.load() - playStartFrame + 1 - s.shown);
     s.underruns = underruns.load();
+    s.firstDropped = firstDropped.load();
+    s.lastDropped = lastDropped.load();
     s.seconds = isPlaying() ? double(host.counter() - playStartCounter) / double(clockFrequency) : lastSeconds;
     return s;
 }

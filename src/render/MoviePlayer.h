@@ -41,6 +41,8 @@ public:
         int32_t dropped = 0;
         int32_t underruns = 0;
         double seconds = 0; // from play to stop
+        // The first and the last frame not shown; -1 when every frame was shown.
+        int32_t firstDropped = -1, lastDropped = -1;
     };
 
     // Reads "Player"; stops on lists 6 and 10 of the event service (when there is one).
@@ -146,6 +148,9 @@ private:
     // The last frame the playing position reached (shown or passed); frames up to it that
     // were not shown count as dropped.
     std::atomic<int32_t> reachedFrame{0};
+    std::atomic<int32_t> firstDropped{-1}, lastDropped{-1};
+    // The position moves on to frame, shown or passed (main thread).
+    void reach(int32_t frame, bool showing);
     int32_t playStartFrame = 0;
     std::atomic<int32_t> underruns{0};
     int64_t playStartCounter = 0;

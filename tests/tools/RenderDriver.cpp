@@ -7,7 +7,8 @@
 //   - with --audio, writes their sound into OUTDIR/audio.wav (32-bit float, stereo, at the
 //     scene's audio rate);
 //   - with --play, plays instead from frame A until playback stops and prints
-//     "play: shown=S dropped=D seconds=T last=L"; --play given n times plays n times, one
+//     "play: shown=S dropped=D seconds=T last=L not-shown=A..B" (the first and last frame not
+//     shown, -1..-1 when all were); --play given n times plays n times, one
 //     playback after the other.
 // It then closes the main window, so shutdown runs as it does for the program. A project
 // that does not open ends it with exit code 1 and the reason on stderr.
@@ -328,8 +329,8 @@ private:
         Event::EventService::get()->removeListeners(this);
         const auto stats = Render::RenderService::get()->moviePlayer().getStatistics();
         const Edit::SceneRef scene = Edit::EditService::get()->getCurrentScene();
-        std::printf("play: shown=%d dropped=%d seconds=%.3f last=%d\n", stats.shown, stats.dropped, stats.seconds,
-            scene ? scene->playFrame.load() : -1);
+        std::printf("play: shown=%d dropped=%d seconds=%.3f last=%d not-shown=%d..%d\n", stats.shown, stats.dropped,
+            stats.seconds, scene ? scene->playFrame.load() : -1, stats.firstDropped, stats.lastDropped);
         std::fflush(stdout);
         // The log says where each playback ended, so what a test reads there can be told apart
         // by playback (setting the first frame before a playback renders it once on its own).
