@@ -59,6 +59,8 @@ struct Play {
     int dropped = -1;
     double seconds = -1;
     int last = -1;
+    // The first and the last frame not shown (-1 when all were); -2 when not printed.
+    int firstNotShown = -2, lastNotShown = -2;
 };
 
 Play parsePlay(const std::string& output)
@@ -70,6 +72,10 @@ Play parsePlay(const std::string& output)
         p.dropped = std::stoi(m[2]);
         p.seconds = std::stod(m[3]);
         p.last = std::stoi(m[4]);
+    }
+    if (std::regex_search(output, m, std::regex(R"(not-shown=(-?\d+)\.\.(-?\d+))"))) {
+        p.firstNotShown = std::stoi(m[1]);
+        p.lastNotShown = std::stoi(m[2]);
     }
     return p;
 }
@@ -139,6 +145,15 @@ TEST_F(RenderDriverTest, PlaybackRunsToTheLastFrameInTheScenesTime)
     EXPECT_LE(p.seconds, 2.6);
     EXPECT_GT(p.shown, 0);
     EXPECT_LE(p.shown + p.dropped, 60);
+    // Where frames were lost is named: none, or a range that holds them all.
+    if (p.dropped == 0) {
+        EXPECT_EQ(p.firstNotShown, -1) << run.standardOutput();
+        EXPECT_EQ(p.lastNotShown, -1) << run.standardOutput();
+    } else {
+        EXPECT_GE(p.firstNotShown, 0) << run.standardOutput();
+        EXPECT_LE(p.lastNotShown, 59) << run.standardOutput();
+        EXPECT_GE(p.lastNotShown - p.firstNotShown + 1, p.dropped) << run.standardOutput();
+    }
     const std::string text = log();
     const size_t started = text.find("start audio player");
     ASSERT_NE(started, std::string::npos) << text;

@@ -257,6 +257,8 @@ TEST_F(MoviePlayerTest, PlaysEveryFrameOnTimeAndStopsAfterTheLast)
     const auto stats = p.getStatistics();
     EXPECT_EQ(stats.shown, 60);
     EXPECT_EQ(stats.dropped, 0);
+    EXPECT_EQ(stats.firstDropped, -1);
+    EXPECT_EQ(stats.lastDropped, -1);
     EXPECT_EQ(stats.underruns, 0);
     p.stop(false); // stopped already: no second announcement
     EXPECT_EQ(playbackChanges.size(), 2u);
@@ -295,6 +297,14 @@ TEST_F(MoviePlayerTest, ASlowRenderDropsLateFramesWhileThePositionFollowsTheCloc
     // Every frame is accounted for: shown, or dropped however it was lost (most were
     // skipped by the worker and never delivered).
     EXPECT_EQ(stats.shown + stats.dropped, 60);
+    // The first and the last frame not shown are named.
+    std::vector<int32_t> missing;
+    for (int32_t f = 0; f < 60; ++f)
+        if (std::find(shownFrames.begin(), shownFrames.end(), f) == shownFrames.end())
+            missing.push_back(f);
+    ASSERT_FALSE(missing.empty());
+    EXPECT_EQ(stats.firstDropped, missing.front());
+    EXPECT_EQ(stats.lastDropped, missing.back());
     EXPECT_TRUE(std::is_sorted(shownFrames.begin(), shownFrames.end()));
     EXPECT_EQ(std::adjacent_find(shownFrames.begin(), shownFrames.end()), shownFrames.end());
     EXPECT_LT(shownFrames.size(), 60u);
