@@ -10,7 +10,6 @@
 #include "media/FrameImage.h"
 #include "media/ImageConvert.h"
 #include "platform/draw/Canvas.h"
-#include "platform/draw/CanvasScale.h"
 #include "platform/draw/Painter.h"
 #include "window/StyleBrushTable.h"
 
@@ -44,8 +43,10 @@ void PreviewControl::updateFrame(const Media::FrameImage& image)
 {
     // The frame image's pictures are shown as they are, shared rather than copied.
     auto pictures = image.pictures();
+    // A reduction made here of the picture still shown stays while the image brings none.
+    if (pictures.reduced || pictures.picture != frameBitmap)
+        frameReduced = std::move(pictures.reduced);
     frameBitmap = std::move(pictures.picture);
-    frameReduced = std::move(pictures.reduced);
 }
 
 void PreviewControl::updateBitmap(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch)
@@ -66,13 +67,9 @@ void PreviewControl::updateBitmap(const uint8_t* pixels, uint32_t width, uint32_
 const Platform::Canvas& PreviewControl::reducedBitmap(int32_t width, int32_t height)
 {
     Media::FrameImage::setShownSize(frameBitmap->width(), frameBitmap->height(), width, height);
-    if (frameReduced && frameReduced->width() == width && frameReduced->height() == height)
-        return *frameReduced;
-    if (!reduced || reducedFrom != frameBitmap || reduced->width() != width || reduced->height() != height) {
-        reduced = std::make_unique<Platform::Canvas>(Platform::reduceCanvas(*frameBitmap, width, height));
-        reducedFrom = frameBitmap;
-    }
-    return *reduced;
+    if (!frameReduced || frameReduced->width() != width || frameReduced->height() != height)
+        frameReduced = Media::FrameImage::reduce(*frameBitmap, width, height);
+    return *frameReduced;
 }
 
 void PreviewControl::showsUnreduced() { Media::FrameImage::setShownSize(0, 0, 0, 0); }

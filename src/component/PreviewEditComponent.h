@@ -183,10 +183,12 @@ public:
     int32_t scrollX() const;
     int32_t scrollY() const;
     const Platform::Canvas* bitmap() const { return frameBitmap.get(); }
+    // The bitmap reduced as it was last drawn or as its frame image brought it; null when none.
+    const Platform::Canvas* reduction() const { return frameReduced.get(); }
     // The bitmap reduced to width x height with every frame pixel averaged in: the one the
     // frame image made with its picture when it has that size, else made here and kept while
     // the frame and the size stay (repaints and scrolls reuse it). The size is asked of the
-    // frame images to come.
+    // frame images to come; a reduction made here goes back to them with the next frame.
     const Platform::Canvas& reducedBitmap(int32_t width, int32_t height);
     // The bitmap is shown at its own size or larger: the frame images reduce none.
     void showsUnreduced();
@@ -200,10 +202,10 @@ private:
     void layoutChildren();
 
     std::shared_ptr<const Platform::Canvas> frameBitmap;
-    // The frame image's reduction of frameBitmap, when it made one.
+    // frameBitmap reduced, by its frame image or here; null when neither made one. Nothing
+    // here holds a frame's pictures past the frame that follows it: held, they could not
+    // serve the frames to come, which would make new ones.
     std::shared_ptr<const Platform::Canvas> frameReduced;
-    std::shared_ptr<const Platform::Canvas> reducedFrom;
-    std::unique_ptr<Platform::Canvas> reduced;
     bool barsShown = true;
     int32_t barSize = 20;
     int32_t contentWidth = 0, contentHeight = 0;

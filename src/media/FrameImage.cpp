@@ -152,6 +152,13 @@ std::shared_ptr<Platform::Canvas> sparePicture(SparePictures& list, int width, i
     return std::shared_ptr<Platform::Canvas>(picture.release(), [&list](Platform::Canvas* p) { keepSpare(list, p); });
 }
 
+std::shared_ptr<Platform::Canvas> reducedInto(const Platform::Canvas& picture, int width, int height, bool playing)
+{
+    auto reduced = sparePicture(reducedSpares(), width, height, playing);
+    Platform::reduceCanvasInto(picture, *reduced);
+    return reduced;
+}
+
 // A picture for a frame of this size reduced to the size the screen shows such frames at
 // (its pixels not yet written); null when the screen shows them as they are.
 std::shared_ptr<Platform::Canvas> reducedForScreen(uint32_t width, uint32_t height, bool playing)
@@ -172,6 +179,11 @@ void FrameImage::setShownSize(int frameWidth, int frameHeight, int width, int he
     auto side = [](int v) { return uint64_t(std::clamp(v, 0, Platform::Canvas::kMaxSide)); };
     shownSize.store(side(frameWidth) << 48 | side(frameHeight) << 32 | side(width) << 16 | side(height),
         std::memory_order_relaxed);
+}
+
+std::shared_ptr<const Platform::Canvas> FrameImage::reduce(const Platform::Canvas& picture, int width, int height)
+{
+    return reducedInto(picture, width, height, false);
 }
 
 FrameImage::FrameImage(std::function<PixelShader&()> copyShader) : copyShader(std::move(copyShader)) {}

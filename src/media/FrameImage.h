@@ -53,6 +53,11 @@ public:
     // render or hand-over thread, so the thread that shows it only draws it.
     static void setShownSize(int frameWidth, int frameHeight, int width, int height);
 
+    // The picture reduced to width x height here, for a screen that shows a frame its image
+    // did not reduce to that size. The reduction is made in a spare of the frames' own
+    // reductions and goes back to them when let go: the next frame reduced reuses it.
+    static std::shared_ptr<const Platform::Canvas> reduce(const Platform::Canvas& picture, int width, int height);
+
 private:
     std::function<PixelShader&()> copyShader;
     mutable std::mutex mutex;

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QThread>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -300,6 +302,45 @@ TEST_F(PreviewProgram, ZoomsPansAndPlacesDroppedFiles)
         EXPECT_EQ(scene().getLayerEntry(3).objects.size(), 1u);
         const auto& first = scene().getLayerEntry(0).objects;
         EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const auto& o) { return o->start == 50; }));
+    });
+}
+
+// A frame shown reduced to a new size (the preview reduces it itself) and the frames after it
+// (their images bring their reductions): the pictures of a frame the preview no longer shows
+// serve the frames that follow or leave the process. Held, every frame after would take new
+// memory for its picture and its reduction.
+TEST_F(PreviewProgram, PicturesOfAFrameNoLongerShownServeTheFramesAfterIt)
+{
+    runProgram([&] {
+        auto& pane = preview();
+        auto& picture = pane.picture();
+        // The white square C crosses the frame: at frame f its centre is at 20 + 10 f.
+        const auto show = [&](int frame) {
+            Edit::EditService::get()->setCurrentFrame(frame);
+            return waitFor([&] { return picture.bitmap() && white(bitmapPixel(20 + 10 * frame, 180)); });
+        };
+        ASSERT_TRUE(show(10));
+        const int32_t zoom = pane.getFitZoom() == 50 ? 25 : 50;
+        pane.setDisplayZoom(zoom);
+        ASSERT_NE(picture.reduction(), nullptr);
+        ASSERT_EQ(picture.reduction()->width(), 640 * zoom / 100);
+        const uint8_t* firstPicture = picture.bitmap()->bits();
+        const uint8_t* firstReduction = picture.reduction()->bits();
+        std::vector<const uint8_t*> later;
+        for (int frame : {20, 40, 50, 45}) {
+            ASSERT_TRUE(show(frame)) << frame;
+            ASSERT_NE(picture.reduction(), nullptr);
+            later.push_back(picture.bitmap()->bits());
+            later.push_back(picture.reduction()->bits());
+        }
+        const auto mapped = [](const uint8_t* block) {
+            const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+            return ::msync(reinterpret_cast<void*>(uintptr_t(block) / page * page), 1, MS_ASYNC) == 0;
+        };
+        for (const uint8_t* first : {firstPicture, firstReduction})
+            EXPECT_TRUE(std::find(later.begin(), later.end(), first) != later.end() || !mapped(first))
+                << (first == firstPicture ? "the first picture" : "its reduction") << " is still held";
+        pane.setDisplayZoom(0);
     });
 }
 
