@@ -89,6 +89,9 @@ int main(int argc, char** argv)
         const size_t bytes = size_t(g.d) * size_t(g.d) * 4;
         std::printf("ring image %d x %d\n", g.d, g.d);
         const int cx = g.ox + g.d / 2, cy = g.oy + g.d / 2, radius = (g.d - g.ring) / 2;
+        // The preview shows the frame the project opened on, as the program's window does
+        // before anyone drags.
+        const long pressed = ProgramBench::settledResidentKb();
         circle.onMouseMove(cx, cy - radius);
         circle.onLButtonDown(cx, cy - radius);
         std::vector<double> steps;
@@ -101,12 +104,17 @@ int main(int argc, char** argv)
             const double ms = millisecondsOf([&] { circle.onMouseDrag(x - cx, y - (cy - radius)); });
             if (i > 100)
                 steps.push_back(ms);
+            // Between two moves of the mouse the program's loop takes what the step posted: the
+            // preview shows the frames rendered for the drag while it runs, not once it ends.
+            QCoreApplication::processEvents();
         }
         const long after = ProgramBench::settledResidentKb();
         circle.onRelease();
         report("ring drag step", steps, bytes, 8);
-        std::printf("resident over 1000 drag steps %+ld kB (budget +1024 kB), ring renders %d\n", after - before,
-            circle.renderCount());
+        // From the press on, the figure also holds what the preview's pictures take the first
+        // time frames are shown while others are rendered.
+        std::printf("resident over 1000 drag steps %+ld kB (budget +1024 kB), %+ld kB from the press, ring renders %d\n",
+            after - before, after - pressed, circle.renderCount());
 
         auto& palette = window.palette();
         std::vector<double> clicks;
