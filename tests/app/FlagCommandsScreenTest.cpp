@@ -2,8 +2,8 @@
 // them, in the real program on an X server under a window manager, driven with xdotool: a
 // number row's movement menu sets its movement's setting through the setting's dialog and
 // switches the link of the X, Y, Z group; the layer header's menu locks a layer and a click on
-// the header hides it; a picture dragged from another program onto the scene list becomes a
-// scene of its own. What the menus offer is read from what they paint, what the commands did
+// the header hides it; a picture and a sound dragged from another program onto the scene list
+// each become a scene of their own, sized and timed after the file. What the menus offer is read from what they paint, what the commands did
 // from the project the program saves.
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ public:
 
 } // namespace
 
-TEST(FlagCommandsScreen, MovementSettingsLinkLayerLockAndHideAndASceneFromADroppedPicture)
+TEST(FlagCommandsScreen, MovementSettingsLinkLayerLockAndHideAndScenesFromADroppedPictureAndSound)
 {
     XServer server;
     if (!ScreenSession::usable(server))
@@ -94,11 +94,12 @@ TEST(FlagCommandsScreen, MovementSettingsLinkLayerLockAndHideAndASceneFromADropp
     MenuRun program(server.display, twoFigures(), {}, [&](ProgramRun& run) {
         run.writeFile(run.root / "answers.json",
             R"([{"dialog": "ランダム移動", "rows": {"設定値": "7"}}, {"dialog": "ランダム移動", "rows": {"設定値": "3"}},
-                {"dialog": "シーンを作成"}])");
+                {"dialog": "シーンを作成"}, {"dialog": "シーンを作成"}])");
         run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((run.root / "answers.json").string()));
         picture = run.root / "media" / "ring.svg";
         run.writeFile(picture, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
                                "<circle cx=\"10\" cy=\"10\" r=\"8\" fill=\"red\"/></svg>");
+        writeSine(run.root / "media" / "tone.wav", 3, 22050);
     });
     ASSERT_TRUE(program.started) << program.run.standardError();
     const auto log = [&] { return program.run.allLogText(program.run.dataFolder() / "Log"); };
@@ -158,22 +159,39 @@ TEST(FlagCommandsScreen, MovementSettingsLinkLayerLockAndHideAndASceneFromADropp
         if (p.text == "Root" && p.y > list->y && std::abs(p.x - list->x) < 60)
             root = p;
     ASSERT_TRUE(root) << "no scene list entry";
-    QProcess source;
-    const QRect from = startDragSource(source, program.display, 100, 960, picture);
-    ASSERT_FALSE(from.isNull()) << "no drag source";
-    pressAndCarry(program, from.center(), QPoint(root->x + 20, root->centreY() + 30));
-    program.input({"mouseup", "1"});
-    EXPECT_TRUE(source.waitForFinished(20000));
-    EXPECT_TRUE(waitUntil([&] { return lastPainted(program.painted(), "ring").has_value(); }))
-        << "the scene list shows no new scene\n" << log();
+    const auto dropOnList = [&](const fs::path& file, const std::string& name) {
+        QProcess source;
+        const QRect from = startDragSource(source, program.display, 100, 960, file);
+        ASSERT_FALSE(from.isNull()) << "no drag source";
+        pressAndCarry(program, from.center(), QPoint(root->x + 20, root->centreY() + 30));
+        program.input({"mouseup", "1"});
+        EXPECT_TRUE(source.waitForFinished(20000));
+        EXPECT_TRUE(waitUntil([&] { return lastPainted(program.painted(), name).has_value(); }))
+            << "the scene list shows no new scene\n" << log();
+    };
+    ASSERT_NO_FATAL_FAILURE(dropOnList(picture, "ring"));
+    // 5. A sound without a picture: a scene 32 pixels square at rate 1 with the sound's own
+    // rate (22050, not the current scene's 48000), holding the sound from frame 0 on.
+    ASSERT_NO_FATAL_FAILURE(dropOnList(program.run.root / "media" / "tone.wav", "tone"));
     saved = program.finish();
     std::erase(saved, '\r');
-    const size_t scene = saved.find("name=ring\n");
-    ASSERT_NE(scene, std::string::npos) << saved;
-    const size_t head = saved.rfind("\n[scene.", scene);
-    const std::string settings = saved.substr(head, saved.find("\n[", scene) - head) + "\n";
-    EXPECT_TRUE(contains(settings, "video.width=256\nvideo.height=256\nvideo.rate=1\nvideo.scale=1\naudio.rate=48000\n"))
-        << settings;
+    const auto sceneSettings = [&](const std::string& name) {
+        const size_t scene = saved.find("name=" + name + "\n");
+        if (scene == std::string::npos)
+            return std::string();
+        const size_t head = saved.rfind("\n[scene.", scene);
+        return saved.substr(head, saved.find("\n[", scene) - head) + "\n";
+    };
+    EXPECT_TRUE(contains(sceneSettings("ring"), "video.width=256\nvideo.height=256\nvideo.rate=1\nvideo.scale=1\naudio.rate=48000\n"))
+        << saved;
+    EXPECT_TRUE(contains(sceneSettings("tone"), "video.width=32\nvideo.height=32\nvideo.rate=1\nvideo.scale=1\naudio.rate=22050\n"))
+        << saved;
+    const size_t sound = saved.find("\nファイル=" + (program.run.root / "media" / "tone.wav").string() + "\n");
+    ASSERT_NE(sound, std::string::npos) << saved;
+    const size_t soundOwner = saved.rfind("\nlayer=", sound);
+    EXPECT_EQ(saved.substr(soundOwner, saved.find("\nframe=0,", soundOwner) - soundOwner), "\nlayer=0\nscene=2\nfocus=1")
+        << saved;
+    EXPECT_TRUE(contains(saved.substr(soundOwner, sound - soundOwner), "effect.name=音声ファイル\n")) << saved;
     const size_t shape = saved.find("\n図形の種類=" + picture.string() + "\n");
     ASSERT_NE(shape, std::string::npos) << saved;
     const size_t owner = saved.rfind("\nlayer=", shape);

@@ -33,10 +33,10 @@ inline std::string square(int size, const std::string& colour)
     return "図形\n図形の種類=四角形\nサイズ=" + std::to_string(size) + "\n色=" + colour;
 }
 
-// A 16-bit stereo WAV at 48 kHz: a 1 kHz sine at half scale.
-inline void writeSine(const std::filesystem::path& path, int seconds)
+// A 16-bit stereo WAV, at 48 kHz unless another rate is asked for: a 1 kHz sine at half scale.
+inline void writeSine(const std::filesystem::path& path, int seconds, int rate = 48000)
 {
-    const int rate = 48000, samples = rate * seconds;
+    const int samples = rate * seconds;
     std::string data;
     auto u16 = [&](uint16_t v) { data.push_back(char(v & 0xff)); data.push_back(char(v >> 8)); };
     auto u32 = [&](uint32_t v) { u16(uint16_t(v & 0xffff)); u16(uint16_t(v >> 16)); };
