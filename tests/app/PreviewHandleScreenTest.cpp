@@ -284,6 +284,25 @@ bool anyNear(const QImage& screen, QPointF at, int r, const std::function<bool(Q
     return false;
 }
 
+// The mouse over the preview, and what the screen shows around a point: now, or within the
+// screen tests' wait.
+struct PreviewPointer {
+    ScreenSession& program;
+    void moveTo(QPointF p) const
+    {
+        program.input({"mousemove", QString::number(pixel(p).x()), QString::number(pixel(p).y())});
+    }
+    bool shows(QPointF at, int r, const std::function<bool(QRgb)>& test) const
+    {
+        const QImage s = program.shot();
+        return !s.isNull() && anyNear(s, at, r, test);
+    }
+    bool comes(QPointF at, int r, const std::function<bool(QRgb)>& test) const
+    {
+        return TestSupport::waitUntil([&] { return shows(at, r, test); }, TestSupport::kScreenWaitMs);
+    }
+};
+
 bool hoverColour(QRgb c) { return TestSupport::near(c, 0x40, 0xc0, 0xff, 40); }
 bool selectColour(QRgb c) { return TestSupport::near(c, 0xff, 0xd0, 0x40, 40); }
 bool white(QRgb c) { return TestSupport::near(c, 0xff, 0xff, 0xff, 70); }
@@ -320,20 +339,11 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     const Fitted onScreen(client);
     // A place in the transport bar, away from every handle.
     const QPointF away(area.x() + 10, client.bottom() - 10);
-    const auto moveTo = [&](QPointF p) {
-        program.input({"mousemove", QString::number(pixel(p).x()), QString::number(pixel(p).y())});
-    };
-    const auto shows = [&](QPointF at, int r, const std::function<bool(QRgb)>& test) {
-        const QImage s = program.shot();
-        return !s.isNull() && anyNear(s, at, r, test);
-    };
-    const auto comes = [&](QPointF at, int r, const std::function<bool(QRgb)>& test) {
-        return TestSupport::waitUntil([&] { return shows(at, r, test); }, TestSupport::kScreenWaitMs);
-    };
+    const PreviewPointer pointer{program};
     ASSERT_FALSE(waitForScreen(program, [&](const QImage& s) {
         return TestSupport::near(s.pixel(pixel(onScreen(-160, -40))), 255, 0, 0, 16);
     }).isNull());
-    ASSERT_TRUE(shows(onScreen(-160, -40), 0, [](QRgb c) { return TestSupport::near(c, 255, 0, 0, 16); }))
+    ASSERT_TRUE(pointer.shows(onScreen(-160, -40), 0, [](QRgb c) { return TestSupport::near(c, 255, 0, 0, 16); }))
         << "no picture in the preview";
 
     // The clipped object's button: 32 x 32 at the picture's top-right corner; the pointer on
@@ -341,19 +351,19 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     // above the pointer, which the screenshots show.
     const QPointF button(std::ceil(onScreen(320, 0).x() - 32), std::max(onScreen(0, -180).y(), double(area.y())) + 20);
     const QPointF buttonEdge = button - QPointF(0, 14);
-    moveTo(button - QPointF(1, 0));
-    EXPECT_FALSE(shows(buttonEdge, 1, hoverColour)) << "the button is hovered from outside";
-    moveTo(button);
-    EXPECT_TRUE(comes(buttonEdge, 1, hoverColour)) << "the button is not hovered from inside";
+    pointer.moveTo(button - QPointF(1, 0));
+    EXPECT_FALSE(pointer.shows(buttonEdge, 1, hoverColour)) << "the button is hovered from outside";
+    pointer.moveTo(button);
+    EXPECT_TRUE(pointer.comes(buttonEdge, 1, hoverColour)) << "the button is not hovered from inside";
 
     // A double click on A's hidden handle focuses (and selects) A: its rectangle, in
     // "AnchorSelect", its size box and its clipping handles are drawn where its frame points
     // project.
-    moveTo(onScreen(-160, -40));
+    pointer.moveTo(onScreen(-160, -40));
     program.input({"click", "--repeat", "2", "1"});
-    moveTo(away);
+    pointer.moveTo(away);
     const QPointF rightEdge = onScreen(-110, -10), corner = onScreen(-210, -90), leftClip = onScreen(-210, -40);
-    EXPECT_TRUE(comes(rightEdge, 1, selectColour))
+    EXPECT_TRUE(pointer.comes(rightEdge, 1, selectColour))
         << "A's rectangle is not drawn on its right edge";
     const QImage focused = program.shot();
     EXPECT_TRUE(anyNear(focused, corner - QPointF(6, 0), 1, white)) << "no size box at A's top-left corner";
@@ -375,44 +385,44 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
         {"A's left clipping handle", leftClip - QPointF(9, 0), leftClip - QPointF(11, 0), leftClip - QPointF(0, 10)},
     };
     for (const Hit& h : hits) {
-        moveTo(h.outside);
-        EXPECT_FALSE(shows(h.painted, 1, hoverColour)) << h.what << " is hovered from outside";
-        moveTo(h.inside);
-        EXPECT_TRUE(comes(h.painted, 1, hoverColour)) << h.what << " is not hovered from inside";
+        pointer.moveTo(h.outside);
+        EXPECT_FALSE(pointer.shows(h.painted, 1, hoverColour)) << h.what << " is hovered from outside";
+        pointer.moveTo(h.inside);
+        EXPECT_TRUE(pointer.comes(h.painted, 1, hoverColour)) << h.what << " is not hovered from inside";
     }
     // The wheel turned towards the user brings the next frame and its handles: B's, under the
     // pointer, stays hovered.
-    moveTo(hits[0].inside);
-    EXPECT_TRUE(comes(hits[0].painted, 1, hoverColour));
+    pointer.moveTo(hits[0].inside);
+    EXPECT_TRUE(pointer.comes(hits[0].painted, 1, hoverColour));
     program.input({"click", "5"});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return program.count("rendered video frame [1]") > 0; }, TestSupport::kScreenWaitMs))
         << "the next frame was not rendered";
     EXPECT_TRUE(TestSupport::inputHandled(program.display, program.run));
-    EXPECT_TRUE(shows(hits[0].painted, 1, hoverColour)) << "the hover went with the new frame";
+    EXPECT_TRUE(pointer.shows(hits[0].painted, 1, hoverColour)) << "the hover went with the new frame";
 
     // With Ctrl held (a selection lasts while it is): a click just left of B's hidden
     // rectangle selects nothing; one just inside selects B, whose rectangle is then drawn in
     // "AnchorSelect"; clicks add C and D; a drag of B's handle 40 pixels right and 20 down
     // moves all three by as much, and one undo puts all three back.
     program.input({"keydown", "ctrl"});
-    moveTo(bEdge - QPointF(2, 0));
+    pointer.moveTo(bEdge - QPointF(2, 0));
     program.input({"click", "1"});
-    moveTo(away);
-    EXPECT_FALSE(shows(bEdge, 1, selectColour)) << "B was selected from outside";
-    moveTo(bEdge + QPointF(2, 0));
+    pointer.moveTo(away);
+    EXPECT_FALSE(pointer.shows(bEdge, 1, selectColour)) << "B was selected from outside";
+    pointer.moveTo(bEdge + QPointF(2, 0));
     program.input({"click", "1"});
-    moveTo(away);
-    EXPECT_TRUE(comes(bEdge, 1, selectColour))
+    pointer.moveTo(away);
+    EXPECT_TRUE(pointer.comes(bEdge, 1, selectColour))
         << "B was not selected from inside";
     for (const QPointF& p : {onScreen(60, 100), onScreen(-40, 120)}) {
-        moveTo(p);
+        pointer.moveTo(p);
         program.input({"click", "1"});
     }
     const QPointF b = onScreen(160, 60);
-    moveTo(b);
+    pointer.moveTo(b);
     program.input({"mousedown", "1"});
-    moveTo(b + QPointF(20, 10));
-    moveTo(b + QPointF(40, 20));
+    pointer.moveTo(b + QPointF(20, 10));
+    pointer.moveTo(b + QPointF(40, 20));
     program.input({"mouseup", "1"});
     program.input({"keyup", "ctrl"});
     std::string saved = program.save();
@@ -433,17 +443,17 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
 
     // K focused (a double click on it), its middle key point's handle dragged 30 pixels right
     // with Ctrl held drags the whole object: every key value moves by as much.
-    moveTo(onScreen(-200, -120));
+    pointer.moveTo(onScreen(-200, -120));
     program.input({"click", "--repeat", "2", "1"});
     const QPointF middle = onScreen(0, -120);
-    moveTo(away);
-    EXPECT_TRUE(comes(middle + QPointF(20 * onScreen.scale, 0), 1, lit))
+    pointer.moveTo(away);
+    EXPECT_TRUE(pointer.comes(middle + QPointF(20 * onScreen.scale, 0), 1, lit))
         << "K's middle key point has no handle";
-    moveTo(middle);
+    pointer.moveTo(middle);
     program.input({"keydown", "ctrl"});
     program.input({"mousedown", "1"});
-    moveTo(middle + QPointF(15, 0));
-    moveTo(middle + QPointF(30, 0));
+    pointer.moveTo(middle + QPointF(15, 0));
+    pointer.moveTo(middle + QPointF(30, 0));
     program.input({"mouseup", "1"});
     program.input({"keyup", "ctrl"});
     saved = program.save();
@@ -457,15 +467,15 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
 
     // B dragged 30 pixels right and 10 down with Shift held moves along x alone; pressed
     // again, each arrow key moves it by one pixel.
-    moveTo(b);
+    pointer.moveTo(b);
     program.input({"mousedown", "1"});
     program.input({"keydown", "shift"});
-    moveTo(b + QPointF(15, 5));
-    moveTo(b + QPointF(30, 10));
+    pointer.moveTo(b + QPointF(15, 5));
+    pointer.moveTo(b + QPointF(30, 10));
     program.input({"mouseup", "1"});
     program.input({"keyup", "shift"});
     const QPointF shifted = b + QPointF(30, 0);
-    moveTo(shifted);
+    pointer.moveTo(shifted);
     program.input({"mousedown", "1"});
     for (const char* key : {"Right", "Right", "Down"})
         program.input({"key", key});
@@ -480,12 +490,12 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     // away and not from 38.
     ASSERT_NO_FATAL_FAILURE(previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Return"}));
     const QPointF keyPoint = onScreen(0, 0);
-    moveTo(away);
-    EXPECT_TRUE(comes(keyPoint - QPointF(36, 0), 2, lit)) << "K's key points are no circles of radius 36";
-    moveTo(keyPoint + QPointF(38, 0));
-    EXPECT_FALSE(shows(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is hovered from outside";
-    moveTo(keyPoint + QPointF(34, 0));
-    EXPECT_TRUE(comes(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is not hovered from inside";
+    pointer.moveTo(away);
+    EXPECT_TRUE(pointer.comes(keyPoint - QPointF(36, 0), 2, lit)) << "K's key points are no circles of radius 36";
+    pointer.moveTo(keyPoint + QPointF(38, 0));
+    EXPECT_FALSE(pointer.shows(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is hovered from outside";
+    pointer.moveTo(keyPoint + QPointF(34, 0));
+    EXPECT_TRUE(pointer.comes(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is not hovered from inside";
 
     program.finish();
 }
@@ -512,16 +522,7 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     const QPoint area = client.topLeft();
     const Fitted onScreen(client);
     const QPointF away(area.x() + 10, client.bottom() - 10);
-    const auto moveTo = [&](QPointF p) {
-        program.input({"mousemove", QString::number(pixel(p).x()), QString::number(pixel(p).y())});
-    };
-    const auto shows = [&](QPointF at, int r, const std::function<bool(QRgb)>& test) {
-        const QImage s = program.shot();
-        return !s.isNull() && anyNear(s, at, r, test);
-    };
-    const auto comes = [&](QPointF at, int r, const std::function<bool(QRgb)>& test) {
-        return TestSupport::waitUntil([&] { return shows(at, r, test); }, TestSupport::kScreenWaitMs);
-    };
+    const PreviewPointer pointer{program};
     const auto handleX = [](QRgb c) { return TestSupport::near(c, 0xff, 0x50, 0x50, 30); };
     const auto handleXHover = [](QRgb c) { return TestSupport::near(c, 0xff, 0xa0, 0xa0, 30); };
     const auto handleY = [](QRgb c) { return TestSupport::near(c, 0x50, 0xff, 0x50, 30); };
@@ -535,20 +536,20 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     // 16 pixels high around it: hovered 7 pixels below the line, drawn then 8 pixels above
     // it, and not hovered 10 pixels below.
     const QPointF g = onScreen(-150, 0);
-    moveTo(g + QPointF(0, 10));
-    EXPECT_FALSE(shows(g - QPointF(0, 8), 1, hoverColour)) << "the edge-on square is hovered 10 pixels off";
-    moveTo(g + QPointF(0, 7));
-    EXPECT_TRUE(comes(g - QPointF(0, 8), 1, hoverColour)) << "the edge-on square has no 16-pixel band";
+    pointer.moveTo(g + QPointF(0, 10));
+    EXPECT_FALSE(pointer.shows(g - QPointF(0, 8), 1, hoverColour)) << "the edge-on square is hovered 10 pixels off";
+    pointer.moveTo(g + QPointF(0, 7));
+    EXPECT_TRUE(pointer.comes(g - QPointF(0, 8), 1, hoverColour)) << "the edge-on square has no 16-pixel band";
 
     // A double click focuses R: its axis arrows come from its origin, each 128 pixels long
     // (40 units at the camera's focal length) whatever the zoom, in "HandleX" and "HandleY"
     // with a dot at the end; the group's origin gets a ring in "CenterGroup"; the script's
     // handle is a circle of radius 20.
-    moveTo(r + QPointF(20, 20));
+    pointer.moveTo(r + QPointF(20, 20));
     program.input({"click", "--repeat", "2", "1"});
-    moveTo(away);
+    pointer.moveTo(away);
     const QPointF tipX = r - QPointF(128, 0), tipY = r - QPointF(0, 128);
-    EXPECT_TRUE(comes(tipX - QPointF(0, 4), 1, handleX)) << "no X arrow ending 128 pixels left of R";
+    EXPECT_TRUE(pointer.comes(tipX - QPointF(0, 4), 1, handleX)) << "no X arrow ending 128 pixels left of R";
     QImage screen = program.shot();
     EXPECT_FALSE(anyNear(screen, tipX - QPointF(9, 0), 1, handleX)) << "the X arrow goes on beyond 128 pixels";
     EXPECT_TRUE(anyNear(screen, tipY - QPointF(4, 0), 1, handleY)) << "no Y arrow ending 128 pixels above R";
@@ -568,14 +569,14 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     // The X arrow is hit within 5 pixels of its end (and drawn in "HandleXHover"), not 7; a
     // drag of its end 64 pixels left and 20 down moves X alone, by the arrow's 40 units over
     // its 128 pixels of what the pointer moved; one undo puts it back.
-    moveTo(tipX + QPointF(7, 0));
-    EXPECT_FALSE(shows(tipX - QPointF(0, 4), 1, handleXHover)) << "the X arrow is hovered 7 pixels off";
-    moveTo(tipX + QPointF(4, 0));
-    EXPECT_TRUE(comes(tipX - QPointF(0, 4), 1, handleXHover)) << "the X arrow is not hovered 4 pixels off";
+    pointer.moveTo(tipX + QPointF(7, 0));
+    EXPECT_FALSE(pointer.shows(tipX - QPointF(0, 4), 1, handleXHover)) << "the X arrow is hovered 7 pixels off";
+    pointer.moveTo(tipX + QPointF(4, 0));
+    EXPECT_TRUE(pointer.comes(tipX - QPointF(0, 4), 1, handleXHover)) << "the X arrow is not hovered 4 pixels off";
     const std::string before = program.save();
     program.input({"mousedown", "1"});
-    moveTo(tipX + QPointF(-30, 10));
-    moveTo(tipX + QPointF(-60, 20));
+    pointer.moveTo(tipX + QPointF(-30, 10));
+    pointer.moveTo(tipX + QPointF(-60, 20));
     program.input({"mouseup", "1"});
     std::string saved = program.save();
     EXPECT_NEAR(number(saved, "2.1", "X"), 100 - 64 / onScreen.scale * 40 / 128, 0.05);
@@ -586,10 +587,10 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     // R's top-right size corner dragged outwards resizes the figure itself (its "サイズ" keeps
     // one value), and one undo takes back the figure's size with the position.
     const QPointF corner = onScreen(50, 10);
-    moveTo(corner + QPointF(3, -3));
+    pointer.moveTo(corner + QPointF(3, -3));
     program.input({"mousedown", "1"});
-    moveTo(corner + QPointF(13, -13));
-    moveTo(corner + QPointF(23, -23));
+    pointer.moveTo(corner + QPointF(13, -13));
+    pointer.moveTo(corner + QPointF(23, -23));
     program.input({"mouseup", "1"});
     saved = program.save();
     EXPECT_GT(number(saved, "2.0", "サイズ"), 120) << ScreenSession::value(saved, "2.0", "サイズ");
@@ -602,11 +603,11 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
 
     // The group's ring has no hit area: nothing is hovered over it, and a drag from it moves
     // nothing.
-    moveTo(groupOrigin);
-    EXPECT_FALSE(shows(groupOrigin, 6, hoverColour)) << "the group's ring is hovered";
+    pointer.moveTo(groupOrigin);
+    EXPECT_FALSE(pointer.shows(groupOrigin, 6, hoverColour)) << "the group's ring is hovered";
     program.input({"mousedown", "1"});
-    moveTo(groupOrigin + QPointF(20, 10));
-    moveTo(groupOrigin + QPointF(40, 20));
+    pointer.moveTo(groupOrigin + QPointF(20, 10));
+    pointer.moveTo(groupOrigin + QPointF(40, 20));
     program.input({"mouseup", "1"});
     EXPECT_EQ(program.save(), before) << "a drag from the group's ring changed the project";
 
@@ -614,13 +615,13 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     // stays (other owners' handles hide only with the option), and leaving the preview forgets
     // the hover.
     const QPointF boxCorner = onScreen(50, 10) + QPointF(6, -3);
-    moveTo(handle - QPointF(0, 22));
-    EXPECT_FALSE(shows(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is hovered 22 pixels off";
-    moveTo(handle - QPointF(0, 19));
-    EXPECT_TRUE(comes(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is not hovered 19 pixels off";
-    EXPECT_TRUE(shows(boxCorner, 1, lit)) << "R's size box hid without the option";
+    pointer.moveTo(handle - QPointF(0, 22));
+    EXPECT_FALSE(pointer.shows(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is hovered 22 pixels off";
+    pointer.moveTo(handle - QPointF(0, 19));
+    EXPECT_TRUE(pointer.comes(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is not hovered 19 pixels off";
+    EXPECT_TRUE(pointer.shows(boxCorner, 1, lit)) << "R's size box hid without the option";
     program.input({"mousemove", QString::number(area.x() - 100), QString::number(area.y() + 100)});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(handle + QPointF(20, 0), 1, hoverColour); },
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(handle + QPointF(20, 0), 1, hoverColour); },
         TestSupport::kScreenWaitMs)) << "the hover stayed when the pointer left the preview";
 
     // With "マウスホバー時に対象以外のアンカーを非表示" on (the fourth option from the end),
@@ -628,9 +629,9 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     // and the camera's button stay.
     ASSERT_NO_FATAL_FAILURE(
         previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Up", "Up", "Return"}));
-    moveTo(handle - QPointF(0, 19));
-    EXPECT_TRUE(comes(handle + QPointF(20, 0), 1, hoverColour));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(boxCorner, 1, lit); }, TestSupport::kScreenWaitMs))
+    pointer.moveTo(handle - QPointF(0, 19));
+    EXPECT_TRUE(pointer.comes(handle + QPointF(20, 0), 1, hoverColour));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(boxCorner, 1, lit); }, TestSupport::kScreenWaitMs))
         << "R's size box stayed with the option on";
     screen = program.shot();
     EXPECT_FALSE(anyNear(screen, tipX - QPointF(0, 4), 1, handleX)) << "R's X arrow stayed with the option on";
@@ -641,8 +642,8 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     // A drag of the script's handle 30 pixels right and 20 down writes the script's values
     // (whole numbers, each step's move rounded); one undo puts them back.
     program.input({"mousedown", "1"});
-    moveTo(handle + QPointF(15, -9));
-    moveTo(handle + QPointF(30, 1));
+    pointer.moveTo(handle + QPointF(15, -9));
+    pointer.moveTo(handle + QPointF(30, 1));
     program.input({"mouseup", "1"});
     saved = program.save();
     EXPECT_NEAR(number(saved, "2.2", "PX"), 60 + 30 / onScreen.scale, 1.0);
@@ -654,26 +655,26 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     // A double click on an empty part of the picture focuses the camera: its target's cross
     // comes at the middle and R's handles go.
     const QPointF middle = onScreen(0, 0);
-    EXPECT_FALSE(shows(middle - QPointF(0, 6), 0, white));
-    moveTo(onScreen(-250, 140));
+    EXPECT_FALSE(pointer.shows(middle - QPointF(0, 6), 0, white));
+    pointer.moveTo(onScreen(-250, 140));
     program.input({"click", "--repeat", "2", "1"});
-    moveTo(away);
-    EXPECT_TRUE(comes(middle - QPointF(0, 6), 1, white)) << "no cross at the camera's target";
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shows(tipX - QPointF(0, 4), 1, handleX); },
+    pointer.moveTo(away);
+    EXPECT_TRUE(pointer.comes(middle - QPointF(0, 6), 1, white)) << "no cross at the camera's target";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(tipX - QPointF(0, 4), 1, handleX); },
         TestSupport::kScreenWaitMs)) << "R kept its handles";
 
     // At 200 % R's arrow is still 128 pixels long.
-    moveTo(r + QPointF(20, 20));
+    pointer.moveTo(r + QPointF(20, 20));
     program.input({"click", "--repeat", "2", "1"});
     ASSERT_NO_FATAL_FAILURE(previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Up", "Right"}));
     for (int i = 0; i < 7; ++i)
         program.input({"key", "Down"});
     program.input({"key", "Return"});
-    moveTo(away);
+    pointer.moveTo(away);
     const int width = client.width() - kBar, height = client.height() - kTransport - kBar;
     const QPointF zoomed(area.x() - centred(1280, width, 0.5) + 320 * 2, area.y() - centred(720, height, 0.5) + 240 * 2);
-    EXPECT_TRUE(comes(zoomed - QPointF(128, 4), 1, handleX)) << "the X arrow is not 128 pixels long at 200 %";
-    EXPECT_FALSE(shows(zoomed - QPointF(137, 0), 1, handleX)) << "the X arrow grew at 200 %";
+    EXPECT_TRUE(pointer.comes(zoomed - QPointF(128, 4), 1, handleX)) << "the X arrow is not 128 pixels long at 200 %";
+    EXPECT_FALSE(pointer.shows(zoomed - QPointF(137, 0), 1, handleX)) << "the X arrow grew at 200 %";
     program.finish();
 }
 
@@ -695,18 +696,16 @@ TEST_F(PreviewHandleScreen, AClickSelectsTheGroupAndFocusesAsTheOptionsSay)
     ASSERT_FALSE(client.isNull());
     const Fitted onScreen(client);
     const QPointF away(client.left() + 10, client.bottom() - 10);
-    const auto moveTo = [&](QPointF p) {
-        program.input({"mousemove", QString::number(pixel(p).x()), QString::number(pixel(p).y())});
-    };
+    const PreviewPointer pointer{program};
     const QPointF a = onScreen(-150, 0), c = onScreen(0, 100);
     ASSERT_FALSE(waitForScreen(program, [&](const QImage& s) {
         return TestSupport::near(s.pixel(pixel(a)), 0, 0, 255, 16);
     }).isNull()) << "no picture in the preview";
     const auto dragA = [&] {
-        moveTo(a);
+        pointer.moveTo(a);
         program.input({"mousedown", "1"});
-        moveTo(a + QPointF(20, 0));
-        moveTo(a + QPointF(40, 0));
+        pointer.moveTo(a + QPointF(20, 0));
+        pointer.moveTo(a + QPointF(40, 0));
         program.input({"mouseup", "1"});
         return program.save();
     };
@@ -730,15 +729,15 @@ TEST_F(PreviewHandleScreen, AClickSelectsTheGroupAndFocusesAsTheOptionsSay)
     // A single click on C does not focus it (no size corners come) until
     // "シングルクリックでオブジェクトをフォーカス(プレビュー)" is on.
     const QPointF corner = onScreen(30, 70) + QPointF(6, -3);
-    moveTo(c);
+    pointer.moveTo(c);
     program.input({"click", "1"});
-    moveTo(away);
+    pointer.moveTo(away);
     EXPECT_FALSE(anyNear(program.shot(), corner, 1, lit)) << "a single click focused C";
     ASSERT_NO_FATAL_FAILURE(previewMenu(
         program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Up", "Up", "Up", "Up", "Up", "Return"}));
-    moveTo(c);
+    pointer.moveTo(c);
     program.input({"click", "1"});
-    moveTo(away);
+    pointer.moveTo(away);
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         const QImage s = program.shot();
         return !s.isNull() && anyNear(s, corner, 1, lit);
