@@ -3,7 +3,10 @@
 // number row's movement menu sets its movement's setting through the setting's dialog and
 // switches the link of the X, Y, Z group; the layer header's menu locks a layer and a click on
 // the header hides it; a picture and a sound dragged from another program onto the scene list
-// each become a scene of their own, sized and timed after the file. What the menus offer is read from what they paint, what the commands did
+// each become a scene of their own, sized and timed after the file; objects picked on the
+// timeline with Ctrl+clicks or a band are grouped and ungrouped with the keys, and a group
+// control picked with them is stretched from the object menu. What the menus offer is read
+// from what they paint, what the commands did
 // from the project the program saves.
 #include <gtest/gtest.h>
 
@@ -196,4 +199,127 @@ TEST(FlagCommandsScreen, MovementSettingsLinkLayerLockAndHideAndScenesFromADropp
     ASSERT_NE(shape, std::string::npos) << saved;
     const size_t owner = saved.rfind("\nlayer=", shape);
     EXPECT_EQ(saved.substr(owner, saved.find("\nframe=0,", owner) - owner), "\nlayer=0\nscene=1\nfocus=1") << saved;
+}
+
+namespace {
+
+// The group number an object on a layer is saved with; empty when it is in no group.
+std::string groupOf(const std::string& project, int layer)
+{
+    const std::string object = objectOnLayer(project, layer);
+    const size_t at = object.find("\ngroup=");
+    return at == std::string::npos ? std::string() : object.substr(at + 7, object.find('\n', at + 7) - at - 7);
+}
+
+} // namespace
+
+// Objects picked on the timeline as a person picks them: Ctrl+clicks on their bars or a band
+// drawn with Ctrl held, then Ctrl+G while Ctrl is still down (letting go of Ctrl ends such a
+// selection); Ctrl+Shift+G takes the focused object out of its group; the object menu's
+// "対象レイヤー範囲を調整" stretches a group control down to the lowest picked layer. Each
+// command is one undo step.
+TEST(FlagCommandsScreen, CtrlClicksAndABandGroupObjectsAndAControlReachesTheLowestPickedLayer)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    std::string figure = object(1, 1, 0, 99, {"図形", "標準描画"});
+    figure.insert(figure.find("[1.0]"), "focus=1\n");
+    MenuRun program(server.display,
+        sceneHeader(640, 360) + object(0, 0, 0, 99, {"グループ制御\n対象レイヤー数=1"}) + figure
+            + object(2, 2, 0, 99, {"図形", "標準描画"}) + object(3, 3, 0, 99, {"図形", "標準描画"}));
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const auto log = [&] { return program.run.allLogText(program.run.dataFolder() / "Log"); };
+
+    // The rows by their headers; frame 0 where the ruler's first label starts, a frame a pixel.
+    std::optional<Painted> header[4];
+    for (int layer = 0; layer < 4; ++layer)
+        ASSERT_TRUE(header[layer] = lastPainted(program.painted(), "Layer" + std::to_string(layer + 1))) << layer;
+    std::optional<Painted> ruler;
+    for (const Painted& p : program.painted())
+        if (p.text == "00:00:00.00" && p.x > header[0]->x + 50 && p.y < header[0]->y && p.y > header[0]->y - 80)
+            ruler = p;
+    ASSERT_TRUE(ruler) << "no ruler over the rows";
+    const auto at = [&](int layer, int frame) {
+        return std::pair(QString::number(ruler->x + frame), QString::number(header[layer]->centreY()));
+    };
+    const auto press = [&](int layer, int frame, const char* button) {
+        const auto [x, y] = at(layer, frame);
+        program.input({"mousemove", x, y});
+        program.input({"click", button});
+    };
+    const auto key = [&](const char* keys) {
+        program.input({"key", keys});
+        program.settle();
+    };
+
+    // 1. Ctrl+clicks on the bars of layers 1 and 2, and G with Ctrl still down.
+    program.input({"keydown", "ctrl"});
+    press(1, 30, "1");
+    press(2, 30, "1");
+    program.input({"key", "g"});
+    program.input({"keyup", "ctrl"});
+    program.settle();
+    EXPECT_NE(log().find("set group object num=2\n"), std::string::npos) << log();
+    std::string saved = program.save();
+    EXPECT_NE(groupOf(saved, 1), "") << saved;
+    EXPECT_EQ(groupOf(saved, 1), groupOf(saved, 2)) << saved;
+    EXPECT_EQ(groupOf(saved, 3), "") << saved;
+    key("ctrl+z");
+    saved = program.save();
+    EXPECT_EQ(groupOf(saved, 1) + groupOf(saved, 2), "") << saved;
+    key("ctrl+shift+z");
+    saved = program.save();
+    EXPECT_NE(groupOf(saved, 1), "") << saved;
+    EXPECT_EQ(groupOf(saved, 1), groupOf(saved, 2)) << saved;
+
+    // 2. A band from the free frames after layer 3's bar up over the bars of layers 3 and 2:
+    // the two share a new group, layer 1 stays in the old one alone.
+    program.input({"keydown", "ctrl"});
+    {
+        const auto [x, y] = at(3, 160);
+        program.input({"mousemove", x, y});
+    }
+    program.input({"mousedown", "1"});
+    for (const auto& [layer, frame] : {std::pair(3, 120), std::pair(2, 80), std::pair(2, 30)}) {
+        const auto [x, y] = at(layer, frame);
+        program.input({"mousemove", x, y});
+    }
+    program.input({"mouseup", "1"});
+    program.input({"key", "g"});
+    program.input({"keyup", "ctrl"});
+    program.settle();
+    saved = program.save();
+    EXPECT_NE(groupOf(saved, 3), "") << saved;
+    EXPECT_EQ(groupOf(saved, 2), groupOf(saved, 3)) << saved;
+    EXPECT_NE(groupOf(saved, 1), "") << saved;
+    EXPECT_NE(groupOf(saved, 1), groupOf(saved, 2)) << saved;
+
+    // 3. A plain click focuses layer 3's object and picks nothing to keep; Ctrl+Shift+G takes
+    // it out of its group, layer 2 keeps it.
+    press(3, 30, "1");
+    key("ctrl+shift+g");
+    EXPECT_NE(log().find("clear group object\n"), std::string::npos) << log();
+    saved = program.save();
+    EXPECT_EQ(groupOf(saved, 3), "") << saved;
+    EXPECT_NE(groupOf(saved, 2), "") << saved;
+    key("ctrl+z");
+    saved = program.save();
+    EXPECT_EQ(groupOf(saved, 3), groupOf(saved, 2)) << saved;
+
+    // 4. The control on layer 0 and the object on layer 3 picked; the object menu, opened
+    // with Ctrl still down, offers the range adjustment: the control then reaches layer 3.
+    program.input({"keydown", "ctrl"});
+    press(0, 30, "1");
+    press(3, 30, "1");
+    const auto [x3, y3] = at(3, 30);
+    const size_t mark = program.openMenu(Painted{x3.toInt(), y3.toInt() - 1, 1, 2, ""}, "3");
+    ASSERT_NO_FATAL_FAILURE(program.choose("対象レイヤー範囲を調整", mark));
+    program.input({"keyup", "ctrl"});
+    program.settle();
+    saved = program.save();
+    EXPECT_NE((objectOnLayer(saved, 0) + "\n").find("\n対象レイヤー数=3\n"), std::string::npos) << objectOnLayer(saved, 0);
+    key("ctrl+z");
+    saved = program.finish();
+    EXPECT_NE((objectOnLayer(saved, 0) + "\n").find("\n対象レイヤー数=1\n"), std::string::npos) << objectOnLayer(saved, 0);
 }
