@@ -319,7 +319,16 @@ TEST(FlagCommandsScreen, CtrlClicksAndABandGroupObjectsAndAControlReachesTheLowe
     program.settle();
     saved = program.save();
     EXPECT_NE((objectOnLayer(saved, 0) + "\n").find("\n対象レイヤー数=3\n"), std::string::npos) << objectOnLayer(saved, 0);
+
+    // 5. The Display menu hides the sound level meter; it is no edit, so a Ctrl+Z after it
+    // takes back the range adjustment above instead.
+    const std::optional<Painted> display = lastPainted(program.painted(), "表示");
+    ASSERT_TRUE(display) << "no Display menu";
+    ASSERT_NO_FATAL_FAILURE(program.choose("音量レベルメーターの表示", program.openMenu(*display, "1")));
+    EXPECT_NE(log().find("set visible level meter enable=0\n"), std::string::npos) << log();
     key("ctrl+z");
     saved = program.finish();
+    EXPECT_NE(program.run.readFile(program.run.dataFolder() / "tarvok2.ini").find("VisibleLevelMeter=0\r\n"),
+        std::string::npos);
     EXPECT_NE((objectOnLayer(saved, 0) + "\n").find("\n対象レイヤー数=1\n"), std::string::npos) << objectOnLayer(saved, 0);
 }
