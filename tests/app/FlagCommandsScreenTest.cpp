@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/PaintedRun.h"
+#include "app/MultiTrackMovie.h"
 #include "app/ProjectText.h"
 
 namespace fs = std::filesystem;
@@ -331,4 +332,42 @@ TEST(FlagCommandsScreen, CtrlClicksAndABandGroupObjectsAndAControlReachesTheLowe
     EXPECT_NE(program.run.readFile(program.run.dataFolder() / "tarvok2.ini").find("VisibleLevelMeter=0\r\n"),
         std::string::npos);
     EXPECT_NE((objectOnLayer(saved, 0) + "\n").find("\n対象レイヤー数=1\n"), std::string::npos) << objectOnLayer(saved, 0);
+}
+
+// A movie dragged from another program into the empty scene's timeline, with the timeline's
+// option to fit the scene to it on: the scene takes the movie's size, rate and sound rate.
+// That is no edit of its own: Ctrl+Z takes back the movie's object and leaves the settings.
+TEST(FlagCommandsScreen, AMovieDroppedIntoAnEmptySceneGivesTheSceneItsSettings)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    fs::path movie;
+    PaintedRun program(server.display, sceneHeader(640, 360, 24, 1, 44100), "AdjustSceneByDropFile=1\r\n",
+        [&](ProgramRun& run) { movie = run.root / "media" / "clip.avi"; });
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    ASSERT_TRUE(writeThreeTrackAvi(movie));
+    const std::optional<Painted> layer = lastPainted(program.painted(), "Layer1");
+    ASSERT_TRUE(layer);
+    std::optional<Painted> ruler;
+    for (const Painted& p : program.painted())
+        if (p.text == "00:00:00.00" && p.x > layer->x + 50 && p.y < layer->y && p.y > layer->y - 80)
+            ruler = p;
+    ASSERT_TRUE(ruler) << "no ruler over the rows";
+    QProcess source;
+    const QRect from = startDragSource(source, program.display, 100, 960, movie);
+    ASSERT_FALSE(from.isNull()) << "no drag source";
+    pressAndCarry(program, from.center(), QPoint(ruler->x + 20, layer->centreY()));
+    program.input({"mouseup", "1"});
+    EXPECT_TRUE(source.waitForFinished(20000));
+    const auto log = [&] { return program.run.allLogText(program.run.dataFolder() / "Log"); };
+    EXPECT_TRUE(waitUntil([&] { return log().find("create object [動画ファイル]") != std::string::npos; })) << log();
+    EXPECT_NE(log().find("update scnene setting\n"), std::string::npos) << log();
+    program.input({"key", "ctrl+z"});
+    program.settle();
+    std::string saved = program.finish();
+    std::erase(saved, '\r');
+    EXPECT_NE(saved.find("video.width=32\nvideo.height=16\nvideo.rate=30\nvideo.scale=1\naudio.rate=48000\n"),
+        std::string::npos) << saved;
+    EXPECT_EQ(objectOnLayer(saved, 0), "") << saved;
 }
