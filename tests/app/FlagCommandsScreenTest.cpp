@@ -5,9 +5,10 @@
 // the header hides it; a picture and a sound dragged from another program onto the scene list
 // each become a scene of their own, sized and timed after the file; objects picked on the
 // timeline with Ctrl+clicks or a band are grouped and ungrouped with the keys, and a group
-// control picked with them is stretched from the object menu. What the menus offer is read
-// from what they paint, what the commands did
-// from the project the program saves.
+// control picked with them is stretched from the object menu; the Display menu hides the
+// sound level meter; a movie dropped into an empty scene's timeline fits the scene to it.
+// What the menus offer is read from what they paint, what the commands did from the project
+// the program saves.
 #include <gtest/gtest.h>
 
 #include <QProcess>
