@@ -588,6 +588,8 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     // one value), and one undo takes back the figure's size with the position.
     const QPointF corner = onScreen(50, 10);
     pointer.moveTo(corner + QPointF(3, -3));
+    // Pressed once the program has the pointer on the corner, as a person sees it lit.
+    EXPECT_TRUE(pointer.comes(corner, 3, hoverColour)) << "R's size corner is not hovered";
     program.input({"mousedown", "1"});
     pointer.moveTo(corner + QPointF(13, -13));
     pointer.moveTo(corner + QPointF(23, -23));
