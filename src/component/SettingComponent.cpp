@@ -14,6 +14,7 @@
 #include "dialog/SliderSettingDialog.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "effect/AnchorEffectBase.h"
 #include "system/Singleton.h"
 #include "system/SettingService.h"
 #include "system/TranslateService.h"
@@ -23,7 +24,6 @@
 #include "window/StyleBrushTable.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
-#include "effect/AnchorEffectBase.h"
 
 namespace Component {
 
