@@ -1,7 +1,8 @@
 // Built-in filters through the real program: tarvok2-render draws figures with the clipping,
 // mask, colour and partial filters, a square cut by オブジェクト分割 into tiles, each shrunk by
 // a later 拡大率 about its own middle, a square moved and faded by 座標 and 透明度, and a
-// picture of every grey keyed by a grey クロマキー, and writes the frames out.
+// picture of every grey keyed by a grey クロマキー, squares recoloured, wrapped round a centre
+// and resized by the colour and shape filters, and writes the frames out.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -400,6 +401,63 @@ TEST_F(FilterRenderTest, LightAndWaveFiltersShiftTintAndGrowAsTheirItemsSay)
     EXPECT_TRUE(transparent(glow, 100, 10));
 
     EXPECT_TRUE(is(frame(5), 100, 50, 0, 0, 255));
+}
+
+// Colour and shape filters as the program draws them from the project's own values (choices
+// by their names): a 100 x 100 square in the middle of 200 x 200 (50..149), per frame:
+// 0 色調補正 turning the hue half round; 1 and 2 a brightness of 200 then one of 50, the
+// first left unclamped (1) or clamped (2); 3 a circular グラデーション from red to blue;
+// 4 極座標変換 of a picture blue on the left and red on the right; 5 リサイズ to 160 x 40
+// pixels; 6 a 4-pixel picture, half blue and half red, enlarged 20 times without
+// interpolation.
+TEST_F(FilterRenderTest, ColourAndShapeFiltersDrawTheirFormulas)
+{
+    const std::string brown = square(100, "c86432"), white = square(100, "ffffff");
+    const std::string halves = "グラデーション\n角度=90\n幅=0\n開始色=ff0000\n終了色=0000ff";
+    render(sceneHeader(200, 200) + object(0, 0, 0, 0, {brown, "標準描画", "色調補正\n色相=180"})
+            + object(1, 0, 1, 1, {brown, "標準描画", "色調補正\n明るさ=200\n飽和する=0", "色調補正\n明るさ=50"})
+            + object(2, 0, 2, 2, {brown, "標準描画", "色調補正\n明るさ=200", "色調補正\n明るさ=50"})
+            + object(3, 0, 3, 3,
+                {white, "標準描画", "グラデーション\n形状=円形\n幅=50\n開始色=ff0000\n終了色=0000ff"})
+            + object(4, 0, 4, 4, {white, "標準描画", halves, "極座標変換"})
+            + object(5, 0, 5, 5, {square(60, "ffffff"), "標準描画", "リサイズ\nピクセル数でサイズ指定=1\nX=160\nY=40"})
+            + object(6, 0, 6, 6, {square(4, "ffffff"), "標準描画", halves, "リサイズ\n補間なし=1\n拡大率=2000"}),
+        0, 6);
+    // (200, 100, 50) turned by 180 degrees in U and V: Y stays, U and V change sign.
+    EXPECT_TRUE(is(frame(0), 100, 100, 48, 148, 198));
+    EXPECT_TRUE(is(frame(1), 100, 100, 255, 227, 177)) << "the first brightness was kept above 1";
+    EXPECT_TRUE(is(frame(2), 100, 100, 127, 127, 127)) << "the first brightness was clamped to 1";
+
+    const QImage circle = frame(3);
+    EXPECT_TRUE(is(circle, 100, 100, 255, 0, 0));
+    // 25.5 pixels from the centre: the smooth step of 25.5 / 50 mixes 51.5 % of blue in.
+    EXPECT_TRUE(is(circle, 125, 100, 123, 0, 131));
+    EXPECT_TRUE(is(circle, 50, 50, 0, 0, 255)) << "beyond the width";
+
+    // The picture's columns run once round counter-clockwise from the top: its left (blue)
+    // half on the left of the circle, its right (red) half on the right. Its side is
+    // ceil(2 x (100 + 100) / pi) = 128.
+    const QImage polar = frame(4);
+    EXPECT_TRUE(is(polar, 60, 100, 0, 0, 255));
+    EXPECT_TRUE(is(polar, 95, 60, 0, 0, 255)) << "just left of the seam";
+    EXPECT_TRUE(is(polar, 105, 60, 255, 0, 0)) << "just right of the seam";
+    EXPECT_TRUE(is(polar, 140, 100, 255, 0, 0));
+    EXPECT_TRUE(transparent(polar, 100, 34));
+    EXPECT_FALSE(transparent(polar, 100, 37));
+    EXPECT_TRUE(transparent(polar, 30, 30)) << "outside the circle";
+
+    const QImage sized = frame(5);
+    EXPECT_TRUE(is(sized, 20, 100, 255, 255, 255));
+    EXPECT_TRUE(is(sized, 179, 81, 255, 255, 255));
+    EXPECT_TRUE(transparent(sized, 19, 100));
+    EXPECT_TRUE(transparent(sized, 100, 79));
+    EXPECT_TRUE(transparent(sized, 100, 120));
+
+    const QImage blocks = frame(6);
+    EXPECT_TRUE(is(blocks, 61, 100, 0, 0, 255));
+    EXPECT_TRUE(is(blocks, 99, 100, 0, 0, 255)) << "each picture pixel a 20 x 20 block";
+    EXPECT_TRUE(is(blocks, 100, 100, 255, 0, 0));
+    EXPECT_TRUE(is(blocks, 138, 139, 255, 0, 0));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,59 @@ TEST_F(ScriptPixelRenderTest, AScriptDrawsItsObjectItselfOrIntoItsDrawingTarget)
     for (int x = 48 + 10 - 4; x < 48 + 10 + 4; ++x)
         moved.push_back(x);
     EXPECT_EQ(inkColumns(image, 32 + 16), moved);
+}
+
+// obj.drawpoly through the program, a 20-pixel red square in the middle of 160 x 96 (80, 48)
+// per frame: 0 two textured triangles from six vertices of five numbers, three to a polygon;
+// 1 a quad of four coloured corners at the alpha given second; 2 the image on a quad of
+// twelve corner numbers and eight texture numbers at the alpha given 21st; 3 the same six
+// vertices four to a polygon and 4 tables of unequal length, both refused with a script
+// error, after which the square is drawn as usual; 5 a custom object with no image of its
+// own drawing a green quad of coloured corners.
+TEST_F(ScriptPixelRenderTest, PolygonsFromTablesAndNumbersDrawTheObjectOrColours)
+{
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    const std::string script =
+        "local v = {{-40, -20, 0, 0, 0}, {-10, -20, 0, 1, 0}, {-40, 10, 0, 0, 1}, "
+        "{10, -20, 0, 1, 0}, {40, -20, 0, 1, 1}, {10, 10, 0, 0, 1}}\\n"
+        "local f = obj.frame\\n"
+        "if f == 0 then obj.drawpoly(v, 3)\\n"
+        "elseif f == 1 then obj.drawpoly({{-40, -10, 0, 40, -10, 0, 40, 10, 0, -40, 10, 0, "
+        "0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1}}, 0.5)\\n"
+        "elseif f == 2 then obj.drawpoly(-40, -10, 0, 40, -10, 0, 40, 10, 0, -40, 10, 0, 0, 0, 20, 0, 20, 20, 0, 20, 0.5)\\n"
+        "elseif f == 3 then obj.drawpoly(v)\\n"
+        "else obj.drawpoly({{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}) end";
+    writeTrustedScript("colours.obj2",
+        "obj.drawpoly({{-60, -10, 0, 60, -10, 0, 60, 10, 0, -60, 10, 0, "
+        "0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}})\r\n");
+    render(sceneHeader(160, 96)
+            + object(0, 0, 0, 4, {"図形\n図形の種類=四角形\nサイズ=20\n色=ff0000", "スクリプト制御\nスクリプト=" + script, "標準描画"})
+            + object(1, 0, 5, 5, {"colours", "標準描画"}),
+        0, 5);
+    const QImage triangles = frame(0);
+    EXPECT_EQ(triangles.pixelColor(45, 33), QColor(255, 0, 0)) << "the first triangle";
+    EXPECT_EQ(triangles.pixelColor(95, 33), QColor(255, 0, 0)) << "the second triangle";
+    EXPECT_EQ(qAlpha(triangles.pixel(65, 53)), 0) << "beyond the first triangle's long side";
+    EXPECT_EQ(qAlpha(triangles.pixel(80, 48)), 0) << "the square is not drawn again";
+
+    auto halfOf = [](const QImage& image, int x, int y, QColor colour) {
+        const QColor c = image.pixelColor(x, y);
+        return c.alpha() >= 120 && c.alpha() <= 136 && std::abs(c.red() - colour.red()) <= 2
+            && std::abs(c.green() - colour.green()) <= 2 && std::abs(c.blue() - colour.blue()) <= 2;
+    };
+    EXPECT_TRUE(halfOf(frame(1), 50, 48, QColor(0, 0, 255)));
+    EXPECT_TRUE(halfOf(frame(2), 50, 48, QColor(255, 0, 0)));
+    EXPECT_EQ(qAlpha(frame(2).pixel(50, 36)), 0);
+
+    for (int f : {3, 4}) {
+        EXPECT_EQ(frame(f).pixelColor(80, 48), QColor(255, 0, 0)) << "frame " << f << ": drawn as usual";
+        EXPECT_EQ(qAlpha(frame(f).pixel(45, 33)), 0) << "frame " << f;
+    }
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    EXPECT_NE(log.find("invalid vertex num (6/4)"), std::string::npos) << log;
+    EXPECT_NE(log.find("invalid number of argument"), std::string::npos) << log;
+
+    EXPECT_EQ(frame(5).pixelColor(30, 48), QColor(0, 255, 0));
 }
 
 namespace {
