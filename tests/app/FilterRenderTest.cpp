@@ -2,11 +2,13 @@
 // mask, colour and partial filters, a square cut by オブジェクト分割 into tiles, each shrunk by
 // a later 拡大率 about its own middle, a square moved and faded by 座標 and 透明度, and a
 // picture of every grey keyed by a grey クロマキー, squares recoloured, wrapped round a centre
-// and resized by the colour and shape filters, and writes the frames out.
+// and resized by the colour and shape filters, squares shaken, faded, wiped and drawn off-screen
+// by their own time, and writes the frames out.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -458,6 +460,72 @@ TEST_F(FilterRenderTest, ColourAndShapeFiltersDrawTheirFormulas)
     EXPECT_TRUE(is(blocks, 99, 100, 0, 0, 255)) << "each picture pixel a 20 x 20 block";
     EXPECT_TRUE(is(blocks, 100, 100, 255, 0, 0));
     EXPECT_TRUE(is(blocks, 138, 139, 255, 0, 0));
+}
+
+// The filters that move, fade or cover an object by its own time, at frame 15 of a 400 x 100
+// scene (one frame is 1/30 s):
+// - 振動 of period 3 on an object from frame 14: at its second frame the wave stands a third
+//   of the way into its first half, X x sin(pi/3); with its strength random, the seed of its
+//   start, end, drawing and layer scales each axis by its own factor;
+// - フェード in over 1 s at the second frame, and out over 1 s two frames before the end:
+//   1/30 and 2/30 of the opacity;
+// - ワイプ half way in (frame 15 of 30), plain and inverted: what one keeps the other leaves;
+// - オフスクリーン描画 twice, then クリッピング: the cut is made in the frame's own
+//   coordinates, on a picture that still carries the object's opacity once.
+TEST_F(FilterRenderTest, ShakeFadesWipeAndOffscreenDrawingFollowTheObjectsTime)
+{
+    render(sceneHeader(400, 100)
+            + object(0, 0, 14, 43, {square(10, "ffffff"), "標準描画\nX=-160",
+                "振動\nX=10\nY=0\n周期=3\nランダムに強さを変える=0"})
+            + object(1, 1, 14, 43, {square(10, "ffffff"), "標準描画\nX=-100",
+                "振動\nX=10\nY=10\n周期=3\nランダムに強さを変える=1"})
+            + object(2, 2, 14, 99, {square(10, "ffffff"), "標準描画\nX=-40\nY=-30", "フェード\nイン=1\nアウト=0"})
+            + object(3, 3, 0, 17, {square(10, "ffffff"), "標準描画\nX=-40\nY=30", "フェード\nイン=0\nアウト=1"})
+            + object(4, 4, 0, 99, {square(40, "ffffff"), "標準描画\nX=40", "ワイプ\nイン=1\nアウト=0\nぼかし=0"})
+            + object(5, 5, 0, 99, {square(40, "ffffff"), "標準描画\nX=100",
+                "ワイプ\nイン=1\nアウト=0\nぼかし=0\n反転(イン)=1"})
+            + object(6, 6, 0, 99, {square(20, "ffffff"), "標準描画\nX=170\n透明度=50", "オフスクリーン描画",
+                "オフスクリーン描画", "クリッピング\n左=365"}),
+        15, 15);
+    const QImage image = frame(15);
+    // The alpha-weighted centre of the ink inside [x0, x1).
+    auto centre = [&](int x0, int x1) {
+        double mass = 0, sx = 0, sy = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = x0; x < x1; ++x) {
+                const double a = image.pixelColor(x, y).alphaF();
+                mass += a;
+                sx += a * (x + 0.5);
+                sy += a * (y + 0.5);
+            }
+        return std::pair(sx / mass, sy / mass);
+    };
+    const auto plain = centre(0, 80);
+    EXPECT_NEAR(plain.first, 40 + 10 * std::sin(M_PI / 3), 0.05);
+    EXPECT_NEAR(plain.second, 50, 0.05);
+    // seed ((43 << 4 << 4 ^ 14) << 8) ^ 1 at wave 0: factors 0.89516, 0.00455.
+    const auto random = centre(80, 130);
+    EXPECT_NEAR(random.first, 100 + 10 * std::sin(M_PI / 3) * 0.89516, 0.05);
+    EXPECT_NEAR(random.second, 50 + 10 * std::sin(M_PI / 3) * 0.00455, 0.05);
+
+    EXPECT_NEAR(image.pixelColor(160, 20).alpha(), 255.0 / 30, 1.0);
+    EXPECT_NEAR(image.pixelColor(160, 80).alpha(), 255.0 * 2 / 30, 1.0);
+
+    int kept = 0, left = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 220; x < 260; ++x) {
+            const int a = image.pixelColor(x, y).alpha(), b = image.pixelColor(x + 60, y).alpha();
+            ASSERT_NEAR(a + b, 255, 2) << x << ", " << y;
+            kept += a > 127;
+            left += b > 127;
+        }
+    EXPECT_GT(kept, 200);
+    EXPECT_GT(left, 200);
+
+    EXPECT_TRUE(transparent(image, 364, 50));
+    EXPECT_NEAR(image.pixelColor(365, 50).alpha(), 128, 2);
+    EXPECT_NEAR(image.pixelColor(379, 50).alpha(), 128, 2);
+    EXPECT_TRUE(transparent(image, 380, 50));
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/ProgramRun.h"
+#include "app/ProjectText.h"
 #include "app/TextPicture.h"
 #include "media/Direct2DService.h"
 #include "media/TextDraw.h"
@@ -321,3 +323,102 @@ TEST_F(TextRenderTest, CharactersAlongThePathSpreadOverFractionalFrames)
 }
 
 } // namespace
+
+// A text's script blocks, display speed, characters as objects and scrolling, at frame 15 of
+// one project (one frame is 1/30 s). Each text on the left stands beside the plain text it
+// must match, one row (64 px) below it:
+// - blocks print what mes prints, "=" prints the value; two equal blocks both show the first
+//   block's output; a block that fails prints nothing and leaves a warning;
+// - 表示速度 10 on an object from frame 1: after 14/30 s the first five characters show;
+// - 文字毎に個別オブジェクト with that speed and a 0.1 s フェード, from frame 11: every character's
+//   time starts when it appears, so the first shows whole, the second (since 1/30 s) at a
+//   third, the others not yet;
+// - 自動スクロール half way through a 30-frame object: the lower half of the picture, moved
+//   up by half its height.
+TEST_F(TextRenderTest, ScriptBlocksSpeedCharactersAndScrollingFollowTheTime)
+{
+    constexpr int kWidth = 800, kRow = 64;
+    const std::string style = "サイズ=30\nフォント=Noto Sans CJK JP\n文字揃え=左寄せ[上]\n";
+    int layer = 0;
+    std::string project = "[project]\nversion=2001900\n[scene.0]\nscene=0\nvideo.width=800\nvideo.height=640\n"
+                          "video.rate=30\nvideo.scale=1\naudio.rate=48000\n";
+    // A text on the next layer with its top-left corner at (x, y) of the frame.
+    auto add = [&](int start, int end, const std::string& lines, int x, int y, const std::string& filter = "") {
+        std::vector<std::string> effects{"テキスト\n" + style + lines};
+        if (!filter.empty())
+            effects.push_back(filter);
+        effects.push_back("標準描画\nX=" + std::to_string(x - kWidth / 2) + "\nY=" + std::to_string(y - 320));
+        project += TestSupport::object(layer, layer, start, end, effects);
+        ++layer;
+    };
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"A<?=1+2?>B<?mes('x')?><?=1+2?>", "A3Bx3"},
+        {"<?c=(c or 0)+1 mes(c)?>|<?c=(c or 0)+1 mes(c)?>", "1|1"},
+        {"<?error('boom')?>Z", "Z"},
+    };
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        add(0, 29, "テキスト=" + pairs[i].first, 10, int(i) * 2 * kRow);
+        add(0, 29, "テキスト=" + pairs[i].second, 10, int(i) * 2 * kRow + kRow);
+    }
+    add(1, 59, "表示速度=10\nテキスト=AAAAAAAAAA", 10, 6 * kRow);
+    add(0, 59, "テキスト=AAAAA", 10, 7 * kRow);
+    add(11, 59, "表示速度=10\n文字毎に個別オブジェクト=1\nテキスト=AAAA", 10, 8 * kRow, "フェード\nイン=0.1\nアウト=0");
+    add(0, 59, "テキスト=A", 10, 9 * kRow);
+    add(0, 29, "自動スクロール=1\nテキスト=AB\\nCD\\nEF", 410, 0);
+    add(0, 59, "テキスト=AB\\nCD\\nEF", 610, 0);
+
+    const fs::path path = run.root / "texts.tvp2";
+    run.writeFile(path, project);
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    run.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(path.string()),
+                                             QString::fromStdString((run.root / "out").string()), "--frames", "15-15"});
+    ASSERT_TRUE(run.waitForExit(120000)) << run.standardError();
+    ASSERT_EQ(run.exitCode(), 0) << run.standardError();
+    const QImage image = QImage(QString::fromStdString((run.root / "out" / "frame_000015.png").string()))
+                             .convertToFormat(QImage::Format_RGBA64);
+    ASSERT_EQ(image.width(), kWidth);
+    auto alpha = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= image.width() || y >= image.height()
+            ? 0.0f
+            : float(reinterpret_cast<const uint16_t*>(image.constScanLine(y))[x * 4 + 3]) / 65535.0f;
+    };
+    // The ink of a row of the left half.
+    auto rowMass = [&](int row) {
+        double mass = 0;
+        for (int y = row * kRow; y < (row + 1) * kRow; ++y)
+            for (int x = 0; x < kWidth / 2; ++x)
+                mass += alpha(x, y);
+        return mass;
+    };
+
+    for (int row : {0, 2, 4, 6}) {
+        SCOPED_TRACE(row);
+        EXPECT_GT(rowMass(row + 1), 50.0);
+        float worst = 0.0f;
+        for (int y = row * kRow; y < (row + 1) * kRow; ++y)
+            for (int x = 0; x < kWidth / 2; ++x)
+                worst = std::max(worst, std::abs(alpha(x, y) - alpha(x, y + kRow)));
+        EXPECT_LE(worst, 1.0f / 255);
+    }
+    EXPECT_NE(run.allLogText(run.dataFolder() / "Log")
+                  .find("[Effect::TextInput::expandScript] script exception: [string \"error('boom')\"]:1: boom"),
+        std::string::npos);
+    EXPECT_NEAR(rowMass(8), rowMass(9) * 4 / 3, rowMass(9) * 0.02);
+
+    // The scrolled text is the picture's rows from w = round(H x 15 / 30) down, at its top.
+    Media::TextDraw::Parameters p;
+    p.text = u"AB\nCD\nEF";
+    p.font = kFamily;
+    p.size = 30.0f;
+    p.roundEdges = true;
+    const int gone = int(std::lround(TestSupport::textPicture(p).height() * 0.5));
+    ASSERT_GT(gone, 40);
+    float worst = 0.0f, kept = 0.0f;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 400; x < 600; ++x) {
+            worst = std::max(worst, std::abs(alpha(x, y) - alpha(x + 200, y + gone)));
+            kept += alpha(x, y);
+        }
+    EXPECT_LE(worst, 1.0f / 255);
+    EXPECT_GT(kept, 50.0f);
+}
