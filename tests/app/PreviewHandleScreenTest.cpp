@@ -786,4 +786,53 @@ TEST_F(PreviewHandleScreen, TheRightButtonTurnsTheCamera)
     program.finish();
 }
 
+// The same drag in free view turns the scene's free camera about its own target, from where it
+// stands: here 2048 in front of the square, twice as far as the camera object's eye, so the
+// 100-wide square is drawn 50 wide. After the turn the free camera is still 2048 away (the
+// square stays about 48 wide) and the camera object's items are untouched.
+TEST_F(PreviewHandleScreen, InFreeViewTheRightButtonTurnsTheFreeCameraFromWhereItStands)
+{
+    using TestSupport::object;
+    const std::string project = TestSupport::sceneHeader(640, 360) + "display.camera=0,0,-2048,0,0,0\n"
+        + object(0, 0, 0, 59, {"カメラ制御"})
+        + object(1, 1, 0, 59, {"図形\n図形の種類=四角形\nサイズ=100\n色=ff0000", "標準描画"});
+    ScreenSession program(server.display, kPreview + "[Render.video]\r\nCameraFreeView=1\r\n", project);
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = program.settledArea("プレビュー編集");
+    ASSERT_FALSE(client.isNull());
+    const Fitted onScreen(client);
+    const QPointF middle = onScreen(0, 0);
+    // The real camera is drawn over the square as lines and faces; its lower half stays red
+    // under the dark ones, which red means here.
+    const auto red = [](QRgb c) { return qRed(c) > 120 && qGreen(c) < 110 && qBlue(c) < 110 && qRed(c) - qGreen(c) > 80; };
+    const auto redNear = [&](const QImage& s, double x, double y, int r) { return anyNear(s, onScreen(x, y), r, red); };
+    // Seen from 2048 the square reaches 25 frame pixels from the middle, not 35.
+    const QImage before = waitForScreen(program, [&](const QImage& s) { return redNear(s, 12, 18, 3); });
+    ASSERT_TRUE(!before.isNull() && redNear(before, 12, 18, 3)) << "no picture in the preview";
+    EXPECT_FALSE(redNear(before, 35, 18, 2)) << "the picture is not seen from the free camera";
+    program.input({"mousemove", QString::number(pixel(middle).x()), QString::number(pixel(middle).y())});
+    program.input({"mousedown", "3"});
+    program.input({"mousemove", QString::number(pixel(middle).x() + 50), QString::number(pixel(middle).y())});
+    program.input({"mousemove", QString::number(pixel(middle).x() + 100), QString::number(pixel(middle).y())});
+    program.input({"mouseup", "3"});
+    const std::string turned = program.save();
+    const double turn = 100 * 2 * M_PI * 0.0005;
+    const QStringList camera
+        = QString::fromStdString(ScreenSession::value(turned, "scene.0", "display.camera")).split(',');
+    ASSERT_EQ(camera.size(), 6) << ScreenSession::value(turned, "scene.0", "display.camera");
+    EXPECT_NEAR(camera[0].toDouble(), -2048 * std::sin(turn), 0.02) << "the free camera's eye";
+    EXPECT_NEAR(camera[1].toDouble(), 0, 0.02);
+    EXPECT_NEAR(camera[2].toDouble(), -2048 * std::cos(turn), 0.02);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(camera[i].toDouble(), 0.0) << "the free camera's target moved";
+    EXPECT_EQ(ScreenSession::value(turned, "0.0", "X"), "0.00");
+    EXPECT_EQ(ScreenSession::value(turned, "0.0", "Z"), "-1024.00");
+    // Turned by 18 degrees at 2048 the square's right edge comes to 23.6 frame pixels.
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const QImage s = program.shot();
+        return !s.isNull() && redNear(s, 12, 18, 3) && !redNear(s, 32, 18, 2);
+    }, TestSupport::kScreenWaitMs)) << "the picture is not seen from the turned free camera";
+    program.finish();
+}
+
 } // namespace

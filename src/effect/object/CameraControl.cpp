@@ -552,8 +552,12 @@ void CameraControl::addCameraHandles(Render::RenderSection& section, const std::
     handle.position = handle.lastPosition = {float(table.number(kTargetX).getCurrentValue(section)),
         float(table.number(kTargetY).getCurrentValue(section)), float(table.number(kTargetZ).getCurrentValue(section)),
         1};
-    handle.payloadA = target;
-    const Vec3 v{own.eye[0] - own.target[0], own.eye[1] - own.target[1], own.eye[2] - own.target[2]};
+    // The drag turns the camera that is looked through: in free view the free camera, about
+    // its own target from where it stands, or the first drag would put it on the camera
+    // object's orbit.
+    const Record& turned = freeView ? frame->used : own;
+    handle.payloadA = {turned.target[0], turned.target[1], turned.target[2], 1};
+    const Vec3 v{turned.eye[0] - turned.target[0], turned.eye[1] - turned.target[1], turned.eye[2] - turned.target[2]};
     handle.payloadB = {std::atan2(std::sqrt(v[0] * v[0] + v[2] * v[2]), v[1]), std::atan2(v[0], v[2]),
         std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), followsEye(section) && !freeView ? 1.0f : 0.0f};
     // In free view the camera's own position shows as a move handle too.
