@@ -122,12 +122,8 @@ const EffectItemSelect::SharedList& EffectItemFigureSelect::getFigureList()
     return figureList().get();
 }
 
-const std::u16string& EffectItemFigureSelect::figureFilter()
-{
-    static const std::u16string filter = System::FileName::makeFilterString(
-        u"ImageFile (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.svg)\0*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.svg\0AllFile (*.*)\0*.*\0");
-    return filter;
-}
+// A figure is drawn from an SVG document only: the file dialog offers those first.
+const std::u16string& EffectItemFigureSelect::figureFilter() { return System::FileName::svgFilter(); }
 
 EffectItemFigureSelect::EffectItemFigureSelect(ItemList* owner, std::u16string name, const char16_t* figureName,
     uint8_t kind)

@@ -347,16 +347,25 @@ TEST(SettingRowsScreen, APaneShownAgainShowsTheCurrentSection)
 
 // A check row: the box a row's height wide and the content's height high at the content's
 // left (one margin into the row), the name one margin right of the box; a press on the name
-// flips the check.
-TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsIt)
+// flips the check. The figure row's name opens the file dialog for SVG documents; one that
+// does not read is refused with the error box and the figure stays as it was.
+TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsItAndTheFigureRowRefusesABrokenSvg)
 {
     XServer server;
     if (!ScreenSession::usable(server))
         return; // the failure says why
     std::string figure = object(0, 0, 0, 299, {"図形", "標準描画"});
     figure.insert(figure.find("[0.0]"), "focus=1\n");
+    fs::path broken;
     PaintedRun program(server.display, sceneHeader(640, 360) + figure,
-        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=420\r\nh=800\r\n");
+        "[Window.setting]\r\nfloating=1\r\nhide=0\r\nx=1200\r\ny=60\r\nw=420\r\nh=800\r\n",
+        [&broken](ProgramRun& run) {
+            broken = run.root / "media" / "broken.svg";
+            run.writeFile(broken, "<svg this is not");
+            const fs::path answers = run.root / "answers.json";
+            run.writeFile(answers, R"([{"dialog": "open", "path": ")" + broken.string() + R"("}])");
+            run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString(answers.string()));
+        });
     ASSERT_TRUE(program.started) << program.run.standardError();
     const QRect client = clientArea(program.display, "オブジェクト設定");
     ASSERT_FALSE(client.isNull());
@@ -393,7 +402,17 @@ TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsIt)
     EXPECT_EQ(ScreenSession::value(program.save(), "0.0", "角を丸くする"), "1");
     program.input({"key", "ctrl+z"});
     program.settle();
-    EXPECT_EQ(ScreenSession::value(program.finish(), "0.0", "角を丸くする"), "0");
+
+    const std::optional<Row> kind = rowOf(program.painted(), "図形の種類", 0);
+    ASSERT_TRUE(kind && kind->value);
+    EXPECT_EQ(kind->value->text, "円");
+    program.clickAt(kind->name.x + 4, kind->name.centreY());
+    const std::string refused = "message box [Tarvok Plenar2]\nこのファイルには対応していません\n" + broken.string();
+    EXPECT_TRUE(waitUntil([&] { return logCount(program.run, refused) == 1; })) << "no error box for " << broken;
+    EXPECT_EQ(logCount(program.run, "file types [SvgFile (*.svg) | AllFile (*.*)]"), 1u);
+    const std::string saved = program.finish();
+    EXPECT_EQ(ScreenSession::value(saved, "0.0", "角を丸くする"), "0");
+    EXPECT_EQ(ScreenSession::value(saved, "0.0", "図形の種類"), "円");
 }
 
 // A mask's scene-length check is greyed and takes no click until a scene is the mask; the row

@@ -136,6 +136,9 @@ std::optional<std::u16string> answerInAutomation(const FileDialogRequest& reques
     const std::u16string title = request.title.empty() ? (request.save ? u"save" : u"open") : request.title;
     log(2, "Platform::showFileDialog",
         std::string(request.save ? "save file dialog [" : "open file dialog [") + toQString(title).toStdString() + "]");
+    // The file types it offers, as the dialog's type list would show them.
+    if (!request.filters.empty())
+        log(2, "Platform::showFileDialog", "file types [" + nameFilters(request).join(" | ").toStdString() + "]");
     auto answer = AutomationAnswers::instance().take(title);
     if (!answer) {
         const char* path = std::getenv("TARVOK2_AUTOMATION_SAVE");
