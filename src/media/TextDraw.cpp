@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "media/CanvasUpload.h"
+#include "media/Color.h"
 #include "media/Direct2DService.h"
 #include "media/GlyphShapeCache.h"
 #include "media/TextTagScanner.h"
@@ -33,12 +34,6 @@ bool isHexColor(std::u16string_view text)
         text.begin(), text.end(), [](char16_t c) { return System::NumberText::hexDigit(c) >= 0; });
 }
 
-float hexByte(char16_t high, char16_t low)
-{
-    using System::NumberText::hexDigit;
-    return static_cast<float>(hexDigit(high) * 16 + hexDigit(low)) / 255.0f;
-}
-
 } // namespace
 
 void TextDraw::setPresetColorLookup(PresetColorLookup lookup)
@@ -53,8 +48,10 @@ std::optional<Platform::DrawColor> TextDraw::parseColor(std::u16string_view text
 {
     if (text.empty())
         return std::nullopt;
-    if (isHexColor(text))
-        return Platform::DrawColor{hexByte(text[0], text[1]), hexByte(text[2], text[3]), hexByte(text[4], text[5]), 1.0f};
+    if (isHexColor(text)) {
+        const Color::Float4 c = Color::parseRGBAWide(text);
+        return Platform::DrawColor{c[0], c[1], c[2], c[3]};
+    }
     PresetColorLookup lookup;
     {
         std::lock_guard lock(lookupMutex());
