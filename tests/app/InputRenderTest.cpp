@@ -1,6 +1,7 @@
 // The picture inputs through the real program: tarvok2-render opens a project whose objects
 // show image files, numbered sequences, figures, the frame so far, the previous object,
-// object scripts and another scene played slower, drawn by 標準描画, and writes the frames out.
+// object scripts and another scene played slower, drawn by 標準描画, and writes the frames out;
+// and the sound mixed so far, played again by an audio buffer.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/MultiTrackMovie.h"
 #include "app/ProgramRun.h"
 #include "app/RenderFixture.h"
 #include "app/ProjectText.h"
@@ -296,8 +298,17 @@ TEST_F(InputRenderTest, AClearedFrameBufferLeavesTheLayersBelowOnlyInItsOwnDrawi
 {
     render(sceneHeader(40, 20) + object(0, 0, 0, 1, {"図形\n図形の種類=背景\n色=ff0000", "標準描画"})
             + object(1, 1, 0, 0, {"フレームバッファ\nフレームバッファをクリア=1", "標準描画\nX=10"})
-            + object(2, 1, 1, 1, {"フレームバッファ", "標準描画\nX=10"}),
-        0, 1);
+            + object(2, 1, 1, 1, {"フレームバッファ", "標準描画\nX=10"})
+            + object(3, 0, 2, 2, {TestSupport::square(10, "ff0000"), "標準描画"})
+            + object(4, 1, 2, 2, {"フレームバッファ\nアルファチャンネルを維持=0", "標準描画\nX=10"}),
+        0, 2);
+    // Without its alpha the copy is opaque: black where the frame was empty, over the square.
+    const QImage opaque = frame(2);
+    for (const auto& [x, want] : {std::pair{5, QColor(0, 0, 0, 0)}, std::pair{12, QColor(0, 0, 0)},
+             std::pair{20, QColor(0, 0, 0)}, std::pair{30, QColor(255, 0, 0)}, std::pair{37, QColor(0, 0, 0)}}) {
+        const QColor got = opaque.pixelColor(x, 10);
+        EXPECT_EQ(got.alpha() == 0 ? 0u : got.rgba(), want.alpha() == 0 ? 0u : want.rgba()) << "opaque copy at x " << x;
+    }
     const QImage cleared = frame(0);
     const QImage kept = frame(1);
     for (int y = 0; y < 20; ++y)
@@ -309,6 +320,25 @@ TEST_F(InputRenderTest, AClearedFrameBufferLeavesTheLayersBelowOnlyInItsOwnDrawi
                 ASSERT_EQ(c.rgba(), QColor(255, 0, 0).rgba()) << "copy (" << x << ", " << y << ")";
             ASSERT_EQ(kept.pixelColor(x, y).rgba(), QColor(255, 0, 0).rgba()) << "not cleared (" << x << ", " << y << ")";
         }
+}
+
+// A constant sound of 1/4 under an audio buffer played at half volume: the buffer that
+// clears the mix is heard alone (1/8); the one that keeps it adds to it (3/8); after it the
+// sound below plays on its own.
+TEST_F(InputRenderTest, AnAudioBufferCopiesTheSoundBelowAndClearsItWhenAsked)
+{
+    const fs::path movie = run.root / "media" / "tracks.avi";
+    ASSERT_TRUE(TestSupport::writeThreeTrackAvi(movie)) << "ffmpeg could not make the movie";
+    render(sceneHeader(64, 64)
+            + object(0, 0, 0, 29, {"音声ファイル\nファイル=" + movie.string() + "\nトラック=1", "音声再生"})
+            + object(1, 1, 0, 9, {"オーディオバッファ", "音声再生\n音量=50"})
+            + object(2, 1, 10, 19, {"オーディオバッファ\nオーディオバッファをクリア=0", "音声再生\n音量=50"}),
+        0, 29, true);
+    const std::vector<float> out = samples();
+    ASSERT_EQ(out.size(), size_t(30 * 1600 * 2));
+    const float want[3] = {0.125f, 0.375f, 0.25f};
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], want[i / 2 / 1600 / 10], 1e-4) << "sample " << i / 2 << " channel " << i % 2;
 }
 
 TEST_F(InputRenderTest, ThePreviousObjectRepeatsTheFilteredImageOfTheObjectBelow)
