@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(ModelWaveRenderTest, ASmallObjModelDrawsIntoTheFrame)
+TEST_F(ModelWaveRenderTest, ASmallObjModelDrawsIntoTheFrameWhereItsFiltersPlaceIt)
 {
     fs::create_directories(run.root / "media");
     // A square of one unit (100 pixels), with both windings so that no culling hides it.
@@ -65,9 +65,30 @@ TEST_F(ModelWaveRenderTest, ASmallObjModelDrawsIntoTheFrame)
     run.writeFile(model,
         "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
         "vn 0 0 -1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\nf 4/4/2 3/3/2 2/2/2 1/1/2\n");
-    render(sceneHeader(200, 200) + object(0, 0, 0, 0, {"モデルファイル\nファイル=" + model.string(), "標準描画"})
-            + object(1, 0, 1, 1, {"モデルファイル\nファイル=" + (run.root / "media" / "missing.obj").string(), "標準描画"}),
-        0, 1);
+    const std::string input = "モデルファイル\nファイル=" + model.string();
+    render(sceneHeader(200, 200) + object(0, 0, 0, 0, {input, "標準描画"})
+            + object(1, 0, 1, 1, {"モデルファイル\nファイル=" + (run.root / "media" / "missing.obj").string(), "標準描画"})
+            + object(2, 0, 2, 2, {input, "標準描画", "座標\nX=30\nY=20"})
+            + object(3, 0, 3, 3, {input, "標準描画", "拡大率\n拡大率=50"})
+            + object(4, 0, 4, 4, {input, "標準描画", "ぼかし\n範囲=20"}),
+        0, 4);
+    // The filters that place the object move and scale the model; a pixel filter has nothing
+    // to work on. Each as the rows and columns the square covers.
+    struct Placed {
+        int frame, left, right, top, bottom;
+    };
+    for (const Placed& p : {Placed{2, 80, 179, 70, 169}, Placed{3, 75, 124, 75, 124}, Placed{4, 50, 149, 50, 149}}) {
+        const QImage moved = frame(p.frame);
+        const std::vector<int> rows = coveredRows(moved);
+        ASSERT_FALSE(rows.empty()) << "frame " << p.frame;
+        EXPECT_EQ(rows.front(), p.top) << "frame " << p.frame;
+        EXPECT_EQ(rows.back(), p.bottom) << "frame " << p.frame;
+        const int middle = (p.top + p.bottom) / 2;
+        EXPECT_GT(moved.pixelColor(p.left, middle).alpha(), 128) << "frame " << p.frame;
+        EXPECT_GT(moved.pixelColor(p.right, middle).alpha(), 128) << "frame " << p.frame;
+        EXPECT_LE(moved.pixelColor(p.left - 1, middle).alpha(), 128) << "frame " << p.frame;
+        EXPECT_LE(moved.pixelColor(p.right + 1, middle).alpha(), 128) << "frame " << p.frame;
+    }
     const QImage out = frame(0);
     EXPECT_GT(out.pixelColor(100, 100).alpha(), 128) << "the middle of the square";
     // One unit is 100 pixels: the square spans 50 to 150 both ways.
