@@ -2,8 +2,9 @@
 // managed by openbox) with the timeline floating at a known place, an object's menu opened
 // with a right click sent with xdotool and an entry clicked where the menu painted it. Each
 // command changes the saved project as the user expects, and one Ctrl+Z gives the project
-// back as it was: every command is one undo step. The Delete key works the same way on the
-// focused object.
+// back as it was: every command is one undo step. A grouped object's menu splits its whole
+// group into a group of left parts and one of right parts. The Delete key works the same way
+// on the focused object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace TestSupport;
+
+std::string grouped(std::string object)
+{
+    object.insert(object.find("\n[") + 1, "group=1\n");
+    return object;
+}
 
 // style.conf [Layout]: the ruler's height, the layer headers' width and a layer's height. At
 // the default zoom a frame is one pixel of the object area.
@@ -71,12 +78,13 @@ public:
         input({"click", "1"});
         EXPECT_TRUE(waitUntil([&] { return logCount(run, logged) > before; })) << "not logged: " << logged;
     }
-    // The saved project's objects as "layer:start-end", by layer and start.
+    // The saved project's objects as "layer:start-end", by layer and start, with "/gN" for
+    // those in group N.
     std::string objects()
     {
         std::string text = saveWithCtrlS(display, run, projectPath());
         std::erase(text, '\r');
-        std::vector<std::tuple<int, int, int>> found;
+        std::vector<std::tuple<int, int, int, std::string>> found;
         for (size_t at = text.find("\n["); at != std::string::npos; at = text.find("\n[", at + 1)) {
             const std::string name = text.substr(at + 2, text.find(']', at) - at - 2);
             if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
@@ -84,12 +92,15 @@ public:
             const std::string section = text.substr(at, text.find("\n[", at + 1) - at);
             const std::string layer = ScreenSession::value(section, name, "layer");
             const std::string frames = ScreenSession::value(section, name, "frame");
-            found.emplace_back(std::stoi(layer), std::stoi(frames), std::stoi(frames.substr(frames.rfind(',') + 1)));
+            const std::string group = ScreenSession::value(section, name, "group");
+            found.emplace_back(std::stoi(layer), std::stoi(frames), std::stoi(frames.substr(frames.rfind(',') + 1)),
+                group.empty() ? "" : "/g" + group);
         }
         std::sort(found.begin(), found.end());
         std::string out;
-        for (const auto& [layer, start, end] : found)
-            out += (out.empty() ? "" : " ") + std::to_string(layer) + ":" + std::to_string(start) + "-" + std::to_string(end);
+        for (const auto& [layer, start, end, group] : found)
+            out += (out.empty() ? "" : " ") + std::to_string(layer) + ":" + std::to_string(start) + "-" + std::to_string(end)
+                + group;
         return out;
     }
     // Ctrl+Z once, returning when the program has undone.
@@ -114,36 +125,43 @@ TEST(ObjectMenuScreen, EachObjectMenuCommandChangesTheProjectAndOneCtrlZTakesItB
     if (!ScreenSession::usable(server))
         return; // the failure says why
     // A on layer 0 over 0..199 and B after it over 200..299; a movie of three sound tracks
-    // on layer 3 over 0..29, whose sound can be split off.
+    // on layer 3 over 0..29, whose sound can be split off; a group of two on layers 8 and 9.
     ProgramRun maker;
     const fs::path movie = maker.root / "media" / "tracks.avi";
     ASSERT_TRUE(writeThreeTrackAvi(movie)) << "ffmpeg could not write the movie";
     const std::string project = sceneHeader(640, 360) + object(0, 0, 0, 199, {square(40, "ff0000"), "標準描画"})
         + object(1, 0, 200, 299, {square(40, "00ff00"), "標準描画"})
-        + object(2, 3, 0, 29, {"動画ファイル\nファイル=" + movie.string() + "\n音声付き=1", "映像再生"});
+        + object(2, 3, 0, 29, {"動画ファイル\nファイル=" + movie.string() + "\n音声付き=1", "映像再生"})
+        + grouped(object(3, 8, 0, 199, {square(40, "0000ff"), "標準描画"}))
+        + grouped(object(4, 9, 100, 299, {square(40, "ffff00"), "標準描画"}));
     MenuRun program(server.display, project);
     ASSERT_TRUE(program.started) << program.run.standardError();
-    const std::string original = "0:0-199 0:200-299 3:0-29";
+    const std::string groupOfTwo = " 8:0-199/g1 9:100-299/g1";
+    const std::string original = "0:0-199 0:200-299 3:0-29" + groupOfTwo;
     ASSERT_EQ(program.objects(), original);
 
     struct Case {
         int layer, frame;
         const char* entry;
         const char* logged;
-        const char* after;
+        std::string after;
     };
     const Case cases[] = {
         // Split where the menu was opened: the right part starts on that frame.
-        {0, 100, "分割", "split object num=1 frame=100", "0:0-99 0:100-199 0:200-299 3:0-29"},
-        {0, 250, "削除", "delete object num=1", "0:0-199 3:0-29"},
+        {0, 100, "分割", "split object num=1 frame=100", "0:0-99 0:100-199 0:200-299 3:0-29" + groupOfTwo},
+        {0, 250, "削除", "delete object num=1", "0:0-199 3:0-29" + groupOfTwo},
         // The copy goes to the nearest free layer below, over the same frames.
-        {0, 50, "複製", "duplicate object num=1", "0:0-199 0:200-299 1:0-199 3:0-29"},
+        {0, 50, "複製", "duplicate object num=1", "0:0-199 0:200-299 1:0-199 3:0-29" + groupOfTwo},
         // B moves left into the place A leaves.
-        {0, 50, "切り取りして詰める", "cut object num=1", "0:0-99 3:0-29"},
+        {0, 50, "切り取りして詰める", "cut object num=1", "0:0-99 3:0-29" + groupOfTwo},
         // A (cut above) pasted on B's menu at frame 250 goes right past B.
-        {0, 250, "貼り付け", "paste object num=1", "0:0-199 0:200-299 0:300-499 3:0-29"},
+        {0, 250, "貼り付け", "paste object num=1", "0:0-199 0:200-299 0:300-499 3:0-29" + groupOfTwo},
         // One sound object for each track, on the free layers below the movie.
-        {3, 10, "音声を分離", "separate audio layer=3", "0:0-199 0:200-299 3:0-29 4:0-29 5:0-29 6:0-29"},
+        {3, 10, "音声を分離", "separate audio layer=3", "0:0-199 0:200-299 3:0-29 4:0-29 5:0-29 6:0-29" + groupOfTwo},
+        // The menu of a grouped object acts on its group: the left parts form one new group,
+        // the right parts another.
+        {8, 150, "分割", "split object num=2 frame=150",
+            "0:0-199 0:200-299 3:0-29 8:0-149/g1 8:150-199/g2 9:100-149/g1 9:150-299/g2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -158,7 +176,7 @@ TEST(ObjectMenuScreen, EachObjectMenuCommandChangesTheProjectAndOneCtrlZTakesItB
     program.input({"click", "1"});
     program.input({"key", "Delete"});
     EXPECT_TRUE(waitUntil([&] { return logCount(program.run, "delete object num=1") == 2; }));
-    EXPECT_EQ(program.objects(), "0:0-199 3:0-29");
+    EXPECT_EQ(program.objects(), "0:0-199 3:0-29" + groupOfTwo);
     program.undo();
     EXPECT_EQ(program.objects(), original);
 }
