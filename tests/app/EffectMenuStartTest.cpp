@@ -1,11 +1,18 @@
-// The effect registry's menu entries in the user's settings file of the real program.
+// The effect registry's menu entries in the user's settings file of the real program, the
+// user's scripts among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ProgramRun.h"
+#include "platform/os/FileTrust.h"
 
 using TestSupport::ProgramRun;
 
@@ -109,4 +116,65 @@ TEST(EffectMenus, AliasesInTheAliasFolderKeepTheirOwnSettings)
     EXPECT_NE(ini.find(top), std::string::npos) << ini;
     EXPECT_NE(ini.find(legacy), std::string::npos) << ini;
     EXPECT_EQ(ini.find("[Effect.object.Old\\x]"), ini.rfind("[Effect.object.Old\\x]")) << ini;
+}
+
+// The user's scripts as the start finds them: those of a sub-folder are filed under its name,
+// those of the script folder itself under none, and a "--label" line beats both; a folder
+// inside a sub-folder is never visited. Names share one space across the kinds, the newer
+// files before the legacy ones and the object scripts first, while movements have their own:
+// each name taken twice shows the error box once. A file the user has not trusted is asked
+// about (automation refuses it) and then left out without an error.
+TEST(EffectMenus, ScriptsAreFiledUnderTheirSubFolderAndTheFirstOfANameWins)
+{
+    ProgramRun run;
+    const auto scripts = run.dataFolder() / "Script";
+    const std::vector<std::pair<std::string, std::string>> files = {{"fx/Glow.anm2", "obj.ox = 1\n"},
+        {"Top.anm2", "obj.ox = 2\n"}, {"fx/Lab.anm2", "--label:ラベル\nobj.ox = 3\n"}, {"a/b/Deep.anm2", "obj.ox = 4\n"},
+        {"x.anm2", "obj.ox = 5\n"}, {"x.anm", "obj.ox = 6\n"}, {"y.obj2", "obj.load(\"figure\", \"四角形\")\n"},
+        {"y.anm2", "obj.ox = 7\n"}, {"y.tra2", "return 0\n"}, {"Untrusted.anm2", "obj.ox = 8\n"}};
+    std::string trust;
+    for (const auto& [name, text] : files) {
+        const std::filesystem::path file = scripts / name;
+        run.writeFile(file, text);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::string key = name;
+        std::replace(key.begin(), key.end(), '/', '\\');
+        if (name != "Untrusted.anm2" && name != "a/b/Deep.anm2")
+            trust += "[" + key + "]\r\ntrust=1\r\nsha256=" + Platform::sha256OfFile(file.string()) + "\r\n";
+    }
+    for (const char* folder : {"", "fx", "a", "a/b"})
+        std::filesystem::permissions(scripts / folder, std::filesystem::perms::owner_all);
+    run.writeFile(run.dataFolder() / "module.ini", trust);
+    run.writeFile(run.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    run.start();
+    ASSERT_TRUE(run.waitForLog(run.dataFolder() / "Log", "startup finished.")) << run.standardError();
+    ASSERT_TRUE(run.terminate());
+
+    const std::string ini = run.readFile(run.dataFolder() / "tarvok2.ini");
+    auto label = [&](const std::string& section) {
+        const size_t at = ini.find("[" + section + "]\r\nlabel=");
+        return at == std::string::npos ? std::string("(none)")
+                                       : ini.substr(at + section.size() + 10, ini.find("\r\n", at + section.size() + 10) - at - section.size() - 10);
+    };
+    EXPECT_EQ(label("Effect.Glow"), "fx");
+    EXPECT_EQ(label("Effect.Top"), "");
+    EXPECT_EQ(label("Effect.Lab"), "ラベル");
+    EXPECT_EQ(label("Movement.y"), "");
+    EXPECT_EQ(label("Effect.Deep"), "(none)");
+    EXPECT_EQ(label("Effect.Untrusted"), "(none)");
+    const auto orders = menuOrders(ini);
+    EXPECT_LT(orders.at("Effect.y"), orders.at("Effect.Top"));
+    EXPECT_LT(orders.at("Effect.Top"), orders.at("Effect.x"));
+    EXPECT_LT(orders.at("Effect.x"), orders.at("Movement.y"));
+    EXPECT_LT(orders.at("Movement.y"), orders.at("Effect.Glow"));
+
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    for (const char* name : {"x", "y"}) {
+        const std::string box = std::string("show error dialog.\nFailed to register effect. [") + name + "]";
+        EXPECT_NE(log.find(box), std::string::npos) << log;
+        EXPECT_EQ(log.find(box), log.rfind(box)) << log;
+    }
+    EXPECT_NE(log.find("Untrusted.anm2"), std::string::npos) << "the untrusted file was not asked about";
+    EXPECT_EQ(log.find("register effect [Untrusted]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed to register effect. [Untrusted]"), std::string::npos) << log;
 }
