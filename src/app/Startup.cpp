@@ -253,6 +253,8 @@ void runServices(const std::function<void()>& afterStartup)
     ServiceHolder<System::Logger> logger;
     SettingsSaveCheck settingsSaveCheck;
     ServiceHolder<Translate::TranslateService> translateService;
+    // From before the first question of start-up (the trust of a new plugin) on.
+    const Platform::PaintedTextLog paintedTexts;
     ServiceHolder<Plugin::ModuleService> moduleService;
     moduleService->loadTrustList();
     ServiceHolder<Media::ImageService> imageService;
@@ -413,7 +415,6 @@ void runServices(const std::function<void()>& afterStartup)
         afterStartup();
     outputService->runAutomationExport();
     Menu::AutomationSteps automationSteps(menus->bar());
-    const Platform::PaintedTextLog paintedTexts;
     automationSteps.start();
 
     // From here a user's action that fails is shown and the program goes on; what fails

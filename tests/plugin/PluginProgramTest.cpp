@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/PaintedRun.h"
 #include "app/ProgramRun.h"
 #include "app/RunMarker.h"
 #include "app/ScreenSession.h"
@@ -562,6 +563,120 @@ TEST(PluginProgram, AWritersSettingsAreOwnedByTheSaveDialog)
     EXPECT_TRUE(run.program.waitForExit(60000));
     ASSERT_TRUE(fs::exists(owner)) << "the settings were not opened";
     EXPECT_EQ(run.program.readFile(owner), "Owner Writer");
+}
+
+// The trust question and the install of a dropped plugin as a person meets them on an X
+// server: at start-up a plugin nobody trusted yet is asked about in its own dialog, whose
+// rows are painted in order and which Return does not accept; declined, it is not loaded.
+// Then the same file carried from another program onto the preview shows the install hint
+// at the cursor, its drop asks in the install form, and the accept button clicked installs
+// it: the program ends, and the one it starts again loads the plugin without asking.
+TEST(PluginProgram, TheTrustAndInstallDialogsAskAsAPersonSeesThem)
+{
+    using namespace TestSupport;
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    PluginRun run;
+    ProgramRun& program = run.program;
+    run.install("loader_plain.tvf2", false, {}, TARVOK2_TEST_PLUGIN_DIR);
+    const fs::path painted = program.root / "painted.txt";
+    program.environment.insert("QT_QPA_PLATFORM", "xcb");
+    program.environment.insert("DISPLAY", server.display);
+    program.environment.insert("TARVOK2_AUTOMATION_PAINTED", QString::fromStdString(painted.string()));
+    program.environment.insert("TARVOK2_AUTOMATION_MENUS", "1");
+    program.environment.insert("TARVOK2_AUTOMATION_DIALOGS", "1");
+    // The preview floats beside the main window, where the file is dropped.
+    run.settings = "[Window]\r\nx=40\r\ny=40\r\nw=1200\r\nh=700\r\n"
+                   "[Window.preview]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=600\r\nh=400\r\n";
+    const fs::path logs = program.dataFolder() / "Log";
+    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=1\r\n" + run.settings);
+    program.writeFile(program.root / "p.tvp2", kProject);
+    program.start({QString::fromStdString((program.root / "p.tvp2").string())});
+
+    // The texts a dialog painted since `from`, in order, one each.
+    auto texts = [&](size_t from) {
+        std::vector<std::string> out;
+        const std::vector<Painted> all = readPainted(painted);
+        for (size_t i = from; i < all.size(); ++i)
+            if (std::find(out.begin(), out.end(), all[i].text) == out.end())
+                out.push_back(all[i].text);
+        return out;
+    };
+    auto shows = [&](const std::vector<std::string>& shown, const std::vector<std::string>& rows) {
+        auto at = shown.begin();
+        for (const std::string& row : rows)
+            if ((at = std::find(at, shown.end(), row)) == shown.end())
+                return false;
+        return true;
+    };
+    const std::string accept = "このプラグイン・スクリプトを信頼して使用する";
+    const std::vector<std::string> addRows = {"下記のプラグインまたはスクリプトのファイルが追加されています",
+        "loader_plain.tvf2", "プラグインやスクリプトは有用ですがマルウェア等のプログラムが含まれるリスクがあります",
+        "信頼できる開発元から提供されていることを確認して使用してください", "※使用しない場合はファイルを削除してください",
+        accept, "使用しない"};
+    ASSERT_TRUE(waitUntil([&] { return !findWindow(server.display, "^スクリプト・プラグインの追加$").isEmpty(); }))
+        << "no trust dialog";
+    EXPECT_TRUE(waitUntil([&] { return shows(texts(0), addRows); })) << ::testing::PrintToString(texts(0));
+    EXPECT_TRUE(sendInput(server.display, program, {"key", "Return"}));
+    EXPECT_FALSE(findWindow(server.display, "^スクリプト・プラグインの追加$").isEmpty()) << "Return accepted";
+    const std::optional<Painted> decline = lastPainted(readPainted(painted), "使用しない");
+    ASSERT_TRUE(decline);
+    sendInput(server.display, program, {"mousemove", QString::number(decline->x + decline->width / 2),
+        QString::number(decline->centreY())});
+    sendInput(server.display, program, {"click", "1"});
+    ASSERT_TRUE(program.waitForLog(logs, "startup finished.", 60000)) << program.standardError();
+    ASSERT_FALSE(mainWindowShown(server.display, program, "^p\\.tvp2").isNull());
+    EXPECT_FALSE(contains(program.allLogText(logs), "register filter plugin [")) << program.allLogText(logs);
+    EXPECT_FALSE(contains(program.readFile(program.dataFolder() / "module.ini"), "loader_plain"));
+
+    // The same bytes, downloaded, carried onto the preview and dropped.
+    const fs::path dropped = program.root / "downloads" / "loader_plain.tvf2";
+    fs::create_directories(dropped.parent_path());
+    fs::copy_file(fs::path(TARVOK2_TEST_PLUGIN_DIR) / "loader_plain.tvf2", dropped);
+    QProcess source;
+    const QRect from = startDragSource(source, server.display, 100, 800, dropped);
+    ASSERT_FALSE(from.isNull()) << "no drag source";
+    const size_t beforeHint = readPainted(painted).size();
+    struct Input {
+        const QString& display;
+        ProgramRun& run;
+        void input(const QStringList& args) { EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString(); }
+    } hand{server.display, program};
+    pressAndCarry(hand, from.center(), QPoint(1600, 300));
+    EXPECT_TRUE(waitUntil([&] { return lastPainted(readPainted(painted), "プラグイン・スクリプトのインストール", beforeHint).has_value(); }))
+        << "no install hint at the cursor";
+    const size_t beforeDrop = readPainted(painted).size();
+    xdotool(server.display, {"mouseup", "1"});
+    ASSERT_TRUE(waitUntil([&] { return !findWindow(server.display, "^プラグイン・スクリプトのインストール$").isEmpty(); }))
+        << "no install dialog";
+    const std::vector<std::string> installRows = {"下記のプラグインまたはスクリプトのファイルをインストールします",
+        "loader_plain.tvf2", "※インストール後にアプリケーションを再起動します", accept, "インストールしない"};
+    EXPECT_TRUE(waitUntil([&] { return shows(texts(beforeDrop), installRows); }))
+        << ::testing::PrintToString(texts(beforeDrop));
+    const std::optional<Painted> yes = lastPainted(readPainted(painted), accept, beforeDrop);
+    ASSERT_TRUE(yes);
+    xdotool(server.display, {"mousemove", QString::number(yes->x + yes->width / 2), QString::number(yes->centreY())});
+    xdotool(server.display, {"click", "1"});
+    EXPECT_TRUE(source.waitForFinished(20000));
+
+    // The program ends for the install; the one it starts again finds the plugin in place and
+    // trusted, and is ended here once it has loaded it.
+    ASSERT_TRUE(program.waitForExit(60000)) << program.standardError();
+    EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+    const fs::path executable = fs::canonical(program.root / "tarvok2");
+    // The program started again is no child of the run: its log is what shows it. A question
+    // would hold its start-up, shown and never answered.
+    EXPECT_TRUE(waitUntil([&] { return logCount(program, "startup finished.") == 2; }, 60000));
+    if (const pid_t second = relaunchedProgram(executable)) {
+        ::kill(second, SIGTERM);
+        waitUntil([&] { return relaunchedProgram(executable) == 0; });
+    }
+    const std::string log = program.allLogText(logs);
+    EXPECT_TRUE(contains(log, "option : restart")) << log;
+    EXPECT_TRUE(contains(log, "install : " + (run.pluginFolder / "loader_plain.tvf2").string())) << log;
+    EXPECT_EQ(logCount(program, "LoadLibrary: " + (run.pluginFolder / "loader_plain.tvf2").string()), 1u) << log;
+    EXPECT_TRUE(contains(program.readFile(program.dataFolder() / "module.ini"), "[loader_plain.tvf2]\r\ntrust=1\r\n"));
 }
 
 } // namespace

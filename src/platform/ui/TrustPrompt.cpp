@@ -40,7 +40,9 @@ QLabel* plainLabel(const std::u16string& text, QWidget* parent, bool bold = fals
 
 bool showTrustPrompt(const TrustPromptTexts& texts)
 {
-    if (Application::automationMode() || !QApplication::instance()) {
+    // Answered from the run's answers unless the run asks for its dialogs shown, as a
+    // person sees them.
+    if (Application::answersDialogs() || !QApplication::instance()) {
         // Declining is the default; only an answer of the run titled with the caption, its
         // button OK (as for every dialog, when none is named), "Yes" or the accept text,
         // trusts a file.
