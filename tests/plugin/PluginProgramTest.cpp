@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QThread>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -160,6 +161,46 @@ TEST(PluginProgram, AFileOthersCanWriteIsRefusedWithoutAQuestion)
     EXPECT_TRUE(contains(log, "file refused (writable by other users)")) << log;
     EXPECT_FALSE(contains(log, "スクリプト・プラグインの追加")) << log;
     EXPECT_FALSE(contains(log, "register common plugin")) << log;
+}
+
+// Each way a library of the plugin folder fails to load, in one start-up: the error box
+// of the filter service names the failure, the place and the plugin, a fault inside the
+// table getter is the guarded call's report with the library as its module, and start-up
+// goes on to the end.
+TEST(PluginProgram, EachWayALibraryFailsToLoadIsShownAndStartUpGoesOn)
+{
+    PluginRun run;
+    const struct {
+        const char* variant;
+        std::string shown;
+    } cases[] = {
+        {"refuse", "initialize plugin failed\n\n[Note]\nPlugin: "},
+        {"no_getter", "GetProcAddress() failed."},
+        {"null_table", "plugin table not returned"},
+        {"fault", "(FILTER_PLUGIN_TABLE* (*)())proc() structured exception\n\n[Note]\nCode: 0x0000000B\nAddress 0x"},
+    };
+    for (const auto& c : cases)
+        run.install("loader_" + std::string(c.variant) + ".tvf2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
+    const std::string log = run.run("startup finished.");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const std::string path = (run.pluginFolder / ("loader_" + std::string(c.variant) + ".tvf2")).string();
+        EXPECT_TRUE(contains(log, "[Plugin::FilterPlugin::FilterPlugin] LoadLibrary: " + path)) << log;
+        const size_t box = log.find("message box [Tarvok Plenar2]\nFailed to register filter plugin.\n\n" + c.shown);
+        ASSERT_NE(box, std::string::npos) << log;
+        // The box's text runs to the next line of the log, which starts with its date.
+        size_t end = box;
+        while ((end = log.find("\n[", end + 1)) != std::string::npos && !std::isdigit(uint8_t(log[end + 2]))) {
+        }
+        const std::string text = log.substr(box, end - box);
+        EXPECT_TRUE(contains(text, "Plugin::FilterPlugin::FilterPlugin()")) << text;
+        EXPECT_TRUE(contains(text, path)) << text;
+    }
+    EXPECT_TRUE(contains(log, "(FILTER_PLUGIN_TABLE* (*)())proc() structured exception in Plugin::FilterPlugin::FilterPlugin() "
+                              "[Code: 0x0000000B Address: 0x")) << log;
+    EXPECT_TRUE(contains(log, " Module: loader_fault.tvf2 Plugin: " + (run.pluginFolder / "loader_fault.tvf2").string() + "]"))
+        << log;
+    EXPECT_FALSE(contains(log, "register filter plugin [")) << log;
 }
 
 // A crash in RegisterPlugin, in a project load handler or in an edit callback: one ERROR
