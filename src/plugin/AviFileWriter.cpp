@@ -1,6 +1,7 @@
 #include "plugin/AviFileWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "cache/CacheService.h"
 #include "dialog/AviFileSaveDialog.h"
 #include "media/ImageBuffer.h"
+#include "platform/ui/Application.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -49,6 +51,17 @@ constexpr VideoChoice kVideoChoices[] = {
     {u"RGB24bit", 88}, {u"RGBA32bit", 87}, {u"YUY2", 107}, {u"RGBA64bit(PA64)", 11}, {u"RGBA64bit(HF64)", 10},
 };
 
+// The size at which a RIFF segment ends. A run in automation may lower it, so that a test
+// sees the OpenDML form of a file without writing two gigabytes.
+uint64_t segmentLimit()
+{
+    const char* lowered = std::getenv("TARVOK2_AUTOMATION_AVI_SEGMENT_LIMIT");
+    if (!lowered || !Platform::Application::automationMode())
+        return AviFileSaveFile::kSegmentLimit;
+    const unsigned long long value = std::strtoull(lowered, nullptr, 10);
+    return value > 0 && value < AviFileSaveFile::kSegmentLimit ? value : AviFileSaveFile::kSegmentLimit;
+}
+
 } // namespace
 
 // ---- the writer -------------------------------------------------------------------------
@@ -71,7 +84,7 @@ std::shared_ptr<OutputFile> AviFileSave::createOutputFile(OutputFrameSource& sou
     auto scene = path ? OutputFile::SceneInfo::current() : std::nullopt;
     if (!scene)
         return nullptr;
-    return std::make_shared<AviFileSaveFile>(*scene, *path, source, videoType, audioType);
+    return std::make_shared<AviFileSaveFile>(*scene, *path, source, videoType, audioType, segmentLimit());
 }
 
 void AviFileSave::showSetting()

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include "OutputTestSupport.h"
+#include "app/ProgramRun.h"
+#include "app/ProjectText.h"
 #include "plugin/AviFileWriter.h"
 
 using namespace OutputTest;
@@ -300,6 +302,112 @@ TEST(AviFileWriter, SixtyFourBitTypesCarryTheirCodes)
         EXPECT_EQ(u32At(bytes, strf + 8 + 20), 6u * 4u * 8u); // biSizeImage
         EXPECT_EQ(bytes.substr(4096, 4), "00db");
         EXPECT_EQ(u32At(bytes, 4100), 6u * 4u * 8u);
+    }
+}
+
+namespace {
+
+// The chunks of a RIFF file as "CODE@offset", lists as "LIST:type@offset" with their
+// chunks after them; the media chunks are left out.
+void riffChunks(const std::string& bytes, size_t at, size_t end, std::vector<std::string>& out)
+{
+    while (at + 8 <= end) {
+        const std::string code = bytes.substr(at, 4);
+        const uint32_t size = u32At(bytes, at + 4);
+        if (code == "RIFF" || code == "LIST") {
+            out.push_back(code + ":" + bytes.substr(at + 8, 4) + "@" + std::to_string(at));
+            riffChunks(bytes, at + 12, std::min<size_t>(at + 8 + size, end), out);
+        } else if (code != "00db" && code != "01wb") {
+            out.push_back(code + "@" + std::to_string(at));
+        }
+        at += 8 + size + (size & 1);
+    }
+}
+
+std::vector<std::string> codesOf(const std::vector<std::string>& chunks)
+{
+    std::vector<std::string> codes;
+    for (const std::string& chunk : chunks)
+        codes.push_back(chunk.substr(0, chunk.find('@')));
+    return codes;
+}
+
+size_t offsetOf(const std::vector<std::string>& chunks, const std::string& code, int nth = 0)
+{
+    for (const std::string& chunk : chunks)
+        if (chunk.rfind(code + "@", 0) == 0 && nth-- == 0)
+            return std::stoul(chunk.substr(chunk.find('@') + 1));
+    return 0;
+}
+
+} // namespace
+
+// The program's own export past the segment limit (lowered for the run: 100000 bytes, past
+// which the 7th frame of 64 x 48 with its sound goes): three RIFF segments, the indexes of
+// each at the end of its "movi", "idx1" in the first only, the super indexes and the OpenDML
+// header filled in; every decoder reads all 20 frames. With a limit of one byte every frame
+// starts a segment, and the export stops at the 100th with the file of the frames written.
+TEST(AviFileWriter, TheProgramsExportPastTheSegmentLimitIsOpenDml)
+{
+    for (const int last : {19, 101}) {
+        SCOPED_TRACE(last);
+        TestSupport::ProgramRun program;
+        TestSupport::writeSine(program.root / "tone.wav", 5);
+        program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+        program.writeFile(program.root / "p.tvp2", TestSupport::sceneHeader(64, 48)
+            + TestSupport::object(0, 0, 0, last, {"図形", "標準描画"})
+            + TestSupport::object(1, 1, 0, last, {"音声ファイル\nファイル=" + (program.root / "tone.wav").string(), "音声再生"}));
+        const std::filesystem::path target = program.root / "o.avi";
+        program.environment.insert("TARVOK2_AUTOMATION_EXPORT", "AVIファイル出力");
+        program.environment.insert("TARVOK2_AUTOMATION_SAVE", QString::fromStdString(target.string()));
+        program.environment.insert("TARVOK2_AUTOMATION_AVI_SEGMENT_LIMIT", last == 19 ? "100000" : "1");
+        program.start({QString::fromStdString((program.root / "p.tvp2").string())});
+        ASSERT_TRUE(program.waitForExit(120000)) << program.standardError();
+        const std::string log = program.allLogText(program.dataFolder() / "Log");
+        const std::string bytes = readAll(target);
+        std::vector<std::string> chunks;
+        riffChunks(bytes, 0, bytes.size(), chunks);
+        if (last == 101) {
+            EXPECT_NE(log.find("exceeded super index entry max."), std::string::npos) << log;
+            const std::vector<std::string> codes = codesOf(chunks);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), "idx1"), 1);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), "RIFF:AVIX"), 99);
+            EXPECT_EQ(countPackets(target, "v:0"), "100\n");
+            continue;
+        }
+        ASSERT_NE(log.find("export file complete"), std::string::npos) << log;
+        EXPECT_EQ(codesOf(chunks), (std::vector<std::string>{"RIFF:AVI ", "LIST:hdrl", "avih", "LIST:strl", "strh",
+            "strf", "indx", "LIST:strl", "strh", "strf", "indx", "LIST:odml", "dmlh", "JUNK", "LIST:movi", "ix00", "ix01",
+            "idx1", "RIFF:AVIX", "JUNK", "LIST:movi", "ix00", "ix01", "RIFF:AVIX", "JUNK", "LIST:movi", "ix00", "ix01"}));
+        const std::vector<uint32_t> framesOf = {7, 7, 6};
+        for (int segment = 0; segment < 3; ++segment) {
+            SCOPED_TRACE(segment);
+            const size_t movi = offsetOf(chunks, "LIST:movi", segment);
+            EXPECT_EQ((movi + 12) % 2048, 0u);
+            EXPECT_EQ(bytes.substr(movi + 12, 4), "00db");
+            // The super index entry of each stream points at its standard index, which counts
+            // the segment's chunks from the "movi" data on.
+            for (const auto& [stream, code, duration] : {std::tuple{0, "ix00", framesOf[segment]},
+                     std::tuple{1, "ix01", framesOf[segment] * 1600}}) {
+                const size_t super = offsetOf(chunks, "indx", stream) + 8;
+                EXPECT_EQ(u32At(bytes, super + 4), 3u);
+                const size_t entry = super + 24 + 16 * size_t(segment);
+                const size_t index = offsetOf(chunks, code, segment);
+                EXPECT_EQ(u32At(bytes, entry), uint32_t(index));
+                EXPECT_EQ(u32At(bytes, entry + 8), 24 + 8 * framesOf[segment]);
+                EXPECT_EQ(u32At(bytes, entry + 12), duration);
+                EXPECT_EQ(u32At(bytes, index + 8 + 4), framesOf[segment]);
+                EXPECT_EQ(u32At(bytes, index + 8 + 12), uint32_t(movi + 12));
+                EXPECT_EQ(bytes.substr(movi + 12 + u32At(bytes, index + 8 + 24) - 8, 4), stream ? "01wb" : "00db");
+            }
+        }
+        EXPECT_EQ(u32At(bytes, offsetOf(chunks, "avih") + 8 + 16), 7u);
+        EXPECT_EQ(u32At(bytes, offsetOf(chunks, "dmlh") + 8), 20u);
+        EXPECT_EQ(u32At(bytes, offsetOf(chunks, "strh") + 8 + 32), 20u);
+        EXPECT_EQ(u32At(bytes, offsetOf(chunks, "idx1") + 4), 14u * 16u);
+        EXPECT_EQ(countPackets(target, "v:0"), "20\n");
+        EXPECT_EQ(run("ffmpeg -v error -i " + quote(target) + " -map 0:a -f s16le - 2>/dev/null | wc -c"), "128000\n");
+        EXPECT_EQ(run("ffmpeg -v error -i " + quote(target) + " -f null - 2>&1"), "");
     }
 }
 
