@@ -254,7 +254,7 @@ void runServices(const std::function<void()>& afterStartup)
     SettingsSaveCheck settingsSaveCheck;
     ServiceHolder<Translate::TranslateService> translateService;
     // From before the first question of start-up (the trust of a new plugin) on.
-    const Platform::PaintedTextLog paintedTexts;
+    Platform::PaintedTextLog paintedTexts;
     ServiceHolder<Plugin::ModuleService> moduleService;
     moduleService->loadTrustList();
     ServiceHolder<Media::ImageService> imageService;
@@ -415,6 +415,7 @@ void runServices(const std::function<void()>& afterStartup)
         afterStartup();
     outputService->runAutomationExport();
     Menu::AutomationSteps automationSteps(menus->bar());
+    paintedTexts.startOver();
     automationSteps.start();
 
     // From here a user's action that fails is shown and the program goes on; what fails

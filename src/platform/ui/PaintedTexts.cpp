@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/MenuPath.h"
@@ -124,6 +125,15 @@ PaintedTextLog::~PaintedTextLog()
     if (paintedTexts)
         std::fclose(paintedTexts);
     paintedTexts = nullptr;
+}
+
+void PaintedTextLog::startOver()
+{
+    if (!paintedTexts)
+        return;
+    std::fflush(paintedTexts);
+    if (::ftruncate(::fileno(paintedTexts), 0) == 0)
+        std::rewind(paintedTexts);
 }
 
 bool paintedTextsLogged() { return paintedTexts != nullptr; }

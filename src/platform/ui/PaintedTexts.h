@@ -19,6 +19,9 @@ public:
     ~PaintedTextLog();
     PaintedTextLog(const PaintedTextLog&) = delete;
     PaintedTextLog& operator=(const PaintedTextLog&) = delete;
+    // Drops what was written so far: a test reads the program's windows from the end of
+    // start-up on, where start-up's own questions were read while they were shown.
+    void startOver();
 
 private:
     struct Watch;
