@@ -165,8 +165,8 @@ TEST(PluginProgram, AFileOthersCanWriteIsRefusedWithoutAQuestion)
 
 // Each way a library of the plugin folder fails to load, in one start-up: the error box
 // of the filter service names the failure, the place and the plugin, a fault inside the
-// table getter is the guarded call's report with the library as its module, and start-up
-// goes on to the end.
+// table getter is the guarded call's report with the library as its module (a jump to an
+// address no module holds names none), and start-up goes on to the end.
 TEST(PluginProgram, EachWayALibraryFailsToLoadIsShownAndStartUpGoesOn)
 {
     PluginRun run;
@@ -178,6 +178,8 @@ TEST(PluginProgram, EachWayALibraryFailsToLoadIsShownAndStartUpGoesOn)
         {"no_getter", "GetProcAddress() failed."},
         {"null_table", "plugin table not returned"},
         {"fault", "(FILTER_PLUGIN_TABLE* (*)())proc() structured exception\n\n[Note]\nCode: 0x0000000B\nAddress 0x"},
+        {"jump", "(FILTER_PLUGIN_TABLE* (*)())proc() structured exception\n\n[Note]\nCode: 0x0000000B\n"
+                 "Address 0x0000000000000010\nModule: unknown\n"},
     };
     for (const auto& c : cases)
         run.install("loader_" + std::string(c.variant) + ".tvf2", true, {}, TARVOK2_TEST_PLUGIN_DIR);
