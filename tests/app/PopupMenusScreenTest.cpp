@@ -536,6 +536,82 @@ TEST(PopupMenusScreen, ThePngExportsSettingMenuOverTheSaveDialogChoosesAnOpaqueP
     dialog.program.finish();
 }
 
+// The numbered export's settings are a dialog over its save dialog: the transparency chosen
+// from its list and the quality typed are what the save dialog's summary then reads, what the
+// pictures are written with and what the settings file keeps.
+TEST(PopupMenusScreen, TheNumberedExportsSettingDialogSetsTheSummaryAndTheQualityWritten)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    DialogRun dialog(server.display);
+    ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
+    const std::string title = "連番ファイル出力";
+    size_t from = dialog.openBarMenu("ファイル");
+    const auto exports = dialog.waitFor("ファイル出力", from);
+    ASSERT_TRUE(exports);
+    from = dialog.mark();
+    dialog.pointAt(*exports);
+    const auto numbered = dialog.waitFor(title, from);
+    ASSERT_TRUE(numbered);
+    from = dialog.mark();
+    dialog.click(*numbered);
+    ASSERT_TRUE(waitUntil([&] { return !windowTitled(server.display, title).isEmpty(); })) << title << " did not open";
+    // The summary on the line of the 設定 button, left of it.
+    auto summary = [&](size_t since, const Painted& button) {
+        std::string text;
+        const std::vector<Painted> painted = dialog.program.painted();
+        for (size_t i = since; i < painted.size(); ++i)
+            if (painted[i].x < button.x && std::abs(painted[i].centreY() - button.centreY()) <= 3
+                && contains(painted[i].text, "JPEG品質"))
+                text = painted[i].text;
+        return text;
+    };
+    const auto setting = dialog.waitFor("設定", from);
+    ASSERT_TRUE(setting) << "no 設定 button painted";
+    EXPECT_TRUE(waitUntil([&] { return contains(summary(from, *setting), "PNG透明色あり / JPEG品質:90"); }))
+        << summary(from, *setting);
+
+    from = dialog.mark();
+    dialog.click(*setting);
+    const auto transparency = dialog.waitFor("PNG透明色", from);
+    const auto quality = dialog.waitFor("JPEG品質", from);
+    const auto ok = dialog.waitFor("OK", from);
+    ASSERT_TRUE(transparency && quality && ok) << "the setting rows are not painted";
+    // The list right of its label opens on a click; its entry なし is chosen.
+    size_t listed = dialog.mark();
+    dialog.program.clickAt(transparency->x + transparency->width + 40, transparency->centreY());
+    const auto none = dialog.waitFor("なし", listed);
+    ASSERT_TRUE(none) << "the transparency list did not open";
+    dialog.click(*none);
+    dialog.program.clickAt(quality->x + quality->width + 40, quality->centreY());
+    dialog.program.input({"key", "ctrl+a"});
+    dialog.program.input({"type", "40"});
+    from = dialog.mark();
+    dialog.click(*ok);
+    EXPECT_TRUE(waitUntil([&] { return summary(from, *setting) == "PNG透明色なし / JPEG品質:40"; }))
+        << summary(from, *setting);
+
+    // The name field (Alt+N) takes the path; Return writes the pictures.
+    const fs::path shots = dialog.program.run.root / "shots";
+    fs::create_directories(shots);
+    dialog.program.input({"key", "alt+n"});
+    dialog.program.input({"type", "--delay", "30", QString::fromStdString((shots / "shot.jpg").string())});
+    dialog.program.input({"key", "Return"});
+    const fs::path last = shots / "shot29.jpg";
+    ASSERT_TRUE(waitUntil([&] { return !QImage(QString::fromStdString(last.string())).isNull(); }, 60000))
+        << "no " << last;
+    // The first value of the luminance table: 16 scaled for quality 40 (by 5000 / 40 per cent).
+    const std::string jpeg = dialog.program.run.readFile(shots / "shot00.jpg");
+    const size_t table = jpeg.find("\xFF\xDB");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_EQ(uint8_t(jpeg[table + 5]), 20);
+    dialog.program.finish();
+    const std::string ini = dialog.program.run.readFile(dialog.program.run.dataFolder() / "tarvok2.ini");
+    EXPECT_EQ(ScreenSession::value(ini, "Output." + title, "transparent"), "0");
+    EXPECT_EQ(ScreenSession::value(ini, "Output." + title, "quality"), "40");
+}
+
 // A popup menu has the keyboard while it is open: a key held when it opened and released over
 // it reaches none of the program's windows. The timeline keeps a Ctrl click's selection for as
 // long as Ctrl is held; released over its object menu, Ctrl ends that hold all the same, and a

@@ -27,7 +27,8 @@ QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(),
 
 bool showSettingRows(const std::u16string& title, std::vector<SettingRow>& rows)
 {
-    if (Application::automationMode() || !QApplication::instance())
+    // Shown to a run that asks for its dialogs as a person sees them; other runs keep the values.
+    if (Application::answersDialogs() || !QApplication::instance())
         return false;
     QDialog dialog(mainWidget());
     dialog.setWindowTitle(toQString(title));
