@@ -598,9 +598,10 @@ TEST(PopupMenusScreen, TheNumberedExportsSettingDialogSetsTheSummaryAndTheQualit
     dialog.program.input({"key", "alt+n"});
     dialog.program.input({"type", "--delay", "30", QString::fromStdString((shots / "shot.jpg").string())});
     dialog.program.input({"key", "Return"});
-    const fs::path last = shots / "shot29.jpg";
-    ASSERT_TRUE(waitUntil([&] { return !QImage(QString::fromStdString(last.string())).isNull(); }, 60000))
-        << "no " << last;
+    // The program is closed once the export has ended.
+    ASSERT_TRUE(dialog.program.run.waitForLog(dialog.program.run.dataFolder() / "Log", "export file complete", 60000))
+        << dialog.program.run.standardError();
+    EXPECT_FALSE(QImage(QString::fromStdString((shots / "shot29.jpg").string())).isNull());
     // The first value of the luminance table: 16 scaled for quality 40 (by 5000 / 40 per cent).
     const std::string jpeg = dialog.program.run.readFile(shots / "shot00.jpg");
     const size_t table = jpeg.find("\xFF\xDB");
