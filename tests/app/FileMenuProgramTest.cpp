@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/ProgramRun.h"
 
@@ -143,4 +144,56 @@ TEST(FileMenuProgram, ABackupOpenedFromTheMenuKeepsNoPathSoSavingAsksWhere)
     EXPECT_TRUE(has(log, "save file dialog [save]")) << log;
     EXPECT_FALSE(has(log, "save project file : " + backup.string())) << log;
     EXPECT_EQ(program.readFile(backup), kProject);
+}
+
+TEST(FileMenuProgram, TheStartOpensTheLastProjectNamedAndCutsBothListsToTheirMaxima)
+{
+    ProgramRun program;
+    const fs::path first = program.root / "first.tvp2", last = program.root / "last.TVP2";
+    program.writeFile(first, kProject);
+    program.writeFile(last, kProject);
+    // Positions 1, 2 and 5 (3 and 4 missing) and a key that is no position.
+    program.writeFile(program.dataFolder() / "history.ini",
+        "[project]\r\n5=/p/five.tvp2\r\n1=/p/one.tvp2\r\nname=/p/other.tvp2\r\n2=/p/two.tvp2\r\n");
+    const fs::path backups = program.dataFolder() / "Backup";
+    const std::vector<std::string> stamped = {"AutoBackup_2026-12-01_10-00-00-000.tvp2",
+        "AutoBackup_2026-12-02_10-00-00-000.tvp2", "AutoBackup_2026-12-03_10-00-00-000.tvp2",
+        "ExceptionBackup_2026-12-03_12-00-00-000.tvp2", "AutoBackup_2026-12-04_10-00-00-000.tvp2",
+        "AutoBackup_2026-12-05_10-00-00-000.tvp2"};
+    for (const auto& name : stamped)
+        program.writeFile(backups / name, kProject);
+    // Names the backups do not have are no backups: never listed, never deleted.
+    for (const char* name : {"AutoBackup_x.tvp2", "mine.tvp2", "autobackup_2026-12-01_10-00-00-000.tvp2"})
+        program.writeFile(backups / name, kProject);
+    program.writeFile(program.dataFolder() / "tarvok2.ini",
+        "[Logger]\r\nFileLogLevel=2\r\n[Edit]\r\nAutoBackupFileMax=3\r\nHistoryFileMax=3\r\n");
+    program.writeFile(program.root / "answers.json", R"([
+        {"show": ["ファイル", "最近使ったプロジェクト"]},
+        {"show": ["ファイル", "バックアップしたプロジェクト"]}
+    ])");
+    program.environment.insert(
+        "TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((program.root / "answers.json").string()));
+    // "-RESTART" is no restart (the option is written in lower case), and an unknown option
+    // is passed over; of two projects the later one opens.
+    program.start({QString::fromStdString(first.string()), "-RESTART", "-x", QString::fromStdString(last.string())});
+    ASSERT_TRUE(program.waitForExit(120000)) << program.standardError();
+    EXPECT_EQ(program.exitCode(), 0) << program.standardError();
+    const std::string log = program.allLogText(program.dataFolder() / "Log");
+    EXPECT_TRUE(has(log, "[Edit::EditService::parseCommandLine] project : " + first.string() + "\n")) << log;
+    EXPECT_TRUE(has(log, "[Edit::EditService::parseCommandLine] project : " + last.string() + "\n")) << log;
+    EXPECT_FALSE(has(log, "option : restart")) << log;
+    EXPECT_TRUE(has(log, "load project file : " + last.string() + "\n")) << log;
+    EXPECT_FALSE(has(log, "load project file : " + first.string() + "\n")) << log;
+    // The opened project first, then the file's positions in their order, cut to three.
+    EXPECT_TRUE(has(log, "automation menu [ファイル>最近使ったプロジェクト]\n1 " + last.string()
+                             + "\n2 /p/one.tvp2\n3 /p/two.tvp2\n[")) << log;
+    // The newest three backups by their stamps, the oldest three deleted.
+    const std::string listed = "automation menu [ファイル>バックアップしたプロジェクト]\n1 "
+        + (backups / stamped[5]).string() + "\n2 " + (backups / stamped[4]).string() + "\n3 "
+        + (backups / stamped[3]).string() + "\n[";
+    EXPECT_TRUE(has(log, listed)) << log;
+    for (size_t i = 0; i < stamped.size(); ++i)
+        EXPECT_EQ(fs::exists(backups / stamped[i]), i >= 3) << stamped[i];
+    for (const char* name : {"AutoBackup_x.tvp2", "mine.tvp2", "autobackup_2026-12-01_10-00-00-000.tvp2"})
+        EXPECT_TRUE(fs::exists(backups / name)) << name;
 }

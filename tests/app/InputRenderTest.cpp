@@ -1,11 +1,14 @@
 // The picture inputs through the real program: tarvok2-render opens a project whose objects
 // show image files, numbered sequences, figures, the frame so far, the previous object,
 // object scripts and another scene played slower, drawn by 標準描画, and writes the frames out;
-// and the sound mixed so far, played again by an audio buffer.
+// the sound mixed so far, played again by an audio buffer; and the sound of another scene,
+// played through a scene object.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -417,6 +420,61 @@ TEST_F(InputRenderTest, ASceneAtHalfSpeedShowsEachOfItsFramesTwice)
     for (int f = 0; f < 60; ++f)
         expected += " " + std::to_string(std::min((f + 1) / 2, 29));
     EXPECT_EQ(shown, expected);
+}
+
+// A 16-bit stereo WAV of 48 kHz whose every sample differs from its neighbours for
+// thousands of samples around it: the left channel steps by 7919 modulo 60000, the right is
+// its negation. A sound shifted by even one sample, or a piece of it repeated, shows.
+std::vector<int16_t> writeSteppedSound(const fs::path& path, int samples)
+{
+    std::vector<int16_t> left(static_cast<size_t>(samples));
+    std::string data = "RIFF";
+    auto u16 = [&](uint16_t v) { data.push_back(char(v & 0xff)); data.push_back(char(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(uint16_t(v & 0xffff)); u16(uint16_t(v >> 16)); };
+    u32(36 + uint32_t(samples) * 4);
+    data += "WAVEfmt ";
+    for (uint32_t v : {16u, 1u | (2u << 16), 48000u, 48000u * 4, 4u | (16u << 16)})
+        u32(v);
+    data += "data";
+    u32(uint32_t(samples) * 4);
+    for (int i = 0; i < samples; ++i) {
+        left[size_t(i)] = int16_t(int64_t(i) * 7919 % 60000 - 30000);
+        u16(uint16_t(left[size_t(i)]));
+        u16(uint16_t(int16_t(-left[size_t(i)])));
+    }
+    std::ofstream(path, std::ios::binary) << data;
+    return left;
+}
+
+TEST_F(InputRenderTest, ASceneSoundPlaysSampleForSampleAcrossItsSecondsAndIsSilentPastItsEnd)
+{
+    // Both scenes at 30000/1001 frames a second and 48 kHz: frames have 1601 or 1602 samples
+    // and the scene's seconds begin inside frames (the second one 1554 samples into frame
+    // 29). Scene 1 plays the sound over frames 0-99; scene 0 shows scene 1 over frames
+    // 0-199, so the scene's sound comes in one-second pieces assembled from its frames, and
+    // after frame 99 the scene has nothing more to play.
+    const std::vector<int16_t> sound = writeSteppedSound(run.root / "stepped.wav", 48000 * 6);
+    const std::string nested = "[scene.1]\nscene=1\nname=音\nvideo.width=64\nvideo.height=36\nvideo.rate=30000\n"
+                               "video.scale=1001\naudio.rate=48000\n";
+    std::string playing = object(1, 0, 0, 99, {"音声ファイル\nファイル=" + (run.root / "stepped.wav").string(), "音声再生"});
+    playing.insert(playing.find("layer="), "scene=1\n");
+    render(sceneHeader(64, 36, 30000, 1001) + nested + object(0, 0, 0, 199, {"シーン\nシーン=1", "映像再生"}) + playing,
+        0, 130, true);
+    // The first sample of frame f: 48000 f 1001 / 30000, rounded.
+    auto firstSample = [](int64_t f) { return int64_t(std::llround(48000.0 * double(f) * 1001.0 / 30000.0)); };
+    const std::vector<float> out = samples();
+    ASSERT_EQ(out.size(), size_t(firstSample(131)) * 2);
+    const int64_t end = firstSample(100);
+    int64_t wrong = 0, firstWrong = -1;
+    for (int64_t i = 0; i < firstSample(131); ++i) {
+        const float expected = i < end ? float(sound[size_t(i)]) / 32768.0f : 0.0f;
+        if (std::abs(out[size_t(2 * i)] - expected) > 1e-4f || std::abs(out[size_t(2 * i + 1)] + expected) > 1e-4f) {
+            if (firstWrong < 0)
+                firstWrong = i;
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first wrong sample " << firstWrong << " (second " << firstWrong / 48000 << ")";
 }
 
 } // namespace
