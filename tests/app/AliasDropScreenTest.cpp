@@ -223,6 +223,12 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
                   2),
         "copy");
     EXPECT_TRUE(waitUntil([&] { return contains(program.log(), refused(media / "broken.svg")); })) << program.log();
+    // The same alias dropped again at the same place lands inside the object it made: it
+    // moves on to start right after that object, keeping its length.
+    const std::string loaded = "load object [" + (aliases / "saved.object").string() + "] layer=2 frame=300\n";
+    const size_t loadsBefore = count(program.log(), loaded);
+    EXPECT_EQ(program.drop({aliases / "saved.object"}, 2), "copy");
+    EXPECT_TRUE(waitUntil([&] { return count(program.log(), loaded) > loadsBefore; })) << program.log();
     EXPECT_EQ(program.drop({media / "broken.obj"}, 6), "copy");
     EXPECT_TRUE(waitUntil([&] { return contains(program.log(), refused(media / "broken.obj")); })) << program.log();
     const size_t beforeMovie = program.painted().size();
@@ -275,6 +281,16 @@ TEST(AliasDropScreen, AliasesSaveInTheAliasFolderAndDropsPlaceWhatTheReadersRead
     EXPECT_TRUE(contains(objectOnLayer(resumed, 0), "\nframe=0,29\n")) << resumed;
     for (int layer : {2, 3, 4, 8, 9, 10, 11})
         EXPECT_TRUE(contains(objectOnLayer(resumed, layer), "\nframe=310,")) << layer << "\n" << objectOnLayer(resumed, layer);
+    // The second drop of the alias followed the first on layer 2: 330 to 359, then ten later.
+    std::vector<std::string> onLayer2;
+    std::string plain = resumed;
+    std::erase(plain, '\r');
+    for (size_t at = plain.find("\nlayer=2\n"); at != std::string::npos; at = plain.find("\nlayer=2\n", at + 1)) {
+        const size_t frame = plain.find("\nframe=", at);
+        if (frame != std::string::npos && frame < plain.find("\n[", at))
+            onLayer2.push_back(plain.substr(frame + 7, plain.find('\n', frame + 1) - frame - 7));
+    }
+    EXPECT_EQ(onLayer2, (std::vector<std::string>{"310,339", "340,369"})) << resumed;
     EXPECT_EQ(objectOnLayer(resumed, 5), "") << resumed;
     EXPECT_EQ(objectOnLayer(resumed, 6), "") << resumed;
     const std::string movie = objectOnLayer(resumed, 8);
