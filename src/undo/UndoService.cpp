@@ -136,8 +136,15 @@ void UpdateFlags::openUndoStep()
 {
     if (undoStepOpen)
         return;
+    auto* undo = UndoService::get();
+    // A drag or a typed value holds its step open across the edits it makes; what those
+    // edits record besides (an input fitting its length to a typed speed) joins that step,
+    // which its owner commits. A step of this edit's own would drop the snapshots taken at
+    // the gesture's start, and Ctrl+Z would leave the value typed.
+    if (undo && undo->isRecording())
+        return;
     undoStepOpen = true;
-    if (auto* undo = UndoService::get())
+    if (undo)
         undo->openStep();
 }
 

@@ -9,9 +9,22 @@
 #include "platform/ui/TopWindow.h"
 #include "system/Text.h"
 #include "window/ShortcutService.h"
+#include "window/WindowMouseService.h"
 
 namespace Window {
 namespace {
+
+void finishTyping()
+{
+    // A value being typed into a field holds its undo step open until the field closes, as
+    // a click elsewhere closes it. The bar takes no focus from the field, so the field is
+    // closed here: the typed value is its own step before whatever the menu then runs, and
+    // the menu's undo entries count it.
+    auto* shortcuts = ShortcutService::get();
+    if (shortcuts && shortcuts->editInProgress && shortcuts->editInProgress())
+        if (auto* mouse = WindowMouseService::get())
+            mouse->killFocus(nullptr);
+}
 
 QString toQString(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -69,7 +82,10 @@ WindowMenu::WindowMenu(WindowMenuManager& bar, int32_t pos, std::u16string text)
 {
     QObject::connect(static_cast<QMenu*>(menu), &QMenu::aboutToShow, menu, [&bar] {
         // Opening a menu is the user's doing: a failure to bring it up to date is shown.
-        Platform::userActionCall([&bar] { bar.refreshMenuState(); });
+        Platform::userActionCall([&bar] {
+            finishTyping();
+            bar.refreshMenuState();
+        });
     });
 }
 
