@@ -8,6 +8,7 @@
 #include "edit/EditService.h"
 #include "edit/FileHistory.h"
 #include "platform/os/CrashHandler.h"
+#include "system/EventService.h"
 #include "system/File.h"
 #include "system/FileName.h"
 #include "system/Log.h"
@@ -156,6 +157,10 @@ void RecoverySnapshot::flush()
         return;
     }
     try {
+        // This is the copy a crash leaves: the plugins put their data into the project
+        // first, as before every other write of it. Their handlers may edit, so no lock yet.
+        if (auto* events = Event::EventService::get())
+            events->list<Event::kProjectSaved>().fireUntilThrow();
         // The lock keeps render workers' reads consistent; edits run on this thread.
         service.editLock().lock_shared();
         struct Unlock {

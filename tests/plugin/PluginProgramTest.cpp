@@ -105,7 +105,18 @@ TEST(PluginProgram, TrustedSampleEditsFromItsThreadAndKeepsProjectData)
 {
     PluginRun run;
     const fs::path plugin = run.install("general_sample.tvx2", true);
-    const std::string log = run.run("object moved by an edit section");
+    run.start("object moved by an edit section");
+    // The copy a crash would leave is written a moment after the edit, with the data the
+    // save handler keeps, as every other copy of the project is.
+    std::string snapshot;
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        for (const auto& entry : fs::directory_iterator(run.program.dataFolder()))
+            if (entry.path().filename().string().starts_with("snapshot-"))
+                snapshot = run.program.readFile(entry.path());
+        return contains(snapshot, "layer=1\r\nframe=10,39\r\n");
+    }, 60000)) << snapshot;
+    EXPECT_TRUE(contains(snapshot, "[plugin.0]\r\nplugin.name=general_sample\r\nk=0aff00\r\n")) << snapshot;
+    const std::string log = run.stop();
 
     EXPECT_TRUE(contains(log, "register common plugin [" + plugin.string() + "]")) << log;
     EXPECT_TRUE(contains(log, "[PLUGIN] [Plugin::general_sample.tvx2] general sample registered")) << log;
