@@ -55,6 +55,7 @@ struct PluginRun {
     }
 
     std::string trust;
+    std::string projectText = kProject;
 
     // Runs the program on the project until the log holds `until`, then ends it with SIGTERM.
     // Settings the run starts with, after the logger and edit sections.
@@ -74,7 +75,7 @@ struct PluginRun {
         if (!trust.empty())
             program.writeFile(program.dataFolder() / "module.ini", trust);
         const fs::path project = program.root / "p.tvp2";
-        program.writeFile(project, kProject);
+        program.writeFile(project, projectText);
         program.start({QString::fromStdString(project.string())});
         EXPECT_TRUE(program.waitForLog(program.dataFolder() / "Log", until, 60000)) << program.standardError();
     }
@@ -128,6 +129,15 @@ TEST(PluginProgram, TrustedSampleEditsFromItsThreadAndKeepsProjectData)
     EXPECT_TRUE(contains(project, "X=12.5")) << project;
     // The save handler's three bytes as the plugin's own section.
     EXPECT_TRUE(contains(project, "[plugin.0]\r\nplugin.name=general_sample\r\nk=0aff00\r\n")) << project;
+}
+
+TEST(PluginProgram, ProjectDataIsHandedBackToTheLoadHandler)
+{
+    PluginRun run;
+    run.install("general_sample.tvx2", true);
+    run.projectText += "[plugin.0]\r\nplugin.name=general_sample\r\nk=0aff00\r\n";
+    const std::string log = run.run("object moved by an edit section");
+    EXPECT_TRUE(contains(log, "[INFO] [Plugin::general_sample.tvx2] project data read back")) << log;
 }
 
 // Brackets and "=" in a filter's name: it registers as an effect, and its menu settings

@@ -4,7 +4,8 @@
  * Once a project is loaded it starts a thread of its own; that thread asks the editor for
  * an edit section, which moves the object at layer 0 / frame 0 to layer 1 / frame 10 and
  * sets its X position: both changes are one undo step. Before every save it stores three
- * bytes as project data, and it writes what it does into the editor's log. Its entries in
+ * bytes as project data, which it reads back when a project holding them is loaded, and it
+ * writes what it does into the editor's log. Its entries in
  * the File menu's import and export submenus and in the timeline's plugin submenus of
  * objects and layers say in the log that they ran.
  */
@@ -73,7 +74,11 @@ static void on_layer(EDIT_SECTION* section)
 
 static void on_project_load(PROJECT_FILE* project)
 {
-    (void)project;
+    uint8_t bytes[3];
+    if (project->get_param_binary("k", bytes, 3) && bytes[0] == 0x0A && bytes[1] == 0xFF && bytes[2] == 0x00) {
+        if (logger)
+            logger->info(logger, u"project data read back");
+    }
     if (workerStarted || !edit)
         return;
     /* The editor's main thread runs the section while this thread waits for it. */
