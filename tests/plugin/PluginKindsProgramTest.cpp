@@ -125,7 +125,12 @@ TEST(PluginKindsProgram, SamplesReadFilterAndWriteTheExport)
     for (const char* line : {"register filter plugin [Sample Brightness]", "register effect [Sample Brightness]",
              "register input plugin [Sample Movie Reader]", "[Video] tsmp -> [Sample Movie Reader]",
              "register output plugin [Sample Raw Writer]", "register script module [module_sample]",
-             "export file complete"})
+             "export file complete",
+             // What the reader's table and each opened file declare, as the log at level 1 tells it.
+             "[Plugin::ExternalInputPlugin::initializeExternalInputPlugin] [Sample Movie Reader] "
+             "INPUT_PLUGIN_TABLE.flag=3 video=1 audio=1",
+             "[Plugin::ExternalInputPlugin::ExternalInputFile::open] [Sample Movie Reader] "
+             "INPUT_INFO.flag=3 video=1 audio=1 multitrack=0 time2frame=0"})
         EXPECT_TRUE(contains(log, line)) << line << "\n" << log;
     EXPECT_FALSE(contains(log, "スクリプト・プラグインの追加")) << log;
 
