@@ -298,6 +298,28 @@ TEST_F(ScriptShaderRenderTest, AShaderThatDoesNotCompileIsLoggedWithTheCompilers
     EXPECT_NE(log.find("invalid shader name", failed), std::string::npos) << log;
 }
 
+TEST_F(ScriptShaderRenderTest, IncludesOfIncludedFilesStayInsideTheScriptFolder)
+{
+    // "near" reaches its colour through two files of the folder; "far" through a file of the
+    // folder that names one outside it, which is refused as a direct include would be.
+    writeTrustedScript("Include.anm2", "--[[pixelshader@near:\n#include \"near.hlsli\"\n"
+                                       "float4 near(float4 pos : SV_Position) : SV_Target { return nearColour(); }\n]]\n"
+                                       "--[[pixelshader@far:\n#include \"far.hlsli\"\n"
+                                       "float4 far(float4 pos : SV_Position) : SV_Target { return farColour(); }\n]]\n"
+                                       "obj.pixelshader(\"near\", \"object\")\n");
+    const std::filesystem::path scripts = run.dataFolder() / "Script";
+    run.writeFile(scripts / "near.hlsli", "#include \"colour.hlsli\"\n");
+    run.writeFile(scripts / "colour.hlsli", "float4 nearColour() { return float4(0, 1, 0, 1); }\n");
+    run.writeFile(scripts / "far.hlsli", "#include \"../outside.hlsli\"\n");
+    run.writeFile(run.dataFolder() / "outside.hlsli", "float4 farColour() { return float4(1, 0, 1, 1); }\n");
+    render(sceneHeader(64, 64) + object(0, 0, 0, 0, {"図形\n図形の種類=四角形\nサイズ=8", "Include", "標準描画"}), 0, 0);
+    const std::string log = run.allLogText(run.dataFolder() / "Log");
+    const size_t failed = log.find("script shader load faild [Include]");
+    ASSERT_NE(failed, std::string::npos) << log;
+    EXPECT_NE(log.find("include outside the script folder: ../outside.hlsli", failed), std::string::npos) << log;
+    EXPECT_EQ(frame(0).pixelColor(32, 32), QColor(0, 255, 0));
+}
+
 TEST_F(ScriptShaderRenderTest, AQuadIsSplitAlongItsFirstDiagonalUnlessLitHalvesFaceApartAndCullingDropsBackFaces)
 {
     // A bow tie (corners 0 1 2 3 crossing over), as one strip (frames 0, 2) or in a list with

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 
 extern char** environ;
 
@@ -85,18 +86,57 @@ public:
     std::filesystem::path path;
 };
 
-// An include that is absolute or climbs out with ".." could read files outside the folder.
-std::string checkIncludes(std::string_view source)
+// Whether a file, its links followed, lies inside the folder.
+bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder)
 {
-    static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]*)[>"])", std::regex::multiline);
+    std::error_code error;
+    const auto real = std::filesystem::canonical(file, error);
+    if (error)
+        return false;
+    const auto rel = real.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// An include that is absolute or climbs out with ".." could read files outside the folder;
+// so could a file of the folder that names one itself, or a link that leads out of it. The
+// compiler looks beside the including file first and then in the folder: every file it
+// could take is checked in the same order, each once (guarded files may include each other).
+std::string checkIncludes(std::string_view source, const std::filesystem::path& beside,
+    const std::filesystem::path& folder, std::set<std::filesystem::path>& checked)
+{
+    static const std::regex directive(R"(^\s*#\s*include\b(.*)$)", std::regex::multiline);
+    static const std::regex quoted(R"(^\s*[<"]([^>"]*)[>"])");
     const std::string text(source);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), include); it != std::sregex_iterator(); ++it) {
-        const std::filesystem::path name((*it)[1].str());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), directive); it != std::sregex_iterator(); ++it) {
+        const std::string rest = (*it)[1].str();
+        std::smatch named;
+        // A name made by a macro cannot be checked here.
+        if (!std::regex_search(rest, named, quoted))
+            return "include of no plain file name: " + rest;
+        const std::filesystem::path name(named[1].str());
         if (name.is_absolute())
             return "include outside the script folder: " + name.string();
         for (const auto& part : name)
             if (part == "..")
                 return "include outside the script folder: " + name.string();
+        if (folder.empty())
+            continue;
+        for (const auto& base : {beside, folder}) {
+            std::error_code error;
+            const auto file = base / name;
+            if (base.empty() || !std::filesystem::exists(file, error))
+                continue;
+            if (!isInside(file, folder))
+                return "include outside the script folder: " + name.string();
+            const auto real = std::filesystem::canonical(file, error);
+            if (!checked.insert(real).second)
+                break;
+            std::ifstream in(real, std::ios::binary);
+            const std::string inner{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (auto refused = checkIncludes(inner, real.parent_path(), folder, checked); !refused.empty())
+                return refused;
+            break;
+        }
     }
     return {};
 }
@@ -107,7 +147,15 @@ HlslCompileResult compileHlsl(std::string_view sourceName, std::string_view sour
     GpuStage stage, const std::string& includeFolder)
 {
     HlslCompileResult result;
-    if (auto refused = checkIncludes(source); !refused.empty()) {
+    std::filesystem::path folderPath;
+    if (!includeFolder.empty()) {
+        std::error_code error;
+        folderPath = std::filesystem::canonical(includeFolder, error);
+        if (error)
+            folderPath.clear();
+    }
+    std::set<std::filesystem::path> checked;
+    if (auto refused = checkIncludes(source, {}, folderPath, checked); !refused.empty()) {
         result.messages = refused;
         return result;
     }
