@@ -143,3 +143,35 @@ TEST_F(ImportDropScreen, OverlapsLeftOutOfAPastedAliasAndALegacyFileWhichImports
     EXPECT_EQ(program.count("show error dialog.\n一部のオブジェクトの読み込みに失敗しました"), 2u);
     program.finish();
 }
+
+// A legacy effect section dropped on the scene list: its switch, a key the user's legacy-name
+// table maps to an item, an item's own name with a value the item cannot read (warned about;
+// the item keeps its value) and a key that names nothing all reach what Ctrl+S writes.
+TEST_F(ImportDropScreen, LegacyEffectKeysReachTheirItemsThroughTheLegacyNameTable)
+{
+    ScreenSession program(server.display, kPanes, TestSupport::sceneHeader(640, 360), {}, [](TestSupport::ProgramRun& run) {
+        run.writeFile(run.dataFolder() / "effect.conf", "[OldScript.図形]\r\noldsize=サイズ\r\n");
+    });
+    ASSERT_TRUE(program.started) << program.run.standardError();
+
+    const std::string legacy = "[plenar]\r\nwidth=640\r\nheight=360\r\nrate=30\r\nscale=1\r\n"
+                               "[0]\r\nlayer=1\r\nstart=1\r\nend=10\r\n"
+                               "[0.0]\r\n_name=図形\r\n_disable=1\r\noldsize=40\r\n縦横比=zz\r\nnothing=1\r\n";
+    const fs::path legacyFile = program.run.root / "old.plo";
+    program.run.writeFile(legacyFile, Platform::utf8ToCp932(legacy));
+    const QRect scenes = program.clientArea("^シーンリスト$");
+    ASSERT_FALSE(scenes.isNull());
+    ASSERT_NO_FATAL_FAILURE(dropFile(program, legacyFile, scenes.center()));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return program.count("set current scnene [old](1)") == 1; }))
+        << "the legacy file was not imported";
+
+    std::string saved = program.save();
+    std::erase(saved, '\r');
+    const size_t at = saved.find("effect.name=図形\neffect.disable=1\n");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const std::string section = saved.substr(at, saved.find("\n[", at) - at);
+    EXPECT_NE(section.find("\nサイズ=40"), std::string::npos) << section;
+    EXPECT_NE(section.find("\n縦横比=0.00"), std::string::npos) << section;
+    EXPECT_EQ(program.count("ini file effect parameter invalid. [図形](縦横比)"), 1u);
+    program.finish();
+}
