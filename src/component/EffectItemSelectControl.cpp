@@ -253,7 +253,8 @@ std::u16string EffectItemMaskSelectControl::shownText(const Effect::EffectItemMa
     if (!item.unlisted.empty())
         return item.unlisted;
     if (item.figure < 0 && item.scene < 0)
-        return System::FileName::getFileName(item.path);
+        return item.path == Effect::EffectItemMaskSelect::kNoSource ? std::u16string()
+                                                                    : System::FileName::getFileName(item.path);
     if (item.scene < 0)
         return EffectItemSelectControl::entryName(item.figureList, item.figure, item);
     auto* edit = Edit::EditService::get();

@@ -60,12 +60,10 @@ std::string EffectItemMaskSelect::toString() const
         return figureList->containsValue(figure) ? System::WideToUtf8(figureList->nameOf(figure)) : std::string();
     if (scene >= 0) {
         const auto& directory = sceneDirectory();
-        if (!directory.nameOf)
-            return {};
-        const auto sceneName = directory.nameOf(scene);
-        return sceneName ? System::WideToUtf8(singleLine(*sceneName)) : std::string();
+        const auto sceneName = directory.nameOf ? directory.nameOf(scene) : std::nullopt;
+        return sceneName ? System::WideToUtf8(singleLine(*sceneName)) : System::WideToUtf8(kNoSource);
     }
-    return System::WideToUtf8(singleLine(path));
+    return path.empty() ? System::WideToUtf8(kNoSource) : System::WideToUtf8(singleLine(path));
 }
 
 void EffectItemMaskSelect::fromString(std::string_view text)

@@ -23,6 +23,10 @@ public:
     // A figure or scene a file names that is not here: kept and written back unchanged;
     // the mask is what the other fields say. Whatever chooses a source clears it.
     std::u16string unlisted;
+    // What an item with no source writes (its scene deleted): a buffer without a name, which
+    // names no buffer, so the file reads back as no mask. An empty value cannot say it: older
+    // files hold empty values, which read as the default figure.
+    static constexpr std::u16string_view kNoSource = u"*";
 
     void copyFrom(const EffectItem& other) override;
     bool equals(const EffectItem& other) const override;

@@ -28,10 +28,10 @@ std::string focusedFigure()
 }
 
 
-// A figure masked by a circle, the focused object.
-std::string focusedMaskFigure()
+// A figure (the given one, else the default) masked by a circle, the focused object.
+std::string focusedMaskFigure(const std::string& figureRows = {})
 {
-    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画", "マスク\nマスクの種類=円"});
+    std::string figure = object(0, 0, 0, 299, {"図形" + figureRows, "標準描画", "マスク\nマスクの種類=円"});
     figure.insert(figure.find("[0.0]"), "focus=1\n");
     return figure;
 }
@@ -416,13 +416,15 @@ TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsItAndTheFigur
 }
 
 // A mask's scene-length check is greyed and takes no click until a scene is the mask; the row
-// names its scene as the scene list renames it, and nothing once the scene is deleted.
+// names its scene as the scene list renames it, and nothing once the scene is deleted. Saved
+// then, the file keeps that there is no mask: rendered, the square is drawn whole, as it was,
+// and opened again the row still shows no name.
 TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
 {
     XServer server;
     if (!ScreenSession::usable(server))
         return; // the failure says why
-    const std::string figure = focusedMaskFigure();
+    const std::string figure = focusedMaskFigure("\n図形の種類=四角形");
     PaintedRun program(server.display,
         sceneHeader(640, 360)
             + "[scene.1]\nscene=1\nname=穴\nvideo.width=200\nvideo.height=100\nvideo.rate=30\nvideo.scale=1\n"
@@ -516,7 +518,34 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
     sceneMenu(2); // シーンを削除
     program.settle();
     EXPECT_FALSE(nameShown()) << "the deleted scene's name still shows";
-    EXPECT_EQ(ScreenSession::value(program.finish(), "0.2", "マスクの種類"), "");
+    const std::string saved = program.save();
+    EXPECT_EQ(ScreenSession::value(saved, "0.2", "マスクの種類"), "*");
+    program.finish();
+
+    // 4. The saved file rendered draws the square as the same square without its mask does.
+    ProgramRun tool;
+    auto rendered = [&](const std::string& name, const std::string& text) {
+        const fs::path file = tool.root / (name + ".tvp2"), out = tool.root / name;
+        tool.writeFile(file, text);
+        tool.startTool(TARVOK2_RENDER_BINARY, {QString::fromStdString(file.string()),
+                                                  QString::fromStdString(out.string()), "--frames", "0-0"});
+        EXPECT_TRUE(tool.waitForExit(240000)) << tool.standardError();
+        EXPECT_EQ(tool.exitCode(), 0) << tool.standardError();
+        return QImage(QString::fromStdString((out / "frame_000000.png").string())).convertToFormat(QImage::Format_RGBA8888);
+    };
+    const QImage drawn = rendered("saved", saved);
+    const QImage unmasked = rendered("unmasked",
+        sceneHeader(640, 360) + object(0, 0, 0, 299, {"図形\n図形の種類=四角形", "標準描画"}));
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn, unmasked) << "the saved file draws another mask than the one the window showed";
+
+    // 5. Opened again, the row shows no name, and the file is saved as it was read.
+    PaintedRun reopened(server.display, saved, kFloatingSettingPane);
+    ASSERT_TRUE(reopened.started) << reopened.run.standardError();
+    const std::optional<Row> again = rowOf(reopened.painted(), "マスクの種類", 0);
+    ASSERT_TRUE(again) << "the mask row is not shown";
+    EXPECT_TRUE(!again->value || again->value->text.empty()) << "the row shows " << again->value->text;
+    EXPECT_EQ(ScreenSession::value(reopened.finish(), "0.2", "マスクの種類"), "*");
 }
 
 // With a row's drop-down list open, one wheel notch over the row's button chooses the next entry

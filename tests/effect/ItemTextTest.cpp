@@ -327,8 +327,14 @@ TEST(ItemTextTest, FigureAndMaskSources)
     mask.fromString("Scene 2");
     EXPECT_EQ(mask.scene, 2);
     EXPECT_EQ(mask.toString(), "Scene 2");
-    sceneName.reset(); // the scene was deleted
-    EXPECT_EQ(mask.toString(), "");
+    // The scene deleted: the item writes what reads back as no mask, a buffer without a name.
+    sceneName.reset();
+    EXPECT_EQ(mask.toString(), "*");
+    EffectItemMaskSelect read(nullptr, u"マスク");
+    read.fromString(mask.toString());
+    EXPECT_EQ(read.figure, -1);
+    EXPECT_EQ(read.scene, -1);
+    EXPECT_EQ(read.toString(), "*");
     EffectItemMaskSelect::setSceneDirectory({});
     EffectItemFigureSelect::setFigureList(nullptr);
 
