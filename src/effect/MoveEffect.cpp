@@ -40,8 +40,12 @@ OutputView MoveEffect::getOutputView(Render::RenderSection& section)
 
 MoveEffect::Placement MoveEffect::placementAt(Render::RenderSection& section) const
 {
+    // An object that drew itself (off-screen into a frame-sized picture, a control) has its
+    // handle on that picture's origin. Any other object's handles stand where the object
+    // stands (moved by its filters, under its group and camera), also when they are shown at
+    // its centre.
     OutputView view = Render::RenderSection::getOutputView(section);
-    if (centreMode)
+    if (section.drawn)
         view.x = view.y = view.z = 0;
     Placement at;
     at.position = {view.x, view.y, view.z};
@@ -193,8 +197,6 @@ void MoveEffect::addSelectedSectionHandles(Render::RenderSection& section, const
     unscaled.centreY *= view.scaleY;
     unscaled.centreZ *= view.scaleZ;
     unscaled.scaleX = unscaled.scaleY = unscaled.scaleZ = 1;
-    if (centreMode)
-        unscaled.x = unscaled.y = unscaled.z = 0;
     const Anchor::Matrix4 reference = Render::RenderSection::getObjectTransform(unscaled).rows();
     const Anchor::Matrix4 screen = (Render::RowMatrix(reference) * Render::RowMatrix(at.parent)).rows();
     // What the drag needs besides: the origin's offset from the box centre, the zoom at the

@@ -485,17 +485,35 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     EXPECT_NEAR(number(saved, "1.1", "Y"), 60 + 1 / onScreen.scale, 0.02);
 
     // With the option that shows the handles at the objects' centres (the last of the menu's
-    // options) the positions are taken as 0: K's key points become circles of radius 36
-    // (kind 8) at the frame's middle, over B's selected rectangle, hovered from 34 pixels
-    // away and not from 38.
+    // options) K's key points become circles of radius 36 (kind 8), each where K stands at
+    // that key point (K, selected, moved with B), hovered from 34 pixels away and not from 38;
+    // a press there takes that key point: a drag moves its value alone.
+    const QStringList kx = QString::fromStdString(ScreenSession::value(saved, "5.1", "X")).split(',');
+    ASSERT_GE(kx.size(), 4) << ScreenSession::value(saved, "5.1", "X");
+    const double ky = number(saved, "5.1", "Y");
     ASSERT_NO_FATAL_FAILURE(previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Return"}));
-    const QPointF keyPoint = onScreen(0, 0);
     pointer.moveTo(away);
-    EXPECT_TRUE(pointer.comes(keyPoint - QPointF(36, 0), 2, lit)) << "K's key points are no circles of radius 36";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pointer.comes(onScreen(kx[i].toDouble(), ky) - QPointF(0, 36), 2, lit))
+            << "no circle of radius 36 on K's key point " << i;
+    const QPointF keyPoint = onScreen(kx[1].toDouble(), ky);
     pointer.moveTo(keyPoint + QPointF(38, 0));
     EXPECT_FALSE(pointer.shows(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is hovered from outside";
     pointer.moveTo(keyPoint + QPointF(34, 0));
     EXPECT_TRUE(pointer.comes(keyPoint - QPointF(0, 36), 1, hoverColour)) << "the circle is not hovered from inside";
+    program.input({"mousedown", "1"});
+    pointer.moveTo(keyPoint + QPointF(44, 0));
+    pointer.moveTo(keyPoint + QPointF(54, 0));
+    program.input({"mouseup", "1"});
+    saved = program.save();
+    const QStringList centred = QString::fromStdString(ScreenSession::value(saved, "5.1", "X")).split(',');
+    ASSERT_GE(centred.size(), 4) << ScreenSession::value(saved, "5.1", "X");
+    // Moved by the drag's 20 pixels, or to a handle of another object within the 8 pixels
+    // the drag snaps across.
+    EXPECT_EQ(centred[0], kx[0]);
+    EXPECT_GT(centred[1].toDouble(), kx[1].toDouble() + 11 / onScreen.scale) << centred.join(',').toStdString();
+    EXPECT_LT(centred[1].toDouble(), kx[1].toDouble() + 29 / onScreen.scale) << centred.join(',').toStdString();
+    EXPECT_EQ(centred[2], kx[2]);
 
     program.finish();
 }
@@ -664,6 +682,17 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     EXPECT_TRUE(pointer.comes(middle - QPointF(0, 6), 1, white)) << "no cross at the camera's target";
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(tipX - QPointF(0, 4), 1, handleX); },
         TestSupport::kScreenWaitMs)) << "R kept its handles";
+
+    // With the handles at the objects' centres (the last of the options) R's arrows still come
+    // from R's origin under the camera and the group, and R has no size box.
+    pointer.moveTo(r + QPointF(20, 20));
+    program.input({"click", "--repeat", "2", "1"});
+    ASSERT_NO_FATAL_FAILURE(previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Return"}));
+    pointer.moveTo(away);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(boxCorner, 1, lit); }, TestSupport::kScreenWaitMs))
+        << "R kept its size box with its handles at its centre";
+    EXPECT_TRUE(pointer.shows(tipX - QPointF(0, 4), 1, handleX)) << "R's X arrow left R's origin";
+    EXPECT_TRUE(pointer.shows(tipY - QPointF(4, 0), 1, handleY)) << "R's Y arrow left R's origin";
 
     // At 200 % R's arrow is still 128 pixels long.
     pointer.moveTo(r + QPointF(20, 20));
