@@ -1,5 +1,6 @@
 // Playback of the standard composition scaled to 3840 x 2160 (StandardComposition.h, factor
-// 2; 30 fps) in the real program on the null voice, ten seconds: frames shown and dropped.
+// 2; 30 fps) in the real program on the null voice, ten seconds: frames shown and dropped, and
+// the frame pictures the playback made ahead of its frames and those its frames had to make.
 // Before it, where a frame's time goes, measured in the same run: 60 frames rendered alone
 // (request to finished picture on the video worker), the read-back of the working format,
 // and the player's own step (the frame turned into the screen's 8-bit picture), each beside
@@ -155,8 +156,10 @@ public:
     void play()
     {
         processorBegin = GpuBenchTiming::processorSeconds();
+        picturesBefore = Media::FrameImage::pictureCounts();
         PlayFromStart::play(this, [this](const Render::MoviePlayer::Statistics& played) {
             playProcessor = GpuBenchTiming::processorSeconds() - processorBegin;
+            picturesAfter = Media::FrameImage::pictureCounts();
             stats = played;
             screen.reset();
             Window::WindowService::get()->close();
@@ -211,6 +214,7 @@ public:
     Platform::GpuContext::Statistics gpuBefore, gpuAfter;
     std::atomic<bool> failed{false};
     Render::MoviePlayer::Statistics stats;
+    Media::FrameImage::PictureCounts picturesBefore, picturesAfter;
 };
 
 // The render tool's playback of the project: its "play:" line, or empty when the tool is not
@@ -308,6 +312,10 @@ int main(int argc, char** argv)
     if (bench.stats.dropped > 0)
         std::printf("  frames not shown: from frame %d to frame %d (of %d)\n", bench.stats.firstDropped,
             bench.stats.lastDropped, kFrames);
+    std::printf("  frame pictures of the playback: %llu made ahead of its frames from play on, %llu made by frames "
+                "that found none\n",
+        static_cast<unsigned long long>(bench.picturesAfter.madeForPlayback - bench.picturesBefore.madeForPlayback),
+        static_cast<unsigned long long>(bench.picturesAfter.madeForFrames - bench.picturesBefore.madeForFrames));
     std::printf("render tool's playback (tarvok2-render --play): %s\n",
         tool.isEmpty() ? "not run (the tool is built with the tests; or give its path in TARVOK2_RENDER_TOOL)" : qPrintable(tool));
     return 0;

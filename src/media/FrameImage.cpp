@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -40,15 +41,28 @@ constexpr size_t kSparePictures = 4;
 // player's queue grows. The preview's single frames make none ahead.
 constexpr size_t kMadeAhead = 2;
 constexpr size_t kAheadBytes = size_t(2) << 20;
+// A playback's pictures made before its frames ask stay under this: a long read-ahead of large
+// frames makes the rest as its queue grows, as far as the memory goes.
+constexpr size_t kPreparedBytes = size_t(1) << 30;
 
 // Outside a playback a frame at a time is made: one spare serves it. The pictures are mapped
 // for themselves, so those let go beyond it go back to the system rather than staying in the
 // heap among small blocks.
 struct SparePictures {
     std::mutex mutex;
+    // A picture made ahead was kept, or the making thread stopped.
+    std::condition_variable madeAhead;
     std::vector<std::unique_ptr<Platform::Canvas>> pictures;
     size_t keep = kSparePictures;
     bool making = false;
+    // The size the making thread makes (frames of that size asked for one).
+    int aheadWidth = 0, aheadHeight = 0;
+    // A playback's pictures (FrameImage::preparePictures): their size, how many are still to
+    // make, and how many spares are kept until it ends (0: no playback prepared).
+    int preparedWidth = 0, preparedHeight = 0;
+    size_t toMake = 0;
+    size_t preparedKeep = 0;
+    FrameImage::PictureCounts counts;
 };
 
 // Never destroyed, like the shared record: a picture may be let go after the exit began.
@@ -92,15 +106,36 @@ size_t sparesOfSize(const SparePictures& list, int width, int height)
         [&](const auto& p) { return p->width() == width && p->height() == height; }));
 }
 
-// Called with the list locked: starts making pictures of the size until kMadeAhead are spare.
-void makeAhead(SparePictures& list, int width, int height)
+bool preparing(const SparePictures& list, int width, int height)
 {
-    if (list.making || size_t(width) * size_t(height) * 4 < kAheadBytes || sparesOfSize(list, width, height) >= kMadeAhead
-        || list.pictures.size() >= kSparePictures)
+    return list.toMake > 0 && width == list.preparedWidth && height == list.preparedHeight;
+}
+
+// With the list locked: the size of the next picture to make ahead; false when none is wanted.
+// A playback's pictures come first, then those kept ahead of numbered frames of a large size.
+bool nextAhead(const SparePictures& list, int& width, int& height)
+{
+    if (list.toMake > 0 && list.pictures.size() < list.keep) {
+        width = list.preparedWidth;
+        height = list.preparedHeight;
+        return true;
+    }
+    width = list.aheadWidth;
+    height = list.aheadHeight;
+    return size_t(width) * size_t(height) * 4 >= kAheadBytes && sparesOfSize(list, width, height) < kMadeAhead
+        && list.pictures.size() < std::min(list.keep, kSparePictures);
+}
+
+// Called with the list locked: starts the making thread when a picture is wanted ahead and it
+// does not run.
+void makeAhead(SparePictures& list)
+{
+    int width = 0, height = 0;
+    if (list.making || !nextAhead(list, width, height))
         return;
     list.making = true;
     try {
-        std::thread([&list, width, height] {
+        std::thread([&list, width, height]() mutable {
             for (;;) {
                 std::unique_ptr<Platform::Canvas> picture;
                 try {
@@ -108,48 +143,101 @@ void makeAhead(SparePictures& list, int width, int height)
                 } catch (const std::exception&) {
                     // No memory now: the frame that needs one makes it, or says why.
                 }
-                std::lock_guard lock(list.mutex);
-                if (picture && list.pictures.size() < kSparePictures)
+                std::unique_lock lock(list.mutex);
+                if (picture && preparing(list, width, height)) {
+                    --list.toMake;
+                    ++list.counts.madeForPlayback;
+                }
+                if (!picture)
+                    list.toMake = 0;
+                else if (list.pictures.size() < list.keep)
                     list.pictures.push_back(std::move(picture));
-                if (!picture || sparesOfSize(list, width, height) >= kMadeAhead
-                    || list.pictures.size() >= kSparePictures) {
-                    list.making = false;
-                    return;
+                const bool more = picture && nextAhead(list, width, height);
+                list.making = more;
+                // A frame waiting for a playback's picture takes this one, or makes its own.
+                list.madeAhead.notify_all();
+                if (!more) {
+                    lock.unlock();
+                    return; // a picture no longer wanted is freed outside the lock
                 }
             }
         }).detach();
     } catch (const std::system_error&) {
         list.making = false; // no thread to be had: pictures are made when needed
+        list.toMake = 0;
     }
+}
+
+size_t keptFor(const SparePictures& list, bool playing)
+{
+    return list.preparedKeep > 0 ? list.preparedKeep : playing ? kSparePictures : 1;
 }
 
 // A spare picture of the size when one is kept, else a new one; either goes back to the
 // spare pictures when its last holder lets it go. Its pixels are what a frame left there: the
 // caller writes every one. The lock orders those writes after the last holder's reads.
-// playing: a playback's numbered frame, for which spares are kept and large ones made ahead.
+// playing: a playback's or an export's numbered frame, for which spares are kept and large
+// ones made ahead. While a playback's pictures are being made, a frame waits for the next one
+// rather than making its own beside them.
 std::shared_ptr<Platform::Canvas> sparePicture(SparePictures& list, int width, int height, bool playing)
 {
     std::unique_ptr<Platform::Canvas> picture;
     std::vector<std::unique_ptr<Platform::Canvas>> surplus; // freed outside the lock
     {
-        std::lock_guard lock(list.mutex);
-        list.keep = playing ? kSparePictures : 1;
+        std::unique_lock lock(list.mutex);
+        list.keep = keptFor(list, playing);
         while (list.pictures.size() > list.keep) {
             surplus.push_back(std::move(list.pictures.front()));
             list.pictures.erase(list.pictures.begin());
         }
-        for (auto it = list.pictures.begin(); it != list.pictures.end(); ++it)
-            if ((*it)->width() == width && (*it)->height() == height) {
+        for (;;) {
+            auto it = std::find_if(list.pictures.begin(), list.pictures.end(),
+                [&](const auto& p) { return p->width() == width && p->height() == height; });
+            if (it != list.pictures.end()) {
                 picture = std::move(*it);
                 list.pictures.erase(it);
                 break;
             }
-        if (playing)
-            makeAhead(list, width, height);
+            if (!list.making || !preparing(list, width, height))
+                break;
+            list.madeAhead.wait(lock);
+        }
+        if (playing) {
+            list.aheadWidth = width;
+            list.aheadHeight = height;
+            makeAhead(list);
+        }
+        if (!picture && playing)
+            ++list.counts.madeForFrames;
     }
     if (!picture)
         picture = std::make_unique<Platform::Canvas>(newPicture(width, height));
     return std::shared_ptr<Platform::Canvas>(picture.release(), [&list](Platform::Canvas* p) { keepSpare(list, p); });
+}
+
+size_t preparePlayback(SparePictures& list, int width, int height, size_t count)
+{
+    count = std::min(count, std::max<size_t>(1, kPreparedBytes / (size_t(width) * size_t(height) * 4)));
+    std::lock_guard lock(list.mutex);
+    list.preparedWidth = width;
+    list.preparedHeight = height;
+    list.preparedKeep = list.keep = std::max(count, kSparePictures);
+    const size_t ready = sparesOfSize(list, width, height);
+    list.toMake = count > ready ? count - ready : 0;
+    makeAhead(list);
+    return count;
+}
+
+void endPlayback(SparePictures& list)
+{
+    std::vector<std::unique_ptr<Platform::Canvas>> surplus; // freed outside the lock
+    std::lock_guard lock(list.mutex);
+    list.preparedKeep = list.toMake = 0;
+    list.keep = 1;
+    while (list.pictures.size() > list.keep) {
+        surplus.push_back(std::move(list.pictures.front()));
+        list.pictures.erase(list.pictures.begin());
+    }
 }
 
 std::shared_ptr<Platform::Canvas> reducedInto(const Platform::Canvas& picture, int width, int height, bool playing)
@@ -179,6 +267,48 @@ void FrameImage::setShownSize(int frameWidth, int frameHeight, int width, int he
     auto side = [](int v) { return uint64_t(std::clamp(v, 0, Platform::Canvas::kMaxSide)); };
     shownSize.store(side(frameWidth) << 48 | side(frameHeight) << 32 | side(width) << 16 | side(height),
         std::memory_order_relaxed);
+}
+
+size_t FrameImage::preparePictures(int width, int height, size_t count)
+{
+    if (width < 1 || height < 1 || width > Platform::Canvas::kMaxSide || height > Platform::Canvas::kMaxSide)
+        return 0;
+    const size_t prepared = preparePlayback(spares(), width, height, count);
+    const uint64_t shown = shownSize.load(std::memory_order_relaxed);
+    const auto reducedWidth = int((shown >> 16) & 0xffff), reducedHeight = int(shown & 0xffff);
+    if (int(shown >> 48) == width && int((shown >> 32) & 0xffff) == height && reducedWidth > 0 && reducedHeight > 0
+        && (reducedWidth < width || reducedHeight < height))
+        preparePlayback(reducedSpares(), reducedWidth, reducedHeight, count);
+    return prepared;
+}
+
+void FrameImage::releasePictures()
+{
+    endPlayback(spares());
+    endPlayback(reducedSpares());
+}
+
+FrameImage::PictureCounts FrameImage::pictureCounts()
+{
+    SparePictures& list = spares();
+    std::lock_guard lock(list.mutex);
+    return list.counts;
+}
+
+size_t FrameImage::sparePictures()
+{
+    SparePictures& list = spares();
+    std::lock_guard lock(list.mutex);
+    return list.pictures.size();
+}
+
+void FrameImage::clear()
+{
+    std::shared_ptr<Platform::Canvas> picture, small; // let go outside the lock
+    std::lock_guard lock(mutex);
+    picture.swap(image);
+    small.swap(reduced);
+    drawing = 0;
 }
 
 std::shared_ptr<const Platform::Canvas> FrameImage::reduce(const Platform::Canvas& picture, int width, int height)

@@ -3,6 +3,7 @@
 // alpha (the picture's alpha is not shown), made from a render buffer on a render thread
 // and shown by the preview on the main thread. The picture is shared, not copied: the
 // image never writes into a picture someone still holds.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,30 @@ public:
     // did not reduce to that size. The reduction is made in a spare of the frames' own
     // reductions and goes back to them when let go: the next frame reduced reuses it.
     static std::shared_ptr<const Platform::Canvas> reduce(const Platform::Canvas& picture, int width, int height);
+
+    // Lets go of the frame's pictures (they serve later frames once no one else holds them).
+    void clear();
+
+    // A playback of frames of width x height starts whose images hold up to count pictures at
+    // once: that many are made now (their pages touched) on a thread of their own and kept
+    // until it ends, so its first frames find their pictures ready rather than each waiting
+    // for fresh memory while the queue fills. A frame that needs one before it is made waits
+    // for the next. The screen's reductions of such frames are made ready alike. Returns how
+    // many are kept ready (fewer than count for frames so large that the memory they would
+    // take is better spent as the queue grows).
+    static size_t preparePictures(int width, int height, size_t count);
+    // The playback ended: spare pictures beyond the one kept outside a playback go back to the
+    // system, and those let go later follow them.
+    static void releasePictures();
+    // Frame pictures made since the program started: for playbacks before their frames asked
+    // (preparePictures), and by numbered frames (a playback's or an export's) that found none.
+    struct PictureCounts {
+        uint64_t madeForPlayback = 0;
+        uint64_t madeForFrames = 0;
+    };
+    static PictureCounts pictureCounts();
+    // Frame-sized spare pictures kept now.
+    static size_t sparePictures();
 
 private:
     std::function<PixelShader&()> copyShader;

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "media/AudioBuffer.h"
+#include "media/FrameImage.h"
 #include "render/RenderSeams.h"
 #include "system/EventService.h"
 #include "system/Log.h"
@@ -106,6 +107,7 @@ void MoviePlayer::play(bool waitForBuffers)
     const double buffer = double(std::max(bufferTime, 0)) / 1000.0;
     videoWindow = std::max(2, roundToInt(double(rate) * buffer / double(scale)));
     audioWindow = std::max(2, roundToInt(double(rate) * std::max(buffer, 1.0) / double(scale)));
+    host.preparePictures(videoWindow);
     levels.setEnabled(visibleLevelMeter != 0);
     levels.reset(rate, scale);
     host.prepareVoice(uint32_t(std::max(scene->audioRate, 0)), volume);
@@ -143,10 +145,10 @@ void MoviePlayer::stop(bool returnToStart)
         std::lock_guard lock(frameMutex);
         ++videoRound;
         for (auto& entry : frameQueue)
-            if (entry.image)
-                spareImages.push_back(std::move(entry.image));
+            putBack(std::move(entry.image));
         frameQueue.clear();
     }
+    host.releasePictures();
     {
         std::lock_guard lock(audioMutex);
         ++audioRound;
@@ -221,8 +223,7 @@ void MoviePlayer::display()
             // Its whole display interval has passed: the position moves on without it.
             scene->playFrame = f;
             reach(f, false);
-            if (front.image)
-                spareImages.push_back(std::move(front.image));
+            putBack(std::move(front.image));
             frameQueue.pop_front();
             continue;
         }
@@ -235,8 +236,7 @@ void MoviePlayer::display()
             ~Pop()
             {
                 player.shownImage = nullptr;
-                if (player.frameQueue.front().image)
-                    player.spareImages.push_back(std::move(player.frameQueue.front().image));
+                player.putBack(std::move(player.frameQueue.front().image));
                 player.frameQueue.pop_front();
             }
         } pop{*this};
@@ -286,11 +286,18 @@ void MoviePlayer::onVideoFrame(uint32_t round, int32_t frame, const PlayerHost::
         fill(*image);
     std::lock_guard lock(frameMutex);
     if (round != videoRound.load()) {
-        if (image)
-            spareImages.push_back(std::move(image));
+        putBack(std::move(image));
         return;
     }
     frameQueue.push_back({frame, std::move(image)});
+}
+
+void MoviePlayer::putBack(std::shared_ptr<Media::FrameImage> image)
+{
+    if (!image)
+        return;
+    image->clear();
+    spareImages.push_back(std::move(image));
 }
 
 void MoviePlayer::refillAudio()

@@ -98,6 +98,8 @@ private:
     bool audioRemains();
     void startAudio();
     void feedAudio();
+    // An image no longer queued waits for a later frame; its pictures go now (frameMutex held).
+    void putBack(std::shared_ptr<Media::FrameImage> image);
 
     PlayerHost& host;
     Event::EventService* events;

@@ -1,5 +1,6 @@
 #include "render/MoviePlayerHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "render/RenderAudioWorker.h"
 #include "render/RenderVideoWorker.h"
 #include "resource/ResourceService.h"
+#include "system/Log.h"
 #include "system/SyncTimer.h"
 #include "window/WindowMouseService.h"
 #include "window/WindowService.h"
@@ -24,6 +26,11 @@ namespace {
 
 // The plain copy of the image set.
 constexpr size_t kCopyShader = 2;
+
+// Besides the queue's frames, pictures are held by the frame being rendered and the one being
+// handed over (the queue's window does not count them), by the frame the screen shows, and by
+// the newest picture, kept for the frames that repeat it.
+constexpr size_t kPicturesBeyondQueue = 4;
 
 } // namespace
 
@@ -123,6 +130,31 @@ std::shared_ptr<Media::FrameImage> MoviePlayerHost::makeFrameImage()
     if (!resources)
         return nullptr;
     return std::make_shared<Media::FrameImage>(resources->imageShaderAtUse(kCopyShader));
+}
+
+void MoviePlayerHost::preparePictures(int32_t frames)
+{
+    const Edit::SceneRef scene = currentScene();
+    if (!scene)
+        return;
+    const auto counts = Media::FrameImage::pictureCounts();
+    madeForPlayback = counts.madeForPlayback;
+    madeForFrames = counts.madeForFrames;
+    const size_t count = Media::FrameImage::preparePictures(
+        scene->width, scene->height, size_t(std::max(frames, 0)) + kPicturesBeyondQueue);
+    System::Log::info("Render::MoviePlayerHost::preparePictures", "making %zu frame pictures of %dx%d for the playback",
+        count, scene->width, scene->height);
+}
+
+void MoviePlayerHost::releasePictures()
+{
+    Media::FrameImage::releasePictures();
+    const auto counts = Media::FrameImage::pictureCounts();
+    System::Log::info("Render::MoviePlayerHost::releasePictures",
+        "frame pictures of the playback: %llu made ahead of its frames, %llu made by frames that found none, %zu "
+        "kept",
+        static_cast<unsigned long long>(counts.madeForPlayback - madeForPlayback),
+        static_cast<unsigned long long>(counts.madeForFrames - madeForFrames), Media::FrameImage::sparePictures());
 }
 
 void MoviePlayerHost::requestAudio(int32_t frame, AudioDone done)

@@ -42,6 +42,8 @@ public:
     void waitForRenders() override;
     void setPlaybackFrame(int32_t frame) override;
     std::shared_ptr<Media::FrameImage> makeFrameImage() override;
+    void preparePictures(int32_t frames) override;
+    void releasePictures() override;
     void requestAudio(int32_t frame, AudioDone done) override;
     size_t queuedAudio() override;
     void dropAudio() override;
@@ -66,6 +68,8 @@ private:
     Window::WindowService* window;
     std::unique_ptr<Sync::Timer> timer;
     bool timerWatched = false;
+    // The frame pictures' counts when the playback started.
+    uint64_t madeForPlayback = 0, madeForFrames = 0;
 };
 
 } // namespace Render

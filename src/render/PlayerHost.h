@@ -51,6 +51,12 @@ public:
     virtual void setPlaybackFrame(int32_t frame) = 0;
     // An image the frame queue can hold (none where frames are not kept as pictures).
     virtual std::shared_ptr<Media::FrameImage> makeFrameImage() = 0;
+    // Playback starts with room for this many frames in its queue: the pictures its images
+    // will hold are made now, before the first frame is due (nothing where frames are not
+    // kept as pictures).
+    virtual void preparePictures(int32_t /*frames*/) {}
+    // Playback ended: the pictures made for it that no frame holds go.
+    virtual void releasePictures() {}
 
     virtual void requestAudio(int32_t frame, AudioDone done) = 0;
     virtual size_t queuedAudio() = 0;

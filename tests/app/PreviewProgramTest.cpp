@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
+#include "media/FrameImage.h"
 #include "platform/draw/Canvas.h"
 #include "platform/ui/TopWindow.h"
 #include "render/MoviePlayer.h"
@@ -341,6 +343,52 @@ TEST_F(PreviewProgram, PicturesOfAFrameNoLongerShownServeTheFramesAfterIt)
             EXPECT_TRUE(std::find(later.begin(), later.end(), first) != later.end() || !mapped(first))
                 << (first == firstPicture ? "the first picture" : "its reduction") << " is still held";
         pane.setDisplayZoom(0);
+    });
+}
+
+// Play from the transport bar: the pictures the player's queue will hold are made as play is
+// pressed (its 15 frames and the 4 on their way or shown), so no frame makes its own; once the
+// playback has ended they go, but for the spare kept outside a playback and the picture the
+// preview shows. Kept, an idle program would hold a playback's worth of frames (at 4K, over half
+// a gigabyte).
+TEST_F(PreviewProgram, PlaybackMakesItsPicturesAsPlayIsPressedAndLetsThemGoAtItsEnd)
+{
+    // Two seconds of a white square crossing the frame (its centre at x 20 on frame 0): every
+    // frame differs, and each one queued is shown before playback ends by itself.
+    runProject(TestSupport::sceneHeader(640, 360)
+            + TestSupport::object(0, 0, 0, 59, {"図形\n図形の種類=四角形\nサイズ=40\n色=ffffff", "標準描画\nX=-300,300,直線移動,0"}),
+        [&] {
+        auto& player = Render::RenderService::get()->moviePlayer();
+        auto& transport = preview().transport();
+        ASSERT_TRUE(waitFor([] { return preview().picture().bitmap() && white(bitmapPixel(20, 180)); }));
+        std::set<const uint8_t*> shown;
+        const int owner = 0;
+        Event::EventService::get()->addListener<Event::kPreviewFrameReady>(&owner, [&](int kind, int) {
+            if (const auto* image = kind == 2 ? player.getShownImage() : nullptr)
+                if (const auto picture = image->picture())
+                    shown.insert(picture->bits());
+        });
+        const auto before = Media::FrameImage::pictureCounts();
+        clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
+        ASSERT_TRUE(player.isPlaying());
+        EXPECT_TRUE(waitFor([] { return logHas("making 19 frame pictures of 640x360 for the playback"); }));
+        ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); })) << "playback ends after frame 59";
+        Event::EventService::get()->removeListeners(&owner);
+        const auto after = Media::FrameImage::pictureCounts();
+        EXPECT_GT(after.madeForPlayback, before.madeForPlayback);
+        EXPECT_EQ(after.madeForFrames, before.madeForFrames) << "a frame found no picture ready";
+        EXPECT_TRUE(waitFor([] { return logHas("0 made by frames that found none"); }));
+        // The preview shows frame 0 again from a picture of its own.
+        Edit::EditService::get()->setCurrentFrame(0);
+        ASSERT_TRUE(waitFor([] { return white(bitmapPixel(20, 180)); }));
+        Render::RenderService::get()->videoWorker().frameWorker().waitAll();
+        QCoreApplication::processEvents();
+        const auto mapped = [](const uint8_t* block) {
+            const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+            return ::msync(reinterpret_cast<void*>(uintptr_t(block) / page * page), 1, MS_ASYNC) == 0;
+        };
+        ASSERT_GT(shown.size(), 15u);
+        EXPECT_LE(std::count_if(shown.begin(), shown.end(), mapped), 2) << "of " << shown.size() << " pictures shown";
     });
 }
 

@@ -67,6 +67,17 @@ public:
     }
     void setPlaybackFrame(int32_t frame) override { playbackFrame = frame; }
     std::shared_ptr<Media::FrameImage> makeFrameImage() override { return nullptr; }
+    // The queue's room each playback made pictures for, the video requests made before that,
+    // and the playbacks that let their pictures go.
+    std::vector<int32_t> picturesPrepared;
+    size_t askedBeforePictures = 0;
+    int picturesReleased = 0;
+    void preparePictures(int32_t frames) override
+    {
+        picturesPrepared.push_back(frames);
+        askedBeforePictures = videoAsked.size();
+    }
+    void releasePictures() override { ++picturesReleased; }
     void requestAudio(int32_t frame, AudioDone done) override
     {
         audioAsked.push_back(frame);
@@ -196,7 +207,7 @@ protected:
     std::vector<bool> playbackChanges;
 };
 
-TEST_F(MoviePlayerTest, WindowsFollowTheBufferTimeWithAtLeastOneSecondOfAudio)
+TEST_F(MoviePlayerTest, WindowsFollowTheBufferTimeAndPlayAsksForTheVideoWindowsPictures)
 {
     struct Case {
         int32_t bufferTime;
@@ -208,15 +219,22 @@ TEST_F(MoviePlayerTest, WindowsFollowTheBufferTimeWithAtLeastOneSecondOfAudio)
         auto& p = makePlayer(c.bufferTime);
         host.videoAsked.clear();
         host.audioAsked.clear();
+        const int released = host.picturesReleased;
         p.play(false);
         EXPECT_EQ(p.getVideoWindow(), c.videoWindow);
         EXPECT_EQ(p.getAudioWindow(), c.audioWindow);
+        // The pictures for the whole window are asked for as play is pressed, before any frame.
+        ASSERT_FALSE(host.picturesPrepared.empty());
+        EXPECT_EQ(host.picturesPrepared.back(), c.videoWindow);
+        EXPECT_EQ(host.askedBeforePictures, 0u);
         // Nothing rendered: the read-ahead fills 4 a tick up to the window and stops there.
         for (int i = 0; i < 30; ++i)
             p.tick();
         EXPECT_EQ(host.videoAsked.size(), size_t(std::min(c.videoWindow, 60)));
         EXPECT_EQ(host.audioAsked.size(), size_t(std::min(c.audioWindow, 60)));
+        EXPECT_EQ(host.picturesReleased, released) << "kept while playing";
         p.stop(false);
+        EXPECT_EQ(host.picturesReleased, released + 1) << "let go at stop";
         host.video.clear();
         host.audio.clear();
     }

@@ -78,19 +78,26 @@ void* map(size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    void* memory = nullptr;
     if (bytes >= kRegionBytes) {
-        memory = mapAligned(wholeRegions(bytes));
-    } else {
-        memory = ::mmap(nullptr, pagesOf(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return nullptr;
+        std::byte* memory = mapAligned(wholeRegions(bytes));
+        // The pages are made now, by a write to each: on large pages one trap makes a whole
+        // region. Not in one populating call: that holds the process's map lock until the last
+        // page is made (tens to hundreds of milliseconds for a 4K picture on a busy machine),
+        // and every other thread that maps, unmaps or grows the heap meanwhile waits for it.
+        if (memory) {
+            const auto page = size_t(::sysconf(_SC_PAGESIZE));
+            for (size_t at = 0; at < bytes; at += page)
+                static_cast<volatile std::byte*>(memory)[at] = std::byte{0};
+        }
+        return memory;
     }
+    void* memory = ::mmap(nullptr, pagesOf(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
 #ifdef MADV_POPULATE_WRITE
-    // The pages the block uses are made in one call, as the regions' are: a picture's first
+    // The few pages of a small block are made in one call, as the regions' are: its first
     // touches would otherwise trap page by page. A hint: without it they come on first touch.
-    if (memory)
-        ::madvise(memory, pagesOf(bytes), MADV_POPULATE_WRITE);
+    ::madvise(memory, pagesOf(bytes), MADV_POPULATE_WRITE);
 #endif
     return memory;
 }
