@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <system_error>
 #include <thread>
 
 #include "edit/EditService.h"
+#include "media/Direct3DService.h"
 #include "media/FrameImage.h"
 #include "media/XAudio2Service.h"
+#include "platform/gpu/GpuImagePool.h"
 #include "render/RenderAudioWorker.h"
 #include "render/RenderVideoWorker.h"
 #include "resource/ResourceService.h"
@@ -31,6 +34,9 @@ constexpr size_t kCopyShader = 2;
 // handed over (the queue's window does not count them), by the frame the screen shows, and by
 // the newest picture, kept for the frames that repeat it.
 constexpr size_t kPicturesBeyondQueue = 4;
+// Working-format targets of a playback's frames held at once: the one drawn, the two waiting
+// for their hand-over and the one being handed over.
+constexpr uint32_t kTargetsInFlight = 4;
 
 } // namespace
 
@@ -42,6 +48,8 @@ MoviePlayerHost::MoviePlayerHost(RenderVideoWorker& video, RenderAudioWorker& au
 
 MoviePlayerHost::~MoviePlayerHost()
 {
+    if (targets.joinable())
+        targets.join();
     if (timerWatched && window)
         window->removeWaitHandle(timer->handle());
 }
@@ -144,6 +152,25 @@ void MoviePlayerHost::preparePictures(int32_t frames)
         scene->width, scene->height, size_t(std::max(frames, 0)) + kPicturesBeyondQueue);
     System::Log::info("Render::MoviePlayerHost::preparePictures", "making %zu frame pictures of %dx%d for the playback",
         count, scene->width, scene->height);
+    // The targets too: each new one is 8 bytes a pixel of fresh memory, which the first
+    // frames otherwise fault in while they draw.
+    if (targets.joinable())
+        targets.join();
+    auto& direct3D = Media::Direct3DService::Get();
+    const auto width = uint32_t(std::max(scene->width, 0)), height = uint32_t(std::max(scene->height, 0));
+    try {
+        targets = std::thread([width, height, format = direct3D.PixelFormat, samples = direct3D.sampleDesc.Count] {
+            try {
+                Platform::preparePooledImages(width, height, format, true, samples, kTargetsInFlight);
+                System::Log::info("Render::MoviePlayerHost::preparePictures", "%u render targets of %ux%u ready",
+                    kTargetsInFlight, width, height);
+            } catch (const std::exception& e) {
+                System::Log::warn("Render::MoviePlayerHost::preparePictures", "render targets not made: %s", e.what());
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the frames make their targets as before.
+    }
 }
 
 void MoviePlayerHost::releasePictures()

@@ -3,6 +3,7 @@
 // scene, the render service's workers, the XAudio2 service's voice and a waitable timer
 // watched by the window service's main loop.
 #include <memory>
+#include <thread>
 
 #include "render/PlayerHost.h"
 
@@ -68,6 +69,8 @@ private:
     Window::WindowService* window;
     std::unique_ptr<Sync::Timer> timer;
     bool timerWatched = false;
+    // Makes the render targets a playback's first frames draw into (joined before the next).
+    std::thread targets;
     // The frame pictures' counts when the playback started.
     uint64_t madeForPlayback = 0, madeForFrames = 0;
 };

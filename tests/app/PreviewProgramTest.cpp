@@ -347,10 +347,10 @@ TEST_F(PreviewProgram, PicturesOfAFrameNoLongerShownServeTheFramesAfterIt)
 }
 
 // Play from the transport bar: the pictures the player's queue will hold are made as play is
-// pressed (its 15 frames and the 4 on their way or shown), so no frame makes its own; once the
-// playback has ended they go, but for the spare kept outside a playback and the picture the
-// preview shows. Kept, an idle program would hold a playback's worth of frames (at 4K, over half
-// a gigabyte).
+// pressed (its 15 frames and the 4 on their way or shown), so no frame makes its own, and so are
+// the render targets its first frames draw into. Once the playback has ended the pictures go,
+// but for the spare kept outside a playback and the picture the preview shows. Kept, an idle
+// program would hold a playback's worth of frames (at 4K, over half a gigabyte).
 TEST_F(PreviewProgram, PlaybackMakesItsPicturesAsPlayIsPressedAndLetsThemGoAtItsEnd)
 {
     // Two seconds of a white square crossing the frame (its centre at x 20 on frame 0): every
@@ -372,6 +372,7 @@ TEST_F(PreviewProgram, PlaybackMakesItsPicturesAsPlayIsPressedAndLetsThemGoAtIts
         clickControl(transport.button(Component::PlayerNavigateControl::kPlay));
         ASSERT_TRUE(player.isPlaying());
         EXPECT_TRUE(waitFor([] { return logHas("making 19 frame pictures of 640x360 for the playback"); }));
+        EXPECT_TRUE(waitFor([] { return logHas("4 render targets of 640x360 ready"); }));
         ASSERT_TRUE(waitFor([&] { return !player.isPlaying(); })) << "playback ends after frame 59";
         Event::EventService::get()->removeListeners(&owner);
         const auto after = Media::FrameImage::pictureCounts();

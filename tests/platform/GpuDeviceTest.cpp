@@ -12,6 +12,7 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuDriverLoading.h"
+#include "platform/gpu/GpuImagePool.h"
 
 namespace {
 
@@ -79,6 +80,24 @@ TEST_F(GpuDeviceTest, ReleasedImagesAreReusedWithoutNewAllocations)
         context.flush();
     }
     EXPECT_EQ(device->allocationCount(), before);
+}
+
+// A playback makes its first frames' targets before they draw: images made ready go to the pool,
+// as many as asked beside those it keeps already, and later images of their shape take them.
+TEST_F(GpuDeviceTest, ImagesMadeReadyServeLaterImagesOfTheirShapeWithoutNewAllocations)
+{
+    device->context().flush();
+    const uint64_t before = device->allocationCount();
+    Platform::preparePooledImages(96, 48, 10, true, 1, 3);
+    EXPECT_EQ(device->allocationCount(), before + 3);
+    Platform::preparePooledImages(96, 48, 10, true, 1, 3);
+    EXPECT_EQ(device->allocationCount(), before + 3) << "three are kept already";
+    std::vector<Platform::GpuImagePtr> taken;
+    for (int i = 0; i < 3; ++i)
+        taken.push_back(device->createImage(96, 48, 10, true));
+    EXPECT_EQ(device->allocationCount(), before + 3);
+    taken.push_back(device->createImage(96, 48, 10, true));
+    EXPECT_EQ(device->allocationCount(), before + 4) << "a fourth is made";
 }
 
 // Pictures of up to a 4K frame, over the pool's limit together, must not push out a small

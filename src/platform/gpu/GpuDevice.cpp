@@ -10,6 +10,8 @@
 #include <thread>
 #include <utility>
 
+#include <unistd.h>
+
 #include "platform/gpu/GpuDriverLoading.h"
 #include "platform/gpu/GpuImagePool.h"
 #include "platform/gpu/GpuInternal.h"
@@ -627,6 +629,38 @@ void releasePooledImages()
     data.imagePool.clear();
     data.imagePoolIndex.clear();
     data.pooledBytes = 0;
+}
+
+void preparePooledImages(uint32_t width, uint32_t height, int format, bool renderable, uint32_t samples,
+    uint32_t count)
+{
+    GpuDevice* device = GpuDevice::current();
+    const auto* info = findFormat(format, renderable);
+    if (!device || !info || width == 0 || height == 0 || width > 16384 || height > 16384)
+        return;
+    GpuDevice::Impl& data = device->impl();
+    samples = device->clampSampleCount(samples);
+    const std::string key = imagePoolKey(width, height, format, renderable, samples);
+    size_t kept = 0;
+    {
+        std::lock_guard lock(data.cacheMutex);
+        kept = data.imagePoolIndex.count(key);
+    }
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    for (; kept < count; ++kept) {
+        auto resource = data.makeImage(width, height, *info, renderable, samples);
+        if (resource->bytes > kPooledImageLimit) {
+            data.destroyImage(*resource);
+            return;
+        }
+        // Its contents are undefined until drawn: a write to each page makes the page.
+        if (resource->mapped) {
+            const size_t bytes = size_t(resource->rowPitch) * resource->height;
+            for (size_t at = 0; at < bytes; at += page)
+                static_cast<volatile uint8_t*>(resource->mapped)[at] = 0;
+        }
+        data.pool(std::move(resource));
+    }
 }
 
 uint64_t pooledImageBytes()
