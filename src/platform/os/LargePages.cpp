@@ -95,8 +95,9 @@ void* map(size_t bytes)
     if (memory == MAP_FAILED)
         return nullptr;
 #ifdef MADV_POPULATE_WRITE
-    // The few pages of a small block are made in one call, as the regions' are: its first
-    // touches would otherwise trap page by page. A hint: without it they come on first touch.
+    // The few pages of a small block are made in one call (it holds the map lock only
+    // briefly): its first touches would otherwise trap page by page. A hint: without it they
+    // come on first touch.
     ::madvise(memory, pagesOf(bytes), MADV_POPULATE_WRITE);
 #endif
     return memory;

@@ -21,8 +21,9 @@ void* allocate(size_t bytes);
 
 // A block of at least bytes mapped from the system for itself alone, aligned to kRegionBytes,
 // asked to be backed with large pages and with its pages made (zeroed) before it is returned;
-// unmap gives it back to the system at once. For large blocks that come and go in pools: freed to the heap they would stay there,
-// scattered among small blocks. Null when there is no memory.
+// unmap gives it back to the system at once. For large blocks that come and go in pools:
+// freed to the heap they would stay there, scattered among small blocks. Null when there is
+// no memory.
 void* map(size_t bytes);
 void unmap(void* block, size_t bytes);
 
