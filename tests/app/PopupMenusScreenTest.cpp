@@ -116,6 +116,25 @@ public:
         return from;
     }
 
+    // Opens an export's dialog from ファイル > ファイル出力 > title; the mark its painting starts at.
+    size_t openExportDialog(const std::string& title)
+    {
+        const auto exports = waitFor("ファイル出力", openBarMenu("ファイル"));
+        EXPECT_TRUE(exports) << "ファイル出力 not painted";
+        if (!exports)
+            return mark();
+        size_t from = mark();
+        pointAt(*exports);
+        const auto entry = waitFor(title, from);
+        EXPECT_TRUE(entry) << title << " not painted";
+        if (!entry)
+            return mark();
+        from = mark();
+        click(*entry);
+        EXPECT_TRUE(waitUntil([&] { return !windowTitled(program.display, title).isEmpty(); })) << title << " did not open";
+        return from;
+    }
+
     // The lines of a list's first column as last painted since `from`, top to bottom: the
     // column is where `line` was painted.
     std::vector<std::string> lines(const std::string& line, size_t from)
@@ -494,16 +513,8 @@ TEST(PopupMenusScreen, ThePngExportsSettingMenuOverTheSaveDialogChoosesAnOpaqueP
     DialogRun dialog(server.display);
     ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
     const std::string title = "PNGファイル出力", opaque = "PNGファイル(透過無し)";
-    size_t from = dialog.openBarMenu("ファイル");
-    const auto exports = dialog.waitFor("ファイル出力", from);
-    ASSERT_TRUE(exports);
-    from = dialog.mark();
-    dialog.pointAt(*exports);
-    const auto png = dialog.waitFor(title, from);
-    ASSERT_TRUE(png);
-    from = dialog.mark();
-    dialog.click(*png);
-    ASSERT_TRUE(waitUntil([&] { return !windowTitled(server.display, title).isEmpty(); })) << title << " did not open";
+    size_t from = dialog.openExportDialog(title);
+    ASSERT_FALSE(windowTitled(server.display, title).isEmpty());
     const auto setting = dialog.waitFor("設定", from);
     ASSERT_TRUE(setting) << "no 設定 button painted";
 
@@ -547,16 +558,8 @@ TEST(PopupMenusScreen, TheNumberedExportsSettingDialogSetsTheSummaryAndTheQualit
     DialogRun dialog(server.display);
     ASSERT_TRUE(dialog.program.started) << dialog.program.run.standardError();
     const std::string title = "連番ファイル出力";
-    size_t from = dialog.openBarMenu("ファイル");
-    const auto exports = dialog.waitFor("ファイル出力", from);
-    ASSERT_TRUE(exports);
-    from = dialog.mark();
-    dialog.pointAt(*exports);
-    const auto numbered = dialog.waitFor(title, from);
-    ASSERT_TRUE(numbered);
-    from = dialog.mark();
-    dialog.click(*numbered);
-    ASSERT_TRUE(waitUntil([&] { return !windowTitled(server.display, title).isEmpty(); })) << title << " did not open";
+    size_t from = dialog.openExportDialog(title);
+    ASSERT_FALSE(windowTitled(server.display, title).isEmpty());
     // The summary on the line of the 設定 button, left of it.
     auto summary = [&](size_t since, const Painted& button) {
         std::string text;
