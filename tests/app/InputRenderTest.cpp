@@ -448,9 +448,9 @@ std::vector<int16_t> writeSteppedSound(const fs::path& path, int samples)
 
 // Off until an intermittent fault it found is mended: once in a full suite run on a loaded
 // machine one frame's samples (frame 33, 1601 samples) of the nested scene's sound came out
-// wrong, every other frame exact. A likely cause, not yet shown: the scene input reads the
-// nested scene's block on the audio object thread, where the cache answers only what it
-// holds already and does not wait for a block still being made. Run it with
+// silent, every other frame exact (beside six screen tests: 2 to 4 runs in 50). The cache
+// answers the block and the scene input reads it whole, so the silence seems to come from
+// the block as the nested scene's sound render assembles it. Run it with
 // --gtest_also_run_disabled_tests.
 TEST_F(InputRenderTest, DISABLED_ASceneSoundPlaysSampleForSampleAcrossItsSecondsAndIsSilentPastItsEnd)
 {
