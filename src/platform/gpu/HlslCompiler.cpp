@@ -86,13 +86,9 @@ public:
     std::filesystem::path path;
 };
 
-// Whether a file, its links followed, lies inside the folder.
-bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder)
+// Whether a file's real path (its links followed) lies inside the folder.
+bool isInside(const std::filesystem::path& real, const std::filesystem::path& folder)
 {
-    std::error_code error;
-    const auto real = std::filesystem::canonical(file, error);
-    if (error)
-        return false;
     const auto rel = real.lexically_relative(folder);
     return !rel.empty() && *rel.begin() != "..";
 }
@@ -126,9 +122,9 @@ std::string checkIncludes(std::string_view source, const std::filesystem::path& 
             const auto file = base / name;
             if (base.empty() || !std::filesystem::exists(file, error))
                 continue;
-            if (!isInside(file, folder))
-                return "include outside the script folder: " + name.string();
             const auto real = std::filesystem::canonical(file, error);
+            if (error || !isInside(real, folder))
+                return "include outside the script folder: " + name.string();
             if (!checked.insert(real).second)
                 break;
             std::ifstream in(real, std::ios::binary);
