@@ -446,13 +446,10 @@ std::vector<int16_t> writeSteppedSound(const fs::path& path, int samples)
     return left;
 }
 
-// Off until an intermittent fault it found is mended: once in a full suite run on a loaded
-// machine one frame's samples (frame 33, 1601 samples) of the nested scene's sound came out
-// silent, every other frame exact (beside six screen tests: 2 to 4 runs in 50). The cache
-// answers the block and the scene input reads it whole, so the silence seems to come from
-// the block as the nested scene's sound render assembles it. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(InputRenderTest, DISABLED_ASceneSoundPlaysSampleForSampleAcrossItsSecondsAndIsSilentPastItsEnd)
+// The picture of the scene object is drawn beside its sound: the sound once went silent for
+// a frame now and then (a few runs in fifty beside other programs) while the picture's
+// worker re-read the scene's length, which passed through 0 on the way.
+TEST_F(InputRenderTest, ASceneSoundPlaysSampleForSampleAcrossItsSecondsAndIsSilentPastItsEnd)
 {
     // Both scenes at 30000/1001 frames a second and 48 kHz: frames have 1601 or 1602 samples
     // and the scene's seconds begin inside frames (the second one 1554 samples into frame

@@ -117,23 +117,28 @@ bool InputMovieEffect::isMediaInfoCurrent() const
     return infoGeneration == Cache::CacheService::getMediaGeneration() && (mode == kAudioMode ? hasAudio : hasVideo);
 }
 
-// A scene is read afresh every time: its length changes with every edit inside it.
+// A scene is read afresh every time: its length changes with every edit inside it. The
+// other worker reads the fields meanwhile without the lock, so each one goes from its old
+// value straight to its new one: a length seen as 0 for an instant would silence or blank
+// that worker's frame.
 bool InputMovieEffect::refreshScene()
 {
-    hasVideo = hasAudio = true;
-    isYUY2 = isYC48 = false;
-    trackCount = 0;
-    mediaLength = 0;
-    frameRate = 0;
-    infoGeneration = Cache::CacheService::getMediaGeneration();
+    double length = 0;
+    double rate = 0;
     const int32_t id = sceneItem->value;
     auto* edit = Edit::EditService::get();
     const Edit::SceneRef scene = id != 0 && edit ? edit->getProject().getScene(id) : nullptr;
     if (scene && scene->videoRate > 0 && scene->videoScale > 0) {
-        mediaLength = double(scene->lastFrame + 1) * scene->videoScale / scene->videoRate;
-        frameRate = double(scene->videoRate) / scene->videoScale;
+        length = double(scene->lastFrame + 1) * scene->videoScale / scene->videoRate;
+        rate = double(scene->videoRate) / scene->videoScale;
     }
-    return mediaLength != 0;
+    hasVideo = hasAudio = true;
+    isYUY2 = isYC48 = false;
+    trackCount = 0;
+    mediaLength = length;
+    frameRate = rate;
+    infoGeneration = Cache::CacheService::getMediaGeneration();
+    return length != 0;
 }
 
 bool InputMovieEffect::refreshFile()
@@ -143,21 +148,24 @@ bool InputMovieEffect::refreshFile()
         return mode == kAudioMode ? hasAudio : hasVideo;
     auto* input = Plugin::InputService::get();
     const auto file = input && fileItem ? input->openInputFile(fileItem->path, mode) : nullptr;
-    infoGeneration = generation;
     if (!file) {
         hasVideo = hasAudio = isYUY2 = isYC48 = false;
         mediaLength = frameRate = 0;
         trackCount = 0;
+        infoGeneration = generation;
         return false;
     }
+    // As for a scene: every field is set once, to its new value.
     const Plugin::InputFile::Info& info = file->getInfo();
-    hasVideo = (info.flags & Plugin::InputFile::kFlagVideo) != 0;
+    const bool video = (info.flags & Plugin::InputFile::kFlagVideo) != 0;
+    hasVideo = video;
     hasAudio = (info.flags & Plugin::InputFile::kFlagAudio) != 0;
-    isYUY2 = hasVideo && info.format == 107;
-    isYC48 = hasVideo && info.format == 13;
-    trackCount = 0;
+    isYUY2 = video && info.format == 107;
+    isYC48 = video && info.format == 13;
+    int32_t tracks = 0;
     if (info.flags & Plugin::InputFile::kFlagMultiTrack)
-        trackCount = mode == kAudioMode ? info.audioTracks : std::max(info.videoTracks, info.audioTracks);
+        tracks = mode == kAudioMode ? info.audioTracks : std::max(info.videoTracks, info.audioTracks);
+    trackCount = tracks;
     if (mode == kAudioMode) {
         mediaLength = info.sampleRate > 0 ? double(info.sampleCount) / info.sampleRate : 0.0;
         frameRate = 0;
@@ -165,6 +173,7 @@ bool InputMovieEffect::refreshFile()
         mediaLength = info.rate > 0 ? double(info.frameCount) * info.scale / info.rate : 0.0;
         frameRate = info.scale > 0 ? double(info.rate) / info.scale : 0.0;
     }
+    infoGeneration = generation;
     return true;
 }
 
