@@ -44,24 +44,34 @@ constexpr size_t kAheadBytes = size_t(2) << 20;
 // A playback's pictures made before its frames ask stay under this: a long read-ahead of large
 // frames makes the rest as its queue grows, as far as the memory goes.
 constexpr size_t kPreparedBytes = size_t(1) << 30;
+// A playback's first pictures are made this many at once, each on a thread of its own: a page's
+// first touch waits mostly on the host, which makes the pages of a few pictures side by side
+// nearly as fast as those of one, and the playback's second and third frames need theirs
+// within a tenth of a second of play. The rest are made one at a time, so they take little of
+// the processor from the frames being drawn meanwhile.
+constexpr size_t kPreparingMakers = 3;
 
 // Outside a playback a frame at a time is made: one spare serves it. The pictures are mapped
 // for themselves, so those let go beyond it go back to the system rather than staying in the
 // heap among small blocks.
 struct SparePictures {
     std::mutex mutex;
-    // A picture made ahead was kept, or the making thread stopped.
+    // A picture made ahead was kept, or a making thread stopped.
     std::condition_variable madeAhead;
     std::vector<std::unique_ptr<Platform::Canvas>> pictures;
     size_t keep = kSparePictures;
-    bool making = false;
-    // The size the making thread makes (frames of that size asked for one).
+    // Making threads running, and the pictures they are making now.
+    size_t makers = 0;
+    size_t inMaking = 0;
+    // The size the making threads make (frames of that size asked for one).
     int aheadWidth = 0, aheadHeight = 0;
     // A playback's pictures (FrameImage::preparePictures): their size, how many are still to
     // make, and how many spares are kept until it ends (0: no playback prepared).
     int preparedWidth = 0, preparedHeight = 0;
     size_t toMake = 0;
     size_t preparedKeep = 0;
+    // A playback's pictures that are still to be made side by side.
+    size_t sideBySide = 0;
     FrameImage::PictureCounts counts;
 };
 
@@ -111,60 +121,70 @@ bool preparing(const SparePictures& list, int width, int height)
     return list.toMake > 0 && width == list.preparedWidth && height == list.preparedHeight;
 }
 
-// With the list locked: the size of the next picture to make ahead; false when none is wanted.
-// A playback's pictures come first, then those kept ahead of numbered frames of a large size.
+// With the list locked: the size of the next picture to make ahead, beside those being made;
+// false when none is wanted. A playback's pictures come first (its first ones side by side),
+// then those kept ahead of numbered frames of a large size (one thread).
 bool nextAhead(const SparePictures& list, int& width, int& height)
 {
-    if (list.toMake > 0 && list.pictures.size() < list.keep) {
+    if (list.toMake > list.inMaking && list.pictures.size() + list.inMaking < list.keep) {
         width = list.preparedWidth;
         height = list.preparedHeight;
-        return true;
+        return list.inMaking < std::max<size_t>(list.sideBySide, 1);
     }
     width = list.aheadWidth;
     height = list.aheadHeight;
-    return size_t(width) * size_t(height) * 4 >= kAheadBytes && sparesOfSize(list, width, height) < kMadeAhead
-        && list.pictures.size() < std::min(list.keep, kSparePictures);
+    return list.inMaking == 0 && size_t(width) * size_t(height) * 4 >= kAheadBytes
+        && sparesOfSize(list, width, height) < kMadeAhead && list.pictures.size() < std::min(list.keep, kSparePictures);
 }
 
-// Called with the list locked: starts the making thread when a picture is wanted ahead and it
-// does not run.
+// Called with the list locked: starts making threads while more pictures are wanted ahead than
+// are being made.
 void makeAhead(SparePictures& list)
 {
     int width = 0, height = 0;
-    if (list.making || !nextAhead(list, width, height))
-        return;
-    list.making = true;
-    try {
-        std::thread([&list, width, height]() mutable {
-            for (;;) {
-                std::unique_ptr<Platform::Canvas> picture;
-                try {
-                    picture = std::make_unique<Platform::Canvas>(newPicture(width, height));
-                } catch (const std::exception&) {
-                    // No memory now: the frame that needs one makes it, or says why.
+    while (nextAhead(list, width, height)) {
+        ++list.makers;
+        ++list.inMaking;
+        try {
+            std::thread([&list, width, height]() mutable {
+                for (;;) {
+                    std::unique_ptr<Platform::Canvas> picture;
+                    try {
+                        picture = std::make_unique<Platform::Canvas>(newPicture(width, height));
+                    } catch (const std::exception&) {
+                        // No memory now: the frame that needs one makes it, or says why.
+                    }
+                    std::unique_lock lock(list.mutex);
+                    --list.inMaking;
+                    if (picture && preparing(list, width, height)) {
+                        --list.toMake;
+                        ++list.counts.madeForPlayback;
+                        list.sideBySide -= std::min<size_t>(list.sideBySide, 1);
+                    }
+                    if (!picture)
+                        list.toMake = 0;
+                    else if (list.pictures.size() < list.keep)
+                        list.pictures.push_back(std::move(picture));
+                    const bool more = picture && nextAhead(list, width, height);
+                    if (more)
+                        ++list.inMaking;
+                    else
+                        --list.makers;
+                    // A frame waiting for a playback's picture takes this one, or makes its own.
+                    list.madeAhead.notify_all();
+                    if (!more) {
+                        lock.unlock();
+                        return; // a picture no longer wanted is freed outside the lock
+                    }
                 }
-                std::unique_lock lock(list.mutex);
-                if (picture && preparing(list, width, height)) {
-                    --list.toMake;
-                    ++list.counts.madeForPlayback;
-                }
-                if (!picture)
-                    list.toMake = 0;
-                else if (list.pictures.size() < list.keep)
-                    list.pictures.push_back(std::move(picture));
-                const bool more = picture && nextAhead(list, width, height);
-                list.making = more;
-                // A frame waiting for a playback's picture takes this one, or makes its own.
-                list.madeAhead.notify_all();
-                if (!more) {
-                    lock.unlock();
-                    return; // a picture no longer wanted is freed outside the lock
-                }
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        list.making = false; // no thread to be had: pictures are made when needed
-        list.toMake = 0;
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: pictures are made when needed.
+            --list.makers;
+            --list.inMaking;
+            list.toMake = 0;
+            return;
+        }
     }
 }
 
@@ -198,7 +218,7 @@ std::shared_ptr<Platform::Canvas> sparePicture(SparePictures& list, int width, i
                 list.pictures.erase(it);
                 break;
             }
-            if (!list.making || !preparing(list, width, height))
+            if (list.makers == 0 || !preparing(list, width, height))
                 break;
             list.madeAhead.wait(lock);
         }
@@ -224,6 +244,7 @@ size_t preparePlayback(SparePictures& list, int width, int height, size_t count)
     list.preparedKeep = list.keep = std::max(count, kSparePictures);
     const size_t ready = sparesOfSize(list, width, height);
     list.toMake = count > ready ? count - ready : 0;
+    list.sideBySide = std::min(list.toMake, kPreparingMakers);
     makeAhead(list);
     return count;
 }
@@ -232,7 +253,7 @@ void endPlayback(SparePictures& list)
 {
     std::vector<std::unique_ptr<Platform::Canvas>> surplus; // freed outside the lock
     std::lock_guard lock(list.mutex);
-    list.preparedKeep = list.toMake = 0;
+    list.preparedKeep = list.toMake = list.sideBySide = 0;
     list.keep = 1;
     while (list.pictures.size() > list.keep) {
         surplus.push_back(std::move(list.pictures.front()));

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gpu/GpuContext.h"
@@ -98,6 +100,34 @@ TEST_F(GpuDeviceTest, ImagesMadeReadyServeLaterImagesOfTheirShapeWithoutNewAlloc
     EXPECT_EQ(device->allocationCount(), before + 3);
     taken.push_back(device->createImage(96, 48, 10, true));
     EXPECT_EQ(device->allocationCount(), before + 4) << "a fourth is made";
+}
+
+// An image asked for while images of its shape are being made ready takes the first of them
+// that is pooled (made, or let go by its holder) rather than making its own beside them: a
+// playback's second frame then draws into memory whose pages exist. Once the making is over,
+// one more is made at once.
+TEST_F(GpuDeviceTest, ImagesAskedForWhileTheirShapeIsMadeReadyTakeThoseMadeReady)
+{
+    device->context().flush();
+    Platform::releasePooledImages();
+    const uint64_t before = device->allocationCount();
+    std::atomic<bool> done{false};
+    std::thread making([&done] {
+        Platform::preparePooledImages(1920, 1080, 10, true, 1, 3);
+        done = true;
+    });
+    // The first is pooled: the other two are still being made, each a write to every page.
+    while (Platform::pooledImageBytes() == 0 && !done)
+        std::this_thread::yield();
+    std::vector<Platform::GpuImagePtr> taken;
+    for (int i = 0; i < 3; ++i)
+        taken.push_back(device->createImage(1920, 1080, 10, true));
+    making.join();
+    EXPECT_EQ(device->allocationCount(), before + 3) << "an image was made beside those being made ready";
+    taken.push_back(device->createImage(1920, 1080, 10, true));
+    EXPECT_EQ(device->allocationCount(), before + 4);
+    taken.clear();
+    Platform::releasePooledImages();
 }
 
 // Pictures of up to a 4K frame, over the pool's limit together, must not push out a small

@@ -603,6 +603,7 @@ void GpuDevice::Impl::pool(std::unique_ptr<ImageResource> resource)
         resource->samples);
     imagePool.push_back({key, std::move(resource)});
     imagePoolIndex.emplace(std::move(key), std::prev(imagePool.end()));
+    imagePooled.notify_all();
     while (pooledBytes > kPoolLimit && !imagePool.empty()) {
         auto oldest = imagePool.begin();
         auto [from, to] = imagePoolIndex.equal_range(oldest->key);
@@ -646,13 +647,43 @@ void preparePooledImages(uint32_t width, uint32_t height, int format, bool rende
         std::lock_guard lock(data.cacheMutex);
         kept = data.imagePoolIndex.count(key);
     }
-    const auto page = size_t(::sysconf(_SC_PAGESIZE));
-    for (; kept < count; ++kept) {
-        auto resource = data.makeImage(width, height, *info, renderable, samples);
-        if (resource->bytes > kPooledImageLimit) {
-            data.destroyImage(*resource);
-            return;
+    if (kept >= count)
+        return;
+    // All are made before any is waited for: making one takes the context's lock, which a
+    // thread waiting below for an image of the shape may hold.
+    std::vector<std::unique_ptr<ImageResource>> made;
+    try {
+        for (; kept < count; ++kept) {
+            made.push_back(data.makeImage(width, height, *info, renderable, samples));
+            if (made.back()->bytes > kPooledImageLimit) {
+                for (auto& resource : made)
+                    data.destroyImage(*resource);
+                return;
+            }
         }
+    } catch (...) {
+        for (auto& resource : made)
+            data.pool(std::move(resource));
+        throw;
+    }
+    {
+        std::lock_guard lock(data.cacheMutex);
+        ++data.imagesBeingMade[key];
+    }
+    // However the making ends, the threads waiting for an image of the shape go on.
+    struct Making {
+        GpuDevice::Impl& data;
+        const std::string& key;
+        ~Making()
+        {
+            std::lock_guard lock(data.cacheMutex);
+            if (auto it = data.imagesBeingMade.find(key); it != data.imagesBeingMade.end() && --it->second == 0)
+                data.imagesBeingMade.erase(it);
+            data.imagePooled.notify_all();
+        }
+    } making{data, key};
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    for (auto& resource : made) {
         // Its contents are undefined until drawn: a write to each page makes the page.
         if (resource->mapped) {
             const size_t bytes = size_t(resource->rowPitch) * resource->height;
@@ -685,14 +716,24 @@ GpuImagePtr GpuDevice::createImage(uint32_t width, uint32_t height, int format, 
     auto impl = std::make_unique<GpuImage::Impl>();
     impl->device = data.get();
     {
-        std::lock_guard lock(data->cacheMutex);
-        auto it = data->imagePoolIndex.find(imagePoolKey(width, height, format, renderable, samples));
-        if (it != data->imagePoolIndex.end()) {
-            auto pooled = it->second;
-            data->imagePoolIndex.erase(it);
-            data->pooledBytes -= pooled->resource->bytes;
-            impl->resource = std::move(pooled->resource);
-            data->imagePool.erase(pooled);
+        const std::string key = imagePoolKey(width, height, format, renderable, samples);
+        std::unique_lock lock(data->cacheMutex);
+        for (;;) {
+            auto it = data->imagePoolIndex.find(key);
+            if (it != data->imagePoolIndex.end()) {
+                auto pooled = it->second;
+                data->imagePoolIndex.erase(it);
+                data->pooledBytes -= pooled->resource->bytes;
+                impl->resource = std::move(pooled->resource);
+                data->imagePool.erase(pooled);
+                break;
+            }
+            // While images of this shape are being made, the first one that is pooled (made, or
+            // let go by its holder) is taken: one made here beside them would fault its fresh
+            // pages in while it is drawn, slowing the making too.
+            if (!data->imagesBeingMade.contains(key))
+                break;
+            data->imagePooled.wait(lock);
         }
     }
     if (!impl->resource)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <map>
@@ -278,6 +279,10 @@ struct GpuDevice::Impl {
     std::list<PooledImage> imagePool;
     std::unordered_multimap<std::string, std::list<PooledImage>::iterator> imagePoolIndex;
     VkDeviceSize pooledBytes = 0;
+    // Shapes whose images preparePooledImages is making now (a count a shape), and the signal
+    // that an image went into the pool or such a making ended.
+    std::unordered_map<std::string, uint32_t> imagesBeingMade;
+    std::condition_variable imagePooled;
 
     std::unique_ptr<ImageResource> dummyImage;   // 1 x 1 transparent, for unbound texture and storage slots
     VkSampler dummySampler = VK_NULL_HANDLE;
