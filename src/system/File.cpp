@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "platform/os/RegularFile.h"
 #include "system/Exception.h"
 #include "system/FileName.h"
+#include "system/Log.h"
 #include "system/Text.h"
 
 namespace System {
@@ -243,13 +245,20 @@ void transferAll(Transfer transfer, size_t bytes, const char* call, const char* 
 
 // The bytes from base on, held until a whole block of them can go to the device with one
 // direct write; base is a multiple of the device's alignment, as the buffers' addresses are.
-// A full block is written on the stream's own thread while the next one fills. The file's
-// own records (its size, where its blocks lie) reach the disk in commit()'s one fsync: a
-// flush behind the writes every 64 MiB made that fsync short but cost the whole file a
-// fifth more time, each flush stalling the direct writes behind it.
+// Full blocks are written on the stream's own thread, in order, while the next ones fill.
+//
+// A direct write ends when the device has taken the bytes, not when they are on the disk: a
+// virtual machine's disk keeps them in its host's cache, and commit()'s fsync then waited for
+// all of them at once (0.3-1.1 s for an export of 1.9 GB, every frame already written). A
+// third thread flushes behind the writes every kFlushBehind bytes, beside them: the device
+// writes out while later frames are made, and the last flush has only the last stretch left.
+// Short flushes keep each one brief; a write that waits behind one is taken up by the blocks
+// in hand. (A flush every 64 MiB on the writing thread itself stalled the writes behind it.)
 struct File::Stream {
     static constexpr size_t kAlign = 4096;
     static constexpr size_t kBlock = size_t(8) << 20;
+    static constexpr size_t kBlocks = 4;
+    static constexpr uint64_t kFlushBehind = uint64_t(32) << 20;
 
     int cached = -1; // the file's own descriptor
     int direct = -1; // the file opened again, past the cache; -1 once it refused
@@ -258,27 +267,44 @@ struct File::Stream {
     uint64_t base = 0;
     uint64_t position = 0; // where the next write goes, base + filled at most
 
-    // The block before base while the thread writes it, and where it goes.
-    uint8_t* spare = nullptr;
-    uint64_t spareOffset = 0;
+    // Full blocks before base wait for the thread in order, each with where it goes; the
+    // free ones take the next bytes. A direct write now and then takes ten times its usual
+    // time (the device's host is busy): with one block in hand the frames waited behind it.
+    std::vector<uint8_t*> blocks; // every block, buffer among them (kBlocks)
+    std::vector<uint8_t*> freeBlocks;
+    std::deque<std::pair<uint8_t*, uint64_t>> pending;
     std::thread writer;
     std::mutex mutex;
     std::condition_variable changed;
-    bool busy = false;
     bool stopping = false;
     std::exception_ptr failure;
 
+    // The flushes behind the writes: every kFlushBehind bytes the writer has put on the
+    // device, the flusher is asked for one; asks made while one runs are one. An ask still
+    // open when the stream ends is done then, unless the file is being dropped.
+    std::thread flusher;
+    bool flushingBehind = false; // a flusher runs; set before the writer starts, never after
+    uint64_t written = 0;        // bytes the writer thread has written
+    uint64_t flushAskedAt = 0;   // written when the last flush was asked for
+    bool flushWanted = false;
+    bool dropped = false;
+    uint32_t flushes = 0; // flushes behind that ended
+
     ~Stream()
     {
+        {
+            std::lock_guard lock(mutex);
+            dropped = true;
+        }
         stopThread();
         if (direct >= 0)
             ::close(direct);
-        std::free(buffer);
-        std::free(spare);
+        for (uint8_t* block : blocks)
+            std::free(block);
     }
     uint64_t end() const { return base + filled; }
 
-    // Waits for the block being written and ends the thread.
+    // Waits for the block being written and the flush running, and ends the threads.
     void stopThread()
     {
         {
@@ -288,6 +314,8 @@ struct File::Stream {
         changed.notify_all();
         if (writer.joinable())
             writer.join();
+        if (flusher.joinable())
+            flusher.join();
     }
 
     // bytes at offset through the file's cached descriptor.
@@ -344,28 +372,30 @@ struct File::Stream {
         writeCached(cached, bytes, count, offset);
     }
 
-    // Waits until the block before base is written; its failure is thrown here.
+    // Waits until every block before base is written; a failure is thrown here.
     void settle()
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return !busy; });
+        changed.wait(lock, [&] { return pending.empty(); });
         if (failure)
             std::rethrow_exception(std::exchange(failure, nullptr));
     }
 
-    // The buffer is full: it is written on the thread (or here, without one) while the
-    // other one fills.
+    // The buffer is full: it is written on the thread (or here, without one) while a free
+    // one fills; with none free, once the oldest is written.
     void passOn()
     {
         if (!writer.joinable()) {
             writeBlock(buffer, kBlock, base);
         } else {
-            settle();
-            std::swap(buffer, spare);
             {
-                std::lock_guard lock(mutex);
-                busy = true;
-                spareOffset = base;
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !freeBlocks.empty() || failure; });
+                if (failure)
+                    std::rethrow_exception(std::exchange(failure, nullptr));
+                pending.emplace_back(buffer, base);
+                buffer = freeBlocks.back();
+                freeBlocks.pop_back();
             }
             changed.notify_all();
         }
@@ -377,20 +407,49 @@ struct File::Stream {
     {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return busy || stopping; });
-            if (!busy)
+            changed.wait(lock, [&] { return !pending.empty() || stopping; });
+            if (pending.empty() || dropped) // a dropped file's blocks are not written
                 return;
+            const auto [block, offset] = pending.front();
             lock.unlock();
             std::exception_ptr error;
             try {
-                writeBlock(spare, kBlock, spareOffset);
+                writeBlock(block, kBlock, offset);
             } catch (...) {
                 error = std::current_exception();
             }
             lock.lock();
-            failure = error;
-            busy = false;
+            if (error && !failure)
+                failure = error;
+            pending.pop_front();
+            freeBlocks.push_back(block);
+            written += kBlock;
+            if (flushingBehind && written - flushAskedAt >= kFlushBehind) {
+                flushAskedAt = written;
+                flushWanted = true;
+            }
             changed.notify_all();
+        }
+    }
+
+    // The flusher's thread. Its failure fails the file as a write's does: the error it took
+    // is not reported to commit()'s fsync again.
+    void flushBehind()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return flushWanted || stopping; });
+            if (!flushWanted || dropped)
+                return;
+            flushWanted = false;
+            lock.unlock();
+            std::exception_ptr error;
+            if (::fdatasync(cached) != 0)
+                error = std::make_exception_ptr(Exception::makeLastError("fdatasync", "System::File::write"));
+            lock.lock();
+            if (error && !failure)
+                failure = error;
+            ++flushes;
         }
     }
 };
@@ -410,14 +469,21 @@ void File::streamPastCache()
     s->cached = fd;
     // On large pages: from small ones each block goes to the device in pieces of a page or
     // two, and a virtual machine's disk took twice as long for the same bytes.
-    s->buffer = static_cast<uint8_t*>(Platform::LargePages::allocate(Stream::kBlock));
-    s->spare = static_cast<uint8_t*>(Platform::LargePages::allocate(Stream::kBlock));
-    if (!s->buffer || !s->spare)
-        return;
+    for (size_t i = 0; i < Stream::kBlocks; ++i) {
+        auto* block = static_cast<uint8_t*>(Platform::LargePages::allocate(Stream::kBlock));
+        if (!block)
+            return;
+        s->blocks.push_back(block);
+    }
+    s->buffer = s->blocks.front();
+    s->freeBlocks.assign(s->blocks.begin() + 1, s->blocks.end());
     try {
+        s->flusher = std::thread([stream = s.get()] { stream->flushBehind(); });
+        s->flushingBehind = true;
         s->writer = std::thread([stream = s.get()] { stream->run(); });
     } catch (const std::system_error&) {
-        // Without a thread each full block is written where it fills, and flushed at the end.
+        // Without threads each full block is written where it fills (or by the writer alone),
+        // and flushed at the end.
     }
     stream = std::move(s);
 }
@@ -430,6 +496,10 @@ void File::finishStream()
     std::unique_ptr<Stream> s = std::move(stream);
     s->settle();
     s->stopThread();
+    if (s->failure) // a flush behind that failed after the last block
+        std::rethrow_exception(s->failure);
+    Log::info("System::File::finishStream", "%s: %.1f MB streamed past the cache, flushes behind the writes: %u",
+        WideToUtf8(targetPath).c_str(), double(s->end()) / 1e6, s->flushes);
     const size_t aligned = s->filled / Stream::kAlign * Stream::kAlign;
     if (aligned > 0)
         s->writeBlock(s->buffer, aligned, s->base);

@@ -411,6 +411,27 @@ TEST(AviFileWriter, TheProgramsExportPastTheSegmentLimitIsOpenDml)
     }
 }
 
+// The program's export of more than 32 MiB (seven 1920 x 1080 frames, 43.6 MB) goes to the disk
+// behind its writes rather than all in the last flush, and the file is whole.
+TEST(AviFileWriter, TheProgramsLongExportIsFlushedBehindItsWrites)
+{
+    TestSupport::ProgramRun program;
+    program.writeFile(program.dataFolder() / "tarvok2.ini", "[Logger]\r\nFileLogLevel=2\r\n");
+    program.writeFile(program.root / "p.tvp2",
+        TestSupport::sceneHeader(1920, 1080) + TestSupport::object(0, 0, 0, 6, {"図形\nサイズ=400", "標準描画"}));
+    const std::filesystem::path target = program.root / "o.avi";
+    program.environment.insert("TARVOK2_AUTOMATION_EXPORT", "AVIファイル出力");
+    program.environment.insert("TARVOK2_AUTOMATION_SAVE", QString::fromStdString(target.string()));
+    program.start({QString::fromStdString((program.root / "p.tvp2").string())});
+    ASSERT_TRUE(program.waitForExit(120000)) << program.standardError();
+    const std::string log = program.allLogText(program.dataFolder() / "Log");
+    ASSERT_NE(log.find("export file complete"), std::string::npos) << log;
+    EXPECT_NE(log.find("MB streamed past the cache, flushes behind the writes: 1"), std::string::npos)
+        << log;
+    EXPECT_EQ(countPackets(target, "v:0"), "7\n");
+    EXPECT_EQ(run("ffmpeg -v error -i " + quote(target) + " -f null - 2>&1"), "");
+}
+
 // 2.5 GB on disk: run on demand with --gtest_also_run_disabled_tests.
 TEST(AviFileWriter, DISABLED_FullHd400FramesSplitAtTheRealLimit)
 {

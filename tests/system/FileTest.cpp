@@ -155,6 +155,38 @@ TEST_F(FileTest, AStreamedFileHoldsEveryByteWrittenAndPatched)
     EXPECT_EQ(readBytes(path), expected);
 }
 
+// A long stream is flushed to the disk behind its writes (once past 32 MiB written, whether
+// the flusher got to it before the end or at it), and the bytes stay whole: frames of an odd
+// size across more blocks than the stream holds at once, and a patch into what was long
+// written and flushed.
+TEST_F(FileTest, ALongStreamIsFlushedBehindItsWritesAndKeepsEveryByte)
+{
+    FilesTest::LogCatcher log;
+    const std::string path = root + "/movie.avi";
+    std::string expected;
+    File file;
+    file.open(wide(path), File::kWrite);
+    file.streamPastCache();
+    for (int frame = 0; frame < 15; ++frame) { // 45 MB: five blocks of 8 MiB and a part
+        const std::string bytes = "00db" + std::string(3'000'001, char('a' + frame));
+        file.write(bytes);
+        expected += bytes;
+    }
+    file.seek(4);
+    file.write(std::string_view("SIZE"));
+    expected.replace(4, 4, "SIZE");
+    file.seek(int64_t(expected.size()));
+    file.commit();
+    EXPECT_EQ(readBytes(path), expected);
+    std::vector<std::string> streamed;
+    for (const auto& line : log.of("INFO"))
+        if (line.source == "System::File::finishStream")
+            streamed.push_back(line.text);
+    ASSERT_EQ(streamed.size(), 1u);
+    EXPECT_NE(streamed[0].find("45.0 MB streamed past the cache, flushes behind the writes: 1"), std::string::npos)
+        << streamed[0];
+}
+
 // A block that fails on the stream's thread (here: past the largest file allowed) fails the
 // write or the commit after it, and no file is left under the name.
 TEST_F(FileTest, AStreamedBlockThatFailsFailsTheFile)
