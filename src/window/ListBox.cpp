@@ -53,6 +53,12 @@ protected:
             wheelEvent(static_cast<QWheelEvent*>(e));
             return true;
         }
+        // So does a press outside the popup, which the toolkit sends to the popup itself: the
+        // list would stay open over whatever the user clicked.
+        if (e->type() == QEvent::MouseButtonPress) {
+            mousePressEvent(static_cast<QMouseEvent*>(e));
+            return true;
+        }
         return QListWidget::event(e);
     }
     void keyPressEvent(QKeyEvent* e) override
@@ -75,13 +81,13 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (e->button() != Qt::LeftButton)
-            return;
         if (!rect().contains(e->position().toPoint())) {
-            // A press outside the popup: it closes, as the desktop closes popups.
+            // A press outside the popup, of any button: it closes, as the desktop closes popups.
             ListBox::close();
             return;
         }
+        if (e->button() != Qt::LeftButton)
+            return;
         if (QListWidgetItem* item = itemAt(e->position().toPoint()))
             setCurrentItem(item);
         ListBox::choose();

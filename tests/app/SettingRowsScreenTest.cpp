@@ -552,7 +552,7 @@ TEST(SettingRowsScreen, AMaskSceneLengthCheckIsGreyedUntilASceneIsChosen)
 // once: the list takes every turn while it is open and hands this one to the row. A choice that
 // builds the rows anew (the displacement's way of deforming) leaves the list open on the new row
 // under the resting pointer: the next notch chooses again, and after Escape the list opened
-// again from that button takes the wheel at once.
+// again from that button takes the wheel at once. A click outside the list closes it.
 TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
 {
     XServer server;
@@ -637,7 +637,16 @@ TEST(SettingRowsScreen, AWheelNotchOverAnOpenListsButtonChoosesTheNextEntryOnce)
     EXPECT_EQ(notch("4"), "拡大変形") << "the list opened again from the rebuilt row";
     program.input({"key", "Escape"});
     program.settle();
-    EXPECT_EQ(ScreenSession::value(program.finish(), "1.2", "変形方法"), "拡大変形");
+
+    // A click outside the open list closes it as Escape does and chooses nothing: a notch over
+    // the button afterwards is not the row's.
+    program.clickAt(mode->value->x + 4, mode->value->centreY());
+    program.clickAt(mode->name.x, rest + 30);
+    program.input({"mousemove", QString::number(mode->value->x + 4), QString::number(mode->value->centreY())});
+    program.input({"click", "5"});
+    program.settle();
+    EXPECT_EQ(ScreenSession::value(program.finish(), "1.2", "変形方法"), "拡大変形")
+        << "the list stayed open after a click outside it";
 }
 
 // The block menu's clipboard and a file dragged from another program, through the real menu
