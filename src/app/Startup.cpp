@@ -338,7 +338,7 @@ void runServices(const std::function<void()>& afterStartup)
     PaneHolder<Component::EditComponent> editComponent;
     PaneHolder<Component::StatusComponent> statusComponent;
     PaneHolder<Component::SettingComponent> settingComponent;
-    Component::SettingBindings settingBindings(*settingComponent.get(), *editService);
+    Component::SettingBindings settingBindings(*editService);
     Binding effectRowHooks = bindEffectRowHooks();
     // The handles outlive the pane, whose end waits for the renders that hand lists over.
     Component::PreviewAnchorBinding previewAnchors;

@@ -92,12 +92,22 @@ std::shared_ptr<EffectItemBaseControl> createItemControl(Effect::EffectItem& ite
     }
 }
 
-SettingBindings::SettingBindings(SettingComponent& pane, Edit::EditService& edit) : edit(edit)
+SettingBindings::SettingBindings(Edit::EditService& edit) : edit(edit)
 {
-    edit.hooks.resetSectionDisplay = [&pane] { pane.resetSectionDisplay(); };
-    edit.hooks.refreshSetting = [&pane] { pane.clearBlocks(); };
-    edit.hooks.refreshSettingState = [&pane] { pane.refreshState(); };
-    // Through the holder, so a rebuilt pane is the one drawn.
+    // Each through the holder: the pane is rebuilt when it floats, docks again or takes a new
+    // style, and the edits after that refresh the pane that is shown, never the one gone.
+    edit.hooks.resetSectionDisplay = [] {
+        if (auto* pane = System::Singleton<SettingComponent>::get())
+            pane->resetSectionDisplay();
+    };
+    edit.hooks.refreshSetting = [] {
+        if (auto* pane = System::Singleton<SettingComponent>::get())
+            pane->clearBlocks();
+    };
+    edit.hooks.refreshSettingState = [] {
+        if (auto* pane = System::Singleton<SettingComponent>::get())
+            pane->refreshState();
+    };
     SettingRows::change = [](const SettingRows::Written& written, const std::function<void()>& commit) {
         if (auto* settings = System::Singleton<SettingComponent>::get())
             settings->showRowsChange(written, commit);

@@ -18,7 +18,7 @@ class SettingComponent;
 
 class SettingBindings {
 public:
-    SettingBindings(SettingComponent& pane, Edit::EditService& edit);
+    explicit SettingBindings(Edit::EditService& edit);
     ~SettingBindings();
     SettingBindings(const SettingBindings&) = delete;
     SettingBindings& operator=(const SettingBindings&) = delete;

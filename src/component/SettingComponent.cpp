@@ -101,15 +101,22 @@ std::u16string SettingComponent::getTitle() const { return Window::menuText(u"ã‚
 
 void SettingComponent::recreateInstance()
 {
+    // The effect clipboard is kept while the program runs: a pane rebuilt to float, to dock
+    // again or for a new style still pastes what was cut or copied before.
+    auto held = std::move(clipboard);
     System::Singleton<SettingComponent>::recreateInstance(
-        "System::Singleton<class Component::SettingComponent>::recreateInstance", [](SettingComponent& pane) {
+        "System::Singleton<class Component::SettingComponent>::recreateInstance", [&held](SettingComponent& pane) {
+            pane.clipboard = std::move(held);
             auto* windows = pane.WindowClient::service;
             if (!windows)
                 return;
-            if (pane.isHidden())
+            if (pane.isHidden()) {
                 windows->showClient(&pane);
-            else
+            } else {
+                // Shown again, it takes the focused object as its target as any showing does.
+                pane.setVisible(true);
                 windows->updateLayout();
+            }
         });
 }
 

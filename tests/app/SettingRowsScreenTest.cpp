@@ -758,8 +758,37 @@ TEST(SettingRowsScreen, FiltersCopiedFromOneBlockPasteIntoAnotherAndADroppedPict
     key("ctrl+z");
     key("ctrl+z");
     program.settle();
-    saved = program.finish();
+    saved = program.save();
     EXPECT_EQ(ScreenSession::value(saved, "1.0", "ファイル"), "");
     EXPECT_EQ(ScreenSession::value(saved, "1.1", "effect.name"), "標準描画");
     EXPECT_EQ(ScreenSession::value(saved, "1.2", "effect.name"), "");
+
+    // The clipboard outlives the pane: docked again from its window menu below the rows
+    // (ウィンドウ配置, the last entry > ウィンドウを統合, its first), the pane is built anew in
+    // the main window, shows the focused image at once and still pastes what was copied
+    // before.
+    program.clickAt(image->x, bottom + 30);
+    mark = program.painted().size();
+    program.input({"click", "3"});
+    key("Up");
+    key("Right");
+    key("Return");
+    EXPECT_TRUE(waitUntil([&] { return clientArea(program.display, "^オブジェクト設定$").isNull(); }))
+        << "the pane's window stayed";
+    // Drawn in the main window: the docked pane's rows start elsewhere than the window's did.
+    std::optional<Painted> dockedImage;
+    EXPECT_TRUE(waitUntil([&] {
+        dockedImage = lastPainted(program.painted(), "画像ファイル [標準描画]", mark);
+        return dockedImage && dockedImage->x != image->x;
+    })) << "the docked pane does not show the image";
+    ASSERT_TRUE(dockedImage.has_value());
+    program.input({"mousemove", QString::number(dockedImage->x + 4), QString::number(dockedImage->centreY())});
+    program.input({"click", "3"});
+    for (int i = 0; i < 2; ++i)
+        key("Down");
+    key("Return");
+    program.settle();
+    saved = program.finish();
+    EXPECT_EQ(ScreenSession::value(saved, "1.2", "effect.name"), "ぼかし");
+    EXPECT_EQ(ScreenSession::value(saved, "1.3", "effect.name"), "境界ぼかし");
 }
