@@ -4,8 +4,9 @@
 // no language is set; an export's
 // save dialog opens where the last file was chosen, even one of another kind; its summary of
 // what will be written shows whole, on one line when the dialog opens and on two once the user
-// makes the dialog narrow; and a value dragged moves by the amount its range gives it, finer
-// with Shift.
+// makes the dialog narrow; its 設定 button opens the writer's settings centred over it, and a
+// format chosen there shows in the summary and is chosen the next time; and a value dragged
+// moves by the amount its range gives it, finer with Shift.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -206,6 +207,52 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
     EXPECT_GT(wrapped->height, whole->height) << "the summary stays on one line in a narrow dialog";
     EXPECT_LE(wrapped->x + wrapped->width, windowPlace(server.display, id).client.right());
 
+    // 7. 設定 opens the writer's own settings, titled with its name and centred over the save
+    // dialog, on the formats in use. The picture list has the keyboard: Down and OK take the
+    // next format, and the summary then tells the settings alone. The next export's 設定 opens
+    // on that choice, so Down there takes the third, YUY2.
+    // The shown windows titled with the writer's name.
+    auto shownWithTitle = [&] {
+        return xClient(server.display, "xdotool", {"search", "--onlyvisible", "--name", "^" + QString::fromStdString(title) + "$"})
+            .split('\n', Qt::SkipEmptyParts);
+    };
+    // 設定, Down and OK in the save dialog painted from the mark on; the settings' window.
+    auto nextFormat = [&](size_t from, const QString& saveDialog) {
+        const auto button = waitFor("設定", from);
+        EXPECT_TRUE(button) << "no 設定 button";
+        if (!button)
+            return QRect();
+        const size_t opened = program.painted().size();
+        click(*button);
+        QString settings;
+        waitUntil([&] {
+            for (const QString& other : shownWithTitle())
+                if (other.trimmed() != saveDialog)
+                    settings = other.trimmed();
+            return !settings.isEmpty();
+        });
+        EXPECT_FALSE(settings.isEmpty()) << "設定 opened no window of its own";
+        const QRect area = settings.isEmpty() ? QRect() : windowPlace(server.display, settings).client;
+        program.input({"key", "Down"});
+        const auto ok = waitFor("OK", opened);
+        EXPECT_TRUE(ok) << "no OK button";
+        if (ok)
+            click(*ok);
+        EXPECT_TRUE(waitUntil([&] { return shownWithTitle().size() == 1; })) << "the settings stayed open";
+        return area;
+    };
+    size_t chosenAt = program.painted().size();
+    const QRect settingsArea = nextFormat(narrowed, id), saveArea = windowPlace(server.display, id).client;
+    EXPECT_LE(std::abs(settingsArea.center().x() - saveArea.center().x()), 2)
+        << "settings at " << settingsArea.x() << " over the save dialog at " << saveArea.x();
+    EXPECT_LE(std::abs(settingsArea.center().y() - saveArea.center().y()), 2)
+        << "settings at " << settingsArea.y() << " over the save dialog at " << saveArea.y();
+    EXPECT_TRUE(waitFor("Video: RGBA32bit / Audio: PCM16bit", chosenAt)) << "the summary does not tell the choice";
+    program.input({"key", "Escape"});
+    const size_t again = exportWith(title);
+    chosenAt = program.painted().size();
+    nextFormat(again, findWindow(server.display, "^" + QString::fromStdString(title) + "$"));
+    EXPECT_TRUE(waitFor("Video: YUY2 / Audio: PCM16bit", chosenAt)) << "the settings did not open on the choice";
     program.input({"key", "Escape"});
     program.finish();
 }
