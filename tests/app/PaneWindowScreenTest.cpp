@@ -249,6 +249,33 @@ protected:
             << pane.title << ": not shown in the main window again";
     }
 
+    // The colour window's title strip runs its click where it is pressed and released in
+    // place (with nothing focused, a tip says what to do); dragged, the strip moves the
+    // floating window along with the pointer. How far the window went.
+    QPoint expectTitleClickAndMove(PaneRun& program, const PaneCase& pane, const Floating& f)
+    {
+        const QRect screen(0, 0, 1920, 1080);
+        const std::string tip = "設定対象のオブジェクトをフォーカスすると表示されます";
+        const QPoint strip(f.mark.x() + 60, f.mark.y());
+        const size_t from = program.paintedCount();
+        program.clickAt(strip);
+        EXPECT_TRUE(program.drawnInside(tip, from, screen)) << "a click on the title did nothing";
+        program.moveTo(strip);
+        program.input({"mousedown", "1"});
+        for (int step = 1; step <= 6; ++step)
+            program.moveTo(strip + QPoint(60, 40) * step / 6);
+        program.input({"mouseup", "1"});
+        // The window manager takes the drag over once the pointer moved; the window follows
+        // the rest of the way, down and to the right.
+        QPoint moved;
+        EXPECT_TRUE(waitUntil([&] {
+            const QRect now = program.settledArea(windowTitle(pane), 3000);
+            moved = now.topLeft() - f.area.topLeft();
+            return !now.isNull() && moved.x() >= 30 && moved.x() <= 60 && moved.y() >= 20 && moved.y() <= 40;
+        })) << "the drag did not move the window: it went by " << moved.x() << "," << moved.y();
+        return moved;
+    }
+
     TestSupport::XServer server;
 };
 
@@ -291,7 +318,9 @@ TEST_F(PaneWindowScreen, EveryPaneFloatsFromItsWindowMenuAndDocksAgain)
 // title icon: 個別ウィンドウ, the one entry of its menu; back from the icon of the floating
 // window, whose window menu opens below it:
 // ウィンドウを統合 (the first of its three entries). The layer settings' title is the layer's
-// name, drawn right of the timeline's layer header of the same name.
+// name, drawn right of the timeline's layer header of the same name. The floating colour
+// window's title runs its click when pressed and released in place, and moves the window
+// when dragged.
 TEST_F(PaneWindowScreen, EveryPaneWithATitleStripFloatsFromItsTitleIconAndDocksAgain)
 {
     PaneRun program(server.display, kToolPanes,
@@ -323,8 +352,12 @@ TEST_F(PaneWindowScreen, EveryPaneWithATitleStripFloatsFromItsTitleIconAndDocksA
         ASSERT_NO_FATAL_FAILURE(program.menuKeys(QPoint(mark->x, mark->centreY()) + toIcon, 1, {"Return"}));
         const Floating f = expectFloating(program, pane, before, boxOf(*mark), from);
         ASSERT_FALSE(f.area.isNull());
+        // Where the window went since it moved aside.
+        QPoint moved(0, 0);
+        if (std::string(pane.title) == "色設定")
+            ASSERT_NO_FATAL_FAILURE(moved = expectTitleClickAndMove(program, pane, f));
         from = program.paintedCount();
-        const QPoint icon(f.mark.x() - mark->width / 2 + toIcon.x(), f.mark.y());
+        const QPoint icon = QPoint(f.mark.x() - mark->width / 2 + toIcon.x(), f.mark.y()) + moved;
         ASSERT_NO_FATAL_FAILURE(program.menuKeys(icon, 1, {"Up", "Up", "Return"}));
         expectDocked(program, pane, from);
     }
