@@ -86,6 +86,15 @@ void EffectItemBaseControl::paintRowBackground()
     paintRowBackground(*this, hovered, settings.highlightedEffect == effect->get());
 }
 
+void EffectItemBaseControl::partHovered(bool on)
+{
+    if (hovered == on)
+        return;
+    hovered = on;
+    if (pressHandler)
+        draw();
+}
+
 const Platform::Brush& EffectItemBaseControl::groundBrush()
 {
     if (settings.highlightedEffect == effect->get())

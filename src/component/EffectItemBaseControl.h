@@ -44,6 +44,10 @@ public:
     virtual void reload() {}
 
     void paintRowBackground();
+    // The pointer came onto or left one of the row's parts. The row counts as hovered while
+    // the pointer is anywhere on it, parts included, so a row that takes presses shows the
+    // hover colour under its name and box too, not only in its margins.
+    void partHovered(bool on);
     // What lies under the row's parts: the hover colour while a row that takes presses is
     // hovered, the selection colour while its effect is highlighted, else the block's ground.
     const Platform::Brush& groundBrush();
@@ -113,7 +117,7 @@ protected:
 };
 
 // A part of a row that hands its hover to the row, which runs what the row's effect attached
-// (the media information of an input).
+// (the media information of an input); the row counts as hovered while the pointer is on it.
 template <class Part>
 class RowHoverPart : public Part {
 public:
@@ -122,6 +126,16 @@ public:
     {
     }
     void onMouseHover() override { row.onMouseHover(); }
+    void onMouseEnter() override
+    {
+        Part::onMouseEnter();
+        row.partHovered(true);
+    }
+    void onMouseLeave() override
+    {
+        Part::onMouseLeave();
+        row.partHovered(false);
+    }
 
 protected:
     EffectItemBaseControl& row;

@@ -16,7 +16,8 @@ EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
     : EffectItemControl(block, effect, bound, rowHeight())
 {
     if (auto* button = asButton ? dynamic_cast<Effect::EffectItemCheckButton*>(item) : nullptr) {
-        auto toggleButton = std::make_unique<Control::CheckTextButtonControl>(*children, 0, 0, 0, 0);
+        auto toggleButton =
+            std::make_unique<RowHoverPart<Control::CheckTextButtonControl>>(*this, *children, 0, 0, 0, 0);
         toggleButton->caption = button->getDisplayName();
         box = std::move(toggleButton);
         leftFraction = button->left;
@@ -24,7 +25,7 @@ EffectItemCheckControl::EffectItemCheckControl(EffectSetting& block,
     } else {
         // The box a row's height wide at the left of the content, the name a margin after it.
         const int32_t r = rowHeight();
-        box = std::make_unique<Control::CheckButtonControl>(*content, 0, 0, r, 0);
+        box = std::make_unique<RowHoverPart<Control::CheckButtonControl>>(*this, *content, 0, 0, r, 0);
         label = std::make_unique<RowGroundPart<Control::TextControl>>(*this, *content, r + margin, 0, 0, 0,
             item ? item->getDisplayName() : u"", Control::TextControl::kLeft);
     }

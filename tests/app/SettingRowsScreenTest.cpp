@@ -403,6 +403,21 @@ TEST(SettingRowsScreen, ACheckRowPlacesItsBoxAndNameAndTheNameFlipsItAndTheFigur
     program.input({"key", "ctrl+z"});
     program.settle();
 
+    // The row takes presses, so it shows the hover colour while the pointer rests anywhere on
+    // it: on its name, on its box, on the blank at its right end; and the plain ground again
+    // once the pointer has left.
+    const int groundX = name->x + name->width + 40;
+    auto groundAfter = [&](int x, int y) {
+        program.input({"mousemove", QString::number(x), QString::number(y)});
+        program.settle();
+        EXPECT_TRUE(shoot(program.display, png));
+        return QImage(QString::fromStdString(png.string())).pixel(groundX, name->centreY()) & 0xffffff;
+    };
+    EXPECT_EQ(groundAfter(name->x + 4, name->centreY()), 0x303030u) << "pointer on the name";
+    EXPECT_EQ(groundAfter(boxLeft + row / 2, name->centreY()), 0x303030u) << "pointer on the box";
+    EXPECT_EQ(groundAfter(client.right() - 30, name->centreY()), 0x303030u) << "pointer at the row's right end";
+    EXPECT_EQ(groundAfter(name->x, name->centreY() + 80), 0x262626u) << "pointer below the rows";
+
     const std::optional<Row> kind = rowOf(program.painted(), "図形の種類", 0);
     ASSERT_TRUE(kind && kind->value);
     EXPECT_EQ(kind->value->text, "円");
