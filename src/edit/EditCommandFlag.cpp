@@ -228,6 +228,8 @@ void EditCommand::setMovementSettings(const ObjectRef& object, Effect::EffectIte
     service().beginEdit(section);
     section.objectChanged = true;
     section.refreshTimeSetting = true;
+    // The number row's header names the setting in its tip; its rows are built anew with it.
+    section.refreshSetting = true;
     section.changedObject = object;
     section.openUndoStep();
     if (auto* u = undo())

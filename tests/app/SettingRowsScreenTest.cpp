@@ -807,3 +807,56 @@ TEST(SettingRowsScreen, FiltersCopiedFromOneBlockPasteIntoAnotherAndADroppedPict
     EXPECT_EQ(ScreenSession::value(saved, "1.2", "effect.name"), "ぼかし");
     EXPECT_EQ(ScreenSession::value(saved, "1.3", "effect.name"), "境界ぼかし");
 }
+
+// A number row's header names its movement and the movement's setting in its tip. The
+// setting changed through the header's icon (the number dialog it opens, answered) shows in
+// the tip once the pointer rests on the header again: the tip grows by the value's new digits.
+TEST(SettingRowsScreen, AMovementSettingChangedThroughTheHeaderIconShowsInTheHeadersTip)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    std::string figure = object(0, 0, 0, 299, {"図形", "標準描画\nX=10.00,40.00,ランダム移動,0|15"});
+    figure.insert(figure.find("[0.0]"), "focus=1\n");
+    PaintedRun program(server.display, sceneHeader(640, 360) + figure, kFloatingSettingPane, [](ProgramRun& run) {
+        run.writeFile(run.root / "answers.json", R"([{"dialog": "ランダム移動", "rows": {"設定値": "123456"}}])");
+        run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((run.root / "answers.json").string()));
+    });
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    const QRect client = clientArea(program.display, "オブジェクト設定");
+    ASSERT_FALSE(client.isNull());
+    const std::optional<Row> x = rowOf(program.painted(), "X", 0);
+    ASSERT_TRUE(x.has_value());
+    const fs::path png = program.run.root / "screen.png";
+    // The right end of the pale yellow tip below the resting pointer, once it shows; -1 without.
+    auto tipRightEnd = [&](int px, int py) {
+        program.input({"mousemove", QString::number(client.right() - 20), QString::number(client.bottom() - 20)});
+        program.settle();
+        program.input({"mousemove", QString::number(px), QString::number(py)});
+        int right = -1;
+        waitUntil([&] {
+            if (!shoot(program.display, png))
+                return false;
+            const QImage screen(QString::fromStdString(png.string()));
+            right = -1;
+            for (int y = py + 10; y < py + 60 && y < screen.height(); ++y)
+                for (int sx = px - 20; sx < px + 400 && sx < screen.width(); ++sx)
+                    if (near(screen.pixel(sx, y), 255, 255, 220, 6))
+                        right = std::max(right, sx);
+            return right >= 0;
+        });
+        return right;
+    };
+    const int before = tipRightEnd(x->name.x, x->name.centreY());
+    ASSERT_GE(before, 0) << "no tip on the header";
+
+    // The first click into the floating pane makes it the active window; the blank below the
+    // rows takes it. The icon sits at the header's right end.
+    program.clickAt(x->name.x, bottomOfRows(program, client) + 40);
+    program.clickAt(client.x() + 4 + 110 - 10, x->name.centreY());
+    ASSERT_TRUE(waitUntil([&] {
+        return logCount(program.run, "set movement settings layer=0 frame=0") == 1;
+    })) << "the icon asked for no setting";
+    EXPECT_NE(program.save().find("X=10.00,40.00,ランダム移動,0|123456"), std::string::npos);
+    EXPECT_GT(tipRightEnd(x->name.x, x->name.centreY()), before + 20) << "the tip still names the old setting";
+}

@@ -482,7 +482,7 @@ TEST_F(FlagCommandTest, EachCommandRefreshesItsOwnPanes)
         {"state time colour ", a, [&] { EditCommand::setLockEffect(a, a->effects[1], false); }},
         {"setting time colour text ", b, [&] { EditCommand::setEnableCameraObject(b, false); }},
         {"setting time colour text ", b, [&] { EditCommand::setEnableClippingObject(b, true); }},
-        {"time ", shift, [&] { EditCommand::setMovementSettings(shift, move.x, {}); }},
+        {"setting time ", shift, [&] { EditCommand::setMovementSettings(shift, move.x, {}); }},
         {"setting time colour text ", shift, [&] { EditCommand::toggleMovementGroup(shift, move.xy, move.x); }},
         {"time ", nullptr, [&] { EditCommand::toggleLayerHide(); }},
         {"time ", nullptr, [&] { EditCommand::setCameraGrid(true); }},
