@@ -60,8 +60,8 @@ struct SparePictures {
     std::condition_variable madeAhead;
     std::vector<std::unique_ptr<Platform::Canvas>> pictures;
     size_t keep = kSparePictures;
-    // Making threads running, and the pictures they are making now.
-    size_t makers = 0;
+    // Pictures being made now, each by a making thread of its own (a thread that finds none
+    // more to make ends).
     size_t inMaking = 0;
     // The size the making threads make (frames of that size asked for one).
     int aheadWidth = 0, aheadHeight = 0;
@@ -143,7 +143,6 @@ void makeAhead(SparePictures& list)
 {
     int width = 0, height = 0;
     while (nextAhead(list, width, height)) {
-        ++list.makers;
         ++list.inMaking;
         try {
             std::thread([&list, width, height]() mutable {
@@ -168,8 +167,6 @@ void makeAhead(SparePictures& list)
                     const bool more = picture && nextAhead(list, width, height);
                     if (more)
                         ++list.inMaking;
-                    else
-                        --list.makers;
                     // A frame waiting for a playback's picture takes this one, or makes its own.
                     list.madeAhead.notify_all();
                     if (!more) {
@@ -180,7 +177,6 @@ void makeAhead(SparePictures& list)
             }).detach();
         } catch (const std::system_error&) {
             // No thread to be had: pictures are made when needed.
-            --list.makers;
             --list.inMaking;
             list.toMake = 0;
             return;
@@ -218,7 +214,7 @@ std::shared_ptr<Platform::Canvas> sparePicture(SparePictures& list, int width, i
                 list.pictures.erase(it);
                 break;
             }
-            if (list.makers == 0 || !preparing(list, width, height))
+            if (list.inMaking == 0 || !preparing(list, width, height))
                 break;
             list.madeAhead.wait(lock);
         }

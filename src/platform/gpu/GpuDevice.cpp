@@ -10,11 +10,10 @@
 #include <thread>
 #include <utility>
 
-#include <unistd.h>
-
 #include "platform/gpu/GpuDriverLoading.h"
 #include "platform/gpu/GpuImagePool.h"
 #include "platform/gpu/GpuInternal.h"
+#include "platform/os/LargePages.h"
 
 namespace Platform {
 namespace {
@@ -682,14 +681,10 @@ void preparePooledImages(uint32_t width, uint32_t height, int format, bool rende
             data.imagePooled.notify_all();
         }
     } making{data, key};
-    const auto page = size_t(::sysconf(_SC_PAGESIZE));
     for (auto& resource : made) {
-        // Its contents are undefined until drawn: a write to each page makes the page.
-        if (resource->mapped) {
-            const size_t bytes = size_t(resource->rowPitch) * resource->height;
-            for (size_t at = 0; at < bytes; at += page)
-                static_cast<volatile uint8_t*>(resource->mapped)[at] = 0;
-        }
+        // Its contents are undefined until drawn: they may be zeroed as its pages are made.
+        if (resource->mapped)
+            LargePages::makePages(resource->mapped, size_t(resource->rowPitch) * resource->height);
         data.pool(std::move(resource));
     }
 }

@@ -74,21 +74,21 @@ size_t pagesOf(size_t bytes)
 
 } // namespace
 
+void makePages(void* block, size_t bytes)
+{
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    for (size_t at = 0; at < bytes; at += page)
+        static_cast<volatile std::byte*>(block)[at] = std::byte{0};
+}
+
 void* map(size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
     if (bytes >= kRegionBytes) {
         std::byte* memory = mapAligned(wholeRegions(bytes));
-        // The pages are made now, by a write to each: on large pages one trap makes a whole
-        // region. Not in one populating call: that holds the process's map lock until the last
-        // page is made (tens to hundreds of milliseconds for a 4K picture on a busy machine),
-        // and every other thread that maps, unmaps or grows the heap meanwhile waits for it.
-        if (memory) {
-            const auto page = size_t(::sysconf(_SC_PAGESIZE));
-            for (size_t at = 0; at < bytes; at += page)
-                static_cast<volatile std::byte*>(memory)[at] = std::byte{0};
-        }
+        if (memory)
+            makePages(memory, bytes);
         return memory;
     }
     void* memory = ::mmap(nullptr, pagesOf(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -27,6 +27,13 @@ void* allocate(size_t bytes);
 void* map(size_t bytes);
 void unmap(void* block, size_t bytes);
 
+// Makes the pages of fresh memory now, by a write of 0 to each (on large pages one trap makes
+// a whole region), so that what draws into it later does not trap page by page. Not in one
+// populating call: that holds the process's map lock until the last page is made (tens to
+// hundreds of milliseconds for a 4K picture on a busy machine), and every other thread that
+// maps, unmaps or grows the heap meanwhile waits for it.
+void makePages(void* block, size_t bytes);
+
 // Puts the start of the main thread's heap on large pages: the heap grows in steps of
 // kHeapBytes, keeps what it frees instead of handing it back and forth, and takes blocks up
 // to a frame's size from itself rather than from mappings of their own. Start-up fills
