@@ -601,6 +601,11 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     EXPECT_EQ(number(saved, "2.1", "Y"), 160);
     program.undo();
     EXPECT_EQ(program.save(), before);
+    // A hover is found when the pointer moves, against the handles of the picture shown: the
+    // pointer goes to R's corner once the picture, and its handles, show R back in its place.
+    const QPointF insideCorner = onScreen(50, 10) + QPointF(-10, 12);
+    EXPECT_TRUE(pointer.comes(insideCorner, 0, [](QRgb c) { return TestSupport::near(c, 255, 0, 0, 16); }))
+        << "R is not back in its place after the undo";
 
     // R's top-right size corner dragged outwards resizes the figure itself (its "サイズ" keeps
     // one value), and one undo takes back the figure's size with the position.
