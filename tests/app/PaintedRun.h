@@ -76,7 +76,8 @@ public:
     std::vector<Painted> painted() const { return readPainted(paintedFile()); }
     // Waits until the program has handled the input sent so far and drawn what it asked for,
     // then until drawing that comes later (a frame rendered on a worker) has been quiet for
-    // a while.
+    // a while. A drawing that repeats the one before it word for word (an open field's caret
+    // blinking) is not news: it does not hold the wait open.
     void settle() const
     {
         EXPECT_TRUE(inputHandled(display, run)) << "the program did not come to the input";
@@ -84,15 +85,26 @@ public:
         timer.start();
         std::error_code ec;
         auto size = std::filesystem::file_size(paintedFile(), ec);
+        std::string lastDrawing;
         QElapsedTimer quiet;
         quiet.start();
         while (timer.elapsed() < kScreenWaitMs && quiet.elapsed() < 1200) {
             QThread::msleep(100);
             const auto now = std::filesystem::file_size(paintedFile(), ec);
-            if (now != size) {
-                size = now;
-                quiet.restart();
+            if (now == size)
+                continue;
+            std::string drawing;
+            if (now > size) {
+                std::ifstream in(paintedFile(), std::ios::binary);
+                in.seekg(static_cast<std::streamoff>(size));
+                drawing.resize(now - size);
+                in.read(drawing.data(), static_cast<std::streamsize>(drawing.size()));
+                drawing.resize(static_cast<size_t>(in.gcount()));
             }
+            if (drawing.empty() || drawing != lastDrawing)
+                quiet.restart();
+            lastDrawing = std::move(drawing);
+            size = now;
         }
     }
     // Sends the input and returns once the program has handled it.
