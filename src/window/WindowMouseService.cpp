@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/PressCatch.h"
 #include "platform/ui/PopupMenu.h"
 #include "system/SettingService.h"
 #include "window/ShortcutService.h"
@@ -26,6 +27,17 @@ int32_t doubleClickTime()
 {
     auto* s = Setting::SettingService::get();
     return s ? s->system().doubleClickTime : 500;
+}
+
+// Ends the running pick for a click or a leave that fell on none of the program's own drawing
+// (a toolkit widget of ours, another program): never on the requester, so the pixel under the
+// pointer is taken. No point of ours (-1) stands for where it fell.
+void endColorPickElsewhere()
+{
+    if (auto* service = WindowMouseService::get()) {
+        service->lastMovePoint = -1;
+        service->endColorPick();
+    }
 }
 
 void dragSize(int32_t& w, int32_t& h)
@@ -70,6 +82,8 @@ void WindowMouseService::removeMouse(WindowMouse* object)
              &wheelTarget, &lastLeftPressed})
         if (*slot == object)
             *slot = nullptr;
+    if (!colorPickRequester)
+        Platform::catchWidgetPress({});
     if (!keyHold)
         keyHoldCode = 0;
 }
@@ -130,7 +144,10 @@ bool WindowMouseService::dispatchMessage(Platform::TopWindow* window, const Inpu
         endReleasedKeyHold();
         return false;
     case InputKind::Deactivate:
-        endColorPick();
+        // Only the program losing the user ends a pick here: a click from one of its windows
+        // into another moves the activation first, and that click ends the pick where it fell.
+        if (colorPickRequester)
+            Platform::afterProgramDeactivation(endColorPickElsewhere);
         return false;
     case InputKind::KillFocus:
         // Only the window that held the keyboard loses it. A click into another window of
@@ -517,6 +534,7 @@ void WindowMouseService::cancelColorPick()
         return;
     WindowMouse* r = colorPickRequester;
     colorPickRequester = nullptr;
+    Platform::catchWidgetPress({});
     r->onColorPickEnd(nullptr);
     currentCursor = defaultCursor;
 }
@@ -537,6 +555,9 @@ void WindowMouseService::beginColorPick(WindowMouse* object)
     dragArmed = false;
     leaveHover();
     colorPickRequester = object;
+    // A click on a toolkit widget of ours (the menu bar, a file list) ends the pick too, as
+    // one on the program's own drawing does.
+    Platform::catchWidgetPress(endColorPickElsewhere);
     currentCursor = Cursor::ColorPick;
     updateWindowCursor();
 }
@@ -547,6 +568,7 @@ bool WindowMouseService::endColorPick()
         return false;
     WindowMouse* r = colorPickRequester;
     colorPickRequester = nullptr;
+    Platform::catchWidgetPress({});
     const int32_t x = static_cast<int32_t>(lastMovePoint & 0xFFFFFFFF), y = static_cast<int32_t>(lastMovePoint >> 32);
     if (r->rect && r->rect->contains(x, y)) {
         r->onColorPickEnd(nullptr);
