@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "control/ControlDraw.h"
 #include "platform/ui/InputMessage.h"
@@ -445,6 +446,14 @@ bool EditControl::onChar(char16_t c)
 {
     if (dropChars)
         return true;
+    // A character beyond the first plane comes as two units; it is one character to type,
+    // so the first half waits for the second and the filter sees them together (a half on
+    // its own is no text a pattern can match).
+    const char16_t high = std::exchange(pendingHigh, 0);
+    if (isHigh(c)) {
+        pendingHigh = c;
+        return true;
+    }
     if (c < 32) {
         if (hasSelection() && (c == 3 || c == 24))
             System::Clipboard::setText(selectedText());
@@ -515,10 +524,12 @@ bool EditControl::onChar(char16_t c)
         return true;
     }
     deleteSelection();
-    const std::u16string one(1, c);
-    if (!inputFilter || inputFilter->match(toQString(one)).hasMatch()) {
-        text.insert(static_cast<size_t>(caret), one);
-        ++caret;
+    std::u16string typed(1, c);
+    if (high && isLow(c))
+        typed.insert(typed.begin(), high);
+    if (!inputFilter || inputFilter->match(toQString(typed)).hasMatch()) {
+        text.insert(static_cast<size_t>(caret), typed);
+        caret += static_cast<int32_t>(typed.size());
         updateTextLayout();
     }
     afterEdit();

@@ -127,6 +127,8 @@ private:
     System::Timer caretTimer;
     // The characters that follow a key the editor already took (the desktop sends them).
     bool dropChars = false;
+    // The first half of a typed character whose second half is still to come.
+    char16_t pendingHigh = 0;
 };
 
 } // namespace Control

@@ -1,8 +1,9 @@
 // A text object's rows in the object settings as a person meets them on an X server (Xvfb
 // under openbox), driven with xdotool, with a language file in use: a tab typed into the text
-// box shows as room up to the next stop (no sign is drawn for it), and the decoration
-// button's menu lists its choices in the language's words. Read back from the screen's
-// pixels and the painted-text log.
+// box shows as room up to the next stop (no sign is drawn for it), a character beyond the
+// first plane typed into it is kept whole, and the decoration button's menu lists its
+// choices in the language's words. Read back from the screen's pixels, the painted-text log
+// and the project kept.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -28,7 +29,7 @@ QImage screenOf(const PaintedRun& program)
 // menu that lists it is wide.
 const char* const kShadowWords = "Letters that cast a soft shadow on whatever lies below them";
 
-TEST(TextObjectRowsScreen, ATabInTheTextBoxIsBlankRoomAndTheDecorationChoicesSpeakTheLanguage)
+TEST(TextObjectRowsScreen, ATabInTheTextBoxIsBlankRoomAWideCharacterIsKeptAndTheDecorationChoicesSpeakTheLanguage)
 {
     XServer server;
     if (!ScreenSession::usable(server))
@@ -78,6 +79,9 @@ TEST(TextObjectRowsScreen, ATabInTheTextBoxIsBlankRoomAndTheDecorationChoicesSpe
     }
     ASSERT_GT(last - first, 20) << "nothing typed shows in the text box";
     EXPECT_GE(widestGap, 16) << "the tab shows as a sign, not as room";
+    // A character beyond the first plane is typed as one, though it comes as two halves and
+    // the box refuses some characters: the box's filter lets it in whole.
+    program.input({"type", "\xF0\x9F\x98\x80" "e"});
 
     // 2. The decoration button's menu: the choice in the language's words makes it wide. It
     // shows once its white body stands right of the first choice's name.
@@ -103,7 +107,7 @@ TEST(TextObjectRowsScreen, ATabInTheTextBoxIsBlankRoomAndTheDecorationChoicesSpe
     EXPECT_GT(width, 330) << "the menu is too narrow for \"" << kShadowWords << "\": its choices are not translated";
     program.input({"key", "Escape"});
     const std::string saved = program.finish();
-    EXPECT_EQ(ScreenSession::value(saved, "0.0", "テキスト"), "ab\tcd") << saved;
+    EXPECT_EQ(ScreenSession::value(saved, "0.0", "テキスト"), "ab\tcd\xF0\x9F\x98\x80" "e") << saved;
 }
 
 } // namespace
