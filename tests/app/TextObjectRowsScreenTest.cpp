@@ -34,6 +34,11 @@ TEST(TextObjectRowsScreen, ATabInTheTextBoxIsBlankRoomAWideCharacterIsKeptAndThe
     XServer server;
     if (!ScreenSession::usable(server))
         return;
+    // A key for a character beyond the first plane, on the keyboard before the program starts:
+    // xdotool would otherwise bind one just for the moment it types it, and the program may
+    // read the keyboard's map only after it was taken back.
+    ASSERT_FALSE(xClient(server.display, "xmodmap", {"-e", "keycode any = U1F600"}).isNull())
+        << "xmodmap is missing (tools/setup installs it)";
     std::string text = object(0, 0, 0, 299, {"テキスト", "標準描画"});
     text.insert(text.find("[0.0]"), "focus=1\n");
     PaintedRun program(server.display, sceneHeader(640, 360) + text,
