@@ -257,6 +257,47 @@ TEST(PopupMenusScreen, TheShortcutListsMenuResetsOneKeyAndAllKeysAndOkKeepsTheDe
     const std::string save = "ファイル:プロジェクトを保存", open = "ファイル:プロジェクトを開く";
     const std::string one = "ショートカットキーを標準に戻す", all = "全てのショートカットキーを標準に戻す";
 
+    // The line under the pointer is highlighted; sorting by the key column (twice: the keys
+    // come first when descending) moves the highlight with the entry, not left on its place.
+    // Escape (cancel) then leaves the table's order for the steps below.
+    {
+        const size_t shown = dialog.openDialog("設定", "ショートカットキーの設定");
+        const auto saveLine = dialog.waitFor(save, shown), openLine = dialog.waitFor(open, shown);
+        const auto firstLine = dialog.waitFor("ファイル:プロジェクトを新規作成", shown);
+        const auto saveKey = dialog.waitFor("F2", shown);
+        ASSERT_TRUE(saveLine && openLine && firstLine && saveKey);
+        // The key column's header: one line above the first line, over the keys.
+        Painted keyHeader = *saveKey;
+        keyHeader.y = firstLine->y - (openLine->y - firstLine->y);
+        // Near the first cell's right end (a cell's text is drawn in the cell's whole width), right
+        // of the name: the line's ground, lit in the selection's blue.
+        const int groundX = saveLine->x + saveLine->width - 20;
+        auto litAt = [&](const QImage& s, int y) { return !s.isNull() && near(s.pixel(groundX, y), 48, 140, 198, 40); };
+        dialog.pointAt(*saveLine);
+        EXPECT_TRUE(waitUntil([&] {
+            const QImage s = dialog.shot();
+            return litAt(s, saveLine->centreY()) && !litAt(s, openLine->centreY());
+        })) << "the line under the pointer is not highlighted";
+        // Ascending first: the keyless commands lead and the entry goes out of sight.
+        size_t sorted = dialog.mark();
+        dialog.click(keyHeader);
+        EXPECT_TRUE(waitUntil([&] { return dialog.mark() > sorted; })) << "the list was not painted again";
+        sorted = dialog.mark();
+        dialog.click(keyHeader);
+        std::optional<Painted> sortedSave;
+        EXPECT_TRUE(waitUntil([&] {
+            sortedSave = dialog.waitFor(save, sorted);
+            return sortedSave && sortedSave->y != saveLine->y;
+        })) << "the sort did not move the entry";
+        ASSERT_TRUE(sortedSave);
+        EXPECT_TRUE(waitUntil([&] {
+            const QImage s = dialog.shot();
+            return litAt(s, sortedSave->centreY()) && !litAt(s, saveLine->centreY());
+        })) << "the highlight did not follow the entry";
+        dialog.program.input({"key", "Escape"});
+        EXPECT_TRUE(waitUntil([&] { return windowTitled(server.display, "ショートカットキーの設定").isEmpty(); }));
+    }
+
     const size_t shown = dialog.openDialog("設定", "ショートカットキーの設定");
     EXPECT_EQ(dialog.besides(save, shown), "F2");
     EXPECT_EQ(dialog.besides(open, shown), "F3");
@@ -287,6 +328,10 @@ TEST(PopupMenusScreen, TheShortcutListsMenuResetsOneKeyAndAllKeysAndOkKeepsTheDe
     dialog.program.input({"click", "1"});
     dialog.program.input({"key", "Pause"});
     EXPECT_EQ(logCount(dialog.program.run, "invalid shortcut key code"), 0u);
+    // Escape is such a key too: the cell takes it (the command keeps no key), the dialog stays.
+    dialog.program.input({"key", "Escape"});
+    dialog.program.settle();
+    EXPECT_FALSE(windowTitled(server.display, "ショートカットキーの設定").isEmpty()) << "Escape closed the dialog";
 
     // OK: no key differs from its default, so keyboard.ini keeps no command.
     dialog.pressOk(shown);

@@ -1,5 +1,7 @@
 #include "platform/ui/ListView.h"
 
+#include <algorithm>
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -210,10 +212,16 @@ void ListView::setColumns(const std::vector<std::pair<std::u16string, int>>& col
 
 void ListView::setLines(std::vector<int32_t> items)
 {
+    // The highlight belongs to the item, not to its place: after a sort or a move it stays
+    // on the entry the user picked, wherever that entry now shows.
     const int32_t selected = selectedLine();
+    const std::vector<int32_t>& before = impl->model.lines;
+    const int32_t item = selected >= 0 && size_t(selected) < before.size() ? before[size_t(selected)] : -1;
     impl->model.reset([&] { impl->model.lines = std::move(items); });
-    if (selected >= 0)
-        selectLine(selected);
+    const std::vector<int32_t>& after = impl->model.lines;
+    const auto at = std::find(after.begin(), after.end(), item);
+    if (item >= 0 && at != after.end())
+        selectLine(int32_t(at - after.begin()));
 }
 
 const std::vector<int32_t>& ListView::lines() const { return impl->model.lines; }
