@@ -4,6 +4,7 @@
 
 #include "platform/ui/TopWindow.h"
 #include "system/Log.h"
+#include "system/TranslateService.h"
 #include "window/Menu.h"
 #include "window/WindowClient.h"
 #include "window/WindowService.h"
@@ -77,6 +78,13 @@ void WindowFloating::createWindow()
     handle = std::make_unique<Platform::TopWindow>(title, g, style, std::move(handlers),
         service ? service->mainWindowHandle() : nullptr);
     renderTarget.createRenderTarget(handle.get());
+    // The caption is the desktop's, drawn from the text given here: a language chosen while
+    // the window stands has to be handed to it.
+    if (languageHandler < 0)
+        languageHandler = Translate::TranslateService::addLanguageChangedHandler([this] {
+            if (handle)
+                handle->setTitle(owner.getTitle());
+        });
 }
 
 bool WindowFloating::input(const Platform::InputMessage& m)
@@ -110,6 +118,10 @@ void WindowFloating::drawBorder()
 
 void WindowFloating::destroy()
 {
+    if (languageHandler >= 0) {
+        Translate::TranslateService::removeLanguageChangedHandler(languageHandler);
+        languageHandler = -1;
+    }
     if (!handle)
         return;
     if (owner.service && owner.service->mainWindowHandle())

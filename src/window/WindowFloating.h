@@ -45,6 +45,8 @@ private:
     WindowClient& owner;
     Media::RenderTargetWindow renderTarget;
     std::unique_ptr<Platform::TopWindow> handle;
+    // Retitles the window when the language changes; -1 while none is registered.
+    int languageHandler = -1;
 };
 
 } // namespace Window

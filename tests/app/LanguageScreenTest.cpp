@@ -2,7 +2,7 @@
 // server opens the dialog from a key bound to the Setting menu's item, and the timeline's
 // layer headers are painted again in the new language's words. A language file dropped on
 // the preview by another program is installed and chosen the same way, and announced in
-// its own words.
+// its own words. The floating preview's window caption follows each switch.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -38,7 +38,8 @@ TEST(LanguageScreen, AKeyOfTheSettingMenuOpensTheLanguageDialogAndThePanesRepain
         "[Translate]\r\nLanguage=\r\n[Window.preview]\r\nfloating=1\r\nhide=0\r\nx=1300\r\ny=100\r\nw=600\r\nh=400\r\n",
         [](ProgramRun& run) {
             run.writeFile(run.dataFolder() / "keyboard.ini", "[shortcut.0]\r\nname=設定:言語の設定\r\ncode=113\r\n");
-            run.writeFile(run.dataFolder() / "Language" / "en.tvl2", "[Name]\r\nLayer=Ebene\r\n");
+            run.writeFile(run.dataFolder() / "Language" / "en.tvl2",
+                "[Name]\r\nLayer=Ebene\r\n[Menu]\r\nプレビュー編集=Preview\r\n");
             run.writeFile(run.root / "answers.json", R"([{"dialog": "言語の設定", "rows": {"言語": "en"}}])");
             run.environment.insert("TARVOK2_AUTOMATION_ANSWERS", QString::fromStdString((run.root / "answers.json").string()));
         });
@@ -53,6 +54,8 @@ TEST(LanguageScreen, AKeyOfTheSettingMenuOpensTheLanguageDialogAndThePanesRepain
     program.settle();
     EXPECT_GT(countPainted(program.painted(), "Ebene1", before), 0u);
     EXPECT_EQ(countPainted(program.painted(), "Layer1", before), 0u);
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(program.display, "^Preview$").isEmpty(); }))
+        << "the floating preview keeps its caption";
 
     const std::filesystem::path dropped = program.run.root / "media" / "fr.tvl2";
     program.run.writeFile(dropped, "[Name]\r\nLayer=Calque\r\n[Message]\r\n言語ファイルを設定しました=Langue installée\r\n");
@@ -69,6 +72,8 @@ TEST(LanguageScreen, AKeyOfTheSettingMenuOpensTheLanguageDialogAndThePanesRepain
     program.settle();
     EXPECT_GT(countPainted(program.painted(), "Calque1", beforeDrop), 0u);
     EXPECT_EQ(countPainted(program.painted(), "Ebene1", beforeDrop), 0u);
+    // The dropped language names no pane: the caption is the built-in one again.
+    EXPECT_TRUE(waitUntil([&] { return !findWindow(program.display, "^プレビュー編集$").isEmpty(); }));
     EXPECT_EQ(program.run.readFile(program.run.dataFolder() / "Language" / "fr.tvl2"), program.run.readFile(dropped));
     printCommandLog(program.run);
     program.finish();
