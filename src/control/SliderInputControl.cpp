@@ -226,6 +226,9 @@ void SliderInputControl::setRange(double def, double minimum, double maximum, do
     scale = std::max(1, static_cast<int32_t>(std::lround(1.0 / step)));
     decimals = static_cast<int32_t>(std::log10(static_cast<double>(scale)));
     setValue(def);
+    // A new step may change the decimals shown while the value stays: the text follows it.
+    valueText = formatValue();
+    fieldPart->setText(valueText);
     updateDragUnits();
 }
 

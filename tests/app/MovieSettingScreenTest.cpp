@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/MultiTrackMovie.h"
 #include "app/PaintedRun.h"
@@ -55,12 +57,31 @@ TEST(MovieSettingScreen, TheTrackRowShowsThePlaybackRangeCanBeChosenAgainAndATyp
     ASSERT_TRUE(writeThreeTrackAvi(movie)) << "ffmpeg could not make the movie";
     std::string text = object(0, 0, 0, 29, {"動画ファイル\nファイル=" + movie.string(), "標準描画"});
     text.insert(text.find("[0.0]"), "focus=1\n");
-    PaintedRun program(server.display, sceneHeader(640, 360) + text);
+    // The playback position in frames of the file.
+    PaintedRun program(server.display, sceneHeader(640, 360) + text, "[Setting]\r\nDisplayPositionByFrame=1\r\n");
     ASSERT_TRUE(program.started) << program.run.standardError();
 
     EXPECT_TRUE(lastPainted(program.painted(), "トラック").has_value()) << "no トラック row";
     const std::optional<Painted> position = lastPainted(program.painted(), "再生位置");
     ASSERT_TRUE(position.has_value());
+    // Both fields count frames: the start's first frame is 1, and neither shows the decimals
+    // of seconds.
+    // What each field shows last: the texts right of the name, split between the two fields.
+    std::vector<Painted> line;
+    for (const Painted& p : program.painted())
+        if (p.x > position->x + position->width && std::abs(p.centreY() - position->centreY()) <= 3)
+            line.push_back(p);
+    ASSERT_FALSE(line.empty());
+    auto centre = [](const Painted& p) { return p.x + p.width / 2; };
+    const auto [low, high] = std::minmax_element(
+        line.begin(), line.end(), [&](const Painted& a, const Painted& b) { return centre(a) < centre(b); });
+    ASSERT_GT(centre(*high) - centre(*low), 20) << "only one field is drawn";
+    const int middle = (centre(*low) + centre(*high)) / 2;
+    std::string start, end;
+    for (const Painted& p : line)
+        (centre(p) < middle ? start : end) = p.text;
+    EXPECT_EQ(start, "1");
+    EXPECT_EQ(end.find('.'), std::string::npos) << "the end shows seconds: " << end;
 
     ASSERT_NO_FATAL_FAILURE(chooseInMenuOf(program, *position, {"Up", "Return"}));
     std::string saved = program.save();
