@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -234,13 +235,14 @@ void scrollDown(PaintedRun& program)
 }
 
 // A text object's block is titled with the effect's name, not its text, and its four
-// buttons (decoration, alignment, B, I) share one line from left to right.
+// buttons (decoration, alignment, B, I) share one line from left to right. A toggle's caption
+// is bright while it is on and dim while off, and follows a click.
 TEST(SettingRowsScreen, ATextBlockNamesItsEffectAndItsButtonsShareOneLine)
 {
     XServer server;
     if (!ScreenSession::usable(server))
         return; // the failure says why
-    std::string text = object(0, 0, 0, 299, {"テキスト\nテキスト=Hello", "標準描画"});
+    std::string text = object(0, 0, 0, 299, {"テキスト\nテキスト=Hello\nB=1", "標準描画"});
     text.insert(text.find("[0.0]"), "focus=1\n");
     PaintedRun program(server.display, sceneHeader(640, 360) + text);
     ASSERT_TRUE(program.started) << program.run.standardError();
@@ -259,7 +261,31 @@ TEST(SettingRowsScreen, ATextBlockNamesItsEffectAndItsButtonsShareOneLine)
     const double unit = (centre(*italic) - centre(*decoration)) / 0.75;
     EXPECT_NEAR(centre(*alignment) - centre(*decoration), 0.4 * unit, 0.05 * unit);
     EXPECT_NEAR(centre(*bold) - centre(*decoration), 0.65 * unit, 0.05 * unit);
-    program.finish();
+
+    // The brightest red of a caption's glyphs: the style's "Text" (e0) on, "TextDisable" (7a)
+    // off; a thin stroke's edges come out below them.
+    const fs::path png = program.run.root / "buttons.png";
+    auto caption = [&](const Painted& p) {
+        int best = -1;
+        if (!shoot(program.display, png))
+            return best;
+        const QImage screen(QString::fromStdString(png.string()));
+        for (int y = p.y; y < p.y + p.height; ++y)
+            for (int x = p.x; x < p.x + p.width; ++x)
+                best = std::max(best, qRed(screen.pixel(x, y)));
+        return best;
+    };
+    auto on = [](int red) { return red >= 0xa8 && red <= 0xec; };
+    auto off = [](int red) { return red >= 0x50 && red <= 0x84; };
+    EXPECT_TRUE(on(caption(*bold))) << "B is on: " << caption(*bold);
+    EXPECT_TRUE(off(caption(*italic))) << "I is off: " << caption(*italic);
+    program.clickAt(italic->x + italic->width / 2, italic->centreY());
+    // Away from the buttons, so that no hover lights them.
+    program.input({"mousemove", "5", "5"});
+    EXPECT_TRUE(waitUntil([&] { return on(caption(*italic)); })) << "I stays dim after the click";
+    EXPECT_TRUE(on(caption(*bold)));
+    const std::string saved = program.finish();
+    EXPECT_EQ(ScreenSession::value(saved, "0.0", "I"), "1") << saved;
 }
 
 // The pick button right of a colour's hex entry: while picking the row asks for the click; a
@@ -742,7 +768,8 @@ TEST(SettingRowsScreen, FiltersCopiedFromOneBlockPasteIntoAnotherAndADroppedPict
     const std::optional<Row> file = rowOf(inPane(), "ファイル", 0);
     ASSERT_TRUE(file && file->value);
     EXPECT_EQ(file->value->text, "未選択");
-    auto drag = [&](const fs::path& path, bool hint) {
+    const QPoint onFile(file->value->x + 10, file->value->centreY());
+    auto drag = [&](const fs::path& path, bool hint, const QPoint& to) {
         QProcess source;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", program.display);
@@ -753,15 +780,19 @@ TEST(SettingRowsScreen, FiltersCopiedFromOneBlockPasteIntoAnotherAndADroppedPict
         EXPECT_TRUE(waitUntil([&] { return !clientArea(program.display, "^drag source$").isNull(); }));
         const QRect from = clientArea(program.display, "^drag source$");
         const size_t hintMark = program.painted().size();
-        pressAndCarry(program, from.center(), QPoint(file->value->x + 10, file->value->centreY()));
+        pressAndCarry(program, from.center(), to);
         const bool hinted = waitUntil([&] { return lastPainted(program.painted(), "ファイルを設定", hintMark).has_value(); }, 3000);
         EXPECT_EQ(hinted, hint) << path;
         program.input({"mouseup", "1"});
         EXPECT_TRUE(source.waitForFinished(20000));
         return source.readAllStandardOutput().trimmed().split('\n').last().toStdString();
     };
-    EXPECT_EQ(drag(notes, false), "none");
-    EXPECT_EQ(drag(picture, true), "copy");
+    // A pasted filter's block has no file row: a picture carried over it is not taken.
+    const std::optional<Row> range = rowOf(inPane(), "範囲", 0);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(drag(picture, false, QPoint(range->name.x + 10, range->name.centreY())), "none");
+    EXPECT_EQ(drag(notes, false, onFile), "none");
+    EXPECT_EQ(drag(picture, true, onFile), "copy");
     program.settle();
     saved = program.save();
     EXPECT_EQ(ScreenSession::value(saved, "1.0", "ファイル"), picture.string());
