@@ -13,6 +13,7 @@
 #include "component/EffectSetting.h"
 #include "component/SettingComponent.h"
 #include "component/SettingRows.h"
+#include "control/SliderInputControl.h"
 #include "edit/EditService.h"
 #include "system/Singleton.h"
 
@@ -115,10 +116,22 @@ SettingBindings::SettingBindings(Edit::EditService& edit) : edit(edit)
             commit();
     };
     Effect::EffectItem::setControlFactory(&createItemControl);
+    // Every slider of the program, the colour and layer windows' too, moves as the options
+    // held here say now: a changed option reaches sliders built before it.
+    Control::SliderInputControl::motionSource() = [] {
+        Control::SliderInputControl::Motion motion;
+        if (const auto* pane = System::Singleton<SettingComponent>::get()) {
+            motion.moveMode = pane->sliderMoveMode;
+            motion.moveRatio = pane->sliderMoveRatio;
+            motion.directMove = pane->sliderDirectMove != 0;
+        }
+        return motion;
+    };
 }
 
 SettingBindings::~SettingBindings()
 {
+    Control::SliderInputControl::motionSource() = nullptr;
     Effect::EffectItem::setControlFactory(nullptr);
     SettingRows::change = nullptr;
     edit.hooks.resetSectionDisplay = nullptr;

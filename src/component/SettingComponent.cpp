@@ -144,9 +144,6 @@ void SettingComponent::applySliderOptions(Control::SliderInputControl& slider, b
         slider.showPositionCursor = sliderCursorHidden == 0;
     slider.hideMouse = slideMouseHidden != 0;
     slider.hideButtons = sliderButtonHidden != 0;
-    slider.moveMode = sliderMoveMode;
-    slider.moveRatio = sliderMoveRatio;
-    slider.directMove = sliderDirectMove != 0;
 }
 
 int32_t SettingComponent::currentFrame() const

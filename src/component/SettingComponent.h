@@ -91,7 +91,7 @@ public:
     SettingHeader& header() { return *headerControl; }
 
     // The slider options the rows share; markValue: the slider shows where its value sits
-    // when "SliderCursorHidden" allows.
+    // when "SliderCursorHidden" allows. How a drag moves a slider every slider reads itself.
     void applySliderOptions(Control::SliderInputControl& slider, bool markValue) const;
 
     // "Setting" options.

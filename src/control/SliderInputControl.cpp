@@ -50,6 +50,11 @@ public:
     }
     void onLButtonDown(int32_t x, int32_t y) override
     {
+        // The amount may have changed since the units were worked out.
+        const int32_t mode = owner.moveMode, ratio = owner.moveRatio;
+        owner.readMotion();
+        if (owner.moveMode != mode || owner.moveRatio != ratio)
+            owner.updateDragUnits();
         owner.beginInteraction();
         pressed = true;
         mouseService->pressedObject = this;
@@ -102,6 +107,7 @@ public:
     }
     void onMouseMove(int32_t, int32_t) override
     {
+        owner.readMotion();
         if (!owner.directMove)
             mouseService->currentCursor = Platform::CursorShape::SliderHover;
     }
@@ -328,8 +334,25 @@ void SliderInputControl::setEditing(bool on)
     fieldPart->draw();
 }
 
+std::function<SliderInputControl::Motion()>& SliderInputControl::motionSource()
+{
+    static std::function<Motion()> source;
+    return source;
+}
+
+void SliderInputControl::readMotion()
+{
+    if (const auto& source = motionSource()) {
+        const Motion m = source();
+        moveMode = m.moveMode;
+        moveRatio = m.moveRatio;
+        directMove = m.directMove;
+    }
+}
+
 void SliderInputControl::updateDragUnits()
 {
+    readMotion();
     double range = static_cast<double>(rawMax) - rawMin, divisor = 1.0;
     if (moveMode == 0) {
         range = scale;

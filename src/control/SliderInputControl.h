@@ -18,6 +18,16 @@ class SliderInputControl : public Window::WindowControlRenderTarget {
 public:
     using Function = std::function<void(SliderInputControl&)>;
 
+    // How a drag moves a slider and whether a click moves it to the clicked place: the
+    // user's options, the same for every slider of the program.
+    struct Motion {
+        int32_t moveMode = 1, moveRatio = 100;
+        bool directMove = false;
+    };
+    // Where every slider reads its motion, as it is at the time; bound at start-up. Unbound,
+    // a slider keeps the motion it was given.
+    static std::function<Motion()>& motionSource();
+
     SliderInputControl(Window::ControlContainer& parent, int32_t x, int32_t y, int32_t height);
     ~SliderInputControl() override;
 
@@ -63,6 +73,7 @@ private:
     class SliderButton;
     class SliderEdit;
     void showChange();
+    void readMotion();
 
     std::unique_ptr<RepeatClickButtonControl> minus, plus;
     std::unique_ptr<SliderButton> barPart;

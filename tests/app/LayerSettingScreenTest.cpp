@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <cstdio>
 
 #include "app/PaintedRun.h"
 #include "app/ProjectText.h"
@@ -154,6 +155,36 @@ TEST(LayerSettingScreen, TypedValuesAndTheLockAreUndoableStepsAndThePaneFollowsT
     EXPECT_EQ(value("X", mark), "0");
     EXPECT_EQ(value("Y", mark), "0");
     EXPECT_EQ(value("音量", mark), "100.0");
+    program.finish();
+}
+
+// The settings window's option that a click moves a slider to the clicked place holds for the
+// layer window's sliders too: a click left of the middle of X's bar sets X there at once (no
+// field opens), well below zero, and the layer keeps it.
+TEST(LayerSettingScreen, AClickMovesASliderToItsPlaceWhenTheSettingsWindowSaysSo)
+{
+    XServer server;
+    if (!ScreenSession::usable(server))
+        return; // the failure says why
+    PaintedRun program(server.display, sceneHeader(640, 360) + object(0, 0, 0, 29, {"図形", "標準描画"}),
+        "[Setting]\r\nSliderDirectMove=1\r\n[Window.setting]\r\nhide=1\r\n"
+        "[Window.layer.setting]\r\nfloating=1\r\nhide=0\r\nx=1660\r\ny=100\r\nw=250\r\nh=200\r\n");
+    ASSERT_TRUE(program.started) << program.run.standardError();
+    ASSERT_FALSE(mainWindowShown(server.display, program.run, "レイヤー設定").isNull())
+        << "the layer settings window is not shown";
+    const std::optional<Row> x = rowOf(program.painted(), "X", 0);
+    ASSERT_TRUE(x && x->value) << "no X row painted";
+    // The value is drawn in the middle of the bar, which spans -10000 to 10000.
+    const size_t mark = program.painted().size();
+    program.clickAt(x->value->x + x->value->width / 2 - 30, x->value->centreY());
+    const std::optional<Row> after = rowOf(program.painted(), "X", mark);
+    ASSERT_TRUE(after && after->value) << "X was not painted again: the click did not move the slider";
+    int shown = 0;
+    EXPECT_TRUE(std::sscanf(after->value->text.c_str(), "%d", &shown) == 1 && shown < -1000)
+        << "X shows " << after->value->text;
+    xdotool(server.display, {"windowactivate", "--sync", findWindow(server.display, "^p\\.tvp2")});
+    const std::string layer = firstLayer(program.save()) + "\n";
+    EXPECT_NE(layer.find("\nx=" + std::to_string(shown) + "\n"), std::string::npos) << layer;
     program.finish();
 }
 

@@ -378,15 +378,7 @@ TEST_F(SettingBlock, TheSliderSettingsDialogFromTheOptionsChangesEverySlider)
     run({{0, 0, 599}}, [&] {
         focusObject(at(0));
         auto& pane = settings();
-        struct Restore {
-            Component::SettingComponent& pane;
-            int32_t mode = pane.sliderMoveMode, ratio = pane.sliderMoveRatio;
-            ~Restore()
-            {
-                pane.sliderMoveMode = mode;
-                pane.sliderMoveRatio = ratio;
-            }
-        } restore{pane};
+        const SettingTest::SliderAmountKept kept{pane};
         pane.sliderMoveMode = 1;
         pane.sliderMoveRatio = 100;
         auto choose = [&] {

@@ -108,4 +108,16 @@ protected:
     }
 };
 
+// Gives the settings window's slider amount back as it was when it goes: a test changes it
+// for every slider of the program.
+struct SliderAmountKept {
+    Component::SettingComponent& pane;
+    int32_t mode = pane.sliderMoveMode, ratio = pane.sliderMoveRatio;
+    ~SliderAmountKept()
+    {
+        pane.sliderMoveMode = mode;
+        pane.sliderMoveRatio = ratio;
+    }
+};
+
 } // namespace SettingTest

@@ -36,11 +36,13 @@ TEST_F(SettingProgram, SliderDragAndTypedValuesReachBothSelectedObjects)
         edit->addToSelection(at(0), false);
         edit->addToSelection(at(1), false);
 
-        // 2. A drag of 10 px to the right on X's bar, one unit per pixel.
+        // 2. A drag of 10 px to the right on X's bar, one unit per pixel: the settings
+        // window's fixed amount, which every slider reads when it is pressed.
         const Document start = saved();
+        const SettingTest::SliderAmountKept kept{settings()};
+        settings().sliderMoveMode = 0;
+        settings().sliderMoveRatio = 100;
         auto& slider = row(u"X").startSlider();
-        slider.moveMode = 0;
-        slider.moveRatio = 100;
         slider.updateDragUnits();
         const QPointF bar = middle(slider.bar().fullRect);
         Window::WindowMouseService::get()->lastPressPoint = -1;
