@@ -101,13 +101,12 @@ void EffectItemNumberControl::applyRange()
 {
     const double d = item->denominator;
     const double step = stepOverride > 0 ? stepOverride : 1.0 / d;
-    for (auto* slider : {start.get(), end.get()}) {
-        const bool lastValue = slider == end.get();
-        auto shownValue = [&](int32_t units) {
-            return toShown ? toShown(units / d, lastValue) : units / d;
-        };
-        slider->setRange(shownValue(item->defaultValue), shownValue(item->minimum), shownValue(item->maximum), step);
-    }
+    // The range is the same for both sliders: its default and minimum shown as beginnings, its
+    // maximum as an end (in frames: from the first frame to the last, whichever slider).
+    auto shownValue = [&](int32_t units, bool last) { return toShown ? toShown(units / d, last) : units / d; };
+    for (auto* slider : {start.get(), end.get()})
+        slider->setRange(shownValue(item->defaultValue, false), shownValue(item->minimum, false),
+            shownValue(item->maximum, true), step);
 }
 
 void EffectItemNumberControl::setValueConversion(Conversion shownOf, Conversion storedOf, double step)

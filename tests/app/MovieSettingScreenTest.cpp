@@ -108,5 +108,26 @@ TEST(MovieSettingScreen, TheTrackRowShowsThePlaybackRangeCanBeChosenAgainAndATyp
     saved = program.save();
     EXPECT_EQ(ScreenSession::value(saved, "0.0", "再生速度"), "100.00") << saved;
     EXPECT_EQ(ScreenSession::value(saved, "0", "frame"), "0,29") << saved;
+
+    // The playback position in frames (30 a second), on its two sliders: both run from the
+    // first frame, 1, to the last one of the longest position. A start typed past it is the last
+    // frame's beginning; an end typed as 5, then as 0, is the first frame's end.
+    const std::optional<Row> row = rowOf(program.painted(), "再生位置", 0);
+    ASSERT_TRUE(row && row->value) << "no 再生位置 value painted";
+    std::optional<Painted> endValue;
+    for (const Painted& p : program.painted())
+        if (std::abs(p.centreY() - row->name.centreY()) <= 3 && p.x > row->value->x + row->value->width
+            && (!endValue || p.x >= endValue->x))
+            endValue = p;
+    ASSERT_TRUE(endValue) << "no second 再生位置 value painted";
+    for (const auto& [at, typed] :
+        {std::pair{*row->value, "99999999"}, std::pair{*endValue, "5"}, std::pair{*endValue, "0"}}) {
+        program.clickAt(at.x + at.width / 2, at.centreY());
+        program.input({"type", typed});
+        program.input({"key", "Return"});
+        program.settle();
+    }
+    saved = program.save();
+    EXPECT_EQ(ScreenSession::value(saved, "0.0", "再生位置").rfind("99999.967,0.033,", 0), 0u) << saved;
     program.finish();
 }
