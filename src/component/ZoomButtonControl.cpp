@@ -5,9 +5,10 @@
 #include "component/PopupEntries.h"
 #include "component/PreviewEditComponent.h"
 #include "component/PreviewGeometry.h"
-#include "control/IconShapes.h"
 #include "system/Text.h"
 #include "window/Menu.h"
+#include "window/StyleBrushTable.h"
+#include "window/StyleIconTable.h"
 #include "window/ToolTips.h"
 #include "window/WindowMouseService.h"
 
@@ -15,9 +16,11 @@ namespace Component {
 
 ZoomButtonControl::ZoomButtonControl(Window::WindowControl& parent, PreviewEditComponent& owner, int32_t x, int32_t y,
     int32_t w, int32_t h)
-    : IconButtonControl(parent, x, y, w, h), owner(owner)
+    : BitmapButtonControl(parent, x, y, w, h), owner(owner)
 {
-    glyph = &Control::IconShapes::kPlus;
+    bitmap = &icon(Window::StyleIconTable::kZoomIn);
+    // The bar's own ground under the picture, as beside the volume button.
+    background = &brush(Window::StyleBrushTable::kBackground);
     toolTip = u"プレビュー表示の拡大率を変更";
     acceptsRightButton = true;
     acceptsContextMenu = true;

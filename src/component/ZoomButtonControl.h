@@ -10,7 +10,7 @@ namespace Component {
 
 class PreviewEditComponent;
 
-class ZoomButtonControl : public Control::IconButtonControl {
+class ZoomButtonControl : public Control::BitmapButtonControl {
 public:
     ZoomButtonControl(Window::WindowControl& parent, PreviewEditComponent& owner, int32_t x, int32_t y, int32_t w,
         int32_t h);

@@ -295,6 +295,7 @@ TEST_F(PreviewScreen, TheRulersBandEndsAtTheRangeEndSetWithTheKey)
 // The volume button near the transport bar's right end (19 x 16 at 44 pixels from the right
 // and 10 from the top of the bar's 36): dragged down 20 pixels it lowers the volume by 10 and
 // shows the value beside itself, right of the button from its top, not below the pointer.
+// The zoom button right of it shows the magnifier with its plus.
 TEST_F(PreviewScreen, TheVolumeButtonShowsItsValueBesideItselfWhileDragged)
 {
     ScreenSession program(server.display,
@@ -306,6 +307,20 @@ TEST_F(PreviewScreen, TheVolumeButtonShowsItsValueBesideItselfWhileDragged)
     ASSERT_FALSE(client.isNull());
     const int buttonRight = client.right() + 1 - 25, buttonTop = client.bottom() + 1 - kTransport + 10;
     const QPoint press(buttonRight - 9, buttonTop + 8);
+    // The magnifier's ring on the zoom button's left and its handle at the lower right, where
+    // a plus alone leaves the bar's ground.
+    auto light = [](const QImage& screen, int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += qRed(screen.pixel(x, y)) > 0x80 && qGreen(screen.pixel(x, y)) > 0x80;
+        return count;
+    };
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const QImage screen = program.shot();
+        return !screen.isNull() && light(screen, buttonRight, buttonTop + 3, buttonRight + 4, buttonTop + 10) >= 2
+            && light(screen, buttonRight + 14, buttonTop + 11, buttonRight + 19, buttonTop + 16) >= 2;
+    }, TestSupport::kScreenWaitMs)) << "the zoom button shows no magnifier";
     program.input({"mousemove", QString::number(press.x()), QString::number(press.y())});
     program.input({"mousedown", "1"});
     program.input({"mousemove", QString::number(press.x()), QString::number(press.y() + 10)});
