@@ -475,6 +475,10 @@ TEST_F(PreviewHandleScreen, HandlesAreDrawnAndHitWhereTheyProjectAndDraggedAsThe
     program.input({"mouseup", "1"});
     program.input({"keyup", "shift"});
     const QPointF shifted = b + QPointF(30, 0);
+    // The press finds B against the handles of the picture shown: the pointer goes there once
+    // the picture shows B at its new place (its right part past where it stood before).
+    EXPECT_TRUE(pointer.comes(b + QPointF(50, 0), 0, [](QRgb c) { return TestSupport::near(c, 0, 255, 0, 16); }))
+        << "B is not shown where the drag left it";
     pointer.moveTo(shifted);
     program.input({"mousedown", "1"});
     for (const char* key : {"Right", "Right", "Down"})
@@ -625,6 +629,10 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     EXPECT_EQ(number(saved, "2.0", "サイズ"), 100) << "the undo left the figure's size";
     EXPECT_EQ(number(saved, "2.1", "X"), 100);
     EXPECT_EQ(number(saved, "2.1", "Y"), 160);
+    // The hovers below are found against the handles of R at its own size: the picture shows
+    // R back within its corner first.
+    EXPECT_TRUE(pointer.comes(corner + QPointF(14, -14), 0, [](QRgb c) { return !TestSupport::near(c, 255, 0, 0, 16); }))
+        << "R is not back at its size after the undo";
 
     // The group's ring has no hit area: nothing is hovered over it, and a drag from it moves
     // nothing.
@@ -694,10 +702,17 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     program.input({"click", "--repeat", "2", "1"});
     ASSERT_NO_FATAL_FAILURE(previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Return"}));
     pointer.moveTo(away);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(boxCorner, 1, lit); }, TestSupport::kScreenWaitMs))
-        << "R kept its size box with its handles at its centre";
-    EXPECT_TRUE(pointer.shows(tipX - QPointF(0, 4), 1, handleX)) << "R's X arrow left R's origin";
-    EXPECT_TRUE(pointer.shows(tipY - QPointF(4, 0), 1, handleY)) << "R's Y arrow left R's origin";
+    // With the camera focused R showed neither its box nor its arrows: the picture looked at
+    // is the one with R focused again and the option on, where R's arrows are back.
+    QImage atCentres;
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        atCentres = program.shot();
+        return !atCentres.isNull() && anyNear(atCentres, tipX - QPointF(0, 4), 1, handleX)
+            && !anyNear(atCentres, boxCorner, 1, lit);
+    }, TestSupport::kScreenWaitMs)) << "R kept its size box with its handles at its centre, or lost its arrows";
+    EXPECT_FALSE(anyNear(atCentres, boxCorner, 1, lit)) << "R kept its size box with its handles at its centre";
+    EXPECT_TRUE(anyNear(atCentres, tipX - QPointF(0, 4), 1, handleX)) << "R's X arrow left R's origin";
+    EXPECT_TRUE(anyNear(atCentres, tipY - QPointF(4, 0), 1, handleY)) << "R's Y arrow left R's origin";
 
     // At 200 % R's arrow is still 128 pixels long.
     pointer.moveTo(r + QPointF(20, 20));
@@ -754,6 +769,9 @@ TEST_F(PreviewHandleScreen, AClickSelectsTheGroupAndFocusesAsTheOptionsSay)
     saved = program.save();
     EXPECT_EQ(number(saved, "0.1", "X"), -150);
     EXPECT_EQ(number(saved, "1.1", "X"), 150);
+    // The next drag is pressed on A's handle as the picture shows it: A back in its place.
+    EXPECT_TRUE(pointer.comes(a + QPointF(10, 10), 0, [](QRgb c) { return TestSupport::near(c, 0, 0, 255, 16); }))
+        << "A is not back in its place after the undo";
 
     // "クリック時にオブジェクトのグループを選択(プレビュー)" off: A moves alone.
     ASSERT_NO_FATAL_FAILURE(

@@ -58,15 +58,18 @@ TEST(TextHandleScreen, TheSizeBoxOfASelectedTextSitsAtItsFrameNotOverItsLetters)
     program.input({"click", "--repeat", "2", "1"});
     program.input({"mousemove", QString::number(window.right() - 5), QString::number(window.bottom() - 5)});
 
-    // What changed around the letters is the handles.
+    // What changed around the letters is the handles. A corner handle at each corner of the
+    // text's frame: the frame is the letters with the font's side bearings beside them and its
+    // ascent above them. The frame's outline passes there too, one changed row; a corner's
+    // square adds its top and bottom rows. The picture looked at is the one with the size box
+    // (the outline alone may show before it, from the handles of the frame before the click).
     const QRect around = ink.adjusted(-60, -60, 60, 60) & window;
     const QRect inside = ink.adjusted(8, 8, -8, -8);
+    const QPoint corners[4] = {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()};
     QImage after;
     int drawn = 0, overLetters = 0;
-    ASSERT_TRUE(TestSupport::waitUntil([&] {
-        after = program.shot();
-        if (after.isNull())
-            return false;
+    int rows[4] = {};
+    const auto look = [&] {
         drawn = overLetters = 0;
         for (int y = around.top(); y <= around.bottom(); ++y)
             for (int x = around.left(); x <= around.right(); ++x)
@@ -74,26 +77,32 @@ TEST(TextHandleScreen, TheSizeBoxOfASelectedTextSitsAtItsFrameNotOverItsLetters)
                     ++drawn;
                     overLetters += inside.contains(x, y);
                 }
-        return drawn > 100;
-    }, TestSupport::kScreenWaitMs)) << "no handles were drawn";
+        bool boxed = true;
+        for (int i = 0; i < 4; ++i) {
+            const QPoint& corner = corners[i];
+            const bool top = corner.y() == ink.top();
+            const QRect zone = QRect(corner.x() - 30, corner.y() - (top ? 60 : 10), 61, top ? 71 : 50) & around;
+            rows[i] = 0;
+            for (int y = zone.top(); y <= zone.bottom(); ++y) {
+                int changed = 0;
+                for (int x = zone.left(); x <= zone.right(); ++x)
+                    changed += after.pixel(x, y) != before.pixel(x, y);
+                rows[i] += changed >= 8;
+            }
+            boxed = boxed && rows[i] >= 3;
+        }
+        return drawn > 100 && boxed;
+    };
+    // What the last look found is checked below, each part with its own message.
+    TestSupport::waitUntil([&] {
+        after = program.shot();
+        return !after.isNull() && look();
+    }, TestSupport::kScreenWaitMs);
+    ASSERT_GT(drawn, 100) << "no handles were drawn";
     EXPECT_EQ(overLetters, 0) << drawn << " pixels changed around the letters at " << ink.x() << "," << ink.y()
                               << " " << ink.width() << "x" << ink.height();
-    // A corner handle at each corner of the text's frame: the frame is the letters with the
-    // font's side bearings beside them and its ascent above them. The frame's outline passes
-    // there too, one changed row; a corner's square adds its top and bottom rows.
-    const QPoint corners[4] = {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()};
-    for (const QPoint& corner : corners) {
-        const bool top = corner.y() == ink.top();
-        const QRect zone = QRect(corner.x() - 30, corner.y() - (top ? 60 : 10), 61, top ? 71 : 50) & around;
-        int rows = 0;
-        for (int y = zone.top(); y <= zone.bottom(); ++y) {
-            int changed = 0;
-            for (int x = zone.left(); x <= zone.right(); ++x)
-                changed += after.pixel(x, y) != before.pixel(x, y);
-            rows += changed >= 8;
-        }
-        EXPECT_GE(rows, 3) << "no handle at the frame's corner near " << corner.x() << "," << corner.y();
-    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GE(rows[i], 3) << "no handle at the frame's corner near " << corners[i].x() << "," << corners[i].y();
     program.finish();
 }
 
