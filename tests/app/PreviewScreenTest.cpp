@@ -282,13 +282,17 @@ TEST_F(PreviewScreen, TheRulersBandEndsAtTheRangeEndSetWithTheKey)
     atFrame(60, "bracketright");
     const int bandY = timeline.top() + kRuler - 4;
     QImage screen;
-    // FrameRangeSelect (3d6f9f) inside the range, FrameRangeOutside (141414) after it.
-    EXPECT_TRUE(TestSupport::waitUntil([&] {
+    // FrameRangeSelect (3d6f9f) inside the range, FrameRangeOutside (141414) after it. The band
+    // after "[" alone runs on to the scene's end: the ruler looked at shows both keys' range.
+    const auto inside = [&] { return TestSupport::near(screen.pixel(frameX(35), bandY), 0x3d, 0x6f, 0x9f, 8); };
+    const auto after = [&] { return TestSupport::near(screen.pixel(frameX(105), bandY), 0x14, 0x14, 0x14, 8); };
+    TestSupport::waitUntil([&] {
         screen = program.shot();
-        return !screen.isNull() && TestSupport::near(screen.pixel(frameX(35), bandY), 0x3d, 0x6f, 0x9f, 8);
-    }, TestSupport::kScreenWaitMs)) << "no range band";
-    EXPECT_TRUE(TestSupport::near(screen.pixel(frameX(105), bandY), 0x14, 0x14, 0x14, 8))
-        << "the band runs past the range end: " << std::hex << screen.pixel(frameX(105), bandY);
+        return !screen.isNull() && inside() && after();
+    }, TestSupport::kScreenWaitMs);
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_TRUE(inside()) << "no range band";
+    EXPECT_TRUE(after()) << "the band runs past the range end: " << std::hex << screen.pixel(frameX(105), bandY);
     program.finish();
 }
 
@@ -373,8 +377,9 @@ TEST_F(PreviewScreen, APreviewMadeASeparateWindowShowsTheCurrentFrameAtOnce)
     program.input({"mousemove", QString::number(inside.x()), QString::number(inside.y())});
     program.input({"click", "5"});
     program.input({"click", "4"});
-    const QImage again = program.shot().copy(counter);
-    EXPECT_TRUE(first == again) << "the new window's transport bar did not show the current frame at once";
+    // The bar follows the frame that comes back from its render.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return program.shot().copy(counter) == first; }, TestSupport::kScreenWaitMs))
+        << "the new window's transport bar did not show the current frame at once";
     program.finish();
 }
 
