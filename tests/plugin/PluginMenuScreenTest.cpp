@@ -1,18 +1,18 @@
 // A general plugin's entries in the timeline's "プラグイン" submenu, chosen as a user does:
 // a right click on an object under an X server (Xvfb, managed by openbox), the submenu found
-// and walked with the keyboard. An entry whose edit section ends early (a value the item
+// and its entry chosen with the mouse. An entry whose edit section ends early (a value the item
 // refuses, a registration after start-up) shows the error box and the program goes on; an
 // entry that makes an object and removes it again leaves nothing that Ctrl+Z could bring
 // back. Skipped where Xvfb, openbox, ffmpeg or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QStandardPaths>
-#include <QThread>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/PaintedRun.h"
 #include "app/ProgramRun.h"
 #include "app/ProjectText.h"
 #include "app/ScreenSession.h"
@@ -28,7 +28,8 @@ namespace {
 constexpr int kRuler = 32, kHeaders = 110, kLayer = 30;
 
 // The program with the fixture plugin trusted, the timeline floating at (100, 300), 600 x 280
-// (a menu opened on its first layer has room below the pointer).
+// (a menu opened on its first layer has room below the pointer). What the program paints is
+// written down (menu entries among it), so that a menu is walked by what it shows.
 class PluginMenuRun {
 public:
     explicit PluginMenuRun(const QString& display) : display(display)
@@ -36,6 +37,7 @@ public:
         run.environment.insert("QT_QPA_PLATFORM", "xcb");
         run.environment.insert("DISPLAY", display);
         run.environment.insert("TARVOK2_AUTOMATION_MENUS", "1");
+        run.environment.insert("TARVOK2_AUTOMATION_PAINTED", QString::fromStdString(paintedFile().string()));
         const fs::path folder = run.dataFolder() / "Plugin";
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::owner_all);
@@ -50,19 +52,19 @@ public:
         // One figure on layer 0 over frames 0..99 (pane x 110..209).
         run.writeFile(projectPath(), sceneHeader(640, 360) + object(0, 0, 0, 99, {"図形", "標準描画"}));
         run.start({QString::fromStdString(projectPath().string())});
-        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 60000)
-            && waitUntil([&] { return !(pane = clientArea(display, "^レイヤー編集$")).isNull(); });
-        QThread::msleep(1000);
+        // The timeline's window where the window manager put it, every event up to then handled.
+        started = run.waitForLog(run.dataFolder() / "Log", "startup finished.", 2 * kScreenWaitMs)
+            && !(pane = mainWindowShown(display, run, "^レイヤー編集$")).isNull();
     }
     ~PluginMenuRun() { printCommandLog(run); }
 
     fs::path projectPath() const { return run.root / "p.tvp2"; }
-    void input(const QStringList& args, int settleMs = 150)
+    fs::path paintedFile() const { return run.root / "painted.txt"; }
+    // Sends the input and returns once the program has handled it.
+    void input(const QStringList& args)
     {
-        EXPECT_TRUE(xdotool(display, args)) << args.join(' ').toStdString();
-        QThread::msleep(settleMs);
+        EXPECT_TRUE(sendInput(display, run, args)) << args.join(' ').toStdString();
     }
-    QImage shot() { return shoot(display, run.root / "s.png") ? QImage(QString::fromStdString((run.root / "s.png").string())) : QImage(); }
     std::string log() const { return run.allLogText(run.dataFolder() / "Log"); }
     size_t count(const std::string& text) const
     {
@@ -72,61 +74,36 @@ public:
             ++n;
         return n;
     }
+    // The last drawing of a text painted since the mark, once there is one.
+    std::optional<Painted> waitForPainted(const std::string& text, size_t mark)
+    {
+        std::optional<Painted> found;
+        waitUntil([&] { return (found = lastPainted(readPainted(paintedFile()), text, mark)).has_value(); });
+        return found;
+    }
 
-    // Right-clicks the figure, walks the object menu down to the submenu that opens (the
-    // plugins' submenu is the menu's only one), and chooses its entry at `entry` (0 first).
-    void choosePluginEntry(int entry)
+    // Right-clicks the figure, points at the object menu's "プラグイン" entry, which opens its
+    // submenu, and clicks the plugin's entry there, each once the menu shows it.
+    void choosePluginEntry(const std::string& entry)
     {
         const QPoint at(pane.x() + kHeaders + 50, pane.y() + kRuler + kLayer / 2);
-        input({"mousemove", QString::number(at.x()), QString::number(at.y())}, 300);
-        input({"click", "3"}, 300);
-        auto highlighted = [](QRgb c) { return near(c, 48, 140, 198, 24); };
-        QImage s;
-        ASSERT_TRUE(waitUntil([&] {
-            s = shot();
-            return !s.isNull() && near(s.pixel(at.x() + 40, at.y() + 12), 255, 255, 255, 12);
-        })) << "no menu";
-        // The menu's right edge: its last white pixel before the panes behind it (glyphs
-        // leave no long run without white).
-        int edge = at.x() + 40;
-        for (int x = edge, dark = 0; x < s.width() && dark < 15; ++x) {
-            const bool white = near(s.pixel(x, at.y() + 12), 255, 255, 255, 12);
-            dark = white ? 0 : dark + 1;
-            if (white)
-                edge = x;
-        }
-        auto submenuOpen = [&](const QImage& image) {
-            for (int y = 0; !image.isNull() && y < image.height(); y += 2)
-                for (int x = edge + 12; x < std::min(image.width(), edge + 60); x += 8)
-                    if (highlighted(image.pixel(x, y)))
-                        return true;
-            return false;
-        };
-        bool open = false;
-        if (downs > 0) {
-            // The menu is the same each time: straight to the submenu found the first time.
-            for (int step = 0; step < downs; ++step)
-                input({"key", "Down"}, 100);
-            input({"key", "Right"}, 150);
-            open = waitUntil([&] { return submenuOpen(shot()); });
-        }
-        for (int step = 0; step < 24 && !open; ++step) {
-            input({"key", "Down"}, 150);
-            input({"key", "Right"}, 150);
-            open = waitUntil([&] { return submenuOpen(shot()); }, 1200, 200);
-            downs = step + 1;
-        }
-        ASSERT_TRUE(open) << "no plugin submenu";
-        for (int i = 0; i < entry; ++i)
-            input({"key", "Down"}, 150);
-        input({"key", "Return"}, 500);
+        size_t mark = readPainted(paintedFile()).size();
+        input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        input({"click", "3"});
+        const std::optional<Painted> plugins = waitForPainted("プラグイン", mark);
+        ASSERT_TRUE(plugins) << "no plugin submenu in the object menu";
+        mark = readPainted(paintedFile()).size();
+        input({"mousemove", QString::number(plugins->x + 10), QString::number(plugins->centreY())});
+        const std::optional<Painted> item = waitForPainted(entry, mark);
+        ASSERT_TRUE(item) << entry << " is not in the plugin submenu";
+        input({"mousemove", QString::number(item->x + 10), QString::number(item->centreY())});
+        input({"click", "1"});
     }
 
     QString display;
     ProgramRun run;
     QRect pane; // the timeline's client area on the screen
     bool started = false;
-    int downs = 0; // the Down keys from the menu's top to the plugins' submenu
 };
 
 class PluginMenuScreen : public ::testing::Test {
@@ -147,20 +124,20 @@ TEST_F(PluginMenuScreen, EntriesThatEndTheirSectionEarlyShowTheErrorBoxAndThePro
 
     // Made (with its X written and moved) and removed again in one section: Ctrl+Z has
     // nothing of it to bring back.
-    program.choosePluginEntry(0);
+    program.choosePluginEntry("Make and remove");
     ASSERT_TRUE(waitUntil([&] { return program.count("made and removed") == 1; })) << program.log();
-    program.input({"key", "ctrl+z"}, 300);
+    program.input({"key", "ctrl+z"});
     std::string saved = saveWithCtrlS(server->display, program.run, program.projectPath());
     EXPECT_EQ(saved.find("layer=3"), std::string::npos) << saved;
     EXPECT_EQ(program.count("Undo: "), 0u) << program.log();
 
     // A value the item refuses: the section ends there, the box names the refused text, and
     // the program runs on to take the next entry.
-    program.choosePluginEntry(1);
+    program.choosePluginEntry("Write abc into Y");
     ASSERT_TRUE(waitUntil([&] { return program.count("invalid number: abc") > 0 && program.count("message box [") > 0; }))
         << program.log();
     // A table function of start-up called from the entry: refused, shown, and on again.
-    program.choosePluginEntry(2);
+    program.choosePluginEntry("Register late");
     ASSERT_TRUE(waitUntil([&] { return program.count("not register except initialize") > 0; })) << program.log();
     saved = saveWithCtrlS(server->display, program.run, program.projectPath());
     EXPECT_NE(saved.find("Y=0.0"), std::string::npos) << saved;
