@@ -104,7 +104,7 @@ TEST(FilterPaneScreen, TheMoveFiltersHandlesStandWhereItDrawsTheObject)
         still = colourBox(before, window, 0xff, 0x80, 0x40);
         moving = colourBox(before, window, 0x40, 0xc0, 0xff);
         return still.width() > 8 && moving.width() > 8;
-    }, 30000)) << "the squares are not in the preview";
+    }, kScreenWaitMs)) << "the squares are not in the preview";
     // Frame pixels to screen pixels: the squares stand 250 frame pixels apart across.
     const QPointF a = middle(still), b = middle(moving);
     const double scale = (a.x() - b.x()) / 250.0;
@@ -121,7 +121,7 @@ TEST(FilterPaneScreen, TheMoveFiltersHandlesStandWhereItDrawsTheObject)
     EXPECT_TRUE(waitUntil([&] {
         after = program.shot();
         return !after.isNull() && ringDrawn(before, after, a, 36) >= 10;
-    }, 10000)) << "no handle round the square at " << a.x() << "," << a.y() << "; "
+    }, kScreenWaitMs)) << "no handle round the square at " << a.x() << "," << a.y() << "; "
                << ringDrawn(before, after, a + QPointF(100, 50) * scale, 36) << " of 12 round the offset beyond it";
 
     // Dragged by (60, 30) from inside its circle, the square follows the cursor.
@@ -137,7 +137,7 @@ TEST(FilterPaneScreen, TheMoveFiltersHandlesStandWhereItDrawsTheObject)
         const QImage s = program.shot();
         dragged = s.isNull() ? QPointF() : middle(colourBox(s, window, 0xff, 0x80, 0x40));
         return std::abs(dragged.x() - a.x() - 60) <= 1.5 && std::abs(dragged.y() - a.y() - 30) <= 1.5;
-    }, 10000)) << "the square moved by " << dragged.x() - a.x() << ", " << dragged.y() - a.y();
+    }, kScreenWaitMs)) << "the square moved by " << dragged.x() - a.x() << ", " << dragged.y() - a.y();
     before = program.shot();
 
     // The moving square at its first frame: its end handle at X 150, 300 frame pixels to
@@ -149,7 +149,7 @@ TEST(FilterPaneScreen, TheMoveFiltersHandlesStandWhereItDrawsTheObject)
         after = program.shot();
         return !after.isNull() && ringDrawn(before, after, end, 36) >= 10
             && drawnNear(before, after, halfway);
-    }, 10000)) << "end handle: " << ringDrawn(before, after, end, 36) << " of 12; path: "
+    }, kScreenWaitMs)) << "end handle: " << ringDrawn(before, after, end, 36) << " of 12; path: "
                << drawnNear(before, after, halfway) << "; a handle round the half way point: "
                << ringDrawn(before, after, halfway, 36) << " of 12";
 

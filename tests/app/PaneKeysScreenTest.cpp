@@ -68,7 +68,7 @@ TEST_F(PaneKeysScreen, TabRightAfterStartFocusesTheNextObjectUnderTheFrame)
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         const QImage s = program.shot();
         return !s.isNull() && (after = focusFrameY(s, main)) > before + 10;
-    }, 10000)) << "Tab did not move the focus to the next layer: " << before << " -> " << after;
+    }, TestSupport::kScreenWaitMs)) << "Tab did not move the focus to the next layer: " << before << " -> " << after;
     const std::string resumed = program.finish();
     EXPECT_NE(resumed.find("[1]\r\nlayer=1\r\nfocus=1\r\n"), std::string::npos) << resumed;
 }
@@ -100,7 +100,7 @@ TEST_F(PaneKeysScreen, ARightDragInTheSettingsPansTheListFromThePressedPoint)
         const QImage last = before;
         before = program.shot();
         return !before.isNull() && before == last;
-    }, 20000, 500));
+    }, TestSupport::kScreenWaitMs, 500));
 
     program.input({"mousemove", QString::number(x), QString::number(y)});
     program.input({"mousedown", "3"}, 100);
@@ -122,7 +122,7 @@ TEST_F(PaneKeysScreen, ARightDragInTheSettingsPansTheListFromThePressedPoint)
     EXPECT_TRUE(TestSupport::waitUntil([&] {
         const QImage after = program.shot();
         return !after.isNull() && shiftedBy48(after);
-    }, 10000)) << "the list did not follow the drag from the pressed point";
+    }, TestSupport::kScreenWaitMs)) << "the list did not follow the drag from the pressed point";
     program.finish();
 }
 

@@ -202,7 +202,7 @@ public:
         return waitUntil([&] {
             const QImage s = shot();
             return !s.isNull() && near(s.pixel(entry.x + 3, entry.centreY()), 48, 140, 198, 40);
-        }, 10000);
+        }, kScreenWaitMs);
     }
     // The entry is live: painted dark, lit under the pointer.
     void expectLive(const Painted& entry, const std::string& what)
@@ -218,7 +218,7 @@ public:
         waitUntil([&] {
             const QImage s = shot();
             return !s.isNull() && !near(s.pixel(first.x + 3, first.centreY()), 48, 140, 198, 40);
-        }, 5000);
+        }, kScreenWaitMs);
         for (int i = 0; i < downs; ++i)
             program.input({"key", "Down"});
         program.input({"key", "Return"});

@@ -85,7 +85,7 @@ protected:
         EXPECT_TRUE(TestSupport::waitUntil([&] {
             const QImage s = program.shot();
             return !s.isNull() && TestSupport::near(s.pixel(at + QPoint(30, 30)), 255, 255, 255, 16);
-        }, 30000)) << "no circle in the preview";
+        }, TestSupport::kScreenWaitMs)) << "no circle in the preview";
         program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});
         program.input({"click", "3"}, 500);
         std::vector<Entry> entries;
@@ -149,7 +149,7 @@ TEST_F(PreviewMenuScreen, EveryHandleThePointerRestsOnShowsItsTip)
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         const QImage s = program.shot();
         return !s.isNull() && TestSupport::near(s.pixel(middle + QPoint(half / 2, half / 2)), 255, 255, 255, 16);
-    }, 30000)) << "no circle in the preview";
+    }, TestSupport::kScreenWaitMs)) << "no circle in the preview";
     auto restOn = [&](QPoint at) {
         program.input({"mousemove", QString::number(at.x() + 1), QString::number(at.y() + 1)});
         program.input({"mousemove", QString::number(at.x()), QString::number(at.y())});

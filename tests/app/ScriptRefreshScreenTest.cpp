@@ -80,7 +80,7 @@ TEST(ScriptRefreshScreen, AScriptTrustedOnF5JoinsTheFilterMenuAndIsNotAskedAbout
     ASSERT_FALSE(box.isNull());
     xdotool(server.display, {"mousemove", QString::number(box.left() + box.width() / 3), QString::number(box.bottom() - 22)});
     xdotool(server.display, {"click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return findWindow(server.display, kTrustTitle).isEmpty(); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return findWindow(server.display, kTrustTitle).isEmpty(); }, kScreenWaitMs))
         << "the trust dialog did not take the click";
 
     // The header's add-filter button (24 pixels square, 18 in from the header's right end

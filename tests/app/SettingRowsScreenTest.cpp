@@ -781,7 +781,10 @@ TEST(SettingRowsScreen, FiltersCopiedFromOneBlockPasteIntoAnotherAndADroppedPict
         const QRect from = clientArea(program.display, "^drag source$");
         const size_t hintMark = program.painted().size();
         pressAndCarry(program, from.center(), to);
-        const bool hinted = waitUntil([&] { return lastPainted(program.painted(), "ファイルを設定", hintMark).has_value(); }, 3000);
+        // A hint that should come is waited for as long as any answer; one that should not is
+        // given a few seconds to show that it does not.
+        const bool hinted = waitUntil([&] { return lastPainted(program.painted(), "ファイルを設定", hintMark).has_value(); },
+            hint ? kScreenWaitMs : 3000);
         EXPECT_EQ(hinted, hint) << path;
         program.input({"mouseup", "1"});
         EXPECT_TRUE(source.waitForFinished(20000));

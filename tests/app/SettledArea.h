@@ -16,7 +16,7 @@ inline QRect settledClientArea(const QString& display, const QString& titlePatte
         last = now;
         now = clientArea(display, titlePattern);
         return !now.isNull() && now == last;
-    }, 20000, 500);
+    }, kScreenWaitMs, 500);
     return settled ? now : QRect();
 }
 

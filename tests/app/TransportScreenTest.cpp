@@ -36,7 +36,7 @@ QImage screenOf(const PaintedRun& program)
     return shoot(program.display, png) ? QImage(QString::fromStdString(png.string())) : QImage();
 }
 
-bool waitFor(const PaintedRun& program, const std::function<bool(const QImage&)>& test, int timeoutMs = 20000)
+bool waitFor(const PaintedRun& program, const std::function<bool(const QImage&)>& test, int timeoutMs = kScreenWaitMs)
 {
     return waitUntil([&] {
         const QImage s = screenOf(program);
@@ -60,7 +60,7 @@ void playPauseAndStop(PaintedRun& program, const PlayButton& button, const char*
         click(stop ? button.stop() : button.centre());
         EXPECT_TRUE(waitFor(program, [&](const QImage& s) {
             return !button.bare(s, button.centre()) && button.bare(s, button.pauseBar());
-        }, 10000)) << where << (stop ? ": after stop" : ": after pause")
+        })) << where << (stop ? ": after stop" : ": after pause")
                    << " the play sign is drawn over what is left of the pause sign";
     }
 }
