@@ -65,8 +65,6 @@ public:
     {
         if (!toolsPresent())
             return;
-        QElapsedTimer clock;
-        clock.start();
         keepServerErrors();
         server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
         if (!server.waitForStarted(kServerStartMs)) {
@@ -87,21 +85,21 @@ public:
             return;
         }
         display = ":" + QString::fromLatin1(number.trimmed());
-        startWindowManager(kServerStartMs - int(clock.elapsed()));
+        // The manager has its own time: on a loaded machine the server alone may take most of
+        // its own, and the manager as long again.
+        startWindowManager(kServerStartMs);
     }
     explicit XServer(const QString& display) : display(display)
     {
         if (!toolsPresent())
             return;
-        QElapsedTimer clock;
-        clock.start();
         keepServerErrors();
         server.start("Xvfb", {display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
         if (!server.waitForStarted(kServerStartMs)) {
             failure = "Xvfb did not start: " + server.errorString().toStdString();
             return;
         }
-        startWindowManager(kServerStartMs - int(clock.elapsed()));
+        startWindowManager(kServerStartMs);
     }
     ~XServer()
     {
@@ -188,7 +186,7 @@ private:
         int starts = 0;
         QElapsedTimer running;
         started = waitUntil([&] {
-            if (windowManager.state() != QProcess::NotRunning && running.isValid() && running.elapsed() > kServerStartMs / 3) {
+            if (windowManager.state() != QProcess::NotRunning && running.isValid() && running.elapsed() > kServerStartMs / 2) {
                 ended = "openbox did not manage the server in " + std::to_string(running.elapsed() / 1000) + " s";
                 windowManager.kill();
                 windowManager.waitForFinished(5000);
@@ -212,12 +210,14 @@ private:
     }
 };
 
+// A screenshot takes ffmpeg a second on an idle machine and half a minute or more on a loaded
+// one: it is let finish, as long as any screen wait, rather than cut short and taken again.
 inline bool shoot(const QString& display, const std::filesystem::path& png)
 {
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
                                "1920x1080", "-i", display, "-frames:v", "1", QString::fromStdString(png.string())});
-    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+    return ffmpeg.waitForFinished(kScreenWaitMs) && ffmpeg.exitCode() == 0;
 }
 
 // The screen once it has come to rest: two screenshots in a row the same (a program run
