@@ -301,6 +301,13 @@ struct PreviewPointer {
     {
         return TestSupport::waitUntil([&] { return shows(at, r, test); }, TestSupport::kScreenWaitMs);
     }
+    // Nothing around the point passes the test on a screenshot taken now (a screenshot that
+    // could not be taken shows nothing either way).
+    bool lacks(QPointF at, int r, const std::function<bool(QRgb)>& test) const
+    {
+        const QImage s = program.shot();
+        return !s.isNull() && !anyNear(s, at, r, test);
+    }
 };
 
 bool hoverColour(QRgb c) { return TestSupport::near(c, 0x40, 0xc0, 0xff, 40); }
@@ -654,7 +661,7 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     EXPECT_TRUE(pointer.comes(handle + QPointF(20, 0), 1, hoverColour)) << "the script's handle is not hovered 19 pixels off";
     EXPECT_TRUE(pointer.shows(boxCorner, 1, lit)) << "R's size box hid without the option";
     program.input({"mousemove", QString::number(area.x() - 100), QString::number(area.y() + 100)});
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(handle + QPointF(20, 0), 1, hoverColour); },
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pointer.lacks(handle + QPointF(20, 0), 1, hoverColour); },
         TestSupport::kScreenWaitMs)) << "the hover stayed when the pointer left the preview";
 
     // With "マウスホバー時に対象以外のアンカーを非表示" on (the fourth option from the end),
@@ -664,9 +671,10 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
         previewMenu(program, pixel(onScreen(250, 150)), {"Up", "Up", "Right", "Up", "Up", "Up", "Return"}));
     pointer.moveTo(handle - QPointF(0, 19));
     EXPECT_TRUE(pointer.comes(handle + QPointF(20, 0), 1, hoverColour));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(boxCorner, 1, lit); }, TestSupport::kScreenWaitMs))
-        << "R's size box stayed with the option on";
-    screen = program.shot();
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        screen = program.shot();
+        return !screen.isNull() && !anyNear(screen, boxCorner, 1, lit);
+    }, TestSupport::kScreenWaitMs)) << "R's size box stayed with the option on";
     EXPECT_FALSE(anyNear(screen, tipX - QPointF(0, 4), 1, handleX)) << "R's X arrow stayed with the option on";
     EXPECT_TRUE(anyNear(screen, onScreen(0, 110), 1, selectColour)) << "R's selected rectangle hid";
     const QPointF button(std::ceil(onScreen(320, 0).x() - 16), std::max(onScreen(0, -180).y(), double(area.y())) + 16);
@@ -693,7 +701,7 @@ TEST_F(PreviewHandleScreen, HandlesOfACameraSceneAGroupAndAScript)
     program.input({"click", "--repeat", "2", "1"});
     pointer.moveTo(away);
     EXPECT_TRUE(pointer.comes(middle - QPointF(0, 6), 1, white)) << "no cross at the camera's target";
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !pointer.shows(tipX - QPointF(0, 4), 1, handleX); },
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pointer.lacks(tipX - QPointF(0, 4), 1, handleX); },
         TestSupport::kScreenWaitMs)) << "R kept its handles";
 
     // With the handles at the objects' centres (the last of the options) R's arrows still come

@@ -48,8 +48,11 @@ protected:
     // The tip is gone a while after the pointer left or the object went.
     void expectTipGone(ScreenSession& program)
     {
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return !tipBelow(program.shot(), tip); }, TestSupport::kScreenWaitMs))
-            << "the tip stayed";
+        // Gone on a screenshot that was taken: one that failed shows no tip either.
+        EXPECT_TRUE(TestSupport::waitUntil([&] {
+            const QImage s = program.shot();
+            return !s.isNull() && !tipBelow(s, tip);
+        }, TestSupport::kScreenWaitMs)) << "the tip stayed";
     }
     TestSupport::XServer server;
     QPoint tip;
