@@ -187,8 +187,11 @@ TEST_F(PreviewScreen, AFittedFrameShowsTheAverageOfThePixelsItCovers)
                 for (int x = area.left(); x <= area.right(); ++x)
                     if (!TestSupport::near(screen.pixel(x, y), 0x10, 0x10, 0x10, 3))
                         painted |= QRect(x, y, 1, 1);
-            return painted.width() > 200 && painted.height() > 100;
-        }, 60000)) << "no picture in the preview";
+            // The frame's place is painted black before its picture comes, which has no dark pixel.
+            const auto dark = [&](QPoint p) { return TestSupport::near(screen.pixel(p), 0, 0, 0, 30); };
+            return painted.width() > 200 && painted.height() > 100 && !dark(painted.topLeft() + QPoint(2, 2))
+                && !dark(painted.bottomRight() - QPoint(2, 2));
+        }, TestSupport::kScreenWaitMs)) << "no picture in the preview";
         // The reference: each painted pixel's share of the picture, column and row apart.
         const double sx = double(width) / painted.width(), sy = double(height) / painted.height();
         const auto shares = [](double begin, double end, int limit) {
