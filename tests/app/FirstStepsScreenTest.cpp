@@ -1,12 +1,12 @@
 // What a new user meets in the first minutes, in the real program on an X server under openbox,
 // driven with the mouse and keys through xdotool and read back from what the program paints:
 // the file pane lists a folder in order although no column was chosen to sort by, and where
-// no language is set; an export's
-// save dialog opens where the last file was chosen, even one of another kind; its summary of
-// what will be written shows whole, on one line when the dialog opens and on two once the user
-// makes the dialog narrow; its 設定 button opens the writer's settings centred over it, and a
-// format chosen there shows in the summary and is chosen the next time; and a value dragged
-// moves by the amount its range gives it, finer with Shift.
+// no language is set; an export's save dialog refuses a name in a folder that does not exist
+// and stays open; it opens where the last file was chosen, even one of another kind; its
+// summary of what will be written shows whole, on one line when the dialog opens and on two
+// once the user makes the dialog narrow; its 設定 button opens the writer's settings centred
+// over it, and a format chosen there shows in the summary and is chosen the next time; and a
+// value dragged moves by the amount its range gives it, finer with Shift.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -149,21 +149,47 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
         return from;
     };
 
-    // 3. A picture written into a folder of its own, its path typed into the name field.
+    // 3. A name in a folder that does not exist is refused where it is typed: the dialog says
+    // which folder is missing and stays open, so nothing is written and the user types again.
     exportWith("PNGファイル出力");
+    const fs::path missing = chosen / "gone";
+    size_t typed = program.painted().size();
+    program.input({"key", "alt+n"});
+    program.input({"type", "--delay", "30", QString::fromStdString((missing / "still.png").string())});
+    program.input({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<Painted> painted = program.painted();
+        for (size_t i = typed; i < painted.size(); ++i)
+            if (painted[i].text.find(missing.string()) != std::string::npos)
+                return true;
+        return false;
+    })) << "no word of the missing folder " << missing;
+    for (const Painted& p : program.painted())
+        EXPECT_EQ(p.text.find("failed to open file."), std::string::npos) << "the dialog took the name: " << p.text;
+    // Its answer closes the word, not the dialog.
+    program.input({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] {
+        return xClient(server.display, "xdotool", {"search", "--onlyvisible", "--name", "^PNGファイル出力$"})
+                   .split('\n', Qt::SkipEmptyParts)
+                   .size() == 1;
+    })) << "the save dialog closed";
+    EXPECT_FALSE(fs::exists(missing));
+
+    // 4. A picture written into a folder of its own, its path typed into the name field.
     const fs::path still = chosen / "still.png";
     program.input({"key", "alt+n"});
+    program.input({"key", "ctrl+a"});
     program.input({"type", "--delay", "30", QString::fromStdString(still.string())});
     program.input({"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return !QImage(QString::fromStdString(still.string())).isNull(); })) << "no " << still;
 
-    // 4. The movie's save dialog, never used before, opens in that folder (not the project's):
+    // 5. The movie's save dialog, never used before, opens in that folder (not the project's):
     // its list shows the folder's own folder.
     const std::string title = "AVIファイル出力";
     const size_t from = exportWith(title);
     EXPECT_TRUE(waitFor("marker", from)) << "the dialog did not open in " << chosen;
 
-    // 5. The summary shows whole on one line beside the 設定 button.
+    // 6. The summary shows whole on one line beside the 設定 button.
     const std::string summary = "640x360 / 30fps / 48khz / 00:01.00 / Video: RGB24bit / Audio: PCM16bit";
     const auto setting = waitFor("設定", from);
     ASSERT_TRUE(setting) << "no 設定 button";
@@ -180,7 +206,7 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
     EXPECT_EQ(whole->text, summary);
     EXPECT_LE(whole->height, setting->height + 4) << "the summary takes more than one line";
 
-    // 6. The dialog made narrow by its corner with the mouse: the summary goes on to a second
+    // 7. The dialog made narrow by its corner with the mouse: the summary goes on to a second
     // line, still whole.
     const QString id = findWindow(server.display, "^" + QString::fromStdString(title) + "$");
     const WindowPlace place = windowPlace(server.display, id);
@@ -207,7 +233,7 @@ TEST(FirstStepsScreen, TheFilePaneIsInOrderAndAnExportDialogOpensWhereTheLastFil
     EXPECT_GT(wrapped->height, whole->height) << "the summary stays on one line in a narrow dialog";
     EXPECT_LE(wrapped->x + wrapped->width, windowPlace(server.display, id).client.right());
 
-    // 7. 設定 opens the writer's own settings, titled with its name and centred over the save
+    // 8. 設定 opens the writer's own settings, titled with its name and centred over the save
     // dialog, on the formats in use. The picture list has the keyboard: Down and OK take the
     // next format, and the summary then tells the settings alone. The next export's 設定 opens
     // on that choice, so Down there takes the third, YUY2.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -88,6 +89,27 @@ void configure(QFileDialog& dialog, const FileDialogRequest& request)
     if (!name.isEmpty())
         dialog.selectFile(name);
 }
+
+// A save dialog hands back only a path whose folder exists: a name typed into a folder that
+// is not there is refused where it was typed, with the toolkit's own words, and the dialog
+// stays open for another name (the toolkit's dialog would take it and the write fail later).
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave && !selectedFiles().isEmpty()) {
+            const QFileInfo chosen(selectedFiles().front());
+            if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+                QMessageBox::warning(this, window()->windowTitle(),
+                    tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                        .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 // Keeps the strip under the file controls when the window changes size.
 class StripLayout : public QObject {
@@ -211,7 +233,7 @@ std::optional<std::u16string> showFileDialog(const FileDialogRequest& request)
     if (Application::answersDialogs() || !QApplication::instance())
         return answerInAutomation(request);
     if (!request.onStripCreated) {
-        QFileDialog dialog(mainWidget());
+        FileDialog dialog(mainWidget());
         configure(dialog, request);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
@@ -232,7 +254,7 @@ std::optional<std::u16string> showFileDialog(const FileDialogRequest& request)
     strip.host = &host;
     // A dialog made with any flags is a window of its own; only as a plain widget does it
     // become a part of ours, so that the user sees one window.
-    auto* files = new QFileDialog(host.widget());
+    auto* files = new FileDialog(host.widget());
     files->setWindowFlags(Qt::Widget);
     configure(*files, request);
     QObject::connect(files, &QFileDialog::accepted, host.widget(), [&] {
